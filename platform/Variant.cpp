@@ -1,0 +1,143 @@
+#include "Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Exception.h"
+
+namespace {
+const char* KindName(Variant::Kind k) {
+  switch (k) {
+    case Variant::Kind::Empty: return "Empty";
+    case Variant::Kind::Null: return "Null";
+    case Variant::Kind::Boolean: return "Boolean";
+    case Variant::Kind::Integer: return "Integer";
+    case Variant::Kind::Float: return "Float";
+    case Variant::Kind::Currency: return "Currency";
+    case Variant::Kind::Decimal: return "Decimal";
+    case Variant::Kind::Date: return "Date";
+    case Variant::Kind::String: return "String";
+    case Variant::Kind::Bytes: return "Bytes";
+  }
+  return "?";
+}
+[[noreturn]] void Bad(Variant::Kind from, const char* to) {
+  throw EConvertError(std::string("Could not convert variant of type (") + KindName(from) + ") into type (" + to + ")");
+}
+}  // namespace
+
+std::string FloatToStr(double d) {
+  if (std::isnan(d)) return "NAN";
+  if (std::isinf(d)) return d > 0 ? "INF" : "-INF";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+std::string CurrencyToString(int64_t scaled) {
+  const bool neg = scaled < 0;
+  const uint64_t a = neg ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+  std::string s = std::to_string(a / 10000);
+  uint64_t frac = a % 10000;
+  if (frac) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04llu", static_cast<unsigned long long>(frac));
+    std::string f(buf);
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    s += "." + f;
+  }
+  return neg ? "-" + s : s;
+}
+
+bool Variant::AsBoolean() const {
+  switch (FKind) {
+    case Kind::Empty: case Kind::Null: return false;
+    case Kind::Boolean: case Kind::Integer: case Kind::Currency: return std::get<int64_t>(FValue) != 0;
+    case Kind::Float: case Kind::Date: return std::get<double>(FValue) != 0;
+    case Kind::String: case Kind::Decimal: {
+      const auto& s = std::get<std::string>(FValue);
+      if (s == "True" || s == "true" || s == "TRUE") return true;
+      if (s == "False" || s == "false" || s == "FALSE") return false;
+      return AsFloat() != 0;
+    }
+    case Kind::Bytes: break;
+  }
+  Bad(FKind, "Boolean");
+}
+
+int64_t Variant::AsInteger() const {
+  switch (FKind) {
+    case Kind::Empty: case Kind::Null: return 0;
+    case Kind::Boolean: case Kind::Integer: return std::get<int64_t>(FValue);
+    case Kind::Currency: return std::llround(double(std::get<int64_t>(FValue)) / 10000.0);
+    case Kind::Float: case Kind::Date: return std::llround(std::get<double>(FValue));
+    case Kind::String: case Kind::Decimal: {
+      const auto& s = std::get<std::string>(FValue);
+      int64_t v = 0;
+      auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
+      return std::llround(AsFloat());
+    }
+    case Kind::Bytes: break;
+  }
+  Bad(FKind, "Integer");
+}
+
+double Variant::AsFloat() const {
+  switch (FKind) {
+    case Kind::Empty: case Kind::Null: return 0;
+    case Kind::Boolean: case Kind::Integer: return double(std::get<int64_t>(FValue));
+    case Kind::Currency: return double(std::get<int64_t>(FValue)) / 10000.0;
+    case Kind::Float: case Kind::Date: return std::get<double>(FValue);
+    case Kind::String: case Kind::Decimal: {
+      const auto& s = std::get<std::string>(FValue);
+      char* end = nullptr;
+      double d = std::strtod(s.c_str(), &end);
+      if (!s.empty() && end && *end == 0) return d;
+      Bad(FKind, "Double");
+    }
+    case Kind::Bytes: break;
+  }
+  Bad(FKind, "Double");
+}
+
+TDateTime Variant::AsDateTime() const {
+  if (FKind == Kind::String) {
+    TDateTime dt;
+    if (TryISOToDateTime(std::get<std::string>(FValue), dt)) return dt;
+    Bad(FKind, "Date");
+  }
+  if (FKind == Kind::Bytes) Bad(FKind, "Date");
+  return AsFloat();
+}
+
+std::string Variant::AsString() const {
+  switch (FKind) {
+    case Kind::Empty: case Kind::Null: return "";
+    case Kind::Boolean: return std::get<int64_t>(FValue) ? "True" : "False";
+    case Kind::Integer: return std::to_string(std::get<int64_t>(FValue));
+    case Kind::Currency: return CurrencyToString(std::get<int64_t>(FValue));
+    case Kind::Float: return FloatToStr(std::get<double>(FValue));
+    case Kind::Date: return DateTimeToISO(std::get<double>(FValue));
+    case Kind::String: case Kind::Decimal: return std::get<std::string>(FValue);
+    case Kind::Bytes: {
+      const auto& b = std::get<std::vector<uint8_t>>(FValue);
+      return std::string(b.begin(), b.end());
+    }
+  }
+  return "";
+}
+
+std::vector<uint8_t> Variant::AsBytes() const {
+  if (FKind == Kind::Bytes) return std::get<std::vector<uint8_t>>(FValue);
+  if (FKind == Kind::Empty || FKind == Kind::Null) return {};
+  const std::string s = AsString();
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+int64_t Variant::AsCurrencyScaled() const {
+  if (FKind == Kind::Currency) return std::get<int64_t>(FValue);
+  return std::llround(AsFloat() * 10000.0);
+}

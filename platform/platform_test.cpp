@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "Collection.h"
+#include "DateTime.h"
+#include "Exception.h"
+#include "StringList.h"
+#include "TextUtils.h"
+#include "Variant.h"
+
+TEST(DateTime, EncodeDecodeRoundTrip) {
+  struct Case { const char* name; TDateParts p; double serial; };
+  const Case cases[] = {
+      {"epoch", {1899, 12, 30, 0, 0, 0, 0}, 0.0},
+      {"y2k noon", {2000, 1, 1, 12, 0, 0, 0}, 36526.5},
+      {"before epoch with time", {1899, 12, 29, 6, 0, 0, 0}, -1.25},
+      {"first day", {1, 1, 1, 0, 0, 0, 0}, -693593.0},
+      {"last day", {9999, 12, 31, 0, 0, 0, 0}, 2958465.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDateTime dt = EncodeDateTime(c.p);
+    EXPECT_DOUBLE_EQ(dt, c.serial);
+    const TDateParts q = DecodeDateTime(dt);
+    EXPECT_EQ(q.Year, c.p.Year);
+    EXPECT_EQ(q.Month, c.p.Month);
+    EXPECT_EQ(q.Day, c.p.Day);
+    EXPECT_EQ(q.Hour, c.p.Hour);
+  }
+  EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", EncodeDateTime({2024, 2, 29, 23, 59, 58, 7})),
+            "2024-02-29 23:59:58.007");
+}
+
+TEST(Variant, EmptyAndNullAreDistinct) {
+  Variant e, n = Variant::Null();
+  EXPECT_TRUE(e.IsEmpty());
+  EXPECT_FALSE(e.IsNull());
+  EXPECT_TRUE(n.IsNull());
+  EXPECT_NE(e, n);
+  EXPECT_EQ(Variant::FromCurrency(125000).AsString(), "12.5");
+  EXPECT_EQ(Variant::FromCurrency(-1).AsString(), "-0.0001");
+  EXPECT_EQ(Variant::FromDecimal("12345678901234567890.0001").AsString(), "12345678901234567890.0001");
+  EXPECT_THROW(Variant("abc").AsFloat(), EConvertError);
+}
+
+TEST(StringList, SortedDuplicatesAndValues) {
+  TStringList l;
+  l.SetSorted(true);
+  l.Add("b");
+  l.Add("A");
+  EXPECT_EQ(l.Add("a"), 0);  // dupIgnore, case-insensitive: existing index
+  EXPECT_EQ(l.Count(), 2);
+  l.SetDuplicates(TDuplicates::dupError);
+  EXPECT_THROW(l.Add("B"), Exception);
+  TStringList v;
+  v.SetText("x=1\r\ny=2\nz");
+  EXPECT_EQ(v.Count(), 3);
+  EXPECT_EQ(v.Values("Y"), "2");
+  v.SetValue("x", "");
+  EXPECT_EQ(v.Count(), 2);
+  TStringList c;
+  c.SetCommaText("a,\"b c\",\"d\"\"e\",");
+  EXPECT_EQ(c.ToVector(), (std::vector<std::string>{"a", "b c", "d\"e", ""}));
+  EXPECT_EQ(c.CommaText(), "a,\"b c\",\"d\"\"e\",\"\"");
+}
+
+TEST(TextUtils, Utf8AndUtf16) {
+  const std::string s = "Ums\xC3\xA4tze \xF0\x9F\x98\x80";
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
+  EXPECT_EQ(Utf8ToUtf16(s).size(), 10u);
+  EXPECT_EQ(Utf8Length(s), 9u);
+  EXPECT_EQ(Utf8Upper("ums\xC3\xA4tze"), "UMS\xC3\x84TZE");
+  EXPECT_FALSE(IsValidUtf8("\xC3"));
+  EXPECT_EQ(Format("%s=%d", std::string("n"), 5), "n=5");
+  EXPECT_EQ(Pos("b", "abcb", 3), 4u);
+}
+
+namespace {
+struct Item : TCollectionItem {
+  std::string Name;
+};
+}  // namespace
+
+TEST(Collection, OwnsAndAssignsItems) {
+  TOwnedCollection<Item> a;
+  a.Add()->Name = "one";
+  a.Add()->Name = "two";
+  a.Move(1, 0);
+  EXPECT_EQ(a[0]->Name, "two");
+  EXPECT_EQ(a[1]->Index(), 1);
+  a.Delete(0);
+  EXPECT_EQ(a.Count(), 1);
+  EXPECT_THROW(a.GetItem(5), Exception);
+}

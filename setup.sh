@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need, configures and builds.
+# Safe to run twice. Usage: ./setup.sh [--no-run]   (--no-run: install and build only)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev
+  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb odbc-postgresql tdsodbc odbc-mdbtools
+  mdbtools mdbtools-dev
+  libmariadb-dev mariadb-server mariadb-client
+  libssh-dev openssh-server openssh-client
+  libsqlite3-dev sqlite3
+  libssl-dev libxml2-dev bison
+  postgresql libpg-query-dev
+  qt6-base-dev
+)
+
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO="sudo"
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR=${TV_BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+if [ "${1:-}" != "--no-run" ]; then
+  bash ./run-sample.sh "$BUILD_DIR"
+fi

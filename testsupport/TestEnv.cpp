@@ -1,0 +1,85 @@
+#include "TestEnv.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testenv {
+
+static std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string SourceDir() {
+  std::string s = Env("TV_SOURCE_DIR");
+  return s.empty() ? std::string(TV_SOURCE_DIR_DEFAULT) : s;
+}
+
+std::string BuildDir() {
+  std::string s = Env("TV_BUILD_DIR");
+  return s.empty() ? std::string(TV_BUILD_DIR_DEFAULT) : s;
+}
+
+std::string SharedTestDataDir() {
+  std::string shared = Env("TV_SHARED_DIR");
+  if (shared.empty()) shared = SourceDir() + "/../shared";
+  fs::path p = fs::path(shared) / "testdata";
+  std::error_code ec;
+  if (!fs::is_directory(p, ec)) return std::string();
+  return fs::canonical(p, ec).string();
+}
+
+std::string SharedFile(const std::string& relative) {
+  const std::string dir = SharedTestDataDir();
+  return dir.empty() ? std::string() : dir + "/" + relative;
+}
+
+bool RequireAll() {
+  const std::string v = Env("TV_REQUIRE_SHARED");
+  return !v.empty() && v != "0";
+}
+
+std::optional<std::map<std::string, std::string>> Service(const std::string& name) {
+  std::string dir = Env("TV_SERVICES_DIR");
+  if (dir.empty()) dir = BuildDir() + "/testservices";
+  std::ifstream f(dir + "/" + name + "/" + name + ".env");
+  if (!f) return std::nullopt;
+  std::map<std::string, std::string> out;
+  std::string line;
+  while (std::getline(f, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return out;
+}
+
+std::optional<MariaDbSettings> MariaDb() {
+  auto s = Service("mariadb");
+  if (!s) return std::nullopt;
+  MariaDbSettings m;
+  m.Host = (*s)["TV_MARIADB_HOST"];
+  m.Port = std::atoi((*s)["TV_MARIADB_PORT"].c_str());
+  m.User = (*s)["TV_MARIADB_USER"];
+  m.Password = (*s)["TV_MARIADB_PASSWORD"];
+  m.Socket = (*s)["TV_MARIADB_SOCKET"];
+  return m;
+}
+
+std::string MakeTempDir(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  fs::path base = fs::path(BuildDir()) / "testtmp";
+  fs::create_directories(base);
+  for (;;) {
+    fs::path p = base / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) return p.string();
+    if (ec) throw std::runtime_error("cannot create temp folder " + p.string() + ": " + ec.message());
+  }
+}
+
+}  // namespace testenv

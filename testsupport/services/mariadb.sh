@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Private MariaDB server for tests and the sample run: mariadb.sh start|stop DIR [PORT]
+# Listens on 127.0.0.1 only, data in DIR/data, writes DIR/mariadb.env for clients.
+set -euo pipefail
+cmd=${1:?start|stop}; dir=${2:?folder}; port=${3:-${TV_MARIADB_PORT:-34306}}
+mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
+user=tarvosk; password=${TV_MARIADB_PASSWORD:-tarvosk-test-pw}
+case "$cmd" in
+start)
+  if [ -f "$dir/mariadb.env" ] && mariadb-admin --protocol=tcp -h127.0.0.1 -P"$port" -u"$user" -p"$password" ping >/dev/null 2>&1; then
+    echo "mariadb already running on $port"; exit 0
+  fi
+  rm -f "$dir/mariadb.env"
+  if [ ! -d "$dir/data/mysql" ]; then
+    mkdir -p "$dir/data"
+    mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" --auth-root-authentication-method=normal \
+      --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; exit 1; }
+  fi
+  extra=(); [ "$(id -u)" = 0 ] && extra=(--user=root)
+  setsid mariadbd --no-defaults --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
+    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
+    --skip-name-resolve --max-allowed-packet=64M --local-infile=1 --innodb-buffer-pool-size=256M \
+    --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 "${extra[@]}" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 1 120); do
+    [ -S "$dir/mysqld.sock" ] && mariadb-admin --no-defaults -uroot --socket="$dir/mysqld.sock" ping >/dev/null 2>&1 && break
+    sleep 0.25
+  done
+  mariadb --no-defaults -uroot --socket="$dir/mysqld.sock" <<SQL || { cat "$dir/error.log"; exit 1; }
+CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO '$user'@'localhost' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+  umask 077
+  cat >"$dir/mariadb.env" <<ENV
+TV_MARIADB_HOST=127.0.0.1
+TV_MARIADB_PORT=$port
+TV_MARIADB_USER=$user
+TV_MARIADB_PASSWORD=$password
+TV_MARIADB_SOCKET=$dir/mysqld.sock
+ENV
+  echo "mariadb started on 127.0.0.1:$port"
+  ;;
+stop)
+  if [ -f "$dir/mysqld.pid" ]; then
+    pid=$(cat "$dir/mysqld.pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+  fi
+  rm -f "$dir/mariadb.env"
+  echo "mariadb stopped"
+  ;;
+*) echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2 ;;
+esac
