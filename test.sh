@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Runs the test suite: installs and builds through setup.sh, then every CTest test
-# (services such as MariaDB are started and stopped by CTest fixtures).
+# (services such as MariaDB are started and stopped by CTest fixtures), then the
+# service-free test programs again under AddressSanitizer, LeakSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --no-run
 BUILD_DIR=${TV_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 900
+
+ASAN_DIR=${TV_ASAN_BUILD_DIR:-build-asan}
+ASAN_TESTS='^(platform|core|querybuilder_core|dialect_.*)_tests$'
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON >/dev/null
+targets=$(ctest --test-dir "$ASAN_DIR" -N -R "$ASAN_TESTS" | sed -n 's/^ *Test *#[0-9]*: *//p')
+if [ -n "$targets" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$ASAN_DIR" --parallel "$(nproc)" --target $targets
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 900 -R "$ASAN_TESTS"
+fi
