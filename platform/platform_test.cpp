@@ -92,3 +92,33 @@ TEST(Collection, OwnsAndAssignsItems) {
   EXPECT_EQ(a.Count(), 1);
   EXPECT_THROW(a.GetItem(5), Exception);
 }
+
+#include "Stream.h"
+#include "TestEnv.h"
+
+TEST(Stream, FileAndMemoryStreams) {
+  const std::string dir = testenv::MakeTempDir("stream");
+  {
+    TFileStream f(dir + "/a.bin", fmCreate);
+    f.WriteString("hello ");
+    f.WriteString("world");
+    EXPECT_EQ(f.Size(), 11);
+  }
+  TFileStream r(dir + "/a.bin", fmOpenRead);
+  EXPECT_EQ(r.ReadAll(), "hello world");
+  EXPECT_THROW(TFileStream(dir + "/missing/x.bin", fmCreate), EFCreateError);
+  try {
+    TFileStream(dir + "/nope.bin", fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"" + dir + "/nope.bin\""), std::string::npos);
+  }
+  TMemoryStream m;
+  m.WriteString("abc");
+  m.Clear();
+  m.WriteString("x");
+  EXPECT_EQ(m.DataString(), "x");
+  m.SetPosition(5);
+  m.WriteString("y");
+  EXPECT_EQ(m.Size(), 6);
+}
