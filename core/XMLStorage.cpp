@@ -35,8 +35,9 @@ std::string XMLFloatToStr(double value) {
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde[+-]xx: 15 significant digits
-  std::string s(buf);
+  // d.dddddddddddddde[+-]xx: 15 significant digits, locale-independent
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+  std::string s(buf, res.ptr);
   bool negative = s[0] == '-';
   if (negative) s.erase(0, 1);
   size_t e = s.find('e');
