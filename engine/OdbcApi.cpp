@@ -1,0 +1,107 @@
+#include "OdbcApi.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "TextUtils.h"
+
+namespace odbc {
+
+SQLHENV Environment() {
+  static SQLHENV env = [] {
+    // The driver manager converts between the wide calls and 8-bit drivers in the codeset of
+    // LC_CTYPE; without UTF-8 there every character outside ASCII would be lost.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && !std::setlocale(LC_CTYPE, "C.UTF-8"))
+      std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    SQLHENV h = SQL_NULL_HENV;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+      throw EODBCError("Can not load ODBC client. Is it installed? (libodbc.so.2)");
+    SQLRETURN rc = SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Check(rc, SQL_HANDLE_ENV, h, "SQLSetEnvAttr: ");
+    return h;
+  }();
+  return env;
+}
+
+std::basic_string<SQLWCHAR> ToW(const std::string& utf8) {
+  const std::u16string u = Utf8ToUtf16(utf8);
+  return std::basic_string<SQLWCHAR>(u.begin(), u.end());
+}
+
+std::string FromW(const SQLWCHAR* text, size_t chars) {
+  std::u16string u(chars, u'\0');
+  for (size_t i = 0; i < chars; ++i) u[i] = static_cast<char16_t>(text[i]);
+  return Utf16ToUtf8(u);
+}
+
+std::string FromWBytes(const SQLWCHAR* text, SQLLEN bytes) {
+  size_t n = 0;
+  if (bytes == SQL_NTS) {
+    while (text[n]) ++n;
+  } else if (bytes > 0) {
+    n = static_cast<size_t>(bytes) / sizeof(SQLWCHAR);
+  }
+  return FromW(text, n);
+}
+
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, std::string* firstState,
+                           SQLINTEGER* firstNative) {
+  switch (rc) {
+    case SQL_ERROR:
+    case SQL_SUCCESS_WITH_INFO: break;
+    case SQL_STILL_EXECUTING: return "SQL_STILL_EXECUTING";
+    case SQL_NEED_DATA: return "SQL_NEED_DATA";
+    case SQL_NO_DATA: return "SQL_NO_DATA";
+    case SQL_INVALID_HANDLE: return "SQL_INVALID_HANDLE";
+    default: return Format("Unknown ODBC error. SQL return code: %X.", unsigned(rc));
+  }
+  std::string text;
+  for (SQLSMALLINT n = 1;; ++n) {
+    SQLWCHAR state[6] = {0};
+    SQLWCHAR msg[1024] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (SQLGetDiagRecW(handleType, handle, n, state, &native, msg, 1024, &len) != SQL_SUCCESS) break;
+    const std::string st = FromW(state, 5);
+    if (n == 1) {
+      if (firstState) *firstState = st;
+      if (firstNative) *firstNative = native;
+    }
+    if (!text.empty()) text += "\r\n";
+    const std::string m = FromWBytes(msg, SQL_NTS);
+    text += m.empty() ? std::string("Unknown ODBC error.\r\n") : m + "\r\n";
+    if (native != 0) text += Format("Error code: %X\r\n", unsigned(native));
+    text += "SQLSTATE: " + st + "\r\n";
+  }
+  return text;
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const std::string& what) {
+  if (Succeeded(rc)) return;
+  std::string state;
+  SQLINTEGER native = 0;
+  std::string text = DiagnosticText(handleType, handle, rc, &state, &native);
+  if (text.empty()) text = Format("ODBC call failed (return code %d)", int(rc));
+  throw EODBCError(what + text, state, native);
+}
+
+std::string GetInfoText(SQLHDBC dbc, SQLUSMALLINT info) {
+  SQLWCHAR buf[512] = {0};
+  SQLSMALLINT len = 0;
+  if (!Succeeded(SQLGetInfoW(dbc, info, buf, sizeof buf - sizeof(SQLWCHAR), &len)) || len <= 0) return std::string();
+  const size_t chars = std::min<size_t>(size_t(len) / sizeof(SQLWCHAR), 511);
+  return FromW(buf, chars);
+}
+
+bool GetInfoUInt(SQLHDBC dbc, SQLUSMALLINT info, SQLUINTEGER& value) {
+  SQLUINTEGER v = 0;
+  if (!Succeeded(SQLGetInfoW(dbc, info, &v, sizeof v, nullptr))) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace odbc

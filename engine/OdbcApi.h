@@ -1,0 +1,46 @@
+#pragma once
+// Our own thin binding of the ODBC 3 call-level interface (unixODBC): the one
+// process-wide environment handle, the error type that carries the driver's
+// diagnostic records, and the UTF-8 <-> SQLWCHAR conversions of the wide calls.
+// The environment is made once (thread-safe); handles made from it belong to the
+// object that allocated them and are used by one thread at a time.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+#include "Exception.h"
+
+// An ODBC call failed. The message holds the diagnostic records as the driver gave them.
+class EODBCError : public Exception {
+public:
+  EODBCError(const std::string& msg, std::string state = std::string(), SQLINTEGER native = 0)
+      : Exception(msg), SQLState(std::move(state)), NativeError(native) {}
+  std::string SQLState;    // the first record's state, "" when there is none
+  SQLINTEGER NativeError;  // the first record's native code
+};
+
+namespace odbc {
+
+// The shared ODBC 3 environment, allocated on first use and kept for the process.
+SQLHENV Environment();
+
+std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
+std::string FromW(const SQLWCHAR* text, size_t chars);
+// A SQLWCHAR text of a byte length as ODBC reports it (SQL_NTS: up to the terminator).
+std::string FromWBytes(const SQLWCHAR* text, SQLLEN bytes);
+
+// The diagnostic text of a return code for a handle: the records for SQL_ERROR and
+// SQL_SUCCESS_WITH_INFO, a fixed text for the other codes; "" when there is nothing.
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
+                           std::string* firstState = nullptr, SQLINTEGER* firstNative = nullptr);
+inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+// Raises EODBCError with the diagnostic text (prefixed by what, when given) unless rc succeeded.
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const std::string& what = std::string());
+
+// A text fact of SQLGetInfoW; "" when the call fails or the text is empty.
+std::string GetInfoText(SQLHDBC dbc, SQLUSMALLINT info);
+// A 32-bit fact of SQLGetInfo; false (value untouched) when the call fails.
+bool GetInfoUInt(SQLHDBC dbc, SQLUSMALLINT info, SQLUINTEGER& value);
+
+}  // namespace odbc

@@ -1,0 +1,196 @@
+#include "odbcquickdataset.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "OdbcTestSupport.h"
+#include "TextUtils.h"
+
+namespace {
+
+class SqliteDataSet : public ::testing::Test {
+protected:
+  void SetUp() override {
+    file = testenv::MakeTempDir("qq") + "/t.db";
+    conn = std::make_unique<odbctest::Conn>(odbctest::SqliteConnStr(file));
+  }
+  std::unique_ptr<TOdbcQuickQuery> Query(const std::string& sql,
+                                         TOdbcCursorType cursor = TOdbcCursorType::dbctForwardOnly) {
+    auto q = std::make_unique<TOdbcQuickQuery>();
+    q->SetConnection(conn->Dbc);
+    q->Sql = sql;
+    q->CursorType = cursor;
+    return q;
+  }
+  std::string file;
+  std::unique_ptr<odbctest::Conn> conn;
+};
+
+TEST(OdbcQuickQueryTypeMap, MapsDescribedColumns) {
+  struct Case {
+    const char* name;
+    int kind;
+    SQLSMALLINT type;
+    SQLULEN size;
+    SQLSMALLINT digits;
+    bool isUnsigned;
+    TFieldType field;
+    bool isLong;
+  } cases[] = {
+      {"numeric(9,0) is an integer", 0, SQL_NUMERIC, 9, 0, false, TFieldType::ftInteger, false},
+      {"numeric(10,0) is exact text", 0, SQL_NUMERIC, 10, 0, false, TFieldType::ftFMTBcd, false},
+      {"decimal(5,2) is exact text", 0, SQL_DECIMAL, 5, 2, false, TFieldType::ftFMTBcd, false},
+      {"varchar(70000) is long", 0, SQL_VARCHAR, 70000, 0, false, TFieldType::ftMemo, true},
+      {"varchar(0) is long", 0, SQL_VARCHAR, 0, 0, false, TFieldType::ftMemo, true},
+      {"wvarchar(100000) is a wide memo", 0, SQL_WVARCHAR, 100000, 0, false, TFieldType::ftWideMemo, true},
+      {"unsigned int widens", 0, SQL_INTEGER, 10, 0, true, TFieldType::ftLargeint, false},
+      {"unsigned bigint is exact text", 0, SQL_BIGINT, 20, 0, true, TFieldType::ftFMTBcd, false},
+      {"varbinary(0) is a blob", 0, SQL_VARBINARY, 0, 0, false, TFieldType::ftBlob, true},
+      {"PostgreSQL bytea stays binary", 1, SQL_VARBINARY, 255, 0, false, TFieldType::ftBlob, true},
+      {"SQL Server -155 is bytes", 5, -155, 10, 0, false, TFieldType::ftBytes, false},
+      {"Informix -114 is a large integer", 4, -114, 8, 0, false, TFieldType::ftLargeint, false},
+      {"unknown type is text", 0, 1234, 20, 0, false, TFieldType::ftFixedChar, false},
+  };
+  for (const Case& c : cases) {
+    TFieldRec r = TOdbcQuickQuery::MapColumn(c.kind, c.type, c.size, c.digits, c.isUnsigned);
+    EXPECT_EQ(r.FieldType, c.field) << c.name;
+    EXPECT_EQ(r.IsLong, c.isLong) << c.name;
+    if (c.isLong) {
+      EXPECT_EQ(r.BufferSize, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(SqliteDataSet, ReadsEveryKindOfValueExactly) {
+  conn->Exec("CREATE TABLE t (i INTEGER, n NUMERIC(12,4), d DOUBLE, s VARCHAR(20), c CHAR(6), "
+             "ts TIMESTAMP, dt DATE, b BIT, bl BLOB)");
+  conn->Exec("INSERT INTO t VALUES (-7, 12345678.1234, 0.5, 'Umsätze €', 'ab    ', '2024-02-29 13:14:15.125', "
+             "'1899-12-29', 1, X'00FF10')");
+  conn->Exec("INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  auto q = Query("SELECT i, n, d, s, c, ts, dt, b, bl FROM t ORDER BY i DESC");
+  q->Open();
+  ASSERT_FALSE(q->Eof());
+  EXPECT_EQ(q->FieldByName("i").AsInteger(), -7);
+  EXPECT_EQ(q->FieldByName("n").AsString(), "12345678.1234");
+  EXPECT_DOUBLE_EQ(q->FieldByName("d").AsFloat(), 0.5);
+  EXPECT_EQ(q->FieldByName("s").AsString(), "Umsätze €");
+  EXPECT_EQ(q->FieldByName("c").AsString(), "ab    ");
+  EXPECT_EQ(DateTimeToISO(q->FieldByName("ts").AsDateTime()), "2024-02-29 13:14:15.125");
+  EXPECT_EQ(q->FieldByName("dt").AsDateTime(), -1.0);
+  EXPECT_TRUE(q->FieldByName("b").AsBoolean());
+  EXPECT_EQ(q->FieldByName("bl").AsBytes(), (std::vector<uint8_t>{0x00, 0xFF, 0x10}));
+  q->Next();
+  ASSERT_FALSE(q->Eof());
+  for (int i = 0; i < q->FieldCount(); ++i) EXPECT_TRUE(q->Fields(i).IsNull()) << q->Fields(i).FieldName();
+  q->Next();
+  EXPECT_TRUE(q->Eof());
+  q->Close();
+  EXPECT_FALSE(q->Active());
+}
+
+TEST_F(SqliteDataSet, TrimsTrailingBlanksOnlyWhenAsked) {
+  conn->Exec("CREATE TABLE t (c CHAR(8))");
+  conn->Exec("INSERT INTO t VALUES ('ab   ')");
+  for (bool trim : {false, true}) {
+    auto q = Query("SELECT c FROM t");
+    q->TrimTrailingSpaces = trim;
+    q->Open();
+    EXPECT_EQ(q->Fields(0).AsString(), trim ? "ab" : "ab   ");
+  }
+}
+
+TEST_F(SqliteDataSet, LongValuesComeOutWholeInPieces) {
+  conn->Exec("CREATE TABLE t (id INTEGER, memo TEXT, wide TEXT, data BLOB)");
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += char('a' + i % 26);
+  std::string wide;
+  for (int i = 0; i < 100000; ++i) wide += (i % 2) ? "ä" : "z";
+  conn->Exec("INSERT INTO t VALUES (1, '" + big + "', '" + wide + "', zeroblob(150000))");
+  auto q = Query("SELECT id, memo, wide, data FROM t");
+  q->Open();
+  ASSERT_TRUE(q->HasLongColumns());
+  EXPECT_EQ(q->FieldByName("id").AsInteger(), 1);
+  EXPECT_EQ(q->FieldByName("memo").AsString(), big);
+  EXPECT_EQ(q->FieldByName("wide").AsString(), wide);
+  EXPECT_EQ(q->FieldByName("data").AsBytes(), std::vector<uint8_t>(150000, 0));
+}
+
+TEST_F(SqliteDataSet, ForwardOnlyCursorRefusesToGoBack) {
+  conn->Exec("CREATE TABLE t (i INTEGER)");
+  conn->Exec("INSERT INTO t VALUES (1)");
+  conn->Exec("INSERT INTO t VALUES (2)");
+  auto q = Query("SELECT i FROM t ORDER BY i");
+  q->Open();
+  q->First();  // still on the first row: allowed
+  EXPECT_THROW(q->Prior(true), Exception);
+  EXPECT_FALSE(q->Prior(false));
+  q->Next();
+  try {
+    q->First();
+    FAIL() << "First after Next on a forward-only cursor";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Forward only cursor!");
+  }
+}
+
+TEST_F(SqliteDataSet, ErrorsCarryTheDriverDiagnostics) {
+  auto q = Query("SELECT * FROM no_such_table");
+  try {
+    q->Open();
+    FAIL() << "open of a missing table";
+  } catch (const EODBCError& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SQLSTATE: "), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(q->Active());
+}
+
+TEST(OdbcDiagnostics, FixedTextsForOtherReturnCodes) {
+  EXPECT_EQ(odbc::DiagnosticText(SQL_HANDLE_STMT, SQL_NULL_HSTMT, SQL_NO_DATA), "SQL_NO_DATA");
+  EXPECT_EQ(odbc::DiagnosticText(SQL_HANDLE_STMT, SQL_NULL_HSTMT, SQL_NEED_DATA), "SQL_NEED_DATA");
+  EXPECT_EQ(odbc::DiagnosticText(SQL_HANDLE_STMT, SQL_NULL_HSTMT, 77), "Unknown ODBC error. SQL return code: 4D.");
+}
+
+TEST(OdbcQuickQueryServers, MariaDbExactNumbersAndUnicode) {
+  TV_REQUIRE_SERVICE("mariadb");
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("CREATE DATABASE IF NOT EXISTS tv_qq CHARACTER SET utf8mb4");
+  odbctest::Conn conn(*odbctest::MariaDbConnStr("tv_qq"));
+  conn.Exec("DROP TABLE IF EXISTS t");
+  conn.Exec("CREATE TABLE t (n DECIMAL(30,10), u BIGINT UNSIGNED, i INT UNSIGNED, s VARCHAR(10), "
+            "ts DATETIME(6), `Größe` INT) CHARACTER SET utf8mb4");
+  conn.Exec("INSERT INTO t VALUES (12345678901234567890.0123456789, 18446744073709551615, 4294967295, "
+            "'😀ß漢字', '2001-02-03 04:05:06.789012', 3)");
+  TOdbcQuickQuery q;
+  q.SetConnection(conn.Dbc);
+  q.Sql = "SELECT * FROM t";
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "12345678901234567890.0123456789");
+  EXPECT_EQ(q.Fields(1).AsString(), "18446744073709551615");
+  EXPECT_EQ(q.Fields(2).AsInteger(), 4294967295LL);
+  EXPECT_EQ(q.Fields(3).AsString(), "😀ß漢字");
+  const TDateTime ts = q.Fields(4).AsDateTime();
+  EXPECT_EQ(DateTimeToISO(ts), "2001-02-03 04:05:06.789");
+  EXPECT_NEAR((ts - std::floor(ts)) * 86400.0 - (4 * 3600 + 5 * 60 + 6), 0.789012, 1e-6);
+  EXPECT_EQ(q.Fields(5).FieldName(), "Größe");
+}
+
+TEST(OdbcQuickQueryServers, PostgresNumericAndBytea) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn conn(*odbctest::PostgresConnStr());
+  conn.Exec("DROP TABLE IF EXISTS qq_t");
+  conn.Exec("CREATE TABLE qq_t (n NUMERIC(40,20), b BYTEA, t TEXT)");
+  conn.Exec("INSERT INTO qq_t VALUES (-0.00000000000000000001, '\\x00ff', 'Ünïcödé')");
+  TOdbcQuickQuery q;
+  q.SetConnection(conn.Dbc);
+  q.Sql = "SELECT n, b, t FROM qq_t";
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "-0.00000000000000000001");
+  EXPECT_EQ(q.Fields(1).AsBytes(), (std::vector<uint8_t>{0x00, 0xFF}));
+  EXPECT_EQ(q.Fields(2).AsString(), "Ünïcödé");
+}
+
+}  // namespace
