@@ -1,0 +1,201 @@
+#include "zqBaseScanner.h"
+
+#include "TextUtils.h"
+
+namespace {
+const char* const kUnexpectedTokenAt = " Unexpected token \"%s\" at line %d, pos %d";
+const char* const kUnexpectedToken = " Unexpected token \"%s\"";
+}  // namespace
+
+EzqSQLError::EzqSQLError(const std::string& full, int pos, int col, int line, std::string tokenText)
+    : Exception(full), Position(pos), Column(col), Line(line), TokenText(std::move(tokenText)) {}
+
+// The template is formatted on its own and appended, so a "%" in the message stays as it is.
+EzqSQLError::EzqSQLError(const std::string& message, const TzqToken* token)
+    : Exception(token ? message + "\r\n" + Format(kUnexpectedTokenAt, token->Text, token->Line, token->Column)
+                      : message) {
+  if (token) {
+    Position = token->Position;
+    Column = token->Column;
+    Line = token->Line;
+    TokenText = token->Text;
+  }
+}
+
+EzqSQLError EzqSQLError::CreateWithTokenText(const std::string& message, const std::string& tokenText) {
+  return EzqSQLError(message + "\r\n" + Format(kUnexpectedToken, tokenText), -1, -1, 0, tokenText);
+}
+
+void TzqBuffer::SetText(std::string_view text) {
+  FText = text;
+  FPos = 0;
+}
+
+int32_t TzqBuffer::Read() {
+  if (FPos >= FText.size()) return -1;
+  unsigned char b = static_cast<unsigned char>(FText[FPos]);
+  if (b < 0x80) {
+    ++FPos;
+    return b;
+  }
+  return static_cast<int32_t>(NextUtf8(FText, FPos));
+}
+
+int32_t TzqBuffer::Peek() const {
+  size_t p = FPos;
+  if (p >= FText.size()) return -1;
+  return static_cast<int32_t>(NextUtf8(FText, p));
+}
+
+std::string TzqBuffer::GetSubString(size_t from, size_t to) const {
+  if (to > FText.size()) to = FText.size();
+  if (from >= to) return {};
+  return std::string(FText.substr(from, to - from));
+}
+
+TzqCharSet::TzqCharSet() : FBits(65536 / 64, 0) {}
+
+void TzqCharSet::SetFlag(int32_t c, bool value) {
+  if (c < 0 || c >= 65536) return;
+  if (value)
+    FBits[c >> 6] |= uint64_t(1) << (c & 63);
+  else
+    FBits[c >> 6] &= ~(uint64_t(1) << (c & 63));
+}
+
+void TzqStartTable::SetState(int32_t c, int16_t state) {
+  for (int i = 0; i < FCount; ++i)
+    if (FChars[i] == c) {
+      FStates[i] = state;
+      return;
+    }
+  if (FCount == static_cast<int>(FChars.size())) {
+    FChars.resize(FChars.size() + 32);
+    FStates.resize(FStates.size() + 32);
+  }
+  FChars[FCount] = c;
+  FStates[FCount] = state;
+  ++FCount;
+}
+
+int16_t TzqStartTable::GetState(int32_t c) const {
+  for (int i = 0; i < FCount; ++i)
+    if (FChars[i] == c) return FStates[i];
+  return DefaultState;
+}
+
+int32_t zqLowerChar(int32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  if (c >= 0x100 && c <= 0x17F) {
+    if (c == 0x130) return 'i';
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+    if (c == 0x178) return 0xFF;
+    if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    return (c & 1) ? c : c + 1;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+TzqBaseScanner::TzqBaseScanner() {
+  IgnoreSet.SetFlag(32, true);
+}
+
+TzqBaseScanner::~TzqBaseScanner() = default;
+
+void TzqBaseScanner::Init() { InitStartTable(); }
+
+const TzqToken& TzqBaseScanner::GetToken(int index) const {
+  static const TzqToken kEnd{0, 0, 1, 1, "EOF"};
+  if (FTokens.empty()) return kEnd;
+  if (index < 0 || index >= static_cast<int>(FTokens.size())) return FTokens.back();
+  return FTokens[index];
+}
+
+void TzqBaseScanner::Scan(std::string_view text) {
+  Buffer.SetText(text);
+  Position = -1;
+  FWidth = 1;
+  Line = 1;
+  LineStart = 0;
+  PendingLineEnds = 0;
+  FCharStart = 0;
+  NextChar();
+  FTokens.clear();
+  for (;;) {
+    FTokens.emplace_back();
+    NextToken(FTokens.back());
+    if (FTokens.back().Kind == 0) break;
+  }
+  FTokens.back().Text = "EOF";
+  Buffer.SetText({});
+}
+
+void TzqBaseScanner::NextChar() {
+  if (PendingLineEnds > 0) {
+    --PendingLineEnds;
+    CurrentChar = 13;
+    CurrentCharAsRead = 13;
+    FCharStart = Buffer.GetPosition();
+    FSynthetic = true;
+    return;
+  }
+  FSynthetic = false;
+  Position += FWidth;
+  FCharStart = Buffer.GetPosition();
+  int32_t c = Buffer.Read();
+  FWidth = c >= 0x10000 ? 2 : 1;
+  if (c == 13) {
+    if (Buffer.Peek() == 10) {
+      Buffer.Read();
+      FWidth = 2;
+    }
+  } else if (c == 10 && Buffer.Peek() != 13) {
+    c = 13;  // a line feed followed by a carriage return stays a line feed; the CR counts
+  }
+  if (c == 13) {
+    ++Line;
+    LineStart = Position + FWidth;
+  }
+  if (c < 0) {
+    CurrentChar = -1;
+    CurrentCharAsRead = 0xFFFF;
+    return;
+  }
+  CurrentCharAsRead = c;
+  CurrentChar = zqLowerChar(c);
+}
+
+void TzqBaseScanner::BeginToken(TzqToken& token) {
+  token.Position = Position;
+  token.Column = Position - LineStart + 1;
+  token.Line = Line;
+  FTokenStart = FCharStart;
+  FTokenSynthetic = FSynthetic;
+}
+
+void TzqBaseScanner::EndToken(TzqToken& token) {
+  token.Text.assign(FTokenSynthetic ? "\r" : "");
+  std::string_view t = Buffer.Text();
+  if (FCharStart > FTokenStart) token.Text.append(t.substr(FTokenStart, FCharStart - FTokenStart));
+}
+
+TzqBaseScanner::TReadState TzqBaseScanner::SaveState() const {
+  return TReadState{Line, LineStart, Position, FWidth, Buffer.GetPosition(), FCharStart,
+                    CurrentChar, CurrentCharAsRead, FSynthetic};
+}
+
+void TzqBaseScanner::RestoreState(const TReadState& s) {
+  Line = s.Line;
+  LineStart = s.LineStart;
+  Position = s.Position;
+  FWidth = s.Width;
+  Buffer.SetPosition(s.BufferPos);
+  FCharStart = s.CharStart;
+  CurrentChar = s.Cur;
+  CurrentCharAsRead = s.AsRead;
+  FSynthetic = s.Synthetic;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Scanner base of the query builder dialects: the token record, the parse error and the
+// whole-text scan loop with line and column counting. A dialect scanner derives from
+// TzqBaseScanner and supplies its start table, its state machine and its keyword lookup.
+// Text is UTF-8; positions and columns count UTF-16 code units, as the dialects' users
+// (editors, error messages) expect. A scanner belongs to one parse and one thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Exception.h"
+
+// One token. Text is the token exactly as written in the source (a slice of the text).
+struct TzqToken {
+  int Kind = 0;      // 0 is the end of the text
+  int Position = 0;  // 0-based, UTF-16 code units
+  int Column = 1;    // 1-based
+  int Line = 1;      // 1-based
+  std::string Text;  // "EOF" for the end token
+};
+
+// The parse error: the message ends with the unexpected token, its line and column.
+class EzqSQLError : public Exception {
+public:
+  // With a token: Message + CR LF + the unexpected-token text; without: Message alone.
+  EzqSQLError(const std::string& message, const TzqToken* token);
+  static EzqSQLError CreateWithTokenText(const std::string& message, const std::string& tokenText);
+
+  int Position = -1;
+  int Column = -1;
+  int Line = 0;
+  std::string TokenText;
+
+private:
+  EzqSQLError(const std::string& fullMessage, int pos, int col, int line, std::string tokenText);
+};
+
+// The text being scanned: UTF-8 bytes read one code point at a time.
+class TzqBuffer {
+public:
+  void SetText(std::string_view text);
+  // The code point at the read position and advances; -1 at the end.
+  int32_t Read();
+  int32_t Peek() const;
+  size_t GetPosition() const { return FPos; }
+  void SetPosition(size_t p) { FPos = p > FText.size() ? FText.size() : p; }
+  // The bytes from `from` up to, not including, `to`.
+  std::string GetSubString(size_t from, size_t to) const;
+  std::string_view Text() const { return FText; }
+  size_t Length() const { return FText.size(); }
+
+private:
+  std::string_view FText;
+  size_t FPos = 0;
+};
+
+// One flag per UTF-16 code unit; code points above 0xFFFF are never members.
+class TzqCharSet {
+public:
+  TzqCharSet();
+  bool Contains(int32_t c) const { return c >= 0 && c < 65536 && (FBits[c >> 6] >> (c & 63)) & 1; }
+  void SetFlag(int32_t c, bool value);
+
+private:
+  std::vector<uint64_t> FBits;
+};
+
+// First state per first character, searched linearly; unlisted characters get DefaultState.
+class TzqStartTable {
+public:
+  int16_t DefaultState = 0;
+  void SetState(int32_t c, int16_t state);
+  int16_t GetState(int32_t c) const;
+  int Count() const { return FCount; }
+  int Capacity() const { return static_cast<int>(FChars.size()); }
+
+private:
+  std::vector<int32_t> FChars;
+  std::vector<int16_t> FStates;
+  int FCount = 0;
+};
+
+class TzqBaseScanner {
+public:
+  TzqBaseScanner();
+  virtual ~TzqBaseScanner();
+  TzqBaseScanner(const TzqBaseScanner&) = delete;
+  TzqBaseScanner& operator=(const TzqBaseScanner&) = delete;
+
+  // Tokenizes the whole text; the list always ends with exactly one end token.
+  void Scan(std::string_view text);
+  int GetTokenCount() const { return static_cast<int>(FTokens.size()); }
+  // An index outside the list gives the last token (the end token after a Scan).
+  const TzqToken& GetToken(int index) const;
+
+  bool SkipComments = true;
+  bool SkipIgnorable = true;
+
+protected:
+  virtual void CheckLiteral(TzqToken& token) = 0;
+  virtual void NextToken(TzqToken& token) = 0;
+  virtual void InitStartTable() = 0;
+  // Must be called by the most derived constructor (a virtual call from the base would not
+  // reach the dialect).
+  void Init();
+
+  // Moves to the next character: line ends fold to one CR, CR LF counts as one.
+  void NextChar();
+  bool AtEnd() const { return CurrentChar < 0; }
+  // Starts a token at the current character.
+  void BeginToken(TzqToken& token);
+  // Sets the token's text to what was consumed since BeginToken.
+  void EndToken(TzqToken& token);
+
+  // Reading state saved by comment routines that look ahead.
+  struct TReadState {
+    int Line, LineStart, Position, Width;
+    size_t BufferPos, CharStart;
+    int32_t Cur, AsRead;
+    bool Synthetic;
+  };
+  TReadState SaveState() const;
+  void RestoreState(const TReadState& s);
+
+  TzqStartTable StartTable;
+  TzqCharSet IgnoreSet;
+  TzqBuffer Buffer;
+  int32_t CurrentChar = -1;        // lower case; -1 at the end
+  int32_t CurrentCharAsRead = 0xFFFF;
+  int Position = -1;               // UTF-16 index of the current character
+  int Line = 1;
+  int LineStart = 0;
+  int PendingLineEnds = 0;
+
+private:
+  std::vector<TzqToken> FTokens;
+  int FWidth = 1;           // UTF-16 width of the current character
+  size_t FCharStart = 0;    // byte offset of the current character
+  size_t FTokenStart = 0;   // byte offset where the current token began
+  bool FSynthetic = false;  // current character is a line end handed out after a comment
+  bool FTokenSynthetic = false;
+};
+
+// Lower-case form of one code point (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
+int32_t zqLowerChar(int32_t c);
