@@ -62,9 +62,17 @@ public:
 // Builders for property table rows. T is the owning class.
 namespace Prop {
 
+inline TPropInfo Make(std::string name, TPropKind kind, std::vector<std::string> members = {}) {
+  TPropInfo p;
+  p.Name = std::move(name);
+  p.Kind = kind;
+  p.Members = std::move(members);
+  return p;
+}
+
 template <class T, class Get, class Set>
 TPropInfo Integer(std::string name, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Integer};
+  TPropInfo p = Make(std::move(name), TPropKind::Integer);
   p.GetOrd = [get](const TPersistent& o) { return int64_t(get(static_cast<const T&>(o))); };
   p.SetOrd = [set](TPersistent& o, int64_t v) { set(static_cast<T&>(o), static_cast<int32_t>(v)); };
   return p;
@@ -77,7 +85,7 @@ TPropInfo Integer(std::string name, F T::*field) {
 
 template <class T, class Get, class Set>
 TPropInfo Int64(std::string name, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Int64};
+  TPropInfo p = Make(std::move(name), TPropKind::Int64);
   p.GetOrd = [get](const TPersistent& o) { return int64_t(get(static_cast<const T&>(o))); };
   p.SetOrd = [set](TPersistent& o, int64_t v) { set(static_cast<T&>(o), v); };
   return p;
@@ -90,7 +98,7 @@ TPropInfo Int64(std::string name, F T::*field) {
 
 template <class T, class Get, class Set>
 TPropInfo Boolean(std::string name, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Enumeration, {"False", "True"}};
+  TPropInfo p = Make(std::move(name), TPropKind::Enumeration, {"False", "True"});
   p.GetOrd = [get](const TPersistent& o) { return int64_t(get(static_cast<const T&>(o)) ? 1 : 0); };
   p.SetOrd = [set](TPersistent& o, int64_t v) { set(static_cast<T&>(o), v != 0); };
   return p;
@@ -103,7 +111,7 @@ TPropInfo Boolean(std::string name, bool T::*field) {
 // Enumeration: E is an enum whose ordinals index members.
 template <class T, class Get, class Set>
 TPropInfo Enum(std::string name, std::vector<std::string> members, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Enumeration, std::move(members)};
+  TPropInfo p = Make(std::move(name), TPropKind::Enumeration, std::move(members));
   p.GetOrd = [get](const TPersistent& o) { return int64_t(get(static_cast<const T&>(o))); };
   p.SetOrd = [set](TPersistent& o, int64_t v) { set(static_cast<T&>(o), v); };
   return p;
@@ -117,7 +125,7 @@ TPropInfo Enum(std::string name, std::vector<std::string> members, E T::*field) 
 // Set: a bit mask, bit k for the member of ordinal k.
 template <class T, class Get, class Set>
 TPropInfo SetOf(std::string name, std::vector<std::string> members, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Set, std::move(members)};
+  TPropInfo p = Make(std::move(name), TPropKind::Set, std::move(members));
   p.GetOrd = [get](const TPersistent& o) { return int64_t(get(static_cast<const T&>(o))); };
   p.SetOrd = [set](TPersistent& o, int64_t v) { set(static_cast<T&>(o), static_cast<uint32_t>(v)); };
   return p;
@@ -130,7 +138,7 @@ TPropInfo SetOf(std::string name, std::vector<std::string> members, F T::*field)
 
 template <class T, class Get, class Set>
 TPropInfo Float(std::string name, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Float};
+  TPropInfo p = Make(std::move(name), TPropKind::Float);
   p.GetFloat = [get](const TPersistent& o) { return double(get(static_cast<const T&>(o))); };
   p.SetFloat = [set](TPersistent& o, double v) { set(static_cast<T&>(o), v); };
   return p;
@@ -142,7 +150,7 @@ TPropInfo Float(std::string name, double T::*field) {
 
 template <class T, class Get, class Set>
 TPropInfo String(std::string name, Get get, Set set, TPropKind kind = TPropKind::String) {
-  TPropInfo p{std::move(name), kind};
+  TPropInfo p = Make(std::move(name), kind);
   p.GetStr = [get](const TPersistent& o) { return std::string(get(static_cast<const T&>(o))); };
   p.SetStr = [set](TPersistent& o, const std::string& v) { set(static_cast<T&>(o), v); };
   return p;
@@ -156,7 +164,7 @@ TPropInfo String(std::string name, std::string T::*field, TPropKind kind = TProp
 // Class property: the object is owned by T and filled in place when loading.
 template <class T, class Get>
 TPropInfo Object(std::string name, Get get) {
-  TPropInfo p{std::move(name), TPropKind::Class};
+  TPropInfo p = Make(std::move(name), TPropKind::Class);
   p.GetObj = [get](TPersistent& o) -> TPersistent* { return get(static_cast<T&>(o)); };
   return p;
 }
@@ -171,7 +179,7 @@ TPropInfo Object(std::string name, O T::*field) {
 
 template <class T, class Get, class Set>
 TPropInfo VariantProp(std::string name, Get get, Set set) {
-  TPropInfo p{std::move(name), TPropKind::Variant};
+  TPropInfo p = Make(std::move(name), TPropKind::Variant);
   p.GetVar = [get](const TPersistent& o) { return Variant(get(static_cast<const T&>(o))); };
   p.SetVar = [set](TPersistent& o, const Variant& v) { set(static_cast<T&>(o), v); };
   return p;
