@@ -207,7 +207,9 @@ TEST(PasswordValue, EncodedFormAndDecoding) {
     SCOPED_TRACE(c.name);
     std::string stored = EncodePasswordValue(c.password);
     EXPECT_EQ(stored.size(), c.storedLength);
-    if (!c.password.empty()) EXPECT_EQ(stored.rfind("ciphertext1_", 0), 0u);
+    if (!c.password.empty()) {
+      EXPECT_EQ(stored.rfind("ciphertext1_", 0), 0u);
+    }
     EXPECT_EQ(stored.find(';'), std::string::npos);
     EXPECT_EQ(DecodePasswordValue(stored), c.password);
   }
