@@ -1,0 +1,162 @@
+#pragma once
+// Parser framework of the dialects. A parse runs in two passes over the scanner's tokens:
+// the recognise pass follows every alternative at once over lists of way points, and the
+// build pass replays the decisions of the first way point that reached the end of the text.
+// A dialect's recogniser and its decision replay are generated from its grammar; the replay
+// records, per production instance, its decisions, tokens and child instances in order (a
+// concrete syntax tree), which the dialect's tree-building rules read back and turn into
+// syntax tree nodes. A parser belongs to one parse, in one thread; it frees nothing it was
+// given (scanner, context).
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "zqWayPoints.h"
+
+class TzqBaseScanner;
+class TzqBaseSQLContext;
+class TastNode;
+struct TzqToken;
+
+// A set of token kinds, tested by direct lookup.
+struct TzqKindSet {
+  static constexpr int kMaxKind = 1024;
+  uint64_t W[kMaxKind / 64] = {};
+  constexpr TzqKindSet() = default;
+  constexpr TzqKindSet(std::initializer_list<int> kinds) {
+    for (int k : kinds) W[k >> 6] |= uint64_t(1) << (k & 63);
+  }
+  constexpr bool Has(int k) const { return k >= 0 && k < kMaxKind && ((W[k >> 6] >> (k & 63)) & 1); }
+};
+
+// The seven parse entries, in the order of the recogniser/builder pairs.
+enum class TzqParseEntry { Statement, ObjectName, Expression, SelectItem, Condition, FromSource, Identifier };
+
+// Raised when a text is nested too deeply or keeps too many readings alive; TokenIndex is
+// the token the recogniser had reached.
+class EzqParseLimit : public Exception {
+public:
+  EzqParseLimit(const std::string& reason, int tokenIndex) : Exception(reason), TokenIndex(tokenIndex) {}
+  int TokenIndex;
+};
+
+// One production instance of the concrete syntax tree made by the decision replay.
+struct TzqCstNode {
+  int Production;
+  int Begin, End;  // items in TzqBaseParser's item store
+};
+
+class TzqBaseParser;
+
+// Reads one production instance's items in order; every read checks the item's kind, so a
+// tree-building rule that leaves step with the grammar fails at once.
+class TzqCstReader {
+public:
+  TzqCstReader(TzqBaseParser& parser, int node);
+  int Decision();                  // the next recorded decision
+  const TzqToken& Token();         // the next consumed token
+  int Child();                     // the next child production instance
+  bool AtEnd() const { return FCur == FEnd; }
+  // Raises when items are left unread.
+  void Done() const;
+  TzqBaseParser& Parser() const { return FParser; }
+
+private:
+  TzqBaseParser& FParser;
+  int FCur, FEnd;
+};
+
+class TzqBaseParser {
+public:
+  // Limits that keep a hostile text from exhausting the stack or the memory.
+  static constexpr int kMaxDepth = 1000;           // nested production calls
+  static constexpr int64_t kMaxLiveWayPoints = 1000000;
+
+  TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context);
+  virtual ~TzqBaseParser();
+  TzqBaseParser(const TzqBaseParser&) = delete;
+  TzqBaseParser& operator=(const TzqBaseParser&) = delete;
+
+  // Recognises the scanned tokens as the entry's construct followed by the end token.
+  // True when a way point survived; the first one is kept for Build. Way points and lists
+  // of the run are back in their pools when it returns or raises, apart from the kept one.
+  bool Recognize(TzqParseEntry entry);
+  // Replays the kept way point's decisions into the concrete syntax tree and answers its
+  // root; checks that the replay consumed every recorded decision and every token. The
+  // tree is then BuildEntry (entry, root).
+  int Replay(TzqParseEntry entry);
+  // Hand-written per dialect: the syntax tree of a replayed production instance (the
+  // caller owns it).
+  virtual std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) = 0;
+  // Decisions of the kept way point, after the root, in the order they were recorded.
+  std::vector<int> KeptDecisions() const;
+  // Index of the first token no way point could take.
+  int GetFarthestTokenIndex() const { return FarthestPosition + 1; }
+
+  TzqBaseSQLContext* SQLContext;
+  TzqBaseScanner* Scanner;
+  int FarthestPosition = -1;
+  bool FullCondition = true;
+  bool LeftOperandIsCondition = false;
+  int ServerVersion = 0;
+
+  // Recognise primitives over a way-point list.
+  bool LookAhead(TzqWayPointsList& list, int kind);
+  bool LookAheadNot(TzqWayPointsList& list, int kind);
+  bool LookAheadIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  bool LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  bool LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  void Expect(TzqWayPointsList& list, int kind);
+  void RecordDecision(TzqWayPointsList& list, int decision);
+  void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
+
+  // Build primitives.
+  void StartBuild(TzqWayPoint* wp);
+  TzqWayPoint* NextDecision();
+  void NextToken();
+  int CurrentTokenIndex = -1;
+  const TzqToken* CurrentToken = nullptr;
+  int DecisionIndex = -1;
+
+  // Concrete syntax tree of the last build.
+  const TzqCstNode& CstNode(int i) const { return FCstNodes[i]; }
+  int CstItem(int i) const { return FCstItems[i]; }
+  const TzqToken& TokenAt(int i) const;
+
+protected:
+  // Generated per dialect: the recognisers and the decision replays of the entries.
+  virtual void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) = 0;
+  virtual int ReplayEntry(TzqParseEntry entry) = 0;
+
+  // Helpers of the generated code.
+  int TokenKind(int index) const;
+  struct TDepthGuard {
+    explicit TDepthGuard(TzqBaseParser& p) : P(p) {
+      if (++P.FDepth > kMaxDepth) P.DepthExceeded();
+    }
+    ~TDepthGuard() { --P.FDepth; }
+    TzqBaseParser& P;
+  };
+  int CstMark() const { return static_cast<int>(FScratch.size()); }
+  int CstEnd(int production, int mark);
+  int ReplayDecision(int alternatives);
+  void ReplayToken();
+  void CstChild(int node) { FScratch.push_back((node << 2) | 1); }
+
+private:
+  friend class TzqCstReader;
+  [[noreturn]] void DepthExceeded();
+  void CheckLive();
+  void ReleaseKept();
+
+  int FDepth = 0;
+  TzqWayPoint* FKept = nullptr;
+  TzqWayPointsList* FDecisionPath;
+  std::vector<int> FScratch;
+  std::vector<int> FCstItems;
+  std::vector<TzqCstNode> FCstNodes;
+};

@@ -1,0 +1,162 @@
+#include "zqBaseParser.h"
+
+#include <gtest/gtest.h>
+
+#include "zqBaseScanner.h"
+#include "zqWayPoints.h"
+
+namespace {
+// Words scanner: kind 1 for "x", 2 for "y", 3 for any other word; blanks separate.
+class WordScanner : public TzqBaseScanner {
+public:
+  WordScanner() { Init(); }
+
+protected:
+  void CheckLiteral(TzqToken&) override {}
+  void InitStartTable() override { StartTable.DefaultState = 1; }
+  void NextToken(TzqToken& t) override {
+    while (CurrentChar == ' ') NextChar();
+    BeginToken(t);
+    if (CurrentChar < 0) {
+      t.Kind = 0;
+      return;
+    }
+    while (CurrentChar > ' ') NextChar();
+    EndToken(t);
+    t.Kind = t.Text == "x" ? 1 : t.Text == "y" ? 2 : 3;
+  }
+};
+
+// The worked example of the framework: X [ Y ], written by hand the way the generator
+// writes it; the Condition entry instead reads X followed by either Y or Y Y (two readings
+// of different length) to check the order of survivors.
+class ExampleParser : public TzqBaseParser {
+public:
+  using TzqBaseParser::TzqBaseParser;
+  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry, int) override { throw Exception("no tree here"); }
+
+protected:
+  void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& L) override {
+    Expect(L, 1);
+    if (entry == TzqParseEntry::Condition) {
+      TzqListLease saved, result;
+      saved->MoveFrom(L);
+      for (int i = 0; i < 2; ++i) {
+        L.Assign(*saved);
+        RecordDecision(L, i);
+        Expect(L, 2);
+        if (i == 1) Expect(L, 2);
+        result->AddList(L);
+      }
+      L.MoveFrom(*result);
+      return;
+    }
+    TzqListLease skip;
+    skip->Assign(L);
+    RecordDecision(*skip, 0);
+    if (LookAhead(L, 2)) {
+      RecordDecision(L, 1);
+      Expect(L, 2);
+    }
+    L.AddList(*skip);
+  }
+  int ReplayEntry(TzqParseEntry) override {
+    int m = CstMark();
+    ReplayToken();
+    if (ReplayDecision(2)) ReplayToken();
+    return CstEnd(0, m);
+  }
+};
+
+struct ExampleRun {
+  WordScanner Scanner;
+  ExampleParser Parser{&Scanner, nullptr};
+  bool Parse(const std::string& text, TzqParseEntry e = TzqParseEntry::Statement) {
+    Scanner.Scan(text);
+    return Parser.Recognize(e);
+  }
+};
+
+TEST(TzqBaseParser, WorkedExampleTakesTheOptionalPart) {
+  ExampleRun r;
+  ASSERT_TRUE(r.Parse("x y"));
+  EXPECT_EQ(r.Parser.KeptDecisions(), std::vector<int>({1}));
+  int root = r.Parser.Replay(TzqParseEntry::Statement);
+  TzqCstReader rd(r.Parser, root);
+  EXPECT_EQ(rd.Token().Text, "x");
+  EXPECT_EQ(rd.Decision(), 1);
+  EXPECT_EQ(rd.Token().Text, "y");
+  rd.Done();
+}
+
+TEST(TzqBaseParser, FailuresNameTheFarthestToken) {
+  ExampleRun r;
+  EXPECT_FALSE(r.Parse("y"));
+  EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 0);
+  EXPECT_FALSE(r.Parse(""));
+  EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 0);
+  EXPECT_FALSE(r.Parse("x y z"));  // complete, then a token no production takes
+  EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 2);
+}
+
+TEST(TzqBaseParser, FirstSurvivorIsBuilt) {
+  ExampleRun r;
+  ASSERT_TRUE(r.Parse("x y", TzqParseEntry::Condition));
+  EXPECT_EQ(r.Parser.KeptDecisions(), std::vector<int>({0}));
+  ASSERT_TRUE(r.Parse("x y y", TzqParseEntry::Condition));
+  EXPECT_EQ(r.Parser.KeptDecisions(), std::vector<int>({1}));
+}
+
+TEST(TzqBaseParser, NothingStaysOutsideThePools) {
+  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
+  {
+    ExampleRun r;
+    r.Parse("x y");
+    r.Parse("x z");
+    r.Parse("x y");
+    r.Parser.Replay(TzqParseEntry::Statement);
+    r.Parse("x y y", TzqParseEntry::Condition);
+  }
+  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
+  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+}
+
+TEST(TzqBaseParser, ReplayOutOfStepWithTheRecogniserRaises) {
+  ExampleRun r;
+  ASSERT_TRUE(r.Parse("x y y", TzqParseEntry::Condition));
+  // The replay reads X [ Y ]: it leaves a token over and must say so.
+  EXPECT_THROW(r.Parser.Replay(TzqParseEntry::Condition), Exception);
+}
+
+TEST(TzqBaseParser, PrimitivesOnEmptyListsDoNothing) {
+  ExampleRun r;
+  r.Scanner.Scan("x");
+  TzqListLease l;
+  r.Parser.RecordDecision(*l, 1);
+  EXPECT_TRUE(l->Empty());
+  EXPECT_FALSE(r.Parser.LookAhead(*l, 1));
+  EXPECT_FALSE(r.Parser.LookAheadIn(*l, TzqKindSet{1, 2}));
+}
+
+TEST(TzqWayPointsList, ReferencesFollowTheOperations) {
+  TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
+  root->AddRef();
+  TzqWayPoint* child = TzqQBWayPointsCache::Acquire(root, 3);
+  EXPECT_EQ(root->RefCount, 2);
+  EXPECT_EQ(child->GetDecision(), 3);
+  {
+    TzqListLease a, b;
+    a->Add(child);
+    b->Assign(*a);
+    EXPECT_EQ(child->RefCount, 2);
+    b->AddList(*a);
+    EXPECT_EQ(child->RefCount, 3);
+    a->MoveFrom(*b);
+    EXPECT_EQ(child->RefCount, 2);
+    a->RemoveAt(0);
+    EXPECT_EQ(child->RefCount, 1);
+  }
+  EXPECT_EQ(root->RefCount, 1);  // the child went back and let go of its parent
+  root->Release();
+}
+}  // namespace

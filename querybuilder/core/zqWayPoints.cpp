@@ -1,0 +1,208 @@
+#include "zqWayPoints.h"
+
+#include <mutex>
+
+namespace {
+constexpr size_t kBatch = 512;
+constexpr size_t kLocalMax = 4096;
+constexpr size_t kBlock = 1024;
+
+std::mutex& WayPointLock() {
+  static std::mutex m;
+  return m;
+}
+std::mutex& ListLock() {
+  static std::mutex m;
+  return m;
+}
+
+// Per-thread front of the way-point pool; hands its way points back when the thread ends.
+struct LocalWayPoints {
+  std::vector<TzqWayPoint*> Free;
+  int64_t Live = 0;
+  ~LocalWayPoints() {
+    if (!Free.empty()) TzqQBWayPointsCache::Instance().Spill(Free);
+  }
+};
+struct LocalLists {
+  std::vector<TzqWayPointsList*> Free;
+  int64_t Live = 0;
+  ~LocalLists() {
+    if (!Free.empty()) TzqQBWayPointListsCache::Instance().Spill(Free);
+  }
+};
+LocalWayPoints& LocalWP() {
+  thread_local LocalWayPoints l;
+  return l;
+}
+LocalLists& LocalWL() {
+  thread_local LocalLists l;
+  return l;
+}
+}  // namespace
+
+int TzqWayPoint::Release() {
+  int n = --RefCount;
+  if (n == 0) TzqQBWayPointsCache::Release(this);
+  return n;
+}
+
+void TzqWayPointsList::Insert(int i, TzqWayPoint* wp) {
+  wp->AddRef();
+  FItems.insert(FItems.begin() + i, wp);
+}
+
+void TzqWayPointsList::RemoveAt(int i) {
+  TzqWayPoint* wp = FItems[i];
+  FItems.erase(FItems.begin() + i);
+  wp->Release();
+}
+
+void TzqWayPointsList::Clear() {
+  while (!FItems.empty()) {
+    TzqWayPoint* wp = FItems.back();
+    FItems.pop_back();
+    wp->Release();
+  }
+}
+
+void TzqWayPointsList::AddList(const TzqWayPointsList& other) {
+  FItems.reserve(FItems.size() + other.FItems.size());
+  for (TzqWayPoint* wp : other.FItems)
+    if (wp) Add(wp);
+}
+
+void TzqWayPointsList::Assign(const TzqWayPointsList& other) {
+  Clear();
+  FItems.reserve(other.FItems.size());
+  for (TzqWayPoint* wp : other.FItems) Add(wp);
+}
+
+void TzqWayPointsList::MoveFrom(TzqWayPointsList& other) {
+  Clear();
+  FItems.swap(other.FItems);
+}
+
+TzqQBWayPointsCache& TzqQBWayPointsCache::Instance() {
+  static TzqQBWayPointsCache c;
+  return c;
+}
+
+TzqQBWayPointsCache::~TzqQBWayPointsCache() {
+  for (TzqWayPoint* b : FBlocks) delete[] b;
+}
+
+void TzqQBWayPointsCache::Refill(std::vector<TzqWayPoint*>& local) {
+  std::lock_guard<std::mutex> g(WayPointLock());
+  if (FFree.empty()) {
+    TzqWayPoint* block = new TzqWayPoint[kBlock];
+    FBlocks.push_back(block);
+    for (size_t i = 0; i < kBlock; ++i) {
+      block[i].InPool = true;
+      local.push_back(&block[i]);
+    }
+    return;
+  }
+  size_t n = FFree.size() < kBatch ? FFree.size() : kBatch;
+  local.insert(local.end(), FFree.end() - n, FFree.end());
+  FFree.resize(FFree.size() - n);
+}
+
+void TzqQBWayPointsCache::Spill(std::vector<TzqWayPoint*>& local) {
+  std::lock_guard<std::mutex> g(WayPointLock());
+  size_t keep = local.size() > kBatch ? kBatch : 0;
+  FFree.insert(FFree.end(), local.begin() + keep, local.end());
+  local.resize(keep);
+}
+
+TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
+  LocalWayPoints& l = LocalWP();
+  if (l.Free.empty()) Instance().Refill(l.Free);
+  TzqWayPoint* wp = l.Free.back();
+  l.Free.pop_back();
+  ++l.Live;
+  wp->InPool = false;
+  wp->RefCount = 0;
+  wp->Parent = parent;
+  wp->Decision = decision;
+  if (parent) {
+    parent->AddRef();
+    wp->TokenPosition = parent->TokenPosition;
+  } else {
+    wp->TokenPosition = -1;
+  }
+  return wp;
+}
+
+// Iterative, so that a long parent chain cannot exhaust the stack.
+void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
+  LocalWayPoints& l = LocalWP();
+  while (wp && !wp->InPool) {
+    TzqWayPoint* parent = wp->Parent;
+    wp->Parent = nullptr;
+    wp->InPool = true;
+    l.Free.push_back(wp);
+    --l.Live;
+    wp = (parent && --parent->RefCount == 0) ? parent : nullptr;
+  }
+  if (l.Free.size() > kLocalMax) Instance().Spill(l.Free);
+}
+
+int64_t TzqQBWayPointsCache::LiveCount() { return LocalWP().Live; }
+
+TzqQBWayPointListsCache& TzqQBWayPointListsCache::Instance() {
+  static TzqQBWayPointListsCache c;
+  return c;
+}
+
+TzqQBWayPointListsCache::~TzqQBWayPointListsCache() {
+  for (TzqWayPointsList* l : FAll) {
+    l->Forget();
+    delete l;
+  }
+}
+
+void TzqQBWayPointListsCache::Refill(std::vector<TzqWayPointsList*>& local) {
+  std::lock_guard<std::mutex> g(ListLock());
+  if (FFree.empty()) {
+    for (size_t i = 0; i < 64; ++i) {
+      auto* l = new TzqWayPointsList();
+      l->InPool = true;
+      FAll.push_back(l);
+      local.push_back(l);
+    }
+    return;
+  }
+  size_t n = FFree.size() < 64 ? FFree.size() : 64;
+  local.insert(local.end(), FFree.end() - n, FFree.end());
+  FFree.resize(FFree.size() - n);
+}
+
+void TzqQBWayPointListsCache::Spill(std::vector<TzqWayPointsList*>& local) {
+  std::lock_guard<std::mutex> g(ListLock());
+  size_t keep = local.size() > 64 ? 64 : 0;
+  FFree.insert(FFree.end(), local.begin() + keep, local.end());
+  local.resize(keep);
+}
+
+TzqWayPointsList* TzqQBWayPointListsCache::Acquire() {
+  LocalLists& l = LocalWL();
+  if (l.Free.empty()) Instance().Refill(l.Free);
+  TzqWayPointsList* list = l.Free.back();
+  l.Free.pop_back();
+  list->InPool = false;
+  ++l.Live;
+  return list;
+}
+
+void TzqQBWayPointListsCache::Release(TzqWayPointsList* list) {
+  if (!list || list->InPool) return;
+  list->Clear();
+  LocalLists& l = LocalWL();
+  list->InPool = true;
+  l.Free.push_back(list);
+  --l.Live;
+  if (l.Free.size() > 1024) Instance().Spill(l.Free);
+}
+
+int64_t TzqQBWayPointListsCache::LiveCount() { return LocalWL().Live; }

@@ -1,0 +1,127 @@
+#pragma once
+// Way points and way-point lists of the recognise pass, and their two process-wide pools.
+// A way point is one possible parse state: the tokens consumed and, through its parent
+// chain, every decision taken so far. Way points are reference-counted (plain integers: a
+// way point belongs to one parse, in one thread, from Acquire until it goes back) and are
+// recycled, never freed, while the process runs. Each pool keeps a small cache per thread
+// in front of its locked free list, so that a warm parse takes no lock per way point.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TzqWayPoint {
+public:
+  int AddRef() { return ++RefCount; }
+  // Drops one reference; at 0 the way point (and every ancestor left without a holder)
+  // goes back to the pool.
+  int Release();
+  TzqWayPoint* GetParent() const { return Parent; }
+  int GetDecision() const { return Decision; }
+  void SetDecision(int d) { Decision = d; }
+  int AdvancePosition() { return ++TokenPosition; }
+
+  int RefCount = 0;
+  TzqWayPoint* Parent = nullptr;
+  int TokenPosition = -1;
+  int Decision = 0;
+  bool InPool = false;
+};
+
+// An ordered list of way points; each element holds one reference. Not owning: the
+// references go back with Clear, RemoveAt and the destructor.
+class TzqWayPointsList {
+public:
+  TzqWayPointsList() = default;
+  ~TzqWayPointsList() { Clear(); }
+  TzqWayPointsList(const TzqWayPointsList&) = delete;
+  TzqWayPointsList& operator=(const TzqWayPointsList&) = delete;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  TzqWayPoint* GetItem(int i) const { return FItems[i]; }
+  void SetItem(int i, TzqWayPoint* wp) { FItems[i] = wp; }
+  void Add(TzqWayPoint* wp) {
+    wp->AddRef();
+    FItems.push_back(wp);
+  }
+  void Insert(int i, TzqWayPoint* wp);
+  void RemoveAt(int i);
+  void Clear();
+  void Forget() { FItems.clear(); }
+  void AddList(const TzqWayPointsList& other);
+  void Assign(const TzqWayPointsList& other);
+  void MoveFrom(TzqWayPointsList& other);
+  // Keeps the elements for which keep(wp) holds, in order; releases the others.
+  template <class F>
+  bool KeepIf(F keep) {
+    size_t n = 0;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+      if (keep(FItems[i]))
+        FItems[n++] = FItems[i];
+      else
+        FItems[i]->Release();
+    }
+    FItems.resize(n);
+    return n > 0;
+  }
+  bool InPool = false;
+
+private:
+  std::vector<TzqWayPoint*> FItems;
+};
+
+// The pool of free way points.
+class TzqQBWayPointsCache {
+public:
+  static TzqQBWayPointsCache& Instance();
+  // A way point with RefCount 0, the given parent (one reference taken on it), the
+  // parent's token position (-1 without one) and the decision.
+  static TzqWayPoint* Acquire(TzqWayPoint* parent, int decision);
+  // Called when the count reached 0: drops the parent link, then frees the way point.
+  static void Release(TzqWayPoint* wp);
+  // Way points taken by this thread and not yet back in the pool.
+  static int64_t LiveCount();
+
+  ~TzqQBWayPointsCache();
+  void Refill(std::vector<TzqWayPoint*>& local);
+  void Spill(std::vector<TzqWayPoint*>& local);
+
+private:
+  TzqQBWayPointsCache() = default;
+  std::vector<TzqWayPoint*> FFree;
+  std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
+};
+
+// The pool of free way-point lists.
+class TzqQBWayPointListsCache {
+public:
+  static TzqQBWayPointListsCache& Instance();
+  static TzqWayPointsList* Acquire();
+  // Clears the list (its way points are released) and frees it.
+  static void Release(TzqWayPointsList* list);
+  // Lists taken by this thread and not yet back in the pool.
+  static int64_t LiveCount();
+
+  ~TzqQBWayPointListsCache();
+  void Refill(std::vector<TzqWayPointsList*>& local);
+  void Spill(std::vector<TzqWayPointsList*>& local);
+
+private:
+  TzqQBWayPointListsCache() = default;
+  std::vector<TzqWayPointsList*> FFree;
+  std::vector<TzqWayPointsList*> FAll;
+};
+
+// A list from the pool for the length of a scope.
+class TzqListLease {
+public:
+  TzqListLease() : FList(TzqQBWayPointListsCache::Acquire()) {}
+  ~TzqListLease() { TzqQBWayPointListsCache::Release(FList); }
+  TzqListLease(const TzqListLease&) = delete;
+  TzqListLease& operator=(const TzqListLease&) = delete;
+  TzqWayPointsList& operator*() const { return *FList; }
+  TzqWayPointsList* operator->() const { return FList; }
+
+private:
+  TzqWayPointsList* FList;
+};
