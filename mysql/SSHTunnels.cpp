@@ -1,76 +1,42 @@
 #include "SSHTunnels.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <libssh/libssh.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <list>
-#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "Registry.h"
 #include "TextUtils.h"
 
 const char* const kSSHKeyPath = "Software\\Orlanek\\SSH";
 
 namespace {
 
-// Server keys in a small owner-only file: one "host:port<TAB>key" line each.
-class TFileKeyStore : public ISSHKeyStore {
+// Server keys in the user's registry store under kSSHKeyPath, one string value per
+// "host:port" holding "<type> <base64 key>".
+class TRegistryKeyStore : public ISSHKeyStore {
 public:
   std::optional<std::string> Get(const std::string& hostPort) override {
-    auto all = Load();
-    auto it = all.find(hostPort);
-    if (it == all.end()) return std::nullopt;
-    return it->second;
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKeyReadOnly(kSSHKeyPath) || !reg.ValueExists(hostPort)) return std::nullopt;
+    return reg.ReadString(hostPort);
   }
   void Put(const std::string& hostPort, const std::string& key) override {
-    auto all = Load();
-    all[hostPort] = key;
-    const std::string path = Path();
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::string tmp = path + ".tmp";
-    {
-      const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (fd < 0) throw ESSHError("Cannot store the SSH server key in \"" + path + "\": " + std::strerror(errno));
-      std::string text;
-      for (const auto& [k, v] : all) text += k + "\t" + v + "\n";
-      const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-      ::close(fd);
-      if (!ok) throw ESSHError("Cannot store the SSH server key in \"" + path + "\"");
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
-      throw ESSHError("Cannot store the SSH server key in \"" + path + "\": " + std::strerror(errno));
-  }
-
-private:
-  static std::string Path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = xdg && *xdg ? xdg : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
-    return base + "/Orlanek/SSH/known_hosts";
-  }
-  std::map<std::string, std::string> Load() {
-    std::map<std::string, std::string> out;
-    std::ifstream f(Path());
-    std::string line;
-    while (std::getline(f, line)) {
-      const auto tab = line.find('\t');
-      if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return out;
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(kSSHKeyPath, true))
+      throw ESSHError(std::string("Cannot open the store of SSH server keys \"") + kSSHKeyPath + "\"");
+    reg.WriteValue(hostPort, TRegValue::String(key));
   }
 };
 
@@ -190,7 +156,7 @@ class TSSHGlobal {
 public:
   std::mutex Lock;
   std::vector<std::unique_ptr<TSSHItem>> Items;
-  std::unique_ptr<ISSHKeyStore> KeyStore = std::make_unique<TFileKeyStore>();
+  std::unique_ptr<ISSHKeyStore> KeyStore = std::make_unique<TRegistryKeyStore>();
   std::mt19937 Random{std::random_device{}()};
 
   TSSHItem* Find(const ISSHTunnelSettings& s, const std::string& destHost, int destPort, int localPort) {
@@ -385,5 +351,5 @@ int TunnelCount() {
 void SetSSHKeyStore(std::unique_ptr<ISSHKeyStore> store) {
   TSSHGlobal& g = Global();
   std::lock_guard<std::mutex> lock(g.Lock);
-  g.KeyStore = store ? std::move(store) : std::make_unique<TFileKeyStore>();
+  g.KeyStore = store ? std::move(store) : std::make_unique<TRegistryKeyStore>();
 }

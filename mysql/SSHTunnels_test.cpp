@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "Registry.h"
 #include "TestEnv.h"
 
 namespace {
@@ -189,4 +190,23 @@ TEST_F(SSHTunnelTest, FailuresNameTheirCause) {
     }
     EXPECT_EQ(TunnelCount(), 0);
   }
+}
+
+TEST_F(SSHTunnelTest, DefaultStoreKeepsKeysInTheRegistryByHostAndPort) {
+  const std::string home = testenv::MakeTempDir("sshreg");
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  SetSSHKeyStore(nullptr);
+  Settings st = KeySettings();
+  Open(st);
+  ReleaseTunnel(st.Local);
+  TRegistry reg(HKEY_CURRENT_USER);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kSSHKeyPath));
+  const std::string stored = reg.ReadString(st.Host + ":" + std::to_string(st.Port));
+  EXPECT_EQ(stored.rfind("ssh-", 0), 0u) << stored;
+  // A later connect checks the stored key: a different one is refused.
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey(kSSHKeyPath, false));
+  reg.WriteValue(st.Host + ":" + std::to_string(st.Port), TRegValue::String("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBogus"));
+  Settings again = KeySettings();
+  EXPECT_THROW(Open(again), ESSHError);
 }
