@@ -1,0 +1,54 @@
+#pragma once
+// The data import modes and TBaseInsertFormatter, the abstract producer of the INSERT
+// text of one destination table: the row extractor asks it for each value and for the
+// pieces around rows and statements. The import engine makes one per table through its
+// target's factory, sets the members, calls Initialize and frees it when the table is
+// done. Used by the import thread only.
+#include <cstdint>
+#include <string>
+
+#include "EncodingFunx.h"
+#include "Persistent.h"
+#include "StringList.h"
+
+class TMetaDatabase;
+class TField;
+class TDataSet;
+
+// Stored per table in the project as DataImportMode.
+enum class TDataImportMode : uint8_t { dimInsertNew, dimInsertUpdate, dimInsertAll, dimUpdate };
+
+// "Insert New", "Insert or Update", "Insert All", "Update"; empty for any other value.
+std::string DataImportModeName(TDataImportMode mode);
+
+class TBaseInsertFormatter : public TPersistent {
+public:
+  TBaseInsertFormatter() = default;
+  std::string ClassName() const override { return "TBaseInsertFormatter"; }
+
+  TMetaDatabase* Database = nullptr;  // the destination; not owned
+  TStringList FieldNames;             // destination columns in the order of the source columns
+  bool TrimTrailingSpaces = false;
+  TDataImportMode DataImportMode = TDataImportMode::dimInsertNew;
+  TEncodingType SourceEncoding = EncodingType::None;  // of 8-bit source text
+  bool HasSourceEncoding = false;
+  bool RaiseErrorOnInvalidChars = false;  // invalid source bytes fail instead of being replaced
+  bool ExtractPicturesFromOleObjects = false;
+  std::string StatementTerminator;  // ends each INSERT statement
+  std::string InsertHeader;         // the table's INSERT head, ending in CR LF
+
+  // The destination server's version number.
+  virtual int32_t GetServerVersion() const = 0;
+  // Called by the engine once the members are set.
+  virtual void Initialize() {}
+  // SQL text of one value of the current source row. valueKind: 0 general, 1 Access
+  // source, 2 Oracle source.
+  virtual std::string FormatValue(TField& field, int valueKind) = 0;
+  // True ends the current block after this row; text goes with the block.
+  virtual bool IsBlockBreak(TDataSet& dataSet, std::string& text);
+  virtual bool SupportsMultiRowInsert() const = 0;
+  virtual std::string GetRowStart() const { return "("; }
+  virtual std::string GetRowEnd() const { return ")"; }
+  virtual std::string GetValueSeparator() const { return ","; }
+  virtual std::string GetRowSeparator() const { return "\r\n"; }
+};
