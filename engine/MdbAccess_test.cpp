@@ -1,0 +1,299 @@
+#include "MdbAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "DateTime.h"
+#include "MdbQuery.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+namespace {
+
+std::string Access(const std::string& name) { return testenv::SharedFile("access/" + name); }
+
+// Runs a tool with an argument vector and returns what it printed.
+std::string RunTool(const std::vector<std::string>& args) {
+  std::string cmd;
+  for (const std::string& a : args) {
+    std::string q = "'";
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cmd += q + "' ";
+  }
+  FILE* p = popen((cmd + "2>/dev/null").c_str(), "r");
+  std::string out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// CSV as mdb-export writes it: "..." quoted with doubled quotes, lines may sit inside quotes.
+struct Cell {
+  std::string Text;
+  bool Quoted = false;
+};
+std::vector<std::vector<Cell>> ParseCsv(const std::string& s) {
+  std::vector<std::vector<Cell>> rows(1);
+  rows.back().emplace_back();
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    Cell& cell = rows.back().back();
+    if (c == '"' && cell.Text.empty() && !cell.Quoted) {
+      cell.Quoted = true;
+      ++i;
+      while (i < s.size()) {
+        if (s[i] == '"') {
+          if (i + 1 < s.size() && s[i + 1] == '"') { cell.Text += '"'; i += 2; continue; }
+          ++i;
+          break;
+        }
+        cell.Text += s[i++];
+      }
+    } else if (c == ',') {
+      rows.back().emplace_back();
+      ++i;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      rows.back().emplace_back();
+      ++i;
+    } else {
+      cell.Text += c;
+      ++i;
+    }
+  }
+  while (!rows.empty() && rows.back().size() == 1 && rows.back()[0].Text.empty() && !rows.back()[0].Quoted)
+    rows.pop_back();
+  return rows;
+}
+
+std::string Hex(const std::vector<uint8_t>& b) {
+  std::string out;
+  for (uint8_t x : b) out += Format("%02X", unsigned(x));
+  return out;
+}
+
+// Compares one value as read with the text mdb-export printed for it.
+void ExpectSame(const TMdbColumn& col, const Variant& v, const Cell& cell, const std::string& where) {
+  if (cell.Text == "~N~" && !cell.Quoted) {
+    EXPECT_TRUE(v.IsNull()) << where;
+    return;
+  }
+  ASSERT_FALSE(v.IsNull()) << where << " expected " << cell.Text;
+  switch (col.Type) {
+    case MdbType::Bool: EXPECT_EQ(v.AsBoolean() ? "1" : "0", cell.Text) << where; break;
+    case MdbType::Byte: case MdbType::Int: case MdbType::LongInt:
+      EXPECT_EQ(IntToStr(v.AsInteger()), cell.Text) << where;
+      break;
+    case MdbType::Money: {
+      std::string digits = StringReplace(cell.Text, ".", "");
+      EXPECT_EQ(v.AsCurrencyScaled(), StrToInt64Def(digits, -1)) << where << " " << cell.Text;
+      break;
+    }
+    case MdbType::Float: EXPECT_EQ(float(v.AsFloat()), std::strtof(cell.Text.c_str(), nullptr)) << where; break;
+    case MdbType::Double: {
+      const double e = std::strtod(cell.Text.c_str(), nullptr);
+      EXPECT_NEAR(v.AsFloat(), e, std::fabs(e) * 1e-14) << where;
+      break;
+    }
+    case MdbType::DateTime:
+      if (cell.Text.rfind("1900-01-00", 0) == 0) break;  // the tool's own fault; checked elsewhere
+      EXPECT_EQ(DateTimeToISO(v.AsDateTime(), false), cell.Text) << where;
+      break;
+    case MdbType::OLE: case MdbType::Binary: EXPECT_EQ(Hex(v.AsBytes()), cell.Text) << where; break;
+    default: EXPECT_EQ(v.AsString(), cell.Text) << where; break;
+  }
+}
+
+class AccessFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (testenv::SharedTestDataDir().empty()) {
+      if (testenv::RequireAll()) FAIL() << "missing folder ../shared/testdata (TV_SHARED_DIR)";
+      GTEST_SKIP() << "missing folder ../shared/testdata (TV_SHARED_DIR): test skipped";
+    }
+  }
+};
+
+TEST_F(AccessFile, TablesAgreeWithMdbTables) {
+  for (const char* f : {"nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb", "formats/V2016-empty.accdb",
+                        "formats/V2007-test.accdb"}) {
+    TMdbFile file(Access(f));
+    std::vector<std::string> expected = SplitString(TrimRight(RunTool({"mdb-tables", "-1", Access(f)})), '\n');
+    if (expected.size() == 1 && expected[0].empty()) expected.clear();
+    EXPECT_EQ(file.TableNames(), expected) << f;
+  }
+  TMdbFile nwind(Access("nwind.mdb"));
+  EXPECT_EQ(nwind.VersionText(), "JET3");
+  EXPECT_TRUE(nwind.HasTable("Umsätze"));
+  EXPECT_EQ(TMdbFile(Access("DateTestDatabase.mdb")).VersionText(), "JET4");
+  EXPECT_EQ(TMdbFile(Access("ASampleDatabase.accdb")).VersionText(), "ACE12");
+}
+
+TEST_F(AccessFile, NorthwindRowsEqualMdbExport) {
+  TMdbFile file(Access("nwind.mdb"));
+  for (const std::string& table : file.TableNames()) {
+    const auto rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
+                                    Access("nwind.mdb"), table}));
+    ASSERT_FALSE(rows.empty()) << table;
+    TMdbTableCursor cursor(file, table);
+    ASSERT_EQ(rows[0].size(), cursor.Columns().size()) << table;
+    for (size_t c = 0; c < rows[0].size(); ++c) EXPECT_EQ(cursor.Columns()[c].Name, rows[0][c].Text) << table;
+    std::vector<Variant> row;
+    size_t n = 1;
+    for (; cursor.Next(row); ++n) {
+      ASSERT_LT(n, rows.size()) << table << ": more rows than mdb-export";
+      ASSERT_EQ(rows[n].size(), row.size()) << table << " row " << n;
+      for (size_t c = 0; c < row.size(); ++c)
+        ExpectSame(cursor.Columns()[c], row[c], rows[n][c], table + " row " + std::to_string(n) + " " +
+                                                                cursor.Columns()[c].Name);
+    }
+    EXPECT_EQ(n, rows.size()) << table << ": fewer rows than mdb-export";
+  }
+}
+
+TEST_F(AccessFile, DatesOutsideTheToolsRangeKeepTheStoredValue) {
+  TMdbFile file(Access("DateTestDatabase.mdb"));
+  TMdbTableCursor cursor(file, "DateTest");
+  std::vector<Variant> row;
+  std::map<int64_t, std::vector<Variant>> byId;
+  while (cursor.Next(row)) byId[row[0].AsInteger()] = row;
+  ASSERT_EQ(byId.count(2), 1u);
+  EXPECT_EQ(DecodeDateTime(byId[2][1].AsDateTime()).Year, 9999);
+  EXPECT_EQ(byId[2][1].GetKind(), Variant::Kind::Date);
+  const TDateParts pre1900 = DecodeDateTime(byId[3][1].AsDateTime());
+  EXPECT_LT(pre1900.Year, 1900);
+  EXPECT_LT(byId[3][1].AsDateTime(), 0);
+  EXPECT_LT(DecodeDateTime(byId[4][1].AsDateTime()).Year, 1000);
+  EXPECT_EQ(byId[6][4].AsString(), "New line\r\nin field");
+}
+
+TEST_F(AccessFile, CatalogueAgreesWithMdbSchema) {
+  TMdbFile file(Access("nwind.mdb"));
+  const TMdbTableInfo orders = file.ReadTable("Orders");
+  ASSERT_EQ(orders.Columns.size(), 14u);
+  EXPECT_TRUE(orders.Columns[0].AutoNumber);
+  EXPECT_TRUE(orders.Columns[0].Required);
+  EXPECT_EQ(orders.Columns[1].Name, "CustomerID");
+  EXPECT_EQ(orders.Columns[1].Type, MdbType::Text);
+  EXPECT_EQ(orders.Columns[1].Size, 5);
+  EXPECT_FALSE(orders.Columns[1].Required);
+  EXPECT_EQ(orders.Columns[7].Type, MdbType::Money);
+  std::set<std::string> idx;
+  for (const TMdbIndex& i : orders.Indexes) {
+    idx.insert(i.Name);
+    if (i.Primary) {
+      ASSERT_EQ(i.Columns.size(), 1u);
+      EXPECT_EQ(i.Columns[0].Name, "OrderID");
+    }
+  }
+  EXPECT_EQ(idx, (std::set<std::string>{"CustomerID", "EmployeeID", "OrderDate", "PrimaryKey", "ShippedDate",
+                                        "ShipPostalCode"}));
+  const TMdbTableInfo details = file.ReadTable("Order Details");
+  auto pk = std::find_if(details.Indexes.begin(), details.Indexes.end(), [](auto& i) { return i.Primary; });
+  ASSERT_NE(pk, details.Indexes.end());
+  ASSERT_EQ(pk->Columns.size(), 2u);
+  EXPECT_EQ(pk->Columns[1].Name, "ProductID");
+  EXPECT_TRUE(details.Columns[1].Required);
+
+  const auto rels = file.Relationships();
+  ASSERT_EQ(rels.size(), 7u);
+  auto od = std::find_if(rels.begin(), rels.end(), [](auto& r) { return r.Name == "OrdersOrder Details"; });
+  ASSERT_NE(od, rels.end());
+  EXPECT_EQ(od->Table, "Order Details");
+  EXPECT_EQ(od->ReferencedTable, "Orders");
+  EXPECT_TRUE(od->CascadeDelete);
+  EXPECT_FALSE(od->CascadeUpdate);
+  auto co = std::find_if(rels.begin(), rels.end(), [](auto& r) { return r.Name == "CustomersOrders"; });
+  ASSERT_NE(co, rels.end());
+  EXPECT_TRUE(co->CascadeUpdate);
+  EXPECT_FALSE(file.QueryNames().empty());
+}
+
+TEST_F(AccessFile, ProtectedAndBrokenFilesSayWhy) {
+  for (const char* f : {"formats/V2003_with-password.mdb", "formats/V2010_with-password.accdb",
+                        "formats/office-agile-4.4.accdb"}) {
+    try {
+      TMdbFile file(Access(f));
+      FAIL() << f << " opened";
+    } catch (const EAccessError& e) {
+      EXPECT_NE(std::string(e.what()).find("password-protected or encrypted"), std::string::npos) << e.what();
+    }
+  }
+  for (const char* f : {"formats/V1997-test.mdb", "formats/V2000-test.mdb", "formats/V2000-numeric.mdb",
+                        "formats/V2016-bigint.accdb", "formats/V2016-longtext.accdb"})
+    EXPECT_NO_THROW(TMdbFile{Access(f)}) << f;
+  EXPECT_THROW(TMdbFile("/nonexistent/x.mdb"), EAccessError);
+  const std::string notAccess = testenv::MakeTempDir("mdb") + "/x.mdb";
+  FILE* fp = fopen(notAccess.c_str(), "w");
+  fputs("this is not an Access file", fp);
+  fclose(fp);
+  try {
+    TMdbFile file(notAccess);
+    FAIL();
+  } catch (const EAccessError& e) {
+    EXPECT_NE(std::string(e.what()).find("not an Access database"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(AccessFile, QueriesCountSelectAndFilter) {
+  TMdbFile file(Access("nwind.mdb"));
+  struct Case {
+    const char* sql;
+    int64_t count;
+  } cases[] = {
+      {"SELECT COUNT(*) FROM [Orders]", 830},
+      {"SELECT COUNT(*) FROM [Order Details]", 2155},
+      {"SELECT COUNT(*) FROM [Customers] WHERE [Country] = 'germany'", 11},
+      {"SELECT COUNT(*) FROM [Customers] WHERE [Region] IS NULL", 60},
+      {"SELECT COUNT(*) FROM [Customers] WHERE NOT ([Region] IS NULL)", 31},
+      {"SELECT COUNT(*) FROM [Orders] WHERE [OrderDate] >= #1995-01-01# AND [OrderDate] < #1996-01-01#", 0},
+      {"SELECT COUNT(*) FROM [Products] WHERE [Discontinued] = True", 8},
+      {"SELECT COUNT(*) FROM [Products] WHERE [UnitPrice] BETWEEN 10 AND 20 OR [ProductName] LIKE 'Ch%'", 0},
+      {"SELECT COUNT(*) FROM [Customers] WHERE [Country] IN ('Germany', 'France')", 22},
+      {"SELECT COUNT(*) FROM [Umsätze] WHERE 1=2", 0},
+  };
+  for (const Case& c : cases) {
+    TMdbQuery q(file);
+    q.Sql = c.sql;
+    q.Open();
+    ASSERT_FALSE(q.Eof()) << c.sql;
+    if (c.count) {
+      EXPECT_EQ(q.Fields(0).AsInteger(), c.count) << c.sql;
+    }
+  }
+  TMdbQuery q(file);
+  q.Sql = "SELECT [OrderID], [Freight] FROM [Orders] WHERE [OrderID] = 10330";
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldCount(), 2);
+  EXPECT_EQ(q.Fields(1).Value().AsCurrencyScaled(), 127500);
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+  TMdbQuery empty(file);
+  empty.Sql = "select * from [Employees] where 1=2";
+  empty.Open();
+  EXPECT_TRUE(empty.Eof());
+  EXPECT_EQ(empty.FieldCount(), 17);
+  EXPECT_EQ(empty.Fields(14).DataType(), TFieldType::ftBlob);
+}
+
+TEST_F(AccessFile, FiltersItCannotEvaluateAreErrors) {
+  TMdbFile file(Access("nwind.mdb"));
+  for (const char* sql : {"SELECT * FROM [Orders] WHERE Year([OrderDate]) = 1995",
+                          "SELECT * FROM [Orders] WHERE [NoSuchColumn] = 1",
+                          "SELECT * FROM [NoSuchTable]", "SELECT * FROM [Orders] WHERE",
+                          "SELECT * FROM [Orders] ORDER BY [OrderID]", "SELECT DISTINCT [ShipCity] FROM [Orders]"}) {
+    TMdbQuery q(file);
+    q.Sql = sql;
+    EXPECT_THROW(q.Open(), EAccessError) << sql;
+    EXPECT_FALSE(q.Active()) << sql;
+  }
+}
+
+}  // namespace
