@@ -362,8 +362,9 @@ void TMetaObject::BeforeDestruction() {
   if (FDestructionDone) return;
   FDestructionDone = true;
   if (DropOnDestroy) AddModification(mk::Dropped);
+  // Objects discarded by a read (or with their parent) leave nothing pending.
   TMetaObject* parent = GetParentObject();
-  if (parent && !AnyParentDestroying()) {
+  if (parent && !AnyParentDestroying() && !IsLoading()) {
     std::string sql = GetAlterSQL();
     if (!sql.empty()) MarkChildDeleted(parent, sql);
   }
