@@ -26,6 +26,12 @@ EzqSQLError EzqSQLError::CreateWithTokenText(const std::string& message, const s
   return EzqSQLError(message + "\r\n" + Format(kUnexpectedToken, tokenText), -1, -1, 0, tokenText);
 }
 
+EzqSQLError EzqSQLError::CreateAt(const std::string& message, const std::string& detail, const TzqToken& token) {
+  return EzqSQLError(message + "\r\n" + detail +
+                         Format(" near \"%s\" at line %d, pos %d", token.Text, token.Line, token.Column),
+                     token.Position, token.Column, token.Line, token.Text);
+}
+
 void TzqBuffer::SetText(std::string_view text) {
   FText = text;
   FPos = 0;

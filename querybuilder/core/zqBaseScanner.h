@@ -27,6 +27,8 @@ public:
   // With a token: Message + CR LF + the unexpected-token text; without: Message alone.
   EzqSQLError(const std::string& message, const TzqToken* token);
   static EzqSQLError CreateWithTokenText(const std::string& message, const std::string& tokenText);
+  // Message + CR LF + detail, then the token's text, line and column.
+  static EzqSQLError CreateAt(const std::string& message, const std::string& detail, const TzqToken& token);
 
   int Position = -1;
   int Column = -1;
