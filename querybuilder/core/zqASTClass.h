@@ -1,0 +1,63 @@
+#pragma once
+// Class references for syntax tree nodes and extenders: each node class has one static
+// TastClass that names it, points to its base class's record and, unless the class is
+// abstract, makes a new instance in a given SQL context (the virtual constructor).
+// TastClassMap maps node classes to other classes (a dialect's extenders) with a lookup
+// that can fall back to the nearest mapped ancestor. Records are immutable after static
+// initialisation and may be read from any thread; a TastClassMap belongs to its owner's thread.
+#include <string>
+#include <utility>
+#include <vector>
+
+class TastNodeBase;
+class TastContext;
+
+struct TastClass {
+  const char* Name;
+  const TastClass* Parent;                     // null only for TastNodeBase
+  TastNodeBase* (*Factory)(TastContext* ctx);  // null for an abstract class
+
+  bool InheritsFrom(const TastClass* other) const {
+    for (const TastClass* c = this; c; c = c->Parent)
+      if (c == other) return true;
+    return false;
+  }
+  bool IsAbstract() const { return Factory == nullptr; }
+};
+using TastClassRef = const TastClass*;
+
+// Ordered node class -> class pairs, in registration order.
+class TastClassMap {
+public:
+  // Appends a pair; raises Exception when the node class already has an entry of its own.
+  void Register(TastClassRef nodeClass, TastClassRef mapped);
+  // The class mapped to nodeClass itself; with ancestors, else the one of its nearest
+  // mapped ancestor; null when none.
+  TastClassRef Find(TastClassRef nodeClass, bool ancestors) const;
+  int Count() const { return static_cast<int>(FEntries.size()); }
+  void Clear() { FEntries.clear(); }
+
+private:
+  std::vector<std::pair<TastClassRef, TastClassRef>> FEntries;
+};
+
+// Declares the class record of a node class (inside the class body).
+#define TAST_CLASS_DECL(Cls)                                  \
+public:                                                       \
+  static const TastClass& StaticClass();                      \
+  TastClassRef ClassType() const override { return &StaticClass(); }
+
+// Defines the record of a concrete class whose constructor takes the SQL context.
+#define TAST_CLASS_IMPL(Cls, Base)                                                 \
+  const TastClass& Cls::StaticClass() {                                            \
+    static const TastClass c{#Cls, &Base::StaticClass(),                           \
+                             [](TastContext* ctx) -> TastNodeBase* { return new Cls(ctx); }}; \
+    return c;                                                                      \
+  }
+
+// Defines the record of an abstract class.
+#define TAST_CLASS_IMPL_ABSTRACT(Cls, Base)                     \
+  const TastClass& Cls::StaticClass() {                         \
+    static const TastClass c{#Cls, &Base::StaticClass(), nullptr}; \
+    return c;                                                   \
+  }

@@ -1,0 +1,1086 @@
+#include "zqASTExpressions.h"
+
+#include "Exception.h"
+#include "TextUtils.h"
+#include "zqASTNames.h"
+#include "zqASTSelect.h"
+#include "zqASTUtils.h"
+
+TAST_CLASS_IMPL(TSQLExpressionItem, TastNode)
+TAST_CLASS_IMPL(TSQLExpressionItemWithList, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionItemWithExpressionList, TSQLExpressionItemWithList)
+TAST_CLASS_IMPL(TSQLExpressionConstant, TSQLExpressionItemWithList)
+TAST_CLASS_IMPL(TSQLExpressionParameter, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionColumn, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionFunction, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionFunctionSubString, TSQLExpressionFunction)
+TAST_CLASS_IMPL(TSQLExpressionSelect, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLCaseFunctionItem, TastNode)
+TAST_CLASS_IMPL(TSQLExpressionCaseFunction, TSQLExpressionItemWithList)
+TAST_CLASS_IMPL(TSQLExpressionAggregate, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionExpressionItem, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionOperation, TSQLExpressionExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionLogicalOperation, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionOperationExpression, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionBrackets, TSQLExpressionExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionNot, TSQLExpressionExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionTypeCast, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionCast, TSQLExpressionTypeCast)
+TAST_CLASS_IMPL(TSQLExpressionCastOperator, TSQLExpressionTypeCast)
+TAST_CLASS_IMPL(TSQLExpressionConvert, TSQLExpressionTypeCast)
+TAST_CLASS_IMPL(TSQLExpressionFieldSelection, TSQLExpressionExpressionItem)
+TAST_CLASS_IMPL(TSQLOperator, TastNode)
+TAST_CLASS_IMPL(TSQLExpressionOperator, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionOperatorPrefix, TSQLExpressionOperator)
+TAST_CLASS_IMPL(TSQLExpressionOperatorPostfix, TSQLExpressionOperator)
+TAST_CLASS_IMPL(TSQLExpressionOperatorBinary, TSQLExpressionOperator)
+TAST_CLASS_IMPL(TSQLExpressionCompWithSet, TSQLExpressionOperator)
+TAST_CLASS_IMPL(TSQLExpressionCompWithSubQuery, TSQLExpressionCompWithSet)
+TAST_CLASS_IMPL(TSQLExpressionCompWithSetExpression, TSQLExpressionCompWithSet)
+TAST_CLASS_IMPL(TSQLExpressionCompWithSetSetOfExpressions, TSQLExpressionCompWithSet)
+TAST_CLASS_IMPL(TSQLExpressionIs, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionIsNull, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsTrue, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsFalse, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsUnknown, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsNaN, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsEmpty, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsOfType, TSQLExpressionIs)
+TAST_CLASS_IMPL(TSQLExpressionIsNullOp, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionNotNull, TSQLExpressionOperation)
+TAST_CLASS_IMPL(TSQLExpressionIn, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionInSet, TSQLExpressionIn)
+TAST_CLASS_IMPL(TSQLExpressionInSubQuery, TSQLExpressionIn)
+TAST_CLASS_IMPL(TSQLExpressionSubQueryOperation, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLExpressionExists, TSQLExpressionSubQueryOperation)
+TAST_CLASS_IMPL(TSQLExpressionSingular, TSQLExpressionSubQueryOperation)
+TAST_CLASS_IMPL(TSQLExpressionBetween, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionOverlaps, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionLikeTemplate, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionIsDistinctFrom, TSQLExpressionLogicalOperation)
+TAST_CLASS_IMPL(TSQLExpressionLogicalCollection, TSQLExpressionItemWithExpressionList)
+TAST_CLASS_IMPL(TSQLExpressionAnd, TSQLExpressionLogicalCollection)
+TAST_CLASS_IMPL(TSQLExpressionOr, TSQLExpressionLogicalCollection)
+TAST_CLASS_IMPL(TSQLExpressionsList, TastNodeWithList)
+TAST_CLASS_IMPL(TSQLExpressionExpressionsList, TSQLExpressionItem)
+TAST_CLASS_IMPL(TSQLType, TastNode)
+TAST_CLASS_IMPL(TSQLTypeStandard, TSQLType)
+TAST_CLASS_IMPL(TSQLTypeUser, TSQLType)
+
+TAST_CHILD_DEFINE(TSQLExpressionColumn, TSQLObjectColumn, Column)
+TAST_CHILD_DEFINE(TSQLExpressionFunction, TSQLQualifiedName, FunctionName)
+TAST_CHILD_DEFINE(TSQLExpressionSelect, TSQLSubSelectStatement, Statement)
+TAST_CHILD_DEFINE(TSQLExpressionAggregate, TSQLQualifiedName, FunctionName)
+TAST_CHILD_DEFINE(TSQLExpressionTypeCast, TSQLType, TargetType)
+TAST_CHILD_DEFINE(TSQLExpressionCompWithSubQuery, TSQLSubSelectStatement, Statement)
+TAST_CHILD_DEFINE(TSQLExpressionInSet, TSQLExpressionsList, Values)
+TAST_CHILD_DEFINE(TSQLExpressionInSubQuery, TSQLSubSelectStatement, Statement)
+TAST_CHILD_DEFINE(TSQLExpressionSubQueryOperation, TSQLSubSelectStatement, Statement)
+TAST_CHILD_DEFINE(TSQLTypeUser, TSQLQualifiedName, TypeName)
+
+namespace {
+
+void Print(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (auto* node = dynamic_cast<TastNode*>(n)) node->BuildSQL(b, f);
+}
+
+// A sub-query inside an expression prints with the builder's sub-query format.
+void PrintSubQuery(TSQLSubSelectStatement* s, TSQLBuilder& b) {
+  b.WriteSymbol("(");
+  if (s) s->BuildSQL(b, b.ExpressionsSubQueryFormat());
+  b.WriteSymbol(")");
+}
+
+void PrintCondition(TSQLExpressionItem* e, TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
+                    int level) {
+  if (e) e->BuildConditionSQL(b, f, cf, level);
+}
+
+bool IsChain(const TastNode* n) { return n && n->Is<TSQLExpressionLogicalCollection>(); }
+
+}  // namespace
+
+void BuildCommaSeparatedSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!list) return;
+  auto sep = NewNode<TastNodeWithList>(list->SQLContext());
+  sep->AddSymbol(",");
+  sep->AddSpace(2);
+  list->BuildSeparatedSQL(b, f, sep.get());
+}
+
+// --- TSQLExpressionItem ---
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionItem::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
+                                                                       TSQLExpressionItem*& left) {
+  TastContext* ctx = SQLContext();
+  auto constant = NewNode<TSQLExpressionConstant>(ctx);
+  constant->AddKeyword("True");
+  left = self.get();
+  auto eq = NewNode<TSQLExpressionOperatorBinary>(ctx, "=", std::move(self));
+  eq->SetRightOperand(std::move(constant));
+  return eq;
+}
+
+void TSQLExpressionItem::BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat&,
+                                           int) {
+  BuildSQL(b, f);
+}
+
+std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> cond, TSQLExpressionItem*& left) {
+  left = nullptr;
+  if (!cond) return nullptr;
+  TSQLExpressionItem* p = cond.get();
+  return p->SplitCondition(std::move(cond), left);
+}
+
+// --- TSQLExpressionItemWithList ---
+
+TSQLExpressionItemWithList::~TSQLExpressionItemWithList() { Clear(); }
+
+void TSQLExpressionItemWithList::CheckIndex(int index, bool allowEnd) const {
+  int n = GetCount();
+  if (index < 0 || index > n || (index == n && !allowEnd)) RaiseListIndexError(index);
+}
+
+int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> node) {
+  FItems.push_back(std::move(node));
+  return GetCount() - 1;
+}
+
+void TSQLExpressionItemWithList::Insert(int index, std::unique_ptr<TastNode> node) {
+  CheckIndex(index, true);
+  FItems.insert(FItems.begin() + index, std::move(node));
+}
+
+TastNode* TSQLExpressionItemWithList::GetItem(int index) const {
+  CheckIndex(index);
+  return FItems[index].get();
+}
+
+void TSQLExpressionItemWithList::SetItem(int index, std::unique_ptr<TastNode> node) {
+  CheckIndex(index);
+  auto old = std::move(FItems[index]);
+  FItems[index] = std::move(node);
+}
+
+std::unique_ptr<TastNode> TSQLExpressionItemWithList::ExtractAt(int index) {
+  CheckIndex(index);
+  auto p = std::move(FItems[index]);
+  FItems.erase(FItems.begin() + index);
+  return p;
+}
+
+void TSQLExpressionItemWithList::Clear() {
+  while (!FItems.empty()) {
+    auto p = std::move(FItems.back());
+    FItems.pop_back();
+  }
+}
+
+void TSQLExpressionItemWithList::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionItem::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionItemWithList*>(source)) {
+    Clear();
+    for (auto& item : s->FItems) Add(item ? item->Clone(SQLContext()) : nullptr);
+  }
+}
+
+void TSQLExpressionItemWithList::GetChildren(TastNodeList& list) const {
+  TSQLExpressionItem::GetChildren(list);
+  for (auto& item : FItems)
+    if (item) list.push_back(item.get());
+}
+
+void TSQLExpressionItemWithList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) {
+      b.WriteSymbol(",");
+      b.RequestSpace(3);
+    }
+    Print(FItems[i].get(), b, f);
+  }
+}
+
+// --- TSQLExpressionConstant ---
+
+void TSQLExpressionConstant::AddToken(std::unique_ptr<TastNode> token, bool spaceBefore, int spaceKind) {
+  if (spaceBefore) AddSpace(spaceKind);
+  Add(std::move(token));
+}
+void TSQLExpressionConstant::AddBuiltin(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddToken(NewNode<TastTokenBuiltin>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TSQLExpressionConstant::AddKeyword(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddToken(NewNode<TastTokenKeyword>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TSQLExpressionConstant::AddNumber(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddToken(NewNode<TastTokenNumber>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TSQLExpressionConstant::AddString(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddToken(NewNode<TastTokenString>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TSQLExpressionConstant::AddSymbol(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddToken(NewNode<TastTokenSymbol>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TSQLExpressionConstant::AddSpace(int spaceKind) { Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind)); }
+
+void TSQLExpressionConstant::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  for (auto& item : FItems) Print(item.get(), b, f);
+}
+
+// --- Simple operands ---
+
+TSQLExpressionParameter::TSQLExpressionParameter(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FMarkerIdx = AddField(&StaticClass());
+  FParameterNameIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionParameter::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionItem::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionParameter*>(source)) {
+    DataType = s->DataType;
+    CompareOperator = s->CompareOperator;
+    BoundColumnName = s->BoundColumnName;
+    BoundSourceName = s->BoundSourceName;
+    BoundObject = s->BoundObject;
+    BoundField = s->BoundField;
+  }
+}
+
+void TSQLExpressionParameter::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Marker(), b, f);
+  Print(ParameterName(), b, f);
+}
+
+TSQLExpressionColumn::TSQLExpressionColumn(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FColumnIdx = AddField(&StaticClass());
+}
+void TSQLExpressionColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(Column(), b, f); }
+
+TSQLExpressionSelect::TSQLExpressionSelect(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FStatementIdx = AddField(&StaticClass());
+}
+void TSQLExpressionSelect::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { PrintSubQuery(Statement(), b); }
+
+// --- Functions ---
+
+TSQLExpressionFunction::TSQLExpressionFunction(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FFunctionNameIdx = AddField(&StaticClass());
+  FArgumentsIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TastContext* ctx = SQLContext();
+  TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  if (TSQLQualifiedName* name = FunctionName()) {
+    bool printed = false;
+    if (d) {
+      TSQLQualifiedNamesList builtins(ctx);
+      d->GetBuiltinFunctionNames(builtins);
+      int i = builtins.IndexOf(*name);
+      if (i >= 0) {
+        // The dialect's spelling of the name.
+        auto spelled = name->Clone(ctx);
+        spelled->Clear();
+        spelled->Assign(builtins.GetItem(i));
+        spelled->BuildSQL(b, f);
+        printed = true;
+      }
+    }
+    if (!printed) name->BuildSQL(b, f);
+  }
+  b.WriteSymbol("(");
+  BuildCommaSeparatedSQL(Arguments(), b, f);
+  b.WriteSymbol(")");
+}
+
+void TSQLExpressionFunctionSubString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (FunctionName())
+    FunctionName()->BuildSQL(b, f);
+  else
+    b.WriteBuiltin("SubString");
+  b.WriteSymbol("(");
+  TastNodeWithList* args = Arguments();
+  int n = args ? args->GetCount() : 0;
+  if (n > 0) {
+    args->GetItem(0)->BuildSQL(b, f);
+    b.RequestSpace(3);
+  }
+  b.WriteKeyword("From");
+  b.RequestSpace(3);
+  if (n > 1) args->GetItem(1)->BuildSQL(b, f);
+  if (n > 2) {
+    b.RequestSpace(3);
+    b.WriteKeyword("For");
+    b.RequestSpace(3);
+    args->GetItem(2)->BuildSQL(b, f);
+  }
+  b.WriteSymbol(")");
+}
+
+TSQLExpressionAggregate::TSQLExpressionAggregate(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FFunctionNameIdx = AddField(&StaticClass());
+  FArgumentIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionAggregate::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionItem::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionAggregate*>(source)) DistinctMode = s->DistinctMode;
+}
+
+void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLQualifiedName* name = FunctionName();
+  if (!name) return;
+  TastContext* ctx = SQLContext();
+  TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  if (d && name->PartCount() == 1 && !name->DatabaseLink()) {
+    TSQLQualifiedNamesList list(ctx);
+    bool known = false;
+    d->GetCountFunctionNames(list);
+    known = list.IndexOf(*name) >= 0;
+    if (!known) {
+      d->GetAggregateNames(list);
+      known = list.IndexOf(*name) >= 0;
+    }
+    if (!known) {
+      d->GetAggregateNamesWithoutDistinct(list);
+      known = list.IndexOf(*name) >= 0;
+    }
+    if (known) {
+      auto* tok = dynamic_cast<TastToken*>(name->Part(0));
+      b.WriteBuiltin(tok ? tok->Text() : std::string());
+      return;
+    }
+  }
+  bool schemas = d && d->SupportsSchemas();
+  int n = name->PartCount();
+  if (n == 0) {
+    name->BuildLinkSQL(b, f);
+    return;
+  }
+  // Object part, schema part, database prefix.
+  auto prefix = name->Clone(ctx);
+  auto object = prefix->ExtractLastPart();
+  std::unique_ptr<TastNode> schema;
+  if (schemas && n >= 2) schema = prefix->ExtractLastPart();
+  bool printPrefix = false;
+  if (prefix->PartCount() > 0) {
+    const TSQLQualifiedName* def = ctx ? ctx->GetDefaultDatabase() : nullptr;
+    printPrefix = b.ObjectPrefixSkipping() == opsSkipNone || !ctx || !ctx->SameQualifiedNames(prefix.get(), def);
+  }
+  if (printPrefix) {
+    prefix->BuildPartsOnlySQL(b, f);
+    b.WriteSymbol(".");
+  }
+  if (schema) {
+    schema->BuildSQL(b, f);
+    b.WriteSymbol(".");
+  }
+  object->BuildSQL(b, f);
+  if (printPrefix) prefix->BuildLinkSQL(b, f);
+}
+
+void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildNameSQL(b, f);
+  b.WriteSymbol("(");
+  if (!Argument()) {
+    b.WriteSymbol("*");
+  } else {
+    if (DistinctMode == 1 || DistinctMode == 2) {
+      b.WriteKeyword(DistinctMode == 1 ? "Distinct" : "Unique");
+      b.RequestSpace(3);
+    }
+    Argument()->BuildSQL(b, f);
+  }
+  b.WriteSymbol(")");
+}
+
+// --- CASE ---
+
+TSQLCaseFunctionItem::TSQLCaseFunctionItem(TastContext* ctx) : TastNode(ctx) {
+  FWhenExpressionIdx = AddField(&StaticClass());
+  FThenResultIdx = AddField(&StaticClass());
+}
+
+void TSQLCaseFunctionItem::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("When");
+  b.RequestSpace(3);
+  Print(WhenExpression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("Then");
+  b.RequestSpace(3);
+  Print(ThenResult(), b, f);
+}
+
+TSQLExpressionCaseFunction::TSQLExpressionCaseFunction(TastContext* ctx) : TSQLExpressionItemWithList(ctx) {
+  FCaseOperandIdx = AddField(&StaticClass());
+  FElseResultIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionCaseFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Case");
+  b.RequestSpace(3);
+  b.IncIndent(f.IndentInPart());
+  Print(CaseOperand(), b, f);
+  for (auto& item : FItems) {
+    b.RequestSpace(0);
+    Print(item.get(), b, f);
+    b.EndBranch(0);
+  }
+  if (ElseResult()) {
+    b.RequestSpace(0);
+    b.WriteKeyword("Else");
+    b.RequestSpace(3);
+    ElseResult()->BuildSQL(b, f);
+    b.EndBranch(0);
+  }
+  b.RequestSpace(0);
+  b.DecIndent();
+  b.WriteKeyword("End");
+}
+
+// --- Operations ---
+
+TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FExpressionIdx = AddField(&StaticClass());
+}
+
+TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContext* ctx, std::unique_ptr<TSQLExpressionItem> e)
+    : TSQLExpressionExpressionItem(ctx) {
+  SetExpression(std::move(e));
+}
+
+void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(Expression(), b, f); }
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionOperation::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
+                                                                            TSQLExpressionItem*& left) {
+  left = Expression();
+  return self;
+}
+
+void TSQLExpressionOperation::RemoveLeftOperand(const TSQLExpressionItem* e) {
+  if (SameNodeText(Expression(), e)) SetExpression(nullptr);
+}
+
+void TSQLExpressionOperation::SetMissingLeftOperand(const TSQLExpressionItem* e) {
+  if (!Expression() && e) SetExpression(e->Clone(SQLContext()));
+}
+
+TSQLExpressionOperationExpression::TSQLExpressionOperationExpression(TastContext* ctx) : TSQLExpressionOperation(ctx) {
+  FRightOperandIdx = AddField(&StaticClass());
+}
+
+TSQLExpressionOperationExpression::TSQLExpressionOperationExpression(TastContext* ctx,
+                                                                     std::unique_ptr<TSQLExpressionItem> left)
+    : TSQLExpressionOperationExpression(ctx) {
+  SetExpression(std::move(left));
+}
+
+// --- Brackets and NOT ---
+
+bool TSQLExpressionBrackets::IsCondition() const { return Expression() && Expression()->IsCondition(); }
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionBrackets::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
+                                                                           TSQLExpressionItem*& left) {
+  left = nullptr;
+  if (Expression()) SetExpression(::SplitCondition(ReleaseExpression(), left));
+  return self;
+}
+
+void TSQLExpressionBrackets::RemoveLeftOperand(const TSQLExpressionItem* e) {
+  if (Expression()) Expression()->RemoveLeftOperand(e);
+}
+
+void TSQLExpressionBrackets::SetMissingLeftOperand(const TSQLExpressionItem* e) {
+  if (Expression()) Expression()->SetMissingLeftOperand(e);
+}
+
+void TSQLExpressionBrackets::BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f,
+                                               TSQLBuilderConditionFormat& cf, int level) {
+  b.WriteSymbol("(");
+  bool pushed = cf.IndentNestedConditions() > 0;
+  if (pushed) b.IncIndent(cf.IndentNestedConditions());
+  PrintCondition(Expression(), b, f, cf, level + 1);
+  if (pushed) b.DecIndent();
+  b.WriteSymbol(")");
+}
+
+void TSQLExpressionBrackets::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteSymbol("(");
+  Print(Expression(), b, f);
+  b.WriteSymbol(")");
+}
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionNot::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
+                                                                      TSQLExpressionItem*& left) {
+  left = nullptr;
+  if (!Expression()) return self;
+  TSQLExpressionItem* inner = Expression();
+  auto split = ::SplitCondition(ReleaseExpression(), left);
+  TSQLExpressionItem* result = split.get();
+  SetExpression(std::move(split));
+  if (result == inner) return self;
+  auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(result);
+  if (!bin || bin->Expression() != inner || bin->OperatorText() != "=") return self;
+  auto* c = dynamic_cast<TSQLExpressionConstant*>(bin->RightOperand());
+  if (!c || c->GetCount() != 1) return self;
+  auto* kw = dynamic_cast<TastTokenKeyword*>(c->GetItem(0));
+  if (!kw || kw->ClassType() != &TastTokenKeyword::StaticClass() || kw->Text() != "True") return self;
+  kw->SetText("False");
+  // "Not x" becomes "x = False": the NOT node lets go of the comparison and goes.
+  return ReleaseExpression();
+}
+
+void TSQLExpressionNot::RemoveLeftOperand(const TSQLExpressionItem* e) {
+  if (Expression()) Expression()->RemoveLeftOperand(e);
+}
+
+void TSQLExpressionNot::SetMissingLeftOperand(const TSQLExpressionItem* e) {
+  if (Expression()) Expression()->SetMissingLeftOperand(e);
+}
+
+void TSQLExpressionNot::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Not");
+  b.RequestSpace(4);
+  Print(Expression(), b, f);
+}
+
+// --- Casts and field selection ---
+
+TSQLExpressionTypeCast::TSQLExpressionTypeCast(TastContext* ctx) : TSQLExpressionOperation(ctx) {
+  FTargetTypeIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionCast::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Cast");
+  b.WriteSymbol("(");
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("As");
+  b.RequestSpace(3);
+  Print(TargetType(), b, f);
+  b.WriteSymbol(")");
+}
+
+void TSQLExpressionCastOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.WriteSymbol("::");
+  Print(TargetType(), b, f);
+}
+
+TSQLExpressionConvert::TSQLExpressionConvert(TastContext* ctx) : TSQLExpressionTypeCast(ctx) {
+  FStyleIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionConvert::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Convert");
+  b.WriteSymbol("(");
+  Print(TargetType(), b, f);
+  b.WriteSymbol(",");
+  Print(Expression(), b, f);
+  if (Style()) {
+    b.WriteSymbol(",");
+    Style()->BuildSQL(b, f);
+  }
+  b.WriteSymbol(")");
+}
+
+TSQLExpressionFieldSelection::TSQLExpressionFieldSelection(TastContext* ctx) : TSQLExpressionExpressionItem(ctx) {
+  FFieldNameIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionFieldSelection::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  if (FieldName()) {
+    b.WriteSymbol(".");
+    FieldName()->BuildSQL(b, f);
+  } else {
+    b.WriteSymbol(".*");
+  }
+}
+
+// --- Operators ---
+
+void TSQLOperator::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLOperator*>(source)) OperatorText = s->OperatorText;
+}
+
+void TSQLOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteSymbol(OperatorText); }
+
+TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx) : TSQLExpressionOperation(ctx) {
+  FOperatorIdx = AddField(&StaticClass());
+}
+
+TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx, const std::string& operatorText,
+                                               std::unique_ptr<TSQLExpressionItem> left)
+    : TSQLExpressionOperator(ctx) {
+  SetOperator(NewNode<TSQLOperator>(ctx, operatorText));
+  SetExpression(std::move(left));
+}
+
+TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx, std::unique_ptr<TSQLOperator> op,
+                                               std::unique_ptr<TSQLExpressionItem> left)
+    : TSQLExpressionOperator(ctx) {
+  SetOperator(std::move(op));
+  SetExpression(std::move(left));
+}
+
+void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (Operator()) {
+    b.RequestSpace(3);
+    Operator()->BuildSQL(b, f);
+  }
+  Print(Expression(), b, f);
+}
+
+void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  Print(Operator(), b, f);
+}
+
+TSQLExpressionOperatorBinary::TSQLExpressionOperatorBinary(TastContext* ctx) : TSQLExpressionOperator(ctx) {
+  FRightOperandIdx = AddField(&StaticClass());
+}
+
+TSQLExpressionOperatorBinary::TSQLExpressionOperatorBinary(TastContext* ctx, const std::string& operatorText,
+                                                           std::unique_ptr<TSQLExpressionItem> left)
+    : TSQLExpressionOperatorBinary(ctx) {
+  SetOperator(NewNode<TSQLOperator>(ctx, operatorText));
+  SetExpression(std::move(left));
+}
+
+TSQLExpressionOperatorBinary::TSQLExpressionOperatorBinary(TastContext* ctx, std::unique_ptr<TSQLOperator> op,
+                                                           std::unique_ptr<TSQLExpressionItem> left)
+    : TSQLExpressionOperatorBinary(ctx) {
+  SetOperator(std::move(op));
+  SetExpression(std::move(left));
+}
+
+TSQLExpressionOperatorBinary::TSQLExpressionOperatorBinary(TastContext* ctx, std::unique_ptr<TSQLExpressionItem> left,
+                                                           std::unique_ptr<TSQLOperator> op,
+                                                           std::unique_ptr<TSQLExpressionItem> right)
+    : TSQLExpressionOperatorBinary(ctx, std::move(op), std::move(left)) {
+  SetRightOperand(std::move(right));
+}
+
+bool TSQLExpressionOperatorBinary::IsCondition() const {
+  TastContext* ctx = SQLContext();
+  TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  TStringList ops;
+  if (d) {
+    d->GetComparisonOperators(ops);
+  } else {
+    TastDialect base;
+    base.GetComparisonOperators(ops);
+  }
+  std::string text = OperatorText();
+  for (int i = 0; i < ops.Count(); ++i)
+    if (SameText(ops[i], text)) return true;
+  return false;
+}
+
+void TSQLExpressionOperatorBinary::SetMissingLeftOperand(const TSQLExpressionItem* e) {
+  TSQLExpressionOperator::SetMissingLeftOperand(e);
+  if (RightOperand()) RightOperand()->SetMissingLeftOperand(e);
+}
+
+void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  Print(Operator(), b, f);
+  b.RequestSpace(2);
+  Print(RightOperand(), b, f);
+}
+
+// --- Comparison with a set ---
+
+void TSQLExpressionCompWithSet::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionOperator::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionCompWithSet*>(source)) Quantifier = s->Quantifier;
+}
+
+void TSQLExpressionCompWithSet::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  if (Operator()) {
+    b.RequestSpace(3);
+    Operator()->BuildSQL(b, f);
+    b.RequestSpace(3);
+  }
+  b.WriteKeyword(Quantifier == 1 ? "Some" : (Quantifier == 2 ? "Any" : "All"));
+}
+
+TSQLExpressionCompWithSubQuery::TSQLExpressionCompWithSubQuery(TastContext* ctx) : TSQLExpressionCompWithSet(ctx) {
+  FStatementIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionCompWithSubQuery::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLExpressionCompWithSet::DoBuildSQL(b, f);
+  PrintSubQuery(Statement(), b);
+}
+
+TSQLExpressionCompWithSetExpression::TSQLExpressionCompWithSetExpression(TastContext* ctx)
+    : TSQLExpressionCompWithSet(ctx) {
+  FSetExpressionIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionCompWithSetExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLExpressionCompWithSet::DoBuildSQL(b, f);
+  b.WriteSymbol("(");
+  Print(SetExpression(), b, f);
+  b.WriteSymbol(")");
+}
+
+TSQLExpressionCompWithSetSetOfExpressions::TSQLExpressionCompWithSetSetOfExpressions(TastContext* ctx)
+    : TSQLExpressionCompWithSet(ctx) {
+  FValuesIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionCompWithSetSetOfExpressions::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLExpressionCompWithSet::DoBuildSQL(b, f);
+  b.WriteSymbol("(");
+  BuildCommaSeparatedSQL(Values(), b, f);
+  b.WriteSymbol(")");
+}
+
+// --- IS family ---
+
+void TSQLExpressionIs::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionLogicalOperation::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionIs*>(source)) Negated = s->Negated;
+}
+
+void TSQLExpressionIs::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("Is");
+  if (Negated) {
+    b.RequestSpace(3);
+    b.WriteKeyword("Not");
+  }
+  b.RequestSpace(3);
+  BuildWordSQL(b, f);
+}
+
+void TSQLExpressionIsNull::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Null"); }
+void TSQLExpressionIsTrue::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("True"); }
+void TSQLExpressionIsFalse::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("False"); }
+void TSQLExpressionIsUnknown::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Unknown"); }
+void TSQLExpressionIsNaN::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("NaN"); }
+void TSQLExpressionIsEmpty::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Empty"); }
+
+TSQLExpressionIsOfType::TSQLExpressionIsOfType(TastContext* ctx) : TSQLExpressionIs(ctx) {
+  FTypesIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionIsOfType::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionIs::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionIsOfType*>(source)) TypeKeyword = s->TypeKeyword;
+}
+
+void TSQLExpressionIsOfType::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Of");
+  b.RequestSpace(3);
+  if (TypeKeyword) {
+    b.WriteKeyword("Type");
+    b.RequestSpace(3);
+  }
+  b.WriteSymbol("(");
+  if (Types() && Types()->GetCount() > 0) BuildCommaSeparatedSQL(Types(), b, f);
+  b.WriteSymbol(")");
+}
+
+void TSQLExpressionIsNullOp::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("IsNull");
+}
+
+void TSQLExpressionNotNull::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("NotNull");
+}
+
+// --- IN ---
+
+void TSQLExpressionIn::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionLogicalOperation::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionIn*>(source)) Negated = s->Negated;
+}
+
+void TSQLExpressionIn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  if (Negated) {
+    b.RequestSpace(3);
+    b.WriteKeyword("Not");
+  }
+  b.RequestSpace(3);
+  b.WriteKeyword("In");
+}
+
+TSQLExpressionInSet::TSQLExpressionInSet(TastContext* ctx) : TSQLExpressionIn(ctx) { FValuesIdx = AddField(&StaticClass()); }
+
+void TSQLExpressionInSet::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLExpressionIn::DoBuildSQL(b, f);
+  b.RequestSpace(3);
+  b.WriteSymbol("(");
+  Print(Values(), b, f);
+  b.WriteSymbol(")");
+}
+
+TSQLExpressionInSubQuery::TSQLExpressionInSubQuery(TastContext* ctx) : TSQLExpressionIn(ctx) {
+  FStatementIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionInSubQuery::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLExpressionIn::DoBuildSQL(b, f);
+  b.RequestSpace(3);
+  PrintSubQuery(Statement(), b);
+}
+
+// --- Sub-query predicates ---
+
+TSQLExpressionSubQueryOperation::TSQLExpressionSubQueryOperation(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FStatementIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionSubQueryOperation::BuildKeywordCall(TSQLBuilder& b, const char* keyword) {
+  b.WriteKeyword(keyword);
+  PrintSubQuery(Statement(), b);
+}
+
+void TSQLExpressionExists::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { BuildKeywordCall(b, "Exists"); }
+void TSQLExpressionSingular::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { BuildKeywordCall(b, "Singular"); }
+
+// --- BETWEEN, OVERLAPS, LIKE, IS DISTINCT FROM ---
+
+TSQLExpressionBetween::TSQLExpressionBetween(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
+  FLowerBoundIdx = AddField(&StaticClass());
+  FUpperBoundIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionBetween::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionLogicalOperation::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionBetween*>(source)) Negated = s->Negated;
+}
+
+void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  if (Negated) {
+    b.RequestSpace(3);
+    b.WriteKeyword("Not");
+  }
+  b.RequestSpace(3);
+  b.WriteKeyword("Between");
+  b.RequestSpace(3);
+  Print(LowerBound(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("And");
+  b.RequestSpace(3);
+  Print(UpperBound(), b, f);
+}
+
+TSQLExpressionOverlaps::TSQLExpressionOverlaps(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
+  FLeftStartIdx = AddField(&StaticClass());
+  FLeftEndIdx = AddField(&StaticClass());
+  FRightStartIdx = AddField(&StaticClass());
+  FRightEndIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionOverlaps::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteSymbol("(");
+  Print(LeftStart(), b, f);
+  b.WriteSymbol(",");
+  Print(LeftEnd(), b, f);
+  b.WriteSymbol(")");
+  b.RequestSpace(3);
+  b.WriteKeyword("Overlaps");
+  b.RequestSpace(3);
+  b.WriteSymbol("(");
+  Print(RightStart(), b, f);
+  b.WriteSymbol(",");
+  Print(RightEnd(), b, f);
+  b.WriteSymbol(")");
+}
+
+TSQLExpressionLikeTemplate::TSQLExpressionLikeTemplate(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
+  FPatternIdx = AddField(&StaticClass());
+  FEscapeExpressionIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionLikeTemplate::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionLogicalOperation::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionLikeTemplate*>(source)) {
+    LikeKeyword = s->LikeKeyword;
+    Negated = s->Negated;
+  }
+}
+
+void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  if (Negated) {
+    b.WriteKeyword("Not");
+    b.RequestSpace(3);
+  }
+  b.WriteKeyword(LikeKeyword);
+  b.RequestSpace(3);
+  Print(Pattern(), b, f);
+  if (EscapeExpression()) {
+    b.RequestSpace(3);
+    b.WriteKeyword("Escape");
+    b.RequestSpace(3);
+    EscapeExpression()->BuildSQL(b, f);
+  }
+}
+
+TSQLExpressionIsDistinctFrom::TSQLExpressionIsDistinctFrom(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
+  FRightOperandIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionIsDistinctFrom::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionLogicalOperation::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLExpressionIsDistinctFrom*>(source)) Negated = s->Negated;
+}
+
+void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+  b.RequestSpace(3);
+  b.WriteKeyword("Is");
+  b.RequestSpace(3);
+  if (Negated) {
+    b.WriteKeyword("Not");
+    b.RequestSpace(3);
+  }
+  b.RequestSpace(3);
+  b.WriteKeyword("Distinct");
+  b.RequestSpace(3);
+  b.WriteKeyword("From");
+  b.RequestSpace(3);
+  Print(RightOperand(), b, f);
+}
+
+// --- AND / OR chains ---
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionLogicalCollection::SplitCondition(
+    std::unique_ptr<TSQLExpressionItem> self, TSQLExpressionItem*& left) {
+  left = nullptr;
+  if (GetCount() == 0) return self;
+  auto first = ExtractAt(0);
+  Insert(0, ::SplitCondition(std::move(first), left));
+  return self;
+}
+
+void TSQLExpressionLogicalCollection::RemoveLeftOperand(const TSQLExpressionItem* e) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetItem(i)) GetItem(i)->RemoveLeftOperand(e);
+}
+
+void TSQLExpressionLogicalCollection::SetMissingLeftOperand(const TSQLExpressionItem* e) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetItem(i)) GetItem(i)->SetMissingLeftOperand(e);
+}
+
+void TSQLExpressionLogicalCollection::AbsorbItems(TSQLExpressionLogicalCollection& source, bool negate) {
+  if (&source == this) return;
+  if (Extender() && source.Extender()) Extender()->Assign(source.Extender());
+  while (source.GetCount() > 0) {
+    auto item = source.ExtractAt(0);
+    if (negate) item = NewNode<TSQLExpressionNot>(SQLContext(), std::move(item));
+    Add(std::move(item));
+  }
+}
+
+void TSQLExpressionLogicalCollection::BuildItemConditionSQL(TSQLExpressionItem* item, bool brackets, TSQLBuilder& b,
+                                                            TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
+                                                            int level) {
+  if (!item) return;
+  if (brackets && !item->Is<TSQLExpressionBrackets>()) {
+    b.WriteSymbol("(");
+    item->BuildConditionSQL(b, f, cf, level);
+    b.WriteSymbol(")");
+  } else {
+    item->BuildConditionSQL(b, f, cf, level);
+  }
+}
+
+void TSQLExpressionLogicalCollection::BuildChainSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f,
+                                                    TSQLBuilderConditionFormat& cf, int level, const char* word,
+                                                    bool newLine) {
+  bool isAnd = Is<TSQLExpressionAnd>();
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) {
+      b.RequestSpace(1);
+      b.WriteKeyword(word);
+      if (newLine)
+        b.NewLine();
+      else
+        b.RequestSpace(1);
+    }
+    TSQLExpressionItem* item = GetItem(i);
+    bool chain = IsChain(item);
+    bool brackets = isAnd ? (chain || b.ParenthesizeSingleCriterion())
+                          : ((b.ParenthesizeANDGroups() && chain) || (b.ParenthesizeSingleCriterion() && !chain));
+    BuildItemConditionSQL(item, brackets, b, f, cf, level + 1);
+  }
+}
+
+void TSQLExpressionAnd::BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
+                                          int level) {
+  bool nl = cf.NewLineAfter() == nlAllLogical || (cf.NewLineAfter() == nlTopmostLogical && level == 0);
+  BuildChainSQL(b, f, cf, level, "And", nl);
+}
+
+void TSQLExpressionAnd::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) {
+      b.RequestSpace(1);
+      b.WriteKeyword("And");
+      b.RequestSpace(1);
+    }
+    Print(GetItem(i), b, f);
+  }
+}
+
+void TSQLExpressionOr::BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
+                                         int level) {
+  if (GetCount() == 1) {
+    PrintCondition(GetItem(0), b, f, cf, level + 1);
+    return;
+  }
+  bool nl = cf.NewLineAfter() == nlAllLogical ||
+            ((cf.NewLineAfter() == nlTopmostOr || cf.NewLineAfter() == nlTopmostLogical) && level == 0);
+  BuildChainSQL(b, f, cf, level, "Or", nl);
+}
+
+void TSQLExpressionOr::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) {
+      b.RequestSpace(0);
+      b.WriteKeyword("Or");
+      b.RequestSpace(0);
+    }
+    Print(GetItem(i), b, f);
+  }
+}
+
+// --- Lists and types ---
+
+void TSQLExpressionsList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildCommaSeparatedSQL(this, b, f); }
+
+TSQLExpressionExpressionsList::TSQLExpressionExpressionsList(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FExpressionsIdx = AddField(&StaticClass());
+}
+
+void TSQLExpressionExpressionsList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteSymbol("(");
+  BuildCommaSeparatedSQL(Expressions(), b, f);
+  b.WriteSymbol(")");
+}
+
+TSQLTypeStandard::TSQLTypeStandard(TastContext* ctx) : TSQLType(ctx) { FTypeTokensIdx = AddField(&StaticClass()); }
+void TSQLTypeStandard::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(TypeTokens(), b, f); }
+
+TSQLTypeUser::TSQLTypeUser(TastContext* ctx) : TSQLType(ctx) { FTypeNameIdx = AddField(&StaticClass()); }
+void TSQLTypeUser::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(TypeName(), b, f); }

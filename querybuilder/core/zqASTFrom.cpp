@@ -1,0 +1,339 @@
+#include "zqASTFrom.h"
+
+#include "Exception.h"
+
+TAST_CLASS_IMPL(TSQLFromSource, TastNode)
+TAST_CLASS_IMPL(TSQLFromObject, TSQLFromSource)
+TAST_CLASS_IMPL(TSQLFromQuery, TSQLFromSource)
+TAST_CLASS_IMPL(TSQLFromFunction, TSQLFromSource)
+TAST_CLASS_IMPL(TSQLFromBuiltInFunction, TSQLFromFunction)
+TAST_CLASS_IMPL(TSQLFromGroup, TSQLFromSource)
+TAST_CLASS_IMPL(TSQLFromClause, TSQLFromGroup)
+TAST_CLASS_IMPL(TSQLJoinKind, TastNode)
+TAST_CLASS_IMPL(TSQLJoinKindCross, TSQLJoinKind)
+TAST_CLASS_IMPL(TSQLJoinKindInner, TSQLJoinKind)
+TAST_CLASS_IMPL(TSQLJoinKindOuter, TSQLJoinKind)
+TAST_CLASS_IMPL(TSQLJoinKindLeft, TSQLJoinKindOuter)
+TAST_CLASS_IMPL(TSQLJoinKindRight, TSQLJoinKindOuter)
+TAST_CLASS_IMPL(TSQLJoinKindFull, TSQLJoinKindOuter)
+TAST_CLASS_IMPL(TSQLAliasObjectAlias, TastNode)
+
+TAST_CHILD_DEFINE(TSQLFromSource, TSQLJoinKind, JoinKind)
+TAST_CHILD_DEFINE(TSQLFromSource, TSQLAliasObjectAlias, Alias)
+
+namespace {
+
+void BuildCommaList(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildCommaSeparatedSQL(list, b, f);
+}
+
+TastDialect* DialectOf(const TastNodeBase* n) {
+  return n->SQLContext() ? n->SQLContext()->GetSyntaxProvider() : nullptr;
+}
+
+}  // namespace
+
+// --- TSQLFromSource ---
+
+TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
+  FJoinKindIdx = AddField(&StaticClass());
+  FJoinConditionIdx = AddField(&StaticClass());
+  FAliasIdx = AddField(&StaticClass());
+}
+
+void TSQLFromSource::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLFromSource*>(source)) MetadataObject = s->MetadataObject;
+}
+
+bool TSQLFromSource::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (Alias())
+    Alias()->BuildNameSQL(b, f);
+  else
+    BuildSourceSQL(b, f);
+  return true;
+}
+
+void TSQLFromSource::BuildAliasSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!Alias()) return;
+  b.RequestSpace(3);
+  Alias()->BuildSQL(b, f);
+}
+
+std::string TSQLFromSource::GetSourceSQL(TSQLBuilder& b) {
+  {
+    TSQLBuildScope scope(b);
+    BuildSourceSQL(b, b.MainQueryFormat());
+  }
+  return b.Text();
+}
+
+void TSQLFromSource::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildSourceSQL(b, f);
+  BuildAliasSQL(b, f);
+}
+
+// --- TSQLFromObject ---
+
+TSQLFromObject::TSQLFromObject(TastContext* ctx) : TSQLFromSource(ctx) { FObjectNameIdx = AddField(&StaticClass()); }
+
+void TSQLFromObject::DoAssign(const TastNodeBase* source) {
+  TSQLFromSource::DoAssign(source);
+  WithItem = nullptr;
+}
+
+void TSQLFromObject::UnbindAll(bool includeSelf) {
+  if (includeSelf) Unbind();
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children) c->UnbindAll(c != ObjectName());
+}
+
+bool TSQLFromObject::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (Alias())
+    Alias()->BuildNameSQL(b, f);
+  else if (ObjectName())
+    ObjectName()->BuildObjectNameSQL(b, f);
+  return true;
+}
+
+void TSQLFromObject::BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (Alias() || !ObjectName()) return;
+  ObjectName()->BuildLinkSQL(b, f);
+}
+
+void TSQLFromObject::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!ObjectName()) return;
+  ObjectName()->BuildObjectNameSQL(b, f);
+  ObjectName()->BuildLinkSQL(b, f);
+}
+
+// --- TSQLFromQuery ---
+
+TSQLFromQuery::TSQLFromQuery(TastContext* ctx) : TSQLFromSource(ctx) {
+  FStatementIdx = AddField(&StaticClass());
+  FColumnAliasesIdx = AddField(&StaticClass());
+}
+
+bool TSQLFromQuery::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!Alias()) return false;
+  Alias()->BuildNameSQL(b, f);
+  return true;
+}
+
+void TSQLFromQuery::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteSymbol("(");
+  if (Statement()) Statement()->BuildSQL(b, b.FromSubQueryFormat());
+  b.WriteSymbol(")");
+}
+
+void TSQLFromQuery::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLFromSource::DoBuildSQL(b, f);
+  if (!ColumnAliases()) return;
+  b.WriteSymbol("(");
+  b.IncIndent(f.IndentInPart());
+  BuildCommaList(ColumnAliases(), b, f);
+  b.DecIndent();
+  b.WriteSymbol(")");
+}
+
+// --- TSQLFromFunction ---
+
+TSQLFromFunction::TSQLFromFunction(TastContext* ctx) : TSQLFromSource(ctx) {
+  FFunctionNameIdx = AddField(&StaticClass());
+  FArgumentsIdx = AddField(&StaticClass());
+}
+
+void TSQLFromFunction::UnbindAll(bool includeSelf) {
+  if (includeSelf) Unbind();
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children) c->UnbindAll(c != FunctionName());
+}
+
+bool TSQLFromFunction::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!Alias()) return false;
+  Alias()->BuildNameSQL(b, f);
+  return true;
+}
+
+void TSQLFromFunction::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildFunctionNameSQL(b, f);
+  BuildArgumentsSQL(b, f);
+}
+
+void TSQLFromFunction::BuildFunctionNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!FunctionName()) return;
+  FunctionName()->BuildObjectNameSQL(b, f);
+  FunctionName()->BuildLinkSQL(b, f);
+}
+
+void TSQLFromFunction::BuildArgumentsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  bool none = !Arguments() || Arguments()->GetCount() == 0;
+  TastDialect* d = DialectOf(this);
+  // Without a dialect the base rule holds: empty brackets are required.
+  if (none && d && !d->RequiresFunctionBrackets()) return;
+  b.WriteSymbol("(");
+  BuildCommaList(Arguments(), b, f);
+  b.WriteSymbol(")");
+}
+
+std::string TSQLFromFunction::GetFunctionNameSQL(TSQLBuilder& b) {
+  {
+    TSQLBuildScope scope(b);
+    BuildFunctionNameSQL(b, b.MainQueryFormat());
+  }
+  return b.Text();
+}
+
+// --- TSQLFromGroup ---
+
+TSQLFromGroup::~TSQLFromGroup() { Clear(); }
+
+int TSQLFromGroup::Add(std::unique_ptr<TSQLFromSource> source) {
+  FSources.push_back(std::move(source));
+  return GetCount() - 1;
+}
+
+TSQLFromSource* TSQLFromGroup::GetItem(int index) const {
+  if (index < 0 || index >= GetCount()) RaiseListIndexError(index);
+  return FSources[index].get();
+}
+
+std::unique_ptr<TSQLFromSource> TSQLFromGroup::ExtractAt(int index) {
+  if (index < 0 || index >= GetCount()) RaiseListIndexError(index);
+  auto p = std::move(FSources[index]);
+  FSources.erase(FSources.begin() + index);
+  return p;
+}
+
+std::unique_ptr<TSQLFromSource> TSQLFromGroup::ExtractSource(TSQLFromSource* source) {
+  for (int i = 0; i < GetCount(); ++i)
+    if (FSources[i].get() == source) return ExtractAt(i);
+  return nullptr;
+}
+
+void TSQLFromGroup::Clear() {
+  while (!FSources.empty()) {
+    auto p = std::move(FSources.back());
+    FSources.pop_back();
+  }
+}
+
+void TSQLFromGroup::DoAssign(const TastNodeBase* source) {
+  TSQLFromSource::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLFromGroup*>(source)) {
+    Clear();
+    for (auto& src : s->FSources) Add(src->Clone(SQLContext()));
+  }
+}
+
+void TSQLFromGroup::GetChildren(TastNodeList& list) const {
+  TSQLFromSource::GetChildren(list);
+  for (auto& s : FSources)
+    if (s) list.push_back(s.get());
+}
+
+void TSQLFromGroup::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) {
+  TSQLFromSource::ReplaceSubSelects(ownerData, factory);
+}
+
+void TSQLFromGroup::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildSQL(b, f); }
+
+void TSQLFromGroup::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLBuilderFromClauseFormat& fc = f.FromClauseFormat();
+  for (int i = 0; i < GetCount(); ++i) {
+    TSQLFromSource* s = FSources[i].get();
+    if (i > 0) {
+      if (s->JoinKind()) {
+        b.NewLineOrSpace(fc.NewLineAfterDatasource(), 1);
+        s->JoinKind()->BuildSQL(b, f);
+        b.NewLineOrSpace(fc.NewLineAfterJoin(), 1);
+      } else {
+        b.WriteSymbol(",");
+        b.NewLineOrSpace(fc.NewLineAfterJoin() || fc.NewLineAfterDatasource(), 1);
+      }
+    }
+    bool group = s->Is<TSQLFromGroup>();
+    if (group) b.WriteSymbol("(");
+    b.IncIndent(f.IndentInPart());
+    if (group)
+      s->BuildSourceSQL(b, f);
+    else
+      s->BuildSQL(b, f);
+    b.DecIndent();
+    if (group) b.WriteSymbol(")");
+    if (s->JoinCondition()) {
+      b.RequestSpace(3);
+      b.WriteKeyword("On");
+      b.RequestSpace(3);
+      TSQLBuilderConditionFormat& cf = fc.JoinConditionFormat();
+      b.IncIndent(cf.IndentNestedConditions());
+      s->JoinCondition()->BuildConditionSQL(b, f, cf, 0);
+      b.DecIndent();
+    }
+  }
+}
+
+// --- Join kinds ---
+
+void TSQLJoinKindCross::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("Cross");
+  b.RequestSpace(3);
+  b.WriteKeyword("Join");
+}
+
+void TSQLJoinKindInner::DoAssign(const TastNodeBase* source) {
+  TSQLJoinKind::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLJoinKindInner*>(source)) InnerWritten = s->InnerWritten;
+}
+
+void TSQLJoinKindInner::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  TastDialect* d = DialectOf(this);
+  TzqSkipKeywordMode mode = b.InnerKeywordInLinks();
+  if ((InnerWritten && mode != skSkipIfPossible) || mode == skPrintAlways || (d && d->RequiresInnerKeyword())) {
+    b.WriteKeyword("Inner");
+    b.RequestSpace(3);
+  }
+  b.WriteKeyword("Join");
+}
+
+void TSQLJoinKindOuter::DoAssign(const TastNodeBase* source) {
+  TSQLJoinKind::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLJoinKindOuter*>(source)) OuterWritten = s->OuterWritten;
+}
+
+void TSQLJoinKindOuter::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  TastDialect* d = DialectOf(this);
+  b.WriteKeyword(SideKeyword());
+  b.RequestSpace(3);
+  TzqSkipKeywordMode mode = b.OuterKeywordInLinks();
+  if ((OuterWritten && mode != skSkipIfPossible) || mode == skPrintAlways || (d && d->RequiresOuterKeyword())) {
+    b.WriteKeyword("Outer");
+    b.RequestSpace(3);
+  }
+  b.WriteKeyword("Join");
+}
+
+// --- TSQLAliasObjectAlias ---
+
+TSQLAliasObjectAlias::TSQLAliasObjectAlias(TastContext* ctx) : TastNode(ctx) { FAliasNameIdx = AddField(&StaticClass()); }
+
+void TSQLAliasObjectAlias::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLAliasObjectAlias*>(source)) AsWritten = s->AsWritten;
+}
+
+void TSQLAliasObjectAlias::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (AliasName()) AliasName()->BuildSQL(b, f);
+}
+
+void TSQLAliasObjectAlias::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TastDialect* d = DialectOf(this);
+  TzqSkipKeywordMode mode = b.AsKeywordInObjectAlias();
+  if ((d && d->RequiresAsForObjectAlias()) || mode == skPrintAlways || (mode == skDontCare && AsWritten)) {
+    b.WriteKeyword("As");
+    b.RequestSpace(3);
+  }
+  BuildNameSQL(b, f);
+}

@@ -1,0 +1,184 @@
+#pragma once
+// FROM sources of the syntax tree: database objects, derived tables, table functions,
+// groups of sources joined left to right, join kinds and source aliases, with the join
+// layout of the FROM clause format. Same thread rules as every tree.
+#include "zqASTNames.h"
+#include "zqASTSelect.h"
+
+class TSQLAliasObjectAlias;
+class TSQLJoinKind;
+
+class TSQLFromSource : public TastNode {
+  TAST_CLASS_DECL(TSQLFromSource)
+  TAST_CHILD_FWD(TSQLJoinKind, JoinKind)
+  TAST_CHILD(TSQLExpressionItem, JoinCondition)
+  TAST_CHILD_FWD(TSQLAliasObjectAlias, Alias)
+public:
+  explicit TSQLFromSource(TastContext* ctx);
+  void* MetadataObject = nullptr;  // the bound metadata object; not owned
+
+  // Prints the name a column of this source is qualified by; false when there is none.
+  virtual bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  virtual void BuildLinkSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
+  virtual void BuildSourceSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
+  virtual void BuildAliasSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  // The source alone as text.
+  std::string GetSourceSQL(TSQLBuilder& b);
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  std::unique_ptr<TSQLFromSource> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLFromSource>(ctx); }
+};
+
+class TSQLFromObject : public TSQLFromSource {
+  TAST_CLASS_DECL(TSQLFromObject)
+  TAST_CHILD(TSQLDatabaseObject, ObjectName)
+public:
+  explicit TSQLFromObject(TastContext* ctx);
+  TSQLWithClauseItem* WithItem = nullptr;  // the common table expression named; not owned, not copied
+
+  void DoAssign(const TastNodeBase* source) override;
+  void UnbindAll(bool includeSelf) override;
+  bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TSQLFromQuery : public TSQLFromSource {
+  TAST_CLASS_DECL(TSQLFromQuery)
+  TAST_CHILD(TSQLSubSelectStatement, Statement)
+  TAST_CHILD(TastNodeWithList, ColumnAliases)
+public:
+  explicit TSQLFromQuery(TastContext* ctx);
+  bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TSQLFromFunction : public TSQLFromSource {
+  TAST_CLASS_DECL(TSQLFromFunction)
+  TAST_CHILD(TSQLDatabaseObject, FunctionName)
+  TAST_CHILD(TastNodeWithList, Arguments)
+public:
+  explicit TSQLFromFunction(TastContext* ctx);
+  void UnbindAll(bool includeSelf) override;
+  bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildFunctionNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  void BuildArgumentsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  std::string GetFunctionNameSQL(TSQLBuilder& b);
+};
+
+class TSQLFromBuiltInFunction : public TSQLFromFunction {
+  TAST_CLASS_DECL(TSQLFromBuiltInFunction)
+public:
+  using TSQLFromFunction::TSQLFromFunction;
+};
+
+// Sources joined left to right; the join kind and condition of source i attach it to what
+// comes before it.
+class TSQLFromGroup : public TSQLFromSource {
+  TAST_CLASS_DECL(TSQLFromGroup)
+public:
+  using TSQLFromSource::TSQLFromSource;
+  ~TSQLFromGroup() override;
+  int Add(std::unique_ptr<TSQLFromSource> source);
+  int GetCount() const { return static_cast<int>(FSources.size()); }
+  TSQLFromSource* GetItem(int index) const;
+  std::unique_ptr<TSQLFromSource> ExtractAt(int index);
+  std::unique_ptr<TSQLFromSource> ExtractSource(TSQLFromSource* source);
+  void Clear();
+
+  void DoAssign(const TastNodeBase* source) override;
+  void GetChildren(TastNodeList& list) const override;
+  void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) override;
+  void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+private:
+  std::vector<std::unique_ptr<TSQLFromSource>> FSources;
+};
+
+class TSQLFromClause : public TSQLFromGroup {
+  TAST_CLASS_DECL(TSQLFromClause)
+public:
+  using TSQLFromGroup::TSQLFromGroup;
+};
+
+class TSQLJoinKind : public TastNode {
+  TAST_CLASS_DECL(TSQLJoinKind)
+public:
+  using TastNode::TastNode;
+  virtual bool IsLeftOuter() const { return false; }
+  virtual bool IsRightOuter() const { return false; }
+};
+
+class TSQLJoinKindCross : public TSQLJoinKind {
+  TAST_CLASS_DECL(TSQLJoinKindCross)
+public:
+  using TSQLJoinKind::TSQLJoinKind;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TSQLJoinKindInner : public TSQLJoinKind {
+  TAST_CLASS_DECL(TSQLJoinKindInner)
+public:
+  using TSQLJoinKind::TSQLJoinKind;
+  bool InnerWritten = true;
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TSQLJoinKindOuter : public TSQLJoinKind {
+  TAST_CLASS_DECL(TSQLJoinKindOuter)
+public:
+  using TSQLJoinKind::TSQLJoinKind;
+  bool OuterWritten = false;
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+protected:
+  virtual const char* SideKeyword() const { return ""; }
+};
+
+class TSQLJoinKindLeft : public TSQLJoinKindOuter {
+  TAST_CLASS_DECL(TSQLJoinKindLeft)
+public:
+  using TSQLJoinKindOuter::TSQLJoinKindOuter;
+  bool IsLeftOuter() const override { return true; }
+
+protected:
+  const char* SideKeyword() const override { return "Left"; }
+};
+
+class TSQLJoinKindRight : public TSQLJoinKindOuter {
+  TAST_CLASS_DECL(TSQLJoinKindRight)
+public:
+  using TSQLJoinKindOuter::TSQLJoinKindOuter;
+  bool IsRightOuter() const override { return true; }
+
+protected:
+  const char* SideKeyword() const override { return "Right"; }
+};
+
+class TSQLJoinKindFull : public TSQLJoinKindOuter {
+  TAST_CLASS_DECL(TSQLJoinKindFull)
+public:
+  using TSQLJoinKindOuter::TSQLJoinKindOuter;
+  bool IsLeftOuter() const override { return true; }
+  bool IsRightOuter() const override { return true; }
+
+protected:
+  const char* SideKeyword() const override { return "Full"; }
+};
+
+class TSQLAliasObjectAlias : public TastNode {
+  TAST_CLASS_DECL(TSQLAliasObjectAlias)
+  TAST_CHILD(TastTokenIdentifier, AliasName)
+public:
+  explicit TSQLAliasObjectAlias(TastContext* ctx);
+  bool AsWritten = false;
+  void DoAssign(const TastNodeBase* source) override;
+  // The alias name alone, never with "As".
+  void BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};

@@ -1,0 +1,324 @@
+#include "zqASTNames.h"
+
+#include <algorithm>
+
+#include "Exception.h"
+#include "TextUtils.h"
+#include "zqASTFrom.h"
+
+TAST_CLASS_IMPL(TSQLQualifiedName, TastTokenList)
+TAST_CLASS_IMPL(TSQLDatabaseObject, TSQLQualifiedName)
+TAST_CLASS_IMPL(TSQLObjectColumn, TSQLQualifiedName)
+TAST_CLASS_IMPL(TSQLIdentifiersCollection, TastNodeWithCollection)
+
+// --- TSQLQualifiedName ---
+
+TSQLQualifiedName::TSQLQualifiedName(TastContext* ctx) : TastTokenList(ctx) {
+  FDatabaseLinkIdx = AddField(&StaticClass());
+}
+
+void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensitive) {
+  Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
+}
+
+void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) { Insert(0, std::move(token)); }
+void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) { Add(std::move(token)); }
+
+void TSQLQualifiedName::AppendParsedIdentifier(const std::string& text) {
+  Insert(0, TastTokenIdentifier::CreateParsed(SQLContext(), text));
+}
+
+void TSQLQualifiedName::AppendName(const TSQLQualifiedName& other) {
+  for (int i = other.PartCount() - 1; i >= 0; --i) Insert(0, other.Part(i)->Clone(SQLContext()));
+}
+
+std::unique_ptr<TastNode> TSQLQualifiedName::ExtractLastPart() {
+  if (PartCount() == 0) return nullptr;
+  return ExtractAt(0);
+}
+
+void TSQLQualifiedName::DeleteFirstPart() {
+  if (PartCount() > 0) Delete(PartCount() - 1);
+}
+
+void TSQLQualifiedName::Clear() {
+  TastTokenList::Clear();
+  SetDatabaseLink(nullptr);
+}
+
+bool TSQLQualifiedName::StartsWith(const TSQLQualifiedName& other) const {
+  int n = PartCount(), m = other.PartCount();
+  if (n < m) return false;
+  for (int k = 0; k < m; ++k)
+    if (SQLContext()->CompareNameTokens(*Part(n - 1 - k), *other.Part(m - 1 - k)) != 0) return false;
+  return true;
+}
+
+std::string TSQLQualifiedName::GetSQL() { return BuildSQLText(this, SQLContext()->SQLBuilder()); }
+std::string TSQLQualifiedName::GetRealNameSQL() { return BuildSQLText(this, SQLContext()->SQLBuilderRealNames()); }
+std::string TSQLQualifiedName::GetUnquotedSQL() { return BuildSQLText(this, SQLContext()->SQLBuilderUnquoted()); }
+
+std::string TSQLQualifiedName::GetPartsSQL() {
+  TSQLBuilder& b = SQLContext()->SQLBuilder();
+  {
+    TSQLBuildScope scope(b);
+    BuildPartsOnlySQL(b, b.MainQueryFormat());
+  }
+  return b.Text();
+}
+
+void TSQLQualifiedName::BuildPartsOnlySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  for (int i = PartCount() - 1; i >= 0; --i) {
+    if (i < PartCount() - 1) b.WriteSymbol(".");
+    Part(i)->BuildSQL(b, f);
+  }
+}
+
+void TSQLQualifiedName::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildPartsOnlySQL(b, f); }
+
+void TSQLQualifiedName::BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!DatabaseLink()) return;
+  b.WriteSymbol("@");
+  DatabaseLink()->BuildSQL(b, f);
+}
+
+void TSQLQualifiedName::BuildFullSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildPartsSQL(b, f);
+  BuildLinkSQL(b, f);
+}
+
+void TSQLQualifiedName::GetNameParts(TastNodeList& list) const {
+  if (DatabaseLink()) list.push_back(DatabaseLink());
+  for (int i = PartCount() - 1; i >= 0; --i) list.push_back(Part(i));
+}
+
+void TSQLQualifiedName::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildFullSQL(b, f); }
+
+// --- Bound names ---
+
+namespace {
+
+// True when name is the source's own object or function name.
+bool IsOwnName(const TSQLFromSource* source, const TastNodeBase* name) {
+  if (auto* o = dynamic_cast<const TSQLFromObject*>(source)) return o->ObjectName() == name;
+  if (auto* fn = dynamic_cast<const TSQLFromFunction*>(source)) return fn->FunctionName() == name;
+  return false;
+}
+
+// Gives the name the qualifier parts of its source as new outer parts.
+void TakeSourceQualifier(TSQLQualifiedName& name, TSQLFromSource* source) {
+  if (source->Alias() && source->Alias()->AliasName()) {
+    name.PrependPart(source->Alias()->AliasName()->Clone(name.SQLContext()));
+  } else if (auto* o = dynamic_cast<TSQLFromObject*>(source)) {
+    if (TSQLDatabaseObject* on = o->ObjectName()) {
+      for (int i = 0; i < on->PartCount(); ++i) name.PrependPart(on->Part(i)->Clone(name.SQLContext()));
+      name.SetDatabaseLink(on->DatabaseLink() ? on->DatabaseLink()->CloneAs<TastToken>(name.SQLContext()) : nullptr);
+    }
+  }
+}
+
+void AddUnique(TastNodeList& list, TastNodeBase* n) {
+  if (n && std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+}
+
+template <class T>
+void Remap(T*& ref, const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
+  if (!ref) return;
+  auto it = map.find(ref);
+  if (it != map.end()) ref = static_cast<T*>(it->second);
+}
+
+}  // namespace
+
+void AddSourceQualifierParts(TSQLFromSource* source, TastNodeList& list) {
+  if (!source) return;
+  if (source->Alias() && source->Alias()->AliasName()) {
+    list.push_back(source->Alias()->AliasName());
+  } else if (auto* o = dynamic_cast<TSQLFromObject*>(source)) {
+    if (TSQLDatabaseObject* on = o->ObjectName())
+      for (int i = on->PartCount() - 1; i >= 0; --i) list.push_back(on->Part(i));
+  }
+}
+
+// --- TSQLDatabaseObject ---
+
+void TSQLDatabaseObject::DoAssign(const TastNodeBase* source) {
+  TSQLQualifiedName::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLDatabaseObject*>(source)) BoundSource = s->BoundSource;
+}
+
+void TSQLDatabaseObject::RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
+  Remap(BoundSource, map);
+}
+
+void TSQLDatabaseObject::Unbind() {
+  if (BoundSource && !IsOwnName(BoundSource, this)) TakeSourceQualifier(*this, BoundSource);
+  BoundSource = nullptr;
+}
+
+void TSQLDatabaseObject::SourceRemoved(TastNodeBase* source) {
+  if (BoundSource == source) BoundSource = nullptr;
+}
+
+void TSQLDatabaseObject::GetBoundSources(TastNodeList& list) { AddUnique(list, BoundSource); }
+
+void TSQLDatabaseObject::GetNameParts(TastNodeList& list) const {
+  if (BoundSource && !IsOwnName(BoundSource, this)) {
+    size_t before = list.size();
+    AddSourceQualifierParts(BoundSource, list);
+    if (list.size() != before) return;
+  }
+  TSQLQualifiedName::GetNameParts(list);
+}
+
+void TSQLDatabaseObject::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (BoundSource) {
+    BoundSource->BuildQualifierSQL(b, f);
+    BoundSource->BuildLinkSQL(b, f);
+  } else {
+    BuildFullSQL(b, f);
+  }
+}
+
+void TSQLDatabaseObject::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (BoundSource)
+    BoundSource->BuildQualifierSQL(b, f);
+  else
+    BuildObjectNameSQL(b, f);
+}
+
+void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TastContext* ctx = SQLContext();
+  TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  int n = PartCount();
+  bool S = d && d->SupportsSchemas(), D = d && d->SupportsDatabases();
+  if (!d || !ctx->HasMetadataContainer() || !((S && D && n >= 3) || (D && !S && n >= 2) || (S && !D && n >= 2))) {
+    BuildPartsOnlySQL(b, f);
+    return;
+  }
+  // Item 0 is the object, item 1 the schema when schemas count, the rest the database part.
+  int dbFrom = S ? 2 : 1;
+  bool dbSkipped = false;
+  if (n <= dbFrom) {
+    dbSkipped = !D;
+  } else {
+    auto db = NewNode<TSQLQualifiedName>(ctx);
+    for (int i = dbFrom; i < n; ++i) db->PrependPart(Part(i)->Clone(ctx));
+    const TSQLQualifiedName* def = ctx->GetDefaultDatabase();
+    bool print = b.ObjectPrefixSkipping() == opsSkipNone || !def || def->PartCount() == 0 ||
+                 !ctx->SameQualifiedNames(def, db.get());
+    if (print) {
+      db->BuildPartsOnlySQL(b, f);
+      b.WriteSymbol(".");
+    } else {
+      dbSkipped = true;
+    }
+  }
+  if (S) {
+    TastNode* schema = Part(1);
+    bool skip = false;
+    if (b.ObjectPrefixSkipping() == opsSkipAll && dbSkipped) {
+      const TSQLIdentifiersCollection* schemas = ctx->GetDefaultSchemas();
+      auto* id = dynamic_cast<TastTokenIdentifier*>(schema);
+      skip = schemas && schemas->GetCount() > 0 && id && schemas->ContainsIdentifier(*id);
+    }
+    if (!skip) {
+      schema->BuildSQL(b, f);
+      b.WriteSymbol(".");
+    }
+  }
+  Part(0)->BuildSQL(b, f);
+}
+
+// --- TSQLObjectColumn ---
+
+void TSQLObjectColumn::DoAssign(const TastNodeBase* source) {
+  TSQLQualifiedName::DoAssign(source);
+  if (auto* s = dynamic_cast<const TSQLObjectColumn*>(source)) {
+    BoundSource = s->BoundSource;
+    OuterJoinMark = s->OuterJoinMark;
+  }
+}
+
+void TSQLObjectColumn::RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
+  Remap(BoundSource, map);
+}
+
+void TSQLObjectColumn::Unbind() {
+  if (BoundSource) TakeSourceQualifier(*this, BoundSource);
+  BoundSource = nullptr;
+}
+
+void TSQLObjectColumn::SourceRemoved(TastNodeBase* source) {
+  if (BoundSource == source) BoundSource = nullptr;
+}
+
+void TSQLObjectColumn::GetBoundSources(TastNodeList& list) { AddUnique(list, BoundSource); }
+void TSQLObjectColumn::GetColumnReferences(TastNodeList& list) { AddUnique(list, this); }
+
+void TSQLObjectColumn::GetNameParts(TastNodeList& list) const {
+  if (BoundSource) AddSourceQualifierParts(BoundSource, list);
+  TSQLQualifiedName::GetNameParts(list);
+}
+
+void TSQLObjectColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!BoundSource) {
+    BuildFullSQL(b, f);
+  } else {
+    if (BoundSource->BuildQualifierSQL(b, f)) b.WriteSymbol(".");
+    BuildPartsSQL(b, f);
+    BoundSource->BuildLinkSQL(b, f);
+  }
+  if (OuterJoinMark) b.WriteSymbol("(+)");
+}
+
+// --- TSQLQualifiedNamesList ---
+
+TSQLQualifiedNamesList::~TSQLQualifiedNamesList() { Clear(); }
+
+int TSQLQualifiedNamesList::Add(TSQLQualifiedName* name) {
+  FItems.push_back(name);
+  return Count() - 1;
+}
+
+int TSQLQualifiedNamesList::AddName(const std::string& text, bool caseSensitive) {
+  auto n = NewNode<TSQLQualifiedName>(FContext);
+  n->AppendIdentifier(text, caseSensitive);
+  return Add(std::move(n));
+}
+
+int TSQLQualifiedNamesList::AddBuiltinName(const std::string& text) {
+  auto n = NewNode<TSQLQualifiedName>(FContext);
+  n->AppendPart(NewNode<TastTokenBuiltin>(FContext, text));
+  return Add(std::move(n));
+}
+
+TSQLQualifiedName* TSQLQualifiedNamesList::GetItem(int index) const {
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  return FItems[index];
+}
+
+int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
+  return -1;
+}
+
+void TSQLQualifiedNamesList::Sort() {
+  std::stable_sort(FItems.begin(), FItems.end(), [this](const TSQLQualifiedName* a, const TSQLQualifiedName* b) {
+    return FContext->CompareQualifiedNames(*a, *b) < 0;
+  });
+}
+
+void TSQLQualifiedNamesList::Clear() {
+  if (FOwns)
+    for (auto* n : FItems) delete n;
+  FItems.clear();
+}
+
+void TSQLQualifiedNamesList::Assign(const TSQLQualifiedNamesList& other) {
+  if (&other == this) return;
+  if (!FOwns) throw Exception("TSQLQualifiedNamesList: Assign needs a list that owns its names");
+  Clear();
+  for (auto* n : other.FItems) Add(n->Clone(FContext));
+}

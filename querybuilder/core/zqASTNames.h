@@ -1,0 +1,128 @@
+#pragma once
+// Dotted names of the syntax tree: TSQLQualifiedName (parts stored last part first, item 0
+// is the object or column name itself), object names and column names that can be bound to
+// the FROM source they refer to (bound names print through their source), lists of names
+// and collections of identifiers. Same thread rules as every tree.
+#include "zqASTNode.h"
+
+class TSQLFromSource;
+
+class TSQLQualifiedName : public TastTokenList {
+  TAST_CLASS_DECL(TSQLQualifiedName)
+  TAST_CHILD(TastToken, DatabaseLink)
+public:
+  explicit TSQLQualifiedName(TastContext* ctx);
+
+  // Parts: item 0 is the last part, the highest index the outermost qualifier.
+  TastNode* Part(int index) const { return GetItem(index); }
+  int PartCount() const { return GetCount(); }
+  // New last part with exactly this text and flag.
+  void AppendIdentifier(const std::string& text, bool caseSensitive);
+  void AppendPart(std::unique_ptr<TastNode> token);   // new last part
+  void PrependPart(std::unique_ptr<TastNode> token);  // new outermost part
+  // The text parsed as an identifier (retried between the dialect's quotes); raises
+  // EConvertError when it does not parse.
+  void AppendParsedIdentifier(const std::string& text);
+  // Clones of other's parts follow this name's parts ("db.sch" + "tbl" = "db.sch.tbl").
+  void AppendName(const TSQLQualifiedName& other);
+  std::unique_ptr<TastNode> ExtractLastPart();
+  void DeleteFirstPart();
+  // Removes all parts and the database link.
+  void Clear();
+  bool StartsWith(const TSQLQualifiedName& other) const;
+
+  std::string GetSQL();
+  std::string GetRealNameSQL();
+  std::string GetUnquotedSQL();
+  std::string GetPartsSQL();
+
+  void BuildPartsOnlySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  virtual void BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  virtual void BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  virtual void BuildFullSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  // The link when set, then the parts from the outermost to item 0.
+  virtual void GetNameParts(TastNodeList& list) const;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  std::unique_ptr<TSQLQualifiedName> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLQualifiedName>(ctx); }
+};
+
+// Name of a database object or function in FROM, or the qualifier of "source.*".
+class TSQLDatabaseObject : public TSQLQualifiedName {
+  TAST_CLASS_DECL(TSQLDatabaseObject)
+public:
+  using TSQLQualifiedName::TSQLQualifiedName;
+  TSQLFromSource* BoundSource = nullptr;  // not owned
+
+  void DoAssign(const TastNodeBase* source) override;
+  void Unbind() override;
+  void SourceRemoved(TastNodeBase* source) override;
+  void GetBoundSources(TastNodeList& list) override;
+  void RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) override;
+  void GetNameParts(TastNodeList& list) const override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  // The name with the database and schema prefixes skipped by the builder's setting.
+  void BuildObjectNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  std::unique_ptr<TSQLDatabaseObject> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLDatabaseObject>(ctx); }
+};
+
+// A column reference.
+class TSQLObjectColumn : public TSQLQualifiedName {
+  TAST_CLASS_DECL(TSQLObjectColumn)
+public:
+  using TSQLQualifiedName::TSQLQualifiedName;
+  TSQLFromSource* BoundSource = nullptr;  // not owned
+  bool OuterJoinMark = false;             // "(+)" after the column
+
+  void DoAssign(const TastNodeBase* source) override;
+  void Unbind() override;
+  void SourceRemoved(TastNodeBase* source) override;
+  void GetBoundSources(TastNodeList& list) override;
+  void GetColumnReferences(TastNodeList& list) override;
+  void RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) override;
+  void GetNameParts(TastNodeList& list) const override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  std::unique_ptr<TSQLObjectColumn> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLObjectColumn>(ctx); }
+};
+
+// Adds to list the parts a bound name takes from its source: the alias name, else the
+// parts of the FROM object's name (outermost first).
+void AddSourceQualifierParts(TSQLFromSource* source, TastNodeList& list);
+
+// An owning (or not) list of names in one context.
+class TSQLQualifiedNamesList {
+public:
+  explicit TSQLQualifiedNamesList(TastContext* ctx, bool ownsObjects = true) : FContext(ctx), FOwns(ownsObjects) {}
+  ~TSQLQualifiedNamesList();
+  TSQLQualifiedNamesList(const TSQLQualifiedNamesList&) = delete;
+  TSQLQualifiedNamesList& operator=(const TSQLQualifiedNamesList&) = delete;
+
+  TastContext* Context() const { return FContext; }
+  int Add(TSQLQualifiedName* name);  // owned when the list owns its objects
+  int Add(std::unique_ptr<TSQLQualifiedName> name) { return Add(name.release()); }
+  // A name of one identifier.
+  int AddName(const std::string& text, bool caseSensitive);
+  // A name of one built-in token.
+  int AddBuiltinName(const std::string& text);
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TSQLQualifiedName* GetItem(int index) const;
+  int IndexOf(const TSQLQualifiedName& name) const;
+  void Sort();
+  void Clear();
+  void Assign(const TSQLQualifiedNamesList& other);
+
+private:
+  TastContext* FContext;
+  bool FOwns;
+  std::vector<TSQLQualifiedName*> FItems;
+};
+
+// A collection of identifiers (lists of schema names).
+class TSQLIdentifiersCollection : public TastNodeWithCollection {
+  TAST_CLASS_DECL(TSQLIdentifiersCollection)
+public:
+  explicit TSQLIdentifiersCollection(TastContext* ctx) : TastNodeWithCollection(ctx, &TastTokenIdentifier::StaticClass()) {}
+  TastTokenIdentifier* GetItem(int index) const {
+    return static_cast<TastTokenIdentifier*>(TastNodeWithCollection::GetItem(index));
+  }
+};

@@ -1,0 +1,831 @@
+#include "zqASTNode.h"
+
+#include "Exception.h"
+#include "TextUtils.h"
+#include "zqASTNames.h"
+#include "zqASTSelect.h"
+
+// --- Class records ---
+
+const TastClass& TastNodeBase::StaticClass() {
+  static const TastClass c{"TastNodeBase", nullptr, nullptr};
+  return c;
+}
+TAST_CLASS_IMPL(TastExtender, TastNodeBase)
+TAST_CLASS_IMPL(TastNode, TastExtender)
+TAST_CLASS_IMPL(TastToken, TastNode)
+TAST_CLASS_IMPL(TastTokenSymbol, TastToken)
+TAST_CLASS_IMPL(TastTokenKeyword, TastToken)
+TAST_CLASS_IMPL(TastTokenBuiltin, TastToken)
+TAST_CLASS_IMPL(TastTokenNumber, TastToken)
+TAST_CLASS_IMPL(TastTokenString, TastToken)
+TAST_CLASS_IMPL(TastTokenIdentifier, TastToken)
+TAST_CLASS_IMPL(TastNodeSpace, TastNode)
+TAST_CLASS_IMPL(TastNodeNewLine, TastNode)
+TAST_CLASS_IMPL(TastNodeWithList, TastNode)
+TAST_CLASS_IMPL(TastTokenList, TastNodeWithList)
+TAST_CLASS_IMPL(TastIdentifiersList, TastTokenList)
+TAST_CLASS_IMPL(TastAliasExpressionsList, TastNodeWithList)
+TAST_CLASS_IMPL(TastNodeWithCollection, TastNode)
+
+void RaiseListIndexError(int index) { throw Exception(Format("List index out of bounds (%d)", index)); }
+
+namespace {
+
+// Makes a node of a class record and runs its after-construction step.
+std::unique_ptr<TastNodeBase> MakeNode(TastClassRef c, TastContext* ctx) {
+  if (!c || !c->Factory) throw Exception(Format("Cannot create an instance of abstract class %s", c ? c->Name : "nil"));
+  std::unique_ptr<TastNodeBase> p(c->Factory(ctx));
+  if (auto* n = dynamic_cast<TastNode*>(p.get())) n->AfterConstruction();
+  return p;
+}
+
+bool IsSubSelect(const TastNodeBase* n) {
+  return n && n->InheritsFrom(&TSQLSubSelectStatement::StaticClass()) &&
+         !n->InheritsFrom(&TSQLSubSelectStatementProxy::StaticClass());
+}
+
+std::unique_ptr<TastNode> MakeProxy(TastContext* ctx, std::unique_ptr<TastNodeBase> stmt, void* ownerData,
+                                    TSQLSubSelectProxyFactory factory) {
+  std::unique_ptr<TSQLSubSelectStatement> s(static_cast<TSQLSubSelectStatement*>(stmt.release()));
+  return factory(ctx, std::move(s), ownerData);
+}
+
+char32_t FirstChar(const std::string& s) {
+  size_t i = 0;
+  return s.empty() ? 0 : NextUtf8(s, i);
+}
+
+}  // namespace
+
+// --- TastDialect ---
+
+void TastDialect::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {
+  list.Clear();
+  list.AddName("Count", false);
+}
+void TastDialect::GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const { list.Clear(); }
+void TastDialect::GetAggregateNames(TSQLQualifiedNamesList& list) const {
+  list.Clear();
+  for (const char* n : {"Avg", "Count", "Max", "Min", "Sum"}) list.AddName(n, false);
+}
+void TastDialect::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const { list.Clear(); }
+void TastDialect::GetComparisonOperators(TStringList& list) const {
+  list.Clear();
+  for (const char* op : {"=", ">", ">=", "<", "<=", "<>"}) list.Add(op);
+}
+
+// --- TastContext ---
+
+TastContext::TastContext(TzqUpdatablePersistent* owner)
+    : TzqUpdatablePersistent(owner),
+      FSQLBuilder(std::make_unique<TSQLBuilderFast>(this)),
+      FSQLBuilderQuoteAll(std::make_unique<TSQLBuilderFast>(this)),
+      FSQLBuilderUnquoted(std::make_unique<TSQLBuilderFast>(this)),
+      FSQLBuilderRealNames(std::make_unique<TSQLBuilderFast>(this)),
+      FSQLBuilderRealNamesUnquoted(std::make_unique<TSQLBuilderFast>(this)),
+      FSQLBuilderForLists(std::make_unique<TSQLBuilderFast>(this)) {
+  TzqUpdateScope scope(*this);
+  for (auto* b : {FSQLBuilder.get(), FSQLBuilderQuoteAll.get(), FSQLBuilderUnquoted.get(), FSQLBuilderRealNames.get(),
+                  FSQLBuilderRealNamesUnquoted.get(), FSQLBuilderForLists.get()}) {
+    b->SetParenthesizeANDGroups(false);
+    b->SetParenthesizeSingleCriterion(false);
+  }
+  FSQLBuilderQuoteAll->SetQuoteIdentifiers(icAll);
+  FSQLBuilderUnquoted->SetQuoteIdentifiers(icNone);
+  for (auto* b : {FSQLBuilderRealNames.get(), FSQLBuilderRealNamesUnquoted.get()}) {
+    b->SetUseAltNames(false);
+    b->SetExpandVirtualFields(true);
+    b->SetExpandVirtualObjects(true);
+  }
+  FSQLBuilderRealNamesUnquoted->SetQuoteIdentifiers(icNone);
+  FSQLBuilderForLists->SetQuoteIdentifiers(icNone);
+  DiscardPendingChange();
+}
+
+TastContext::~TastContext() = default;
+
+bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
+  TastDialect* d = GetSyntaxProvider();
+  if (!d || text.empty()) return false;
+  std::string qb = d->GetQuoteBegin();
+  if (!qb.empty() && text.compare(0, qb.size(), qb) == 0) return false;
+  auto letter = [](unsigned char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; };
+  if (!letter(static_cast<unsigned char>(text[0]))) return false;
+  for (unsigned char c : text)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '$' && c != '#') return false;
+  return true;
+}
+
+std::unique_ptr<TastTokenIdentifier> TastContext::ParseIdentifierAutoQuote(const std::string& text) const {
+  auto* self = const_cast<TastContext*>(this);
+  if (text.empty()) return nullptr;
+  TastDialect* d = GetSyntaxProvider();
+  if (!d) return NewNode<TastTokenIdentifier>(self, text, false);
+  if (IsValidUnquotedIdentifier(text)) return NewNode<TastTokenIdentifier>(self, text, false);
+  std::string qb = d->GetQuoteBegin(), qe = d->GetQuoteEnd();
+  if (text.size() >= qb.size() + qe.size() && text.compare(0, qb.size(), qb) == 0 &&
+      text.compare(text.size() - qe.size(), qe.size(), qe) == 0) {
+    return NewNode<TastTokenIdentifier>(self, UnquoteIdentifier(text, qb, qe), true);
+  }
+  if (!qe.empty() && text.find(qe) != std::string::npos) return nullptr;
+  return NewNode<TastTokenIdentifier>(self, text, true);
+}
+
+std::string TastContext::FoldIdentifier(const TastTokenIdentifier& id) const {
+  TastDialect* d = GetSyntaxProvider();
+  TzqIdentCaseSensitivity cs = d ? d->GetIdentCaseSens() : icsSensitiveUpperCase;
+  if (cs == icsNonSensitive) return Utf8Upper(id.Text());
+  if (id.CaseSensitive()) return id.Text();
+  return cs == icsSensitiveLowerCase ? Utf8Lower(id.Text()) : Utf8Upper(id.Text());
+}
+
+int TastContext::CompareIdentifiers(const TastTokenIdentifier& a, const TastTokenIdentifier& b) const {
+  int r = FoldIdentifier(a).compare(FoldIdentifier(b));
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool TastContext::SameIdentifiers(const TastTokenIdentifier* a, const TastTokenIdentifier* b) const {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return CompareIdentifiers(*a, *b) == 0;
+}
+
+int TastContext::CompareNameTokens(const TastNode& a, const TastNode& b) const {
+  auto* ia = dynamic_cast<const TastTokenIdentifier*>(&a);
+  auto* ib = dynamic_cast<const TastTokenIdentifier*>(&b);
+  if (ia && ib) return CompareIdentifiers(*ia, *ib);
+  auto* ta = dynamic_cast<const TastToken*>(&a);
+  auto* tb = dynamic_cast<const TastToken*>(&b);
+  int r = Utf8Upper(ta ? ta->Text() : "").compare(Utf8Upper(tb ? tb->Text() : ""));
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+namespace {
+int ComparePartLists(const TastContext& ctx, const TastNodeList& a, const TastNodeList& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = a.size(); i-- > 0;) {
+    int r = ctx.CompareNameTokens(static_cast<const TastNode&>(*a[i]), static_cast<const TastNode&>(*b[i]));
+    if (r != 0) return r;
+  }
+  return 0;
+}
+TastNodeList OwnParts(const TSQLQualifiedName& n) {
+  TastNodeList l;
+  n.TSQLQualifiedName::GetNameParts(l);
+  return l;
+}
+}  // namespace
+
+int TastContext::CompareQualifiedNames(const TSQLQualifiedName& a, const TSQLQualifiedName& b) const {
+  return ComparePartLists(*this, OwnParts(a), OwnParts(b));
+}
+
+bool TastContext::SameQualifiedNames(const TSQLQualifiedName* a, const TSQLQualifiedName* b) const {
+  if (a == b) return true;
+  if (!a) return OwnParts(*b).empty();
+  if (!b) return OwnParts(*a).empty();
+  return CompareQualifiedNames(*a, *b) == 0;
+}
+
+int TastContext::CompareNameParts(const TSQLQualifiedName& a, const TSQLQualifiedName& b) const {
+  TastNodeList la, lb;
+  a.GetNameParts(la);
+  b.GetNameParts(lb);
+  return ComparePartLists(*this, la, lb);
+}
+
+bool TastContext::SameNameParts(const TSQLQualifiedName* a, const TSQLQualifiedName* b) const {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return CompareNameParts(*a, *b) == 0;
+}
+
+void TastContext::MarkProviderChanged() {
+  FProviderChangedPending = true;
+  SignalChange();
+}
+
+void TastContext::Changed() {
+  if (FProviderChangedPending) {
+    FProviderChangedPending = false;
+    FNodeEvent.Notify(this);
+  }
+  TzqUpdatablePersistent::Changed();
+}
+
+// --- TastStandaloneContext ---
+
+TastStandaloneContext::~TastStandaloneContext() = default;
+
+void TastStandaloneContext::SetSyntaxProvider(TastDialect* dialect) {
+  if (dialect == FDialect) return;
+  FDialect = dialect;
+  MarkProviderChanged();
+}
+
+void TastStandaloneContext::DialectChanged() { MarkProviderChanged(); }
+
+void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedName> database,
+                                                 std::unique_ptr<TSQLIdentifiersCollection> schemas) {
+  FHasContainer = true;
+  FDefaultDatabase = std::move(database);
+  FDefaultSchemas = std::move(schemas);
+  SignalChange();
+}
+
+// --- TastNodeBase ---
+
+TastNodeBase::~TastNodeBase() {
+  for (size_t i = FFields.size(); i-- > 0;) {
+    delete FFields[i].Node;
+    FFields[i].Node = nullptr;
+  }
+}
+
+int TastNodeBase::AddField(TastClassRef declaringClass) {
+  FFields.push_back({nullptr, declaringClass});
+  return static_cast<int>(FFields.size()) - 1;
+}
+
+void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
+  TastNodeBase* old = FFields[i].Node;
+  if (old == node.get()) {
+    node.release();
+    return;
+  }
+  FFields[i].Node = node.release();
+  delete old;
+}
+
+std::unique_ptr<TastNodeBase> TastNodeBase::ReleaseChild(int i) {
+  TastNodeBase* n = FFields[i].Node;
+  FFields[i].Node = nullptr;
+  return std::unique_ptr<TastNodeBase>(n);
+}
+
+void TastNodeBase::AssignChild(int i, const TastNodeBase* sourceChild) {
+  SetChild(i, sourceChild ? sourceChild->CloneNode(FSQLContext) : nullptr);
+}
+
+namespace {
+thread_local int gCopyDepth = 0;
+
+struct CopyDepth {
+  CopyDepth() { ++gCopyDepth; }
+  ~CopyDepth() { --gCopyDepth; }
+};
+
+void MapCopies(const TastNodeBase* src, TastNodeBase* dst, std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
+  map[src] = dst;
+  TastNodeList a, b;
+  src->GetChildren(a);
+  dst->GetChildren(b);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i]->ClassType() == b[i]->ClassType()) MapCopies(a[i], b[i], map);
+}
+
+void RemapCopies(const TastNodeBase* src, TastNodeBase* dst) {
+  std::unordered_map<const TastNodeBase*, TastNodeBase*> map;
+  MapCopies(src, dst, map);
+  dst->RemapReferences(map);
+  ForEachDescendant(dst, [&map](TastNodeBase* n) { n->RemapReferences(map); });
+}
+}  // namespace
+
+void TastNodeBase::Assign(const TastNodeBase* source) {
+  if (!source) throw EConvertError(Format("Cannot assign a %s to a %s", "nil", ClassName()));
+  if (source == this) return;
+  bool top = gCopyDepth == 0;
+  {
+    CopyDepth depth;
+    DoAssign(source);
+  }
+  if (top) RemapCopies(source, this);
+}
+
+void TastNodeBase::DoAssign(const TastNodeBase* source) {
+  ModelDatasource = source->ModelDatasource;
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (i < source->FieldCount() && source->FFields[i].Declaring == FFields[i].Declaring)
+      AssignChild(i, source->FFields[i].Node);
+    else
+      FreeChild(i);
+  }
+}
+
+std::unique_ptr<TastNodeBase> TastNodeBase::CloneNode(TastContext* ctx) const {
+  bool top = gCopyDepth == 0;
+  auto p = MakeNode(ClassType(), ctx ? ctx : FSQLContext);
+  {
+    CopyDepth depth;
+    p->Assign(this);
+  }
+  if (top) RemapCopies(this, p.get());
+  return p;
+}
+
+void TastNodeBase::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) {
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (IsSubSelect(FFields[i].Node)) {
+      auto stmt = ReleaseChild(i);
+      SetChild(i, MakeProxy(FSQLContext, std::move(stmt), ownerData, factory));
+    }
+  }
+}
+
+void TastNodeBase::GetChildren(TastNodeList& list) const {
+  for (auto& f : FFields)
+    if (f.Node) list.push_back(f.Node);
+}
+
+void TastNodeBase::UnbindAll(bool includeSelf) {
+  if (includeSelf) Unbind();
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children) c->UnbindAll(true);
+}
+
+void TastNodeBase::BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool spaceAfter) const {
+  auto* n = dynamic_cast<TastNode*>(node);
+  if (!n) return;
+  n->BuildSQL(b, f);
+  if (spaceAfter) b.RequestSpace(3);
+}
+
+// --- TastExtender ---
+
+bool TastExtender::NodeTest(TastNode* node, int value) { return node->Test(value); }
+
+void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) { node->DoBuildSQL(b, f); }
+
+// --- TastNode ---
+
+TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) { FExtenderIdx = AddField(&TastNode::StaticClass()); }
+
+TastNode::~TastNode() {
+  if (FSubscriptionIndex >= 0 && SQLContext()) SQLContext()->UnsubscribeNode(FSubscriptionIndex);
+}
+
+void TastNode::AfterConstruction() {
+  if (FSubscriptionIndex >= 0) return;
+  UpdateExtender();
+  if (SQLContext())
+    FSubscriptionIndex = SQLContext()->SubscribeNode([this](TzqUpdatablePersistent* s) { SyntaxProviderChanged(s); });
+}
+
+void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) { UpdateExtender(); }
+
+void TastNode::UpdateExtender() {
+  TastClassRef c = nullptr;
+  if (SQLContext())
+    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(ClassType(), true);
+  TastExtender* cur = Extender();
+  if (!c) {
+    FreeChild(FExtenderIdx);
+  } else if (!cur) {
+    SetChild(FExtenderIdx, MakeNode(c, SQLContext()));
+  } else if (cur->ClassType() != c) {
+    auto ext = MakeNode(c, SQLContext());
+    ext->Assign(cur);
+    SetChild(FExtenderIdx, std::move(ext));
+  }
+}
+
+void TastNode::BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (TastExtender* e = Extender())
+    e->BuildSQL(this, b, f);
+  else
+    DoBuildSQL(b, f);
+}
+
+std::string TastNode::BuildSQLText(TastNode* node, TSQLBuilder& b) {
+  {
+    TSQLBuildScope scope(b);
+    if (node) node->BuildSQL(b, b.MainQueryFormat());
+  }
+  return b.Text();
+}
+
+// --- Tokens ---
+
+void TastToken::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (auto* s = dynamic_cast<const TastToken*>(source)) FText = s->FText;
+}
+
+void TastToken::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteIdentifier(FText); }
+void TastTokenSymbol::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteSymbol(FText); }
+void TastTokenKeyword::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword(FText); }
+void TastTokenBuiltin::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteBuiltin(FText); }
+void TastTokenNumber::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteNumber(FText); }
+void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteString(FText); }
+
+TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive)
+    : TastToken(ctx), FCaseSensitive(caseSensitive) {
+  SetText(text);
+}
+
+std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateParsed(TastContext* ctx, const std::string& text) {
+  auto p = NewNode<TastTokenIdentifier>(ctx);
+  p->ParseText(text);
+  return p;
+}
+
+void TastTokenIdentifier::ParseText(const std::string& text) {
+  if (text.empty()) {
+    Clear();
+    return;
+  }
+  std::unique_ptr<TastTokenIdentifier> parsed;
+  if (SQLContext()) parsed = SQLContext()->ParseIdentifierAutoQuote(text);
+  Assign(parsed.get());  // a text that does not parse raises the conversion error
+}
+
+void TastTokenIdentifier::SetText(const std::string& text) {
+  TastToken::SetText(text);
+  UpdateValidUnquoted();
+}
+
+void TastTokenIdentifier::UpdateValidUnquoted() {
+  FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+}
+
+void TastTokenIdentifier::Clear() {
+  SetText("");
+  FCaseSensitive = false;
+}
+
+void TastTokenIdentifier::SyntaxProviderChanged(TzqUpdatablePersistent* sender) {
+  TastToken::SyntaxProviderChanged(sender);
+  UpdateValidUnquoted();
+}
+
+void TastTokenIdentifier::DoAssign(const TastNodeBase* source) {
+  TastToken::DoAssign(source);
+  if (auto* s = dynamic_cast<const TastTokenIdentifier*>(source)) {
+    FCaseSensitive = s->FCaseSensitive;
+    if (s->SQLContext() == SQLContext())
+      FValidUnquoted = s->FValidUnquoted;
+    else
+      UpdateValidUnquoted();
+  } else {
+    UpdateValidUnquoted();
+  }
+}
+
+void TastTokenIdentifier::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!FText.empty()) Print(b, f, b.QuoteIdentifiers());
+}
+
+bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
+  switch (mode) {
+    case icAll: return true;
+    case icIfNeed: {
+      if (!FValidUnquoted) return true;
+      TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
+      if (!FCaseSensitive || !d || !d->IsCaseSensitive()) return false;
+      std::string folded = d->FoldsToUpperCase() ? Utf8Upper(FText) : Utf8Lower(FText);
+      return folded != FText;
+    }
+    default: return false;
+  }
+}
+
+void TastTokenIdentifier::Print(TSQLBuilder& b, TSQLBuilderSelectFormat&, TzqIdentQuotation mode) {
+  if (FText.empty()) return;
+  TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
+  if (!d || !NeedsQuotes(mode)) {
+    b.WriteIdentifier(FText);
+    return;
+  }
+  std::string body = FText;
+  TzqIdentCaseSensitivity cs = d->GetIdentCaseSens();
+  if (!FCaseSensitive && cs == icsSensitiveUpperCase)
+    body = Utf8Upper(body);
+  else if (!FCaseSensitive && cs == icsSensitiveLowerCase)
+    body = Utf8Lower(body);
+  // The closing quote is doubled whenever the name is quoted, so that no text can end
+  // the quoted name early.
+  b.WriteIdentifier(QuoteIdentifierText(body, d->GetQuoteBegin(), d->GetQuoteEnd()));
+}
+
+// --- Layout nodes ---
+
+void TastNodeSpace::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (auto* s = dynamic_cast<const TastNodeSpace*>(source)) FSpaceKind = s->FSpaceKind;
+}
+
+void TastNodeSpace::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.RequestSpace(FSpaceKind); }
+void TastNodeNewLine::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.NewLine(); }
+
+// --- TastNodeWithList ---
+
+TastNodeWithList::~TastNodeWithList() { Clear(); }
+
+void TastNodeWithList::CheckIndex(int index, bool allowEnd) const {
+  int n = GetCount();
+  if (index < 0 || index > n || (index == n && !allowEnd)) RaiseListIndexError(index);
+}
+
+int TastNodeWithList::Add(std::unique_ptr<TastNode> node) {
+  FItems.push_back(std::move(node));
+  return GetCount() - 1;
+}
+
+void TastNodeWithList::Insert(int index, std::unique_ptr<TastNode> node) {
+  CheckIndex(index, true);
+  FItems.insert(FItems.begin() + index, std::move(node));
+}
+
+void TastNodeWithList::Delete(int index) {
+  CheckIndex(index);
+  auto p = std::move(FItems[index]);
+  FItems.erase(FItems.begin() + index);
+}
+
+std::unique_ptr<TastNode> TastNodeWithList::ExtractAt(int index) {
+  CheckIndex(index);
+  auto p = std::move(FItems[index]);
+  FItems.erase(FItems.begin() + index);
+  return p;
+}
+
+void TastNodeWithList::SetItem(int index, std::unique_ptr<TastNode> node) {
+  CheckIndex(index);
+  auto old = std::move(FItems[index]);
+  FItems[index] = std::move(node);
+}
+
+void TastNodeWithList::Clear() {
+  // Freed last to first, each once, even when a destructor looks at the list.
+  while (!FItems.empty()) {
+    auto p = std::move(FItems.back());
+    FItems.pop_back();
+  }
+}
+
+TastNode* TastNodeWithList::GetItem(int index) const {
+  CheckIndex(index);
+  return FItems[index].get();
+}
+
+int TastNodeWithList::IndexOf(const TastNode* node) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (FItems[i].get() == node) return i;
+  return -1;
+}
+
+void TastNodeWithList::BuildSeparatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TastNodeWithList* separator) {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0 && separator) separator->BuildSQL(b, f);
+    if (FItems[i]) FItems[i]->BuildSQL(b, f);
+  }
+}
+
+void TastNodeWithList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildSeparatedSQL(b, f, nullptr); }
+
+void TastNodeWithList::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (source == this) return;
+  if (auto* s = dynamic_cast<const TastNodeWithList*>(source)) {
+    Clear();
+    for (auto& item : s->FItems) Add(item ? item->Clone(SQLContext()) : nullptr);
+  }
+}
+
+void TastNodeWithList::GetChildren(TastNodeList& list) const {
+  TastNode::GetChildren(list);
+  for (auto& item : FItems)
+    if (item) list.push_back(item.get());
+}
+
+void TastNodeWithList::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) {
+  TastNode::ReplaceSubSelects(ownerData, factory);
+  for (auto& item : FItems) {
+    if (IsSubSelect(item.get())) {
+      std::unique_ptr<TastNodeBase> stmt(item.release());
+      item = MakeProxy(SQLContext(), std::move(stmt), ownerData, factory);
+    }
+  }
+}
+
+void TastNodeWithList::AddNode(std::unique_ptr<TastNode> node, bool spaceBefore, int spaceKind) {
+  if (spaceBefore) AddSpace(spaceKind);
+  Add(std::move(node));
+}
+
+void TastNodeWithList::AddSymbol(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddNode(NewNode<TastTokenSymbol>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TastNodeWithList::AddKeyword(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddNode(NewNode<TastTokenKeyword>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TastNodeWithList::AddBuiltin(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddNode(NewNode<TastTokenBuiltin>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TastNodeWithList::AddNumber(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddNode(NewNode<TastTokenNumber>(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TastNodeWithList::AddIdentifier(const std::string& text, bool spaceBefore, int spaceKind) {
+  AddNode(TastTokenIdentifier::CreateParsed(SQLContext(), text), spaceBefore, spaceKind);
+}
+void TastNodeWithList::AddSpace(int spaceKind) { Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind)); }
+void TastNodeWithList::AddNewLine() { Add(NewNode<TastNodeNewLine>(SQLContext())); }
+
+void TastNodeWithList::InsertIdentifier(int index, const std::string& text, bool spaceBefore, int spaceKind) {
+  Insert(index, TastTokenIdentifier::CreateParsed(SQLContext(), text));
+  if (spaceBefore) InsertSpace(index, spaceKind);
+}
+void TastNodeWithList::InsertKeyword(int index, const std::string& text, bool spaceBefore, int spaceKind) {
+  Insert(index, NewNode<TastTokenKeyword>(SQLContext(), text));
+  if (spaceBefore) InsertSpace(index, spaceKind);
+}
+void TastNodeWithList::InsertSpace(int index, int spaceKind) {
+  Insert(index, NewNode<TastNodeSpace>(SQLContext(), spaceKind));
+}
+
+int TastIdentifiersList::IndexOf(const TastTokenIdentifier& id) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    auto* item = dynamic_cast<TastTokenIdentifier*>(FItems[i].get());
+    if (item && SQLContext()->CompareIdentifiers(id, *item) == 0) return i;
+  }
+  return -1;
+}
+
+// --- TastNodeWithCollection ---
+
+TastNodeWithCollection::~TastNodeWithCollection() { Clear(); }
+
+std::unique_ptr<TastNode> TastNodeWithCollection::MakeItem(TastClassRef c) const {
+  auto p = MakeNode(c, SQLContext());
+  return std::unique_ptr<TastNode>(static_cast<TastNode*>(p.release()));
+}
+
+TastNode* TastNodeWithCollection::AddNew() {
+  FItems.push_back(MakeItem(FItemClass));
+  return FItems.back().get();
+}
+
+void TastNodeWithCollection::Clear() {
+  while (!FItems.empty()) {
+    auto p = std::move(FItems.back());
+    FItems.pop_back();
+  }
+}
+
+TastNode* TastNodeWithCollection::GetItem(int index) const {
+  if (index < 0 || index >= GetCount()) RaiseListIndexError(index);
+  return FItems[index].get();
+}
+
+std::unique_ptr<TastNode> TastNodeWithCollection::ExtractAt(int index) {
+  if (index < 0 || index >= GetCount()) RaiseListIndexError(index);
+  auto p = std::move(FItems[index]);
+  FItems.erase(FItems.begin() + index);
+  return p;
+}
+
+void TastNodeWithCollection::SetItemClass(TastClassRef c) {
+  if (c == FItemClass) return;
+  FItemClass = c;
+  for (auto& item : FItems) {
+    auto fresh = MakeItem(c);
+    fresh->Assign(item.get());
+    item = std::move(fresh);
+  }
+}
+
+TastTokenIdentifier* TastNodeWithCollection::AddIdentifier(const std::string& text) {
+  auto* id = dynamic_cast<TastTokenIdentifier*>(AddNew());
+  if (!id) throw Exception(Format("%s holds no identifiers", ClassName()));
+  id->ParseText(text);
+  return id;
+}
+
+bool TastNodeWithCollection::ContainsIdentifier(const TastTokenIdentifier& id) const {
+  for (auto& item : FItems) {
+    if (item.get() == &id) return true;
+    if (auto* i = dynamic_cast<TastTokenIdentifier*>(item.get()))
+      if (SQLContext()->SameIdentifiers(i, &id)) return true;
+  }
+  return false;
+}
+
+bool TastNodeWithCollection::ContainsIdentifierText(const std::string& text) const {
+  auto parsed = SQLContext()->ParseIdentifierAutoQuote(text);
+  return parsed && ContainsIdentifier(*parsed);
+}
+
+void TastNodeWithCollection::DoAssign(const TastNodeBase* source) {
+  TastNode::DoAssign(source);
+  if (source == this) return;
+  if (auto* s = dynamic_cast<const TastNodeWithCollection*>(source)) {
+    Clear();
+    for (auto& item : s->FItems) AddNew()->Assign(item.get());
+  }
+}
+
+void TastNodeWithCollection::GetChildren(TastNodeList& list) const {
+  TastNode::GetChildren(list);
+  for (auto& item : FItems)
+    if (item) list.push_back(item.get());
+}
+
+void TastNodeWithCollection::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) {
+  TastNode::ReplaceSubSelects(ownerData, factory);
+  if (!FItemClass || !FItemClass->InheritsFrom(&TSQLSubSelectStatement::StaticClass())) return;
+  for (auto& item : FItems) {
+    if (IsSubSelect(item.get())) {
+      std::unique_ptr<TastNodeBase> stmt(item.release());
+      item = MakeProxy(SQLContext(), std::move(stmt), ownerData, factory);
+    }
+  }
+}
+
+// --- Walks ---
+
+void TastNodeVisitor::GetChildren(TastNodeBase* node, TastVisitParam*, TastNodeBase*, TastVisitParam*,
+                                  TastNodeList& list) {
+  node->GetChildren(list);
+}
+
+void TastNodeVisitor::VisitNode(TastNodeBase* node, TastNodeBase* parent, TastVisitParam* parentParam) {
+  std::unique_ptr<TastVisitParam> param = EnterNode(node, parent, parentParam);
+  try {
+    TastNodeList children;
+    GetChildren(node, param.get(), parent, parentParam, children);
+    for (auto* c : children) VisitNode(c, node, param.get());
+  } catch (...) {
+    LeaveNode(node, param.get(), parent, parentParam);
+    throw;
+  }
+  LeaveNode(node, param.get(), parent, parentParam);
+}
+
+void GetChildrenRecursive(TastNodeBase* node, TastNodeList& list) {
+  TastNodeList children;
+  node->GetChildren(children);
+  list.insert(list.end(), children.begin(), children.end());
+  for (auto* c : children) GetChildrenRecursive(c, list);
+}
+
+void GetColumnReferencesRecursive(TastNodeBase* node, TastNodeList& list) {
+  node->GetColumnReferences(list);
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) GetColumnReferencesRecursive(c, list);
+}
+
+void GetBoundSourcesRecursive(TastNodeBase* node, TastNodeList& list) {
+  node->GetBoundSources(list);
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) GetBoundSourcesRecursive(c, list);
+}
+
+void ReplaceSubSelectsRecursive(TastNodeBase* node, void* ownerData, TSQLSubSelectProxyFactory factory) {
+  node->ReplaceSubSelects(ownerData, factory);
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) ReplaceSubSelectsRecursive(c, ownerData, factory);
+}
+
+void BeforeFixupRecursive(TastNodeBase* node) {
+  node->BeforeFixup();
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) BeforeFixupRecursive(c);
+}
+
+void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler) {
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) {
+    handler(c);
+    ForEachDescendant(c, handler);
+  }
+}
+
+// --- Identifier texts ---
+
+std::string UnquoteIdentifier(const std::string& text, const std::string& quoteBegin, const std::string& quoteEnd) {
+  if (text.empty() || quoteBegin.empty() || FirstChar(text) != FirstChar(quoteBegin)) return text;
+  char32_t qe = FirstChar(quoteEnd);
+  std::vector<char32_t> cps;
+  for (size_t i = 0; i < text.size();) cps.push_back(NextUtf8(text, i));
+  std::string out;
+  // From the second character to the one before the last.
+  for (size_t k = 1; k + 1 < cps.size(); ++k) {
+    AppendUtf8(out, cps[k]);
+    if (cps[k] == qe && k + 2 < cps.size() && cps[k + 1] == qe) ++k;
+  }
+  return out;
+}
+
+std::string QuoteIdentifierText(const std::string& text, const std::string& quoteBegin, const std::string& quoteEnd) {
+  std::string body = text;
+  if (Utf8Length(quoteEnd) == 1) body = StringReplace(body, quoteEnd, quoteEnd + quoteEnd);
+  return quoteBegin + body + quoteEnd;
+}

@@ -1,0 +1,564 @@
+#pragma once
+// Syntax tree core: the node base with registered child fields (which drive copy, clone,
+// listing, walks and freeing for every node class), dialect extenders, token and layout
+// nodes, generic node lists and collections, the tree walker, and the two interfaces the
+// tree asks of its surroundings: TastDialect (the syntax provider's rules) and TastContext
+// (the SQL context). A tree and its context are used by one thread at a time.
+//
+// Creating nodes: always through NewNode<T>(context, ...) (or a class record's Factory),
+// which picks the node's dialect extender once the node is fully constructed.
+// Ownership: a node owns its registered children, its extender and its list items;
+// setters taking std::unique_ptr hand a child over, Release/Extract hand it back.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "StringList.h"
+#include "zqASTClass.h"
+#include "zqSQLBuilder.h"
+#include "zqUpdatablePersistent.h"
+
+class TastNode;
+class TastExtender;
+class TastTokenIdentifier;
+class TSQLQualifiedName;
+class TSQLQualifiedNamesList;
+class TSQLIdentifiersCollection;
+
+enum TzqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
+
+// What the syntax tree asks of a dialect. The syntax provider base derives from it;
+// every operation has the base behaviour of a provider that overrides nothing.
+class TastDialect {
+public:
+  virtual ~TastDialect() = default;
+  virtual TzqIdentCaseSensitivity GetIdentCaseSens() const { return FIdentCaseSens; }
+  virtual std::string GetQuoteBegin() const { return "\""; }
+  virtual std::string GetQuoteEnd() const { return "\""; }
+  // The extender class for a node class (with ancestors: of its nearest mapped ancestor).
+  virtual TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
+    return FExtenders.Find(nodeClass, ancestors);
+  }
+  virtual void GetCountFunctionNames(TSQLQualifiedNamesList& list) const;
+  virtual void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const;
+  virtual void GetAggregateNames(TSQLQualifiedNamesList& list) const;
+  virtual void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const;
+  virtual void GetComparisonOperators(TStringList& list) const;
+  virtual bool SupportsDatabases() const { return true; }
+  virtual bool SupportsSchemas() const { return true; }
+  virtual bool RequiresFunctionBrackets() const { return true; }
+  virtual bool RequiresOuterKeyword() const { return false; }
+  virtual bool RequiresInnerKeyword() const { return true; }
+  virtual bool RequiresAsForExpressionAlias() const { return false; }
+  virtual bool RequiresAsForObjectAlias() const { return false; }
+
+  bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
+  bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }
+  // Raises Exception "Extender for "<class>" already registered!" for a second entry.
+  void RegisterExtender(TastClassRef nodeClass, TastClassRef extenderClass) {
+    FExtenders.Register(nodeClass, extenderClass);
+  }
+
+protected:
+  TzqIdentCaseSensitivity FIdentCaseSens = icsSensitiveUpperCase;
+  TastClassMap FExtenders;
+};
+
+// What the syntax tree asks of its SQL context: the dialect, the six fixed builders,
+// identifier checks and comparisons under the dialect's case rules, the metadata
+// container's defaults, and the change event every node listens to. The SQL context
+// derives from it; TastStandaloneContext is the plain form.
+class TastContext : public TzqUpdatablePersistent {
+public:
+  explicit TastContext(TzqUpdatablePersistent* owner = nullptr);
+  ~TastContext() override;
+  std::string ClassName() const override { return "TastContext"; }
+
+  virtual TastDialect* GetSyntaxProvider() const = 0;
+
+  TSQLBuilder& SQLBuilder() const { return *FSQLBuilder; }
+  TSQLBuilder& SQLBuilderQuoteAll() const { return *FSQLBuilderQuoteAll; }
+  TSQLBuilder& SQLBuilderUnquoted() const { return *FSQLBuilderUnquoted; }
+  TSQLBuilder& SQLBuilderRealNames() const { return *FSQLBuilderRealNames; }
+  TSQLBuilder& SQLBuilderRealNamesUnquoted() const { return *FSQLBuilderRealNamesUnquoted; }
+  TSQLBuilder& SQLBuilderForLists() const { return *FSQLBuilderForLists; }
+
+  // False for an empty text, a text that begins with the opening quote, and without a
+  // dialect. The base accepts a letter or "_" followed by letters, digits, "_", "$", "#";
+  // the SQL context answers through the dialect's scanner and parser.
+  virtual bool IsValidUnquotedIdentifier(const std::string& text) const;
+  // The text as an identifier, else the text between the dialect's quotes; null when
+  // neither parses. The base: a valid unquoted text as it is; a text written between the
+  // quotes unquoted and case-sensitive; any other text without a closing quote character
+  // taken as a quoted (case-sensitive) identifier.
+  virtual std::unique_ptr<TastTokenIdentifier> ParseIdentifierAutoQuote(const std::string& text) const;
+
+  // The identifier's text folded by the dialect's case rule (the one mapping used by all
+  // identifier comparisons).
+  std::string FoldIdentifier(const TastTokenIdentifier& id) const;
+  virtual int CompareIdentifiers(const TastTokenIdentifier& a, const TastTokenIdentifier& b) const;
+  bool SameIdentifiers(const TastTokenIdentifier* a, const TastTokenIdentifier* b) const;
+  int CompareNameTokens(const TastNode& a, const TastNode& b) const;
+  int CompareQualifiedNames(const TSQLQualifiedName& a, const TSQLQualifiedName& b) const;
+  bool SameQualifiedNames(const TSQLQualifiedName* a, const TSQLQualifiedName* b) const;
+  int CompareNameParts(const TSQLQualifiedName& a, const TSQLQualifiedName& b) const;
+  bool SameNameParts(const TSQLQualifiedName* a, const TSQLQualifiedName* b) const;
+
+  // Metadata container defaults; the base has no container.
+  virtual bool HasMetadataContainer() const { return false; }
+  virtual const TSQLQualifiedName* GetDefaultDatabase() const { return nullptr; }
+  virtual const TSQLIdentifiersCollection* GetDefaultSchemas() const { return nullptr; }
+
+  // The node change event: fired with the context when the dialect was replaced or changed.
+  int SubscribeNode(TzqChangeHandler handler) { return FNodeEvent.Add(std::move(handler)); }
+  void UnsubscribeNode(int slot) { FNodeEvent.Remove(slot); }
+  int NodeSubscriberCount() const { return FNodeEvent.Count(); }
+
+protected:
+  // Marks the dialect as changed and signals a change; the nodes hear of it in Changed.
+  void MarkProviderChanged();
+  void Changed() override;
+
+private:
+  std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
+      FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
+  TzqChangeListeners FNodeEvent;
+  bool FProviderChangedPending = false;
+};
+
+// A context with a dialect that is set directly, and optional container defaults.
+class TastStandaloneContext : public TastContext {
+public:
+  explicit TastStandaloneContext(TastDialect* dialect = nullptr) : FDialect(dialect) {}
+  ~TastStandaloneContext() override;
+  TastDialect* GetSyntaxProvider() const override { return FDialect; }
+  void SetSyntaxProvider(TastDialect* dialect);
+  // Tells the nodes that the dialect's settings changed.
+  void DialectChanged();
+
+  bool HasMetadataContainer() const override { return FHasContainer; }
+  const TSQLQualifiedName* GetDefaultDatabase() const override { return FDefaultDatabase.get(); }
+  const TSQLIdentifiersCollection* GetDefaultSchemas() const override { return FDefaultSchemas.get(); }
+  // Gives the context container defaults (a null database means none).
+  void SetContainerDefaults(std::unique_ptr<TSQLQualifiedName> database,
+                            std::unique_ptr<TSQLIdentifiersCollection> schemas);
+
+private:
+  TastDialect* FDialect;
+  bool FHasContainer = false;
+  std::unique_ptr<TSQLQualifiedName> FDefaultDatabase;
+  std::unique_ptr<TSQLIdentifiersCollection> FDefaultSchemas;
+};
+
+// Object handed down a tree walk from a node to its children.
+struct TastVisitParam {
+  virtual ~TastVisitParam() = default;
+};
+
+class TSQLSubSelectStatementProxy;
+class TSQLSubSelectStatement;
+// Makes the proxy that stands in for a sub-select (context, the statement it takes over, owner data).
+using TSQLSubSelectProxyFactory = std::unique_ptr<TSQLSubSelectStatementProxy> (*)(
+    TastContext* ctx, std::unique_ptr<TSQLSubSelectStatement> statement, void* ownerData);
+
+using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
+
+class TastNodeBase {
+public:
+  explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
+  virtual ~TastNodeBase();
+  TastNodeBase(const TastNodeBase&) = delete;
+  TastNodeBase& operator=(const TastNodeBase&) = delete;
+
+  static const TastClass& StaticClass();
+  virtual TastClassRef ClassType() const { return &StaticClass(); }
+  const char* ClassName() const { return ClassType()->Name; }
+  bool InheritsFrom(TastClassRef c) const { return ClassType()->InheritsFrom(c); }
+  template <class T> bool Is() const { return InheritsFrom(&T::StaticClass()); }
+
+  TastContext* SQLContext() const { return FSQLContext; }
+  // The query-model data source standing for this node; not owned.
+  void* ModelDatasource = nullptr;
+
+  // Copies the source into this node: matching registered children are replaced by clones,
+  // the others freed; values are copied by DoAssign. A null source raises EConvertError.
+  // Bindings of copied names to sources inside the copied subtree are moved to the copies,
+  // so the result shares nothing with the source.
+  void Assign(const TastNodeBase* source);
+  // A node of the same class in ctx (this node's context when null), assigned from this one.
+  virtual std::unique_ptr<TastNodeBase> CloneNode(TastContext* ctx = nullptr) const;
+  template <class T> std::unique_ptr<T> CloneAs(TastContext* ctx = nullptr) const {
+    return std::unique_ptr<T>(static_cast<T*>(CloneNode(ctx).release()));
+  }
+
+  // Moves references to nodes of a copied tree to their copies (map: original -> copy).
+  virtual void RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& /*map*/) {}
+  virtual void BeforeFixup() {}
+  virtual void Unbind() {}
+  // Replaces every child holding a sub-select statement by a proxy made by the factory.
+  virtual void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory);
+  virtual void SourceRemoved(TastNodeBase* /*source*/) {}
+  virtual void GetBoundSources(TastNodeList& /*list*/) {}
+  virtual void GetColumnReferences(TastNodeList& /*list*/) {}
+  // Appends the non-null registered children in registration order.
+  virtual void GetChildren(TastNodeList& list) const;
+  virtual void UnbindAll(bool includeSelf);
+
+  void BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool spaceAfter) const;
+
+  // Registered fields.
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  TastNodeBase* FieldNode(int i) const { return FFields[i].Node; }
+  TastClassRef FieldDeclaringClass(int i) const { return FFields[i].Declaring; }
+
+protected:
+  // Copies the source's children and values; overrides call the inherited one first.
+  virtual void DoAssign(const TastNodeBase* source);
+  // Registers a child field declared by the given class; returns its index. Each class
+  // calls it from its constructor, once per field in declaration order.
+  int AddField(TastClassRef declaringClass);
+  TastNodeBase* Child(int i) const { return FFields[i].Node; }
+  template <class T> T* ChildAs(int i) const { return static_cast<T*>(FFields[i].Node); }
+  // Frees the old child and stores the new one.
+  void SetChild(int i, std::unique_ptr<TastNodeBase> node);
+  // Takes the child out of its field without freeing it.
+  std::unique_ptr<TastNodeBase> ReleaseChild(int i);
+  void FreeChild(int i) { SetChild(i, nullptr); }
+  void AssignChild(int i, const TastNodeBase* sourceChild);
+
+private:
+  struct Field {
+    TastNodeBase* Node;
+    TastClassRef Declaring;
+  };
+  TastContext* FSQLContext;
+  std::vector<Field> FFields;
+};
+
+// Prints a node class its dialect's way; may hold extra parts as registered fields.
+class TastExtender : public TastNodeBase {
+  TAST_CLASS_DECL(TastExtender)
+public:
+  explicit TastExtender(TastContext* ctx) : TastNodeBase(ctx) {}
+  bool NodeTest(TastNode* node, int value);
+  // Prints node for the dialect; the base calls node->DoBuildSQL.
+  virtual void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+};
+
+class TastNode : public TastExtender {
+  TAST_CLASS_DECL(TastNode)
+public:
+  explicit TastNode(TastContext* ctx);
+  ~TastNode() override;
+  using TastExtender::BuildSQL;
+
+  TastExtender* Extender() const { return ChildAs<TastExtender>(FExtenderIdx); }
+  // Creates the extender and subscribes to the context; run once by NewNode.
+  void AfterConstruction();
+  virtual bool Test(int /*value*/) { return false; }
+  virtual void SyntaxProviderChanged(TzqUpdatablePersistent* sender);
+  void UpdateExtender();
+  // Prints through the extender when there is one, else DoBuildSQL.
+  virtual void BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  virtual void DoBuildSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
+  std::unique_ptr<TastNode> Clone(TastContext* ctx = nullptr) const { return CloneAs<TastNode>(ctx); }
+
+  // The node printed with the builder's main query format.
+  static std::string BuildSQLText(TastNode* node, TSQLBuilder& b);
+
+private:
+  int FExtenderIdx;
+  int FSubscriptionIndex = -1;
+};
+
+template <class T, class... A>
+std::unique_ptr<T> NewNode(TastContext* ctx, A&&... args) {
+  auto p = std::make_unique<T>(ctx, std::forward<A>(args)...);
+  if constexpr (std::is_base_of_v<TastNode, T>) p->AfterConstruction();
+  return p;
+}
+
+// --- Tokens ---
+
+class TastToken : public TastNode {
+  TAST_CLASS_DECL(TastToken)
+public:
+  explicit TastToken(TastContext* ctx) : TastNode(ctx) {}
+  TastToken(TastContext* ctx, const std::string& text) : TastNode(ctx) { FText = text; }
+  const std::string& Text() const { return FText; }
+  virtual void SetText(const std::string& text) { FText = text; }
+  bool IsEmpty() const { return FText.empty(); }
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+protected:
+  std::string FText;
+};
+
+class TastTokenSymbol : public TastToken {
+  TAST_CLASS_DECL(TastTokenSymbol)
+public:
+  using TastToken::TastToken;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TastTokenKeyword : public TastToken {
+  TAST_CLASS_DECL(TastTokenKeyword)
+public:
+  using TastToken::TastToken;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TastTokenBuiltin : public TastToken {
+  TAST_CLASS_DECL(TastTokenBuiltin)
+public:
+  using TastToken::TastToken;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TastTokenNumber : public TastToken {
+  TAST_CLASS_DECL(TastTokenNumber)
+public:
+  using TastToken::TastToken;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TastTokenString : public TastToken {
+  TAST_CLASS_DECL(TastTokenString)
+public:
+  using TastToken::TastToken;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+class TastTokenIdentifier : public TastToken {
+  TAST_CLASS_DECL(TastTokenIdentifier)
+public:
+  explicit TastTokenIdentifier(TastContext* ctx) : TastToken(ctx) {}
+  // The text is taken unchanged.
+  TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive);
+  // The text parsed through the context (retried between the dialect's quotes); raises
+  // EConvertError when it does not parse.
+  static std::unique_ptr<TastTokenIdentifier> CreateParsed(TastContext* ctx, const std::string& text);
+  void ParseText(const std::string& text);
+
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool v) { FCaseSensitive = v; }
+  bool ValidUnquoted() const { return FValidUnquoted; }
+  void SetText(const std::string& text) override;
+  void UpdateValidUnquoted();
+  void Clear();
+  void SyntaxProviderChanged(TzqUpdatablePersistent* sender) override;
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void Print(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TzqIdentQuotation mode);
+  bool NeedsQuotes(TzqIdentQuotation mode) const;
+  std::unique_ptr<TastTokenIdentifier> Clone(TastContext* ctx = nullptr) const {
+    return CloneAs<TastTokenIdentifier>(ctx);
+  }
+
+private:
+  bool FCaseSensitive = false;
+  bool FValidUnquoted = false;
+};
+
+// --- Layout nodes ---
+
+class TastNodeSpace : public TastNode {
+  TAST_CLASS_DECL(TastNodeSpace)
+public:
+  explicit TastNodeSpace(TastContext* ctx, int kind = 3) : TastNode(ctx), FSpaceKind(kind) {}
+  int SpaceKind() const { return FSpaceKind; }
+  void SetSpaceKind(int k) { FSpaceKind = k; }
+  void DoAssign(const TastNodeBase* source) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+private:
+  int FSpaceKind;
+};
+
+class TastNodeNewLine : public TastNode {
+  TAST_CLASS_DECL(TastNodeNewLine)
+public:
+  using TastNode::TastNode;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
+// --- Lists ---
+
+// An ordered, owned list of nodes. Index errors raise Exception.
+class TastNodeWithList : public TastNode {
+  TAST_CLASS_DECL(TastNodeWithList)
+public:
+  explicit TastNodeWithList(TastContext* ctx) : TastNode(ctx) {}
+  ~TastNodeWithList() override;
+
+  int Add(std::unique_ptr<TastNode> node);
+  void Insert(int index, std::unique_ptr<TastNode> node);
+  void Delete(int index);
+  std::unique_ptr<TastNode> ExtractAt(int index);
+  // Frees the item at index and stores node there.
+  void SetItem(int index, std::unique_ptr<TastNode> node);
+  void Clear();
+  int GetCount() const { return static_cast<int>(FItems.size()); }
+  TastNode* GetItem(int index) const;
+  int IndexOf(const TastNode* node) const;
+  TastClassRef ItemClass() const { return FItemClass; }
+
+  void BuildSeparatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TastNodeWithList* separator);
+  void DoAssign(const TastNodeBase* source) override;
+  void GetChildren(TastNodeList& list) const override;
+  void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) override;
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+  // Building family: each appends (after a space node of the kind when spaceBefore).
+  void AddSymbol(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void AddSymbolToken(const std::string& text, bool spaceBefore = false, int spaceKind = 3) {
+    AddSymbol(text, spaceBefore, spaceKind);
+  }
+  void AddKeyword(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void AddKeywordToken(const std::string& text, bool spaceBefore = false, int spaceKind = 3) {
+    AddKeyword(text, spaceBefore, spaceKind);
+  }
+  void AddBuiltin(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void AddNumber(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void AddIdentifier(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void AddNode(std::unique_ptr<TastNode> node, bool spaceBefore = false, int spaceKind = 3);
+  void AddSpace(int spaceKind = 3);
+  void AddSpaceNode(int spaceKind = 3) { AddSpace(spaceKind); }
+  void AddNewLine();
+  void InsertIdentifier(int index, const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void InsertKeyword(int index, const std::string& text, bool spaceBefore = false, int spaceKind = 3);
+  void InsertSpace(int index, int spaceKind = 3);
+
+protected:
+  void CheckIndex(int index, bool allowEnd = false) const;
+  TastClassRef FItemClass = nullptr;
+  std::vector<std::unique_ptr<TastNode>> FItems;
+};
+
+class TastTokenList : public TastNodeWithList {
+  TAST_CLASS_DECL(TastTokenList)
+public:
+  explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) { FItemClass = &TastNode::StaticClass(); }
+};
+
+class TastIdentifiersList : public TastTokenList {
+  TAST_CLASS_DECL(TastIdentifiersList)
+public:
+  explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {
+    FItemClass = &TastTokenIdentifier::StaticClass();
+  }
+  TastTokenIdentifier* GetItem(int index) const { return static_cast<TastTokenIdentifier*>(TastTokenList::GetItem(index)); }
+  int IndexOf(const TastTokenIdentifier& id) const;
+};
+
+class TastAliasExpressionsList : public TastNodeWithList {
+  TAST_CLASS_DECL(TastAliasExpressionsList)
+public:
+  using TastNodeWithList::TastNodeWithList;
+};
+
+// A collection whose items it creates itself as instances of ItemClass.
+class TastNodeWithCollection : public TastNode {
+  TAST_CLASS_DECL(TastNodeWithCollection)
+public:
+  explicit TastNodeWithCollection(TastContext* ctx, TastClassRef itemClass = nullptr)
+      : TastNode(ctx), FItemClass(itemClass) {}
+  ~TastNodeWithCollection() override;
+
+  TastNode* AddNew();
+  TastNode* Add() { return AddNew(); }
+  void Clear();
+  int GetCount() const { return static_cast<int>(FItems.size()); }
+  TastNode* GetItem(int index) const;
+  std::unique_ptr<TastNode> ExtractAt(int index);
+  TastClassRef ItemClass() const { return FItemClass; }
+  void SetItemClass(TastClassRef c);
+  TastTokenIdentifier* AddIdentifier(const std::string& text);
+  bool ContainsIdentifier(const TastTokenIdentifier& id) const;
+  bool ContainsIdentifierText(const std::string& text) const;
+
+  void DoAssign(const TastNodeBase* source) override;
+  void GetChildren(TastNodeList& list) const override;
+  void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) override;
+
+private:
+  std::unique_ptr<TastNode> MakeItem(TastClassRef c) const;
+  TastClassRef FItemClass;
+  std::vector<std::unique_ptr<TastNode>> FItems;
+};
+
+// --- Walks ---
+
+class TastNodeVisitor {
+public:
+  virtual ~TastNodeVisitor() = default;
+  void Visit(TastNodeBase* root, TastVisitParam* param) { VisitNode(root, nullptr, param); }
+  void VisitNode(TastNodeBase* node, TastNodeBase* parent, TastVisitParam* parentParam);
+
+protected:
+  virtual void GetChildren(TastNodeBase* node, TastVisitParam* nodeParam, TastNodeBase* parent,
+                           TastVisitParam* parentParam, TastNodeList& list);
+  virtual std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase* node, TastNodeBase* parent,
+                                                    TastVisitParam* parentParam) = 0;
+  virtual void LeaveNode(TastNodeBase* /*node*/, TastVisitParam* /*nodeParam*/, TastNodeBase* /*parent*/,
+                         TastVisitParam* /*parentParam*/) {}
+};
+
+// Direct children first, then each child's descendants in the same way.
+void GetChildrenRecursive(TastNodeBase* node, TastNodeList& list);
+void GetColumnReferencesRecursive(TastNodeBase* node, TastNodeList& list);
+void GetBoundSourcesRecursive(TastNodeBase* node, TastNodeList& list);
+void ReplaceSubSelectsRecursive(TastNodeBase* node, void* ownerData, TSQLSubSelectProxyFactory factory);
+void BeforeFixupRecursive(TastNodeBase* node);
+// The handler gets every descendant (not the node itself), each before its own children.
+void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler);
+
+// A quoted identifier's body: when the text begins with the first character of quoteBegin,
+// the characters between the first and the last, with each doubled quoteEnd character taken
+// once; else the text unchanged.
+std::string UnquoteIdentifier(const std::string& text, const std::string& quoteBegin, const std::string& quoteEnd);
+
+// Quoted form of a text: quoteBegin, the text with every one-character quoteEnd doubled, quoteEnd.
+std::string QuoteIdentifierText(const std::string& text, const std::string& quoteBegin, const std::string& quoteEnd);
+
+// Raises the list index error for an index out of range.
+[[noreturn]] void RaiseListIndexError(int index);
+
+// Declares a registered child field Name of type Type with its accessors: Name(),
+// SetName(unique_ptr) (frees the old child) and ReleaseName() (hands the child back).
+// The class's constructor registers it: FNameIdx = AddField(&StaticClass()).
+#define TAST_CHILD(Type, Name)                                                          \
+public:                                                                                 \
+  Type* Name() const { return ChildAs<Type>(F##Name##Idx); }                            \
+  void Set##Name(std::unique_ptr<Type> n) { SetChild(F##Name##Idx, std::move(n)); }     \
+  std::unique_ptr<Type> Release##Name() {                                               \
+    return std::unique_ptr<Type>(static_cast<Type*>(ReleaseChild(F##Name##Idx).release())); \
+  }                                                                                     \
+                                                                                        \
+private:                                                                                \
+  int F##Name##Idx = -1;                                                                \
+                                                                                        \
+public:
+
+// The same for a type that is only declared where the class is: the accessors are
+// defined in the .cpp with TAST_CHILD_DEFINE(Class, Type, Name).
+#define TAST_CHILD_FWD(Type, Name)            \
+public:                                       \
+  Type* Name() const;                         \
+  void Set##Name(std::unique_ptr<Type> n);    \
+  std::unique_ptr<Type> Release##Name();      \
+                                              \
+private:                                      \
+  int F##Name##Idx = -1;                      \
+                                              \
+public:
+
+#define TAST_CHILD_DEFINE(Cls, Type, Name)                                                    \
+  Type* Cls::Name() const { return ChildAs<Type>(F##Name##Idx); }                             \
+  void Cls::Set##Name(std::unique_ptr<Type> n) { SetChild(F##Name##Idx, std::move(n)); }      \
+  std::unique_ptr<Type> Cls::Release##Name() {                                                \
+    return std::unique_ptr<Type>(static_cast<Type*>(ReleaseChild(F##Name##Idx).release()));   \
+  }

@@ -1,0 +1,261 @@
+#include "zqSQLBuilder.h"
+
+#include <cmath>
+
+#include "Exception.h"
+#include "TextUtils.h"
+
+namespace {
+
+template <class T, class V>
+void SetValue(TzqUpdatablePersistent& obj, T& field, V v) {
+  if (field == v) return;
+  field = v;
+  obj.SignalChange();
+}
+
+[[noreturn]] void CannotAssign(const TPersistent& source, const char* target) {
+  throw EConvertError(Format("Cannot assign a %s to a %s", source.ClassName(), target));
+}
+
+}  // namespace
+
+// --- TSQLBuilderItemsListFormat ---
+
+void TSQLBuilderItemsListFormat::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TSQLBuilderItemsListFormat*>(&source);
+  if (!s) CannotAssign(source, "TSQLBuilderItemsListFormat");
+  TzqUpdateScope scope(*this);
+  SetNewLineAfterItem(s->NewLineAfterItem());
+}
+
+void TSQLBuilderItemsListFormat::SetNewLineAfterItem(bool v) { SetValue(*this, FNewLineAfterItem, v); }
+
+// --- TSQLBuilderConditionFormat ---
+
+void TSQLBuilderConditionFormat::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TSQLBuilderConditionFormat*>(&source);
+  if (!s) CannotAssign(source, "TSQLBuilderConditionFormat");
+  TzqUpdateScope scope(*this);
+  SetNewLineAfter(s->NewLineAfter());
+  SetIndentNestedConditions(s->IndentNestedConditions());
+}
+
+void TSQLBuilderConditionFormat::SetNewLineAfter(TSQLBuilderConditionFormatNL v) { SetValue(*this, FNewLineAfter, v); }
+void TSQLBuilderConditionFormat::SetIndentNestedConditions(int v) { SetValue(*this, FIndentNestedConditions, v); }
+
+// --- TSQLBuilderFromClauseFormat ---
+
+TSQLBuilderFromClauseFormat::TSQLBuilderFromClauseFormat(TzqUpdatablePersistent* owner)
+    : TzqUpdatablePersistent(owner), FJoinConditionFormat(std::make_unique<TSQLBuilderConditionFormat>(this)) {}
+
+void TSQLBuilderFromClauseFormat::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TSQLBuilderFromClauseFormat*>(&source);
+  if (!s) CannotAssign(source, "TSQLBuilderFromClauseFormat");
+  TzqUpdateScope scope(*this);
+  SetNewLineAfterDatasource(s->NewLineAfterDatasource());
+  SetNewLineAfterJoin(s->NewLineAfterJoin());
+}
+
+void TSQLBuilderFromClauseFormat::SetNewLineAfterDatasource(bool v) { SetValue(*this, FNewLineAfterDatasource, v); }
+void TSQLBuilderFromClauseFormat::SetNewLineAfterJoin(bool v) { SetValue(*this, FNewLineAfterJoin, v); }
+
+// --- TSQLBuilderSelectFormat ---
+
+TSQLBuilderSelectFormat::TSQLBuilderSelectFormat(TzqUpdatablePersistent* owner)
+    : TzqUpdatablePersistent(owner),
+      FSelectListFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)),
+      FFromClauseFormat(std::make_unique<TSQLBuilderFromClauseFormat>(this)),
+      FWhereFormat(std::make_unique<TSQLBuilderConditionFormat>(this)),
+      FGroupByFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)),
+      FHavingFormat(std::make_unique<TSQLBuilderConditionFormat>(this)),
+      FOrderByFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)) {}
+
+void TSQLBuilderSelectFormat::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TSQLBuilderSelectFormat*>(&source);
+  if (!s) CannotAssign(source, "TSQLBuilderSelectFormat");
+  TzqUpdateScope scope(*this);
+  SetIndentGlobal(s->IndentGlobal());
+  SetMainPartsFromNewLine(s->MainPartsFromNewLine());
+  SetIndentInPart(s->IndentInPart());
+  SetNewLineAfterPartKeywords(s->NewLineAfterPartKeywords());
+  SetSelectListFormat(s->SelectListFormat());
+  SetFromClauseFormat(s->FromClauseFormat());
+  SetWhereFormat(s->WhereFormat());
+  SetGroupByFormat(s->GroupByFormat());
+  SetHavingFormat(s->HavingFormat());
+  SetOrderByFormat(s->OrderByFormat());
+}
+
+void TSQLBuilderSelectFormat::SetIndentGlobal(int v) { SetValue(*this, FIndentGlobal, v); }
+void TSQLBuilderSelectFormat::SetMainPartsFromNewLine(bool v) { SetValue(*this, FMainPartsFromNewLine, v); }
+void TSQLBuilderSelectFormat::SetIndentInPart(int v) { SetValue(*this, FIndentInPart, v); }
+void TSQLBuilderSelectFormat::SetNewLineAfterPartKeywords(bool v) { SetValue(*this, FNewLineAfterPartKeywords, v); }
+
+// --- TSQLBuilder ---
+
+TSQLBuilder::TSQLBuilder(TzqUpdatablePersistent* owner)
+    : TzqUpdatablePersistent(owner),
+      FMainQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
+      FExpressionsSubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)),
+      FFromSubQueryFormat(std::make_unique<TSQLBuilderSelectFormat>(this)) {
+  // Built silently: the defaults are no change.
+  TzqUpdateScope scope(*this);
+  FExpressionsSubQueryFormat->SetMainPartsFromNewLine(false);
+  FExpressionsSubQueryFormat->FromClauseFormat().SetNewLineAfterDatasource(false);
+  FExpressionsSubQueryFormat->FromClauseFormat().SetNewLineAfterJoin(false);
+  DiscardPendingChange();
+}
+
+TSQLBuilder::~TSQLBuilder() = default;
+
+void TSQLBuilder::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TSQLBuilder*>(&source);
+  if (!s) CannotAssign(source, ClassName().c_str());
+  TzqUpdateScope scope(*this);
+  SetRightMargin(s->RightMargin());
+  SetKeywordFormat(s->KeywordFormat());
+  SetQuoteIdentifiers(s->QuoteIdentifiers());
+  SetMainQueryFormat(s->MainQueryFormat());
+  SetExpressionsSubQueryFormat(s->ExpressionsSubQueryFormat());
+  SetFromSubQueryFormat(s->FromSubQueryFormat());
+  SetObjectPrefixSkipping(s->ObjectPrefixSkipping());
+  SetUseAltNames(s->UseAltNames());
+  SetExpandVirtualFields(s->ExpandVirtualFields());
+  SetExpandVirtualObjects(s->ExpandVirtualObjects());
+  SetParenthesizeANDGroups(s->ParenthesizeANDGroups());
+  SetParenthesizeSingleCriterion(s->ParenthesizeSingleCriterion());
+}
+
+void TSQLBuilder::SetRightMargin(int v) { SetValue(*this, FRightMargin, v); }
+void TSQLBuilder::SetKeywordFormat(TzqKeywordFormat v) { SetValue(*this, FKeywordFormat, v); }
+void TSQLBuilder::SetQuoteIdentifiers(TzqIdentQuotation v) { SetValue(*this, FQuoteIdentifiers, v); }
+void TSQLBuilder::SetObjectPrefixSkipping(TzqObjectPrefixSkipping v) { SetValue(*this, FObjectPrefixSkipping, v); }
+void TSQLBuilder::SetUseAltNames(bool v) { SetValue(*this, FUseAltNames, v); }
+void TSQLBuilder::SetExpandVirtualFields(bool v) { SetValue(*this, FExpandVirtualFields, v); }
+void TSQLBuilder::SetExpandVirtualObjects(bool v) { SetValue(*this, FExpandVirtualObjects, v); }
+void TSQLBuilder::SetOuterKeywordInLinks(TzqSkipKeywordMode v) { SetValue(*this, FOuterKeywordInLinks, v); }
+void TSQLBuilder::SetInnerKeywordInLinks(TzqSkipKeywordMode v) { SetValue(*this, FInnerKeywordInLinks, v); }
+void TSQLBuilder::SetAsKeywordInExpressionAlias(TzqSkipKeywordMode v) { SetValue(*this, FAsKeywordInExpressionAlias, v); }
+void TSQLBuilder::SetAsKeywordInObjectAlias(TzqSkipKeywordMode v) { SetValue(*this, FAsKeywordInObjectAlias, v); }
+void TSQLBuilder::SetParenthesizeANDGroups(bool v) { SetValue(*this, FParenthesizeANDGroups, v); }
+void TSQLBuilder::SetParenthesizeSingleCriterion(bool v) { SetValue(*this, FParenthesizeSingleCriterion, v); }
+
+void TSQLBuilder::BeginBuild() {
+  ClearText();
+  FIndents.clear();
+  WriteIndent();
+  FAtLineStart = true;
+  FSpacePending = false;
+  FPendingKind = 2147483647;
+}
+
+void TSQLBuilder::RequestSpace(int kind) {
+  if (!FSpacePending) {
+    FSpacePending = true;
+    FPendingKind = kind;
+  } else if (kind < FPendingKind) {
+    FPendingKind = kind;
+  }
+}
+
+void TSQLBuilder::NewLine() {
+  if (!FAtLineStart) {
+    WriteLineBreak();
+    WriteIndent();
+  }
+  FAtLineStart = true;
+  FSpacePending = false;
+}
+
+void TSQLBuilder::NewLineOrSpace(bool newLine, int kind) {
+  if (newLine)
+    NewLine();
+  else
+    RequestSpace(kind);
+}
+
+double TSQLBuilder::GetCurrentIndent() const { return FIndents.empty() ? 0 : FIndents.back(); }
+
+double TSQLBuilder::TextWidth(const std::string& text) const {
+  double n = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = NextUtf8(text, i);
+    n += cp >= 0x10000 ? 2 : 1;
+  }
+  return n;
+}
+
+void TSQLBuilder::PushIndent(double amount) {
+  FIndents.push_back(FIndents.empty() ? amount : FIndents.back() + amount);
+}
+
+void TSQLBuilder::PopIndent() {
+  if (!FIndents.empty()) FIndents.pop_back();
+}
+
+void TSQLBuilder::WriteSpace(int) { WriteSymbol(" "); }
+void TSQLBuilder::WriteLineBreak() { WriteSymbol(FLineBreakText); }
+
+void TSQLBuilder::WriteIndent() {
+  double indent = GetCurrentIndent();
+  if (indent <= 0) return;
+  double unit = TextWidth(" ");
+  FText.append(static_cast<size_t>(std::ceil(indent / unit)), ' ');
+}
+
+void TSQLBuilder::FlushSpace() {
+  if (!FSpacePending) return;
+  FSpacePending = false;
+  WriteSpace(FPendingKind);
+}
+
+void TSQLBuilder::WriteKeyword(const std::string& text) {
+  FlushSpace();
+  switch (FKeywordFormat) {
+    case zkfUpperCase: DoWriteKeyword(Utf8Upper(text)); break;
+    case zkfLowerCase: DoWriteKeyword(Utf8Lower(text)); break;
+    default: DoWriteKeyword(text); break;
+  }
+  AfterWrite();
+}
+
+void TSQLBuilder::WriteKeywordThenSpace(const std::string& text, int kind) {
+  WriteKeyword(text);
+  RequestSpace(kind);
+}
+
+void TSQLBuilder::WriteBuiltin(const std::string& text) {
+  FlushSpace();
+  DoWriteBuiltin(text);
+  AfterWrite();
+}
+
+void TSQLBuilder::WriteIdentifier(const std::string& text) {
+  FlushSpace();
+  DoWriteIdentifier(text);
+  AfterWrite();
+}
+
+void TSQLBuilder::WriteSymbol(const std::string& text) {
+  FlushSpace();
+  DoWriteSymbol(text);
+  AfterWrite();
+}
+
+void TSQLBuilder::WriteNumber(const std::string& text) {
+  FlushSpace();
+  DoWriteNumber(text);
+  AfterWrite();
+}
+
+void TSQLBuilder::WriteString(const std::string& text) {
+  FlushSpace();
+  DoWriteString(text);
+  AfterWrite();
+}
+
+// --- TSQLBuilderFast ---
+
+TSQLBuilderFast::TSQLBuilderFast(TzqUpdatablePersistent* owner) : TSQLBuilder(owner) { SetLineBreakText(" "); }

@@ -1,0 +1,252 @@
+#pragma once
+// The SQL printer of the syntax tree. Nodes call the writers and ask for separators by
+// kind (0 strongest .. 4); the builder decides how separators, line breaks, indentation
+// and keyword case come out. TSQLBuilder breaks lines (CR LF) and indents;
+// TSQLBuilderFast prints everything on one line. The format classes carry the layout
+// options of one query level; each tells its owner (and so the builder and the builder's
+// owner) of every change. A builder and its formats belong to one thread; a build is
+// not re-entrant on the same builder.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zqUpdatablePersistent.h"
+
+enum TzqKeywordFormat { zkfFirstUpper, zkfUpperCase, zkfLowerCase };
+enum TzqIdentQuotation { icNone, icIfNeed, icAll };
+enum TzqObjectPrefixSkipping { opsSkipAll, opsSkipDatabase, opsSkipNone };
+enum TzqSkipKeywordMode { skDontCare, skSkipIfPossible, skPrintAlways };
+enum TSQLBuilderConditionFormatNL { nlNone, nlTopmostOr, nlTopmostLogical, nlAllLogical };
+
+class TSQLBuilderItemsListFormat : public TzqUpdatablePersistent {
+public:
+  explicit TSQLBuilderItemsListFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
+  std::string ClassName() const override { return "TSQLBuilderItemsListFormat"; }
+  void Assign(const TPersistent& source) override;
+
+  bool NewLineAfterItem() const { return FNewLineAfterItem; }
+  void SetNewLineAfterItem(bool v);
+
+private:
+  bool FNewLineAfterItem = false;
+};
+
+class TSQLBuilderConditionFormat : public TzqUpdatablePersistent {
+public:
+  explicit TSQLBuilderConditionFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
+  std::string ClassName() const override { return "TSQLBuilderConditionFormat"; }
+  void Assign(const TPersistent& source) override;
+
+  TSQLBuilderConditionFormatNL NewLineAfter() const { return FNewLineAfter; }
+  void SetNewLineAfter(TSQLBuilderConditionFormatNL v);
+  int IndentNestedConditions() const { return FIndentNestedConditions; }
+  void SetIndentNestedConditions(int v);
+
+private:
+  TSQLBuilderConditionFormatNL FNewLineAfter = nlTopmostOr;
+  int FIndentNestedConditions = 2;
+};
+
+class TSQLBuilderFromClauseFormat : public TzqUpdatablePersistent {
+public:
+  explicit TSQLBuilderFromClauseFormat(TzqUpdatablePersistent* owner = nullptr);
+  std::string ClassName() const override { return "TSQLBuilderFromClauseFormat"; }
+  // Copies the two flags; the join condition format keeps its settings.
+  void Assign(const TPersistent& source) override;
+
+  bool NewLineAfterDatasource() const { return FNewLineAfterDatasource; }
+  void SetNewLineAfterDatasource(bool v);
+  bool NewLineAfterJoin() const { return FNewLineAfterJoin; }
+  void SetNewLineAfterJoin(bool v);
+  TSQLBuilderConditionFormat& JoinConditionFormat() const { return *FJoinConditionFormat; }
+  void SetJoinConditionFormat(const TSQLBuilderConditionFormat& v) { FJoinConditionFormat->Assign(v); }
+
+private:
+  bool FNewLineAfterDatasource = false;
+  bool FNewLineAfterJoin = true;
+  std::unique_ptr<TSQLBuilderConditionFormat> FJoinConditionFormat;
+};
+
+class TSQLBuilderSelectFormat : public TzqUpdatablePersistent {
+public:
+  explicit TSQLBuilderSelectFormat(TzqUpdatablePersistent* owner = nullptr);
+  std::string ClassName() const override { return "TSQLBuilderSelectFormat"; }
+  void Assign(const TPersistent& source) override;
+
+  int IndentGlobal() const { return FIndentGlobal; }
+  void SetIndentGlobal(int v);
+  bool MainPartsFromNewLine() const { return FMainPartsFromNewLine; }
+  void SetMainPartsFromNewLine(bool v);
+  int IndentInPart() const { return FIndentInPart; }
+  void SetIndentInPart(int v);
+  bool NewLineAfterPartKeywords() const { return FNewLineAfterPartKeywords; }
+  void SetNewLineAfterPartKeywords(bool v);
+
+  TSQLBuilderItemsListFormat& SelectListFormat() const { return *FSelectListFormat; }
+  TSQLBuilderFromClauseFormat& FromClauseFormat() const { return *FFromClauseFormat; }
+  TSQLBuilderConditionFormat& WhereFormat() const { return *FWhereFormat; }
+  TSQLBuilderItemsListFormat& GroupByFormat() const { return *FGroupByFormat; }
+  TSQLBuilderConditionFormat& HavingFormat() const { return *FHavingFormat; }
+  TSQLBuilderItemsListFormat& OrderByFormat() const { return *FOrderByFormat; }
+  void SetSelectListFormat(const TSQLBuilderItemsListFormat& v) { FSelectListFormat->Assign(v); }
+  void SetFromClauseFormat(const TSQLBuilderFromClauseFormat& v) { FFromClauseFormat->Assign(v); }
+  void SetWhereFormat(const TSQLBuilderConditionFormat& v) { FWhereFormat->Assign(v); }
+  void SetGroupByFormat(const TSQLBuilderItemsListFormat& v) { FGroupByFormat->Assign(v); }
+  void SetHavingFormat(const TSQLBuilderConditionFormat& v) { FHavingFormat->Assign(v); }
+  void SetOrderByFormat(const TSQLBuilderItemsListFormat& v) { FOrderByFormat->Assign(v); }
+
+private:
+  int FIndentGlobal = 0;
+  bool FMainPartsFromNewLine = true;
+  int FIndentInPart = 2;
+  bool FNewLineAfterPartKeywords = false;
+  std::unique_ptr<TSQLBuilderItemsListFormat> FSelectListFormat;
+  std::unique_ptr<TSQLBuilderFromClauseFormat> FFromClauseFormat;
+  std::unique_ptr<TSQLBuilderConditionFormat> FWhereFormat;
+  std::unique_ptr<TSQLBuilderItemsListFormat> FGroupByFormat;
+  std::unique_ptr<TSQLBuilderConditionFormat> FHavingFormat;
+  std::unique_ptr<TSQLBuilderItemsListFormat> FOrderByFormat;
+};
+
+class TSQLBuilder : public TzqUpdatablePersistent {
+public:
+  explicit TSQLBuilder(TzqUpdatablePersistent* owner = nullptr);
+  ~TSQLBuilder() override;
+  std::string ClassName() const override { return "TSQLBuilder"; }
+  // Copies twelve settings; the link and alias keyword modes keep the target's values.
+  void Assign(const TPersistent& source) override;
+
+  // Published settings.
+  int RightMargin() const { return FRightMargin; }
+  void SetRightMargin(int v);
+  TzqKeywordFormat KeywordFormat() const { return FKeywordFormat; }
+  void SetKeywordFormat(TzqKeywordFormat v);
+  TzqIdentQuotation QuoteIdentifiers() const { return FQuoteIdentifiers; }
+  void SetQuoteIdentifiers(TzqIdentQuotation v);
+  TSQLBuilderSelectFormat& MainQueryFormat() const { return *FMainQueryFormat; }
+  TSQLBuilderSelectFormat& ExpressionsSubQueryFormat() const { return *FExpressionsSubQueryFormat; }
+  TSQLBuilderSelectFormat& FromSubQueryFormat() const { return *FFromSubQueryFormat; }
+  void SetMainQueryFormat(const TSQLBuilderSelectFormat& v) { FMainQueryFormat->Assign(v); }
+  void SetExpressionsSubQueryFormat(const TSQLBuilderSelectFormat& v) { FExpressionsSubQueryFormat->Assign(v); }
+  void SetFromSubQueryFormat(const TSQLBuilderSelectFormat& v) { FFromSubQueryFormat->Assign(v); }
+  TzqObjectPrefixSkipping ObjectPrefixSkipping() const { return FObjectPrefixSkipping; }
+  void SetObjectPrefixSkipping(TzqObjectPrefixSkipping v);
+  bool UseAltNames() const { return FUseAltNames; }
+  void SetUseAltNames(bool v);
+  bool ExpandVirtualFields() const { return FExpandVirtualFields; }
+  void SetExpandVirtualFields(bool v);
+  bool ExpandVirtualObjects() const { return FExpandVirtualObjects; }
+  void SetExpandVirtualObjects(bool v);
+  TzqSkipKeywordMode OuterKeywordInLinks() const { return FOuterKeywordInLinks; }
+  void SetOuterKeywordInLinks(TzqSkipKeywordMode v);
+  TzqSkipKeywordMode InnerKeywordInLinks() const { return FInnerKeywordInLinks; }
+  void SetInnerKeywordInLinks(TzqSkipKeywordMode v);
+  TzqSkipKeywordMode AsKeywordInExpressionAlias() const { return FAsKeywordInExpressionAlias; }
+  void SetAsKeywordInExpressionAlias(TzqSkipKeywordMode v);
+  TzqSkipKeywordMode AsKeywordInObjectAlias() const { return FAsKeywordInObjectAlias; }
+  void SetAsKeywordInObjectAlias(TzqSkipKeywordMode v);
+  bool ParenthesizeANDGroups() const { return FParenthesizeANDGroups; }
+  void SetParenthesizeANDGroups(bool v);
+  bool ParenthesizeSingleCriterion() const { return FParenthesizeSingleCriterion; }
+  void SetParenthesizeSingleCriterion(bool v);
+
+  // Build bracket and output.
+  void BeginBuild();
+  void EndBuild() { DoEndBuild(); }
+  const std::string& Text() const { return FText; }
+  const std::string& LineBreakText() const { return FLineBreakText; }
+
+  // Layout.
+  void RequestSpace(int kind);
+  void NewLine();
+  void NewLineOrSpace(bool newLine, int kind);
+  virtual void IncIndent(double amount) { PushIndent(amount); }
+  virtual void DecIndent() { PopIndent(); }
+  void EndBranch(int kind) { DoEndBranch(kind); }
+  double GetCurrentIndent() const;
+  // Width in indentation units: the number of UTF-16 code units.
+  virtual double TextWidth(const std::string& text) const;
+
+  // Writers.
+  void WriteKeyword(const std::string& text);
+  void WriteKeywordThenSpace(const std::string& text, int kind);
+  void WriteBuiltin(const std::string& text);
+  void WriteIdentifier(const std::string& text);
+  void WriteSymbol(const std::string& text);
+  void WriteNumber(const std::string& text);
+  void WriteString(const std::string& text);
+
+  // Layout state, for tests and dialect printers.
+  bool AtLineStart() const { return FAtLineStart; }
+  bool SpacePending() const { return FSpacePending; }
+  int PendingKind() const { return FPendingKind; }
+
+protected:
+  virtual void PushIndent(double amount);
+  virtual void PopIndent();
+  virtual void ClearText() { FText.clear(); }
+  virtual void DoEndBuild() {}
+  virtual void WriteSpace(int kind);
+  virtual void WriteLineBreak();
+  virtual void DoEndBranch(int) {}
+  virtual void DoWriteKeyword(const std::string& text) { AppendText(text); }
+  virtual void DoWriteBuiltin(const std::string& text) { AppendText(text); }
+  virtual void DoWriteIdentifier(const std::string& text) { AppendText(text); }
+  virtual void DoWriteSymbol(const std::string& text) { AppendText(text); }
+  virtual void DoWriteNumber(const std::string& text) { AppendText(text); }
+  virtual void DoWriteString(const std::string& text) { AppendText(text); }
+  void AppendText(const std::string& text) { FText += text; }
+  void SetLineBreakText(std::string s) { FLineBreakText = std::move(s); }
+
+private:
+  void FlushSpace();
+  void AfterWrite() { FAtLineStart = false; }
+  void WriteIndent();
+
+  int FRightMargin = 80;
+  TzqKeywordFormat FKeywordFormat = zkfFirstUpper;
+  TzqIdentQuotation FQuoteIdentifiers = icIfNeed;
+  std::unique_ptr<TSQLBuilderSelectFormat> FMainQueryFormat;
+  std::unique_ptr<TSQLBuilderSelectFormat> FExpressionsSubQueryFormat;
+  std::unique_ptr<TSQLBuilderSelectFormat> FFromSubQueryFormat;
+  TzqObjectPrefixSkipping FObjectPrefixSkipping = opsSkipAll;
+  bool FUseAltNames = true;
+  bool FExpandVirtualFields = false;
+  bool FExpandVirtualObjects = false;
+  TzqSkipKeywordMode FOuterKeywordInLinks = skDontCare;
+  TzqSkipKeywordMode FInnerKeywordInLinks = skDontCare;
+  TzqSkipKeywordMode FAsKeywordInExpressionAlias = skDontCare;
+  TzqSkipKeywordMode FAsKeywordInObjectAlias = skDontCare;
+  bool FParenthesizeANDGroups = true;
+  bool FParenthesizeSingleCriterion = false;
+
+  std::string FText;
+  std::string FLineBreakText = "\r\n";
+  bool FAtLineStart = true;
+  bool FSpacePending = false;
+  int FPendingKind = 2147483647;
+  std::vector<double> FIndents;  // cumulative indentation, top at the back
+};
+
+// One-line builder: the line break is one blank and indentation is never pushed.
+class TSQLBuilderFast : public TSQLBuilder {
+public:
+  explicit TSQLBuilderFast(TzqUpdatablePersistent* owner = nullptr);
+  std::string ClassName() const override { return "TSQLBuilderFast"; }
+
+protected:
+  void PushIndent(double) override {}
+  void PopIndent() override {}
+};
+
+// Runs BeginBuild on construction and EndBuild on destruction.
+class TSQLBuildScope {
+public:
+  explicit TSQLBuildScope(TSQLBuilder& b) : FB(b) { FB.BeginBuild(); }
+  ~TSQLBuildScope() { FB.EndBuild(); }
+  TSQLBuildScope(const TSQLBuildScope&) = delete;
+  TSQLBuildScope& operator=(const TSQLBuildScope&) = delete;
+
+private:
+  TSQLBuilder& FB;
+};

@@ -1,0 +1,70 @@
+#include "zqUpdatablePersistent.h"
+
+int TzqChangeListeners::Add(TzqChangeHandler handler) {
+  if (!FFree.empty()) {
+    int slot = FFree.back();
+    FFree.pop_back();
+    FHandlers[slot] = std::move(handler);
+    return slot;
+  }
+  FHandlers.push_back(std::move(handler));
+  return static_cast<int>(FHandlers.size()) - 1;
+}
+
+void TzqChangeListeners::Remove(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(FHandlers.size()) || !FHandlers[slot]) return;
+  FHandlers[slot] = nullptr;
+  if (slot == static_cast<int>(FHandlers.size()) - 1) {
+    FHandlers.pop_back();
+    // Trailing cleared slots go too; drop them from the free list.
+    while (!FHandlers.empty() && !FHandlers.back()) FHandlers.pop_back();
+    int n = static_cast<int>(FHandlers.size());
+    std::erase_if(FFree, [n](int s) { return s >= n; });
+  } else {
+    FFree.push_back(slot);
+  }
+}
+
+void TzqChangeListeners::Notify(TzqUpdatablePersistent* sender) {
+  for (size_t i = 0; i < FHandlers.size(); ++i) {
+    if (!FHandlers[i]) continue;
+    TzqChangeHandler h = FHandlers[i];  // the handler may remove itself
+    h(sender);
+  }
+}
+
+int TzqChangeListeners::Count() const {
+  int n = 0;
+  for (auto& h : FHandlers)
+    if (h) ++n;
+  return n;
+}
+
+void TzqUpdatablePersistent::EndUpdate() {
+  if (FUpdateCount == 1 && FPending) {
+    try {
+      Changed();
+    } catch (...) {
+      FPending = false;
+      --FUpdateCount;
+      throw;
+    }
+    FPending = false;
+  }
+  if (FUpdateCount > 0) --FUpdateCount;
+}
+
+void TzqUpdatablePersistent::SignalChange() {
+  if (IsUpdating()) {
+    FPending = true;
+    return;
+  }
+  TzqUpdateScope scope(*this);
+  FPending = true;
+}
+
+void TzqUpdatablePersistent::Changed() {
+  if (FOwner) FOwner->SignalChange();
+  FChangeEvent.Notify(this);
+  if (OnChange) OnChange(this);
+}
