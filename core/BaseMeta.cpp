@@ -46,6 +46,15 @@ bool SplitQualified(const std::string& text, const std::string& sep, std::string
 
 }  // namespace
 
+std::string QuoteWithFormat(const std::string& format, const std::string& name) {
+  const size_t at = format.find("%s");
+  if (at == std::string::npos) return format;
+  const std::string closing = format.substr(at + 2);
+  std::string part = name;
+  if (closing.size() == 1) part = StringReplace(name, closing, closing + closing);
+  return format.substr(0, at) + part + closing;
+}
+
 uint32_t MetaTickCount() {
   auto& source = TickSource();
   if (source) return source();
@@ -83,7 +92,7 @@ std::string TMetaNamedItem::GetNameSuffix(bool) const { return {}; }
 std::string TMetaNamedItem::GetQualifiedName(bool quoted, bool withSuffix) const {
   auto* coll = dynamic_cast<TMetaNamedItemCollection*>(Collection());
   std::string fmt = coll ? coll->GetNameFormat() : "%s";
-  auto q = [&](const std::string& part) { return quoted ? StringReplace(fmt, "%s", part, false) : part; };
+  auto q = [&](const std::string& part) { return quoted ? QuoteWithFormat(fmt, part) : part; };
   std::string result;
   if (!FSchema.empty() && coll && coll->UsesSchemas())
     result = q(FSchema) + coll->GetSeparator() + q(FName);

@@ -45,6 +45,9 @@ constexpr uint8_t Moved = 13;
 // source; an empty function restores the steady clock. Set it before other threads run.
 uint32_t MetaTickCount();
 void SetMetaTickSource(std::function<uint32_t()> source);
+// One name part through a quote format such as "`%s`" or "[%s]": a closing quote of one
+// character inside the name is doubled, so the name cannot end the quoted part.
+std::string QuoteWithFormat(const std::string& format, const std::string& name);
 // Refresh interval of an object without a parent, in milliseconds.
 constexpr int kDefaultRefreshInterval = 900;
 

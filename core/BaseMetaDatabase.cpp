@@ -1,5 +1,3 @@
-// The property-table builders of Persistent.h leave TPropInfo members to their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "BaseMetaDatabase.h"
 
 #include "TextUtils.h"

@@ -193,6 +193,11 @@ TEST_F(MetaLoadedDatabase, LookupsThroughTheDatabase) {
   EXPECT_EQ(Orders()->GetFieldList(), "id, customer, note");
   EXPECT_EQ(Orders()->GetQualifiedName(true), "`orders`");
   EXPECT_EQ(Orders()->FindField("customer"), Orders()->Fields().GetItem(1));
+  TMetaTable* o = Orders();
+  o->SetName("odd`name");
+  EXPECT_EQ(o->GetQualifiedName(true), "`odd``name`");
+  EXPECT_EQ(QuoteWithFormat("[%s]", "a]b"), "[a]]b]");
+  EXPECT_EQ(QuoteWithFormat("%s", "a`b"), "a`b");
 }
 
 TEST_F(MetaLoadedDatabase, SchemaMovesRecordOnlyWhereTheDatabaseAllowsThem) {
