@@ -18,9 +18,17 @@ std::function<uint32_t()>& TickSource() {
 // The collection whose CreateItem is constructing an item on this thread.
 thread_local TCollection* tlsConstructingCollection = nullptr;
 
+bool IsAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 bool SameNameText(const std::string& a, const std::string& b, bool exact) {
-  if (exact) return a == b;
-  return a == b || Utf8Lower(a) == Utf8Lower(b);
+  if (a == b) return true;
+  if (exact) return false;
+  if (IsAscii(a) && IsAscii(b)) return a.size() == b.size() && SameText(a, b);
+  return Utf8Lower(a) == Utf8Lower(b);
 }
 
 // Signed distance from a stored tick to now, across a wrap of the 32-bit counter.

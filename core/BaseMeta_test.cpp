@@ -140,8 +140,11 @@ TEST(MetaCollection, FindItemPrefersTheExactNameElseTheLastMatch) {
   EXPECT_EQ(coll.Find("Abc"), coll.GetItem(1));
   EXPECT_EQ(coll.Find("x"), nullptr);
   EXPECT_EQ(coll.IndexOfName("x"), -1);
+  coll.Add()->SetName("Über");
+  EXPECT_EQ(coll.Find("üBER"), coll.GetItem(2));
   coll.CaseSensitive = true;
   EXPECT_EQ(coll.Find("Abc"), nullptr);
+  EXPECT_EQ(coll.Find("über"), nullptr);
   EXPECT_EQ(coll.FindItem("Abc", "", true), coll.GetItem(1));
 }
 
