@@ -18,10 +18,14 @@ bool TZScanner::IsLetter(char c) const {
 }
 
 TZTokenType TZScanner::ReadToken(int& startPos, int& startLine, std::string& text) {
+  FDroppedComment = 0;
   for (;;) {
     const TZTokenType kind = ReadRawToken(startPos, startLine, text);
     if (kind == stkLineEnd && !ShowLineEnds) continue;
-    if (kind == stkComment && !ShowComments && !KeepComment()) continue;
+    if (kind == stkComment && !ShowComments && !KeepComment()) {
+      if (FDroppedComment != 2) FDroppedComment = !text.empty() && text.back() == '\n' ? 2 : 1;
+      continue;
+    }
     if (kind == stkString && !KeepQuotes) text = UnquoteString(text);
     return kind;
   }

@@ -67,6 +67,9 @@ protected:
   bool AtEnd() const { return FPosition > static_cast<int>(FBuffer.size()); }
 
   std::string FBuffer;
+  // What the last ReadToken dropped before its token: 0 nothing, 1 a block
+  // comment, 2 a line comment (with its line end).
+  int FDroppedComment = 0;
   int FPosition = 1;
   int FLineNo = 1;
 };

@@ -258,12 +258,22 @@ void TZSqlScanner::ReadStatement(int& startPos, int& length, std::string& text, 
     }
     kind = ReadToken(tokPos, tokLine, tok);
   }
+  // The statement starts at its first token, behind blanks and dropped comments.
+  if (RestartAfterLineEnds && kind != stkEnd) {
+    startPos = tokPos;
+    startLine = tokLine;
+  }
   bool atTerminator = false;
   while (kind != stkEnd) {
     if (IsStatementEnd(text, tok, kind)) {
       atTerminator = true;
       break;
     }
+    // A dropped comment still separates the tokens around it.
+    if (FDroppedComment && !text.empty() && text.back() != ' ' && text.back() != '\t' && text.back() != '\n')
+      text += FDroppedComment == 2 && KeepWhitespace ? '\n' : ' ';
+    else if (FDroppedComment == 2 && KeepWhitespace && !text.empty() && text.back() != '\n')
+      text += '\n';
     if (KeepWhitespace) {
       text += tok;
     } else if (kind == stkLineEnd) {

@@ -40,7 +40,7 @@ public:
   std::string UnquoteString(const std::string& text) const override;
 
   bool EndOfText = false;
-  // Line ends before a statement's first token move the statement start past them.
+  // The statement start moves past leading line ends, blanks and dropped comments to its first token.
   bool RestartAfterLineEnds = false;
   // White space between tokens is kept as written (else one blank stands for it).
   bool KeepWhitespace = false;
