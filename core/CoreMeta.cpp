@@ -36,9 +36,18 @@ bool In(FT t, std::initializer_list<FT> set) {
   return false;
 }
 
+bool IsAscii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// Names as the user sees them: letter case ignored unless caseSensitive.
 bool SameName(const std::string& a, const std::string& b, bool caseSensitive) {
   if (caseSensitive) return a == b;
-  return SameText(a, b) || Utf8Upper(a) == Utf8Upper(b);
+  if (SameText(a, b)) return true;
+  if (IsAscii(a) || IsAscii(b)) return false;  // ASCII folds only to ASCII
+  return Utf8Upper(a) == Utf8Upper(b);
 }
 
 std::string QuoteIn(const TCoreDatabase* db, const std::string& name) { return db ? db->QuoteName(name) : name; }
