@@ -312,7 +312,8 @@ protected:
 };
 
 // A table. Its collections are made on first use through the virtual factories, so that a
-// reader's table class can use its own field, index and key classes.
+// reader's table class can use its own field, index and key classes (its constructor must
+// not touch them).
 class TCoreTable : public TCoreNamedItem, public ICoreFieldsOwner {
 public:
   std::string ClassName() const override { return "TCoreTable"; }
@@ -422,7 +423,8 @@ protected:
 
 // A source (or destination) database and its catalogue. Each reader derives from it and
 // supplies the connection, the queries, the transactions and the refresh providers.
-// One thread at a time.
+// Tables and Views are made on first use through CreateTables/CreateViews, so a
+// descendant's constructor must not touch them. One thread at a time.
 class TCoreDatabase : public TPersistent {
 public:
   TCoreDatabase();
