@@ -1,0 +1,261 @@
+#include "zqASTNode.h"
+
+#include <gtest/gtest.h>
+
+#include "Exception.h"
+#include "zqASTTestTrees.h"
+
+namespace {
+
+struct IdentCase {
+  const char* name;
+  TzqIdentCaseSensitivity caseSens;
+  const char* quoteBegin;
+  const char* quoteEnd;
+  const char* text;
+  bool caseSensitive;
+  TzqIdentQuotation mode;
+  const char* expected;
+};
+
+TEST(AstIdentifier, PrintsByQuoteModeAndCaseRule) {
+  const IdentCase cases[] = {
+      {"plain_ifneed", icsSensitiveUpperCase, "\"", "\"", "abc", false, icIfNeed, "abc"},
+      {"case_sensitive_lower_ifneed", icsSensitiveUpperCase, "\"", "\"", "abc", true, icIfNeed, "\"abc\""},
+      {"case_sensitive_upper_ifneed", icsSensitiveUpperCase, "\"", "\"", "ABC", true, icIfNeed, "ABC"},
+      {"all_folds_plain", icsSensitiveUpperCase, "\"", "\"", "abc", false, icAll, "\"ABC\""},
+      {"all_lower_dialect", icsSensitiveLowerCase, "\"", "\"", "AbC", false, icAll, "\"abc\""},
+      {"all_nonsensitive_keeps", icsNonSensitive, "\"", "\"", "AbC", false, icAll, "\"AbC\""},
+      {"blank_brackets_ifneed", icsSensitiveUpperCase, "[", "]", "two words", true, icIfNeed, "[two words]"},
+      {"blank_brackets_none", icsSensitiveUpperCase, "[", "]", "two words", true, icNone, "two words"},
+      {"closing_quote_doubled", icsSensitiveUpperCase, "[", "]", "a]b", true, icAll, "[a]]b]"},
+      {"quote_breakout_doubled", icsSensitiveUpperCase, "\"", "\"", "x\" or \"1\"=\"1", true, icIfNeed,
+       "\"x\"\" or \"\"1\"\"=\"\"1\""},
+      {"nonsensitive_case_sensitive_ifneed", icsNonSensitive, "\"", "\"", "abc", true, icIfNeed, "abc"},
+      {"unknown_mode_is_none", icsSensitiveUpperCase, "\"", "\"", "a b", true, static_cast<TzqIdentQuotation>(7),
+       "a b"},
+  };
+  for (auto& c : cases) {
+    TTestDialect d;
+    d.SetCaseSens(c.caseSens);
+    d.QuoteBegin = c.quoteBegin;
+    d.QuoteEnd = c.quoteEnd;
+    TastStandaloneContext ctx(&d);
+    auto id = NewNode<TastTokenIdentifier>(&ctx, c.text, c.caseSensitive);
+    TSQLBuilderFast b;
+    b.SetQuoteIdentifiers(c.mode);
+    EXPECT_EQ(tt::Sql(id.get(), b), c.expected) << c.name;
+  }
+}
+
+TEST(AstIdentifier, WithoutDialectPrintsUnchanged) {
+  TastStandaloneContext ctx;
+  auto id = NewNode<TastTokenIdentifier>(&ctx, "a \"b", true);
+  EXPECT_FALSE(id->ValidUnquoted());
+  TSQLBuilderFast b;
+  b.SetQuoteIdentifiers(icAll);
+  EXPECT_EQ(tt::Sql(id.get(), b), "a \"b");
+}
+
+TEST(AstIdentifier, CreateParsed) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto plain = TastTokenIdentifier::CreateParsed(&ctx, "abc");
+  EXPECT_EQ(plain->Text(), "abc");
+  EXPECT_FALSE(plain->CaseSensitive());
+  auto quoted = TastTokenIdentifier::CreateParsed(&ctx, "\"My \"\"Table\"\"\"");
+  EXPECT_EQ(quoted->Text(), "My \"Table\"");
+  EXPECT_TRUE(quoted->CaseSensitive());
+  auto spaced = TastTokenIdentifier::CreateParsed(&ctx, "my table");
+  EXPECT_EQ(spaced->Text(), "my table");
+  EXPECT_TRUE(spaced->CaseSensitive());
+  EXPECT_TRUE(TastTokenIdentifier::CreateParsed(&ctx, "")->Text().empty());
+  try {
+    TastTokenIdentifier::CreateParsed(&ctx, "bad\"name");
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a nil to a TastTokenIdentifier");
+  }
+}
+
+TEST(AstIdentifier, UnquoteIdentifier) {
+  EXPECT_EQ(UnquoteIdentifier("[a]]b]", "[", "]"), "a]b");
+  EXPECT_EQ(UnquoteIdentifier("abc", "[", "]"), "abc");
+  EXPECT_EQ(UnquoteIdentifier("\"x\"\"y\"", "\"", "\""), "x\"y");
+  EXPECT_EQ(UnquoteIdentifier("[ab", "[", "]"), "a");  // the last character goes whatever it is
+  EXPECT_EQ(UnquoteIdentifier("`\xc3\xa4``b`", "`", "`"), "\xc3\xa4`b");
+}
+
+// Extender that prints its node in brackets and may hold an extra part.
+class TBracketExtender : public TastExtender {
+  TAST_CLASS_DECL(TBracketExtender)
+  TAST_CHILD(TastNode, Extra)
+public:
+  explicit TBracketExtender(TastContext* ctx) : TastExtender(ctx) { FExtraIdx = AddField(&StaticClass()); }
+  void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override {
+    b.WriteSymbol("<");
+    node->DoBuildSQL(b, f);
+    if (Extra()) Extra()->BuildSQL(b, f);
+    b.WriteSymbol(">");
+  }
+};
+TAST_CLASS_IMPL(TBracketExtender, TastExtender)
+
+TEST(AstNode, ExtenderFollowsTheDialect) {
+  TTestDialect plain, bracketing;
+  bracketing.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass());
+  EXPECT_THROW(bracketing.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass()), Exception);
+
+  TastStandaloneContext ctx(&bracketing);
+  auto kw = NewNode<TastTokenKeyword>(&ctx, "Select");  // mapped through its ancestor TastToken
+  auto space = NewNode<TastNodeSpace>(&ctx);
+  ASSERT_NE(kw->Extender(), nullptr);
+  EXPECT_EQ(space->Extender(), nullptr);
+  TSQLBuilderFast b;
+  EXPECT_EQ(tt::Sql(kw.get(), b), "<Select>");
+
+  ctx.SetSyntaxProvider(&plain);
+  EXPECT_EQ(kw->Extender(), nullptr);
+  EXPECT_EQ(tt::Sql(kw.get(), b), "Select");
+
+  // Inside an open update the change reaches the nodes at its end.
+  ctx.BeginUpdate();
+  ctx.SetSyntaxProvider(&bracketing);
+  EXPECT_EQ(kw->Extender(), nullptr);
+  ctx.EndUpdate();
+  EXPECT_NE(kw->Extender(), nullptr);
+}
+
+TEST(AstNode, CloneCopiesExtenderAndSharesNothing) {
+  TTestDialect bracketing, plain;
+  bracketing.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass());
+  TastStandaloneContext ctx(&bracketing), other(&plain);
+  auto kw = NewNode<TastTokenKeyword>(&ctx, "From");
+  static_cast<TBracketExtender*>(kw->Extender())->SetExtra(NewNode<TSQLOperator>(&ctx, "!"));
+
+  auto copy = kw->CloneAs<TastTokenKeyword>(&other);
+  ASSERT_NE(copy->Extender(), nullptr);  // kept until the other context signals a change
+  EXPECT_NE(copy->Extender(), kw->Extender());
+  auto* extraCopy = static_cast<TBracketExtender*>(copy->Extender())->Extra();
+  ASSERT_NE(extraCopy, nullptr);
+  EXPECT_NE(extraCopy, static_cast<TBracketExtender*>(kw->Extender())->Extra());
+  EXPECT_EQ(extraCopy->SQLContext(), &other);
+  TSQLBuilderFast b;
+  kw.reset();
+  EXPECT_EQ(tt::Sql(copy.get(), b), "<From!>");
+  other.DialectChanged();
+  EXPECT_EQ(copy->Extender(), nullptr);
+  EXPECT_EQ(tt::Sql(copy.get(), b), "From");
+}
+
+TEST(AstNode, AssignFreesFieldsTheSourceLacks) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto between = NewNode<TSQLExpressionBetween>(&ctx);
+  between->SetExpression(tt::Col(&ctx, "a"));
+  between->SetLowerBound(tt::Num(&ctx, "1"));
+  between->SetUpperBound(tt::Num(&ctx, "2"));
+  auto notNode = tt::Not(&ctx, tt::Col(&ctx, "b"));
+  between->Assign(notNode.get());  // shares TSQLExpressionExpressionItem.Expression only
+  EXPECT_EQ(between->LowerBound(), nullptr);
+  EXPECT_EQ(between->UpperBound(), nullptr);
+  TSQLBuilderFast b;
+  EXPECT_EQ(tt::Sql(between->Expression(), b), "b");
+  EXPECT_THROW(between->Assign(nullptr), EConvertError);
+
+  // A null child clones as null.
+  auto empty = NewNode<TSQLExpressionBrackets>(&ctx);
+  EXPECT_EQ(empty->Clone()->FieldNode(1), nullptr);
+}
+
+TEST(AstNode, ListsAndSeparators) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto list = NewNode<TastNodeWithList>(&ctx);
+  auto sep = NewNode<TastNodeWithList>(&ctx);
+  sep->AddSymbol(",");
+  sep->AddSpace(2);
+  list->AddIdentifier("a");
+  TSQLBuilderFast b;
+  b.BeginBuild();
+  list->BuildSeparatedSQL(b, b.MainQueryFormat(), sep.get());
+  EXPECT_EQ(b.Text(), "a");
+  list->AddKeyword("Not", true);
+  list->InsertIdentifier(0, "z", true);
+  EXPECT_EQ(list->GetCount(), 5);  // space z a space Not
+  b.BeginBuild();
+  list->BuildSeparatedSQL(b, b.MainQueryFormat(), nullptr);
+  EXPECT_EQ(b.Text(), " za Not");
+  EXPECT_THROW(list->GetItem(5), Exception);
+  EXPECT_THROW(list->Insert(7, nullptr), Exception);
+  auto taken = list->ExtractAt(1);
+  EXPECT_EQ(static_cast<TastToken*>(taken.get())->Text(), "z");
+  EXPECT_EQ(list->GetCount(), 4);
+}
+
+TEST(AstNode, CollectionItemClass) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  TastNodeWithCollection coll(&ctx, &TastTokenIdentifier::StaticClass());
+  coll.AfterConstruction();
+  coll.AddIdentifier("Sch");
+  coll.AddIdentifier("\"Other\"");
+  TastNode* first = coll.GetItem(0);
+  coll.SetItemClass(&TastTokenIdentifier::StaticClass());
+  EXPECT_EQ(coll.GetItem(0), first);  // same class: nothing changes
+  EXPECT_TRUE(coll.ContainsIdentifierText("SCH"));
+  EXPECT_FALSE(coll.ContainsIdentifierText("other"));
+  EXPECT_TRUE(coll.ContainsIdentifierText("\"Other\""));
+
+  coll.SetItemClass(&TastToken::StaticClass());
+  EXPECT_NE(coll.GetItem(0), first);
+  EXPECT_EQ(coll.GetItem(0)->ClassType(), &TastToken::StaticClass());
+  EXPECT_EQ(static_cast<TastToken*>(coll.GetItem(1))->Text(), "Other");
+}
+
+class TRecordingVisitor : public TastNodeVisitor {
+public:
+  std::vector<std::string> Log;
+
+protected:
+  std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase* n, TastNodeBase*, TastVisitParam*) override {
+    Log.push_back(std::string("+") + n->ClassName());
+    if (n->Is<TastTokenNumber>()) throw Exception("stop");
+    return nullptr;
+  }
+  void LeaveNode(TastNodeBase* n, TastVisitParam*, TastNodeBase*, TastVisitParam*) override {
+    Log.push_back(std::string("-") + n->ClassName());
+  }
+};
+
+TEST(AstNode, WalksVisitChildrenInOrder) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto e = tt::Bin(&ctx, tt::Col(&ctx, "a"), "=", tt::Num(&ctx, "1"));
+  TastNodeList all;
+  GetChildrenRecursive(e.get(), all);
+  ASSERT_EQ(all.size(), 6u);  // column expr, operator, constant; then the name, its part, the number
+  EXPECT_EQ(all[0]->ClassType(), &TSQLExpressionColumn::StaticClass());
+  EXPECT_EQ(all[2]->ClassType(), &TSQLExpressionConstant::StaticClass());
+  EXPECT_EQ(all[3]->ClassType(), &TSQLObjectColumn::StaticClass());
+
+  TRecordingVisitor v;
+  EXPECT_THROW(v.Visit(e.get(), nullptr), Exception);
+  // Every node whose entry succeeded is left, also while the error passes.
+  int enters = 0, leaves = 0;
+  for (auto& s : v.Log) (s[0] == '+' ? enters : leaves)++;
+  EXPECT_EQ(enters, leaves + 1);
+  EXPECT_EQ(v.Log.back(), "-TSQLExpressionOperatorBinary");
+}
+
+TEST(AstNode, FreedNodesLeaveTheContext) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  {
+    auto e = tt::And(&ctx, tt::L(tt::Cmp(&ctx, "a", "=", "1"), tt::Cmp(&ctx, "b", "<", "2")));
+    EXPECT_GT(ctx.NodeSubscriberCount(), 10);
+  }
+  EXPECT_EQ(ctx.NodeSubscriberCount(), 0);
+}
+
+}  // namespace
