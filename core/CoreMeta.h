@@ -251,6 +251,7 @@ class TCoreIndexParts : public TOwnedCollection<TCoreIndexPart> {
 public:
   std::string ClassName() const override { return "TCoreIndexParts"; }
   TCoreIndexPart* GetItem(int index) const { return Items(index); }
+  TCoreIndexPart* Insert(int index) { return InsertItem(index); }
 };
 
 class TCoreIndex : public TCoreSubItem {
