@@ -287,7 +287,7 @@ std::unique_ptr<Node> Parse(const std::string& text, const std::string& file) {
   std::string line;
   int lineNo = 0;
   auto fail = [&](const char* what) {
-    throw ERegistryException(Format("Registry store %s is damaged at line %d: %s", file, lineNo, what));
+    throw ERegistryStoreError(Format("Registry store %s is damaged at line %d: %s", file, lineNo, what));
   };
   while (std::getline(in, line)) {
     ++lineNo;
@@ -372,12 +372,12 @@ std::string ReadWholeFile(const std::string& file, bool& exists) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return std::string();
-    throw ERegistryException(Format("Cannot read registry store %s: %s", file, std::strerror(errno)));
+    throw ERegistryStoreError(Format("Cannot read registry store %s: %s", file, std::strerror(errno)));
   }
   exists = true;
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) throw ERegistryException(Format("Cannot read registry store %s", file));
+  if (in.bad()) throw ERegistryStoreError(Format("Cannot read registry store %s", file));
   return ss.str();
 }
 
@@ -387,12 +387,12 @@ public:
   explicit StoreLock(const std::string& lockFile) {
     FFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FFd < 0)
-      throw ERegistryException(Format("Cannot open registry lock file %s: %s", lockFile, std::strerror(errno)));
+      throw ERegistryStoreError(Format("Cannot open registry lock file %s: %s", lockFile, std::strerror(errno)));
     while (flock(FFd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(FFd);
-      throw ERegistryException(Format("Cannot lock registry store %s: %s", lockFile, std::strerror(err)));
+      throw ERegistryStoreError(Format("Cannot lock registry store %s: %s", lockFile, std::strerror(err)));
     }
   }
   ~StoreLock() { ::close(FFd); }
@@ -407,7 +407,7 @@ void WriteAtomically(const std::string& file, const std::string& text) {
   const std::string dir = ExtractFileDir(file);
   std::string tmpl = dir + "/." + ExtractFileName(file) + ".XXXXXX";
   int fd = mkostemp(tmpl.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) throw ERegistryException(Format("Cannot write registry store %s: %s", file, std::strerror(errno)));
+  if (fd < 0) throw ERegistryStoreError(Format("Cannot write registry store %s: %s", file, std::strerror(errno)));
   const char* p = text.data();
   size_t left = text.size();
   int err = 0;
@@ -426,7 +426,7 @@ void WriteAtomically(const std::string& file, const std::string& text) {
   if (!err && rename(tmpl.c_str(), file.c_str()) != 0) err = errno;
   if (err) {
     unlink(tmpl.c_str());
-    throw ERegistryException(Format("Cannot write registry store %s: %s", file, std::strerror(err)));
+    throw ERegistryStoreError(Format("Cannot write registry store %s: %s", file, std::strerror(err)));
   }
 }
 
@@ -485,7 +485,7 @@ struct TRegistry::Impl {
     Valid = false;  // whatever happens, read the file again next time
     const std::string folder = ExtractFileDir(File);
     if (!ForceDirectories(folder, 0700))
-      throw ERegistryException(Format("Cannot create registry folder %s: %s", folder, std::strerror(errno)));
+      throw ERegistryStoreError(Format("Cannot create registry folder %s: %s", folder, std::strerror(errno)));
     StoreLock lock(LockFile);
     bool exists = false;
     const std::string text = ReadWholeFile(File, exists);
@@ -531,7 +531,7 @@ std::string TRegistry::RootKeyName(TRootKey root) {
 
 std::string TRegistry::StoreFolder() {
   const std::string config = XdgConfigHome();
-  if (config.empty()) throw ERegistryException("Cannot find the registry store: the home folder is unknown");
+  if (config.empty()) throw ERegistryStoreError("Cannot find the registry store: the home folder is unknown");
   return config + "/Tarvosk-registry";
 }
 
@@ -733,6 +733,13 @@ void TRegistry::WriteMultiString(const std::string& name, const std::vector<std:
 }
 
 void TRegistry::BeginUpdate() { ++FUpdateCount; }
+
+void TRegistry::CancelUpdate() {
+  if (FUpdateCount == 0) return;
+  FUpdateCount = 0;
+  FImpl->Pending.clear();
+  FImpl->Valid = false;
+}
 
 void TRegistry::EndUpdate() {
   if (FUpdateCount == 0) return;

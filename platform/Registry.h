@@ -52,6 +52,12 @@ public:
   using Exception::Exception;
 };
 
+// The store itself failed: a damaged file, or one that cannot be read, locked or written.
+class ERegistryStoreError : public ERegistryException {
+public:
+  using ERegistryException::ERegistryException;
+};
+
 class TRegistry {
 public:
   explicit TRegistry(TRootKey root = HKEY_CURRENT_USER);
@@ -115,6 +121,8 @@ public:
   // EndUpdate, which raises when the store cannot be written.
   void BeginUpdate();
   void EndUpdate();
+  // Drops every change gathered since the outermost BeginUpdate and ends the update.
+  void CancelUpdate();
 
   // The store folder and the file of one root key.
   static std::string StoreFolder();
