@@ -8,16 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "BaseInsertFormatter.h"
 #include "BaseProject.h"
 #include "Collection.h"
 #include "CoreMeta.h"
 #include "StringList.h"
-
-#if __has_include("BaseInsertFormatter.h")
-#include "BaseInsertFormatter.h"
-#else
-enum class TDataImportMode : uint8_t { dimInsertNew, dimInsertUpdate, dimInsertAll, dimUpdate };
-#endif
 
 // The integer form of TSourceConnectionInfo::ConnectionType.
 enum class TSourceConnectionKind : uint8_t { sckODBC, sckOLEDB, sckMSAccess, sckODBCFileDSN };
