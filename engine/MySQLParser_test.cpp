@@ -8,6 +8,12 @@
 
 namespace {
 
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
 struct Expected {
   std::string text;
   int start, end, line;
@@ -29,7 +35,7 @@ bool operator==(const Expected& a, const Expected& b) {
   return a.text == b.text && a.start == b.start && a.end == b.end && a.line == b.line;
 }
 std::ostream& operator<<(std::ostream& os, const Expected& e) {
-  return os << "{\"" << e.text << "\", " << e.start << ", " << e.end << ", " << e.line << "}";
+  return os << "{\"" << Escaped(e.text) << "\", " << e.start << ", " << e.end << ", " << e.line << "}";
 }
 
 TEST(TMyParser, SplitsScripts) {
