@@ -27,6 +27,12 @@ int TzqCstReader::Child() {
   return FParser.FCstItems[FCur++] >> 2;
 }
 
+int TzqCstReader::Child(int production) {
+  int c = Child();
+  if (FParser.FCstNodes[c].Production != production) OutOfStep("another production expected");
+  return c;
+}
+
 void TzqCstReader::Done() const {
   if (FCur != FEnd) OutOfStep("items left unread");
 }

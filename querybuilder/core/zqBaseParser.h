@@ -60,6 +60,7 @@ public:
   int Decision();                  // the next recorded decision
   const TzqToken& Token();         // the next consumed token
   int Child();                     // the next child production instance
+  int Child(int production);       // the same, checked to be of that production
   bool AtEnd() const { return FCur == FEnd; }
   // Raises when items are left unread.
   void Done() const;

@@ -1,0 +1,233 @@
+#include "zqBaseSQLContext.h"
+
+#include "TextUtils.h"
+#include "zqBaseScanner.h"
+#include "zqBaseSyntaxProvider.h"
+
+namespace {
+const char* const kNoSyntaxProvider = "Syntax provider is not specified";
+constexpr size_t kIdentifierCacheMax = 4096;
+
+template <class T>
+std::unique_ptr<T> Downcast(std::unique_ptr<TastNode> node) {
+  return std::unique_ptr<T>(static_cast<T*>(node.release()));
+}
+}  // namespace
+
+TzqBaseSQLContext::TzqBaseSQLContext(TzqUpdatablePersistent* owner) : TastContext(owner) {}
+
+TzqBaseSQLContext::~TzqBaseSQLContext() {
+  SetSyntaxProvider(nullptr);
+  FCachedParser.reset();
+  FCachedScanner.reset();
+}
+
+TastDialect* TzqBaseSQLContext::GetSyntaxProvider() const { return FSyntaxProvider; }
+
+void TzqBaseSQLContext::SetSyntaxProvider(TzqBaseSyntaxProvider* provider) {
+  if (provider == FSyntaxProvider) return;
+  TzqUpdateScope update(*this);
+  if (FSyntaxProvider) {
+    FSyntaxProvider->OnDestroyNotification.Remove(this);
+    FSyntaxProvider->OnChangeNotification.Remove(this);
+  }
+  FSyntaxProvider = provider;
+  if (provider) {
+    provider->OnDestroyNotification.Add(this, [this](void*) { ProviderDestroyed(); });
+    provider->OnChangeNotification.Add(this, [this](void*) { ProviderChanged(); });
+  }
+  FDropCached = true;
+  MarkProviderChanged();
+}
+
+void TzqBaseSQLContext::ProviderDestroyed() { SetSyntaxProvider(nullptr); }
+
+void TzqBaseSQLContext::ProviderChanged() {
+  TzqUpdateScope update(*this);
+  FDropCached = true;
+  MarkProviderChanged();
+}
+
+void TzqBaseSQLContext::Changed() {
+  if (FDropCached) {
+    FDropCached = false;
+    FCachedParser.reset();
+    FCachedScanner.reset();
+    FValidIdentifierCache.clear();
+  }
+  TastContext::Changed();
+}
+
+void TzqBaseSQLContext::RequireProvider() const {
+  if (!FSyntaxProvider) throw Exception(kNoSyntaxProvider);
+}
+
+std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std::string& text, const char* message,
+                                                 TFail fail, bool skip, bool fullCondition, bool leftIsCondition) {
+  std::unique_ptr<TzqBaseScanner> scanner = FSyntaxProvider->CreateScanner();
+  if (!skip) {
+    scanner->SkipComments = false;
+    scanner->SkipIgnorable = false;
+  }
+  scanner->Scan(text);
+  std::unique_ptr<TzqBaseParser> parser = FSyntaxProvider->CreateParser(scanner.get(), this);
+  parser->FullCondition = fullCondition;
+  parser->LeftOperandIsCondition = leftIsCondition;
+  bool ok;
+  try {
+    ok = parser->Recognize(entry);
+  } catch (const EzqParseLimit& e) {
+    const TzqToken& t = scanner->GetToken(e.TokenIndex);
+    throw EzqSQLError::CreateAt(message, e.what(), t);
+  }
+  if (!ok) {
+    if (fail == TFail::Null) return nullptr;
+    throw EzqSQLError(message, &scanner->GetToken(parser->GetFarthestTokenIndex()));
+  }
+  int root = parser->Replay(entry);
+  return parser->BuildEntry(entry, root);
+}
+
+std::unique_ptr<TSQLSelectStatement> TzqBaseSQLContext::ParseSelectStatement(const std::string& text) {
+  RequireProvider();
+  return Downcast<TSQLSelectStatement>(Run(TzqParseEntry::Statement, text, "Invalid SELECT statement.", TFail::Raise));
+}
+
+std::unique_ptr<TSQLFromSource> TzqBaseSQLContext::ParseFromSource(const std::string& text) {
+  RequireProvider();
+  return Downcast<TSQLFromSource>(
+      Run(TzqParseEntry::FromSource, text, "Invalid FROM object expression", TFail::Raise));
+}
+
+std::unique_ptr<TSQLExpressionItem> TzqBaseSQLContext::ParseExpression(const std::string& text) {
+  RequireProvider();
+  return Downcast<TSQLExpressionItem>(Run(TzqParseEntry::Expression, text, "Bad expression", TFail::Raise));
+}
+
+std::unique_ptr<TSQLExpressionItem> TzqBaseSQLContext::ParseCondition(const std::string& text, bool fullCondition,
+                                                                      bool leftOperandIsCondition) {
+  RequireProvider();
+  return Downcast<TSQLExpressionItem>(Run(TzqParseEntry::Condition, text, "Invalid condition", TFail::Null, true,
+                                          fullCondition, leftOperandIsCondition));
+}
+
+std::unique_ptr<TSQLSelectItem> TzqBaseSQLContext::ParseSelectItem(const std::string& text) {
+  RequireProvider();
+  return Downcast<TSQLSelectItem>(Run(TzqParseEntry::SelectItem, text, "Invalid select item", TFail::Null));
+}
+
+std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseObjectName(const std::string& text) {
+  if (!FSyntaxProvider) {
+    auto name = NewNode<TSQLQualifiedName>(this);
+    name->AppendIdentifier(text, false);
+    return name;
+  }
+  if (text.empty()) return nullptr;
+  return Downcast<TSQLQualifiedName>(Run(TzqParseEntry::ObjectName, text, "Invalid object name", TFail::Null));
+}
+
+std::unique_ptr<TastTokenIdentifier> TzqBaseSQLContext::ParseIdentifier(const std::string& text) {
+  if (!FSyntaxProvider) return NewNode<TastTokenIdentifier>(this, text, false);
+  if (text.empty()) return nullptr;
+  return Downcast<TastTokenIdentifier>(
+      Run(TzqParseEntry::Identifier, text, "Invalid identifier", TFail::Null, false));
+}
+
+std::unique_ptr<TastTokenIdentifier> TzqBaseSQLContext::ParseIdentifierAutoQuote(const std::string& text) const {
+  auto* self = const_cast<TzqBaseSQLContext*>(this);
+  auto id = self->ParseIdentifier(text);
+  if (!id && FSyntaxProvider) id = self->ParseIdentifier(FSyntaxProvider->GetQuoteBegin() + text + FSyntaxProvider->GetQuoteEnd());
+  return id;
+}
+
+std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseQualifiedNameAutoQuote(const std::string& text) {
+  if (text.empty()) return nullptr;
+  auto name = ParseObjectName(text);
+  if (!name && FSyntaxProvider)
+    name = ParseObjectName(FSyntaxProvider->GetQuoteBegin() + text + FSyntaxProvider->GetQuoteEnd());
+  return name;
+}
+
+// Answered by the dialect's own scanner and grammar; the answers are kept per text until
+// the dialect changes, since every identifier node asks whenever it gets a new text.
+bool TzqBaseSQLContext::IsValidUnquotedIdentifier(const std::string& text) const {
+  if (!FSyntaxProvider || text.empty()) return false;
+  const std::string qb = FSyntaxProvider->GetQuoteBegin();
+  if (!qb.empty() && text.compare(0, qb.size(), qb) == 0) return false;
+  auto hit = FValidIdentifierCache.find(text);
+  if (hit != FValidIdentifierCache.end()) return hit->second;
+  if (!FCachedScanner) {
+    FCachedScanner = FSyntaxProvider->CreateScanner();
+    FCachedScanner->SkipComments = false;
+    FCachedScanner->SkipIgnorable = false;
+    FCachedParser = FSyntaxProvider->CreateParser(FCachedScanner.get(), const_cast<TzqBaseSQLContext*>(this));
+  }
+  FCachedScanner->Scan(text);
+  bool ok = false;
+  try {
+    ok = FCachedParser->Recognize(TzqParseEntry::Identifier) && FSyntaxProvider->IsValidIdentifier(text);
+  } catch (const EzqParseLimit&) {
+    ok = false;  // an identifier never nests; a text that hits a limit is no identifier
+  }
+  if (FValidIdentifierCache.size() >= kIdentifierCacheMax) FValidIdentifierCache.clear();
+  FValidIdentifierCache.emplace(text, ok);
+  return ok;
+}
+
+namespace {
+using TListGetter = void (TastDialect::*)(TSQLQualifiedNamesList&) const;
+
+const TSQLQualifiedName* FindIn(const TzqBaseSQLContext& ctx, TastDialect* d, TListGetter get,
+                                const TSQLQualifiedName& name, TSQLQualifiedNamesList& list) {
+  (void)ctx;
+  (d->*get)(list);
+  int i = list.IndexOf(name);
+  return i >= 0 ? list.GetItem(i) : nullptr;
+}
+}  // namespace
+
+bool TzqBaseSQLContext::IsCountFunctionName(const TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return false;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  return FindIn(*this, FSyntaxProvider, &TastDialect::GetCountFunctionNames, name, list) != nullptr;
+}
+
+bool TzqBaseSQLContext::IsAggregateNameWithoutDistinct(const TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return false;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  return FindIn(*this, FSyntaxProvider, &TastDialect::GetAggregateNamesWithoutDistinct, name, list) != nullptr;
+}
+
+bool TzqBaseSQLContext::IsAggregateName(const TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return false;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  return FindIn(*this, FSyntaxProvider, &TastDialect::GetAggregateNames, name, list) != nullptr;
+}
+
+bool TzqBaseSQLContext::IsBuiltinFunctionName(const TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return false;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  return FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list) != nullptr;
+}
+
+void TzqBaseSQLContext::FixupAggregateName(TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  for (TListGetter get : {&TastDialect::GetCountFunctionNames, &TastDialect::GetAggregateNamesWithoutDistinct,
+                          &TastDialect::GetAggregateNames}) {
+    if (const TSQLQualifiedName* found = FindIn(*this, FSyntaxProvider, get, name, list)) {
+      name.Clear();
+      name.Assign(found);
+      return;
+    }
+  }
+}
+
+void TzqBaseSQLContext::FixupBuiltinFunctionName(TSQLQualifiedName& name) const {
+  if (!FSyntaxProvider) return;
+  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
+  if (const TSQLQualifiedName* found = FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list)) {
+    name.Clear();
+    name.Assign(found);
+  }
+}
