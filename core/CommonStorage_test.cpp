@@ -5,6 +5,7 @@
 #include "Collection.h"
 #include "Stream.h"
 #include "StringList.h"
+#include "TextUtils.h"
 #include "XMLStorage.h"
 
 namespace {
@@ -261,6 +262,60 @@ TEST(BaseStorage, ElementsFollowDeclarationOrderWithChildrenAfterProperties) {
   EXPECT_LT(name, items);
   EXPECT_LT(items, child);
   EXPECT_LT(doc.find("<Title>a</Title>"), doc.find("<Num>0</Num>"));
+}
+
+// Kinds built by hand: a character, an event handler name and a variant.
+class TOddKinds : public TPersistent {
+public:
+  char Letter = 0;
+  std::string Handler;
+  Variant Value;
+  const TPropTable* Published() const override {
+    static const TPropTable t(nullptr, [] {
+      TPropInfo ch = Prop::Integer<TOddKinds>(
+          "Letter", [](const TOddKinds& o) { return int32_t(o.Letter); },
+          [](TOddKinds& o, int32_t v) { o.Letter = static_cast<char>(v); });
+      ch.Kind = TPropKind::Char;
+      TPropInfo ev = Prop::String<TOddKinds>("OnDone", &TOddKinds::Handler, TPropKind::Method);
+      TPropInfo var = Prop::VariantProp<TOddKinds>(
+          "Value", [](const TOddKinds& o) { return o.Value; }, [](TOddKinds& o, const Variant& v) { o.Value = v; });
+      return std::vector<TPropInfo>{ch, ev, var};
+    }());
+    return &t;
+  }
+};
+
+TEST(BaseStorage, CharactersAsCodesEventsAndVariantsOnlyWhenAsked) {
+  TOddKinds o;
+  o.Letter = 'A';
+  o.Handler = "DoneClick";
+  o.Value = Variant(std::string("12.5"));
+  std::string plain = SaveXml(o);
+  EXPECT_TRUE(Has(plain, "<Letter>65</Letter>"));
+  EXPECT_FALSE(Has(plain, "<OnDone>"));  // methods and variants are not stored by default
+  EXPECT_FALSE(Has(plain, "<Value>"));
+
+  TXMLStorage st;
+  st.StoreSelf = false;
+  st.StoredObject = &o;
+  st.StoredKinds.insert(TPropKind::Method);
+  st.StoredKinds.insert(TPropKind::Variant);
+  TStringStream out;
+  st.SaveToStream(out);
+  EXPECT_TRUE(Has(out.DataString(), "<OnDone>DoneClick</OnDone>"));
+  EXPECT_TRUE(Has(out.DataString(), "<Value>12.5</Value>"));
+
+  TOddKinds back;
+  back.Handler = "Stale";
+  TXMLStorage ld;
+  ld.StoreSelf = false;
+  ld.StoredObject = &back;
+  ld.StoredKinds = st.StoredKinds;
+  TStringStream in(StringReplace(out.DataString(), "<OnDone>DoneClick</OnDone>", ""));
+  ld.LoadFromStream(in);
+  EXPECT_EQ(back.Letter, 'A');
+  EXPECT_EQ(back.Handler, "");  // an absent handler becomes unassigned
+  EXPECT_EQ(back.Value.AsString(), "12.5");
 }
 
 }  // namespace
