@@ -1,5 +1,4 @@
 // The property-table builders of Persistent.h leave TPropInfo members to their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "CoreMeta.h"
 
 #include <atomic>
