@@ -1,4 +1,3 @@
-// The property-table builders of Persistent.h leave TPropInfo members to their defaults.
 #include "CoreMeta.h"
 
 #include <atomic>
