@@ -17,6 +17,7 @@
 
 #include "Collection.h"
 #include "Exception.h"
+#include "StoringClasses.h"
 
 class TMetaDatabase;
 class TMetaDatabases;
@@ -345,8 +346,9 @@ public:
   TMetaItem* MergeItemAt(int index, const std::string& name, const std::string& schema);
 };
 
-// Holds the databases. Made and freed by the engine object.
-class TMetaRepository : public TPersistent {
+// Holds the databases; stores its published properties in the registry store. Made and
+// freed by the engine object.
+class TMetaRepository : public TRegStoringComponent {
 public:
   TMetaRepository() = default;
   ~TMetaRepository() override;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BaseMetaTestModel.h"
+#include "TestEnv.h"
 
 using namespace metatest;
 
@@ -318,6 +319,34 @@ TEST(MetaRepository, AskRefreshOnConnect) {
   repo.OnAskRefreshOnConnect = [](TMetaDatabase*, bool&) {};
   EXPECT_TRUE(repo.AskRefreshOnConnect(db));
   EXPECT_TRUE(db->AskedNotToRefreshOnConnect);
+}
+
+TEST(MetaRepository, SavesAndLoadsItsPublishedDatabasesInTheRegistryStore) {
+  class TStoredRepository : public TMetaRepository {
+  public:
+    const TPropTable* Published() const override {
+      static const TPropTable table(nullptr, {Prop::Object<TStoredRepository>("Databases", [](TStoredRepository& r) {
+                                      return static_cast<TPersistent*>(&r.Databases());
+                                    })});
+      return &table;
+    }
+    std::unique_ptr<TMetaDatabases> CreateDatabases() override {
+      return std::make_unique<TManagerDatabases>(this, TMetaItemClass::Of<TManagerDatabase>());
+    }
+  };
+  const std::string config = testenv::MakeTempDir("repo-config");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  TStoredRepository saved;
+  saved.SetKeyPath("Software\\Test\\Repository");
+  saved.AddDatabase()->RefreshOnConnect = false;
+  saved.AddDatabase();
+  ASSERT_TRUE(saved.Save()) << saved.LastError;
+  TStoredRepository loaded;
+  loaded.SetKeyPath(saved.KeyPath());
+  ASSERT_TRUE(loaded.Load()) << loaded.LastError;
+  ASSERT_EQ(loaded.Databases().Count(), 2);
+  EXPECT_FALSE(loaded.Databases().GetItem(0)->RefreshOnConnect);
+  EXPECT_TRUE(loaded.Databases().GetItem(1)->RefreshOnConnect);
 }
 
 // --- Singleton register ----------------------------------------------------------------------
