@@ -25,7 +25,7 @@ inline const std::string& IniDir() {
       << "[MariaDB Unicode]\nDriver=" << lib << "libmaodbc.so\n\n"
       << "[PostgreSQL Unicode]\nDriver=" << lib << "psqlodbcw.so\n\n"
       << "[FreeTDS]\nDriver=" << lib << "libtdsodbc.so\n\n"
-      << "[MDBTools]\nDriver=" << lib << "libmdbodbcW.so\n\n"
+      << "[MDBTools]\nDriver=" << lib << "libmdbodbc.so\n\n"
       << "[Broken Driver]\nDriver=" << lib << "no-such-driver.so\n";
     f.close();
     std::ofstream(d + "/odbc.ini").close();

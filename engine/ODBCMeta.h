@@ -1,0 +1,122 @@
+#pragma once
+// TODBCDatabase: the source database of the portable catalogue for an ODBC data source
+// (a DSN, a file DSN, or a driver connection string through the OLE DB-style provider
+// layer). It connects, reads the driver facts (DBMS name and server kind, database name,
+// identifier quotes, isolation levels, forward-only capability, the driver's type list),
+// hands out the catalogue providers of ODBCRefreshCollectionProvider, runs source
+// transactions and makes the forward-only datasets that read the rows. It owns its ODBC
+// connection handle and its shared query. One thread at a time.
+#include <sql.h>
+
+#include <memory>
+#include <string>
+
+#include "CoreMeta.h"
+#include "odbcquickdataset.h"
+
+class TODBCTypeDef : public TCoreNamedItem {
+public:
+  std::string ClassName() const override { return "TODBCTypeDef"; }
+  bool AutoUniqueValue = false;
+  int32_t ColumnSize = 0;
+  int16_t DataType = 0;
+  bool UnsignedAttribute = false;
+  int16_t SQLDataType = 0;
+  int16_t DatetimeSub = 0;
+};
+
+class TODBCTypeDefs : public TCoreTypedCollection<TODBCTypeDef, TCoreNamedItemCollection> {
+public:
+  TODBCTypeDefs() : TCoreTypedCollection(static_cast<TCoreDatabase*>(nullptr), CoreItemClass<TODBCTypeDef>()) {}
+  // The first type of that name, letter case ignored; null when none.
+  TODBCTypeDef* FindTypeDef(const std::string& name) const;
+};
+
+// The driver facts read at connect.
+struct TODBSDatasourceDef {
+  std::string DatabaseName;
+  std::string DBMSName;
+  char QuoteChar1 = '\0';
+  char QuoteChar2 = '\0';
+  uint32_t IsolationLevels = 0;  // bit (1 << level) per supported TTransactionIsolationLevel
+  bool ForwardOnlyNext = false;
+  TODBCTypeDefs TypeDefs;
+};
+
+class TODBCTable : public TCoreTable {
+public:
+  std::string ClassName() const override { return "TODBCTable"; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+};
+
+class TODBCView : public TCoreView {
+public:
+  std::string ClassName() const override { return "TODBCView"; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+};
+
+class TODBCDatabase : public TCoreDatabase {
+public:
+  TODBCDatabase();
+  ~TODBCDatabase() override;
+  std::string ClassName() const override { return "TODBCDatabase"; }
+
+  // Name is a DSN, or the path of a file DSN when UseFileDSN is set.
+  bool UseFileDSN = false;
+  // A complete driver connection string instead of a DSN (set by the provider layer); Login
+  // and Password are still added as UID and PWD.
+  std::string DriverConnectString;
+
+  std::string GetName() const override { return FDataSourceName; }
+  void SetName(const std::string& name) override { FDataSourceName = name; }
+  bool GetConnected() const override { return FConnected; }
+  char GetOpenQuoteChar() const override;
+  char GetCloseQuoteChar() const override;
+  std::string GetCatalogName() const override { return FDatasourceDef.DatabaseName; }
+  int32_t GetServerVersion() const override { return 0; }
+  void CopyConnectionTo(TCoreDatabase* other) const override;
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override;
+  bool SupportsIsolationLevel(TTransactionIsolationLevel level) const override;
+  bool PrefersForwardOnlyCursor() const override;
+  TDataSet* OpenQuery(const std::string& sql, TCoreQueryOptions options) override;
+  std::unique_ptr<TDataSet> CreateQuery(const std::string& sql, TCoreQueryOptions options) override;
+  void CreateDatabase() override;
+
+  const TODBSDatasourceDef& DatasourceDef() const { return FDatasourceDef; }
+  // The connection handle, connecting first when needed.
+  SQLHDBC Hdbc();
+  // The connection string DoConnect uses (the password included: never log it).
+  std::string BuildConnectionString() const;
+
+  // The server kind of a DBMS name (upper-cased and searched in a fixed order).
+  static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);
+  // The portable type of an ODBC SQL type code.
+  static TSQLFieldType ODBCTypeToFieldType(int16_t odbcType, int16_t verboseType, int16_t datetimeSub,
+                                           TServerKind serverKind);
+  // Replaces the list with the names of all data sources of the driver manager.
+  static void GetDataSourceNames(TStringList& list);
+
+protected:
+  std::unique_ptr<TCoreTables> CreateTables() override;
+  std::unique_ptr<TCoreViews> CreateViews() override;
+  bool DoConnect() override;
+  bool DoDisconnect() override;
+
+private:
+  void ReadTypeList();
+  void FreeConnection();
+
+  SQLHDBC FHdbc = SQL_NULL_HDBC;
+  bool FConnected = false;
+  std::unique_ptr<TOdbcQuickQuery> FQuery;
+  std::string FDataSourceName;
+  TODBSDatasourceDef FDatasourceDef;
+};
+
+// One attribute of an ODBC connection string, braced when its value would otherwise
+// change the string's meaning (";", "{", "}", "=" or blanks at either end).
+std::string OdbcConnectionAttribute(const std::string& key, const std::string& value);

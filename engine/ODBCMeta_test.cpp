@@ -1,0 +1,247 @@
+#include "ODBCMeta.h"
+
+#include <gtest/gtest.h>
+
+#include "ODBCFunc.h"
+#include "OdbcTestSupport.h"
+#include "TextUtils.h"
+
+namespace {
+
+TEST(ODBCMeta, ServerKindFromTheDriversDBMSName) {
+  struct Case {
+    const char* dbms;
+    TServerKind kind;
+  } cases[] = {
+      {"Microsoft SQL Server", 1}, {"PostgreSQL 15.5", 6}, {"MariaDB", 5},        {"MySQL", 5},
+      {"SQLite", 0},               {"ORACLE on MYSQL", 3}, {"IBM DB2", 9},        {"Informix", 12},
+      {"MDBTOOLS", 2},             {"ACCESS", 2},          {"Firebird 3.0", 10},  {"GENESIS SQL", 11},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TODBCDatabase::ServerKindFromDBMSName(c.dbms), c.kind) << c.dbms;
+}
+
+TEST(ODBCMeta, ConnectionStringHoldsOnlyWhatIsSetAndCannotBeInjected) {
+  TODBCDatabase db;
+  db.SetName("Sales");
+  EXPECT_EQ(db.BuildConnectionString(), "DSN=Sales;");
+  db.UseFileDSN = true;
+  db.SetName("/home/u/sales.dsn");
+  db.Login = "sa";
+  db.Password = "pw;DSN=other";
+  EXPECT_EQ(db.BuildConnectionString(), "FileDSN=/home/u/sales.dsn;UID=sa;PWD={pw;DSN=other};");
+  db.Password = "a}b";
+  EXPECT_EQ(OdbcConnectionAttribute("PWD", db.Password), "PWD={a}}b};");
+}
+
+TEST(ODBCMeta, TypeCodesMapToPortableTypes) {
+  using F = TSQLFieldType;
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(-152, 0, 0, 0), F::sqlftXml);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(-98, 0, 0, 9), F::sqlftBlob);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(-98, 0, 0, 1), F::sqlftUnknown);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(-114, 0, 0, 12), F::sqlftBigint);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(11, 9, 3, 0), F::sqlftTimestamp);  // ODBC 2 timestamp
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(9, 9, 1, 0), F::sqlftDate);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(77, 10, 13, 0), F::sqlftIntervalMinuteToSecond);
+  EXPECT_EQ(TODBCDatabase::ODBCTypeToFieldType(77, 0, 0, 0), F::sqlftUnknown);
+}
+
+class SqliteSource : public ::testing::Test {
+protected:
+  void SetUp() override {
+    static int n = 0;
+    file = testenv::MakeTempDir("odbcmeta") + "/s.db";
+    dsn = "TvSqlite" + std::to_string(++n) + "_" + std::to_string(getpid());
+    odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE \"A_B\" (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL DEFAULT 'x', note TEXT "
+           "DEFAULT '" + std::string(300, 'd') + "')");
+    c.Exec("CREATE TABLE AXB (other INTEGER)");
+    c.Exec("CREATE TABLE child (cid INTEGER NOT NULL, ab INTEGER REFERENCES \"A_B\"(id) ON DELETE CASCADE, "
+           "label VARCHAR(10), PRIMARY KEY (cid))");
+    c.Exec("CREATE UNIQUE INDEX child_label ON child (label DESC)");
+    c.Exec("CREATE VIEW v_child AS SELECT cid, label FROM child");
+    c.Exec("INSERT INTO \"A_B\" (id, name) VALUES (1, 'Größe')");
+    db.SetName(dsn);
+  }
+  std::string file, dsn;
+  TODBCDatabase db;
+};
+
+TEST_F(SqliteSource, ConnectsAndReadsTheDriverFacts) {
+  ASSERT_TRUE(db.Connect());
+  EXPECT_TRUE(db.GetConnected());
+  EXPECT_EQ(db.DatasourceDef().DBMSName, "SQLite");
+  EXPECT_EQ(db.ServerKind, 0);
+  EXPECT_GT(db.DatasourceDef().TypeDefs.Count(), 0);
+  EXPECT_NE(db.DatasourceDef().TypeDefs.FindTypeDef("integer"), nullptr);
+  EXPECT_EQ(db.GetServerVersion(), 0);
+  EXPECT_TRUE(db.SupportsIsolationLevel(TTransactionIsolationLevel::tilDefault));
+  TStringList names;
+  TODBCDatabase::GetDataSourceNames(names);
+  EXPECT_GE(names.IndexOf(dsn), 0);
+  db.Disconnect();
+  EXPECT_FALSE(db.GetConnected());
+}
+
+TEST_F(SqliteSource, ReadsTablesFieldsIndexesAndForeignKeys) {
+  db.Connect();
+  db.Tables().Refresh();
+  ASSERT_NE(db.Tables().Find("A_B"), nullptr);
+  ASSERT_NE(db.Tables().Find("child"), nullptr);
+  db.Views().Refresh();
+  ASSERT_NE(db.Views().Find("v_child"), nullptr);
+
+  TCoreTable* ab = db.Tables().Find("A_B");
+  ab->Fields().Refresh();
+  ASSERT_EQ(ab->Fields().Count(), 3);  // the columns of AXB do not leak in through "_"
+  EXPECT_EQ(ab->Fields()[1]->Name, "name");
+  EXPECT_TRUE(ab->Fields()[1]->NotNull);
+  EXPECT_GE(ab->Fields()[2]->DefaultValue.size(), 300u) << "a long default is read whole";
+
+  TCoreTable* child = db.Tables().Find("child");
+  child->Indexes().Refresh();
+  const TCoreIndex* primary = nullptr;
+  for (int i = 0; i < child->Indexes().Count(); ++i)
+    if (child->Indexes()[i]->Primary) primary = child->Indexes()[i];
+  ASSERT_NE(primary, nullptr);
+  ASSERT_EQ(primary->Parts.Count(), 1);
+  EXPECT_EQ(primary->Parts[0]->FieldName, "cid");
+  const TCoreIndex* label = child->Indexes().Find("child_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->Unique);
+
+  // SQLite names no foreign key (FK_NAME is NULL): such a driver yields none.
+  child->ForeignKeys().Refresh();
+  EXPECT_EQ(child->ForeignKeys().Count(), 0);
+}
+
+TEST_F(SqliteSource, QueriesAndExecuteOnly) {
+  TDataSet* q = db.OpenQuery("SELECT name FROM \"A_B\"", QueryOption::ForwardOnly);
+  ASSERT_TRUE(q->Active());
+  EXPECT_EQ(q->Fields(0).AsString(), "Größe");
+  TDataSet* e = db.OpenQuery("UPDATE \"A_B\" SET name = 'y' WHERE id = 99", QueryOption::ExecuteOnly);
+  EXPECT_FALSE(e->Active());
+  auto own = db.CreateQuery("SELECT COUNT(*) FROM \"A_B\"", QueryOption::ForwardOnly);
+  EXPECT_FALSE(own->Active());
+  own->Open();
+  EXPECT_EQ(own->Fields(0).AsInteger(), 1);
+  db.StartTransaction();
+  EXPECT_TRUE(db.InTransaction());
+  db.OpenQuery("DELETE FROM \"A_B\"", QueryOption::ExecuteOnly);
+  db.Rollback();
+  own->Close();
+  own->Open();
+  EXPECT_EQ(own->Fields(0).AsInteger(), 1);
+}
+
+TEST(ODBCMetaErrors, SayWhatFailed) {
+  odbctest::IniDir();
+  {
+    TODBCDatabase db;
+    db.SetName("NoSuchDsnAnywhere");
+    try {
+      db.Connect();
+      FAIL();
+    } catch (const EODBCError& e) {
+      EXPECT_NE(std::string(e.what()).find("NoSuchDsnAnywhere"), std::string::npos) << e.what();
+    }
+  }
+  {
+    TODBCDatabase db;
+    db.DriverConnectString = "Driver=Broken Driver;";
+    try {
+      db.Connect();
+      FAIL();
+    } catch (const EODBCError& e) {
+      EXPECT_NE(std::string(e.what()).find("no-such-driver.so"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
+  TV_REQUIRE_SERVICE("mariadb");
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("DROP DATABASE IF EXISTS tv_meta");
+  admin.Exec("CREATE DATABASE tv_meta CHARACTER SET utf8mb4");
+  admin.Exec("CREATE TABLE tv_meta.parent (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+             "n VARCHAR(20) COMMENT '" + std::string(400, 'c') + "')");
+  admin.Exec("CREATE TABLE tv_meta.kid (k INT NOT NULL, p INT UNSIGNED, PRIMARY KEY (k), "
+             "CONSTRAINT fk_parent FOREIGN KEY (p) REFERENCES tv_meta.parent(id) ON UPDATE CASCADE)");
+  TODBCDatabase db;
+  db.DriverConnectString = *odbctest::MariaDbConnStr("tv_meta");
+  db.Connect();
+  EXPECT_EQ(db.ServerKind, 5) << db.DatasourceDef().DBMSName;
+  EXPECT_EQ(db.GetOpenQuoteChar(), '`');
+  EXPECT_EQ(db.GetCatalogName(), "tv_meta");
+  db.Tables().Refresh();
+  TCoreTable* parent = db.Tables().Find("parent");
+  ASSERT_NE(parent, nullptr);
+  parent->Fields().Refresh();
+  ASSERT_EQ(parent->Fields().Count(), 2);
+  EXPECT_EQ(parent->Fields()[0]->FieldType, TSQLFieldType::sqlftInteger);
+  EXPECT_EQ(parent->Fields()[1]->FieldType, TSQLFieldType::sqlftVarchar);
+  EXPECT_EQ(parent->Fields()[1]->Size, 20);
+  EXPECT_EQ(parent->Fields()[1]->Comment.size(), 400u) << "a long comment is read whole";
+  parent->Indexes().Refresh();
+  ASSERT_EQ(parent->Indexes().Count(), 1);
+  EXPECT_TRUE(parent->Indexes()[0]->Primary);
+  TCoreTable* kid = db.Tables().Find("kid");
+  ASSERT_NE(kid, nullptr);
+  kid->ForeignKeys().Refresh();
+  ASSERT_EQ(kid->ForeignKeys().Count(), 1);
+  EXPECT_EQ(kid->ForeignKeys()[0]->Name, "fk_parent");
+  EXPECT_EQ(kid->ForeignKeys()[0]->ForeignTableCatalog, "");  // the current database
+  EXPECT_EQ(kid->ForeignKeys()[0]->UpdateAction, TForeignKeyAction::fkaCascade);
+}
+
+TEST(ODBCMetaServers, PostgresSchemasSequencesAndWrongPassword) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn admin(*odbctest::PostgresConnStr());
+  admin.Exec("DROP TABLE IF EXISTS meta_kid, meta_parent");
+  admin.Exec("CREATE TABLE meta_parent (id SERIAL PRIMARY KEY, n VARCHAR(20))");
+  admin.Exec("CREATE TABLE meta_kid (k INT PRIMARY KEY, p INT REFERENCES meta_parent(id) ON DELETE SET NULL)");
+  auto pg = *odbctest::Postgres();
+  TODBCDatabase db;
+  db.DriverConnectString = "Driver=PostgreSQL Unicode;Servername=" + pg.Host + ";Port=" + pg.Port +
+                           ";Database=" + pg.Database + ";";
+  db.Login = pg.User;
+  db.Password = pg.Password;
+  db.Connect();
+  EXPECT_EQ(db.ServerKind, 6) << db.DatasourceDef().DBMSName;
+  db.Tables().Refresh();
+  TCoreTable* parent = db.Tables().Find("meta_parent", "public");
+  ASSERT_NE(parent, nullptr);
+  parent->Fields().Refresh();
+  ASSERT_EQ(parent->Fields().Count(), 2);
+  EXPECT_TRUE(parent->Fields()[0]->AutoIncrement) << parent->Fields()[0]->DefaultValue;
+  TCoreTable* kid = db.Tables().Find("meta_kid", "public");
+  ASSERT_NE(kid, nullptr);
+  kid->ForeignKeys().Refresh();
+  ASSERT_EQ(kid->ForeignKeys().Count(), 1);
+  EXPECT_EQ(kid->ForeignKeys()[0]->DeleteAction, TForeignKeyAction::fkaSetNull);
+
+  TODBCDatabase bad;
+  bad.DriverConnectString = db.DriverConnectString;
+  bad.Login = pg.User;
+  bad.Password = "definitely-wrong-secret";
+  try {
+    bad.Connect();
+    FAIL();
+  } catch (const EODBCError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("password"), std::string::npos) << m;
+    EXPECT_EQ(m.find("definitely-wrong-secret"), std::string::npos) << m;
+  }
+}
+
+TEST(ODBCMetaServers, MdbToolsDriverOnNorthwind) {
+  TV_REQUIRE_SHARED_DATA();
+  TODBCDatabase db;
+  db.DriverConnectString = "Driver=MDBTools;DBQ=" + testenv::SharedFile("access/nwind.mdb") + ";";
+  odbctest::IniDir();
+  db.Connect();
+  EXPECT_EQ(db.ServerKind, 2) << db.DatasourceDef().DBMSName;
+  EXPECT_EQ(db.GetOpenQuoteChar(), '[');
+}
+
+}  // namespace

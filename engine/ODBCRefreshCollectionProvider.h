@@ -1,0 +1,50 @@
+#pragma once
+// The six catalogue providers of an ODBC source: tables, views, and the fields, indexes
+// (with the primary key) and foreign keys of one table or view, read with the ODBC
+// catalogue functions. Stateless; each Refresh reads the catalogue anew on a statement
+// handle of its own that is freed also when reading fails. Catalogue texts are read whole.
+#include <sql.h>
+
+#include <optional>
+#include <string>
+
+#include "CoreMeta.h"
+
+class TODBCDatabase;
+
+// A statement handle on the database's connection for one catalogue call (connects first
+// when needed); values read by column number; NULL is nullopt.
+class TOdbcCatalogStatement {
+public:
+  explicit TOdbcCatalogStatement(TODBCDatabase& db);
+  ~TOdbcCatalogStatement();
+  TOdbcCatalogStatement(const TOdbcCatalogStatement&) = delete;
+  TOdbcCatalogStatement& operator=(const TOdbcCatalogStatement&) = delete;
+  SQLHSTMT Handle() const { return FStmt; }
+  void Check(SQLRETURN rc, const std::string& what);
+  // True for a row; SQL_ERROR raises; the end or any other code is false.
+  bool Fetch();
+  int ColumnCount();
+  std::optional<std::string> Text(int col);
+  std::optional<int64_t> Int(int col);
+
+private:
+  std::optional<std::string> NarrowText(int col);
+  SQLHSTMT FStmt = SQL_NULL_HSTMT;
+  int FColumns = -1;
+};
+
+#define TV_ODBC_PROVIDER(Name)                                                                   \
+  class Name : public TRefreshCollectionProvider {                                               \
+  public:                                                                                        \
+    static const Name& Instance();                                                               \
+    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,                 \
+                 TCoreNamedItemCollection& collection) const override;                           \
+  };
+TV_ODBC_PROVIDER(TODBCRefreshTablesProvider)
+TV_ODBC_PROVIDER(TODBCRefreshViewsProvider)
+TV_ODBC_PROVIDER(TODBCRefreshTableFieldsProvider)
+TV_ODBC_PROVIDER(TODBCRefreshViewFieldsProvider)
+TV_ODBC_PROVIDER(TODBCRefreshTableIndexesProvider)
+TV_ODBC_PROVIDER(TODBCRefreshTableFKProvider)
+#undef TV_ODBC_PROVIDER
