@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "MyAppConsts.h"
+#include "TestEnv.h"
 
 TEST(AppConsts, TarvoskAnswers) {
   const TMyAppConsts& c = TMyAppConsts::Instance();
@@ -21,9 +22,10 @@ TEST(AppConsts, TarvoskAnswers) {
 
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  setenv("XDG_CONFIG_HOME", "/nonexistent-tarvosk/cfg", 1);
-  EXPECT_EQ(c.GetDataDir(), "/nonexistent-tarvosk/cfg/Orlanek/Tarvosk");
-  EXPECT_EQ(c.GetConfigFileName(), "/nonexistent-tarvosk/cfg/Orlanek/Tarvosk/config.xml");
+  const std::string cfg = testenv::MakeTempDir("appconsts") + "/cfg";
+  setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+  EXPECT_EQ(c.GetDataDir(), cfg + "/Orlanek/Tarvosk");
+  EXPECT_EQ(c.GetConfigFileName(), cfg + "/Orlanek/Tarvosk/config.xml");
   if (saved) setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
 

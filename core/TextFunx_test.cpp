@@ -27,6 +27,8 @@ TEST(TextFunx, NamedTextAndFormatting) {
       {"%*d", {4, 1}, "   1"},
       {"100%% %s", {"sure"}, "100% sure"},
       {"%.3s", {"abcdef"}, "abc"},
+      {"[%s]", {static_cast<const char*>(nullptr)}, "[]"},
+      {"%s", {std::string_view("view")}, "view"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatText(c.fmt, c.args), c.expected) << c.fmt;
 
