@@ -367,12 +367,21 @@ int MoveToTrash(const std::string& file) {
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     const std::string target = (trash / "files" / entry).string();
-    if (!written || FileExists(target) || ::rename(file.c_str(), target.c_str()) != 0) {
-      int err = written ? (errno ? errno : EEXIST) : EIO;
-      ::unlink(info.c_str());
-      return err;
+    int err = !written ? EIO : FileExists(target) ? EEXIST : 0;
+    if (err == 0 && ::rename(file.c_str(), target.c_str()) != 0) {
+      err = errno;
+      if (err == EXDEV) {  // trash on another file system: copy, then remove the original
+        std::error_code cec;
+        if (fs::copy_file(file, target, fs::copy_options::none, cec) && ::unlink(file.c_str()) == 0) {
+          err = 0;
+        } else {
+          err = cec ? cec.value() : errno;
+          ::unlink(target.c_str());
+        }
+      }
     }
-    return 0;
+    if (err != 0) ::unlink(info.c_str());
+    return err;
   }
   return EEXIST;
 }
