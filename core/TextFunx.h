@@ -23,6 +23,7 @@ struct TFormatArg {
     else if constexpr (std::is_integral_v<D> && std::is_unsigned_v<D> && sizeof(D) >= 8) Value = uint64_t(v);
     else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) Value = int64_t(v);
     else if constexpr (std::is_floating_point_v<D>) Value = double(v);
+    else if constexpr (std::is_array_v<T>) Value = std::string(v);
     else if constexpr (std::is_pointer_v<D>) Value = v ? std::string(v) : std::string();
     else Value = std::string(v);
   }
