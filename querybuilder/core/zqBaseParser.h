@@ -93,6 +93,8 @@ public:
   // Hand-written per dialect: the syntax tree of a replayed production instance (the
   // caller owns it).
   virtual std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) = 0;
+  // Hands the kept way point back to the pool (a recognition that is not built).
+  void ReleaseRun() { ReleaseKept(); }
   // Decisions of the kept way point, after the root, in the order they were recorded.
   std::vector<int> KeptDecisions() const;
   // Index of the first token no way point could take.

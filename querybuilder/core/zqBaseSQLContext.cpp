@@ -166,6 +166,7 @@ bool TzqBaseSQLContext::IsValidUnquotedIdentifier(const std::string& text) const
   bool ok = false;
   try {
     ok = FCachedParser->Recognize(TzqParseEntry::Identifier) && FSyntaxProvider->IsValidIdentifier(text);
+    FCachedParser->ReleaseRun();
   } catch (const EzqParseLimit&) {
     ok = false;  // an identifier never nests; a text that hits a limit is no identifier
   }
