@@ -213,6 +213,15 @@ void TMetaDatabase::FreeCollections() {
   FreeOwned(FReports);
 }
 
+const TPropTable* TMetaDatabase::Published() const {
+  static const TPropTable table(nullptr, {
+      Prop::String<TMetaDatabase>(
+          "OnBeforeDisconnect", [](const TMetaDatabase&) { return std::string(); },
+          [](TMetaDatabase&, const std::string&) {}, TPropKind::Method),
+  });
+  return &table;
+}
+
 TMetaTables& TMetaDatabase::Tables() const {
   if (!FTables) {
     FTables = const_cast<TMetaDatabase*>(this)->CreateTables();
@@ -438,7 +447,7 @@ TManagerDatabase::~TManagerDatabase() {
 }
 
 const TPropTable* TManagerDatabase::Published() const {
-  static const TPropTable table(nullptr, {
+  static const TPropTable table(TMetaDatabase::Published(), {
       Prop::Boolean<TManagerDatabase>("RefreshOnConnect", &TManagerDatabase::RefreshOnConnect),
       Prop::Boolean<TManagerDatabase>("AskedNotToRefreshOnConnect", &TManagerDatabase::AskedNotToRefreshOnConnect),
   });

@@ -167,6 +167,8 @@ public:
   TMetaDatabase();
   ~TMetaDatabase() override;
   std::string ClassName() const override { return "TMetaDatabase"; }
+  // Publishes OnBeforeDisconnect (a handler has no name here: it reads as empty).
+  const TPropTable* Published() const override;
 
   bool Connected = false;  // answer of the base GetConnected
   bool Cached = false;     // a names read also reads details of items never read

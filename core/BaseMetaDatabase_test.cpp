@@ -376,6 +376,9 @@ TEST(ManagerDatabase, AssignCopiesSettingsAndAssignSettingsLeavesToDoItems) {
   EXPECT_EQ(c.ToDoItems().Items(0)->Action, "check");
   EXPECT_EQ(c.DBFontCharset, TDatabaseFontCharset::dfcGREEK_CHARSET);
   EXPECT_EQ(DatabaseFontCharsetNames().size(), 19u);
+  std::vector<std::string> published;
+  for (const TPropInfo* p : c.Published()->All()) published.push_back(p->Name);
+  EXPECT_EQ(published, (std::vector<std::string>{"OnBeforeDisconnect", "RefreshOnConnect", "AskedNotToRefreshOnConnect"}));
 }
 
 }  // namespace
