@@ -6,43 +6,16 @@
 #include "DataSet.h"
 #include "DateTime.h"
 #include "MSSQLParser.h"
+#include "MetaFunx.h"
 #include "Process.h"
 #include "Stream.h"
+#include "TextFunx.h"
 #include "TextUtils.h"
 #include "ZSqlScanner.h"
 
 namespace {
 
 constexpr int kStreamPiece = 10000;
-
-std::string TrimTrailingBlanks(std::string s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
-  return s;
-}
-
-// The MySQL string-literal escaping of the metadata helpers: NUL, BS, TAB, LF,
-// CR, Ctrl-Z, double quote and backslash escaped, the single quote doubled.
-std::string EscapeMySQLString(const std::string& text, bool addQuotes) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 2);
-  if (addQuotes) out += '\'';
-  for (char c : text) {
-    switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "''"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  if (addQuotes) out += '\'';
-  return out;
-}
 
 void AppendHex(std::string& out, const uint8_t* data, size_t count) {
   static const char kDigits[] = "0123456789ABCDEF";

@@ -1,5 +1,7 @@
 #include "CommonSQLParser.h"
 
+#include "TextFunx.h"
+
 namespace {
 
 bool IsIdentChar(char c) {
@@ -31,17 +33,8 @@ size_t SkipQuotedOrComment(const std::string& s, size_t i) {
   }
   if (c == '$' && (i == 0 || !IsIdentChar(s[i - 1]))) {
     // "$tag$" ... "$tag$", the tag empty or an identifier.
-    size_t k = i + 1;
-    if (k < n && s[k] != '$' && !((s[k] >= 'A' && s[k] <= 'Z') || (s[k] >= 'a' && s[k] <= 'z') || s[k] == '_'))
-      return i;
-    while (k < n && s[k] != '$') {
-      if (!IsIdentChar(s[k]) || static_cast<unsigned char>(s[k]) >= 128) return i;
-      ++k;
-    }
-    if (k >= n) return i;
-    const std::string tag = s.substr(i, k - i + 1);
-    const size_t close = s.find(tag, k + 1);
-    return close == std::string::npos ? n - 1 : close + tag.size() - 1;
+    int end = 0;
+    if (ScanDollarQuote(s, static_cast<int>(i) + 1, static_cast<int>(n), end)) return static_cast<size_t>(end) - 1;
   }
   return i;
 }

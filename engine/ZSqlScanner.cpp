@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "TextFunx.h"
 #include "TextUtils.h"
 
 namespace {
@@ -20,8 +21,6 @@ bool IsKeyword(const std::string& word) {
 bool IsWordChar(char c) {
   return c == '$' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z');
 }
-
-bool IsIdentStartChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 // True when text followed by token ends with suffix.
 bool JoinedEndsWith(const std::string& text, const std::string& token, const std::string& suffix) {
@@ -337,22 +336,15 @@ TZTokenType TZPgSqlScanner::ReadComment(std::string& text) {
 
 TZTokenType TZPgSqlScanner::ReadString(std::string& text) {
   TZTokenType kind = ReadEscapedString(text);
-  if (kind != stkUnknown || !DollarQuotes || text[0] != '$') return kind;
+  if (kind != stkUnknown || !DollarQuotes) return kind;
   // "$tag$" opens a dollar-quoted string that runs through the next "$tag$".
   const int start = FPosition - 1;
-  if (!IsIdentStartChar(At(FPosition)) && At(FPosition) != '$') return stkUnknown;
-  int i = FPosition;
-  while (At(i) != '$') {
-    if (!IsIdentStartChar(At(i)) && !IsDigit(At(i))) return stkUnknown;
-    ++i;
-  }
-  const std::string tag = FBuffer.substr(static_cast<size_t>(start - 1), static_cast<size_t>(i - start + 1));
-  const size_t close = FBuffer.find(tag, static_cast<size_t>(i));
-  const size_t end = close == std::string::npos ? FBuffer.size() : close + tag.size();
-  for (size_t k = static_cast<size_t>(start); k < end; ++k)
-    if (FBuffer[k] == '\n') ++FLineNo;
-  text = FBuffer.substr(static_cast<size_t>(start - 1), end - static_cast<size_t>(start - 1));
-  FPosition = static_cast<int>(end) + 1;
+  int end = 0;
+  if (!ScanDollarQuote(FBuffer, start, BufferLength(), end)) return stkUnknown;
+  for (int k = start; k <= end; ++k)
+    if (At(k) == '\n') ++FLineNo;
+  text = FBuffer.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+  FPosition = end + 1;
   return stkString;
 }
 
