@@ -2,8 +2,10 @@
 # Private MariaDB server for tests and the sample run: mariadb.sh start|stop DIR [PORT]
 # Listens on 127.0.0.1 only, data in DIR/data, writes DIR/mariadb.env for clients.
 set -euo pipefail
-cmd=${1:?start|stop}; dir=${2:?folder}; port=${3:-${TV_MARIADB_PORT:-34306}}
+cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
+# A port of its own per folder, so that several build trees can run their tests at once.
+port=${3:-${TV_MARIADB_PORT:-$((31000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
 user=tarvosk; password=${TV_MARIADB_PASSWORD:-tarvosk-test-pw}
 case "$cmd" in
 start)

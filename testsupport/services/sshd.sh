@@ -3,8 +3,10 @@
 # Listens on 127.0.0.1 only with its own host key. Key login for the current user
 # (DIR/client_key); as root also a password user (TV_SSHD_PW_USER) for password login.
 set -euo pipefail
-cmd=${1:?start|stop}; dir=${2:?folder}; port=${3:-${TV_SSHD_PORT:-34022}}
+cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
+# A port of its own per folder, so that several build trees can run their tests at once.
+port=${3:-${TV_SSHD_PORT:-$((36000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
 pwuser=tarvosk-ssh; pwpass=${TV_SSHD_PASSWORD:-tarvosk-ssh-pw}
 case "$cmd" in
 start)
