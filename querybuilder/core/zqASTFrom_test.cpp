@@ -1,0 +1,182 @@
+#include "zqASTFrom.h"
+
+#include <gtest/gtest.h>
+
+#include "zqASTTestTrees.h"
+
+namespace {
+
+using namespace tt;
+
+class From : public ::testing::Test {
+protected:
+  TTestDialect D;
+  TastStandaloneContext Ctx{&D};
+  TastContext* C = &Ctx;
+  TSQLBuilder B;
+
+  template <class Kind>
+  std::unique_ptr<TSQLFromSource> Joined(std::unique_ptr<TSQLFromSource> s, E on = nullptr) {
+    s->SetJoinKind(NewNode<Kind>(C));
+    s->SetJoinCondition(std::move(on));
+    return s;
+  }
+
+  // The FROM part of a block over the sources.
+  std::string FromText(std::vector<std::unique_ptr<TSQLFromSource>> sources, TSQLBuilder& b) {
+    auto block = Block(C, {}, std::move(sources));
+    return Sql(block.get(), b);
+  }
+};
+
+TEST_F(From, CommaAndJoinLayout) {
+  std::vector<std::unique_ptr<TSQLFromSource>> v;
+  v.push_back(FromTable(C, "a"));
+  v.push_back(FromTable(C, "b"));
+  EXPECT_EQ(FromText(std::move(v), B), "Select\r\nFrom a,\r\n  b");
+
+  TSQLBuilder flat;
+  flat.MainQueryFormat().FromClauseFormat().SetNewLineAfterJoin(false);
+  v.clear();
+  v.push_back(FromTable(C, "a"));
+  v.push_back(FromTable(C, "b"));
+  EXPECT_EQ(FromText(std::move(v), flat), "Select\r\nFrom a, b");
+
+  // from t1 inner join t2 on t1.id = t2.id, t3
+  v.clear();
+  v.push_back(FromTable(C, "t1"));
+  v.push_back(Joined<TSQLJoinKindInner>(FromTable(C, "t2"), Bin(C, Col(C, "t1.id"), "=", Col(C, "t2.id"))));
+  v.push_back(FromTable(C, "t3"));
+  EXPECT_EQ(FromText(std::move(v), B), "Select\r\nFrom t1 Inner Join\r\n  t2 On t1.id = t2.id,\r\n  t3");
+
+  TSQLBuilder beforeJoin;
+  beforeJoin.MainQueryFormat().FromClauseFormat().SetNewLineAfterDatasource(true);
+  beforeJoin.MainQueryFormat().FromClauseFormat().SetNewLineAfterJoin(false);
+  v.clear();
+  v.push_back(FromTable(C, "t1"));
+  v.push_back(Joined<TSQLJoinKindCross>(FromTable(C, "t2")));
+  EXPECT_EQ(FromText(std::move(v), beforeJoin), "Select\r\nFrom t1\r\n  Cross Join t2");
+}
+
+TEST_F(From, JoinKeywordModes) {
+  auto left = NewNode<TSQLJoinKindLeft>(C);
+  left->OuterWritten = true;
+  TSQLBuilderFast f;
+  EXPECT_EQ(Sql(left.get(), f), "Left Outer Join");
+  f.SetOuterKeywordInLinks(skSkipIfPossible);
+  EXPECT_EQ(Sql(left.get(), f), "Left Join");
+  D.OuterRequired = true;
+  EXPECT_EQ(Sql(left.get(), f), "Left Outer Join");
+  D.OuterRequired = false;
+  auto full = NewNode<TSQLJoinKindFull>(C);
+  EXPECT_EQ(Sql(full.get(), f), "Full Join");
+  f.SetOuterKeywordInLinks(skPrintAlways);
+  EXPECT_EQ(Sql(full.get(), f), "Full Outer Join");
+  EXPECT_TRUE(full->IsLeftOuter() && full->IsRightOuter());
+
+  auto inner = NewNode<TSQLJoinKindInner>(C);
+  D.InnerRequired = false;
+  f.SetInnerKeywordInLinks(skSkipIfPossible);
+  EXPECT_EQ(Sql(inner.get(), f), "Join");
+  f.SetInnerKeywordInLinks(skDontCare);
+  EXPECT_EQ(Sql(inner.get(), f), "Inner Join");
+  inner->InnerWritten = false;
+  EXPECT_EQ(Sql(inner.get(), f), "Join");
+}
+
+TEST_F(From, AliasesDerivedTablesAndFunctions) {
+  TSQLBuilderFast f;
+  auto t = FromTable(C, "t", "x", false);
+  EXPECT_EQ(Sql(t.get(), f), "t x");
+  f.SetAsKeywordInObjectAlias(skPrintAlways);
+  EXPECT_EQ(Sql(t.get(), f), "t As x");
+  f.SetAsKeywordInObjectAlias(skDontCare);
+
+  auto q = NewNode<TSQLFromQuery>(C);
+  auto inner = NewNode<TSQLSubSelectStatement>(C);
+  inner->AddMember(Block(C, L(Num(C, "1"))));
+  q->SetStatement(std::move(inner));
+  EXPECT_EQ(Sql(q.get(), f), "(Select 1)");
+  auto alias = NewNode<TSQLAliasObjectAlias>(C);
+  alias->SetAliasName(NewNode<TastTokenIdentifier>(C, "q", false));
+  q->SetAlias(std::move(alias));
+  auto cols = NewNode<TastNodeWithList>(C);
+  cols->AddIdentifier("a");
+  cols->AddIdentifier("b");
+  q->SetColumnAliases(std::move(cols));
+  EXPECT_EQ(Sql(q.get(), f), "(Select 1) q(a, b)");
+
+  auto fn = NewNode<TSQLFromFunction>(C);
+  auto name = NewNode<TSQLDatabaseObject>(C);
+  name->AppendIdentifier("f", false);
+  fn->SetFunctionName(std::move(name));
+  EXPECT_EQ(Sql(fn.get(), f), "f()");
+  D.FunctionBrackets = false;
+  EXPECT_EQ(Sql(fn.get(), f), "f");
+}
+
+TEST_F(From, BoundColumnsPrintThroughTheirSource) {
+  TSQLBuilderFast f;
+  auto t = FromTable(C, "tbl", "a");
+  auto col = ColName(C, "col");
+  col->BoundSource = t.get();
+  EXPECT_EQ(Sql(col.get(), f), "a.col");
+
+  auto q = NewNode<TSQLFromQuery>(C);
+  col->BoundSource = q.get();
+  EXPECT_EQ(Sql(col.get(), f), "col");
+
+  auto u = FromTable(C, "db.sch.tbl");
+  col->BoundSource = u.get();
+  col->OuterJoinMark = true;
+  EXPECT_EQ(Sql(col.get(), f), "db.sch.tbl.col(+)");
+  col->Unbind();
+  EXPECT_EQ(col->BoundSource, nullptr);
+  EXPECT_EQ(col->PartCount(), 4);
+  EXPECT_EQ(col->GetPartsSQL(), "db.sch.tbl.col");
+}
+
+TEST_F(From, NestedGroupInBrackets) {
+  auto group = NewNode<TSQLFromGroup>(C);
+  group->Add(FromTable(C, "b"));
+  group->Add(Joined<TSQLJoinKindInner>(FromTable(C, "c"), Bin(C, Col(C, "b.id"), "=", Col(C, "c.id"))));
+  group->SetJoinKind(NewNode<TSQLJoinKindLeft>(C));
+  group->SetJoinCondition(Bin(C, Col(C, "a.id"), "=", Col(C, "b.id")));
+  std::vector<std::unique_ptr<TSQLFromSource>> v;
+  v.push_back(FromTable(C, "a"));
+  v.push_back(std::move(group));
+  EXPECT_EQ(FromText(std::move(v), B),
+            "Select\r\nFrom a Left Join\r\n  (b Inner Join\r\n    c On b.id = c.id) On a.id = b.id");
+}
+
+TEST_F(From, CloneKeepsBindingsInsideTheCopy) {
+  // A block whose column is bound to its own FROM source: the copy's column is bound to
+  // the copy's source, so the copy outlives the original.
+  std::vector<std::unique_ptr<TSQLFromSource>> v;
+  v.push_back(FromTable(C, "tbl", "t"));
+  auto block = Block(C, {}, std::move(v));
+  auto col = Col(C, "id");
+  auto* colName = static_cast<TSQLExpressionColumn*>(col.get())->Column();
+  TSQLFromSource* source = block->FromClause()->GetItem(0);
+  colName->BoundSource = source;
+  block->SetWhere(Bin(C, std::move(col), "=", Num(C, "1")));
+
+  auto copy = block->CloneAs<TSQLSubQuerySelectExpression>();
+  auto* copiedSource = copy->FromClause()->GetItem(0);
+  auto* where = static_cast<TSQLExpressionOperatorBinary*>(copy->Where());
+  auto* copiedCol = static_cast<TSQLExpressionColumn*>(where->Expression())->Column();
+  EXPECT_EQ(copiedCol->BoundSource, copiedSource);
+  EXPECT_EQ(static_cast<TSQLFromObject*>(copiedSource)->ObjectName()->BoundSource, copiedSource);
+  block.reset();
+  TSQLBuilderFast f;
+  EXPECT_EQ(Sql(copy.get(), f), "Select From tbl t Where t.id = 1");
+
+  // Assign into an existing block does the same.
+  auto target = NewNode<TSQLSubQuerySelectExpression>(C);
+  target->Assign(copy.get());
+  auto* tWhere = static_cast<TSQLExpressionOperatorBinary*>(target->Where());
+  EXPECT_EQ(static_cast<TSQLExpressionColumn*>(tWhere->Expression())->Column()->BoundSource,
+            target->FromClause()->GetItem(0));
+}
+
+}  // namespace
