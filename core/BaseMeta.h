@@ -212,6 +212,8 @@ private:
 class TMetaCollection;
 
 // A managed object: has a change list, refreshes itself and builds its own statements.
+// Collections it owns are made on first use through virtual factories; an owner sets
+// FDestroying and clears them in its destructor, while its items can still see it.
 class TMetaObject : public TMetaNamedItem {
 public:
   TMetaObject();
