@@ -195,6 +195,13 @@ TEST_F(RegistryTest, BatchedChangesAreWrittenAtEndUpdate) {
   ASSERT_TRUE(other.OpenKeyReadOnly("Software\\Batch"));
   EXPECT_EQ(other.ReadInteger("One"), 1);
   EXPECT_TRUE(other.KeyExists("Sub"));
+
+  reg.BeginUpdate();
+  reg.WriteInteger("Two", 2);
+  reg.CancelUpdate();
+  EXPECT_FALSE(reg.ValueExists("Two")) << "a cancelled change is dropped";
+  reg.WriteInteger("Three", 3);  // written at once again
+  EXPECT_EQ(other.ReadInteger("Three"), 3);
 }
 
 TEST_F(RegistryTest, DamagedStoreIsReportedAndNotOverwritten) {
