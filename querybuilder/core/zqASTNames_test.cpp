@@ -1,0 +1,156 @@
+#include "zqASTNames.h"
+
+#include <gtest/gtest.h>
+
+#include "zqASTTestTrees.h"
+
+namespace {
+
+using namespace tt;
+
+std::unique_ptr<TSQLDatabaseObject> ObjName(TastContext* c, const std::string& dotted) {
+  auto n = NewNode<TSQLDatabaseObject>(c);
+  for (auto& p : SplitString(dotted, '.')) n->AppendIdentifier(p, false);
+  return n;
+}
+
+std::string ObjectNameText(TSQLDatabaseObject* n, TSQLBuilder& b) {
+  b.BeginBuild();
+  n->BuildObjectNameSQL(b, b.MainQueryFormat());
+  b.EndBuild();
+  return b.Text();
+}
+
+TEST(QualifiedName, PartsOrderAndEditing) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto n = ObjName(&ctx, "db.sch.tbl");
+  EXPECT_EQ(static_cast<TastToken*>(n->Part(0))->Text(), "tbl");
+  EXPECT_EQ(static_cast<TastToken*>(n->Part(2))->Text(), "db");
+
+  auto ab = ObjName(&ctx, "a.b");
+  auto abc = ObjName(&ctx, "A.b.c");
+  EXPECT_TRUE(abc->StartsWith(*ab));
+  EXPECT_FALSE(abc->StartsWith(*ObjName(&ctx, "b.c")));
+  EXPECT_FALSE(abc->StartsWith(*ObjName(&ctx, "a.b.c.d")));
+
+  auto last = n->ExtractLastPart();
+  EXPECT_EQ(static_cast<TastToken*>(last.get())->Text(), "tbl");
+  EXPECT_EQ(n->GetSQL(), "db.sch");
+  n->AppendName(*ObjName(&ctx, "x.y"));
+  EXPECT_EQ(n->GetSQL(), "db.sch.x.y");
+  n->DeleteFirstPart();
+  EXPECT_EQ(n->GetSQL(), "sch.x.y");
+
+  auto empty = NewNode<TSQLQualifiedName>(&ctx);
+  EXPECT_EQ(empty->GetSQL(), "");
+  empty->SetDatabaseLink(NewNode<TastTokenIdentifier>(&ctx, "remote", false));
+  EXPECT_EQ(empty->GetSQL(), "@remote");
+  EXPECT_EQ(empty->GetPartsSQL(), "");
+  empty->Clear();
+  EXPECT_EQ(empty->DatabaseLink(), nullptr);
+}
+
+TEST(QualifiedName, QuotesEachPart) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto n = NewNode<TSQLQualifiedName>(&ctx);
+  n->AppendIdentifier("my schema", true);
+  n->AppendIdentifier("t\"x", true);
+  EXPECT_EQ(n->GetSQL(), "\"my schema\".\"t\"\"x\"");
+  EXPECT_EQ(n->GetUnquotedSQL(), "my schema.t\"x");
+}
+
+TEST(QualifiedName, PrefixSkipping) {
+  struct Case {
+    const char* name;
+    bool schemas, databases;
+    TzqObjectPrefixSkipping mode;
+    const char* object;
+    const char* expected;
+  } cases[] = {
+      {"default_db_and_schema", true, true, opsSkipAll, "db.sch.tbl", "tbl"},
+      {"other_schema", true, true, opsSkipAll, "db.other.tbl", "other.tbl"},
+      {"other_database", true, true, opsSkipAll, "db2.sch.tbl", "db2.sch.tbl"},
+      {"skip_database_only", true, true, opsSkipDatabase, "db.sch.tbl", "sch.tbl"},
+      {"skip_none", true, true, opsSkipNone, "db.sch.tbl", "db.sch.tbl"},
+      {"two_parts_always_full", true, true, opsSkipAll, "sch.tbl", "sch.tbl"},
+      {"schemas_only_default", true, false, opsSkipAll, "sch.tbl", "tbl"},
+      {"schemas_only_skip_database", true, false, opsSkipDatabase, "sch.tbl", "sch.tbl"},
+      {"databases_only", false, true, opsSkipAll, "db.tbl", "tbl"},
+      {"databases_only_other", false, true, opsSkipAll, "db3.tbl", "db3.tbl"},
+  };
+  for (auto& c : cases) {
+    TTestDialect d;
+    d.Schemas = c.schemas;
+    d.Databases = c.databases;
+    TastStandaloneContext ctx(&d);
+    auto db = NewNode<TSQLQualifiedName>(&ctx);
+    db->AppendIdentifier("DB", false);
+    auto schemas = NewNode<TSQLIdentifiersCollection>(&ctx);
+    schemas->AddIdentifier("sch");
+    ctx.SetContainerDefaults(std::move(db), std::move(schemas));
+    TSQLBuilderFast b;
+    b.SetObjectPrefixSkipping(c.mode);
+    auto name = ObjName(&ctx, c.object);
+    EXPECT_EQ(ObjectNameText(name.get(), b), c.expected) << c.name;
+  }
+  // Without a container the name prints in full.
+  TTestDialect d;
+  TastStandaloneContext bare(&d);
+  TSQLBuilderFast b;
+  EXPECT_EQ(ObjectNameText(ObjName(&bare, "db.sch.tbl").get(), b), "db.sch.tbl");
+}
+
+TEST(QualifiedName, NamesListAndComparisons) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  TSQLQualifiedNamesList list(&ctx);
+  list.AddName("b", false);
+  list.AddName("a", false);
+  list.Add(ObjName(&ctx, "x.a"));
+  list.AddName("Mixed", true);
+  EXPECT_EQ(list.IndexOf(*ObjName(&ctx, "A")), 1);
+  EXPECT_EQ(list.IndexOf(*ObjName(&ctx, "mixed")), -1);
+  list.Sort();
+  // One-part names come before two-part names.
+  EXPECT_EQ(list.GetItem(3)->GetSQL(), "x.a");
+  TSQLQualifiedNamesList copy(&ctx);
+  copy.Assign(list);
+  EXPECT_EQ(copy.Count(), 4);
+  EXPECT_NE(copy.GetItem(0), list.GetItem(0));
+
+  // Identifier folding: upper-case dialect vs non-sensitive.
+  auto plainAbc = NewNode<TastTokenIdentifier>(&ctx, "abc", false);
+  auto plainABC = NewNode<TastTokenIdentifier>(&ctx, "ABC", false);
+  auto quotedAbc = NewNode<TastTokenIdentifier>(&ctx, "abc", true);
+  EXPECT_EQ(ctx.CompareIdentifiers(*plainAbc, *plainABC), 0);
+  EXPECT_NE(ctx.CompareIdentifiers(*plainAbc, *quotedAbc), 0);
+  d.SetCaseSens(icsNonSensitive);
+  auto quotedABC = NewNode<TastTokenIdentifier>(&ctx, "ABC", true);
+  EXPECT_EQ(ctx.CompareIdentifiers(*quotedAbc, *quotedABC), 0);
+}
+
+TEST(QualifiedName, BoundObjectNameUnbindsToItsSourceName) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto src = FromTable(&ctx, "db.sch.tbl");
+  auto star = NewNode<TSQLSelectItemAllTableColumns>(&ctx);
+  star->SetSourceName(NewNode<TSQLDatabaseObject>(&ctx));
+  star->SourceName()->BoundSource = src.get();
+  TSQLBuilderFast b;
+  EXPECT_EQ(Sql(star.get(), b), "db.sch.tbl.*");
+  TastNodeList bound;
+  GetBoundSourcesRecursive(star.get(), bound);
+  ASSERT_EQ(bound.size(), 1u);
+  star->SourceName()->SourceRemoved(src.get());
+  EXPECT_EQ(star->SourceName()->BoundSource, nullptr);
+  star->SourceName()->BoundSource = src.get();
+  star->UnbindAll(true);
+  EXPECT_EQ(star->SourceName()->GetSQL(), "db.sch.tbl");
+  // The FROM object keeps its own name bound through UnbindAll.
+  src->UnbindAll(true);
+  EXPECT_EQ(src->ObjectName()->BoundSource, src.get());
+}
+
+}  // namespace
