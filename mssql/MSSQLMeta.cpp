@@ -1,5 +1,6 @@
 #include "MSSQLMeta.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "TextUtils.h"
@@ -16,30 +17,37 @@ void DeleteUpTo(std::string& s, int start, const std::string& marker, bool inclu
   s.erase(static_cast<size_t>(start - 1), end - static_cast<size_t>(start - 1));
 }
 
+// Builds the result left to right; what DeleteUpTo would cut from the copy is
+// simply not copied, and the text before a comment is what was copied last.
 std::string RemoveSQLComments(const std::string& text) {
-  std::string r = text;
-  std::string closer;
-  size_t i = 0;  // 0-based
-  while (i < r.size()) {
-    if (!closer.empty()) {
-      if (r.compare(i, closer.size(), closer) == 0) closer.clear();
+  const size_t n = text.size();
+  std::string out;
+  out.reserve(n);
+  char closer = '\0';
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (closer) {
+      if (c == closer) closer = '\0';
+      out += c;
       ++i;
-    } else if (r[i] == '\'' || r[i] == '"') {
-      closer.assign(1, r[i]);
+    } else if (c == '\'' || c == '"' || c == '[') {
+      closer = c == '[' ? ']' : c;
+      out += c;
       ++i;
-    } else if (r[i] == '[') {
-      closer = "]";
-      ++i;
-    } else if (r.compare(i, 2, "/*") == 0) {
-      DeleteUpTo(r, static_cast<int>(i + 1), "*/", true, static_cast<int>(i + 3));
-    } else if (r.compare(i, 2, "--") == 0) {
-      const bool ownLine = i >= 2 && r[i - 2] == '\r' && r[i - 1] == '\n';
-      DeleteUpTo(r, static_cast<int>(i + 1), "\r\n", ownLine);
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const size_t close = text.find("*/", i + 2);
+      i = close == std::string::npos ? n : close + 2;
+    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      const bool ownLine = out.size() >= 2 && out[out.size() - 2] == '\r' && out.back() == '\n' && i >= 2;
+      const size_t crlf = text.find("\r\n", i + 2);
+      i = crlf == std::string::npos ? n : (ownLine ? crlf + 2 : crlf);
     } else {
+      out += c;
       ++i;
     }
   }
-  return r;
+  return out;
 }
 
 namespace {
@@ -56,40 +64,35 @@ bool MatchAt(const std::string& text, size_t p, const std::string& word, bool ig
 int FindSQLWord(const std::string& text, const std::string& word, bool wholeWord, bool ignoreCase) {
   if (word.empty() || text.size() < word.size()) return 0;
   const size_t last = text.size() - word.size();  // last 0-based position visited
-  std::string closer;
+  const char first = word[0];
+  const char firstOther = ignoreCase && std::isalpha(static_cast<unsigned char>(first))
+                              ? static_cast<char>(std::islower(static_cast<unsigned char>(first)) ? std::toupper(first)
+                                                                                                   : std::tolower(first))
+                              : first;
   size_t p = 0;
   while (p <= last) {
-    if (!closer.empty()) {
-      if (text.compare(p, closer.size(), closer) == 0) {
-        p += closer.size();
-        closer.clear();
-      } else {
-        ++p;
-      }
-      continue;
-    }
     const char c = text[p];
-    if (c == '\'' || c == '"') {
-      closer.assign(1, c);
-      ++p;
+    if (c == '\'' || c == '"' || c == '[') {
+      // Skip to behind the closer; positions beyond the last visited one end the search.
+      const char closer = c == '[' ? ']' : c;
+      const size_t close = text.find(closer, p + 1);
+      if (close == std::string::npos || close > last) return 0;
+      p = close + 1;
       continue;
     }
-    if (c == '[') {
-      closer = "]";
-      ++p;
+    if (c == '/' && p + 1 < text.size() && text[p + 1] == '*') {
+      const size_t close = text.find("*/", p + 2);
+      if (close == std::string::npos || close > last) return 0;
+      p = close + 2;
       continue;
     }
-    if (text.compare(p, 2, "/*") == 0) {
-      closer = "*/";
-      p += 2;
+    if (c == '-' && p + 1 < text.size() && text[p + 1] == '-') {
+      const size_t lf = text.find('\n', p + 2);
+      if (lf == std::string::npos || lf > last) return 0;
+      p = lf + 1;
       continue;
     }
-    if (text.compare(p, 2, "--") == 0) {
-      closer = "\n";
-      p += 2;
-      continue;
-    }
-    if (MatchAt(text, p, word, ignoreCase)) {
+    if ((c == first || c == firstOther) && MatchAt(text, p, word, ignoreCase)) {
       if (!wholeWord) return static_cast<int>(p + 1);
       const size_t after = p + word.size();
       const bool before = p == 0 || IsWordDelimiter(text[p - 1]);
