@@ -56,8 +56,6 @@ void TzqBaseParser::ReleaseKept() {
 
 const TzqToken& TzqBaseParser::TokenAt(int i) const { return Scanner->GetToken(i); }
 
-int TzqBaseParser::TokenKind(int index) const { return Scanner->GetToken(index).Kind; }
-
 void TzqBaseParser::DepthExceeded() {
   throw EzqParseLimit(Format(" Text nested too deeply (more than %d levels of constructs)", kMaxDepth),
                       GetFarthestTokenIndex());
@@ -75,6 +73,8 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   ReleaseKept();
   FarthestPosition = -1;
   FDepth = 0;
+  FKinds.resize(Scanner->GetTokenCount());
+  for (size_t i = 0; i < FKinds.size(); ++i) FKinds[i] = Scanner->GetToken(static_cast<int>(i)).Kind;
   TzqListLease list;
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();
@@ -134,6 +134,26 @@ bool TzqBaseParser::LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kin
 bool TzqBaseParser::LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds) {
   if (list.Empty()) return false;
   return list.KeepIf([&](TzqWayPoint* wp) { return !kinds.Has(TokenKind(wp->TokenPosition + 2)); });
+}
+
+bool TzqBaseParser::AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds) {
+  dest.Clear();
+  int n = source.Count();
+  for (int i = 0; i < n; ++i) {
+    TzqWayPoint* wp = source.GetItem(i);
+    if (kinds.Has(TokenKind(wp->TokenPosition + 1))) dest.Add(wp);
+  }
+  return !dest.Empty();
+}
+
+bool TzqBaseParser::AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind) {
+  dest.Clear();
+  int n = source.Count();
+  for (int i = 0; i < n; ++i) {
+    TzqWayPoint* wp = source.GetItem(i);
+    if (TokenKind(wp->TokenPosition + 1) == kind) dest.Add(wp);
+  }
+  return !dest.Empty();
 }
 
 void TzqBaseParser::Expect(TzqWayPointsList& list, int kind) {

@@ -113,6 +113,9 @@ public:
   bool LookAheadIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  // dest := the way points of source that LookAheadIn would keep (Assign, then LookAheadIn).
+  bool AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds);
+  bool AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind);
   void Expect(TzqWayPointsList& list, int kind);
   void RecordDecision(TzqWayPointsList& list, int decision);
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
@@ -136,7 +139,9 @@ protected:
   virtual int ReplayEntry(TzqParseEntry entry) = 0;
 
   // Helpers of the generated code.
-  int TokenKind(int index) const;
+  int TokenKind(int index) const {
+    return static_cast<unsigned>(index) < FKinds.size() ? FKinds[index] : 0;
+  }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
       if (++P.FDepth > kMaxDepth) P.DepthExceeded();
@@ -157,6 +162,7 @@ private:
   void ReleaseKept();
 
   int FDepth = 0;
+  std::vector<int> FKinds;  // token kinds of the scan being recognised
   TzqWayPoint* FKept = nullptr;
   TzqWayPointsList* FDecisionPath;
   std::vector<int> FScratch;

@@ -263,6 +263,13 @@ class Emitter:
             return fs | rest[0]
         return None
 
+    def assign_code(self, dest, src, kinds):
+        if kinds is None:
+            return '(%s).Assign(%s)' % (dest, src)
+        if len(kinds) == 1:
+            return 'AssignKind(%s, %s, %d)' % (dest, src, next(iter(kinds)))
+        return 'AssignIn(%s, %s, %s)' % (dest, src, self.kset(kinds))
+
     def guard_code(self, lst, kinds):
         if kinds is None:
             return None
@@ -311,10 +318,7 @@ class Emitter:
             u = self.uid()
             out.append('%sif (!%s.Empty()) {' % (pad, L))
             out.append('%s  TzqListLease skip%d;' % (pad, u))
-            out.append('%s  skip%d->Assign(%s);' % (pad, u, L))
-            sg = self.guard_code('*skip%d' % u, self.guard(None, rest))
-            if sg:
-                out.append('%s  %s;' % (pad, sg))
+            out.append('%s  %s;' % (pad, self.assign_code('*skip%d' % u, L, self.guard(None, rest))))
             out.append('%s  RecordDecision(*skip%d, 0);' % (pad, u))
             tg = self.guard_code(L, self.guard(node[1], rest))
             out.append('%s  if (%s) {' % (pad, tg or '!%s.Empty()' % L))
@@ -330,10 +334,7 @@ class Emitter:
                 fail('a repetition body that can be empty')
             out.append('%sif (!%s.Empty()) {' % (pad, L))
             out.append('%s  TzqListLease exits%d;' % (pad, u))
-            out.append('%s  exits%d->Assign(%s);' % (pad, u, L))
-            eg = self.guard_code('*exits%d' % u, self.guard(None, rest))
-            if eg:
-                out.append('%s  %s;' % (pad, eg))
+            out.append('%s  %s;' % (pad, self.assign_code('*exits%d' % u, L, self.guard(None, rest))))
             out.append('%s  RecordDecision(*exits%d, 0);' % (pad, u))
             out.append('%s  while (!%s.Empty()) {' % (pad, L))
             bg = self.guard_code(L, self.guard(body, rest))
@@ -354,13 +355,14 @@ class Emitter:
             for i, (preds, s) in enumerate(alts):
                 cond = self.pred_cond(preds)
                 out.append('%s  %s{' % (pad, ('if (%s) ' % cond) if cond else ''))
+                g = self.guard(s, rest)
                 if i == len(alts) - 1:
                     out.append('%s    %s.MoveFrom(*saved%d);' % (pad, L, u))
+                    gc = self.guard_code(L, g)
+                    if gc:
+                        out.append('%s    %s;' % (pad, gc))
                 else:
-                    out.append('%s    %s.Assign(*saved%d);' % (pad, L, u))
-                g = self.guard_code(L, self.guard(s, rest))
-                if g:
-                    out.append('%s    %s;' % (pad, g))
+                    out.append('%s    %s;' % (pad, self.assign_code(L, '*saved%d' % u, g)))
                 n2 = self.next2(preds)
                 if n2:
                     out.append('%s    LookAhead2NotIn(%s, %s);' % (pad, L, self.kset(n2)))

@@ -28,17 +28,29 @@ inline bool IsHex(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 
 SQL92Scanner::SQL92Scanner() { Init(); }
 
+// The tables are the same for every scanner: filled once, then copied.
 void SQL92Scanner::InitStartTable() {
-  for (int c = 1; c <= 32; ++c) IgnoreSet.SetFlag(c, true);
-  StartTable.DefaultState = 18;
-  for (int c = 1; c <= 32; ++c) StartTable.SetState(c, 0);
-  static const std::pair<char, int16_t> states[] = {
-      {'!', 69}, {'"', 19}, {'#', 0},  {'%', 58}, {'&', 0},  {'\'', 24}, {'(', 48}, {')', 49}, {'*', 50},
-      {'+', 53}, {',', 27}, {'-', 54}, {'.', 67}, {'/', 57}, {'0', 34},  {'1', 33}, {'2', 33}, {'3', 33},
-      {'4', 33}, {'5', 33}, {'6', 33}, {'7', 33}, {'8', 33}, {'9', 33},  {':', 60}, {';', 47}, {'<', 68},
-      {'=', 51}, {'>', 70}, {'?', 59}, {'@', 0},  {'[', 0},  {'\\', 0},  {']', 0},  {'^', 0},  {'`', 0},
-      {'e', 35}, {'{', 8},  {'|', 55}, {'}', 0}};
-  for (const auto& s : states) StartTable.SetState(static_cast<unsigned char>(s.first), s.second);
+  struct Tables {
+    TzqStartTable Start;
+    TzqCharSet Ignore;
+  };
+  static const Tables tables = [] {
+    Tables t;
+    for (int c = 1; c <= 32; ++c) t.Ignore.SetFlag(c, true);
+    t.Start.DefaultState = 18;
+    for (int c = 1; c <= 32; ++c) t.Start.SetState(c, 0);
+    static const std::pair<char, int16_t> states[] = {
+        {'!', 69}, {'"', 19}, {'#', 0},  {'%', 58}, {'&', 0},  {'\'', 24}, {'(', 48}, {')', 49}, {'*', 50},
+        {'+', 53}, {',', 27}, {'-', 54}, {'.', 67}, {'/', 57}, {'0', 34},  {'1', 33}, {'2', 33}, {'3', 33},
+        {'4', 33}, {'5', 33}, {'6', 33}, {'7', 33}, {'8', 33}, {'9', 33},  {':', 60}, {';', 47}, {'<', 68},
+        {'=', 51}, {'>', 70}, {'?', 59}, {'@', 0},  {'[', 0},  {'\\', 0},  {']', 0},  {'^', 0},  {'`', 0},
+        {'e', 35}, {'{', 8},  {'|', 55}, {'}', 0}};
+    for (const auto& st : states) t.Start.SetState(static_cast<unsigned char>(st.first), st.second);
+    t.Ignore.SetFlag(32, true);
+    return t;
+  }();
+  StartTable = tables.Start;
+  IgnoreSet = tables.Ignore;
 }
 
 void SQL92Scanner::CheckLiteral(TzqToken& token) {
