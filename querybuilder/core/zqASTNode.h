@@ -27,7 +27,7 @@ class TSQLQualifiedName;
 class TSQLQualifiedNamesList;
 class TSQLIdentifiersCollection;
 
-enum TzqIdentCaseSensitivity { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
+enum TzqIdentCaseSensitivity : uint8_t { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
 
 // What the syntax tree asks of a dialect. The syntax provider base derives from it;
 // every operation has the base behaviour of a provider that overrides nothing.

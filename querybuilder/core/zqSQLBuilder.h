@@ -6,17 +6,18 @@
 // options of one query level; each tells its owner (and so the builder and the builder's
 // owner) of every change. A builder and its formats belong to one thread; a build is
 // not re-entrant on the same builder.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zqUpdatablePersistent.h"
 
-enum TzqKeywordFormat { zkfFirstUpper, zkfUpperCase, zkfLowerCase };
-enum TzqIdentQuotation { icNone, icIfNeed, icAll };
-enum TzqObjectPrefixSkipping { opsSkipAll, opsSkipDatabase, opsSkipNone };
-enum TzqSkipKeywordMode { skDontCare, skSkipIfPossible, skPrintAlways };
-enum TSQLBuilderConditionFormatNL { nlNone, nlTopmostOr, nlTopmostLogical, nlAllLogical };
+enum TzqKeywordFormat : uint8_t { zkfFirstUpper, zkfUpperCase, zkfLowerCase };
+enum TzqIdentQuotation : uint8_t { icNone, icIfNeed, icAll };
+enum TzqObjectPrefixSkipping : uint8_t { opsSkipAll, opsSkipDatabase, opsSkipNone };
+enum TzqSkipKeywordMode : uint8_t { skDontCare, skSkipIfPossible, skPrintAlways };
+enum TSQLBuilderConditionFormatNL : uint8_t { nlNone, nlTopmostOr, nlTopmostLogical, nlAllLogical };
 
 class TSQLBuilderItemsListFormat : public TzqUpdatablePersistent {
 public:
