@@ -64,6 +64,8 @@ TEST(TMyParser, SplitsScripts) {
       {"minus minus without a blank is no comment", "UPDATE t SET a = a--1 WHERE id = 2;",
        {{"UPDATE t SET a = a--1 WHERE id = 2", 1, 35, 1}}},
       {"a script without a final terminator", "SELECT 1;\nSELECT 2", {{"SELECT 1", 1, 9, 1}, {"SELECT 2", 11, 18, 2}}},
+      {"UTF-8 text passes byte for byte", "SELECT 'caf\xc3\xa9;', `na\xc3\xafve` FROM \xe2\x82\xac;",
+       {{"SELECT 'caf\xc3\xa9;', `na\xc3\xafve` FROM \xe2\x82\xac", 1, 35, 1}}},
       {"statement start behind leading comments", "-- head\n  /* c */ SELECT 1;",
        {{"SELECT 1", 19, 27, 2}}},
   };
