@@ -23,6 +23,10 @@ size_t SkipQuotedOrComment(const std::string& s, size_t i) {
       }
     return n - 1;
   }
+  if (c == '[') {
+    const size_t close = s.find(']', i + 1);
+    return close == std::string::npos ? n - 1 : close;
+  }
   if (c == '-' && next == '-') {
     const size_t lf = s.find('\n', i + 2);
     return lf == std::string::npos ? n - 1 : lf;

@@ -1,7 +1,7 @@
 #pragma once
 // TCommonParser: the splitter of scripts for every server kind other than SQL
-// Server and MySQL: a cut at each ";" outside quoted text, comments and
-// PostgreSQL dollar-quoted bodies. Pieces that hold only blanks or comments are
+// Server and MySQL: a cut at each ";" outside quoted text ('...', "...", [...]),
+// comments and PostgreSQL dollar-quoted bodies. Pieces that hold only blanks or comments are
 // kept as statements (IsEmpty tells them apart). One thread at a time.
 #include "BaseSqlParser.h"
 

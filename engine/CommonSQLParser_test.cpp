@@ -45,6 +45,8 @@ TEST(TCommonParser, Splits) {
         {"SELECT $$;$$", 88, 99, 1, false}}},
       {"a dollar inside a name opens nothing", "SELECT a$b FROM v$x; y", {{"SELECT a$b FROM v$x", 1, 19, 1, false},
                                                                         {" y", 21, 22, 1, false}}},
+      {"bracketed names", "SELECT [it's;x] FROM t; SELECT 'y'", {{"SELECT [it's;x] FROM t", 1, 22, 1, false},
+                                                                   {" SELECT 'y'", 24, 34, 1, false}}},
       {"an unterminated string runs to the end", "SELECT 'a;b", {{"SELECT 'a;b", 1, 11, 1, false}}},
       {"LF line ends count", "a;\nb;\nc", {{"a", 1, 1, 1, false}, {"\nb", 3, 4, 2, false}, {"\nc", 6, 7, 3, false}}},
   };
