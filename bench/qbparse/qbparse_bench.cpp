@@ -65,10 +65,9 @@ long ResidentKb() {
 }
 
 template <class F>
-double TimeRounds(int rounds, const std::vector<std::string>& corpus, F parse) {
+double TimeRound(const std::vector<std::string>& corpus, F parse) {
   auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < rounds; ++r)
-    for (const auto& s : corpus) parse(s);
+  for (const auto& s : corpus) parse(s);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 }  // namespace
@@ -93,14 +92,6 @@ int main(int argc, char** argv) {
       std::exit(1);
     }
   };
-  TimeRounds(1, corpus, ours);
-  long rssWarm = ResidentKb();
-  double tOurs = TimeRounds(rounds, corpus, ours);
-  long rssAfter = ResidentKb();
-  double n = static_cast<double>(corpus.size()) * rounds;
-  std::printf("sql92:    %10.0f statements/s  %8.2f us/statement\n", n / tOurs, tOurs / n * 1e6);
-  std::printf("memory:   resident %ld KB after warm-up, %ld KB after timed rounds; way points outside pools %lld\n",
-              rssWarm, rssAfter, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) {
     PgQueryParseResult r = pg_query_parse(s.c_str());
@@ -110,10 +101,37 @@ int main(int argc, char** argv) {
     }
     pg_query_free_parse_result(r);
   };
-  TimeRounds(1, corpus, pg);
-  double tPg = TimeRounds(rounds, corpus, pg);
-  std::printf("pg_query: %10.0f statements/s  %8.2f us/statement\n", n / tPg, tPg / n * 1e6);
-  std::printf("ratio:    sql92 time / pg_query time = %.2f\n", tOurs / tPg);
+#endif
+  // Rounds alternate between the two parsers so that both see the same machine load; the
+  // best round of each is reported beside the totals.
+  TimeRound(corpus, ours);
+  long rssWarm = ResidentKb();
+  double tOurs = 0, bestOurs = 1e30, tPg = 0, bestPg = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    double a = TimeRound(corpus, ours);
+    tOurs += a;
+    if (a < bestOurs) bestOurs = a;
+#ifdef TV_HAVE_PG_QUERY
+    double b = TimeRound(corpus, pg);
+    tPg += b;
+    if (b < bestPg) bestPg = b;
+#endif
+  }
+  // Memory of the SQL-92 parser alone: resident size before and after further rounds.
+  long rssBefore = ResidentKb();
+  for (int r = 0; r < rounds; ++r) TimeRound(corpus, ours);
+  long rssAfter = ResidentKb();
+  double n = static_cast<double>(corpus.size()) * rounds;
+  double per = static_cast<double>(corpus.size());
+  std::printf("sql92:    %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / tOurs, tOurs / n * 1e6,
+              bestOurs / per * 1e6);
+  std::printf("memory:   resident %ld KB after the warm-up, %ld KB before and %ld KB after %d more SQL-92 rounds; "
+              "way points outside the pools %lld\n",
+              rssWarm, rssBefore, rssAfter, rounds, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
+#ifdef TV_HAVE_PG_QUERY
+  std::printf("pg_query: %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / tPg, tPg / n * 1e6,
+              bestPg / per * 1e6);
+  std::printf("ratio:    sql92 time / pg_query time = %.2f (best rounds %.2f)\n", tOurs / tPg, bestOurs / bestPg);
 #else
   std::printf("pg_query: not available at build time\n");
 #endif

@@ -1,5 +1,7 @@
 #include "zqBaseParser.h"
 
+#include <algorithm>
+
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
 
@@ -93,13 +95,18 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
 
 int TzqBaseParser::Replay(TzqParseEntry entry) {
   if (!FKept) throw Exception("Internal parser error: nothing recognised to build");
-  StartBuild(FKept);
-  NextDecision();  // the root
+  FDecisions.clear();
+  for (TzqWayPoint* p = FKept; p; p = p->Parent) FDecisions.push_back(p->Decision);
+  std::reverse(FDecisions.begin(), FDecisions.end());
+  DecisionIndex = 0;  // the root
+  CurrentTokenIndex = -1;
+  CurrentToken = nullptr;
   FScratch.clear();
   FCstItems.clear();
   FCstNodes.clear();
   int node = ReplayEntry(entry);
-  bool inStep = DecisionIndex == FDecisionPath->Count() - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;
+  bool inStep = DecisionIndex == static_cast<int>(FDecisions.size()) - 1 &&
+                CurrentTokenIndex == Scanner->GetTokenCount() - 2;
   ReleaseKept();
   if (!inStep) OutOfStep("decisions or tokens left over");
   return node;
@@ -134,6 +141,21 @@ bool TzqBaseParser::LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kin
 bool TzqBaseParser::LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds) {
   if (list.Empty()) return false;
   return list.KeepIf([&](TzqWayPoint* wp) { return !kinds.Has(TokenKind(wp->TokenPosition + 2)); });
+}
+
+bool TzqBaseParser::LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count) {
+  if (list.Empty()) return false;
+  return list.KeepIf([&](TzqWayPoint* wp) {
+    const int p = wp->TokenPosition + 1;
+    const int first = TokenKind(p);
+    for (int i = 0; i < count; ++i) {
+      if (pairs[i].First != first) continue;
+      if (!pairs[i].Second || pairs[i].Second->Has(TokenKind(p + 1))) return true;
+      if (p > FarthestPosition) FarthestPosition = p;
+      return false;
+    }
+    return false;
+  });
 }
 
 bool TzqBaseParser::AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds) {
@@ -207,14 +229,15 @@ void TzqBaseParser::NextToken() {
 }
 
 int TzqBaseParser::ReplayDecision(int alternatives) {
-  int d = NextDecision()->GetDecision();
+  if (++DecisionIndex >= static_cast<int>(FDecisions.size())) OutOfStep("no decision left");
+  int d = FDecisions[DecisionIndex];
   if (d < 0 || d >= alternatives) OutOfStep("decision out of range");
   FScratch.push_back((d << 2) | 2);
   return d;
 }
 
 void TzqBaseParser::ReplayToken() {
-  NextToken();
+  ++CurrentTokenIndex;
   if (CurrentTokenIndex >= Scanner->GetTokenCount() - 1) OutOfStep("token past the end");
   FScratch.push_back(CurrentTokenIndex << 2);
 }

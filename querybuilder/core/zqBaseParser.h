@@ -33,6 +33,13 @@ struct TzqKindSet {
   constexpr bool Has(int k) const { return k >= 0 && k < kMaxKind && ((W[k >> 6] >> (k & 63)) & 1); }
 };
 
+// A second-token filter entry: after a first token of kind First, the next one must be in
+// Second (any token when null).
+struct TzqKindPair {
+  int First;
+  const TzqKindSet* Second;
+};
+
 // The seven parse entries, in the order of the recogniser/builder pairs.
 enum class TzqParseEntry { Statement, ObjectName, Expression, SelectItem, Condition, FromSource, Identifier };
 
@@ -113,6 +120,9 @@ public:
   bool LookAheadIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  // Keeps the way points whose next two tokens fit one of the pairs. A way point dropped for
+  // its second token would have taken the first one, so the farthest position counts it.
+  bool LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count);
   // dest := the way points of source that LookAheadIn would keep (Assign, then LookAheadIn).
   bool AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds);
   bool AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind);
@@ -163,6 +173,7 @@ private:
 
   int FDepth = 0;
   std::vector<int> FKinds;  // token kinds of the scan being recognised
+  std::vector<int> FDecisions;  // the replayed path's decisions, root first
   TzqWayPoint* FKept = nullptr;
   TzqWayPointsList* FDecisionPath;
   std::vector<int> FScratch;

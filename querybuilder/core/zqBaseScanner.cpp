@@ -59,7 +59,7 @@ std::string TzqBuffer::GetSubString(size_t from, size_t to) const {
   return std::string(FText.substr(from, to - from));
 }
 
-TzqCharSet::TzqCharSet() : FBits(65536 / 64, 0) {}
+TzqCharSet::TzqCharSet() { std::memset(FBits, 0, sizeof FBits); }
 
 void TzqCharSet::SetFlag(int32_t c, bool value) {
   if (c < 0 || c >= 65536) return;
@@ -131,6 +131,7 @@ void TzqBaseScanner::Scan(std::string_view text) {
   FCharStart = 0;
   NextChar();
   FTokens.clear();
+  FTokens.reserve(text.size() / 4 + 2);
   for (;;) {
     FTokens.emplace_back();
     NextToken(FTokens.back());

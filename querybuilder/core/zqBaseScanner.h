@@ -5,6 +5,7 @@
 // Text is UTF-8; positions and columns count UTF-16 code units, as the dialects' users
 // (editors, error messages) expect. A scanner belongs to one parse and one thread.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,7 +67,7 @@ public:
   void SetFlag(int32_t c, bool value);
 
 private:
-  std::vector<uint64_t> FBits;
+  uint64_t FBits[65536 / 64];
 };
 
 // First state per first character, searched linearly; unlisted characters get DefaultState.

@@ -206,6 +206,57 @@ class Analysis:
     def kind(self, name):
         return self.g.kinds[name][0]
 
+    # FIRST2: the token pairs a construct can start with (shorter tuples: it can end early).
+    def compute_first2(self):
+        self.first2 = {n: frozenset() for n in self.g.rules}
+        changed = True
+        while changed:
+            changed = False
+            for n, body in self.g.rules.items():
+                f = self.f2(body)
+                if f != self.first2[n]:
+                    self.first2[n] = f
+                    changed = True
+
+    @staticmethod
+    def cat2(a, b):
+        out = set()
+        for x in a:
+            if len(x) >= 2:
+                out.add(x[:2])
+            else:
+                for y in b:
+                    out.add((x + y)[:2])
+        return frozenset(out)
+
+    def f2(self, node):
+        k = node[0]
+        if k == 't':
+            return frozenset({(self.kind(node[1]),)})
+        if k == 'nt':
+            return self.first2[node[1]]
+        if k == 'seq':
+            acc = frozenset({()})
+            for it in node[1]:
+                acc = self.cat2(acc, self.f2(it))
+            return acc
+        if k == 'opt':
+            return frozenset({()}) | self.f2(node[1])
+        if k == 'rep':
+            body = self.f2(node[1])
+            acc = frozenset({()})
+            while True:
+                nxt = frozenset({()}) | self.cat2(body, acc)
+                if nxt == acc:
+                    return acc
+                acc = nxt
+        if k == 'alt':
+            out = frozenset()
+            for _, sq in node[1]:
+                out |= self.f2(sq)
+            return out
+        fail('bad node %r' % (node,))
+
     def node(self, node):
         k = node[0]
         if k == 't':
@@ -239,6 +290,8 @@ class Emitter:
     def __init__(self, g, cls, prefix):
         self.g = g
         self.a = Analysis(g)
+        self.a.compute_first2()
+        self.pairs = []
         self.cls = cls
         self.prefix = prefix
         self.sets = {}
@@ -301,7 +354,37 @@ class Emitter:
                 return kinds
         return None
 
-    def rec(self, node, rest, L, out, ind):
+    def rest_of(self, cont):
+        nl, fs = self.a.seq(cont)
+        return (fs, nl)
+
+    # Second-token filter of a guard: for each first token, the tokens that may follow it in
+    # X and the rest of the production (anything past the production's end).
+    def pair_guard(self, L, node, cont, first):
+        if first is None:
+            return None
+        items = ([node] if node is not None else []) + list(cont) + [('any',)]
+        acc = frozenset({()})
+        for it in items:
+            acc = self.a.cat2(acc, frozenset({(-1,)}) if it[0] == 'any' else self.a.f2(it))
+        seconds = {}
+        for t in acc:
+            if len(t) < 2 or t[0] == -1 or t[0] not in first:
+                continue
+            seconds.setdefault(t[0], set()).add(t[1])
+        restricted = [k for k, v in seconds.items() if -1 not in v]
+        if not restricted or len(seconds) > 64:
+            return None
+        entries = []
+        for k1 in sorted(seconds):
+            v = seconds[k1]
+            entries.append((k1, None if -1 in v else self.kset(v)))
+        name = 'kPairs%d' % len(self.pairs)
+        self.pairs.append((name, entries))
+        return 'LookAheadPairs(%s, %s, %d)' % (L, name, len(entries))
+
+    def rec(self, node, cont, L, out, ind):
+        rest = self.rest_of(cont)
         k = node[0]
         pad = '  ' * ind
         if k == 't':
@@ -311,19 +394,25 @@ class Emitter:
         elif k == 'seq':
             items = node[1]
             for i, it in enumerate(items):
-                nl, fs = self.a.seq(items[i + 1:])
-                r = (fs | rest[0], rest[1]) if nl else (fs, False)
-                self.rec(it, r, L, out, ind)
+                self.rec(it, list(items[i + 1:]) + list(cont), L, out, ind)
         elif k == 'opt':
             u = self.uid()
             out.append('%sif (!%s.Empty()) {' % (pad, L))
             out.append('%s  TzqListLease skip%d;' % (pad, u))
-            out.append('%s  %s;' % (pad, self.assign_code('*skip%d' % u, L, self.guard(None, rest))))
+            sgs = self.guard(None, rest)
+            out.append('%s  %s;' % (pad, self.assign_code('*skip%d' % u, L, sgs)))
+            sp = self.pair_guard('*skip%d' % u, None, cont, sgs)
+            if sp:
+                out.append('%s  %s;' % (pad, sp))
             out.append('%s  RecordDecision(*skip%d, 0);' % (pad, u))
-            tg = self.guard_code(L, self.guard(node[1], rest))
+            tgs = self.guard(node[1], rest)
+            tg = self.guard_code(L, tgs)
+            tp = self.pair_guard(L, node[1], cont, tgs)
+            if tg and tp:
+                tg = '%s && %s' % (tg, tp)
             out.append('%s  if (%s) {' % (pad, tg or '!%s.Empty()' % L))
             out.append('%s    RecordDecision(%s, 1);' % (pad, L))
-            self.rec(node[1], rest, L, out, ind + 2)
+            self.rec(node[1], cont, L, out, ind + 2)
             out.append('%s  }' % pad)
             out.append('%s  %s.AddList(*skip%d);' % (pad, L, u))
             out.append('%s}' % pad)
@@ -334,14 +423,21 @@ class Emitter:
                 fail('a repetition body that can be empty')
             out.append('%sif (!%s.Empty()) {' % (pad, L))
             out.append('%s  TzqListLease exits%d;' % (pad, u))
-            out.append('%s  %s;' % (pad, self.assign_code('*exits%d' % u, L, self.guard(None, rest))))
+            egs = self.guard(None, rest)
+            out.append('%s  %s;' % (pad, self.assign_code('*exits%d' % u, L, egs)))
+            ep = self.pair_guard('*exits%d' % u, None, cont, egs)
+            if ep:
+                out.append('%s  %s;' % (pad, ep))
             out.append('%s  RecordDecision(*exits%d, 0);' % (pad, u))
             out.append('%s  while (!%s.Empty()) {' % (pad, L))
-            bg = self.guard_code(L, self.guard(body, rest))
-            out.append('%s    if (!%s) break;' % (pad, bg))
+            bgs = self.guard(body, rest)
+            bg = self.guard_code(L, bgs)
+            bp = self.pair_guard(L, body, [node] + list(cont), bgs)
+            if bp:
+                bg = '%s && %s' % (bg, bp)
+            out.append('%s    if (!(%s)) break;' % (pad, bg))
             out.append('%s    RecordDecision(%s, 1);' % (pad, L))
-            brest = (self.a.node(body)[1] | rest[0], rest[1])
-            self.rec(body, brest, L, out, ind + 2)
+            self.rec(body, [node] + list(cont), L, out, ind + 2)
             out.append('%s    AddWithDecision(*exits%d, %s, 0);' % (pad, u, L))
             out.append('%s  }' % pad)
             out.append('%s  %s.MoveFrom(*exits%d);' % (pad, L, u))
@@ -363,12 +459,15 @@ class Emitter:
                         out.append('%s    %s;' % (pad, gc))
                 else:
                     out.append('%s    %s;' % (pad, self.assign_code(L, '*saved%d' % u, g)))
+                ap = self.pair_guard(L, s, cont, g)
+                if ap:
+                    out.append('%s    %s;' % (pad, ap))
                 n2 = self.next2(preds)
                 if n2:
                     out.append('%s    LookAhead2NotIn(%s, %s);' % (pad, L, self.kset(n2)))
                 out.append('%s    if (!%s.Empty()) {' % (pad, L))
                 out.append('%s      RecordDecision(%s, %d);' % (pad, L, i))
-                self.rec(s, rest, L, out, ind + 3)
+                self.rec(s, cont, L, out, ind + 3)
                 out.append('%s      result%d->AddList(%s);' % (pad, u, L))
                 out.append('%s    }' % pad)
                 out.append('%s  }' % pad)
@@ -443,7 +542,7 @@ class Emitter:
             body.append('void %s::R_%s(TzqWayPointsList& L) {' % (self.cls, n))
             body.append('  if (L.Empty()) return;')
             body.append('  TDepthGuard depth_(*this);')
-            self.rec(g.rules[n], (set(), True), 'L', body, 1)
+            self.rec(g.rules[n], [], 'L', body, 1)
             body.append('}')
             body.append('')
             body.append('int %s::P_%s() {' % (self.cls, n))
@@ -456,6 +555,9 @@ class Emitter:
                 'namespace {']
         for key, name in sorted(self.sets.items(), key=lambda kv: int(kv[1][4:])):
             head.append('constexpr TzqKindSet %s{%s};' % (name, ', '.join(str(k) for k in key)))
+        for name, entries in self.pairs:
+            head.append('constexpr TzqKindPair %s[] = {%s};' % (
+                name, ', '.join('{%d, %s}' % (k, ('&' + st) if st else 'nullptr') for k, st in entries)))
         head.append('}  // namespace')
         head.append('')
         head.append('const char* const %s::kProductionNames[] = {' % self.cls)
