@@ -7,6 +7,7 @@
 #include <random>
 
 #include "ODBCRefreshCollectionProvider.h"
+#include "OleDbProvider.h"
 #include "TextUtils.h"
 
 TODBCTypeDef* TODBCTypeDefs::FindTypeDef(const std::string& name) const {
@@ -97,8 +98,12 @@ bool TODBCDatabase::DoConnect() {
   SQLRETURN rc = SQLDriverConnectW(FHdbc, nullptr, conn.data(), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
                                    SQL_DRIVER_NOPROMPT);
   std::fill(conn.begin(), conn.end(), 0);
-  const std::string what = "Cannot connect to ODBC data source " +
-                           (FDataSourceName.empty() ? std::string("(driver connection)") : FDataSourceName) + ": ";
+  std::string what = "Cannot connect to ODBC data source " + FDataSourceName + ": ";
+  if (!DriverConnectString.empty()) {
+    const TConnectionString parsed(DriverConnectString);
+    if (auto driver = parsed.Get("Driver")) what = "Cannot connect through ODBC driver '" + *driver + "': ";
+    else if (auto dsn = parsed.Get("DSN")) what = "Cannot connect to ODBC data source " + *dsn + ": ";
+  }
   odbc::Check(rc, SQL_HANDLE_DBC, FHdbc, what);
   FConnected = true;
 

@@ -1,0 +1,129 @@
+#pragma once
+// TADOXDatabase: the source database of the portable catalogue that reads an ADOX-style
+// catalogue (tables, views, columns with properties, indexes, keys) of an OLE DB
+// connection string, and runs its queries on a connection of the provider layer. The base
+// of the Access source (AccessMeta). The catalogue is built when connecting: from the
+// Access file itself for Jet/ACE, from the schema rowsets for the other providers.
+// It owns its connection, catalogue and shared query. One thread at a time.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreMeta.h"
+#include "OleDbProvider.h"
+
+// ADO data type codes of the ADOX catalogue.
+namespace AdoType {
+constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7, BSTR = 8, Error = 10,
+              Boolean = 11, Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, UnsignedSmallInt = 18,
+              UnsignedInt = 19, BigInt = 20, UnsignedBigInt = 21, FileTime = 64, GUID = 72, Binary = 128, Char = 129,
+              WChar = 130, Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, Chapter = 136,
+              VarNumeric = 139, VarChar = 200, LongVarChar = 201, VarWChar = 202, LongVarWChar = 203,
+              VarBinary = 204, LongVarBinary = 205;
+}
+namespace AdoKey {
+constexpr int Primary = 1, Foreign = 2, Unique = 3;
+}
+namespace AdoRule {
+constexpr int None = 0, Cascade = 1, SetNull = 2, SetDefault = 3;
+}
+
+struct TAdoxColumn {
+  std::string Name;
+  int Type = 0;
+  int64_t DefinedSize = 0;
+  int Precision = 0;
+  int NumericScale = 0;
+  int Attributes = 0;  // adColNullable 2
+  std::map<std::string, Variant> Properties;  // "Default", "Description", "Nullable", "Autoincrement", "Increment", "Seed"
+  int SortOrder = 1;                          // index columns: adSortDescending 2
+  std::string RelatedColumn;                  // key columns
+};
+
+struct TAdoxIndex {
+  std::string Name;
+  bool Clustered = false;
+  bool PrimaryKey = false;
+  bool Unique = false;
+  std::vector<TAdoxColumn> Columns;
+};
+
+struct TAdoxKey {
+  std::string Name;
+  int Type = 0;
+  std::string RelatedTable;
+  int DeleteRule = 0;
+  int UpdateRule = 0;
+  std::vector<TAdoxColumn> Columns;
+};
+
+struct TAdoxTable {
+  std::string Name;
+  std::string Type;  // "TABLE", "VIEW", "SYSTEM TABLE", "ACCESS TABLE", "LINK", ...
+  std::vector<TAdoxColumn> Columns;
+  std::vector<TAdoxIndex> Indexes;
+  std::vector<TAdoxKey> Keys;
+};
+
+struct TAdoxCatalog {
+  std::vector<TAdoxTable> Tables;
+  // The first entry of that name whose type is empty or starts with the letter; null when none.
+  const TAdoxTable* Find(const std::string& name, char letter) const;
+};
+
+// The catalogue of an open connection.
+std::unique_ptr<TAdoxCatalog> BuildAdoxCatalog(TOleDbConnection& connection);
+
+class TADOXTable : public TCoreTable {
+public:
+  std::string ClassName() const override { return "TADOXTable"; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+};
+
+class TADOXView : public TCoreView {
+public:
+  std::string ClassName() const override { return "TADOXView"; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+};
+
+class TADOXDatabase : public TCoreDatabase {
+public:
+  TADOXDatabase();
+  ~TADOXDatabase() override;
+  std::string ClassName() const override { return "TADOXDatabase"; }
+
+  std::string GetName() const override { return FConnectionString; }
+  void SetName(const std::string& name) override { FConnectionString = name; }
+  bool GetConnected() const override { return FConnection && FConnection->Connected(); }
+  int32_t GetServerVersion() const override { return 0; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override;
+  bool SupportsIsolationLevel(TTransactionIsolationLevel) const override { return true; }
+  TDataSet* OpenQuery(const std::string& sql, TCoreQueryOptions options) override;
+  std::unique_ptr<TDataSet> CreateQuery(const std::string& sql, TCoreQueryOptions options) override;
+  void CreateDatabase() override;
+
+  // The connection string DoConnect uses (it may hold a password: never log it).
+  virtual std::string GetConnectionString() const { return FConnectionString; }
+  // The catalogue read at connect (raises when not connected).
+  const TAdoxCatalog& Catalog() const;
+  TOleDbConnection& Connection() const;
+  const std::string& QueryName() const { return FQueryName; }
+
+protected:
+  std::unique_ptr<TCoreTables> CreateTables() override;
+  std::unique_ptr<TCoreViews> CreateViews() override;
+  bool DoConnect() override;
+  bool DoDisconnect() override;
+
+private:
+  std::string FConnectionString;
+  std::unique_ptr<TOleDbConnection> FConnection;
+  std::unique_ptr<TAdoxCatalog> FCatalog;
+  std::unique_ptr<TDataSet> FQuery;
+  std::string FQueryName;
+};
