@@ -37,10 +37,16 @@ bool IsNumberText(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    ++i;
+    ++digits;
+  }
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -85,16 +91,20 @@ std::string DecimalWithoutZeros(std::string t) {
 std::string MySQLNumberText(const TField& field) {
   const Variant& v = field.Value();
   switch (v.GetKind()) {
-    case Variant::Kind::Integer: return IntToStr(v.AsInteger());
-    case Variant::Kind::Boolean: return v.AsBoolean() ? "1" : "0";
-    case Variant::Kind::Currency: return CurrencyToString(v.AsCurrencyScaled());
+    case Variant::Kind::Integer:
+      return IntToStr(v.AsInteger());
+    case Variant::Kind::Boolean:
+      return v.AsBoolean() ? "1" : "0";
+    case Variant::Kind::Currency:
+      return CurrencyToString(v.AsCurrencyScaled());
     case Variant::Kind::Float: {
       const double d = v.AsFloat();
       if (!std::isfinite(d)) RaiseNotNumber(field, FloatToStr(d));
       if (std::fabs(d) < 9.2e18 && d == std::trunc(d)) return IntToStr(static_cast<int64_t>(d));
       return FloatToStr(d);
     }
-    default: return DecimalWithoutZeros(CheckedNumberText(field, v.AsString()));
+    default:
+      return DecimalWithoutZeros(CheckedNumberText(field, v.AsString()));
   }
 }
 
@@ -107,10 +117,20 @@ std::string MySQLDateText(TDateTime v) {
 
 bool IsBinaryType(TFieldType t) {
   switch (t) {
-    case TFieldType::ftBytes: case TFieldType::ftVarBytes: case TFieldType::ftBlob: case TFieldType::ftGraphic:
-    case TFieldType::ftParadoxOle: case TFieldType::ftDBaseOle: case TFieldType::ftTypedBinary:
-    case TFieldType::ftCursor: case TFieldType::ftADT: case TFieldType::ftReference: case TFieldType::ftDataSet:
-    case TFieldType::ftOraBlob: case TFieldType::ftInterface: case TFieldType::ftIDispatch:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftCursor:
+    case TFieldType::ftADT:
+    case TFieldType::ftReference:
+    case TFieldType::ftDataSet:
+    case TFieldType::ftOraBlob:
+    case TFieldType::ftInterface:
+    case TFieldType::ftIDispatch:
       return true;
     default:
       return false;
@@ -119,13 +139,18 @@ bool IsBinaryType(TFieldType t) {
 
 TFieldType VariantFieldType(const Variant& v) {
   switch (v.GetKind()) {
-    case Variant::Kind::Integer: return TFieldType::ftInteger;
-    case Variant::Kind::Float: return TFieldType::ftFloat;
-    case Variant::Kind::Currency: return TFieldType::ftCurrency;
+    case Variant::Kind::Integer:
+      return TFieldType::ftInteger;
+    case Variant::Kind::Float:
+      return TFieldType::ftFloat;
+    case Variant::Kind::Currency:
+      return TFieldType::ftCurrency;
     case Variant::Kind::Date:
       return std::trunc(v.AsDateTime()) != 0 ? TFieldType::ftDateTime : TFieldType::ftTime;
-    case Variant::Kind::Boolean: return TFieldType::ftBoolean;
-    default: return TFieldType::ftString;
+    case Variant::Kind::Boolean:
+      return TFieldType::ftBoolean;
+    default:
+      return TFieldType::ftString;
   }
 }
 
@@ -256,8 +281,13 @@ std::string FieldToMSSQLLiteral(const TField& field) {
       if (v.GetKind() == Variant::Kind::Currency) return CurrencyToString(v.AsCurrencyScaled());
       if (v.GetKind() == Variant::Kind::Float) return FloatToStr(v.AsFloat());
       return CheckedNumberText(field, v.AsString());
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftFloat:
-    case TFieldType::ftBCD: case TFieldType::ftAutoInc: case TFieldType::ftLargeint:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
       if (v.GetKind() == Variant::Kind::Boolean) return v.AsBoolean() ? "1" : "0";
       return CheckedNumberText(field, TrimTrailingBlanks(v.AsString()));
     case TFieldType::ftBoolean:
@@ -295,12 +325,20 @@ std::string FieldToMySQLLiteral(const TField* field) {
   if (field->IsNull()) return "NULL";
   const Variant& v = field->Value();
   switch (field->DataType()) {
-    case TFieldType::ftDate: case TFieldType::ftTime: case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
       return MySQLDateText(field->AsDateTime());
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
       return MySQLNumberText(*field);
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord: case TFieldType::ftBoolean:
-    case TFieldType::ftAutoInc: case TFieldType::ftLargeint: {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint: {
       const std::string text = v.AsString();
       if (IsIntegerText(text) || text == "True" || text == "False") return text;
       RaiseNotNumber(*field, text);
@@ -318,8 +356,12 @@ std::string QuoteMySQLName(const std::string& name, const Variant& serverVersion
     bool wellFormed = true;
     for (size_t i = 1; i + 1 < name.size(); ++i) {
       if (name[i] != '`') continue;
-      if (i + 2 < name.size() && name[i + 1] == '`') ++i;
-      else { wellFormed = false; break; }
+      if (i + 2 < name.size() && name[i + 1] == '`')
+        ++i;
+      else {
+        wellFormed = false;
+        break;
+      }
     }
     if (wellFormed) return name;
   }

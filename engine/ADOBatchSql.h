@@ -20,19 +20,19 @@ class TStream;
 
 // A failure of the database layer.
 class EDatabaseError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 // A failure reported by an OLE DB-style provider.
 class EOleException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // What the batch executor needs of a connection: the provider name of its
 // connection string, opening it, and running a command without a result set.
 class IBatchConnection {
-public:
+ public:
   virtual ~IBatchConnection() = default;
   virtual std::string ProviderName() const = 0;
   virtual void Open() = 0;
@@ -47,7 +47,7 @@ using TOnAfterStatementExec = std::function<void(TZADOBatchSql* sender, const st
 using TOnStatementError = std::function<void(TZADOBatchSql* sender, const std::exception& e, bool& stop)>;
 
 class TZADOBatchSql {
-public:
+ public:
   TZADOBatchSql() = default;
 
   // Runs the whole script; the rows affected go to RowsAffected. Raises
@@ -59,7 +59,9 @@ public:
   IBatchConnection* Connection() const { return FConnection; }
   void SetConnection(IBatchConnection* connection) { FConnection = connection; }  // not owned
   TStringList& Sql() { return FSql; }
-  void SetSql(const TStringList& sql) { if (&sql != &FSql) FSql.Assign(sql); }
+  void SetSql(const TStringList& sql) {
+    if (&sql != &FSql) FSql.Assign(sql);
+  }
   // Optional source of the rest of a long script, read in pieces; not owned.
   TStream* SqlStream = nullptr;
   int RowsAffected() const { return FRowsAffected; }
@@ -69,7 +71,7 @@ public:
   TOnAfterStatementExec OnAfterStatementExec;
   TOnStatementError OnStatementError;
 
-private:
+ private:
   int RunStatements();
   IBatchConnection* FConnection = nullptr;
   TStringList FSql;

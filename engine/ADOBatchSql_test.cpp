@@ -16,7 +16,7 @@ namespace {
 // Records every statement and answers a fixed row count; a statement holding
 // FailOn raises the error that Fail makes.
 class RecordingConnection : public IBatchConnection {
-public:
+ public:
   std::string Provider = "SQLOLEDB.1";
   std::vector<std::string> Sent;
   bool Opened = false;
@@ -44,9 +44,9 @@ TEST(TZADOBatchSql, RunsEachBatchWithoutItsGo) {
   b.OnBeforeStatementExec = [&](TZADOBatchSql*, const std::string& sql, bool&, int&) { shown.push_back(sql); };
   b.ExecSQL();
   EXPECT_TRUE(c.Opened);
-  EXPECT_EQ(c.Sent, (std::vector<std::string>{"CREATE TABLE t (a int)\r\n",
-                                              "CREATE VIEW v AS SELECT 'GO' AS a -- GO\r\n",
-                                              "\r\nINSERT INTO t VALUES (1)"}));
+  EXPECT_EQ(c.Sent,
+            (std::vector<std::string>{"CREATE TABLE t (a int)\r\n", "CREATE VIEW v AS SELECT 'GO' AS a -- GO\r\n",
+                                      "\r\nINSERT INTO t VALUES (1)"}));
   EXPECT_EQ(shown, (std::vector<std::string>{"CREATE TABLE t (a int)", "CREATE VIEW v AS SELECT 'GO' AS a -- GO",
                                              "INSERT INTO t VALUES (1)"}));
   EXPECT_EQ(b.RowsAffected(), 6);
@@ -73,9 +73,13 @@ TEST(TZADOBatchSql, ConnectionAndProviderChecks) {
   }
   EXPECT_FALSE(before);
 
-  const std::pair<const char*, bool> providers[] = {
-      {"SQLNCLI10", true}, {"sqloledb.1", true}, {"SQLOLEDB", true}, {"SQLNCLI", true},
-      {"Microsoft.Jet.OLEDB.4.0", false}, {"MSDASQL", false}, {"", false}};
+  const std::pair<const char*, bool> providers[] = {{"SQLNCLI10", true},
+                                                    {"sqloledb.1", true},
+                                                    {"SQLOLEDB", true},
+                                                    {"SQLNCLI", true},
+                                                    {"Microsoft.Jet.OLEDB.4.0", false},
+                                                    {"MSDASQL", false},
+                                                    {"", false}};
   for (const auto& [name, accepted] : providers) {
     RecordingConnection c;
     c.Provider = name;
@@ -148,10 +152,8 @@ TEST(TZADOBatchSql, StatementErrors) {
   }
   // Forgivable classes: database, OLE, operating-system errors and "BLOB file error.".
   const std::pair<std::function<void()>, bool> errors[] = {
-      {[] { throw EOleException("provider failure"); }, true},
-      {[] { throw EOSError(5, "I/O error"); }, true},
-      {[] { throw Exception("BLOB file error."); }, true},
-      {[] { throw Exception("blob file error."); }, false},
+      {[] { throw EOleException("provider failure"); }, true}, {[] { throw EOSError(5, "I/O error"); }, true},
+      {[] { throw Exception("BLOB file error."); }, true},     {[] { throw Exception("blob file error."); }, false},
       {[] { throw std::runtime_error("other"); }, false},
   };
   for (const auto& [fail, forgivable] : errors) {
@@ -181,7 +183,8 @@ TEST(TZADOBatchSql, ReadsALongScriptFromAStreamInPieces) {
   std::string script;
   std::vector<std::string> expected;
   for (int i = 0; script.size() < 25000; ++i) {
-    const std::string stmt = Format("INSERT INTO t VALUES (%d, '%s')", i, std::string(static_cast<size_t>(i % 97), 'x'));
+    const std::string stmt =
+        Format("INSERT INTO t VALUES (%d, '%s')", i, std::string(static_cast<size_t>(i % 97), 'x'));
     expected.push_back(stmt);
     script += stmt + "\r\nGO\r\n";
   }
@@ -241,7 +244,8 @@ TEST(SqlLiterals, FieldToMySQLLiteral) {
       {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2020, 1, 2)), "2020-01-02"},
       {TFieldType::ftDateTime, Variant::FromDate(0.5), "12:00:00"},
       {TFieldType::ftDateTime, Variant::FromDate(-1), "0000-00-00"},
-      {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0)), "2020-01-02 03:04:05"},
+      {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0)),
+       "2020-01-02 03:04:05"},
       {TFieldType::ftFloat, 12.0, "12"},
       {TFieldType::ftFloat, 1.5, "1.5"},
       {TFieldType::ftFloat, 1e300, "1e+300"},
@@ -282,7 +286,8 @@ TEST(SqlLiterals, FieldToMSSQLLiteral) {
       {TFieldType::ftDate, Variant::FromDate(EncodeDate(2021, 3, 4)), "'20210304'"},
       {TFieldType::ftTime, Variant::FromDate(EncodeTime(1, 2, 3, 4)), "'01:02:03.004'"},
       {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2021, 3, 4)), "'20210304'"},
-      {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 7, 0)), "'20210304 05:06:07'"},
+      {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 7, 0)),
+       "'20210304 05:06:07'"},
       {TFieldType::ftDateTime, Variant::FromDate(EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 7, 80)),
        "'20210304 05:06:07.080'"},
       {TFieldType::ftFloat, 2.25, "2.25"},

@@ -10,7 +10,9 @@ void TBaseStatement::SetText(const std::string& text) {
   Analyze();
 }
 
-bool TBaseStatement::IsEmpty() const { return Trim(GetText()).empty(); }
+bool TBaseStatement::IsEmpty() const {
+  return Trim(GetText()).empty();
+}
 
 TBaseStatement* TBaseParser::GetStatement(int index) const {
   if (index < 0 || index >= GetStatementCount()) return nullptr;

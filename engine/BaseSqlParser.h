@@ -23,7 +23,7 @@ inline constexpr TMetaClassTag TMetaDatabaseClass{"TMetaDatabase"};
 class TBaseParser;
 
 class TBaseStatement {
-public:
+ public:
   explicit TBaseStatement(TBaseParser* parser);
   virtual ~TBaseStatement() = default;
   TBaseStatement(const TBaseStatement&) = delete;
@@ -50,12 +50,12 @@ public:
   TBaseParser* Parser;
   int Index = -1;
 
-protected:
+ protected:
   std::string FText;
 };
 
 class TBaseParser {
-public:
+ public:
   TBaseParser() = default;
   virtual ~TBaseParser() = default;
   TBaseParser(const TBaseParser&) = delete;
@@ -73,6 +73,6 @@ public:
 
   std::vector<std::unique_ptr<TBaseStatement>> Statements;
 
-protected:
+ protected:
   void AddStatement(std::unique_ptr<TBaseStatement> statement);
 };

@@ -18,7 +18,10 @@ size_t SkipQuotedOrComment(const std::string& s, size_t i) {
   if (c == '\'' || c == '"') {
     for (size_t k = i + 1; k < n; ++k)
       if (s[k] == c) {
-        if (k + 1 < n && s[k + 1] == c) { ++k; continue; }
+        if (k + 1 < n && s[k + 1] == c) {
+          ++k;
+          continue;
+        }
         return k;
       }
     return n - 1;
@@ -49,7 +52,10 @@ bool TCommonStatement::IsEmpty() const {
   const std::string& s = FText;
   size_t i = 0;
   while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) <= ' ') { ++i; continue; }
+    if (static_cast<unsigned char>(s[i]) <= ' ') {
+      ++i;
+      continue;
+    }
     const bool comment = (s[i] == '-' || s[i] == '/') && i + 1 < s.size() && s[i + 1] == (s[i] == '-' ? '-' : '*');
     if (!comment) return false;
     i = SkipQuotedOrComment(s, i) + 1;
@@ -84,4 +90,6 @@ void TCommonParser::ParseText(const std::string& text, std::stop_token stop) {
   }
 }
 
-void TCommonParser::ParseLines(const TStringList& lines, std::stop_token stop) { ParseText(lines.Text(), stop); }
+void TCommonParser::ParseLines(const TStringList& lines, std::stop_token stop) {
+  ParseText(lines.Text(), stop);
+}

@@ -6,7 +6,7 @@
 #include "BaseSqlParser.h"
 
 class TCommonStatement : public TBaseStatement {
-public:
+ public:
   using TBaseStatement::TBaseStatement;
   bool IsQuery() const override { return true; }
   TMetaClassRef ObjectClass() const override { return nullptr; }
@@ -16,7 +16,7 @@ public:
 };
 
 class TCommonParser : public TBaseParser {
-public:
+ public:
   void ParseText(const std::string& text, std::stop_token stop = {}) override;
   void ParseLines(const TStringList& lines, std::stop_token stop = {}) override;
 

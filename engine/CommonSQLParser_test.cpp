@@ -19,7 +19,8 @@ bool operator==(const Expected& a, const Expected& b) {
   return a.text == b.text && a.start == b.start && a.end == b.end && a.line == b.line && a.empty == b.empty;
 }
 std::ostream& operator<<(std::ostream& os, const Expected& e) {
-  return os << "{\"" << Escaped(e.text) << "\", " << e.start << ", " << e.end << ", " << e.line << ", " << e.empty << "}";
+  return os << "{\"" << Escaped(e.text) << "\", " << e.start << ", " << e.end << ", " << e.line << ", " << e.empty
+            << "}";
 }
 
 TEST(TCommonParser, Splits) {
@@ -31,7 +32,8 @@ TEST(TCommonParser, Splits) {
   const Case cases[] = {
       {"empty script", "", {}},
       {"two statements", "a;b", {{"a", 1, 1, 1, false}, {"b", 3, 3, 1, false}}},
-      {"the line end after the last semicolon is a blank piece", "select 1;\r\n",
+      {"the line end after the last semicolon is a blank piece",
+       "select 1;\r\n",
        {{"select 1", 1, 8, 1, false}, {"\r\n", 10, 11, 2, true}}},
       {"empty pieces are dropped", "x;;y", {{"x", 1, 1, 1, false}, {"y", 4, 4, 1, false}}},
       {"quotes and comments hold semicolons",
@@ -43,10 +45,12 @@ TEST(TCommonParser, Splits) {
        "CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END; $body$ LANGUAGE plpgsql;SELECT $$;$$;",
        {{"CREATE FUNCTION f() RETURNS int AS $body$ BEGIN RETURN 1; END; $body$ LANGUAGE plpgsql", 1, 86, 1, false},
         {"SELECT $$;$$", 88, 99, 1, false}}},
-      {"a dollar inside a name opens nothing", "SELECT a$b FROM v$x; y", {{"SELECT a$b FROM v$x", 1, 19, 1, false},
-                                                                        {" y", 21, 22, 1, false}}},
-      {"bracketed names", "SELECT [it's;x] FROM t; SELECT 'y'", {{"SELECT [it's;x] FROM t", 1, 22, 1, false},
-                                                                   {" SELECT 'y'", 24, 34, 1, false}}},
+      {"a dollar inside a name opens nothing",
+       "SELECT a$b FROM v$x; y",
+       {{"SELECT a$b FROM v$x", 1, 19, 1, false}, {" y", 21, 22, 1, false}}},
+      {"bracketed names",
+       "SELECT [it's;x] FROM t; SELECT 'y'",
+       {{"SELECT [it's;x] FROM t", 1, 22, 1, false}, {" SELECT 'y'", 24, 34, 1, false}}},
       {"an unterminated string runs to the end", "SELECT 'a;b", {{"SELECT 'a;b", 1, 11, 1, false}}},
       {"LF line ends count", "a;\nb;\nc", {{"a", 1, 1, 1, false}, {"\nb", 3, 4, 2, false}, {"\nc", 6, 7, 3, false}}},
   };

@@ -8,41 +8,122 @@
 
 namespace {
 
+// The prefix of each kind, indexed by kind.
 const char* const kPrefixes[97] = {
-    "",                             // 0
-    "CREATE DATABASE ", "ALTER DATABASE ", "DROP DATABASE ", "BACKUP DATABASE ", "RESTORE DATABASE ",
-    "DUMP DATABASE", "LOAD DATABASE ", "USE ", "CREATE TABLE ", "ALTER TABLE ",                        // 1-10
-    "DROP TABLE ", "CREATE VIEW ", "ALTER VIEW ", "DROP VIEW ", "CREATE DEFAULT ",
-    "DROP DEFAULT ", "CREATE INDEX ", "DROP INDEX ", "CREATE RULE ", "DROP RULE ",                     // 11-20
-    "CREATE FUNCTION ", "ALTER FUNCTION ", "DROP FUNCTION ", "CREATE PROCEDURE ", "ALTER PROCEDURE ",
-    "DROP PROCEDURE ", "CREATE PROC ", "ALTER PROC ", "DROP PROC ", "CREATE TRIGGER ",                 // 21-30
-    "ALTER TRIGGER ", "DROP TRIGGER ", "SELECT ", "SELECT ", "INSERT INTO ",
-    "UPDATE ", "DELETE FROM ", "TRUNCATE TABLE ", "READTEXT ", "WRITETEXT ",                           // 31-40
-    "UPDATETEXT ", "BULK INSERT ", "CREATE SCHEMA ", "DENY ", "GRANT ",
-    "REVOKE ", "CREATE STATISTICS ", "DROP STATISTICS ", "UPDATE STATISTICS ", "EXEC SP_GRANTDBACCESS ", // 41-50
-    "EXEC SP_REVOKEDBACCESS ", "EXEC SP_ADDAPPROLE ", "EXEC SP_DROPAPPROLE ", "EXEC SP_ADDROLE ",
-    "EXEC SP_DROPROLE ", "EXEC SP_ADDROLEMEMBER ", "EXEC SP_DROPROLEMEMBER ", "CREATE ROLE ", "ALTER ROLE ",
-    "DROP ROLE ",                                                                                       // 51-60
-    "EXEC SP_ADDTYPE ", "EXEC SP_DROPTYPE ", "EXEC SP_BINDEFAULT ", "EXEC SP_BINDRULE ", "EXECUTE ",
-    "BEGIN ", "COMMIT ", "ROLLBACK ", "CREATE ASSEMBLY ", "ALTER ASSEMBLY ",                           // 61-70
-    "DROP ASSEMBLY ", "ALTER SCHEMA ", "DROP SCHEMA ", "CREATE USER ", "ALTER USER ",
-    "DROP USER ", "CREATE TYPE ", "CREATE TRIGGER ", "ALTER TRIGGER ", "DROP TRIGGER ",                // 71-80
-    "CREATE AGGREGATE ", "DROP AGGREGATE ", "CREATE SYNONYM ", "DROP SYNONYM ", "CREATE PARTITION SCHEME ",
-    "ALTER PARTITION SCHEME ", "DROP PARTITION SCHEME ", "CREATE PARTITION FUNCTION ",
-    "ALTER PARTITION FUNCTION ", "DROP PARTITION FUNCTION ",                                            // 81-90
-    "CONNECT ", "DISCONNECT ", "CREATE XML SCHEMA COLLECTION ", "ALTER XML SCHEMA COLLECTION ",
-    "DROP XML SCHEMA COLLECTION ", "SET BLOBFILE ",                                                     // 91-96
+    "",                               // 0
+    "CREATE DATABASE ",               // 1
+    "ALTER DATABASE ",                // 2
+    "DROP DATABASE ",                 // 3
+    "BACKUP DATABASE ",               // 4
+    "RESTORE DATABASE ",              // 5
+    "DUMP DATABASE",                  // 6
+    "LOAD DATABASE ",                 // 7
+    "USE ",                           // 8
+    "CREATE TABLE ",                  // 9
+    "ALTER TABLE ",                   // 10
+    "DROP TABLE ",                    // 11
+    "CREATE VIEW ",                   // 12
+    "ALTER VIEW ",                    // 13
+    "DROP VIEW ",                     // 14
+    "CREATE DEFAULT ",                // 15
+    "DROP DEFAULT ",                  // 16
+    "CREATE INDEX ",                  // 17
+    "DROP INDEX ",                    // 18
+    "CREATE RULE ",                   // 19
+    "DROP RULE ",                     // 20
+    "CREATE FUNCTION ",               // 21
+    "ALTER FUNCTION ",                // 22
+    "DROP FUNCTION ",                 // 23
+    "CREATE PROCEDURE ",              // 24
+    "ALTER PROCEDURE ",               // 25
+    "DROP PROCEDURE ",                // 26
+    "CREATE PROC ",                   // 27
+    "ALTER PROC ",                    // 28
+    "DROP PROC ",                     // 29
+    "CREATE TRIGGER ",                // 30
+    "ALTER TRIGGER ",                 // 31
+    "DROP TRIGGER ",                  // 32
+    "SELECT ",                        // 33
+    "SELECT ",                        // 34
+    "INSERT INTO ",                   // 35
+    "UPDATE ",                        // 36
+    "DELETE FROM ",                   // 37
+    "TRUNCATE TABLE ",                // 38
+    "READTEXT ",                      // 39
+    "WRITETEXT ",                     // 40
+    "UPDATETEXT ",                    // 41
+    "BULK INSERT ",                   // 42
+    "CREATE SCHEMA ",                 // 43
+    "DENY ",                          // 44
+    "GRANT ",                         // 45
+    "REVOKE ",                        // 46
+    "CREATE STATISTICS ",             // 47
+    "DROP STATISTICS ",               // 48
+    "UPDATE STATISTICS ",             // 49
+    "EXEC SP_GRANTDBACCESS ",         // 50
+    "EXEC SP_REVOKEDBACCESS ",        // 51
+    "EXEC SP_ADDAPPROLE ",            // 52
+    "EXEC SP_DROPAPPROLE ",           // 53
+    "EXEC SP_ADDROLE ",               // 54
+    "EXEC SP_DROPROLE ",              // 55
+    "EXEC SP_ADDROLEMEMBER ",         // 56
+    "EXEC SP_DROPROLEMEMBER ",        // 57
+    "CREATE ROLE ",                   // 58
+    "ALTER ROLE ",                    // 59
+    "DROP ROLE ",                     // 60
+    "EXEC SP_ADDTYPE ",               // 61
+    "EXEC SP_DROPTYPE ",              // 62
+    "EXEC SP_BINDEFAULT ",            // 63
+    "EXEC SP_BINDRULE ",              // 64
+    "EXECUTE ",                       // 65
+    "BEGIN ",                         // 66
+    "COMMIT ",                        // 67
+    "ROLLBACK ",                      // 68
+    "CREATE ASSEMBLY ",               // 69
+    "ALTER ASSEMBLY ",                // 70
+    "DROP ASSEMBLY ",                 // 71
+    "ALTER SCHEMA ",                  // 72
+    "DROP SCHEMA ",                   // 73
+    "CREATE USER ",                   // 74
+    "ALTER USER ",                    // 75
+    "DROP USER ",                     // 76
+    "CREATE TYPE ",                   // 77
+    "CREATE TRIGGER ",                // 78
+    "ALTER TRIGGER ",                 // 79
+    "DROP TRIGGER ",                  // 80
+    "CREATE AGGREGATE ",              // 81
+    "DROP AGGREGATE ",                // 82
+    "CREATE SYNONYM ",                // 83
+    "DROP SYNONYM ",                  // 84
+    "CREATE PARTITION SCHEME ",       // 85
+    "ALTER PARTITION SCHEME ",        // 86
+    "DROP PARTITION SCHEME ",         // 87
+    "CREATE PARTITION FUNCTION ",     // 88
+    "ALTER PARTITION FUNCTION ",      // 89
+    "DROP PARTITION FUNCTION ",       // 90
+    "CONNECT ",                       // 91
+    "DISCONNECT ",                    // 92
+    "CREATE XML SCHEMA COLLECTION ",  // 93
+    "ALTER XML SCHEMA COLLECTION ",   // 94
+    "DROP XML SCHEMA COLLECTION ",    // 95
+    "SET BLOBFILE ",                  // 96
 };
 
 // A second prefix some kinds also match.
 const char* AlternatePrefix(int kind) {
   switch (kind) {
-    case 24: return "CREATE PROC ";
-    case 65: return "EXEC ";
-    case 35: return "INSERT ";
-    case 37: return "DELETE ";
-    case 62: return "DROP TYPE ";
-    default: return nullptr;
+    case 24:
+      return "CREATE PROC ";
+    case 65:
+      return "EXEC ";
+    case 35:
+      return "INSERT ";
+    case 37:
+      return "DELETE ";
+    case 62:
+      return "DROP TYPE ";
+    default:
+      return nullptr;
   }
 }
 
@@ -52,17 +133,21 @@ size_t MatchCreateIndex(const std::string& m) {
   size_t i = 7;
   for (;;) {
     if (m.compare(i, 6, "INDEX ") == 0) return i + 6;
-    if (m.compare(i, 7, "UNIQUE ") == 0) i += 7;
-    else if (m.compare(i, 10, "CLUSTERED ") == 0) i += 10;
-    else if (m.compare(i, 13, "NONCLUSTERED ") == 0) i += 13;
-    else return 0;
+    if (m.compare(i, 7, "UNIQUE ") == 0)
+      i += 7;
+    else if (m.compare(i, 10, "CLUSTERED ") == 0)
+      i += 10;
+    else if (m.compare(i, 13, "NONCLUSTERED ") == 0)
+      i += 13;
+    else
+      return 0;
   }
 }
 
 // ------------------------------------------------------------ name reading
 
 class NameReader {
-public:
+ public:
   explicit NameReader(const std::string& s) : S(s) {}
 
   void SkipBlanks() {
@@ -78,7 +163,11 @@ public:
       const char close = S[I] == '[' ? ']' : '"';
       for (++I; I < S.size(); ++I) {
         if (S[I] == close) {
-          if (I + 1 < S.size() && S[I + 1] == close) { out += close; ++I; continue; }
+          if (I + 1 < S.size() && S[I + 1] == close) {
+            out += close;
+            ++I;
+            continue;
+          }
           ++I;
           break;
         }
@@ -136,7 +225,11 @@ std::string QuotedArgument(const std::string& s, int n) {
     std::string out;
     for (i = open + 1; i < s.size(); ++i) {
       if (s[i] == '\'') {
-        if (i + 1 < s.size() && s[i + 1] == '\'') { out += '\''; ++i; continue; }
+        if (i + 1 < s.size() && s[i + 1] == '\'') {
+          out += '\'';
+          ++i;
+          continue;
+        }
         break;
       }
       out += s[i];
@@ -158,8 +251,8 @@ std::string LastNamePart(const std::string& s) {
 }
 
 bool IsClauseWord(const std::string& w) {
-  static const char* const kWords[] = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "OPTION",
-                                       "FOR",   "INTO",  "COMPUTE"};
+  static const char* const kWords[] = {"WHERE",     "GROUP",  "ORDER", "HAVING", "UNION",  "EXCEPT",
+                                       "INTERSECT", "OPTION", "FOR",   "INTO",   "COMPUTE"};
   for (const char* k : kWords)
     if (SameText(w, k)) return true;
   return false;
@@ -178,17 +271,34 @@ std::vector<std::string> SelectSources(const std::string& text) {
     r.SkipBlanks();
     if (r.I >= text.size()) break;
     const char c = text[r.I];
-    if (c == '(') { ++depth; ++r.I; expectSource = false; continue; }
-    if (c == ')') { if (depth == 0) break; --depth; ++r.I; continue; }
+    if (c == '(') {
+      ++depth;
+      ++r.I;
+      expectSource = false;
+      continue;
+    }
+    if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+      ++r.I;
+      continue;
+    }
     if (c == '\'') {
       r.I = text.find('\'', r.I + 1);
       if (r.I == std::string::npos) break;
       ++r.I;
       continue;
     }
-    if (depth > 0) { ++r.I; continue; }
+    if (depth > 0) {
+      ++r.I;
+      continue;
+    }
     if (c == ';') break;
-    if (c == ',') { expectSource = true; ++r.I; continue; }
+    if (c == ',') {
+      expectSource = true;
+      ++r.I;
+      continue;
+    }
     if (expectSource) {
       const std::string name = r.Qualified(2);
       if (!name.empty()) out.push_back(name);
@@ -197,8 +307,10 @@ std::vector<std::string> SelectSources(const std::string& text) {
     }
     const size_t before = r.I;
     const std::string w = r.Ident();
-    if (SameText(w, "JOIN") || SameText(w, "APPLY")) expectSource = true;
-    else if (IsClauseWord(w)) break;
+    if (SameText(w, "JOIN") || SameText(w, "APPLY"))
+      expectSource = true;
+    else if (IsClauseWord(w))
+      break;
     if (r.I == before) ++r.I;
   }
   return out;
@@ -296,7 +408,8 @@ void TMSStatement::Analyze() {
   } else if (in({17, 30, 31})) {
     const std::string first = r.Ident();
     const size_t keep = r.I;
-    if (r.Ident() == "ON") names.push_back(r.Qualified() + "." + first);
+    if (r.Ident() == "ON")
+      names.push_back(r.Qualified() + "." + first);
     else {
       r.I = keep;
       names.push_back(first);
@@ -307,10 +420,14 @@ void TMSStatement::Analyze() {
   } else if (k == 18 || k == 48 || k == 32) {
     for (const std::string& q : r.QualifiedList(3)) {
       const size_t dot = q.rfind('.');
-      if (dot == std::string::npos) names.push_back(q);
-      else if (k == 18) names.push_back(q.substr(dot + 1) + " on " + q.substr(0, dot));
-      else if (k == 48) names.push_back(q.substr(0, dot));
-      else names.push_back(q.substr(dot + 1));
+      if (dot == std::string::npos)
+        names.push_back(q);
+      else if (k == 18)
+        names.push_back(q.substr(dot + 1) + " on " + q.substr(0, dot));
+      else if (k == 48)
+        names.push_back(q.substr(0, dot));
+      else
+        names.push_back(q.substr(dot + 1));
     }
   } else if (range(44, 46)) {
     const size_t to = rest.find(" TO ");
@@ -376,7 +493,8 @@ void TMSParser::Parse(const std::string& text, const TStringList& lines, std::st
     if (length == 0) break;
     // After a GO on its own line the line end behind it is still unread when the
     // next batch starts there.
-    if (!first && (text[static_cast<size_t>(start - 1)] == '\r' || text[static_cast<size_t>(start - 1)] == '\n')) ++line;
+    if (!first && (text[static_cast<size_t>(start - 1)] == '\r' || text[static_cast<size_t>(start - 1)] == '\n'))
+      ++line;
     first = false;
     while (line >= 1 && line <= lines.Count() && Trim(lines[line - 1]).empty()) ++line;
     if (Trim(tokens).empty()) continue;
@@ -395,4 +513,6 @@ void TMSParser::ParseText(const std::string& text, std::stop_token stop) {
   Parse(text, lines, stop);
 }
 
-void TMSParser::ParseLines(const TStringList& lines, std::stop_token stop) { Parse(lines.Text(), lines, stop); }
+void TMSParser::ParseLines(const TStringList& lines, std::stop_token stop) {
+  Parse(lines.Text(), lines, stop);
+}

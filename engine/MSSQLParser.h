@@ -28,24 +28,24 @@ inline constexpr TMetaClassTag TMSPartitionFuncClass{"TMSPartitionFunc"};
 inline constexpr TMetaClassTag TMSXMLSchemaCollClass{"TMSXMLSchemaColl"};
 
 class TMSStatement : public TBaseStatement {
-public:
+ public:
   using TBaseStatement::TBaseStatement;
   bool IsQuery() const override { return FKind == 34 || FKind == 65; }
   TMetaClassRef ObjectClass() const override;
   void Analyze() override;
   int Kind() const override { return FKind; }
 
-private:
+ private:
   uint8_t FKind = 0;
 };
 
 class TMSParser : public TBaseParser {
-public:
+ public:
   // Positions refer to text itself.
   void ParseText(const std::string& text, std::stop_token stop = {}) override;
   void ParseLines(const TStringList& lines, std::stop_token stop = {}) override;
 
-private:
+ private:
   void Parse(const std::string& text, const TStringList& lines, std::stop_token stop);
 };
 

@@ -40,7 +40,8 @@ TEST(TMSParser, SplitsBatches) {
   };
   const Case cases[] = {
       {"empty script", "", {}},
-      {"two batches; the line end after the last GO gives none", "SELECT 1\r\nGO\r\nSELECT 2\r\nGO\r\n",
+      {"two batches; the line end after the last GO gives none",
+       "SELECT 1\r\nGO\r\nSELECT 2\r\nGO\r\n",
        {{"SELECT 1\r\n", 1, 13, 1}, {"\r\nSELECT 2\r\n", 13, 27, 3}}},
       {"no GO: one batch to the end", "SELECT 1;\r\nSELECT 2", {{"SELECT 1;\r\nSELECT 2", 1, 20, 1}}},
       {"GO inside strings and comments does not cut",
@@ -95,7 +96,9 @@ TEST(TMSStatement, Classifies) {
       {"DROP TRIGGER dbo.tr", 32, {"tr"}, &TMSTriggerClass},
       {"INSERT t VALUES (1)", 35, {"t"}, &TMSTableClass},
       {"SELECT a INTO n FROM t", 33, {"t"}, &TMSTableClass},
-      {"/* head */ SELECT a FROM dbo.t1 JOIN t2 ON 1 = 1, (SELECT 1) x WHERE 1 = 1", 34, {"dbo.t1", "t2"},
+      {"/* head */ SELECT a FROM dbo.t1 JOIN t2 ON 1 = 1, (SELECT 1) x WHERE 1 = 1",
+       34,
+       {"dbo.t1", "t2"},
        &TMSTableClass},
       {"CREATE SCHEMA AUTHORIZATION bob", 43, {"bob"}, &TMSSchemaClass},
       {"CREATE DATABASE [my db]", 1, {"my db"}, &TMetaDatabaseClass},

@@ -166,13 +166,20 @@ void TMyStatement::Analyze() {
     std::string names;
     const size_t plen = std::strlen(r.prefix);
     switch (r.names) {
-      case Rule::kNone: break;
-      case Rule::kPrefix: names = TakeNames(Trim(norm.substr(plen))); break;
-      case Rule::kLock: names = TakeLockedTables(norm.substr(plen)); break;
+      case Rule::kNone:
+        break;
+      case Rule::kPrefix:
+        names = TakeNames(Trim(norm.substr(plen)));
+        break;
+      case Rule::kLock:
+        names = TakeLockedTables(norm.substr(plen));
+        break;
       case Rule::kThrough: {
         const size_t at = upper.find(r.through);
-        if (at != std::string::npos) names = TakeNames(Trim(norm.substr(at + std::strlen(r.through))));
-        else if (FKind == 40) names = TakeNames(Trim(norm.substr(plen)));
+        if (at != std::string::npos)
+          names = TakeNames(Trim(norm.substr(at + std::strlen(r.through))));
+        else if (FKind == 40)
+          names = TakeNames(Trim(norm.substr(plen)));
         break;
       }
     }
@@ -183,7 +190,18 @@ void TMyStatement::Analyze() {
 
 bool TMyStatement::IsQuery() const {
   switch (FKind) {
-    case 9: case 12: case 13: case 14: case 15: case 16: case 17: case 33: case 37: case 38: case 46: case 51:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 33:
+    case 37:
+    case 38:
+    case 46:
+    case 51:
     case 58:
       return true;
     default:
@@ -230,4 +248,6 @@ void TMyParser::ParseText(const std::string& text, std::stop_token stop) {
   }
 }
 
-void TMyParser::ParseLines(const TStringList& lines, std::stop_token stop) { ParseText(lines.Text(), stop); }
+void TMyParser::ParseLines(const TStringList& lines, std::stop_token stop) {
+  ParseText(lines.Text(), stop);
+}

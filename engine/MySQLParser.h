@@ -19,7 +19,7 @@ inline constexpr TMetaClassTag TMyTriggerClass{"TMyTrigger"};
 inline constexpr TMetaClassTag TMyEventClass{"TMyEvent"};
 
 class TMyStatement : public TBaseStatement {
-public:
+ public:
   using TBaseStatement::TBaseStatement;
   bool IsQuery() const override;
   TMetaClassRef ObjectClass() const override;
@@ -27,12 +27,12 @@ public:
   int Kind() const override { return FKind; }
   bool IsDelimiter() const override { return FKind == 59; }
 
-private:
+ private:
   uint8_t FKind = 0;
 };
 
 class TMyParser : public TBaseParser {
-public:
+ public:
   void ParseText(const std::string& text, std::stop_token stop = {}) override;
   void ParseLines(const TStringList& lines, std::stop_token stop = {}) override;
 };

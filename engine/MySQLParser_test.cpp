@@ -55,19 +55,23 @@ TEST(TMyParser, SplitsScripts) {
       {"default delimiter: a body semicolon does not cut",
        "CREATE PROCEDURE p() BEGIN SELECT 1; END; SELECT 2;",
        {{"CREATE PROCEDURE p() BEGIN SELECT 1; END", 1, 41, 1}, {"SELECT 2", 43, 51, 1}}},
-      {"CR LF line ends become LF", "SELECT 1,\r\n  2;\r\n\r\nSELECT 3;\r\n",
+      {"CR LF line ends become LF",
+       "SELECT 1,\r\n  2;\r\n\r\nSELECT 3;\r\n",
        {{"SELECT 1,\n  2", 1, 15, 1}, {"SELECT 3", 20, 28, 4}}},
-      {"strings and comments holding semicolons", "SELECT ';', \"a;b\", `c;d` -- e;f\n, 'g\\';h' /* i;j */;",
+      {"strings and comments holding semicolons",
+       "SELECT ';', \"a;b\", `c;d` -- e;f\n, 'g\\';h' /* i;j */;",
        {{"SELECT ';', \"a;b\", `c;d` \n, 'g\\';h' ", 1, 52, 1}}},
-      {"a dropped comment still separates tokens", "SELECT a/* x */FROM t;SELECT 1# c\nFROM dual;",
+      {"a dropped comment still separates tokens",
+       "SELECT a/* x */FROM t;SELECT 1# c\nFROM dual;",
        {{"SELECT a FROM t", 1, 22, 1}, {"SELECT 1\nFROM dual", 23, 44, 1}}},
-      {"minus minus without a blank is no comment", "UPDATE t SET a = a--1 WHERE id = 2;",
+      {"minus minus without a blank is no comment",
+       "UPDATE t SET a = a--1 WHERE id = 2;",
        {{"UPDATE t SET a = a--1 WHERE id = 2", 1, 35, 1}}},
       {"a script without a final terminator", "SELECT 1;\nSELECT 2", {{"SELECT 1", 1, 9, 1}, {"SELECT 2", 11, 18, 2}}},
-      {"UTF-8 text passes byte for byte", "SELECT 'caf\xc3\xa9;', `na\xc3\xafve` FROM \xe2\x82\xac;",
+      {"UTF-8 text passes byte for byte",
+       "SELECT 'caf\xc3\xa9;', `na\xc3\xafve` FROM \xe2\x82\xac;",
        {{"SELECT 'caf\xc3\xa9;', `na\xc3\xafve` FROM \xe2\x82\xac", 1, 35, 1}}},
-      {"statement start behind leading comments", "-- head\n  /* c */ SELECT 1;",
-       {{"SELECT 1", 19, 27, 2}}},
+      {"statement start behind leading comments", "-- head\n  /* c */ SELECT 1;", {{"SELECT 1", 19, 27, 2}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Split(c.script), c.statements) << c.name;
 }
@@ -259,18 +263,45 @@ TEST(TMyParser, SplitsADump) {
   }
 }
 
-// Runs one statement on the test server with the mariadb client, exactly as
-// given: the client's own delimiter is a text that no statement holds.
-TProcessResult RunOnServer(const testenv::MariaDbSettings& db, const std::string& database, const std::string& sql) {
+// Runs statements in one session of the mariadb client, each exactly as given:
+// the client's own delimiter is a text that no statement holds. The client
+// stops at the first failing statement and names it.
+TProcessResult RunOnServer(const testenv::MariaDbSettings& db, const std::string& database,
+                           const std::vector<std::string>& statements) {
   const std::string program = FindProgram("mariadb");
-  std::vector<std::string> args = {"--no-defaults", "--protocol=tcp", "-h", db.Host, "-P", std::to_string(db.Port),
-                                   "-u", db.User, "--batch", "--raw", "--skip-column-names", "--comments",
+  std::vector<std::string> args = {"--no-defaults",
+                                   "--protocol=tcp",
+                                   "-h",
+                                   db.Host,
+                                   "-P",
+                                   std::to_string(db.Port),
+                                   "-u",
+                                   db.User,
+                                   "--batch",
+                                   "--raw",
+                                   "--skip-column-names",
+                                   "--comments",
                                    "--delimiter=#~tv~#"};
   if (!database.empty()) args.push_back("--database=" + database);
   TProcessOptions o;
-  o.Input = sql + "\n#~tv~#\n";
+  o.Input.emplace();
+  for (const std::string& sql : statements) *o.Input += sql + "\n#~tv~#\n";
   o.ExtraEnv = {"MYSQL_PWD=" + db.Password};
   return RunProcess(program, args, o);
+}
+
+TProcessResult RunOnServer(const testenv::MariaDbSettings& db, const std::string& database, const std::string& sql) {
+  return RunOnServer(db, database, std::vector<std::string>{sql});
+}
+
+// The statements a script sends to the server: DELIMITER commands and empty pieces left out.
+std::vector<std::string> ServerStatements(const TBaseParser& p) {
+  std::vector<std::string> out;
+  for (int i = 0; i < p.GetStatementCount(); ++i) {
+    const TBaseStatement& s = *p.GetStatement(i);
+    if (!s.IsDelimiter() && !s.IsEmpty()) out.push_back(s.GetText());
+  }
+  return out;
 }
 
 TEST(TMyParser, DumpRunsOnTheServerStatementByStatement) {
@@ -284,24 +315,71 @@ TEST(TMyParser, DumpRunsOnTheServerStatementByStatement) {
 
   TMyParser p;
   p.ParseText(kDump);
-  std::string lastOutput;
-  int sent = 0;
-  for (int i = 0; i < p.GetStatementCount(); ++i) {
-    const TBaseStatement& s = *p.GetStatement(i);
-    if (s.IsDelimiter() || s.IsEmpty()) continue;
-    const TProcessResult r = RunOnServer(*db, database, s.GetText());
-    ASSERT_EQ(r.ExitCode, 0) << "statement " << i << " at line " << s.Line << " failed: " << r.Errors << "\n"
-                             << s.GetText();
-    lastOutput = r.Output;
-    ++sent;
-  }
-  EXPECT_EQ(sent, 15);
+  const std::vector<std::string> statements = ServerStatements(p);
+  EXPECT_EQ(statements.size(), 15u);
+  const TProcessResult run = RunOnServer(*db, database, statements);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const std::string lastOutput = run.Output;
   EXPECT_EQ(Trim(lastOutput), "4");
-  const TProcessResult rows =
-      RunOnServer(*db, database, "SELECT CONCAT_WS('|', id, name, note) FROM item ORDER BY id");
+  const TProcessResult rows = RunOnServer(*db, database, "SELECT CONCAT_WS('|', id, name, note) FROM item ORDER BY id");
   EXPECT_EQ(rows.Output,
             "1|semi;colon|it's -- not a comment\n2|GO|# neither; \\\n3|a'b|/* nor */ this\n4|four;4|count;3\n");
   RunOnServer(*db, "", "DROP DATABASE IF EXISTS " + database);
+}
+
+// A dump that mariadb-dump itself writes (routines, triggers, events, views) is
+// split and replayed into an empty database, which then holds the same objects.
+TEST(TMyParser, RealDumpReplaysIntoAnEmptyDatabase) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const auto db = testenv::MariaDb();
+  ASSERT_TRUE(db);
+  const std::string dumpProgram = FindProgram("mariadb-dump");
+  ASSERT_FALSE(dumpProgram.empty()) << "mariadb-dump is not installed";
+  const std::string source = "tv_dump_source", target = "tv_dump_target";
+  for (const std::string& d : {source, target}) {
+    ASSERT_EQ(RunOnServer(*db, "", "DROP DATABASE IF EXISTS " + d).ExitCode, 0);
+    ASSERT_EQ(RunOnServer(*db, "", "CREATE DATABASE " + d).ExitCode, 0);
+  }
+  const char* const objects[] = {
+      "CREATE TABLE t (id INT PRIMARY KEY, s VARCHAR(50), n TEXT)",
+      "INSERT INTO t VALUES (1, 'a;b', 'it''s\\\\ -- x'), (2, 'DELIMITER ;;', NULL), (3, '/* c */', '#')",
+      "CREATE VIEW v AS SELECT id, s FROM t WHERE id > 1",
+      "CREATE PROCEDURE p(IN x INT) BEGIN DECLARE y INT; SET y = CASE WHEN x > 0 THEN 1 ELSE 2 END; "
+      "IF y = 1 THEN SELECT 'one;'; END IF; END",
+      "CREATE FUNCTION f(x INT) RETURNS INT DETERMINISTIC BEGIN RETURN x * 2; END",
+      "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN IF NEW.n IS NULL THEN SET NEW.n = 'none;'; END IF; END",
+  };
+  for (const char* sql : objects) {
+    const TProcessResult r = RunOnServer(*db, source, sql);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors << "\n" << sql;
+  }
+  TProcessOptions o;
+  o.ExtraEnv = {"MYSQL_PWD=" + db->Password};
+  const TProcessResult dump =
+      RunProcess(dumpProgram,
+                 {"--no-defaults", "--protocol=tcp", "-h", db->Host, "-P", std::to_string(db->Port), "-u", db->User,
+                  "--routines", "--triggers", "--skip-dump-date", source},
+                 o);
+  ASSERT_EQ(dump.ExitCode, 0) << dump.Errors;
+
+  TMyParser p;
+  p.ParseText(dump.Output);
+  int delimiters = 0;
+  for (int i = 0; i < p.GetStatementCount(); ++i) delimiters += p.GetStatement(i)->IsDelimiter();
+  const TProcessResult replay = RunOnServer(*db, target, ServerStatements(p));
+  ASSERT_EQ(replay.ExitCode, 0) << replay.Errors;
+  EXPECT_GE(delimiters, 4);
+  for (const std::string& d : {source, target})
+    ASSERT_EQ(RunOnServer(*db, d, "INSERT INTO t (id, s) VALUES (4, 'x')").ExitCode, 0);
+  const std::string check =
+      "SELECT CONCAT_WS('|', (SELECT GROUP_CONCAT(CONCAT_WS(',', id, s, n) ORDER BY id SEPARATOR '/') FROM t), "
+      "(SELECT COUNT(*) FROM v), f(21), (SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = "
+      "DATABASE()), (SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema = DATABASE()))";
+  const TProcessResult a = RunOnServer(*db, source, check), b = RunOnServer(*db, target, check);
+  ASSERT_EQ(b.ExitCode, 0) << b.Errors;
+  EXPECT_EQ(Trim(b.Output), Trim(a.Output));
+  EXPECT_EQ(Trim(b.Output), "1,a;b,it's\\ -- x/2,DELIMITER ;;/3,/* c */,#/4,x,none;|3|42|2|1");
+  for (const std::string& d : {source, target}) RunOnServer(*db, "", "DROP DATABASE IF EXISTS " + d);
 }
 
 }  // namespace

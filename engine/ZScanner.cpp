@@ -62,8 +62,10 @@ TZTokenType TZScanner::ReadRawToken(int& startPos, int& startLine, std::string& 
   bool number = IsDigit(c), point = false;
   while (!AtEnd() && !IsDelimiterChar(At(FPosition)) && !IsQuoteChar(At(FPosition))) {
     const char d = At(FPosition++);
-    if (d == '.') point = true;
-    else if (!IsDigit(d)) number = false;
+    if (d == '.')
+      point = true;
+    else if (!IsDigit(d))
+      number = false;
     text += d;
   }
   if (number) return point ? stkFloat : stkInteger;

@@ -22,7 +22,7 @@ enum TZTokenType : int {
 };
 
 class TZScanner {
-public:
+ public:
   TZScanner() = default;
   virtual ~TZScanner() = default;
   TZScanner(const TZScanner&) = delete;
@@ -47,7 +47,7 @@ public:
   bool ShowLineEnds = false;
   bool DetectKeywords = true;
 
-protected:
+ protected:
   // One token without filtering; the start position and line of the token come back too.
   virtual TZTokenType ReadRawToken(int& startPos, int& startLine, std::string& text);
   virtual bool KeepComment() const { return false; }

@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const kKeywords[] = {"select", "update", "delete", "create", "drop",  "explain", "from",  "where",
-                                 "order",  "by",     "group",  "having", "set",   "values",  "into",  "union",
-                                 "all",    "distinct", "left", "right",  "on",    "join",    "outer", "inner"};
+const char* const kKeywords[] = {"select", "update",   "delete", "create", "drop", "explain", "from",  "where",
+                                 "order",  "by",       "group",  "having", "set",  "values",  "into",  "union",
+                                 "all",    "distinct", "left",   "right",  "on",   "join",    "outer", "inner"};
 
 bool IsKeyword(const std::string& word) {
   if (word.size() > 8) return false;
@@ -128,7 +128,9 @@ TZTokenType TZSqlScanner::ReadBlockComment(std::string& text) {
   return stkComment;
 }
 
-TZTokenType TZSqlScanner::ReadString(std::string& text) { return ReadDoubledQuoteString(text); }
+TZTokenType TZSqlScanner::ReadString(std::string& text) {
+  return ReadDoubledQuoteString(text);
+}
 
 TZTokenType TZSqlScanner::ReadDoubledQuoteString(std::string& text) {
   const char q = text[0];
@@ -214,10 +216,14 @@ TZTokenType TZSqlScanner::ReadSymbol(std::string& text) {
 TZTokenType TZSqlScanner::ReadWordOrKeyword(std::string& text) {
   const char c = text[0];
   TZTokenType kind;
-  if (c == '.') kind = stkFloat;
-  else if (IsDigit(c)) kind = stkInteger;
-  else if (IsWordChar(c)) kind = stkWord;
-  else return stkUnknown;
+  if (c == '.')
+    kind = stkFloat;
+  else if (IsDigit(c))
+    kind = stkInteger;
+  else if (IsWordChar(c))
+    kind = stkWord;
+  else
+    return stkUnknown;
   const size_t from = static_cast<size_t>(FPosition - 1);
   size_t i = from;
   while (i < FBuffer.size() && IsWordChar(FBuffer[i])) {
@@ -236,11 +242,15 @@ std::string TZSqlScanner::ReadWhitespace() {
   return FBuffer.substr(static_cast<size_t>(from - 1), static_cast<size_t>(FPosition - from));
 }
 
-bool TZSqlScanner::IsStatementEnd(const std::string&, const std::string& token, TZTokenType) { return token == ";"; }
+bool TZSqlScanner::IsStatementEnd(const std::string&, const std::string& token, TZTokenType) {
+  return token == ";";
+}
 
 void TZSqlScanner::AdjustStatement(std::string&, const std::string&, int&) {}
 
-bool TZSqlScanner::IsDelimiterCommand(const std::string&) const { return false; }
+bool TZSqlScanner::IsDelimiterCommand(const std::string&) const {
+  return false;
+}
 
 void TZSqlScanner::ReadStatement(int& startPos, int& length, std::string& text, int& startLine) {
   text.clear();
@@ -281,8 +291,10 @@ void TZSqlScanner::ReadStatement(int& startPos, int& length, std::string& text, 
       text += tok;
     }
     const std::string ws = ReadWhitespace();
-    if (KeepWhitespace) text += ws;
-    else if (!ws.empty()) text += ' ';
+    if (KeepWhitespace)
+      text += ws;
+    else if (!ws.empty())
+      text += ' ';
     kind = ReadToken(tokPos, tokLine, tok);
   }
   // The length runs through the terminator; a line end that ends a statement
@@ -370,8 +382,10 @@ bool TZPgSqlScanner::IsStatementEnd(const std::string& text, const std::string& 
   if (token.size() == 1 && token[0] == RuleBracket) {
     ++RuleDepth;
   } else if (token.size() == 1 && token[0] == closer) {
-    if (RuleDepth == 0) InRuleBody = false;
-    else --RuleDepth;
+    if (RuleDepth == 0)
+      InRuleBody = false;
+    else
+      --RuleDepth;
   }
   return false;
 }
@@ -380,12 +394,26 @@ std::string TZPgSqlScanner::QuoteString(const std::string& text) const {
   std::string out = "'";
   for (char c : text) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '"': case '\'': case '\\': out += '\\'; out += c; break;
-      default: out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+      case '\'':
+      case '\\':
+        out += '\\';
+        out += c;
+        break;
+      default:
+        out += c;
     }
   }
   return out + "'";
@@ -410,9 +438,13 @@ TZTokenType TZMySqlScanner::ReadComment(std::string& text) {
   return stkUnknown;
 }
 
-TZTokenType TZMySqlScanner::ReadString(std::string& text) { return ReadEscapedString(text); }
+TZTokenType TZMySqlScanner::ReadString(std::string& text) {
+  return ReadEscapedString(text);
+}
 
-bool TZMySqlScanner::IsDelimiterCommand(const std::string& text) const { return StartsText("DELIMITER ", text); }
+bool TZMySqlScanner::IsDelimiterCommand(const std::string& text) const {
+  return StartsText("DELIMITER ", text);
+}
 
 bool TZMySqlScanner::IsStatementEnd(const std::string& text, const std::string& token, TZTokenType kind) {
   const bool isWord = kind == stkWord || kind == stkKeyword;
@@ -427,8 +459,8 @@ bool TZMySqlScanner::IsStatementEnd(const std::string& text, const std::string& 
   if (InRoutineBody) {
     // An open CASE is held as a label of its own, so that the END of a CASE
     // expression ("END;", "END)", "END AS") closes the CASE, not the block.
-    const bool closesLoop = SameText(token, "IF") || SameText(token, "LOOP") || SameText(token, "WHILE") ||
-                            SameText(token, "REPEAT");
+    const bool closesLoop =
+        SameText(token, "IF") || SameText(token, "LOOP") || SameText(token, "WHILE") || SameText(token, "REPEAT");
     if (isWord && SameText(token, "BEGIN")) {
       BlockLabels.Push(newest == ":" ? RecentTokens.Get(1) : std::string());
     } else if (isWord && SameText(token, "CASE") && !SameText(newest, "END")) {
@@ -471,12 +503,26 @@ std::string TZMySqlScanner::QuoteString(const std::string& text) const {
   std::string out = "'";
   for (char c : text) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      case '"': case '\'': case '\\': out += '\\'; out += c; break;
-      default: out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '"':
+      case '\'':
+      case '\\':
+        out += '\\';
+        out += c;
+        break;
+      default:
+        out += c;
     }
   }
   return out + "'";
@@ -492,10 +538,15 @@ std::string TZMySqlScanner::UnquoteString(const std::string& text) const {
 
 std::unique_ptr<TZSqlScanner> CreateSqlScanner(int dialect) {
   switch (dialect) {
-    case 1: return std::make_unique<TZPgSqlScanner>();
-    case 2: return std::make_unique<TZIbSqlScanner>();
-    case 3: return std::make_unique<TZMsSqlScanner>();
-    case 4: return std::make_unique<TZOraSqlScanner>();
-    default: return std::make_unique<TZMySqlScanner>();
+    case 1:
+      return std::make_unique<TZPgSqlScanner>();
+    case 2:
+      return std::make_unique<TZIbSqlScanner>();
+    case 3:
+      return std::make_unique<TZMsSqlScanner>();
+    case 4:
+      return std::make_unique<TZOraSqlScanner>();
+    default:
+      return std::make_unique<TZMySqlScanner>();
   }
 }

@@ -14,12 +14,14 @@
 
 // A small list of recent texts, newest first; MaxCount 0 means no limit.
 class TTokenList {
-public:
+ public:
   explicit TTokenList(int maxCount = 0) : MaxCount(maxCount) {}
   void Push(const std::string& s);
   // The i-th newest entry, empty when there is none.
   std::string Get(int i) const { return i >= 0 && i < Items.Count() ? Items[i] : std::string(); }
-  void Pop() { if (Items.Count() > 0) Items.Delete(0); }
+  void Pop() {
+    if (Items.Count() > 0) Items.Delete(0);
+  }
   int Count() const { return Items.Count(); }
   void Clear() { Items.Clear(); }
 
@@ -28,7 +30,7 @@ public:
 };
 
 class TZSqlScanner : public TZScanner {
-public:
+ public:
   // Reads the next statement: its start position and start line, its length in
   // characters of the script (through its terminator) and its text without the
   // terminator. Sets EndOfText when the statement ended at the end of the text.
@@ -45,7 +47,7 @@ public:
   // White space between tokens is kept as written (else one blank stands for it).
   bool KeepWhitespace = false;
 
-protected:
+ protected:
   TZTokenType ReadRawToken(int& startPos, int& startLine, std::string& text) override;
   // Each reader sees the token's first character in text and Position behind it;
   // stkUnknown means the reader does not claim the token.
@@ -69,13 +71,13 @@ class TZIbSqlScanner : public TZSqlScanner {};
 class TZOraSqlScanner : public TZSqlScanner {};
 
 class TZMsSqlScanner : public TZSqlScanner {
-protected:
+ protected:
   TZTokenType ReadComment(std::string& text) override;
   bool IsStatementEnd(const std::string& text, const std::string& token, TZTokenType kind) override;
 };
 
 class TZPgSqlScanner : public TZSqlScanner {
-public:
+ public:
   std::string QuoteString(const std::string& text) const override;
   std::string UnquoteString(const std::string& text) const override;
 
@@ -84,14 +86,14 @@ public:
   int RuleDepth = 0;
   bool DollarQuotes = false;
 
-protected:
+ protected:
   TZTokenType ReadComment(std::string& text) override;
   TZTokenType ReadString(std::string& text) override;
   bool IsStatementEnd(const std::string& text, const std::string& token, TZTokenType kind) override;
 };
 
 class TZMySqlScanner : public TZSqlScanner {
-public:
+ public:
   bool IsDelimiterCommand(const std::string& text) const override;
   std::string QuoteString(const std::string& text) const override;
   std::string UnquoteString(const std::string& text) const override;
@@ -102,7 +104,7 @@ public:
   // The delimiter set by the last DELIMITER command; empty for the default ";".
   std::string Delimiter;
 
-protected:
+ protected:
   bool KeepComment() const override { return BlockLabels.Count() > 0; }
   bool IsIdentQuoteChar(char c) const override { return c == '`'; }
   TZTokenType ReadComment(std::string& text) override;

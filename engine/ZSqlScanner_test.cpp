@@ -11,7 +11,9 @@ struct Tok {
   std::string text;
   bool operator==(const Tok& o) const { return kind == o.kind && text == o.text; }
 };
-std::ostream& operator<<(std::ostream& os, const Tok& t) { return os << t.kind << ":'" << t.text << "'"; }
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+  return os << t.kind << ":'" << t.text << "'";
+}
 
 std::vector<Tok> Tokens(int dialect, const std::string& text, bool lineEnds = false, bool comments = false) {
   auto s = CreateSqlScanner(dialect);
@@ -53,14 +55,28 @@ std::vector<Stmt> Statements(TZSqlScanner& s, const std::string& text) {
 
 TEST(ZSqlScanner, TokenKinds) {
   EXPECT_EQ(Tokens(0, "SELECT a.b.c, 1.2.3 FROM `t``x` WHERE x >= 'it''s' <> \"q\""),
-            (std::vector<Tok>{{stkKeyword, "SELECT"}, {stkWord, "a.b.c"}, {stkSeparator, ","},
-                              {stkFloat, "1.2.3"}, {stkKeyword, "FROM"}, {stkQuotedIdent, "`t``x`"},
-                              {stkKeyword, "WHERE"}, {stkWord, "x"}, {stkOperator, ">="}, {stkString, "'it'"},
-                              {stkString, "'s'"}, {stkOperator, "<>"}, {stkString, "\"q\""}}));
+            (std::vector<Tok>{{stkKeyword, "SELECT"},
+                              {stkWord, "a.b.c"},
+                              {stkSeparator, ","},
+                              {stkFloat, "1.2.3"},
+                              {stkKeyword, "FROM"},
+                              {stkQuotedIdent, "`t``x`"},
+                              {stkKeyword, "WHERE"},
+                              {stkWord, "x"},
+                              {stkOperator, ">="},
+                              {stkString, "'it'"},
+                              {stkString, "'s'"},
+                              {stkOperator, "<>"},
+                              {stkString, "\"q\""}}));
   // Bytes of 128 and above are tokens of their own; line ends are one LF.
-  EXPECT_EQ(Tokens(3, "a\xc3\xa9\r\n.5 [x]", true),
-            (std::vector<Tok>{{stkWord, "a"}, {stkUnknown, "\xc3"}, {stkUnknown, "\xa9"}, {stkLineEnd, "\n"},
-                              {stkFloat, ".5"}, {stkBracket, "["}, {stkWord, "x"}, {stkBracket, "]"}}));
+  EXPECT_EQ(Tokens(3, "a\xc3\xa9\r\n.5 [x]", true), (std::vector<Tok>{{stkWord, "a"},
+                                                                      {stkUnknown, "\xc3"},
+                                                                      {stkUnknown, "\xa9"},
+                                                                      {stkLineEnd, "\n"},
+                                                                      {stkFloat, ".5"},
+                                                                      {stkBracket, "["},
+                                                                      {stkWord, "x"},
+                                                                      {stkBracket, "]"}}));
   // The SQL Server string doubles its quote; the MySQL one also escapes with a backslash.
   EXPECT_EQ(Tokens(3, "'a''b' 'c\\'"), (std::vector<Tok>{{stkString, "'a''b'"}, {stkString, "'c\\'"}}));
   EXPECT_EQ(Tokens(0, "'c\\'d' x"), (std::vector<Tok>{{stkString, "'c\\'d'"}, {stkWord, "x"}}));
@@ -73,10 +89,17 @@ TEST(ZSqlScanner, Comments) {
   // "/*/" does not close the comment it opens.
   EXPECT_EQ(Tokens(3, "/*/ x */y", false, true), (std::vector<Tok>{{stkComment, "/*/ x */"}, {stkWord, "y"}}));
   // MySQL: "#" comments, versioned comments are SQL, "--" needs a blank behind it.
-  EXPECT_EQ(Tokens(0, "# c\n/*!40101 x */ 1--1 -- c"),
-            (std::vector<Tok>{{stkOperator, "/"}, {stkOperator, "*"}, {stkOperator, "!"}, {stkInteger, "40101"},
-                              {stkWord, "x"}, {stkOperator, "*"}, {stkOperator, "/"}, {stkInteger, "1"},
-                              {stkOperator, "-"}, {stkOperator, "-"}, {stkInteger, "1"}}));
+  EXPECT_EQ(Tokens(0, "# c\n/*!40101 x */ 1--1 -- c"), (std::vector<Tok>{{stkOperator, "/"},
+                                                                         {stkOperator, "*"},
+                                                                         {stkOperator, "!"},
+                                                                         {stkInteger, "40101"},
+                                                                         {stkWord, "x"},
+                                                                         {stkOperator, "*"},
+                                                                         {stkOperator, "/"},
+                                                                         {stkInteger, "1"},
+                                                                         {stkOperator, "-"},
+                                                                         {stkOperator, "-"},
+                                                                         {stkInteger, "1"}}));
   // The generic scanner uses "//" line comments; "--" is two operators there.
   EXPECT_EQ(Tokens(2, "a // c\n--"), (std::vector<Tok>{{stkWord, "a"}, {stkOperator, "-"}, {stkOperator, "-"}}));
 }
@@ -105,10 +128,11 @@ TEST(ZSqlScanner, SqlServerStatementsEndAtGo) {
 
 TEST(ZSqlScanner, PostgreSqlRuleBodyIsOneStatement) {
   auto s = CreateSqlScanner(1);
-  const auto st =
-      Statements(*s, "CREATE RULE r AS ON INSERT TO t DO INSTEAD (INSERT INTO a VALUES (1); INSERT INTO b VALUES (2)); x;");
+  const auto st = Statements(
+      *s, "CREATE RULE r AS ON INSERT TO t DO INSTEAD (INSERT INTO a VALUES (1); INSERT INTO b VALUES (2)); x;");
   ASSERT_EQ(st.size(), 2u);
-  EXPECT_EQ(st[0].text, "CREATE RULE r AS ON INSERT TO t DO INSTEAD (INSERT INTO a VALUES (1); INSERT INTO b VALUES (2))");
+  EXPECT_EQ(st[0].text,
+            "CREATE RULE r AS ON INSERT TO t DO INSTEAD (INSERT INTO a VALUES (1); INSERT INTO b VALUES (2))");
   EXPECT_EQ(st[1].text, "x");
 }
 
@@ -138,8 +162,10 @@ TEST(ZSqlScanner, MySqlBodiesAndDelimiters) {
   const Case cases[] = {
       {"two slashes behind END end the body",
        "DELIMITER //\nCREATE PROCEDURE p() BEGIN SELECT 1; END//\nDELIMITER ;\nSELECT 2;",
-       {{"DELIMITER //", 1, 12, 1}, {"CREATE PROCEDURE p() BEGIN SELECT 1; END", 14, 42, 2},
-        {"DELIMITER ;", 57, 11, 3}, {"SELECT 2", 69, 9, 4}}},
+       {{"DELIMITER //", 1, 12, 1},
+        {"CREATE PROCEDURE p() BEGIN SELECT 1; END", 14, 42, 2},
+        {"DELIMITER ;", 57, 11, 3},
+        {"SELECT 2", 69, 9, 4}}},
       {"a custom delimiter at the end of the text leaves the last statement whole",
        "DELIMITER $$\nSELECT 1$$\nSELECT 2",
        {{"DELIMITER $$", 1, 12, 1}, {"SELECT 1", 14, 10, 2}, {"SELECT 2", 25, 8, 3}}},
@@ -156,12 +182,18 @@ TEST(ZSqlScanner, MySqlBodiesAndDelimiters) {
          "RETURN (CASE a WHEN 1 THEN 1 END); END",
          1, 136, 1},
         {"SELECT 3", 138, 9, 1}}},
-      {"versioned comments keep all their characters", "/*!40101 SET NAMES utf8 */;",
+      {"versioned comments keep all their characters",
+       "/*!40101 SET NAMES utf8 */;",
        {{"/*!40101 SET NAMES utf8 */", 1, 27, 1}}},
-      {"DELIMITER ; restores the default", "DELIMITER ;;\nSELECT 1;;\nDELIMITER ;\nSELECT 2;SELECT 3;",
-       {{"DELIMITER ;;", 1, 12, 1}, {"SELECT 1", 14, 10, 2}, {"DELIMITER ;", 25, 11, 3},
-        {"SELECT 2", 37, 9, 4}, {"SELECT 3", 46, 9, 4}}},
-      {"CR LF line ends become LF, leading line ends move the start", "\r\n\r\nSELECT\r\n 1;\r\nx",
+      {"DELIMITER ; restores the default",
+       "DELIMITER ;;\nSELECT 1;;\nDELIMITER ;\nSELECT 2;SELECT 3;",
+       {{"DELIMITER ;;", 1, 12, 1},
+        {"SELECT 1", 14, 10, 2},
+        {"DELIMITER ;", 25, 11, 3},
+        {"SELECT 2", 37, 9, 4},
+        {"SELECT 3", 46, 9, 4}}},
+      {"CR LF line ends become LF, leading line ends move the start",
+       "\r\n\r\nSELECT\r\n 1;\r\nx",
        {{"SELECT\n 1", 5, 11, 3}, {"x", 18, 1, 5}}},
   };
   for (const auto& c : cases) {

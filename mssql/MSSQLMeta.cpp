@@ -52,7 +52,9 @@ std::string RemoveSQLComments(const std::string& text) {
 
 namespace {
 
-bool IsWordDelimiter(char c) { return c != '\0' && std::strchr("\t\n\r \"'(),-/;[]", c) != nullptr; }
+bool IsWordDelimiter(char c) {
+  return c != '\0' && std::strchr("\t\n\r \"'(),-/;[]", c) != nullptr;
+}
 
 bool MatchAt(const std::string& text, size_t p, const std::string& word, bool ignoreCase) {
   const std::string_view part(text.data() + p, word.size());
@@ -67,7 +69,7 @@ int FindSQLWord(const std::string& text, const std::string& word, bool wholeWord
   const char first = word[0];
   const char firstOther = ignoreCase && std::isalpha(static_cast<unsigned char>(first))
                               ? static_cast<char>(std::islower(static_cast<unsigned char>(first)) ? std::toupper(first)
-                                                                                                   : std::tolower(first))
+                                                                                                  : std::tolower(first))
                               : first;
   size_t p = 0;
   while (p <= last) {
