@@ -1,0 +1,3 @@
+#include "MySQLTables.h"
+
+TMyTables::TMyTables(TPersistent* owner) : TMetaTables(owner) {}
