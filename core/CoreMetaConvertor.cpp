@@ -1,0 +1,300 @@
+#include "CoreMetaConvertor.h"
+
+
+#include "Exception.h"
+#include "TextFunx.h"
+#include "TextUtils.h"
+
+namespace {
+
+template <class T>
+const T& SourceAs(const TPersistent& source, const TPersistent& target) {
+  auto* s = dynamic_cast<const T*>(&source);
+  if (!s) throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + target.ClassName());
+  return *s;
+}
+
+const char* const kItemSeparator = "<<X?X>>";
+
+bool InList(const std::string& text, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (SameText(text, w)) return true;
+  return false;
+}
+
+// A plain number, optionally negative: "-1", "2.50".
+bool IsSignedNumber(const std::string& s) {
+  size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+  if (i >= s.size()) return false;
+  bool digits = false, point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') digits = true;
+    else if (s[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digits;
+}
+
+// The text is one pair of brackets around the rest: "(0)", not "(a)+(b)".
+bool IsEnclosedInBrackets(const std::string& s) {
+  if (s.size() < 3 || s.front() != '(' || s.back() != ')') return false;
+  int depth = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    else if (s[i] == ')') {
+      --depth;
+      if (depth == 0 && i + 1 < s.size()) return false;
+    }
+  }
+  return depth == 0;
+}
+
+std::string Dequote(const std::string& s) { return DequoteText(DequoteText(s, '\'', '\0'), '"', '\0'); }
+
+}  // namespace
+
+// ---- options and rules ----
+
+const TPropTable* TCoreDBConvertorOptions::Published() const {
+  using T = TCoreDBConvertorOptions;
+  static const TPropTable t(nullptr, {
+      Prop::Integer<T>("NameRules", &T::NameRules),
+      Prop::Integer<T>("NamesCase", &T::NamesCase),
+      Prop::Boolean<T>("UseTargetNameRules", &T::UseTargetNameRules),
+      Prop::Boolean<T>("ConvertDefaults", &T::ConvertDefaults),
+      Prop::Boolean<T>("KeepNotNull", &T::KeepNotNull),
+      Prop::Boolean<T>("ConvertNames", &T::ConvertNames),
+  });
+  return &t;
+}
+
+void TCoreDBConvertorOptions::Assign(const TPersistent& source) {
+  const auto& s = SourceAs<TCoreDBConvertorOptions>(source, *this);
+  NameRules = s.NameRules;
+  NamesCase = s.NamesCase;
+  UseTargetNameRules = s.UseTargetNameRules;
+  ConvertDefaults = s.ConvertDefaults;
+  KeepNotNull = s.KeepNotNull;
+  ConvertNames = s.ConvertNames;
+}
+
+const TPropTable* TCoreFieldMap::Published() const {
+  using T = TCoreFieldMap;
+  static const TPropTable t(nullptr, {
+      Prop::String<T>("SourceTypeName", &T::SourceTypeName),
+      Prop::Enum<T>("SourceFieldType", SQLFieldTypeNames(), &T::SourceFieldType),
+      Prop::Integer<T>("Size", &T::Size),
+      Prop::Integer<T>("Precision", &T::Precision),
+      Prop::Boolean<T>("Enabled", &T::Enabled),
+      Prop::Boolean<T>("MaxSize", &T::MaxSize),
+  });
+  return &t;
+}
+
+void TCoreFieldMap::Assign(const TPersistent& source) {
+  const auto& s = SourceAs<TCoreFieldMap>(source, *this);
+  SourceTypeName = s.SourceTypeName;
+  SourceFieldType = s.SourceFieldType;
+  Size = s.Size;
+  Precision = s.Precision;
+  Enabled = s.Enabled;
+  MaxSize = s.MaxSize;
+}
+
+TCoreFieldMaps::TCoreFieldMaps(TCoreFieldMapClass itemClass) : FItemClass(std::move(itemClass)) {}
+
+int TCoreFieldMaps::IndexOfMap(const std::string& typeText, TSQLFieldType fieldType) const {
+  int byType = -1, catchAll = -1;
+  for (int i = 0; i < Count(); ++i) {
+    const TCoreFieldMap* m = GetItem(i);
+    if (!m->Enabled) continue;
+    if (!m->SourceTypeName.empty() && SameText(m->SourceTypeName, typeText)) return i;
+    if (byType < 0 && m->SourceFieldType == fieldType) byType = i;
+    if (catchAll < 0 && m->SourceFieldType == TSQLFieldType::sqlftUnknown) catchAll = i;
+  }
+  return byType >= 0 ? byType : catchAll;
+}
+
+// ---- the convertor ----
+
+TCoreDBConvertor::TCoreDBConvertor() = default;
+TCoreDBConvertor::~TCoreDBConvertor() = default;
+
+void TCoreDBConvertor::Construct() {
+  FOptions = CreateOptions();
+  FFieldMaps = CreateFieldMaps();
+  for (TStringList* list : {&FSelection, &FTableNames, &FItemNames}) {
+    list->SetSorted(true);
+    list->SetDuplicates(TDuplicates::dupIgnore);
+  }
+  const bool caseSensitive = IsCaseSensitive();
+  FTableNames.SetCaseSensitive(caseSensitive);
+  FItemNames.SetCaseSensitive(caseSensitive);
+  Initialize();
+}
+
+std::unique_ptr<TCoreDBConvertorOptions> TCoreDBConvertor::CreateOptions() {
+  return std::make_unique<TCoreDBConvertorOptions>();
+}
+
+std::unique_ptr<TCoreFieldMaps> TCoreDBConvertor::CreateFieldMaps() { return std::make_unique<TCoreFieldMaps>(); }
+
+void TCoreDBConvertor::DoConvert(TCoreDatabase&, TMetaDatabase&) {}
+
+void TCoreDBConvertor::Convert(TCoreDatabase& source, TMetaDatabase& target) {
+  FTableNames.Clear();
+  FItemNames.Clear();
+  FSource = &source;
+  FTarget = &target;
+  try {
+    DoConvert(source, target);
+  } catch (...) {
+    FSource = nullptr;
+    FTarget = nullptr;
+    throw;
+  }
+  FSource = nullptr;
+  FTarget = nullptr;
+}
+
+void TCoreDBConvertor::SetObjectSelected(bool selected, TCoreItemId id) {
+  const std::string key = std::to_string(id);
+  int index = 0;
+  const bool found = FSelection.Find(key, index);
+  if (selected && !found) FSelection.Add(key);
+  else if (!selected && found) FSelection.Delete(index);
+}
+
+bool TCoreDBConvertor::IsObjectSelected(TCoreItemId id) const {
+  int index = 0;
+  return FSelection.Find(std::to_string(id), index);
+}
+
+bool TCoreDBConvertor::IsCaseSensitive() const { return NameRulesCaseSensitive(FOptions ? FOptions->NameRules : 0); }
+
+bool TCoreDBConvertor::IsValidTableNameChar(char32_t c) const {
+  return c < 0x80 && IsValidNameChar(static_cast<char>(c), FOptions->NameRules);
+}
+
+int TCoreDBConvertor::GetMaxTableNameLength() const { return MaxTableNameLength(FOptions->NameRules); }
+
+bool TCoreDBConvertor::IsValidFieldNameChar(char32_t c) const {
+  return c < 0x80 && IsValidNameChar(static_cast<char>(c), FOptions->NameRules);
+}
+
+int TCoreDBConvertor::GetMaxFieldNameLength() const { return MaxFieldNameLength(FOptions->NameRules); }
+
+bool TCoreDBConvertor::IsValidFirstNameChar(char32_t c) const {
+  return c < 0x80 && IsValidNameStartChar(static_cast<char>(c), FOptions->NameRules);
+}
+
+bool TCoreDBConvertor::IsReservedWord(const std::string&) const { return false; }
+
+std::string TCoreDBConvertor::MakeValidName(const std::string& name, const std::string& defaultWord,
+                                            bool forItem) const {
+  const size_t maxLength = static_cast<size_t>(forItem ? GetMaxFieldNameLength() : GetMaxTableNameLength());
+  std::string result;
+  size_t length = 0;
+  bool inInvalidRun = false, copiedValid = false;
+  size_t i = 0;
+  while (i < name.size()) {
+    const char32_t c = NextUtf8(name, i);
+    const bool valid = forItem ? IsValidFieldNameChar(c) : IsValidTableNameChar(c);
+    if (valid) {
+      if (length + 1 > maxLength) break;
+      AppendUtf8(result, c);
+      ++length;
+      inInvalidRun = false;
+      copiedValid = true;
+    } else if (!inInvalidRun) {
+      if (length + 1 > maxLength) break;
+      result += '_';
+      ++length;
+      inInvalidRun = true;
+    }
+  }
+  // Nothing but replaced characters: the name had no valid character at all.
+  if (!copiedValid) result.clear();
+
+  if (result.empty()) {
+    result = defaultWord;
+  } else {
+    bool onlyNumber = true;
+    for (char ch : result)
+      if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',')) onlyNumber = false;
+    size_t first = 0;
+    if (onlyNumber || !IsValidFirstNameChar(NextUtf8(result, first))) result = defaultWord + result;
+  }
+  if (FOptions->NamesCase == 1) result = Utf8Lower(result);
+  else if (FOptions->NamesCase == 2) result = Utf8Upper(result);
+  return result;
+}
+
+std::string TCoreDBConvertor::GetUniqueTableName(const std::string& name, const std::string& defaultWord) {
+  const std::string valid = MakeValidName(name, defaultWord, false);
+  int counter = 0;
+  std::string suffix;
+  if (valid == defaultWord) {
+    suffix = "1";
+    counter = 1;
+  }
+  int index = 0;
+  while (FTableNames.Find(valid + suffix, index)) suffix = std::to_string(++counter);
+  FTableNames.Add(valid + suffix);
+  return valid + suffix;
+}
+
+std::string TCoreDBConvertor::GetUniqueTableItemName(const std::string& itemName, const std::string& tableName,
+                                                     bool reset, const std::string& defaultWord) {
+  if (reset) FItemNames.Clear();
+  const std::string valid = MakeValidName(itemName, defaultWord, true);
+  const std::string prefix = tableName + kItemSeparator;
+  int counter = 0;
+  std::string suffix;
+  if (valid == defaultWord) {
+    suffix = "1";
+    counter = 1;
+  }
+  int index = 0;
+  while (FItemNames.Find(prefix + valid + suffix, index)) suffix = std::to_string(++counter);
+  FItemNames.Add(prefix + valid + suffix);
+  return valid + suffix;
+}
+
+TServerKind TCoreDBConvertor::SourceServerKind(const TCoreField& field) const {
+  if (const TCoreDatabase* db = field.GetDatabase()) return db->ServerKind;
+  return FSource ? FSource->ServerKind : ServerKind::Unknown;
+}
+
+std::string TCoreDBConvertor::CleanDefault(const TCoreField& field) const {
+  const TServerKind kind = SourceServerKind(field);
+  std::string text = field.DefaultValue;
+  if (kind == ServerKind::PostgreSQL) {
+    for (const char* ending : {"::character varying", "::bpchar", "::text"})
+      if (EndsWithText(ending, text, true)) text.resize(text.size() - std::char_traits<char>::length(ending));
+  }
+  text = Dequote(text);
+  if (kind == ServerKind::MSSQL) {
+    // SQL Server wraps defaults in brackets, often twice: ((0)).
+    while (IsEnclosedInBrackets(text)) text = text.substr(1, text.size() - 2);
+    if (GetTargetServerKind() != ServerKind::MSSQL && StartsStr("N'", text)) text = Dequote(text.substr(1));
+  }
+  return text;
+}
+
+std::string TCoreDBConvertor::ConvertDefaultValue(const TCoreField& field) const {
+  const std::string text = CleanDefault(field);
+  if (SourceServerKind(field) == ServerKind::MSSQL && InList(text, {"CURRENT_TIMESTAMP", "current timestamp"}))
+    return GetLiteralText(LiteralKind::MSSQLCurrentTimestamp);
+  if (InList(text, {"1", "true", "yes", "=yes"})) return GetLiteralText(LiteralKind::True);
+  if (InList(text, {"0", "false", "no", "=no"})) return GetLiteralText(LiteralKind::False);
+  if (InList(text, {"now()", "CURRENT_TIMESTAMP", "getdate()", "current_date", "current date", "sysdate", "=now()",
+                    "=date()"}))
+    return GetLiteralText(LiteralKind::CurrentDateTime);
+  if (InList(text, {"user_name()", "CURRENT_USER"})) return GetLiteralText(LiteralKind::CurrentUser);
+  // A negative number is a value, not an expression.
+  if (IsSignedNumber(text)) return text;
+  if (text.find_first_of("+-\\*()\r\n") != std::string::npos) return {};
+  if (LowerCase(text).find("create ") != std::string::npos) return {};
+  return text;
+}
