@@ -143,6 +143,11 @@ bool TzqBaseParser::LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& ki
   return list.KeepIf([&](TzqWayPoint* wp) { return !kinds.Has(TokenKind(wp->TokenPosition + 2)); });
 }
 
+bool TzqBaseParser::LookAheadNotTextIn(TzqWayPointsList& list, const TStringList& texts) {
+  if (list.Empty()) return false;
+  return list.KeepIf([&](TzqWayPoint* wp) { return texts.IndexOf(TokenAt(wp->TokenPosition + 1).Text) < 0; });
+}
+
 bool TzqBaseParser::LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count) {
   if (list.Empty()) return false;
   return list.KeepIf([&](TzqWayPoint* wp) {

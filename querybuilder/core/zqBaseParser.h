@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "StringList.h"
 #include "zqWayPoints.h"
 
 class TzqBaseScanner;
@@ -120,6 +121,8 @@ public:
   bool LookAheadIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAheadNotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
   bool LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& kinds);
+  // Drops the way points whose next token's text is in texts (by the list's own search).
+  bool LookAheadNotTextIn(TzqWayPointsList& list, const TStringList& texts);
   // Keeps the way points whose next two tokens fit one of the pairs. A way point dropped for
   // its second token would have taken the first one, so the farthest position counts it.
   bool LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count);

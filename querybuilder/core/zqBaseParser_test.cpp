@@ -138,6 +138,29 @@ TEST(TzqBaseParser, PrimitivesOnEmptyListsDoNothing) {
   EXPECT_FALSE(r.Parser.LookAheadIn(*l, TzqKindSet{1, 2}));
 }
 
+TEST(TzqBaseParser, LookAheadFiltersByKindPairAndText) {
+  ExampleRun r;
+  r.Scanner.Scan("x y");
+  TzqListLease l;
+  TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
+  l->Add(root);
+  static constexpr TzqKindSet ys{2};
+  static constexpr TzqKindPair xThenY[] = {{1, &ys}};
+  EXPECT_TRUE(r.Parser.LookAheadPairs(*l, xThenY, 1));
+  static constexpr TzqKindPair xThenX[] = {{1, nullptr}, {3, &ys}};
+  EXPECT_TRUE(r.Parser.LookAheadPairs(*l, xThenX, 2));
+  TStringList texts{"q", "x"};
+  EXPECT_FALSE(r.Parser.LookAheadNotTextIn(*l, texts));
+  EXPECT_TRUE(l->Empty());
+
+  TzqWayPoint* again = TzqQBWayPointsCache::Acquire(nullptr, 0);
+  l->Add(again);
+  static constexpr TzqKindSet xs{1};
+  static constexpr TzqKindPair xThenXOnly[] = {{1, &xs}};
+  EXPECT_FALSE(r.Parser.LookAheadPairs(*l, xThenXOnly, 1));
+  EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 1);  // the first token would have been taken
+}
+
 TEST(TzqWayPointsList, ReferencesFollowTheOperations) {
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();

@@ -335,6 +335,10 @@ class Emitter:
         for p in preds:
             if p.startswith('?next2not'):
                 continue
+            m = re.match(r'\?version(>=|<|==)(\d+)$', p)
+            if m:
+                conds.append('ServerVersion %s %s' % (m.group(1), m.group(2)))
+                continue
             neg = p.startswith('?!')
             flag = p[2:] if neg else p[1:]
             if flag not in ('FullCondition', 'LeftOperandIsCondition'):
