@@ -40,7 +40,8 @@ void TzqCstReader::Done() const {
 }
 
 TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context)
-    : SQLContext(context), Scanner(scanner), FDecisionPath(TzqQBWayPointListsCache::Acquire()) {}
+    : SQLContext(context), Scanner(scanner), FTokens(&scanner->Tokens()),
+      FDecisionPath(TzqQBWayPointListsCache::Acquire()) {}
 
 TzqBaseParser::~TzqBaseParser() {
   ReleaseKept();
@@ -57,6 +58,7 @@ void TzqBaseParser::ReleaseKept() {
 }
 
 const TzqToken& TzqBaseParser::TokenAt(int i) const { return Scanner->GetToken(i); }
+
 
 void TzqBaseParser::DepthExceeded() {
   throw EzqParseLimit(Format(" Text nested too deeply (more than %d levels of constructs)", kMaxDepth),
@@ -75,8 +77,6 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   ReleaseKept();
   FarthestPosition = -1;
   FDepth = 0;
-  FKinds.resize(Scanner->GetTokenCount());
-  for (size_t i = 0; i < FKinds.size(); ++i) FKinds[i] = Scanner->GetToken(static_cast<int>(i)).Kind;
   TzqListLease list;
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();

@@ -16,12 +16,11 @@
 
 #include "Exception.h"
 #include "StringList.h"
+#include "zqBaseScanner.h"
 #include "zqWayPoints.h"
 
-class TzqBaseScanner;
 class TzqBaseSQLContext;
 class TastNode;
-struct TzqToken;
 
 // A set of token kinds, tested by direct lookup.
 struct TzqKindSet {
@@ -152,8 +151,9 @@ protected:
   virtual int ReplayEntry(TzqParseEntry entry) = 0;
 
   // Helpers of the generated code.
+  // Kind of the token at index; past either end, the end token's kind 0.
   int TokenKind(int index) const {
-    return static_cast<unsigned>(index) < FKinds.size() ? FKinds[index] : 0;
+    return static_cast<size_t>(index) < FTokens->size() ? (*FTokens)[index].Kind : 0;
   }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
@@ -174,8 +174,8 @@ private:
   void CheckLive();
   void ReleaseKept();
 
+  const std::vector<TzqToken>* FTokens;  // the scanner's token list
   int FDepth = 0;
-  std::vector<int> FKinds;  // token kinds of the scan being recognised
   std::vector<int> FDecisions;  // the replayed path's decisions, root first
   TzqWayPoint* FKept = nullptr;
   TzqWayPointsList* FDecisionPath;

@@ -97,6 +97,7 @@ public:
   int GetTokenCount() const { return static_cast<int>(FTokens.size()); }
   // An index outside the list gives the last token (the end token after a Scan).
   const TzqToken& GetToken(int index) const;
+  const std::vector<TzqToken>& Tokens() const { return FTokens; }
 
   bool SkipComments = true;
   bool SkipIgnorable = true;
