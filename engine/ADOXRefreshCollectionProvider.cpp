@@ -161,11 +161,19 @@ void TADOXRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
     if (i->Parts.Count() == 0)
       for (const TAdoxColumn& c : k.Columns) i->Parts.Add()->FieldName = c.Name;
   }
+  // A later duplicate goes; the kept index takes over its key flags, so that a primary key
+  // reported after an index on the same columns is not lost.
   for (int a = 0; a < indexes->Count(); ++a) {
-    const TCoreIndex* first = indexes->GetItem(a);
+    TCoreIndex* first = indexes->GetItem(a);
     for (int b = indexes->Count() - 1; b > a; --b) {
       const TCoreIndex* later = indexes->GetItem(b);
-      if ((first->Primary && later->Primary) || first->GetPartsText() == later->GetPartsText()) indexes->Delete(b);
+      if (first->Primary && later->Primary) {
+        indexes->Delete(b);
+      } else if (first->GetPartsText() == later->GetPartsText()) {
+        first->Primary = first->Primary || later->Primary;
+        first->Unique = first->Unique || later->Unique || later->Primary;
+        indexes->Delete(b);
+      }
     }
   }
 }
