@@ -1,5 +1,7 @@
 #include "zqASTNames.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 
 #include "Exception.h"
@@ -321,4 +323,80 @@ void TSQLQualifiedNamesList::Assign(const TSQLQualifiedNamesList& other) {
   if (!FOwns) throw Exception("TSQLQualifiedNamesList: Assign needs a list that owns its names");
   Clear();
   for (auto* n : other.FItems) Add(n->Clone(FContext));
+}
+
+// --- XML ---
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+bool IsElement(xmlNodePtr n, const std::string& tag) {
+  return n->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(n->name);
+}
+
+_xmlNode* SavePart(TastNode* part, xmlDocPtr doc, const std::string& tag) {
+  if (auto* id = dynamic_cast<TastTokenIdentifier*>(part)) return id->SaveToXML(doc, tag);
+  xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(tag), nullptr);
+  auto* tok = dynamic_cast<TastToken*>(part);
+  xmlSetProp(e, X("name"), X(tok ? tok->Text() : std::string()));
+  xmlSetProp(e, X("case_sens"), X("false"));
+  return e;
+}
+
+}  // namespace
+
+_xmlNode* TSQLQualifiedName::SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& partTag) const {
+  xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(tag), nullptr);
+  for (int i = 0; i < PartCount(); ++i) xmlAddChild(e, SavePart(Part(i), doc, partTag));
+  return e;
+}
+
+void TSQLQualifiedName::LoadFromXML(_xmlNode* element, const std::string& partTag) {
+  Clear();
+  if (!element) return;
+  for (xmlNodePtr c = element->children; c; c = c->next) {
+    if (!IsElement(c, partTag)) continue;
+    auto id = NewNode<TastTokenIdentifier>(SQLContext());
+    try {
+      id->LoadFromXML(c);
+    } catch (const Exception&) {
+      continue;  // a part that does not load is skipped
+    }
+    Add(std::move(id));
+  }
+}
+
+_xmlNode* TSQLQualifiedNamesList::SaveToXML(_xmlDoc* doc, const std::string& listTag, const std::string& nameTag) const {
+  xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(listTag), nullptr);
+  for (auto* n : FItems) xmlAddChild(e, n->SaveToXML(doc, nameTag, "item"));
+  return e;
+}
+
+void TSQLQualifiedNamesList::LoadFromXML(_xmlNode* element, const std::string& nameTag) {
+  Clear();
+  if (!element) return;
+  for (xmlNodePtr c = element->children; c; c = c->next) {
+    if (!IsElement(c, nameTag)) continue;
+    auto name = NewNode<TSQLQualifiedName>(FContext);
+    try {
+      name->LoadFromXML(c, "item");
+    } catch (const Exception&) {
+      continue;  // a name that does not load is skipped
+    }
+    Add(std::move(name));
+  }
+}
+
+_xmlNode* TSQLIdentifiersCollection::SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& itemTag) const {
+  xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(tag), nullptr);
+  for (int i = 0; i < GetCount(); ++i) xmlAddChild(e, GetItem(i)->SaveToXML(doc, itemTag));
+  return e;
+}
+
+void TSQLIdentifiersCollection::LoadFromXML(_xmlNode* element, const std::string& itemTag) {
+  Clear();
+  if (!element) return;
+  for (xmlNodePtr c = element->children; c; c = c->next)
+    if (IsElement(c, itemTag)) static_cast<TastTokenIdentifier*>(AddNew())->LoadFromXML(c);
 }

@@ -44,6 +44,11 @@ public:
   virtual void GetNameParts(TastNodeList& list) const;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   std::unique_ptr<TSQLQualifiedName> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLQualifiedName>(ctx); }
+  // A new element named tag (not linked) with one element per part, item 0 first.
+  _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& partTag) const;
+  // Clears the name, then reads one identifier per child element named partTag; an element
+  // that fails to load is skipped.
+  void LoadFromXML(_xmlNode* element, const std::string& partTag);
 };
 
 // Name of a database object or function in FROM, or the qualifier of "source.*".
@@ -110,6 +115,10 @@ public:
   void Sort();
   void Clear();
   void Assign(const TSQLQualifiedNamesList& other);
+  // A new element named listTag (not linked) holding each name under nameTag, parts "item".
+  _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& listTag, const std::string& nameTag) const;
+  // Clears, then loads one name per child element named nameTag; failing names are skipped.
+  void LoadFromXML(_xmlNode* element, const std::string& nameTag);
 
 private:
   TastContext* FContext;
@@ -125,4 +134,8 @@ public:
   TastTokenIdentifier* GetItem(int index) const {
     return static_cast<TastTokenIdentifier*>(TastNodeWithCollection::GetItem(index));
   }
+  _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& itemTag) const;
+  // Clears, then adds one identifier per child element named itemTag; a failing element
+  // ends the load with its error (the identifiers read so far stay).
+  void LoadFromXML(_xmlNode* element, const std::string& itemTag);
 };

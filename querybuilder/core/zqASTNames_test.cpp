@@ -1,5 +1,8 @@
 #include "zqASTNames.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <gtest/gtest.h>
 
 #include "zqASTTestTrees.h"
@@ -151,6 +154,54 @@ TEST(QualifiedName, BoundObjectNameUnbindsToItsSourceName) {
   // The FROM object keeps its own name bound through UnbindAll.
   src->UnbindAll(true);
   EXPECT_EQ(src->ObjectName()->BoundSource, src.get());
+}
+
+TEST(QualifiedName, XmlRoundTripAndMalformedNames) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  TSQLQualifiedNamesList list(&ctx);
+  auto n = NewNode<TSQLQualifiedName>(&ctx);
+  n->AppendIdentifier("db", false);
+  n->AppendIdentifier("My <Table> & \"x\"", true);
+  list.Add(std::move(n));
+  list.AddName("plain", false);
+
+  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlDocSetRootElement(doc, list.SaveToXML(doc, "names", "name"));
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(doc, &text, &size);
+  std::string xml(reinterpret_cast<char*>(text), size);
+  xmlFree(text);
+  xmlFreeDoc(doc);
+  EXPECT_NE(xml.find("case_sens=\"true\""), std::string::npos);
+
+  // One malformed name among good ones: the others load.
+  std::string bad = StringReplace(xml, "<name>", "<name><item name=\"a\" case_sens=\"maybe\"/></name><name>", false);
+  for (const std::string& src : {xml, bad}) {
+    xmlDocPtr d2 = xmlReadMemory(src.data(), static_cast<int>(src.size()), nullptr, nullptr, 0);
+    ASSERT_NE(d2, nullptr);
+    TSQLQualifiedNamesList loaded(&ctx);
+    loaded.LoadFromXML(xmlDocGetRootElement(d2), "name");
+    xmlFreeDoc(d2);
+    ASSERT_EQ(loaded.Count(), src == bad ? 3 : 2);
+    int first = src == bad ? 1 : 0;
+    EXPECT_EQ(loaded.GetItem(first)->GetSQL(), "db.\"My <Table> & \"\"x\"\"\"");
+    EXPECT_EQ(loaded.GetItem(first + 1)->GetSQL(), "plain");
+    if (src == bad) {
+      EXPECT_EQ(loaded.GetItem(0)->PartCount(), 0);
+    }
+  }
+
+  // case_sens as a number.
+  std::string numeric = "<s><i name=\"X\" case_sens=\"1\"/><i name=\"y\" case_sens=\"0\"/></s>";
+  xmlDocPtr d3 = xmlReadMemory(numeric.data(), static_cast<int>(numeric.size()), nullptr, nullptr, 0);
+  auto coll = NewNode<TSQLIdentifiersCollection>(&ctx);
+  coll->LoadFromXML(xmlDocGetRootElement(d3), "i");
+  xmlFreeDoc(d3);
+  ASSERT_EQ(coll->GetCount(), 2);
+  EXPECT_TRUE(coll->GetItem(0)->CaseSensitive());
+  EXPECT_FALSE(coll->GetItem(1)->CaseSensitive());
 }
 
 }  // namespace

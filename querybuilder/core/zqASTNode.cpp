@@ -1,5 +1,7 @@
 #include "zqASTNode.h"
 
+#include <libxml/tree.h>
+
 #include "Exception.h"
 #include "TextUtils.h"
 #include "zqASTNames.h"
@@ -508,6 +510,42 @@ void TastTokenIdentifier::Print(TSQLBuilder& b, TSQLBuilderSelectFormat&, TzqIde
   // The closing quote is doubled whenever the name is quoted, so that no text can end
   // the quoted name early.
   b.WriteIdentifier(QuoteIdentifierText(body, d->GetQuoteBegin(), d->GetQuoteEnd()));
+}
+
+_xmlNode* TastTokenIdentifier::SaveToXML(_xmlDoc* doc, const std::string& tag) const {
+  xmlNodePtr e = xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>(tag.c_str()), nullptr);
+  xmlSetProp(e, reinterpret_cast<const xmlChar*>("name"), reinterpret_cast<const xmlChar*>(FText.c_str()));
+  xmlSetProp(e, reinterpret_cast<const xmlChar*>("case_sens"),
+             reinterpret_cast<const xmlChar*>(FCaseSensitive ? "true" : "false"));
+  return e;
+}
+
+namespace {
+bool ReadProp(xmlNodePtr e, const char* name, std::string& value) {
+  xmlChar* v = xmlGetProp(e, reinterpret_cast<const xmlChar*>(name));
+  if (!v) return false;
+  value = reinterpret_cast<const char*>(v);
+  xmlFree(v);
+  return true;
+}
+}  // namespace
+
+void TastTokenIdentifier::LoadFromXML(_xmlNode* element) {
+  if (!element) throw Exception("TastTokenIdentifier: no element to load from");
+  std::string v;
+  if (ReadProp(element, "name", v)) SetText(v);
+  if (ReadProp(element, "case_sens", v)) {
+    std::string t = Trim(v);
+    int64_t n;
+    if (SameText(t, "true"))
+      FCaseSensitive = true;
+    else if (SameText(t, "false"))
+      FCaseSensitive = false;
+    else if (TryStrToInt64(t, n))
+      FCaseSensitive = n != 0;
+    else
+      throw EConvertError(Format("'%s' is not a valid boolean value", v));
+  }
 }
 
 // --- Layout nodes ---

@@ -22,6 +22,8 @@
 
 class TastNode;
 class TastExtender;
+struct _xmlDoc;
+struct _xmlNode;
 class TastTokenIdentifier;
 class TSQLQualifiedName;
 class TSQLQualifiedNamesList;
@@ -354,6 +356,12 @@ public:
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void Print(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TzqIdentQuotation mode);
   bool NeedsQuotes(TzqIdentQuotation mode) const;
+  // A new element named tag (not yet linked; the caller appends it) with the attributes
+  // "name" and "case_sens".
+  _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& tag) const;
+  // Reads "name" and "case_sens" when present (case_sens: true/false in any case, or a
+  // number, 0 meaning false).
+  void LoadFromXML(_xmlNode* element);
   std::unique_ptr<TastTokenIdentifier> Clone(TastContext* ctx = nullptr) const {
     return CloneAs<TastTokenIdentifier>(ctx);
   }
