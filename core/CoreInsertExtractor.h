@@ -1,0 +1,89 @@
+#pragma once
+// TCoreInsertExtractor reads the rows of one source table and writes them as blocks of
+// INSERT statements into a stream: it opens a SELECT of the chosen columns with the
+// table's row filter on the source database, asks the insert formatter for every value
+// text, and hands each block to its owner through OnSaveBlock, where the owner executes
+// the block and empties the stream. The import engine makes one extractor per table,
+// wires the callbacks to itself and runs ExtractInserts. Statement text in the stream is
+// UTF-8. One thread at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CoreMeta.h"
+#include "Exception.h"
+#include "Persistent.h"
+
+class TDataSet;
+class TStream;
+class TStringList;
+class TBaseInsertFormatter;
+
+// A row filter that would not stay a condition of its SELECT.
+class ERowFilterError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Raises ERowFilterError naming the table when the filter would end the statement or add
+// another one: a ";" outside quotes, a comment opener ("--", "/*", and "#" on MySQL
+// sources), an unbalanced parenthesis, or an open quote or bracket. Quotes are '...',
+// "...", `...` and [...]; backslash escapes count inside MySQL strings, dollar quotes
+// inside PostgreSQL text. An empty filter passes.
+void CheckRowFilter(const std::string& filter, const std::string& tableName, TServerKind serverKind);
+
+// Value kind handed to the formatter with every value: 1 Access, 2 Oracle, 0 otherwise.
+int SourceValueKind(TServerKind serverKind);
+
+// Writes the text's bytes into the stream; nothing for an empty text.
+void WriteWide(const std::string& text, TStream& stream);
+
+class TCoreInsertExtractor : public TPersistent {
+public:
+  // FromRec and ToRec are the 1-based numbers of the block's first and last row; text is
+  // the formatter's block-break text; isLast is set for the table's last block.
+  using TSaveBlockEvent =
+      std::function<void(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text,
+                         bool isLast)>;
+  // A row was formatted; setting stop ends the loop quietly (that row is not written).
+  using TLoadRecordEvent = std::function<void(TCoreInsertExtractor& sender, int64_t recNo, bool& stop)>;
+  using TNotifyEvent = std::function<void(TCoreInsertExtractor& sender)>;
+  using TBlockStartEvent = std::function<void(TCoreInsertExtractor& sender, int64_t rowsSoFar)>;
+
+  TCoreInsertExtractor() = default;
+  ~TCoreInsertExtractor() override = default;
+  std::string ClassName() const override { return "TCoreInsertExtractor"; }
+
+  TCoreDatabase* Database = nullptr;  // the source; required, not owned
+  int32_t RecordsInBlock = 0;         // 0: every row is a block of its own
+  TSaveBlockEvent OnSaveBlock;
+  TLoadRecordEvent OnLoadRecord;
+  TNotifyEvent OnStart;  // the query is open, before the first row
+  bool ForwardOnly = false;
+  bool TrimTrailingSpaces = false;
+  TBaseInsertFormatter* Formatter = nullptr;  // set during ExtractInserts only
+  TNotifyEvent OnEnd;                         // the row loop is over (also after an error)
+  TBlockStartEvent OnBlockStart;
+  bool StartedTransaction = false;  // the extractor opened the source transaction itself
+
+  // The whole row loop of one table. fieldNames: the source columns (null or empty: all
+  // columns); whereFilter: the row filter without WHERE (empty for none).
+  void ExtractInserts(const std::string& tableName, const TStringList* fieldNames, TStream& stream,
+                      TBaseInsertFormatter& formatter, const std::string& whereFilter);
+
+  // "SELECT <columns> FROM <table>[ WHERE <filter>]" with the source's quoting; the filter
+  // is checked by CheckRowFilter first.
+  std::string BuildSelectSQL(const std::string& tableName, const TStringList* fieldNames,
+                             const std::string& whereFilter) const;
+  // Builds and opens the source query, starting the source transaction when the source
+  // uses one and none is open.
+  std::unique_ptr<TDataSet> OpenSourceQuery(const std::string& tableName, const TStringList* fieldNames,
+                                            const std::string& whereFilter);
+  // Closes and frees the query; commits the source transaction the extractor started.
+  void CloseSourceQuery(std::unique_ptr<TDataSet> dataSet);
+
+private:
+  void RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter);
+  TCoreDatabase& RequireDatabase() const;
+};

@@ -1,0 +1,762 @@
+#include "BaseImportEngine.h"
+
+#include <chrono>
+#include <exception>
+
+#include "ADOInsertExtractor.h"
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "BaseSqlParser.h"
+#include "CommonSQLParser.h"
+#include "CoreInsertExtractor.h"
+#include "DataSet.h"
+#include "EncodingFunx.h"
+#include "MSSQLParser.h"
+#include "MySQLParser.h"
+#include "ODBCInsertExtractor.h"
+#include "OleDBInsertExtractor.h"
+#include "ProfileClasses.h"
+#include "QuickFileStream.h"
+#include "QuickMemoryStream.h"
+#include "TextFunx.h"
+#include "TextUtils.h"
+
+namespace {
+
+constexpr int OutputBufferSize = 2097152;
+constexpr int64_t StatusInterval = 2000;
+constexpr int64_t InitialBlockCapacity = 1 << 20;
+const std::string CRLF = "\r\n";
+
+TBaseEngine& Engine() {
+  TBaseEngine* engine = GetGlobalEngine();
+  if (!engine) throw Exception("No engine object is set for the import run");
+  return *engine;
+}
+
+std::string StreamText(TStream& stream) {
+  const int64_t size = stream.Size();
+  std::string text(static_cast<size_t>(size), '\0');
+  stream.SetPosition(0);
+  if (size > 0) stream.ReadBuffer(text.data(), size);
+  return text;
+}
+
+std::string MessageOf(const std::exception& e) { return e.what(); }
+
+bool IsAbort(const std::exception& e) { return dynamic_cast<const EAbort*>(&e) != nullptr; }
+
+// Empties a stream but keeps its memory, so the block buffer grows once and is reused.
+void EmptyStream(TQuickMemoryStream& stream) {
+  stream.SetSize(0);
+  stream.SetPosition(0);
+}
+
+}  // namespace
+
+int64_t ImportTickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TBaseImportEngine::TBaseImportEngine() = default;
+TBaseImportEngine::~TBaseImportEngine() = default;
+
+// ---- callbacks -------------------------------------------------------------------------
+
+void TBaseImportEngine::LogMessage(const std::string& text, bool blankLineBefore, bool isError, bool bold) {
+  if (OnLog) OnLog(*this, text, blankLineBefore, isError, bold);
+}
+
+void TBaseImportEngine::DoProgress(int code, int64_t value) {
+  static const std::string none;
+  if (OnProgress) OnProgress(*this, code, value, none);
+}
+
+void TBaseImportEngine::DoProgressText(int code, const std::string& text) {
+  if (OnProgress) OnProgress(*this, code, 0, text);
+}
+
+void TBaseImportEngine::HandleError(const std::exception& e, bool defaultAbort) {
+  if (IgnoreAllErrors) return;
+  const auto& d = ProjectInfo->DataOptions();
+  bool stop;
+  if (OnError) {
+    TImportErrorDecision decision = TImportErrorDecision::iedAbort;
+    if (const auto* ex = dynamic_cast<const Exception*>(&e)) OnError(*this, *ex, decision);
+    else OnError(*this, Exception(MessageOf(e)), decision);
+    RollbackRequested = decision == TImportErrorDecision::iedRollback;
+    IgnoreAllErrors = decision == TImportErrorDecision::iedIgnoreAll;
+    stop = decision == TImportErrorDecision::iedAbort || decision == TImportErrorDecision::iedRollback;
+  } else {
+    stop = defaultAbort;
+    RollbackRequested = d.RollbackOnError;
+  }
+  if (stop) {
+    LogMessage(NamedText("sExecutionAborted", "Execution aborted."), false, false, false);
+    throw EAbort();
+  }
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+void TBaseImportEngine::Execute() {
+  ResultText.clear();
+  ResultState = TImportState::isNone;
+  AbortRequested = RollbackRequested = IgnoreAllErrors = false;
+  TablesProcessed = TablesSucceeded = 0;
+  RecordsProcessed = RecordsInserted = RecordsUpdated = RecordsFailed = 0;
+  StatementNo = 0;
+  UserScriptFailures = 0;
+  CurrentTable = nullptr;
+  FSQLLogStarted = false;
+  const int64_t startTick = ImportTickCount();
+  try {
+    try {
+      if (!ProjectInfo) throw Exception("The import run has no project");
+      if (!SourceDatabase) throw Exception("The import run has no source database");
+      if (!DestDatabase) throw Exception("The import run has no destination database");
+      Engine();
+      FScriptMode = ProjectInfo->ScriptMode;
+      BlockStream = std::make_unique<TQuickMemoryStream>();
+      BlockStream->SetSize(InitialBlockCapacity);
+      EmptyStream(*BlockStream);
+      const int tableCount = ProjectInfo->ImportTableList().Count();
+      DoProgress(ImportProgress::Start, tableCount);
+      const auto& d = ProjectInfo->DataOptions();
+      if (FScriptMode)
+        ScriptStream = std::make_unique<TQuickFileStream>(ProjectInfo->DestSQLScript().FileName, OutputBufferSize,
+                                                          fmCreate);
+      if (d.UseSQLLogFile) {
+        SQLLogStream = std::make_unique<TQuickFileStream>(d.SQLLogFileName, OutputBufferSize, fmCreate);
+        StatementNo = 0;
+      }
+      SetSourceTransactionMode();
+      try {
+        RunSteps();
+      } catch (...) {
+        try {
+          CloseSourceTransaction();
+        } catch (...) {
+          // the run's own error is the one to report
+        }
+        throw;
+      }
+      CloseSourceTransaction();
+      CloseOutputFiles(true);
+
+      const bool allGood = TablesSucceeded == tableCount && UserScriptFailures == 0;
+      std::string shortText = allGood ? NamedText("sCompletedSuccessfully", "Process completed successfully!")
+                                      : NamedText("sCompletedWithErrors", "Completed with error(s)");
+      ResultText = CopySummaryText(tableCount, TablesProcessed, TablesSucceeded, ImportTickCount() - startTick, false);
+      if (!allGood && TablesSucceeded == tableCount) {
+        // Every table went through but a user script failed: the first line must not say "successfully".
+        const size_t eol = ResultText.find(CRLF);
+        ResultText = NamedText("sCopyCompletedWithErrors", "Data copying process is completed with error(s)!") +
+                     (eol == std::string::npos ? std::string() : ResultText.substr(eol));
+      }
+      ResultState = allGood ? TImportState::isCompleted : TImportState::isCompletedWithErrors;
+      DoProgressText(ImportProgress::Finished, shortText);
+      LogMessage(ResultText, true, false, true);
+    } catch (...) {
+      CloseOutputFiles(false);
+      BlockStream.reset();
+      throw;
+    }
+    BlockStream.reset();
+  } catch (const EAbort&) {
+    ResultState = TImportState::isInterrupted;
+    ResultText = NamedText("sInterrupted", "Interrupted by user!");
+    try {
+      LogMessage(ResultText, true, true, false);
+      DoProgress(ImportProgress::TaskState, 4);
+      DoProgressText(ImportProgress::Finished, ResultText);
+    } catch (...) {
+      // nowhere left to report a failing callback; the result stands
+    }
+  } catch (const std::exception& e) {
+    const std::string message = MessageOf(e);
+    const std::string aborted = NamedText("sImportAborted", "Import process aborted!");
+    ResultState = TImportState::isAborted;
+    ResultText = message + CRLF + aborted;
+    try {
+      LogMessage(message, true, true, false);
+      DoProgressText(ImportProgress::ErrorText, message);
+      LogMessage(aborted, true, true, false);
+      DoProgress(ImportProgress::TaskState, 4);
+      DoProgressText(ImportProgress::Finished, aborted);
+    } catch (...) {
+    }
+  }
+  TemporaryTable.reset();
+  CurrentTable = nullptr;
+}
+
+void TBaseImportEngine::CloseOutputFiles(bool flush) {
+  if (flush) {
+    if (ScriptStream) ScriptStream->FlushBuffer();
+    if (SQLLogStream) SQLLogStream->FlushBuffer();
+  }
+  try {
+    ScriptStream.reset();
+  } catch (...) {
+    if (flush) throw;
+  }
+  try {
+    SQLLogStream.reset();
+  } catch (...) {
+    if (flush) throw;
+  }
+}
+
+void TBaseImportEngine::RunSteps() {
+  const auto& d = ProjectInfo->DataOptions();
+  const bool runTransaction = !FScriptMode && d.RollbackOnError;
+  if (runTransaction) StartDestTransaction(true);
+  try {
+    Prepare();
+    const auto& scripts = ProjectInfo->UserScripts();
+    RunUserScript(scripts.SourceDB.BeforeImport, true, scripts.SourceDB.AbortOnError);
+    RunUserScript(scripts.DestDB.BeforeImport, false, scripts.DestDB.AbortOnError);
+    auto& tables = ProjectInfo->ImportTableList();
+    for (int i = 0; i < tables.Count(); ++i) {
+      CurrentTable = tables.GetItem(i);
+      ImportTable();
+    }
+    CurrentTable = nullptr;
+    DoProgressText(ImportProgress::Operation, std::string());
+    RunUserScript(scripts.SourceDB.AfterImport, true, false);
+    RunUserScript(scripts.DestDB.AfterImport, false, false);
+    Complete();
+    if (!FScriptMode) CommitDestTransaction(true);
+  } catch (const std::exception& e) {
+    if (!FScriptMode) {
+      if (IsAbort(e) && !RollbackRequested) CommitDestTransaction(true);
+      else RollbackDestTransaction();
+    }
+    throw;
+  }
+}
+
+void TBaseImportEngine::Prepare() {
+  const std::string title = NamedText("sPreparing", "Preparing...");
+  LogMessage(title, true, false, true);
+  DoProgressText(ImportProgress::StepTitle, title);
+  const std::string header = GetScriptHeader();
+  if (!header.empty()) ExecuteText(header);
+  if (FScriptMode) {
+    const TStringList& lines = ProjectInfo->DatabaseScript();
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i) {
+      if (i > 0) text += CRLF;
+      text += lines[i];
+    }
+    ExecuteText(text);
+  }
+  LogMessage(NamedText("sOK", "OK"), false, false, false);
+  DoProgress(ImportProgress::StepState, 1);
+}
+
+void TBaseImportEngine::Complete() {
+  const std::string title = NamedText("sCompletion", "Completion...");
+  LogMessage(title, true, false, true);
+  DoProgressText(ImportProgress::StepTitle, title);
+  const std::string footer = GetScriptFooter();
+  if (!footer.empty()) ExecuteText(footer);
+  LogMessage(NamedText("sOK", "OK"), false, false, false);
+  DoProgress(ImportProgress::StepState, 1);
+}
+
+// ---- source and destination transactions ----------------------------------------------
+
+void TBaseImportEngine::SetSourceTransactionMode() {
+  const auto& d = ProjectInfo->DataOptions();
+  LogMessage(NamedText("sSetSourceDBTransactionMode", "Adjusting source database transaction mode..."), true, false,
+             true);
+  TCoreDatabase& src = *SourceDatabase;
+  if (src.InTransaction() && (!d.SourceDBUseTransaction || src.IsolationLevel != d.SourceDBIsolationLevel))
+    src.Commit();
+  src.UseTransaction = d.SourceDBUseTransaction;
+  src.IsolationLevel = d.SourceDBIsolationLevel;
+  if (src.UseTransaction && !src.InTransaction()) src.StartTransaction();
+  LogMessage(NamedText("sOK", "OK"), false, false, false);
+}
+
+void TBaseImportEngine::CloseSourceTransaction() {
+  LogMessage(NamedText("sCompleteSourceDBTransaction", "Closing source database transaction..."), true, false, true);
+  if (SourceDatabase->UseTransaction && SourceDatabase->InTransaction()) SourceDatabase->Commit();
+  LogMessage(NamedText("sOK", "OK"), false, false, false);
+}
+
+void TBaseImportEngine::StartDestTransaction(bool announce) {
+  if (announce)
+    LogMessage(NamedText("sSetDestDBTransactionMode", "Starting destination database transaction..."), true, false,
+               true);
+  Engine().StartTransaction(*DestDatabase);
+  if (announce) LogMessage(NamedText("sOK", "OK"), false, false, false);
+}
+
+void TBaseImportEngine::CommitDestTransaction(bool announce) {
+  if (!Engine().InTransaction(*DestDatabase)) return;
+  if (announce)
+    LogMessage(NamedText("sCommitDestDBTransaction", "Commiting destination database transaction..."), true, false,
+               true);
+  Engine().Commit(*DestDatabase);
+  if (announce) LogMessage(NamedText("sOK", "OK"), false, false, false);
+}
+
+void TBaseImportEngine::RollbackDestTransaction() {
+  if (!Engine().InTransaction(*DestDatabase)) return;
+  LogMessage(NamedText("sRollbackDestDBTransaction", "Rollbacking destination database transaction..."), true, false,
+             true);
+  Engine().Rollback(*DestDatabase);
+  LogMessage(NamedText("sOK", "OK"), false, false, false);
+}
+
+// ---- user scripts ----------------------------------------------------------------------
+
+std::unique_ptr<TBaseParser> TBaseImportEngine::CreateScriptParser(TServerKind serverKind) {
+  if (serverKind == ServerKind::MSSQL) return std::make_unique<TMSParser>();
+  if (serverKind == ServerKind::MySQL) return std::make_unique<TMyParser>();
+  return std::make_unique<TCommonParser>();
+}
+
+void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide, bool defaultAbort) {
+  if (!ImportDataOnly || !StringsHasText(lines)) return;
+  std::unique_ptr<TBaseParser> parser =
+      sourceSide ? CreateScriptParser(SourceDatabase->ServerKind) : Engine().CreateScriptParser();
+  const std::string title =
+      sourceSide ? NamedText("sExecutingSourceDBUserScript", "Executing user SQL script on source database...")
+                 : NamedText("sExecutingDestDBUserScript", "Executing user SQL script on destination database...");
+  LogMessage(title, true, false, true);
+  DoProgressText(ImportProgress::StepTitle, title);
+  parser->ParseLines(lines);
+  int failures = 0;
+  int number = 0;
+  for (int i = 0; i < parser->GetStatementCount(); ++i) {
+    const TBaseStatement* statement = parser->GetStatement(i);
+    // DELIMITER commands are client instructions and blank pieces hold no SQL: neither reaches a server.
+    if (statement->IsDelimiter() || statement->IsEmpty()) continue;
+    ++number;
+    try {
+      const std::string text = statement->GetText();
+      if (sourceSide) SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
+      else ExecuteDirect(text);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      ++failures;
+      ++UserScriptFailures;
+      const std::string line = NamedTextFmt("sStatementNoErrorFmt", "Statement %d. %s", number, MessageOf(e));
+      LogMessage(line, false, true, false);
+      DoProgressText(ImportProgress::ErrorRow, line);
+      HandleError(e, defaultAbort);
+    }
+  }
+  if (failures > 0) {
+    LogMessage(NamedText("sUserScriptExecutionCompletedWithError", "Execution completed with error(s)."), false, false,
+               false);
+    DoProgress(ImportProgress::StepState, 5);
+  } else {
+    LogMessage(NamedText("sUserScriptExecutionCompleted", "Execution completed."), false, false, false);
+    DoProgress(ImportProgress::StepState, 1);
+  }
+}
+
+// ---- one table -------------------------------------------------------------------------
+
+TDataImportMode TBaseImportEngine::SetupInsertFormatter(TBaseInsertFormatter& formatter, const TImportTable& table) {
+  const auto& d = ProjectInfo->DataOptions();
+  formatter.Database = DestDatabase;
+  formatter.TrimTrailingSpaces = d.TrimTrailingSpaces;
+  formatter.HasSourceEncoding = !d.SourceDBCharset.empty();
+  formatter.SourceEncoding = EncodingType::None;
+  if (formatter.HasSourceEncoding) {
+    try {
+      formatter.SourceEncoding = EncodingTypeByName(d.SourceDBCharset);
+    } catch (const EConvertError&) {
+      throw Exception(NamedTextFmt("sUnknownEncodingName", "Unknown encoding name %s", d.SourceDBCharset));
+    }
+  }
+  formatter.RaiseErrorOnInvalidChars = d.RaiseErrorOnInvalidChars;
+  formatter.ExtractPicturesFromOleObjects = d.ExtractPicturesFromOleObjects;
+  formatter.FieldNames.Clear();
+  for (int i = 0; i < table.Fields.Count(); ++i) {
+    const TImportField* f = table.Fields.GetItem(i);
+    if (!f->SourceField.empty()) formatter.FieldNames.Add(f->DestField);
+  }
+  formatter.DataImportMode = table.DataImportMode;
+  return table.DataImportMode;
+}
+
+std::string TBaseImportEngine::BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable) {
+  std::string name, columns;
+  if (temporaryTable) {
+    name = temporaryTable->TableName;
+    columns = temporaryTable->FieldList;
+  } else {
+    TBaseEngine& engine = Engine();
+    name = engine.QuoteName(DestDatabase, table.DestTable);
+    for (int i = 0; i < table.Fields.Count(); ++i) {
+      const TImportField* f = table.Fields.GetItem(i);
+      if (f->SourceField.empty()) continue;
+      if (!columns.empty()) columns += ", ";
+      columns += engine.QuoteName(DestDatabase, f->DestField);
+    }
+  }
+  if (!columns.empty()) columns = "(" + columns + ")";
+  return "INSERT INTO " + name + columns + " VALUES" + CRLF;
+}
+
+std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
+  std::unique_ptr<TCoreInsertExtractor> extractor;
+  switch (ProjectInfo->SourceDatabase().GetConnectionKind()) {
+    case TSourceConnectionKind::sckOLEDB: extractor = std::make_unique<TOleDBInsertExtractor>(); break;
+    case TSourceConnectionKind::sckMSAccess: extractor = std::make_unique<TADOInsertExtractor>(); break;
+    case TSourceConnectionKind::sckODBC:
+    case TSourceConnectionKind::sckODBCFileDSN: extractor = std::make_unique<TODBCInsertExtractor>(); break;
+  }
+  const auto& d = ProjectInfo->DataOptions();
+  extractor->RecordsInBlock = d.RecordsInBlock;
+  extractor->ForwardOnly = d.SourceDBForwardCursor;
+  extractor->TrimTrailingSpaces = d.TrimTrailingSpaces;
+  extractor->Database = SourceDatabase;
+  extractor->OnStart = [this](TCoreInsertExtractor& s) { OnTableStart(s); };
+  extractor->OnEnd = [this](TCoreInsertExtractor& s) { OnTableEnd(s); };
+  extractor->OnLoadRecord = [this](TCoreInsertExtractor& s, int64_t recNo, bool& stop) { DoLoadRecord(s, recNo, stop); };
+  extractor->OnBlockStart = [this](TCoreInsertExtractor& s, int64_t rows) { OnBlockStart(s, rows); };
+  extractor->OnSaveBlock = [this](TCoreInsertExtractor& s, int64_t from, int64_t to, const std::string& text,
+                                  bool isLast) { DoSaveBlock(s, from, to, text, isLast); };
+  return extractor;
+}
+
+int64_t TBaseImportEngine::CountRecords() {
+  std::string sql = "SELECT COUNT(*) AS FIELD1 FROM " + SourceDatabase->QuoteQualifiedName(CurrentTable->SourceTable);
+  const std::string& filter = CurrentTable->SourceWhereFilter;
+  if (!Trim(filter).empty()) sql += " WHERE " + filter;
+  TDataSet* dataSet = nullptr;
+  try {
+    dataSet = SourceDatabase->OpenQuery(sql, 0);
+    int64_t count = -1;
+    if (dataSet && !dataSet->Eof() && dataSet->FieldCount() > 0) count = dataSet->Fields(0).AsInteger();
+    if (dataSet) dataSet->Close();
+    return count;
+  } catch (const std::exception& e) {
+    try {
+      if (dataSet) dataSet->Close();
+    } catch (...) {
+    }
+    throw Exception(FormatText("%s\r\nSQL statement: %s", {MessageOf(e), sql}));
+  }
+}
+
+void TBaseImportEngine::ImportTable() {
+  TImportTable& table = *CurrentTable;
+  const auto& d = ProjectInfo->DataOptions();
+  ++TablesProcessed;
+  RecordsProcessed = RecordsInserted = RecordsUpdated = RecordsFailed = 0;
+  PendingRecords = 0;
+  BlocksSinceCommit = 0;
+  const std::string title =
+      NamedTextFmt("sImportDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable);
+  LogMessage(title, true, false, true);
+  DoProgressText(ImportProgress::StepTitle, title);
+  DoProgressText(ImportProgress::Operation, NamedTextFmt("sOpeningTableFmt", "Opening table %s...", table.SourceTable));
+
+  TStringList sourceColumns;
+  std::unique_ptr<TCoreInsertExtractor> extractor = CreateExtractor();
+  bool failed = false;
+  auto finishTransaction = [&] {
+    if (FScriptMode || !d.CommitBlock || d.RollbackOnError) return;
+    if (failed) {
+      // Rows of executed blocks whose group is rolled back now are lost: count them as failed.
+      if (PendingRecords > 0 && Engine().InTransaction(*DestDatabase)) {
+        RecordsFailed += PendingRecords;
+        PendingRecords = 0;
+        DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+      }
+      RollbackDestTransaction();
+    } else {
+      CommitDestTransaction(true);
+    }
+  };
+  try {
+    try {
+      const std::string filter = TrimTrailingBlanks(table.SourceWhereFilter);
+      CheckRowFilter(filter, table.SourceTable, SourceDatabase->ServerKind);
+      DoProgress(ImportProgress::RowsInTable, CountRecords());
+      if (!FScriptMode && !DestDatabase->GetConnected()) {
+        if (!DestDatabase->Connect())
+          throw Exception("Unable to connect to the destination database " + DestDatabase->GetName());
+      }
+      std::unique_ptr<TBaseInsertFormatter> formatter = CreateInsertFormatter();
+      std::exception_ptr error;
+      try {
+        const TDataImportMode mode = SetupInsertFormatter(*formatter, table);
+        formatter->Initialize();
+        if (ImportDataOnly && mode != TDataImportMode::dimInsertAll) {
+          TemporaryTable = std::make_unique<TTemporaryTable>();
+          PrepareTemporaryTable(table, *TemporaryTable);
+          ExecuteDirect(TemporaryTable->CreateSQL);
+        }
+        formatter->InsertHeader = BuildInsertHeader(table, TemporaryTable.get());
+        formatter->StatementTerminator = GetStatementTerminator(table, TemporaryTable.get());
+        for (int i = 0; i < table.Fields.Count(); ++i) {
+          const TImportField* f = table.Fields.GetItem(i);
+          if (!f->SourceField.empty()) sourceColumns.Add(f->SourceField);
+        }
+        EmptyStream(*BlockStream);
+        extractor->ExtractInserts(table.SourceTable, &sourceColumns, *BlockStream, *formatter, filter);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      EmptyStream(*BlockStream);
+      if (TemporaryTable) {
+        const std::string dropSQL = TemporaryTable->DropSQL;
+        TemporaryTable.reset();
+        try {
+          ExecuteDirect(dropSQL);
+        } catch (...) {
+          if (!error) error = std::current_exception();
+        }
+      }
+      formatter.reset();
+      if (error) std::rethrow_exception(error);
+
+      LogMessage(NamedText("sCompleted", "Completed"), false, false, false);
+      LogMessage(NamedTextFmt("sRecordsProcessed", "Records processed: %d", RecordsProcessed), false, false, false);
+      LogMessage(NamedTextFmt("sRecordsInsertedCount", "Records inserted: %d", RecordsInserted), false, false, false);
+      if (ImportDataOnly)
+        LogMessage(NamedTextFmt("sRecordsUpdatedCount", "Records updated: %d", RecordsUpdated), false, false, false);
+      if (RecordsFailed > 0)
+        LogMessage(NamedTextFmt("sRecordsFailedCount", "Records failed: %d", RecordsFailed), false, false, false);
+      DoProgress(ImportProgress::TableDone, 0);
+      if (RecordsFailed > 0) {
+        DoProgress(ImportProgress::StepState, 5);
+      } else {
+        DoProgress(ImportProgress::StepState, 1);
+        ++TablesSucceeded;
+      }
+      DoProgress(ImportProgress::StepDone, -1);
+    } catch (const EAbort&) {
+      failed = true;
+      throw;
+    } catch (const std::exception& e) {
+      failed = true;
+      const std::string message = MessageOf(e);
+      LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+      DoProgressText(ImportProgress::ErrorText, message);
+      DoProgress(ImportProgress::StepState, 2);
+      DoProgress(ImportProgress::StepDone, -1);
+      HandleError(e, false);
+    }
+  } catch (...) {
+    try {
+      finishTransaction();
+    } catch (...) {
+    }
+    throw;
+  }
+  finishTransaction();
+}
+
+// ---- extractor callbacks ---------------------------------------------------------------
+
+void TBaseImportEngine::OnTableStart(TCoreInsertExtractor&) {
+  LoadingStarted = false;
+  BlocksSinceCommit = 0;
+  PendingRecords = 0;
+  LastStatusTick = ImportTickCount();
+}
+
+void TBaseImportEngine::OnTableEnd(TCoreInsertExtractor&) {}
+
+void TBaseImportEngine::DoLoadRecord(TCoreInsertExtractor&, int64_t recNo, bool&) {
+  if (!LoadingStarted) {
+    DoProgressText(ImportProgress::Operation, NamedText("sLoadingData", "Loading data..."));
+    LoadingStarted = true;
+  }
+  RecordsProcessed = recNo;
+  DoProgress(ImportProgress::RowsRead, RecordsProcessed);
+  if (AbortRequested) {
+    bool abort = true;
+    if (OnAbortQuery) OnAbortQuery(*this, abort);
+    if (abort) throw EAbort();
+    AbortRequested = false;
+  }
+}
+
+void TBaseImportEngine::OnBlockStart(TCoreInsertExtractor&, int64_t) {
+  const auto& d = ProjectInfo->DataOptions();
+  if ((FScriptMode || !d.RollbackOnError) && d.CommitBlock && BlocksSinceCommit == 0) {
+    if (FScriptMode) ExecuteText(GetStartTransactionSQL());
+    else StartDestTransaction(false);
+  }
+  if (!FScriptMode && d.RollbackOnError && d.RecordsInBlock > 0) DoBlockStart();
+}
+
+void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated) {
+  const TDataImportMode mode = CurrentTable->DataImportMode;
+  std::exception_ptr error;
+  try {
+    if (mode == TDataImportMode::dimInsertUpdate || mode == TDataImportMode::dimUpdate) {
+      if (showStatus)
+        DoProgressText(ImportProgress::Operation, NamedText("sUpdatingData", "Updating data of destination table..."));
+      updated = ExecuteText(TemporaryTable->UpdateSQL);
+    }
+    if (mode == TDataImportMode::dimInsertNew || mode == TDataImportMode::dimInsertUpdate) {
+      if (showStatus)
+        DoProgressText(ImportProgress::Operation,
+                       NamedText("sInsertingNewData", "Inserting new data into destination table..."));
+      inserted = ExecuteText(TemporaryTable->InsertSQL);
+    }
+    PendingRecords = 0;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  try {
+    if (showStatus) DoProgressText(ImportProgress::Operation, NamedText("sClearingTempTable", "Clearing temporary table..."));
+    ExecuteText(TemporaryTable->TruncateSQL);
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int64_t toRec, const std::string&,
+                                    bool isLast) {
+  const auto& d = ProjectInfo->DataOptions();
+  const int64_t now = ImportTickCount();
+  const bool showStatus = now - LastStatusTick > StatusInterval;
+  LastStatusTick = now;
+  PendingRecords += toRec - fromRec + 1;
+  // Block groups (CommitBlock) exist only where the run has no transaction of its own.
+  const bool grouped = (FScriptMode || !d.RollbackOnError) && d.CommitBlock;
+  try {
+    DoProgress(ImportProgress::RowsRead, RecordsProcessed);
+    if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
+      ExecuteText(CRLF + Engine().CommentText(NamedTextFmt("sDataBlockComment",
+                                                           "Data for table '%s' (records from %d to %d)",
+                                                           CurrentTable->DestTable, fromRec, toRec)));
+    if (showStatus) {
+      if (FScriptMode) DoProgressText(ImportProgress::Operation, NamedText("sSavingData", "Saving data"));
+      else if (TemporaryTable)
+        DoProgressText(ImportProgress::Operation,
+                       NamedText("sInsertingDataTempTable", "Inserting data into temporary table..."));
+      else
+        DoProgressText(ImportProgress::Operation,
+                       NamedText("sInsertingData", "Inserting data into destination table..."));
+    }
+    try {
+      ExecuteBlock(*BlockStream);
+    } catch (...) {
+      EmptyStream(*BlockStream);
+      throw;
+    }
+    EmptyStream(*BlockStream);
+    ++BlocksSinceCommit;
+    if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) {
+      BlocksSinceCommit = 0;
+      if (FScriptMode) ExecuteText(GetCommitSQL());
+      else CommitDestTransaction(false);
+    }
+    if (FScriptMode) {
+      const std::string trailer = GetBlockTrailer();
+      if (!trailer.empty()) ExecuteText(trailer);
+    }
+    if (!grouped || BlocksSinceCommit == 0) {
+      int64_t inserted = 0, updated = 0;
+      if (TemporaryTable) {
+        ApplyTemporaryTable(showStatus, inserted, updated);
+      } else {
+        inserted = PendingRecords;
+        PendingRecords = 0;
+      }
+      RecordsInserted += inserted;
+      RecordsUpdated += updated;
+      DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+      DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string message = MessageOf(e);
+    RecordsFailed += PendingRecords;
+    PendingRecords = 0;
+    LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+    DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+    DoProgressText(ImportProgress::ErrorRow, message);
+    BlocksSinceCommit = 0;
+    if (!FScriptMode) {
+      if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
+      else if (d.RollbackOnError) DoBlockFailed();
+    }
+    HandleError(e, false);
+  }
+  LoadingStarted = false;
+}
+
+// ---- statement execution ---------------------------------------------------------------
+
+int64_t TBaseImportEngine::ExecuteText(const std::string& text) {
+  if (text.empty()) return 0;
+  TQuickMemoryStream stream;
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  return ExecuteBlock(stream);
+}
+
+int64_t TBaseImportEngine::ExecuteDirect(const std::string& text) {
+  if (text.empty()) return 0;
+  TQuickMemoryStream stream;
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(0);
+  return ExecuteScript(stream);
+}
+
+void TBaseImportEngine::WriteSQLLog(const std::string& utf8) {
+  if (!FSQLLogStarted) {
+    static const unsigned char bom[2] = {0xFF, 0xFE};
+    SQLLogStream->WriteBuffer(bom, 2);
+    FSQLLogStarted = true;
+  }
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  std::string bytes;
+  bytes.reserve(wide.size() * 2);
+  for (char16_t c : wide) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
+  struct Emptied {
+    TQuickMemoryStream& s;
+    ~Emptied() { EmptyStream(s); }
+  } emptied{stream};
+  if (FScriptMode) {
+    stream.Seek(0, TSeekOrigin::soEnd);
+    stream.WriteBuffer(CRLF.data(), static_cast<int64_t>(CRLF.size()));
+    ConvertScriptEncoding(stream);
+    if (stream.Size() > 0) ScriptStream->WriteBuffer(stream.Memory(), stream.Size());
+    return 0;
+  }
+  const auto& d = ProjectInfo->DataOptions();
+  const bool logAll = SQLLogStream && !d.SQLLogFailedOnly;
+  if (logAll) {
+    ++StatementNo;
+    WriteSQLLog(CRLF + Engine().CommentText(FormatText("Statement: %d", {StatementNo})) + CRLF);
+    WriteSQLLog(StreamText(stream));
+  }
+  stream.SetPosition(0);
+  try {
+    return ExecuteScript(stream);
+  } catch (const std::exception& e) {
+    if (SQLLogStream) {
+      if (d.SQLLogFailedOnly) WriteSQLLog(StreamText(stream));
+      WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF);
+      SQLLogStream->FlushBuffer();
+    }
+    throw;
+  }
+}

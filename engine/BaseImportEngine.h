@@ -1,0 +1,188 @@
+#pragma once
+// TBaseImportEngine runs one migration project: it copies the rows of every table of the
+// project's ImportTableList from the source database into the destination database (or
+// writes the same statements into an SQL script file), runs the user scripts before and
+// after the copy on both sides, keeps destination transactions by the data options,
+// counts rows and tables, writes the failed-SQL log, and reports everything through its
+// three callbacks (progress, log line, error decision); it never shows anything itself.
+// The target's import engine derives from it and fills the abstract operations; the
+// global engine object (GetGlobalEngine) answers quoting, comments, the destination
+// script parser and destination transactions. The caller creates the engine, sets the
+// members, calls Execute once, reads ResultState and ResultText and frees it. Everything
+// runs synchronously in the caller's thread; AbortRequested may be set from a callback.
+//
+// Statement text (the block stream, ExecuteScript's input, the script pieces) is UTF-8;
+// the failed-SQL log is written as UTF-16LE with a byte-order mark.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BaseInsertFormatter.h"
+#include "CoreMeta.h"
+#include "Exception.h"
+
+class TMetaDatabase;
+class TProjectInfo;
+class TImportTable;
+class TStream;
+class TStringList;
+class TQuickMemoryStream;
+class TQuickFileStream;
+class TCoreInsertExtractor;
+class TBaseParser;
+
+// Raised by the target side when a table cannot be updated.
+class EImportEngineError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum class TImportState : uint8_t { isNone, isCompleted, isAborted, isInterrupted, isCompletedWithErrors };
+
+// The answer of OnError. The engine sets it to iedAbort before asking.
+enum class TImportErrorDecision : uint8_t { iedAbort, iedRollback, iedIgnore, iedIgnoreAll };
+
+// Progress codes of OnProgress.
+namespace ImportProgress {
+constexpr int Start = 1;          // value: number of tables
+constexpr int StepDone = 2;       // value: -1, a table step is over
+constexpr int StepTitle = 3;      // text
+constexpr int Finished = 7;       // text: the short result text
+constexpr int ErrorText = 12;     // text
+constexpr int TaskState = 14;     // value: 4, the step is marked aborted
+constexpr int StepState = 15;     // value: 1 completed, 2 failed, 5 completed with errors
+constexpr int ErrorRow = 16;      // text
+constexpr int RowsInTable = 100;  // value: source row count, -1 when unknown
+constexpr int RowsRead = 101;
+constexpr int RowsInserted = 102;
+constexpr int RowsFailed = 103;
+constexpr int RowsUpdated = 104;
+constexpr int Operation = 105;  // text
+constexpr int TableDone = 107;  // value: 0
+}  // namespace ImportProgress
+
+// The statements of the temporary table of an update mode (filled by the target).
+class TTemporaryTable {
+public:
+  std::string DropSQL;
+  std::string CreateSQL;
+  std::string TableName;  // quoted
+  std::string UpdateSQL;
+  std::string InsertSQL;
+  std::string TruncateSQL;
+  std::string FieldList;  // comma-separated quoted column list
+};
+
+class TBaseImportEngine {
+public:
+  // Numeric codes carry value and an empty text; text codes (3, 7, 12, 16, 105) carry the
+  // text and value 0. The text is valid during the call only.
+  using TProgressEvent = std::function<void(TBaseImportEngine& sender, int code, int64_t value, const std::string& text)>;
+  using TLogEvent = std::function<void(TBaseImportEngine& sender, const std::string& text, bool blankLineBefore,
+                                       bool isError, bool bold)>;
+  using TErrorEvent = std::function<void(TBaseImportEngine& sender, const Exception& e, TImportErrorDecision& decision)>;
+  using TAbortQueryEvent = std::function<void(TBaseImportEngine& sender, bool& abort)>;
+
+  TBaseImportEngine();
+  virtual ~TBaseImportEngine();
+  TBaseImportEngine(const TBaseImportEngine&) = delete;
+  TBaseImportEngine& operator=(const TBaseImportEngine&) = delete;
+
+  TMetaDatabase* DestDatabase = nullptr;  // the target model in script mode, the data connection otherwise
+  std::unique_ptr<TQuickMemoryStream> BlockStream;  // one block's statements; lives during Execute
+  std::unique_ptr<TQuickFileStream> ScriptStream;   // script mode only
+  std::unique_ptr<TQuickFileStream> SQLLogStream;   // with UseSQLLogFile only
+  int32_t TablesProcessed = 0;
+  int32_t TablesSucceeded = 0;
+  int64_t RecordsProcessed = 0;  // of the current table
+  int64_t RecordsInserted = 0;
+  int64_t RecordsUpdated = 0;
+  int64_t RecordsFailed = 0;
+  bool AbortRequested = false;  // set by the caller; honoured at the next row
+  bool RollbackRequested = false;
+  bool IgnoreAllErrors = false;
+  bool ImportDataOnly = false;  // rows go into existing tables: user scripts, update modes
+  std::unique_ptr<TTemporaryTable> TemporaryTable;
+  TErrorEvent OnError;
+  TCoreDatabase* SourceDatabase = nullptr;  // connected by the caller; not owned
+  TProjectInfo* ProjectInfo = nullptr;      // not owned
+  TImportTable* CurrentTable = nullptr;
+  bool LoadingStarted = false;
+  int32_t BlocksSinceCommit = 0;
+  int64_t PendingRecords = 0;
+  int64_t LastStatusTick = 0;
+  TLogEvent OnLog;
+  TProgressEvent OnProgress;
+  std::string ResultText;
+  TImportState ResultState = TImportState::isNone;
+  TAbortQueryEvent OnAbortQuery;
+  int32_t StatementNo = 0;  // last statement number written to the SQL log
+  int32_t UserScriptFailures = 0;  // failed user-script statements of the run
+
+  // The whole run. Never raises: the outcome is in ResultState and ResultText.
+  void Execute();
+
+protected:
+  virtual std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() = 0;
+  virtual TDataImportMode SetupInsertFormatter(TBaseInsertFormatter& formatter, const TImportTable& table);
+  // Re-encodes a block (UTF-8) in place before it goes into the script file.
+  virtual void ConvertScriptEncoding(TQuickMemoryStream& stream) = 0;
+  virtual void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temporaryTable) = 0;
+  // Runs the SQL text of the stream (UTF-8, from its start) on DestDatabase; the rows affected.
+  virtual int64_t ExecuteScript(TStream& stream) = 0;
+  virtual void DoBlockStart() {}
+  virtual void DoBlockFailed() {}
+  virtual std::string GetScriptHeader() { return {}; }
+  virtual std::string GetScriptFooter() { return {}; }
+  // "INSERT INTO <table>(<columns>) VALUES" CR LF.
+  virtual std::string BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable);
+  virtual std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) = 0;
+  virtual std::string GetStartTransactionSQL() = 0;
+  virtual std::string GetCommitSQL() = 0;
+  virtual std::string GetRollbackSQL() = 0;
+  virtual std::string GetBlockTrailer() { return {}; }
+  // Extractor callbacks.
+  virtual void OnTableStart(TCoreInsertExtractor& sender);
+  virtual void OnTableEnd(TCoreInsertExtractor& sender);
+  virtual void OnBlockStart(TCoreInsertExtractor& sender, int64_t rowsSoFar);
+  // The row extractor of the source connection kind, wired to this engine.
+  virtual std::unique_ptr<TCoreInsertExtractor> CreateExtractor();
+
+  bool ScriptMode() const { return FScriptMode; }
+  // The text through ExecuteBlock (script file or destination plus SQL log); 0 for empty text.
+  int64_t ExecuteText(const std::string& text);
+  // The text through ExecuteScript only; 0 for empty text.
+  int64_t ExecuteDirect(const std::string& text);
+
+private:
+  void RunSteps();
+  void ImportTable();
+  int64_t CountRecords();
+  void DoLoadRecord(TCoreInsertExtractor& sender, int64_t recNo, bool& stop);
+  void DoSaveBlock(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text,
+                   bool isLast);
+  void ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated);
+  int64_t ExecuteBlock(TQuickMemoryStream& stream);
+  void WriteSQLLog(const std::string& utf8);
+  void RunUserScript(const TStringList& lines, bool sourceSide, bool defaultAbort);
+  void SetSourceTransactionMode();
+  void CloseSourceTransaction();
+  void Prepare();
+  void Complete();
+  void StartDestTransaction(bool announce);
+  void CommitDestTransaction(bool announce);
+  void RollbackDestTransaction();
+  void HandleError(const std::exception& e, bool defaultAbort);
+  void LogMessage(const std::string& text, bool blankLineBefore, bool isError, bool bold);
+  void DoProgress(int code, int64_t value);
+  void DoProgressText(int code, const std::string& text);
+  std::unique_ptr<TBaseParser> CreateScriptParser(TServerKind serverKind);
+  void CloseOutputFiles(bool flush);
+
+  bool FScriptMode = false;
+  bool FSQLLogStarted = false;  // the byte-order mark is written
+};
+
+// The monotonic tick count in milliseconds.
+int64_t ImportTickCount();
