@@ -597,13 +597,15 @@ void RefreshMyCollection(TMyDatabase* database, TMetaCollection& collection, con
       item->SetName(name);
     } else if (k == i) {
       item = collection.GetItem(i);
+    } else if (k == i - 1 && name == previous) {
+      item = collection.GetItem(k);  // further rows of the same item (SHOW INDEX)
     } else {
-      item = collection.Insert(std::min(i, collection.Count()));
-      const int from = k >= i ? k + 1 : k;
+      const int at = std::min(i, collection.Count());
+      item = collection.Insert(at);
+      const int from = k >= at ? k + 1 : k;
       item->Assign(*collection.GetItem(from));
       collection.Delete(from);
-      if (from < i) --i;
-      item = collection.GetItem(i);
+      item = collection.GetItem(from < at ? at - 1 : at);
     }
     if (reader && (!namesOnly || (database->Cached && item->RefreshTick == 0))) reader(item, q);
     bool stop = false;

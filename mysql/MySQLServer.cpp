@@ -284,8 +284,9 @@ TMyHost::~TMyHost() {
     if (FConnection->Connected() && FConnection->InTransaction()) FConnection->Commit();
   } catch (...) {
   }
+  const bool wasConnected = FConnection->Connected();
   FConnection->Disconnect();
-  if (DBConnectionType == TDBConnectionType::dbctSSH && LocalPort != 0) ReleaseTunnel(LocalPort);
+  if (wasConnected && DBConnectionType == TDBConnectionType::dbctSSH && LocalPort != 0) ReleaseTunnel(LocalPort);
 }
 
 std::string TMyHost::GetUserName() const { return FConnection->Username; }
