@@ -1,0 +1,53 @@
+#pragma once
+// TMyInsertFormatter turns the values of a source row into MySQL literals for the
+// multi-row INSERT statements of the import: "(" values joined by "," ")" per row, rows
+// joined by "," CR LF. Beside it the text helpers it uses (string escaping, hexadecimal
+// literals) and the unwrapping of pictures that Access stores inside OLE Object fields.
+//
+// The import engine makes one formatter per table; it is used by the import thread only.
+// The helpers are pure and may be called from any thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BaseInsertFormatter.h"
+
+class TStream;
+
+class TMyInsertFormatter : public TBaseInsertFormatter {
+public:
+  std::string ClassName() const override { return "TMyInsertFormatter"; }
+  // The destination's server version; 0 when there is no MySQL destination.
+  int32_t GetServerVersion() const override;
+  // Raises EConvertError naming the field for a value MySQL cannot take (a float that is
+  // not a number, a number column holding text that is not a number) and
+  // EUnicodeCodecError for undecodable source text with RaiseErrorOnInvalidChars.
+  std::string FormatValue(TField& field, int valueKind) override;
+  bool SupportsMultiRowInsert() const override { return true; }
+  std::string GetRowStart() const override { return "("; }
+  std::string GetRowEnd() const override { return ")"; }
+  std::string GetRowSeparator() const override { return ",\r\n"; }
+
+private:
+  std::string TextLiteral(std::string text) const;
+  std::string EightBitTextLiteral(const TField& field) const;
+};
+
+// Escapes text for a MySQL string literal: NUL \0, backspace \b, tab \t, line feed \n,
+// carriage return \r, Ctrl-Z \Z, backslash \\, and quote doubled; then puts quote around it
+// unless quote is '\0'. Any other character, non-ASCII included, is copied unchanged.
+void EscapeMySQLWide(std::string& text, char quote);
+// Appends the escaped text (without quotes) to out.
+void AppendEscapedMySQL(std::string& out, std::string_view text, char quote);
+// "0x" and two upper-case hexadecimal digits per byte; empty for no bytes.
+std::string BinaryToHexLiteral(const uint8_t* bytes, size_t count);
+inline std::string BinaryToHexLiteral(const std::vector<uint8_t>& bytes) {
+  return BinaryToHexLiteral(bytes.data(), bytes.size());
+}
+// The bitmap ("PBrush") or JPEG image ("Package") inside an Access OLE Object value; false
+// when the bytes are no such wrapper or hold no recognised picture. Never reads past the end.
+bool UnwrapOleObject(const std::vector<uint8_t>& source, std::vector<uint8_t>& dest);
+// The same over streams: the whole source stream is read from its start.
+bool UnwrapOleObject(TStream& source, TStream& dest);
