@@ -377,7 +377,8 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectForm
     b.WriteSymbol(".");
   }
   object->BuildSQL(b, f);
-  if (printPrefix) prefix->BuildLinkSQL(b, f);
+  // The link goes with the name even when its database part was skipped.
+  prefix->BuildLinkSQL(b, f);
 }
 
 void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

@@ -94,6 +94,15 @@ TEST_F(Expressions, PrintTable) {
          return E(std::move(a));
        },
        "Max(x)"},
+      {"aggregate_custom_keeps_link",
+       [&] {
+         auto a = NewNode<TSQLExpressionAggregate>(C);
+         a->SetFunctionName(Name("sch.agg"));
+         a->FunctionName()->SetDatabaseLink(NewNode<TastTokenIdentifier>(C, "remote", false));
+         a->SetArgument(Col(C, "x"));
+         return E(std::move(a));
+       },
+       "sch.agg@remote(x)"},
       {"function_no_args",
        [&] {
          auto f = NewNode<TSQLExpressionFunction>(C);
