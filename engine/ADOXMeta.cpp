@@ -14,6 +14,7 @@ int AdoTypeOfMdb(const TMdbColumn& c) {
     case MdbType::Byte: return AdoType::UnsignedTinyInt;
     case MdbType::Int: return AdoType::SmallInt;
     case MdbType::LongInt: return AdoType::Integer;
+    case MdbType::BigInt: return AdoType::BigInt;
     case MdbType::Money: return AdoType::Currency;
     case MdbType::Float: return AdoType::Single;
     case MdbType::Double: return AdoType::Double;

@@ -67,13 +67,16 @@ TMdbColumn DescribeColumn(MdbHandle* mdb, MdbColumn* c) {
   out.Size = c->col_size;
   if (c->col_type == MDB_TEXT && !IS_JET3(mdb)) out.Size = c->col_size / 2;  // UCS-2 bytes to characters
   if (c->col_type == MDB_NUMERIC) {
-    out.Precision = c->col_prec;
-    out.Scale = c->col_scale;
+    // libmdb keeps the precision in col_scale and the scale in col_prec (as mdb-schema prints them).
+    out.Precision = c->col_scale;
+    out.Scale = c->col_prec;
   }
-  out.AutoNumber = c->is_long_auto != 0;
+  out.AutoNumber = c->is_long_auto != 0 && c->col_type == MDB_LONGINT;
   out.GuidAuto = c->is_uuid_auto != 0;
   const char* req = mdb_col_get_prop(c, "Required");
-  out.Required = (req && (req[0] == 'y' || req[0] == 'Y' || std::strcmp(req, "1") == 0)) || out.AutoNumber;
+  // An AutoNumber is never NULL, nor is a Yes/No value (it lives in the NULL mask).
+  out.Required = (req && (req[0] == 'y' || req[0] == 'Y' || std::strcmp(req, "1") == 0)) || out.AutoNumber ||
+                 c->col_type == MDB_BOOL;
   if (const char* d = mdb_col_get_prop(c, "DefaultValue")) {
     out.DefaultValue = d;
     out.HasDefault = true;
@@ -307,7 +310,7 @@ bool TMdbTableCursor::Next(std::vector<Variant>& row) {
   rowStart &= 0x1fff;  // the offset without the deleted and lookup flags
   MdbField* f = FImpl->Fields.data();
   const int cracked = mdb_crack_row(t, rowStart, rowSize, f);
-  if (cracked < 0 || unsigned(cracked) < t->num_cols)
+  if (cracked < 0)  // a row written before a column was added holds fewer columns
     throw EAccessError(Format("Table %s: row %d cannot be read in %s (%d)", t->name, int(t->cur_row), FFile.Path().c_str(), cracked));
   row.assign(t->num_cols, Variant::Null());
   for (unsigned i = 0; i < t->num_cols; ++i) {
@@ -328,6 +331,7 @@ bool TMdbTableCursor::Next(std::vector<Variant>& row) {
                                                      (uint32_t(p[3]) << 24))));
         break;
       case MDB_MONEY: row[i] = Variant::FromCurrency(Int64At(p)); break;
+      case MdbType::BigInt: row[i] = Variant(Int64At(p)); break;
       case MDB_FLOAT: {
         float v;
         std::memcpy(&v, p, 4);
@@ -390,6 +394,7 @@ TFieldType MdbFieldType(const TMdbColumn& col) {
     case MdbType::Int: return TFieldType::ftSmallint;
     case MdbType::LongInt: return col.AutoNumber ? TFieldType::ftAutoInc : TFieldType::ftInteger;
     case MdbType::Complex: return TFieldType::ftInteger;
+    case MdbType::BigInt: return TFieldType::ftLargeint;
     case MdbType::Money: return TFieldType::ftCurrency;
     case MdbType::Float:
     case MdbType::Double: return TFieldType::ftFloat;

@@ -26,7 +26,7 @@ public:
 namespace MdbType {
 constexpr int Bool = 0x01, Byte = 0x02, Int = 0x03, LongInt = 0x04, Money = 0x05, Float = 0x06, Double = 0x07,
               DateTime = 0x08, Binary = 0x09, Text = 0x0a, OLE = 0x0b, Memo = 0x0c, RepID = 0x0f, Numeric = 0x10,
-              Complex = 0x12;
+              Complex = 0x12, BigInt = 0x13;
 }
 
 struct TMdbColumn {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "DateTime.h"
@@ -80,6 +81,7 @@ std::string Hex(const std::vector<uint8_t>& b) {
 
 // Compares one value as read with the text mdb-export printed for it.
 void ExpectSame(const TMdbColumn& col, const Variant& v, const Cell& cell, const std::string& where) {
+  if (col.Type == MdbType::BigInt) return;  // mdb-export cannot read large numbers; checked elsewhere
   if (cell.Text == "~N~" && !cell.Quoted) {
     EXPECT_TRUE(v.IsNull()) << where;
     return;
@@ -135,25 +137,138 @@ TEST_F(AccessFile, TablesAgreeWithMdbTables) {
   EXPECT_EQ(TMdbFile(Access("ASampleDatabase.accdb")).VersionText(), "ACE12");
 }
 
-TEST_F(AccessFile, NorthwindRowsEqualMdbExport) {
-  TMdbFile file(Access("nwind.mdb"));
-  for (const std::string& table : file.TableNames()) {
-    const auto rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
-                                    Access("nwind.mdb"), table}));
-    ASSERT_FALSE(rows.empty()) << table;
-    TMdbTableCursor cursor(file, table);
-    ASSERT_EQ(rows[0].size(), cursor.Columns().size()) << table;
-    for (size_t c = 0; c < rows[0].size(); ++c) EXPECT_EQ(cursor.Columns()[c].Name, rows[0][c].Text) << table;
-    std::vector<Variant> row;
-    size_t n = 1;
-    for (; cursor.Next(row); ++n) {
-      ASSERT_LT(n, rows.size()) << table << ": more rows than mdb-export";
-      ASSERT_EQ(rows[n].size(), row.size()) << table << " row " << n;
-      for (size_t c = 0; c < row.size(); ++c)
-        ExpectSame(cursor.Columns()[c], row[c], rows[n][c], table + " row " + std::to_string(n) + " " +
-                                                                cursor.Columns()[c].Name);
+const char* const kReadableFiles[] = {
+    "nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb", "formats/V1997-test.mdb", "formats/V2000-test.mdb",
+    "formats/V2007-test.accdb", "formats/V2000-numeric.mdb", "formats/V2016-bigint.accdb",
+    "formats/V2016-currency.accdb", "formats/V2016-longtext.accdb", "formats/V2016-withdeletedcol.accdb",
+    "formats/V2016-withinsertedcol.accdb", "formats/V2016-attachments.accdb", "formats/V2016-empty.accdb"};
+
+TEST_F(AccessFile, RowsEqualMdbExport) {
+  for (const char* f : kReadableFiles) {
+    TMdbFile file(Access(f));
+    for (const std::string& table : file.TableNames()) {
+      const auto rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
+                                          Access(f), table}));
+      ASSERT_FALSE(rows.empty()) << f << " " << table;
+      TMdbTableCursor cursor(file, table);
+      ASSERT_EQ(rows[0].size(), cursor.Columns().size()) << f << " " << table;
+      for (size_t c = 0; c < rows[0].size(); ++c) EXPECT_EQ(cursor.Columns()[c].Name, rows[0][c].Text) << table;
+      std::vector<Variant> row;
+      size_t n = 1;
+      for (; cursor.Next(row); ++n) {
+        ASSERT_LT(n, rows.size()) << f << " " << table << ": more rows than mdb-export";
+        ASSERT_EQ(rows[n].size(), row.size()) << f << " " << table << " row " << n;
+        for (size_t c = 0; c < row.size(); ++c)
+          ExpectSame(cursor.Columns()[c], row[c], rows[n][c],
+                     std::string(f) + " " + table + " row " + std::to_string(n) + " " + cursor.Columns()[c].Name);
+      }
+      EXPECT_EQ(n, rows.size()) << f << " " << table << ": fewer rows than mdb-export";
     }
-    EXPECT_EQ(n, rows.size()) << table << ": fewer rows than mdb-export";
+  }
+}
+
+// What mdb-schema (MySQL form) says of one table.
+struct SchemaTable {
+  std::vector<std::string> Lines;  // "name|type|NOT NULL|AUTO"
+  std::set<std::string> Indexes;   // "UNIQUE (a, b)", "INDEX (a)", "PRIMARY (a)"
+};
+
+std::string Backquoted(const std::string& s, size_t& i) {
+  const size_t a = s.find('`', i), b = s.find('`', a + 1);
+  i = b + 1;
+  return s.substr(a + 1, b - a - 1);
+}
+
+std::string ColumnList(const std::string& s, size_t from) {
+  const size_t open = s.find('(', from), close = s.find(')', open);
+  std::string inner = s.substr(open + 1, close - open - 1);
+  return StringReplace(inner, "`", "");
+}
+
+std::string MysqlTypeWord(const TMdbColumn& c) {
+  switch (c.Type) {
+    case MdbType::Bool: return "boolean";
+    case MdbType::Byte: return "tinyint";
+    case MdbType::Int: return "smallint";
+    case MdbType::LongInt: return "int";
+    case MdbType::Money: case MdbType::Float: case MdbType::Double: return "float";
+    case MdbType::DateTime: return "datetime";
+    case MdbType::Text: return "varchar (" + std::to_string(c.Size) + ")";
+    case MdbType::Memo: return "text";
+    case MdbType::OLE: case MdbType::Binary: return "blob";
+    case MdbType::RepID: return "char(38)";
+    case MdbType::Numeric: return Format("numeric (%d, %d)", c.Precision, c.Scale);
+    default: return Format("Unknown_%04x", c.Type);
+  }
+}
+
+TEST_F(AccessFile, CatalogueOfEveryFileAgreesWithMdbSchema) {
+  for (const char* f : kReadableFiles) {
+    const std::string out = RunTool({"mdb-schema", Access(f), "mysql"});
+    std::map<std::string, SchemaTable> expected;
+    std::set<std::string> expectedRels;
+    std::string current;
+    for (const std::string& line : SplitString(out, '\n')) {
+      size_t i = 0;
+      if (StartsStr("CREATE TABLE `", line)) {
+        current = Backquoted(line, i);
+        expected[current];
+      } else if (StartsStr("\t`", line) && !current.empty()) {
+        const std::string name = Backquoted(line, i);
+        std::string rest = Trim(line.substr(i));
+        if (!rest.empty() && rest.back() == ',') rest.pop_back();
+        rest = Trim(rest);
+        const bool autoInc = rest.find("auto_increment") != std::string::npos;
+        const bool notNull = autoInc || rest.find("NOT NULL") != std::string::npos;
+        std::string type = autoInc ? "int" : Trim(StringReplace(rest, "NOT NULL", ""));
+        expected[current].Lines.push_back(name + "|" + type + "|" + (notNull ? "NOT NULL" : "") + "|" +
+                                          (autoInc ? "AUTO" : ""));
+      } else if (StartsStr("ALTER TABLE `", line)) {
+        const std::string table = Backquoted(line, i);
+        const std::string rest = line.substr(i);
+        if (StartsStr(" ADD INDEX", rest)) expected[table].Indexes.insert("INDEX (" + ColumnList(rest, 0) + ")");
+        else if (StartsStr(" ADD UNIQUE INDEX", rest)) expected[table].Indexes.insert("UNIQUE (" + ColumnList(rest, 0) + ")");
+        else if (StartsStr(" ADD PRIMARY KEY", rest)) expected[table].Indexes.insert("PRIMARY (" + ColumnList(rest, 0) + ")");
+        else if (rest.find("FOREIGN KEY") != std::string::npos) {
+          const size_t fk = rest.find("FOREIGN KEY");
+          const std::string cols = ColumnList(rest, fk);
+          size_t j = rest.find("REFERENCES");
+          const std::string ref = Backquoted(rest, j);
+          const std::string refCols = ColumnList(rest, j);
+          expectedRels.insert(table + "(" + cols + ")->" + ref + "(" + refCols + ")" +
+                              (rest.find("ON UPDATE CASCADE") != std::string::npos ? " U" : "") +
+                              (rest.find("ON DELETE CASCADE") != std::string::npos ? " D" : ""));
+        }
+      }
+    }
+    TMdbFile file(Access(f));
+    std::set<std::string> tables;
+    for (const std::string& t : file.TableNames()) tables.insert(t);
+    std::set<std::string> expectedTables;
+    for (const auto& [t, _] : expected) expectedTables.insert(t);
+    EXPECT_EQ(tables, expectedTables) << f;
+    for (const std::string& t : file.TableNames()) {
+      const TMdbTableInfo info = file.ReadTable(t);
+      std::vector<std::string> lines;
+      for (const TMdbColumn& c : info.Columns)
+        lines.push_back(c.Name + "|" + MysqlTypeWord(c) + "|" + (c.Required ? "NOT NULL" : "") + "|" +
+                        (c.AutoNumber ? "AUTO" : ""));
+      EXPECT_EQ(lines, expected[t].Lines) << f << " " << t;
+      std::set<std::string> idx;
+      for (const TMdbIndex& x : info.Indexes) {
+        std::vector<std::string> cols;
+        for (const TMdbIndexColumn& c : x.Columns) cols.push_back(c.Name + (c.Desc ? " DESC" : ""));
+        idx.insert(std::string(x.Primary ? "PRIMARY" : x.Unique ? "UNIQUE" : "INDEX") + " (" + JoinStrings(cols, ", ") + ")");
+      }
+      EXPECT_EQ(idx, expected[t].Indexes) << f << " " << t;
+    }
+    std::set<std::string> rels;
+    for (const TMdbRelationship& r : file.Relationships())
+      if (r.Enforced)
+        rels.insert(r.Table + "(" + JoinStrings(r.Columns, ", ") + ")->" + r.ReferencedTable + "(" +
+                    JoinStrings(r.ReferencedColumns, ", ") + ")" + (r.CascadeUpdate ? " U" : "") +
+                    (r.CascadeDelete ? " D" : ""));
+    EXPECT_EQ(rels, expectedRels) << f;
   }
 }
 
@@ -171,6 +286,13 @@ TEST_F(AccessFile, DatesOutsideTheToolsRangeKeepTheStoredValue) {
   EXPECT_LT(byId[3][1].AsDateTime(), 0);
   EXPECT_LT(DecodeDateTime(byId[4][1].AsDateTime()).Year, 1000);
   EXPECT_EQ(byId[6][4].AsString(), "New line\r\nin field");
+
+  // Large numbers (Access 2016), which mdb-export prints empty.
+  TMdbFile big(Access("formats/V2016-bigint.accdb"));
+  TMdbTableCursor numbers(big, "Table");
+  ASSERT_TRUE(numbers.Next(row));
+  EXPECT_EQ(row[1].GetKind(), Variant::Kind::Integer);
+  EXPECT_EQ(row[1].AsInteger(), 42);
 }
 
 TEST_F(AccessFile, CatalogueAgreesWithMdbSchema) {

@@ -376,6 +376,7 @@ std::pair<int, int> OleTypeOfMdb(const TMdbColumn& c) {
     case MdbType::Byte: return {UI1, FlagFixed};
     case MdbType::Int: return {I2, FlagFixed};
     case MdbType::LongInt: case MdbType::Complex: return {I4, FlagFixed};
+    case MdbType::BigInt: return {I8, FlagFixed};
     case MdbType::Money: return {CY, FlagFixed};
     case MdbType::Float: return {R4, FlagFixed};
     case MdbType::Double: return {R8, FlagFixed};
