@@ -1,0 +1,57 @@
+#pragma once
+// Test helpers (header only, for the *_test.cpp files of the row copy): an INSERT
+// formatter that writes MySQL value text, and a SQLite source reached through the real
+// SQLite ODBC driver.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ADOBatchSql.h"
+#include "BaseInsertFormatter.h"
+#include "DataSet.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "TestEnv.h"
+
+namespace importtest {
+
+// MySQL value text; multi-row statements with rows joined by "," CR LF.
+class TTestFormatter : public TBaseInsertFormatter {
+public:
+  bool MultiRow = true;
+  int FormatCalls = 0;
+  int32_t GetServerVersion() const override { return 0; }
+  std::string FormatValue(TField& field, int) override {
+    ++FormatCalls;
+    return FieldToMySQLLiteral(&field);
+  }
+  bool SupportsMultiRowInsert() const override { return MultiRow; }
+  std::string GetRowSeparator() const override { return ",\r\n"; }
+};
+
+// A fresh SQLite file prepared by the statements, and a connected source over it.
+inline std::unique_ptr<TODBCDatabase> SqliteSource(const std::string& prefix, const std::vector<std::string>& setup,
+                                                   std::string* fileOut = nullptr) {
+  const std::string file = testenv::MakeTempDir(prefix) + "/source.db";
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (const std::string& sql : setup) c.Exec(sql);
+  }
+  auto db = std::make_unique<TODBCDatabase>();
+  db->DriverConnectString = odbctest::SqliteConnStr(file);
+  db->SetName("source");
+  if (!db->Connect()) throw Exception("cannot connect the SQLite source " + file);
+  if (fileOut) *fileOut = file;
+  return db;
+}
+
+// Ten rows: ids 1 to 10, names r1 .. r10, amounts id * 1.5.
+inline std::vector<std::string> TenRowTable(const std::string& table = "src") {
+  std::vector<std::string> out = {"CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, name VARCHAR(30), amount REAL)"};
+  for (int i = 1; i <= 10; ++i)
+    out.push_back("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) + "', " +
+                  std::to_string(i * 1.5) + ")");
+  return out;
+}
+
+}  // namespace importtest
