@@ -59,10 +59,17 @@ void ReadWords(const std::string& list, uint32_t& privileges) {
   }
 }
 
+// A name part back-quoted; without a known server version (0) it is quoted as well, so a
+// name is never pasted into a statement raw.
+std::string BackQuote(const std::string& name, int32_t version) {
+  if (version == 0) return QuoteMySQLName(name, Variant());
+  return QuoteMySQLName(name, Variant(static_cast<int64_t>(version)));
+}
+
 std::string QuoteParts(const std::string& objectName, int32_t version) {
   std::vector<std::string> parts = SplitString(objectName, '.');
   for (std::string& p : parts)
-    if (p != "*") p = QuoteMySQLName(p, Variant(static_cast<int64_t>(version)));
+    if (p != "*") p = BackQuote(p, version);
   return JoinStrings(parts, ".");
 }
 
@@ -133,14 +140,12 @@ void MyGrantTarget(const std::string& objectName, int32_t v, std::string& target
     }
   }
   parts.push_back(cur);
-  auto keep = [&](const std::string& p) {
-    return p.find(' ') != std::string::npos ? QuoteMySQLName(p, Variant(static_cast<int64_t>(v))) : p;
-  };
+  auto keep = [&](const std::string& p) { return p.find(' ') != std::string::npos ? BackQuote(p, v) : p; };
   if (parts.size() >= 3) {
     target = keep(parts[0]) + "." + keep(parts[1]);
     for (size_t i = 2; i < parts.size(); ++i) columns += (i > 2 ? "." : "") + parts[i];
   } else if (parts.size() == 2) {
-    target = keep(parts[0]) + "." + parts[1];
+    target = keep(parts[0]) + "." + keep(parts[1]);
   } else {
     target = parts[0];
   }
