@@ -218,15 +218,17 @@ void TODBCDatabase::StartTransaction() {
               SQL_HANDLE_DBC, h, "StartTransaction: ");
 }
 
-void TODBCDatabase::Commit() {
-  SQLHDBC h = Hdbc();
-  odbc::Check(SQLEndTran(SQL_HANDLE_DBC, h, SQL_COMMIT), SQL_HANDLE_DBC, h, "Commit: ");
+// Ending the transaction also goes back to autocommit, so that InTransaction tells whether a
+// transaction is open rather than whether one was ever started.
+static void EndTransaction(SQLHDBC h, SQLSMALLINT how, const char* what) {
+  odbc::Check(SQLEndTran(SQL_HANDLE_DBC, h, how), SQL_HANDLE_DBC, h, what);
+  odbc::Check(SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), 0),
+              SQL_HANDLE_DBC, h, what);
 }
 
-void TODBCDatabase::Rollback() {
-  SQLHDBC h = Hdbc();
-  odbc::Check(SQLEndTran(SQL_HANDLE_DBC, h, SQL_ROLLBACK), SQL_HANDLE_DBC, h, "Rollback: ");
-}
+void TODBCDatabase::Commit() { EndTransaction(Hdbc(), SQL_COMMIT, "Commit: "); }
+
+void TODBCDatabase::Rollback() { EndTransaction(Hdbc(), SQL_ROLLBACK, "Rollback: "); }
 
 bool TODBCDatabase::InTransaction() const {
   if (!FConnected) return false;

@@ -129,6 +129,7 @@ TEST_F(SqliteSource, QueriesAndExecuteOnly) {
   EXPECT_TRUE(db.InTransaction());
   db.OpenQuery("DELETE FROM \"A_B\"", QueryOption::ExecuteOnly);
   db.Rollback();
+  EXPECT_FALSE(db.InTransaction());
   own->Close();
   own->Open();
   EXPECT_EQ(own->Fields(0).AsInteger(), 1);
