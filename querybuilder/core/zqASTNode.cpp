@@ -287,6 +287,16 @@ void MapCopies(const TastNodeBase* src, TastNodeBase* dst, std::unordered_map<co
     if (a[i]->ClassType() == b[i]->ClassType()) MapCopies(a[i], b[i], map);
 }
 
+// True when node is root or one of its descendants.
+bool Contains(const TastNodeBase* root, const TastNodeBase* node) {
+  if (root == node) return true;
+  TastNodeList children;
+  root->GetChildren(children);
+  for (auto* c : children)
+    if (Contains(c, node)) return true;
+  return false;
+}
+
 void RemapCopies(const TastNodeBase* src, TastNodeBase* dst) {
   std::unordered_map<const TastNodeBase*, TastNodeBase*> map;
   MapCopies(src, dst, map);
@@ -299,6 +309,14 @@ void TastNodeBase::Assign(const TastNodeBase* source) {
   if (!source) throw EConvertError(Format("Cannot assign a %s to a %s", "nil", ClassName()));
   if (source == this) return;
   bool top = gCopyDepth == 0;
+  if (top && (Contains(this, source) || Contains(source, this))) {
+    // One tree holds the other: copy from a detached clone, so that freeing the old
+    // children cannot free what is being copied.
+    auto tmp = source->CloneNode(FSQLContext);
+    tmp->ModelDatasource = source->ModelDatasource;
+    Assign(tmp.get());
+    return;
+  }
   {
     CopyDepth depth;
     DoAssign(source);

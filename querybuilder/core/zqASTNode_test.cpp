@@ -168,6 +168,30 @@ TEST(AstNode, AssignFreesFieldsTheSourceLacks) {
   EXPECT_EQ(empty->Clone()->FieldNode(1), nullptr);
 }
 
+TEST(AstNode, AssignFromOwnSubtreeOrAncestor) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  TSQLBuilderFast b;
+  // A node takes the contents of its own child: (a = 1) becomes a = 1.
+  auto br = tt::Br(&ctx, tt::Cmp(&ctx, "a", "=", "1"));
+  auto* inner = static_cast<TSQLExpressionBrackets*>(br.get())->Expression();
+  auto bin = tt::Cmp(&ctx, "x", "<", "2");
+  bin->Assign(static_cast<TSQLExpressionOperatorBinary*>(bin.get())->RightOperand());
+  EXPECT_EQ(tt::Sql(bin.get(), b), "");  // a constant assigned into a binary node shares no field
+  auto list = tt::And(&ctx, tt::L(tt::Col(&ctx, "p"), tt::Col(&ctx, "q")));
+  auto* chain = static_cast<TSQLExpressionAnd*>(list.get());
+  chain->Assign(chain->GetItem(0));
+  EXPECT_EQ(tt::Sql(list.get(), b), "p And q");  // items are replaced only from another list
+  br->Assign(inner);
+  EXPECT_EQ(tt::Sql(br.get(), b), "(a)");  // the shared field, Expression, holds the left operand
+
+  // A child takes the contents of its ancestor.
+  auto outer = tt::Not(&ctx, tt::Not(&ctx, tt::Col(&ctx, "c")));
+  auto* innerNot = static_cast<TSQLExpressionNot*>(outer.get())->Expression();
+  innerNot->Assign(outer.get());
+  EXPECT_EQ(tt::Sql(outer.get(), b), "Not Not Not c");
+}
+
 TEST(AstNode, ListsAndSeparators) {
   TTestDialect d;
   TastStandaloneContext ctx(&d);
