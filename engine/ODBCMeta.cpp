@@ -1,5 +1,6 @@
 #include "ODBCMeta.h"
 
+#include <odbcinst.h>
 #include <sqlext.h>
 
 #include <cstdlib>
@@ -61,9 +62,28 @@ std::string TODBCDatabase::BuildConnectionString() const {
   } else if (!FDataSourceName.empty()) {
     s = OdbcConnectionAttribute(UseFileDSN ? "FileDSN" : "DSN", FDataSourceName);
   }
+  // The SQLite driver holds a whole result in memory unless it steps through it.
+  if (UsesSqliteDriver() && !TConnectionString(s).Get("StepAPI")) s += "StepAPI=1;";
   if (!Login.empty()) s += OdbcConnectionAttribute("UID", Login);
   if (!Password.empty()) s += OdbcConnectionAttribute("PWD", Password);
   return s;
+}
+
+bool TODBCDatabase::UsesSqliteDriver() const {
+  std::string driver;
+  if (!DriverConnectString.empty()) {
+    driver = TConnectionString(DriverConnectString).Value("Driver");
+  } else if (!UseFileDSN && !FDataSourceName.empty()) {
+    odbc::Environment();  // the ini locations and the codeset are settled before the lookup
+    std::vector<SQLWCHAR> buf(1024);
+    auto section = odbc::ToW(FDataSourceName);
+    auto key = odbc::ToW("Driver");
+    auto none = odbc::ToW("");
+    const int n = SQLGetPrivateProfileStringW(section.c_str(), key.c_str(), none.c_str(), buf.data(), int(buf.size()),
+                                              odbc::ToW("odbc.ini").c_str());
+    if (n > 0) driver = odbc::FromW(buf.data(), size_t(n));
+  }
+  return LowerCase(driver).find("sqlite") != std::string::npos;
 }
 
 TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {

@@ -91,6 +91,8 @@ public:
   SQLHDBC Hdbc();
   // The connection string DoConnect uses (the password included: never log it).
   std::string BuildConnectionString() const;
+  // The data source or driver string names the SQLite driver.
+  bool UsesSqliteDriver() const;
 
   // The server kind of a DBMS name (upper-cased and searched in a fixed order).
   static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);

@@ -68,6 +68,8 @@ protected:
 };
 
 TEST_F(SqliteSource, ConnectsAndReadsTheDriverFacts) {
+  EXPECT_TRUE(db.UsesSqliteDriver());
+  EXPECT_EQ(db.BuildConnectionString(), "DSN=" + dsn + ";StepAPI=1;");
   ASSERT_TRUE(db.Connect());
   EXPECT_TRUE(db.GetConnected());
   EXPECT_EQ(db.DatasourceDef().DBMSName, "SQLite");
