@@ -28,7 +28,7 @@ using TastClassRef = const TastClass*;
 
 // Ordered node class -> class pairs, in registration order.
 class TastClassMap {
-public:
+ public:
   // Appends a pair; raises Exception when the node class already has an entry of its own.
   void Register(TastClassRef nodeClass, TastClassRef mapped);
   // The class mapped to nodeClass itself; with ancestors, else the one of its nearest
@@ -37,27 +37,29 @@ public:
   int Count() const { return static_cast<int>(FEntries.size()); }
   void Clear() { FEntries.clear(); }
 
-private:
+ private:
   std::vector<std::pair<TastClassRef, TastClassRef>> FEntries;
 };
 
 // Declares the class record of a node class (inside the class body).
-#define TAST_CLASS_DECL(Cls)                                  \
-public:                                                       \
-  static const TastClass& StaticClass();                      \
-  TastClassRef ClassType() const override { return &StaticClass(); }
+#define TAST_CLASS_DECL(Cls)                \
+ public:                                    \
+  static const TastClass& StaticClass();    \
+  TastClassRef ClassType() const override { \
+    return &StaticClass();                  \
+  }
 
 // Defines the record of a concrete class whose constructor takes the SQL context.
-#define TAST_CLASS_IMPL(Cls, Base)                                                 \
-  const TastClass& Cls::StaticClass() {                                            \
-    static const TastClass c{#Cls, &Base::StaticClass(),                           \
+#define TAST_CLASS_IMPL(Cls, Base)                                                            \
+  const TastClass& Cls::StaticClass() {                                                       \
+    static const TastClass c{#Cls, &Base::StaticClass(),                                      \
                              [](TastContext* ctx) -> TastNodeBase* { return new Cls(ctx); }}; \
-    return c;                                                                      \
+    return c;                                                                                 \
   }
 
 // Defines the record of an abstract class.
-#define TAST_CLASS_IMPL_ABSTRACT(Cls, Base)                     \
-  const TastClass& Cls::StaticClass() {                         \
+#define TAST_CLASS_IMPL_ABSTRACT(Cls, Base)                        \
+  const TastClass& Cls::StaticClass() {                            \
     static const TastClass c{#Cls, &Base::StaticClass(), nullptr}; \
-    return c;                                                   \
+    return c;                                                      \
   }

@@ -96,7 +96,9 @@ void PrintCondition(TSQLExpressionItem* e, TSQLBuilder& b, TSQLBuilderSelectForm
   if (e) e->BuildConditionSQL(b, f, cf, level);
 }
 
-bool IsChain(const TastNode* n) { return n && n->Is<TSQLExpressionLogicalCollection>(); }
+bool IsChain(const TastNode* n) {
+  return n && n->Is<TSQLExpressionLogicalCollection>();
+}
 
 }  // namespace
 
@@ -126,7 +128,8 @@ void TSQLExpressionItem::BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectForm
   BuildSQL(b, f);
 }
 
-std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> cond, TSQLExpressionItem*& left) {
+std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> cond,
+                                                   TSQLExpressionItem*& left) {
   left = nullptr;
   if (!cond) return nullptr;
   TSQLExpressionItem* p = cond.get();
@@ -135,7 +138,9 @@ std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressio
 
 // --- TSQLExpressionItemWithList ---
 
-TSQLExpressionItemWithList::~TSQLExpressionItemWithList() { Clear(); }
+TSQLExpressionItemWithList::~TSQLExpressionItemWithList() {
+  Clear();
+}
 
 void TSQLExpressionItemWithList::CheckIndex(int index, bool allowEnd) const {
   int n = GetCount();
@@ -222,7 +227,9 @@ void TSQLExpressionConstant::AddString(const std::string& text, bool spaceBefore
 void TSQLExpressionConstant::AddSymbol(const std::string& text, bool spaceBefore, int spaceKind) {
   AddToken(NewNode<TastTokenSymbol>(SQLContext(), text), spaceBefore, spaceKind);
 }
-void TSQLExpressionConstant::AddSpace(int spaceKind) { Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind)); }
+void TSQLExpressionConstant::AddSpace(int spaceKind) {
+  Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind));
+}
 
 void TSQLExpressionConstant::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   for (auto& item : FItems) Print(item.get(), b, f);
@@ -255,12 +262,16 @@ void TSQLExpressionParameter::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
 TSQLExpressionColumn::TSQLExpressionColumn(TastContext* ctx) : TSQLExpressionItem(ctx) {
   FColumnIdx = AddField(&StaticClass());
 }
-void TSQLExpressionColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(Column(), b, f); }
+void TSQLExpressionColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Column(), b, f);
+}
 
 TSQLExpressionSelect::TSQLExpressionSelect(TastContext* ctx) : TSQLExpressionItem(ctx) {
   FStatementIdx = AddField(&StaticClass());
 }
-void TSQLExpressionSelect::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { PrintSubQuery(Statement(), b); }
+void TSQLExpressionSelect::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  PrintSubQuery(Statement(), b);
+}
 
 // --- Functions ---
 
@@ -451,7 +462,9 @@ TSQLExpressionExpressionItem::TSQLExpressionExpressionItem(TastContext* ctx, std
   SetExpression(std::move(e));
 }
 
-void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(Expression(), b, f); }
+void TSQLExpressionExpressionItem::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(Expression(), b, f);
+}
 
 std::unique_ptr<TSQLExpressionItem> TSQLExpressionOperation::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
                                                                             TSQLExpressionItem*& left) {
@@ -479,7 +492,9 @@ TSQLExpressionOperationExpression::TSQLExpressionOperationExpression(TastContext
 
 // --- Brackets and NOT ---
 
-bool TSQLExpressionBrackets::IsCondition() const { return Expression() && Expression()->IsCondition(); }
+bool TSQLExpressionBrackets::IsCondition() const {
+  return Expression() && Expression()->IsCondition();
+}
 
 std::unique_ptr<TSQLExpressionItem> TSQLExpressionBrackets::SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
                                                                            TSQLExpressionItem*& left) {
@@ -607,7 +622,9 @@ void TSQLOperator::DoAssign(const TastNodeBase* source) {
   if (auto* s = dynamic_cast<const TSQLOperator*>(source)) OperatorText = s->OperatorText;
 }
 
-void TSQLOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteSymbol(OperatorText); }
+void TSQLOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteSymbol(OperatorText);
+}
 
 TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx) : TSQLExpressionOperation(ctx) {
   FOperatorIdx = AddField(&StaticClass());
@@ -763,12 +780,24 @@ void TSQLExpressionIs::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   BuildWordSQL(b, f);
 }
 
-void TSQLExpressionIsNull::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Null"); }
-void TSQLExpressionIsTrue::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("True"); }
-void TSQLExpressionIsFalse::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("False"); }
-void TSQLExpressionIsUnknown::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Unknown"); }
-void TSQLExpressionIsNaN::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("NaN"); }
-void TSQLExpressionIsEmpty::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword("Empty"); }
+void TSQLExpressionIsNull::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("Null");
+}
+void TSQLExpressionIsTrue::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("True");
+}
+void TSQLExpressionIsFalse::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("False");
+}
+void TSQLExpressionIsUnknown::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("Unknown");
+}
+void TSQLExpressionIsNaN::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("NaN");
+}
+void TSQLExpressionIsEmpty::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword("Empty");
+}
 
 TSQLExpressionIsOfType::TSQLExpressionIsOfType(TastContext* ctx) : TSQLExpressionIs(ctx) {
   FTypesIdx = AddField(&StaticClass());
@@ -820,7 +849,9 @@ void TSQLExpressionIn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   b.WriteKeyword("In");
 }
 
-TSQLExpressionInSet::TSQLExpressionInSet(TastContext* ctx) : TSQLExpressionIn(ctx) { FValuesIdx = AddField(&StaticClass()); }
+TSQLExpressionInSet::TSQLExpressionInSet(TastContext* ctx) : TSQLExpressionIn(ctx) {
+  FValuesIdx = AddField(&StaticClass());
+}
 
 void TSQLExpressionInSet::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   TSQLExpressionIn::DoBuildSQL(b, f);
@@ -851,8 +882,12 @@ void TSQLExpressionSubQueryOperation::BuildKeywordCall(TSQLBuilder& b, const cha
   PrintSubQuery(Statement(), b);
 }
 
-void TSQLExpressionExists::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { BuildKeywordCall(b, "Exists"); }
-void TSQLExpressionSingular::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { BuildKeywordCall(b, "Singular"); }
+void TSQLExpressionExists::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  BuildKeywordCall(b, "Exists");
+}
+void TSQLExpressionSingular::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  BuildKeywordCall(b, "Singular");
+}
 
 // --- BETWEEN, OVERLAPS, LIKE, IS DISTINCT FROM ---
 
@@ -1068,7 +1103,9 @@ void TSQLExpressionOr::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 
 // --- Lists and types ---
 
-void TSQLExpressionsList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildCommaSeparatedSQL(this, b, f); }
+void TSQLExpressionsList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildCommaSeparatedSQL(this, b, f);
+}
 
 TSQLExpressionExpressionsList::TSQLExpressionExpressionsList(TastContext* ctx) : TSQLExpressionItem(ctx) {
   FExpressionsIdx = AddField(&StaticClass());
@@ -1080,8 +1117,16 @@ void TSQLExpressionExpressionsList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelect
   b.WriteSymbol(")");
 }
 
-TSQLTypeStandard::TSQLTypeStandard(TastContext* ctx) : TSQLType(ctx) { FTypeTokensIdx = AddField(&StaticClass()); }
-void TSQLTypeStandard::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(TypeTokens(), b, f); }
+TSQLTypeStandard::TSQLTypeStandard(TastContext* ctx) : TSQLType(ctx) {
+  FTypeTokensIdx = AddField(&StaticClass());
+}
+void TSQLTypeStandard::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(TypeTokens(), b, f);
+}
 
-TSQLTypeUser::TSQLTypeUser(TastContext* ctx) : TSQLType(ctx) { FTypeNameIdx = AddField(&StaticClass()); }
-void TSQLTypeUser::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(TypeName(), b, f); }
+TSQLTypeUser::TSQLTypeUser(TastContext* ctx) : TSQLType(ctx) {
+  FTypeNameIdx = AddField(&StaticClass());
+}
+void TSQLTypeUser::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(TypeName(), b, f);
+}

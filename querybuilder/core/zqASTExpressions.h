@@ -13,7 +13,7 @@ class TSQLExpressionsList;
 
 class TSQLExpressionItem : public TastNode {
   TAST_CLASS_DECL(TSQLExpressionItem)
-public:
+ public:
   using TastNode::TastNode;
   virtual void RemoveLeftOperand(const TSQLExpressionItem* /*e*/) {}
   virtual void SetMissingLeftOperand(const TSQLExpressionItem* /*e*/) {}
@@ -22,8 +22,7 @@ public:
   // and sets left to the condition's left operand (or null).
   virtual std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
                                                              TSQLExpressionItem*& left);
-  virtual void BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
-                                 int level);
+  virtual void BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf, int level);
   std::unique_ptr<TSQLExpressionItem> Clone(TastContext* ctx = nullptr) const {
     return CloneAs<TSQLExpressionItem>(ctx);
   }
@@ -34,7 +33,7 @@ std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressio
 
 class TSQLExpressionItemWithList : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionItemWithList)
-public:
+ public:
   using TSQLExpressionItem::TSQLExpressionItem;
   ~TSQLExpressionItemWithList() override;
   int Add(std::unique_ptr<TastNode> node);
@@ -48,21 +47,25 @@ public:
   void GetChildren(TastNodeList& list) const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-protected:
+ protected:
   void CheckIndex(int index, bool allowEnd = false) const;
   std::vector<std::unique_ptr<TastNode>> FItems;
 };
 
 class TSQLExpressionItemWithExpressionList : public TSQLExpressionItemWithList {
   TAST_CLASS_DECL(TSQLExpressionItemWithExpressionList)
-public:
+ public:
   using TSQLExpressionItemWithList::TSQLExpressionItemWithList;
   int Add(std::unique_ptr<TSQLExpressionItem> e) { return TSQLExpressionItemWithList::Add(std::move(e)); }
   TSQLExpressionItem* GetItem(int index) const {
     return static_cast<TSQLExpressionItem*>(TSQLExpressionItemWithList::GetItem(index));
   }
-  void SetItem(int index, std::unique_ptr<TSQLExpressionItem> e) { TSQLExpressionItemWithList::SetItem(index, std::move(e)); }
-  void Insert(int index, std::unique_ptr<TSQLExpressionItem> e) { TSQLExpressionItemWithList::Insert(index, std::move(e)); }
+  void SetItem(int index, std::unique_ptr<TSQLExpressionItem> e) {
+    TSQLExpressionItemWithList::SetItem(index, std::move(e));
+  }
+  void Insert(int index, std::unique_ptr<TSQLExpressionItem> e) {
+    TSQLExpressionItemWithList::Insert(index, std::move(e));
+  }
   std::unique_ptr<TSQLExpressionItem> ExtractAt(int index) {
     return std::unique_ptr<TSQLExpressionItem>(
         static_cast<TSQLExpressionItem*>(TSQLExpressionItemWithList::ExtractAt(index).release()));
@@ -72,7 +75,7 @@ public:
 // A literal: token and space nodes printed with nothing between them.
 class TSQLExpressionConstant : public TSQLExpressionItemWithList {
   TAST_CLASS_DECL(TSQLExpressionConstant)
-public:
+ public:
   using TSQLExpressionItemWithList::TSQLExpressionItemWithList;
   void AddBuiltin(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
   void AddKeyword(const std::string& text, bool spaceBefore = false, int spaceKind = 3);
@@ -82,7 +85,7 @@ public:
   void AddSpace(int spaceKind = 3);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-private:
+ private:
   void AddToken(std::unique_ptr<TastNode> token, bool spaceBefore, int spaceKind);
 };
 
@@ -90,7 +93,7 @@ class TSQLExpressionParameter : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionParameter)
   TAST_CHILD(TastToken, Marker)
   TAST_CHILD(TastToken, ParameterName)
-public:
+ public:
   explicit TSQLExpressionParameter(TastContext* ctx);
   uint8_t DataType = 0;
   std::string CompareOperator;
@@ -105,7 +108,7 @@ public:
 class TSQLExpressionColumn : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionColumn)
   TAST_CHILD_FWD(TSQLObjectColumn, Column)
-public:
+ public:
   explicit TSQLExpressionColumn(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -114,14 +117,14 @@ class TSQLExpressionFunction : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionFunction)
   TAST_CHILD_FWD(TSQLQualifiedName, FunctionName)
   TAST_CHILD(TastNodeWithList, Arguments)
-public:
+ public:
   explicit TSQLExpressionFunction(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionFunctionSubString : public TSQLExpressionFunction {
   TAST_CLASS_DECL(TSQLExpressionFunctionSubString)
-public:
+ public:
   using TSQLExpressionFunction::TSQLExpressionFunction;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -129,7 +132,7 @@ public:
 class TSQLExpressionSelect : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionSelect)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
-public:
+ public:
   explicit TSQLExpressionSelect(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -138,7 +141,7 @@ class TSQLCaseFunctionItem : public TastNode {
   TAST_CLASS_DECL(TSQLCaseFunctionItem)
   TAST_CHILD(TSQLExpressionItem, WhenExpression)
   TAST_CHILD(TSQLExpressionItem, ThenResult)
-public:
+ public:
   explicit TSQLCaseFunctionItem(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -148,7 +151,7 @@ class TSQLExpressionCaseFunction : public TSQLExpressionItemWithList {
   TAST_CLASS_DECL(TSQLExpressionCaseFunction)
   TAST_CHILD(TSQLExpressionItem, CaseOperand)
   TAST_CHILD(TSQLExpressionItem, ElseResult)
-public:
+ public:
   explicit TSQLExpressionCaseFunction(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -157,7 +160,7 @@ class TSQLExpressionAggregate : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionAggregate)
   TAST_CHILD_FWD(TSQLQualifiedName, FunctionName)
   TAST_CHILD(TSQLExpressionItem, Argument)
-public:
+ public:
   explicit TSQLExpressionAggregate(TastContext* ctx);
   uint8_t DistinctMode = 0;  // 0 none, 1 Distinct, 2 Unique
   void DoAssign(const TastNodeBase* source) override;
@@ -169,7 +172,7 @@ public:
 class TSQLExpressionExpressionItem : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionExpressionItem)
   TAST_CHILD(TSQLExpressionItem, Expression)
-public:
+ public:
   explicit TSQLExpressionExpressionItem(TastContext* ctx);
   TSQLExpressionExpressionItem(TastContext* ctx, std::unique_ptr<TSQLExpressionItem> expression);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -177,7 +180,7 @@ public:
 
 class TSQLExpressionOperation : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionOperation)
-public:
+ public:
   using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
   std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
                                                      TSQLExpressionItem*& left) override;
@@ -187,7 +190,7 @@ public:
 
 class TSQLExpressionLogicalOperation : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionLogicalOperation)
-public:
+ public:
   using TSQLExpressionOperation::TSQLExpressionOperation;
   bool IsCondition() const override { return true; }
 };
@@ -195,14 +198,14 @@ public:
 class TSQLExpressionOperationExpression : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionOperationExpression)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
-public:
+ public:
   explicit TSQLExpressionOperationExpression(TastContext* ctx);
   TSQLExpressionOperationExpression(TastContext* ctx, std::unique_ptr<TSQLExpressionItem> left);
 };
 
 class TSQLExpressionBrackets : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionBrackets)
-public:
+ public:
   using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
   bool IsCondition() const override;
   std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
@@ -216,7 +219,7 @@ public:
 
 class TSQLExpressionNot : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionNot)
-public:
+ public:
   using TSQLExpressionExpressionItem::TSQLExpressionExpressionItem;
   bool IsCondition() const override { return true; }
   std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
@@ -229,20 +232,20 @@ public:
 class TSQLExpressionTypeCast : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionTypeCast)
   TAST_CHILD_FWD(TSQLType, TargetType)
-public:
+ public:
   explicit TSQLExpressionTypeCast(TastContext* ctx);
 };
 
 class TSQLExpressionCast : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionCast)
-public:
+ public:
   using TSQLExpressionTypeCast::TSQLExpressionTypeCast;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionCastOperator : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionCastOperator)
-public:
+ public:
   using TSQLExpressionTypeCast::TSQLExpressionTypeCast;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -250,7 +253,7 @@ public:
 class TSQLExpressionConvert : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionConvert)
   TAST_CHILD(TastToken, Style)
-public:
+ public:
   explicit TSQLExpressionConvert(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -258,14 +261,14 @@ public:
 class TSQLExpressionFieldSelection : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionFieldSelection)
   TAST_CHILD(TastNode, FieldName)
-public:
+ public:
   explicit TSQLExpressionFieldSelection(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLOperator : public TastNode {
   TAST_CLASS_DECL(TSQLOperator)
-public:
+ public:
   explicit TSQLOperator(TastContext* ctx, const std::string& text = "") : TastNode(ctx), OperatorText(text) {}
   std::string OperatorText;
   void DoAssign(const TastNodeBase* source) override;
@@ -275,7 +278,7 @@ public:
 class TSQLExpressionOperator : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionOperator)
   TAST_CHILD(TSQLOperator, Operator)
-public:
+ public:
   explicit TSQLExpressionOperator(TastContext* ctx);
   TSQLExpressionOperator(TastContext* ctx, const std::string& operatorText,
                          std::unique_ptr<TSQLExpressionItem> left = nullptr);
@@ -285,14 +288,14 @@ public:
 
 class TSQLExpressionOperatorPrefix : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorPrefix)
-public:
+ public:
   using TSQLExpressionOperator::TSQLExpressionOperator;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionOperatorPostfix : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorPostfix)
-public:
+ public:
   using TSQLExpressionOperator::TSQLExpressionOperator;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -300,7 +303,7 @@ public:
 class TSQLExpressionOperatorBinary : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorBinary)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
-public:
+ public:
   explicit TSQLExpressionOperatorBinary(TastContext* ctx);
   TSQLExpressionOperatorBinary(TastContext* ctx, const std::string& operatorText,
                                std::unique_ptr<TSQLExpressionItem> left = nullptr);
@@ -315,7 +318,7 @@ public:
 
 class TSQLExpressionCompWithSet : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionCompWithSet)
-public:
+ public:
   using TSQLExpressionOperator::TSQLExpressionOperator;
   uint8_t Quantifier = 0;  // 0 All, 1 Some, 2 Any
   void DoAssign(const TastNodeBase* source) override;
@@ -325,7 +328,7 @@ public:
 class TSQLExpressionCompWithSubQuery : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSubQuery)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
-public:
+ public:
   explicit TSQLExpressionCompWithSubQuery(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -333,7 +336,7 @@ public:
 class TSQLExpressionCompWithSetExpression : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSetExpression)
   TAST_CHILD(TSQLExpressionItem, SetExpression)
-public:
+ public:
   explicit TSQLExpressionCompWithSetExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -341,7 +344,7 @@ public:
 class TSQLExpressionCompWithSetSetOfExpressions : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSetSetOfExpressions)
   TAST_CHILD(TastNodeWithList, Values)
-public:
+ public:
   explicit TSQLExpressionCompWithSetSetOfExpressions(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -349,23 +352,23 @@ public:
 // IS [NOT] <word>.
 class TSQLExpressionIs : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionIs)
-public:
+ public:
   using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
   bool Negated = false;
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-protected:
+ protected:
   virtual void BuildWordSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
 };
 
-#define TSQL_IS_CLASS(Cls)                                                 \
-  class Cls : public TSQLExpressionIs {                                    \
-    TAST_CLASS_DECL(Cls)                                                   \
-  public:                                                                  \
-    using TSQLExpressionIs::TSQLExpressionIs;                              \
-                                                                           \
-  protected:                                                               \
+#define TSQL_IS_CLASS(Cls)                                                  \
+  class Cls : public TSQLExpressionIs {                                     \
+    TAST_CLASS_DECL(Cls)                                                    \
+   public:                                                                  \
+    using TSQLExpressionIs::TSQLExpressionIs;                               \
+                                                                            \
+   protected:                                                               \
     void BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override; \
   };
 TSQL_IS_CLASS(TSQLExpressionIsNull)
@@ -379,32 +382,32 @@ TSQL_IS_CLASS(TSQLExpressionIsEmpty)
 class TSQLExpressionIsOfType : public TSQLExpressionIs {
   TAST_CLASS_DECL(TSQLExpressionIsOfType)
   TAST_CHILD(TastNodeWithList, Types)
-public:
+ public:
   explicit TSQLExpressionIsOfType(TastContext* ctx);
   bool TypeKeyword = false;
   void DoAssign(const TastNodeBase* source) override;
 
-protected:
+ protected:
   void BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionIsNullOp : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionIsNullOp)
-public:
+ public:
   using TSQLExpressionOperation::TSQLExpressionOperation;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionNotNull : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionNotNull)
-public:
+ public:
   using TSQLExpressionOperation::TSQLExpressionOperation;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionIn : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionIn)
-public:
+ public:
   using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
   bool Negated = false;
   void DoAssign(const TastNodeBase* source) override;
@@ -414,7 +417,7 @@ public:
 class TSQLExpressionInSet : public TSQLExpressionIn {
   TAST_CLASS_DECL(TSQLExpressionInSet)
   TAST_CHILD_FWD(TSQLExpressionsList, Values)
-public:
+ public:
   explicit TSQLExpressionInSet(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -422,7 +425,7 @@ public:
 class TSQLExpressionInSubQuery : public TSQLExpressionIn {
   TAST_CLASS_DECL(TSQLExpressionInSubQuery)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
-public:
+ public:
   explicit TSQLExpressionInSubQuery(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -430,24 +433,24 @@ public:
 class TSQLExpressionSubQueryOperation : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionSubQueryOperation)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
-public:
+ public:
   explicit TSQLExpressionSubQueryOperation(TastContext* ctx);
   bool IsCondition() const override { return true; }
 
-protected:
+ protected:
   void BuildKeywordCall(TSQLBuilder& b, const char* keyword);
 };
 
 class TSQLExpressionExists : public TSQLExpressionSubQueryOperation {
   TAST_CLASS_DECL(TSQLExpressionExists)
-public:
+ public:
   using TSQLExpressionSubQueryOperation::TSQLExpressionSubQueryOperation;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLExpressionSingular : public TSQLExpressionSubQueryOperation {
   TAST_CLASS_DECL(TSQLExpressionSingular)
-public:
+ public:
   using TSQLExpressionSubQueryOperation::TSQLExpressionSubQueryOperation;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -456,7 +459,7 @@ class TSQLExpressionBetween : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionBetween)
   TAST_CHILD(TSQLExpressionItem, LowerBound)
   TAST_CHILD(TSQLExpressionItem, UpperBound)
-public:
+ public:
   explicit TSQLExpressionBetween(TastContext* ctx);
   bool Negated = false;
   void DoAssign(const TastNodeBase* source) override;
@@ -469,7 +472,7 @@ class TSQLExpressionOverlaps : public TSQLExpressionLogicalOperation {
   TAST_CHILD(TSQLExpressionItem, LeftEnd)
   TAST_CHILD(TSQLExpressionItem, RightStart)
   TAST_CHILD(TSQLExpressionItem, RightEnd)
-public:
+ public:
   explicit TSQLExpressionOverlaps(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -478,7 +481,7 @@ class TSQLExpressionLikeTemplate : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionLikeTemplate)
   TAST_CHILD(TSQLExpressionItem, Pattern)
   TAST_CHILD(TSQLExpressionItem, EscapeExpression)
-public:
+ public:
   explicit TSQLExpressionLikeTemplate(TastContext* ctx);
   std::string LikeKeyword = "Like";
   bool Negated = false;
@@ -489,7 +492,7 @@ public:
 class TSQLExpressionIsDistinctFrom : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionIsDistinctFrom)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
-public:
+ public:
   explicit TSQLExpressionIsDistinctFrom(TastContext* ctx);
   bool Negated = false;
   void DoAssign(const TastNodeBase* source) override;
@@ -499,7 +502,7 @@ public:
 // An AND or OR chain; its items are the members in order.
 class TSQLExpressionLogicalCollection : public TSQLExpressionItemWithExpressionList {
   TAST_CLASS_DECL(TSQLExpressionLogicalCollection)
-public:
+ public:
   using TSQLExpressionItemWithExpressionList::TSQLExpressionItemWithExpressionList;
   bool IsCondition() const override { return true; }
   std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> self,
@@ -509,7 +512,7 @@ public:
   // Moves every member of source to the end of this chain (each under a new NOT when negate).
   void AbsorbItems(TSQLExpressionLogicalCollection& source, bool negate);
 
-protected:
+ protected:
   void BuildChainSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf, int level,
                      const char* word, bool newLine);
   void BuildItemConditionSQL(TSQLExpressionItem* item, bool brackets, TSQLBuilder& b, TSQLBuilderSelectFormat& f,
@@ -518,7 +521,7 @@ protected:
 
 class TSQLExpressionAnd : public TSQLExpressionLogicalCollection {
   TAST_CLASS_DECL(TSQLExpressionAnd)
-public:
+ public:
   using TSQLExpressionLogicalCollection::TSQLExpressionLogicalCollection;
   void BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
                          int level) override;
@@ -527,7 +530,7 @@ public:
 
 class TSQLExpressionOr : public TSQLExpressionLogicalCollection {
   TAST_CLASS_DECL(TSQLExpressionOr)
-public:
+ public:
   using TSQLExpressionLogicalCollection::TSQLExpressionLogicalCollection;
   void BuildConditionSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
                          int level) override;
@@ -537,9 +540,11 @@ public:
 // A comma list of expressions.
 class TSQLExpressionsList : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLExpressionsList)
-public:
+ public:
   using TastNodeWithList::TastNodeWithList;
-  TSQLExpressionItem* GetItem(int index) const { return static_cast<TSQLExpressionItem*>(TastNodeWithList::GetItem(index)); }
+  TSQLExpressionItem* GetItem(int index) const {
+    return static_cast<TSQLExpressionItem*>(TastNodeWithList::GetItem(index));
+  }
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
@@ -547,21 +552,21 @@ public:
 class TSQLExpressionExpressionsList : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionExpressionsList)
   TAST_CHILD(TastNodeWithList, Expressions)
-public:
+ public:
   explicit TSQLExpressionExpressionsList(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLType : public TastNode {
   TAST_CLASS_DECL(TSQLType)
-public:
+ public:
   using TastNode::TastNode;
 };
 
 class TSQLTypeStandard : public TSQLType {
   TAST_CLASS_DECL(TSQLTypeStandard)
   TAST_CHILD(TastNodeWithList, TypeTokens)
-public:
+ public:
   explicit TSQLTypeStandard(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -569,7 +574,7 @@ public:
 class TSQLTypeUser : public TSQLType {
   TAST_CLASS_DECL(TSQLTypeUser)
   TAST_CHILD_FWD(TSQLQualifiedName, TypeName)
-public:
+ public:
   explicit TSQLTypeUser(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };

@@ -1,8 +1,8 @@
 #include "zqASTExpressions.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "zqASTTestTrees.h"
 
@@ -11,7 +11,7 @@ namespace {
 using namespace tt;
 
 class Expressions : public ::testing::Test {
-protected:
+ protected:
   TTestDialect D;
   TastStandaloneContext Ctx{&D};
   TastContext* C = &Ctx;
@@ -224,8 +224,7 @@ TEST_F(Expressions, PrintTable) {
          return E(std::move(fs));
        },
        "r.*"},
-      {"prefix_operator",
-       [&] { return E(NewNode<TSQLExpressionOperatorPrefix>(C, "-", Col(C, "a"))); }, " -a"},
+      {"prefix_operator", [&] { return E(NewNode<TSQLExpressionOperatorPrefix>(C, "-", Col(C, "a"))); }, " -a"},
       {"parameter",
        [&] {
          auto p = NewNode<TSQLExpressionParameter>(C);
@@ -234,15 +233,16 @@ TEST_F(Expressions, PrintTable) {
          return E(std::move(p));
        },
        ":p1"},
-      {"row_value", [&] {
+      {"row_value",
+       [&] {
          auto r = NewNode<TSQLExpressionExpressionsList>(C);
          r->SetExpressions(Args(L(Col(C, "a"), Col(C, "b"))));
          return E(std::move(r));
        },
        "(a, b)"},
       {"and_plain", [&] { return And(C, L(Col(C, "a"), Col(C, "b"))); }, "a And b"},
-      {"or_plain_no_brackets",
-       [&] { return Or(C, L(And(C, L(Col(C, "a"), Col(C, "b"))), Col(C, "c"))); }, "a And b Or c"},
+      {"or_plain_no_brackets", [&] { return Or(C, L(And(C, L(Col(C, "a"), Col(C, "b"))), Col(C, "c"))); },
+       "a And b Or c"},
   };
   for (auto& c : cases) {
     E e = c.make();

@@ -75,7 +75,9 @@ void TSQLFromSource::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 
 // --- TSQLFromObject ---
 
-TSQLFromObject::TSQLFromObject(TastContext* ctx) : TSQLFromSource(ctx) { FObjectNameIdx = AddField(&StaticClass()); }
+TSQLFromObject::TSQLFromObject(TastContext* ctx) : TSQLFromSource(ctx) {
+  FObjectNameIdx = AddField(&StaticClass());
+}
 
 void TSQLFromObject::DoAssign(const TastNodeBase* source) {
   TSQLFromSource::DoAssign(source);
@@ -188,7 +190,9 @@ std::string TSQLFromFunction::GetFunctionNameSQL(TSQLBuilder& b) {
 
 // --- TSQLFromGroup ---
 
-TSQLFromGroup::~TSQLFromGroup() { Clear(); }
+TSQLFromGroup::~TSQLFromGroup() {
+  Clear();
+}
 
 int TSQLFromGroup::Add(std::unique_ptr<TSQLFromSource> source) {
   FSources.push_back(std::move(source));
@@ -238,7 +242,9 @@ void TSQLFromGroup::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory
   TSQLFromSource::ReplaceSubSelects(ownerData, factory);
 }
 
-void TSQLFromGroup::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildSQL(b, f); }
+void TSQLFromGroup::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildSQL(b, f);
+}
 
 void TSQLFromGroup::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   TSQLBuilderFromClauseFormat& fc = f.FromClauseFormat();
@@ -317,7 +323,9 @@ void TSQLJoinKindOuter::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
 
 // --- TSQLAliasObjectAlias ---
 
-TSQLAliasObjectAlias::TSQLAliasObjectAlias(TastContext* ctx) : TastNode(ctx) { FAliasNameIdx = AddField(&StaticClass()); }
+TSQLAliasObjectAlias::TSQLAliasObjectAlias(TastContext* ctx) : TastNode(ctx) {
+  FAliasNameIdx = AddField(&StaticClass());
+}
 
 void TSQLAliasObjectAlias::DoAssign(const TastNodeBase* source) {
   TastNode::DoAssign(source);

@@ -13,7 +13,7 @@ class TSQLFromSource : public TastNode {
   TAST_CHILD_FWD(TSQLJoinKind, JoinKind)
   TAST_CHILD(TSQLExpressionItem, JoinCondition)
   TAST_CHILD_FWD(TSQLAliasObjectAlias, Alias)
-public:
+ public:
   explicit TSQLFromSource(TastContext* ctx);
   void* MetadataObject = nullptr;  // the bound metadata object; not owned
 
@@ -32,7 +32,7 @@ public:
 class TSQLFromObject : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromObject)
   TAST_CHILD(TSQLDatabaseObject, ObjectName)
-public:
+ public:
   explicit TSQLFromObject(TastContext* ctx);
   TSQLWithClauseItem* WithItem = nullptr;  // the common table expression named; not owned, not copied
 
@@ -47,7 +47,7 @@ class TSQLFromQuery : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromQuery)
   TAST_CHILD(TSQLSubSelectStatement, Statement)
   TAST_CHILD(TastNodeWithList, ColumnAliases)
-public:
+ public:
   explicit TSQLFromQuery(TastContext* ctx);
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -58,7 +58,7 @@ class TSQLFromFunction : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromFunction)
   TAST_CHILD(TSQLDatabaseObject, FunctionName)
   TAST_CHILD(TastNodeWithList, Arguments)
-public:
+ public:
   explicit TSQLFromFunction(TastContext* ctx);
   void UnbindAll(bool includeSelf) override;
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -70,7 +70,7 @@ public:
 
 class TSQLFromBuiltInFunction : public TSQLFromFunction {
   TAST_CLASS_DECL(TSQLFromBuiltInFunction)
-public:
+ public:
   using TSQLFromFunction::TSQLFromFunction;
 };
 
@@ -78,7 +78,7 @@ public:
 // comes before it.
 class TSQLFromGroup : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromGroup)
-public:
+ public:
   using TSQLFromSource::TSQLFromSource;
   ~TSQLFromGroup() override;
   int Add(std::unique_ptr<TSQLFromSource> source);
@@ -94,19 +94,19 @@ public:
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-private:
+ private:
   std::vector<std::unique_ptr<TSQLFromSource>> FSources;
 };
 
 class TSQLFromClause : public TSQLFromGroup {
   TAST_CLASS_DECL(TSQLFromClause)
-public:
+ public:
   using TSQLFromGroup::TSQLFromGroup;
 };
 
 class TSQLJoinKind : public TastNode {
   TAST_CLASS_DECL(TSQLJoinKind)
-public:
+ public:
   using TastNode::TastNode;
   virtual bool IsLeftOuter() const { return false; }
   virtual bool IsRightOuter() const { return false; }
@@ -114,14 +114,14 @@ public:
 
 class TSQLJoinKindCross : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindCross)
-public:
+ public:
   using TSQLJoinKind::TSQLJoinKind;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLJoinKindInner : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindInner)
-public:
+ public:
   using TSQLJoinKind::TSQLJoinKind;
   bool InnerWritten = true;
   void DoAssign(const TastNodeBase* source) override;
@@ -130,51 +130,51 @@ public:
 
 class TSQLJoinKindOuter : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindOuter)
-public:
+ public:
   using TSQLJoinKind::TSQLJoinKind;
   bool OuterWritten = false;
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-protected:
+ protected:
   virtual const char* SideKeyword() const { return ""; }
 };
 
 class TSQLJoinKindLeft : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindLeft)
-public:
+ public:
   using TSQLJoinKindOuter::TSQLJoinKindOuter;
   bool IsLeftOuter() const override { return true; }
 
-protected:
+ protected:
   const char* SideKeyword() const override { return "Left"; }
 };
 
 class TSQLJoinKindRight : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindRight)
-public:
+ public:
   using TSQLJoinKindOuter::TSQLJoinKindOuter;
   bool IsRightOuter() const override { return true; }
 
-protected:
+ protected:
   const char* SideKeyword() const override { return "Right"; }
 };
 
 class TSQLJoinKindFull : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindFull)
-public:
+ public:
   using TSQLJoinKindOuter::TSQLJoinKindOuter;
   bool IsLeftOuter() const override { return true; }
   bool IsRightOuter() const override { return true; }
 
-protected:
+ protected:
   const char* SideKeyword() const override { return "Full"; }
 };
 
 class TSQLAliasObjectAlias : public TastNode {
   TAST_CLASS_DECL(TSQLAliasObjectAlias)
   TAST_CHILD(TastTokenIdentifier, AliasName)
-public:
+ public:
   explicit TSQLAliasObjectAlias(TastContext* ctx);
   bool AsWritten = false;
   void DoAssign(const TastNodeBase* source) override;

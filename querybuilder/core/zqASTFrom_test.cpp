@@ -9,7 +9,7 @@ namespace {
 using namespace tt;
 
 class From : public ::testing::Test {
-protected:
+ protected:
   TTestDialect D;
   TastStandaloneContext Ctx{&D};
   TastContext* C = &Ctx;

@@ -23,8 +23,12 @@ void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensi
   Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
 }
 
-void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) { Insert(0, std::move(token)); }
-void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) { Add(std::move(token)); }
+void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) {
+  Insert(0, std::move(token));
+}
+void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) {
+  Add(std::move(token));
+}
 
 void TSQLQualifiedName::AppendParsedIdentifier(const std::string& text) {
   Insert(0, TastTokenIdentifier::CreateParsed(SQLContext(), text));
@@ -56,9 +60,15 @@ bool TSQLQualifiedName::StartsWith(const TSQLQualifiedName& other) const {
   return true;
 }
 
-std::string TSQLQualifiedName::GetSQL() { return BuildSQLText(this, SQLContext()->SQLBuilder()); }
-std::string TSQLQualifiedName::GetRealNameSQL() { return BuildSQLText(this, SQLContext()->SQLBuilderRealNames()); }
-std::string TSQLQualifiedName::GetUnquotedSQL() { return BuildSQLText(this, SQLContext()->SQLBuilderUnquoted()); }
+std::string TSQLQualifiedName::GetSQL() {
+  return BuildSQLText(this, SQLContext()->SQLBuilder());
+}
+std::string TSQLQualifiedName::GetRealNameSQL() {
+  return BuildSQLText(this, SQLContext()->SQLBuilderRealNames());
+}
+std::string TSQLQualifiedName::GetUnquotedSQL() {
+  return BuildSQLText(this, SQLContext()->SQLBuilderUnquoted());
+}
 
 std::string TSQLQualifiedName::GetPartsSQL() {
   TSQLBuilder& b = SQLContext()->SQLBuilder();
@@ -76,7 +86,9 @@ void TSQLQualifiedName::BuildPartsOnlySQL(TSQLBuilder& b, TSQLBuilderSelectForma
   }
 }
 
-void TSQLQualifiedName::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildPartsOnlySQL(b, f); }
+void TSQLQualifiedName::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildPartsOnlySQL(b, f);
+}
 
 void TSQLQualifiedName::BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (!DatabaseLink()) return;
@@ -94,7 +106,9 @@ void TSQLQualifiedName::GetNameParts(TastNodeList& list) const {
   for (int i = PartCount() - 1; i >= 0; --i) list.push_back(Part(i));
 }
 
-void TSQLQualifiedName::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildFullSQL(b, f); }
+void TSQLQualifiedName::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildFullSQL(b, f);
+}
 
 // --- Bound names ---
 
@@ -162,7 +176,9 @@ void TSQLDatabaseObject::SourceRemoved(TastNodeBase* source) {
   if (BoundSource == source) BoundSource = nullptr;
 }
 
-void TSQLDatabaseObject::GetBoundSources(TastNodeList& list) { AddUnique(list, BoundSource); }
+void TSQLDatabaseObject::GetBoundSources(TastNodeList& list) {
+  AddUnique(list, BoundSource);
+}
 
 void TSQLDatabaseObject::GetNameParts(TastNodeList& list) const {
   if (BoundSource && !IsOwnName(BoundSource, this)) {
@@ -255,8 +271,12 @@ void TSQLObjectColumn::SourceRemoved(TastNodeBase* source) {
   if (BoundSource == source) BoundSource = nullptr;
 }
 
-void TSQLObjectColumn::GetBoundSources(TastNodeList& list) { AddUnique(list, BoundSource); }
-void TSQLObjectColumn::GetColumnReferences(TastNodeList& list) { AddUnique(list, this); }
+void TSQLObjectColumn::GetBoundSources(TastNodeList& list) {
+  AddUnique(list, BoundSource);
+}
+void TSQLObjectColumn::GetColumnReferences(TastNodeList& list) {
+  AddUnique(list, this);
+}
 
 void TSQLObjectColumn::GetNameParts(TastNodeList& list) const {
   if (BoundSource) AddSourceQualifierParts(BoundSource, list);
@@ -276,7 +296,9 @@ void TSQLObjectColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 
 // --- TSQLQualifiedNamesList ---
 
-TSQLQualifiedNamesList::~TSQLQualifiedNamesList() { Clear(); }
+TSQLQualifiedNamesList::~TSQLQualifiedNamesList() {
+  Clear();
+}
 
 int TSQLQualifiedNamesList::Add(TSQLQualifiedName* name) {
   FItems.push_back(name);
@@ -329,7 +351,9 @@ void TSQLQualifiedNamesList::Assign(const TSQLQualifiedNamesList& other) {
 
 namespace {
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
 
 bool IsElement(xmlNodePtr n, const std::string& tag) {
   return n->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(n->name);
@@ -367,7 +391,8 @@ void TSQLQualifiedName::LoadFromXML(_xmlNode* element, const std::string& partTa
   }
 }
 
-_xmlNode* TSQLQualifiedNamesList::SaveToXML(_xmlDoc* doc, const std::string& listTag, const std::string& nameTag) const {
+_xmlNode* TSQLQualifiedNamesList::SaveToXML(_xmlDoc* doc, const std::string& listTag,
+                                            const std::string& nameTag) const {
   xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(listTag), nullptr);
   for (auto* n : FItems) xmlAddChild(e, n->SaveToXML(doc, nameTag, "item"));
   return e;

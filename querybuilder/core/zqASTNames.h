@@ -10,7 +10,7 @@ class TSQLFromSource;
 class TSQLQualifiedName : public TastTokenList {
   TAST_CLASS_DECL(TSQLQualifiedName)
   TAST_CHILD(TastToken, DatabaseLink)
-public:
+ public:
   explicit TSQLQualifiedName(TastContext* ctx);
 
   // Parts: item 0 is the last part, the highest index the outermost qualifier.
@@ -54,7 +54,7 @@ public:
 // Name of a database object or function in FROM, or the qualifier of "source.*".
 class TSQLDatabaseObject : public TSQLQualifiedName {
   TAST_CLASS_DECL(TSQLDatabaseObject)
-public:
+ public:
   using TSQLQualifiedName::TSQLQualifiedName;
   TSQLFromSource* BoundSource = nullptr;  // not owned
 
@@ -68,13 +68,15 @@ public:
   void BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   // The name with the database and schema prefixes skipped by the builder's setting.
   void BuildObjectNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
-  std::unique_ptr<TSQLDatabaseObject> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLDatabaseObject>(ctx); }
+  std::unique_ptr<TSQLDatabaseObject> Clone(TastContext* ctx = nullptr) const {
+    return CloneAs<TSQLDatabaseObject>(ctx);
+  }
 };
 
 // A column reference.
 class TSQLObjectColumn : public TSQLQualifiedName {
   TAST_CLASS_DECL(TSQLObjectColumn)
-public:
+ public:
   using TSQLQualifiedName::TSQLQualifiedName;
   TSQLFromSource* BoundSource = nullptr;  // not owned
   bool OuterJoinMark = false;             // "(+)" after the column
@@ -96,7 +98,7 @@ void AddSourceQualifierParts(TSQLFromSource* source, TastNodeList& list);
 
 // An owning (or not) list of names in one context.
 class TSQLQualifiedNamesList {
-public:
+ public:
   explicit TSQLQualifiedNamesList(TastContext* ctx, bool ownsObjects = true) : FContext(ctx), FOwns(ownsObjects) {}
   ~TSQLQualifiedNamesList();
   TSQLQualifiedNamesList(const TSQLQualifiedNamesList&) = delete;
@@ -120,7 +122,7 @@ public:
   // Clears, then loads one name per child element named nameTag; failing names are skipped.
   void LoadFromXML(_xmlNode* element, const std::string& nameTag);
 
-private:
+ private:
   TastContext* FContext;
   bool FOwns;
   std::vector<TSQLQualifiedName*> FItems;
@@ -129,8 +131,9 @@ private:
 // A collection of identifiers (lists of schema names).
 class TSQLIdentifiersCollection : public TastNodeWithCollection {
   TAST_CLASS_DECL(TSQLIdentifiersCollection)
-public:
-  explicit TSQLIdentifiersCollection(TastContext* ctx) : TastNodeWithCollection(ctx, &TastTokenIdentifier::StaticClass()) {}
+ public:
+  explicit TSQLIdentifiersCollection(TastContext* ctx)
+      : TastNodeWithCollection(ctx, &TastTokenIdentifier::StaticClass()) {}
   TastTokenIdentifier* GetItem(int index) const {
     return static_cast<TastTokenIdentifier*>(TastNodeWithCollection::GetItem(index));
   }

@@ -1,9 +1,8 @@
 #include "zqASTNames.h"
 
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-
-#include <gtest/gtest.h>
 
 #include "zqASTTestTrees.h"
 

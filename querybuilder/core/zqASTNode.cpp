@@ -30,7 +30,9 @@ TAST_CLASS_IMPL(TastIdentifiersList, TastTokenList)
 TAST_CLASS_IMPL(TastAliasExpressionsList, TastNodeWithList)
 TAST_CLASS_IMPL(TastNodeWithCollection, TastNode)
 
-void RaiseListIndexError(int index) { throw Exception(Format("List index out of bounds (%d)", index)); }
+void RaiseListIndexError(int index) {
+  throw Exception(Format("List index out of bounds (%d)", index));
+}
 
 namespace {
 
@@ -66,12 +68,16 @@ void TastDialect::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {
   list.Clear();
   list.AddName("Count", false);
 }
-void TastDialect::GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const { list.Clear(); }
+void TastDialect::GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const {
+  list.Clear();
+}
 void TastDialect::GetAggregateNames(TSQLQualifiedNamesList& list) const {
   list.Clear();
   for (const char* n : {"Avg", "Count", "Max", "Min", "Sum"}) list.AddName(n, false);
 }
-void TastDialect::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const { list.Clear(); }
+void TastDialect::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const {
+  list.Clear();
+}
 void TastDialect::GetComparisonOperators(TStringList& list) const {
   list.Clear();
   for (const char* op : {"=", ">", ">=", "<", "<=", "<>"}) list.Add(op);
@@ -112,7 +118,9 @@ bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
   if (!d || text.empty()) return false;
   std::string qb = d->GetQuoteBegin();
   if (!qb.empty() && text.compare(0, qb.size(), qb) == 0) return false;
-  auto letter = [](unsigned char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; };
+  auto letter = [](unsigned char c) {
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  };
   if (!letter(static_cast<unsigned char>(text[0]))) return false;
   for (unsigned char c : text)
     if (!letter(c) && !(c >= '0' && c <= '9') && c != '$' && c != '#') return false;
@@ -226,7 +234,9 @@ void TastStandaloneContext::SetSyntaxProvider(TastDialect* dialect) {
   MarkProviderChanged();
 }
 
-void TastStandaloneContext::DialectChanged() { MarkProviderChanged(); }
+void TastStandaloneContext::DialectChanged() {
+  MarkProviderChanged();
+}
 
 void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedName> database,
                                                  std::unique_ptr<TSQLIdentifiersCollection> schemas) {
@@ -278,7 +288,8 @@ struct CopyDepth {
   ~CopyDepth() { --gCopyDepth; }
 };
 
-void MapCopies(const TastNodeBase* src, TastNodeBase* dst, std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
+void MapCopies(const TastNodeBase* src, TastNodeBase* dst,
+               std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
   map[src] = dst;
   TastNodeList a, b;
   src->GetChildren(a);
@@ -366,7 +377,8 @@ void TastNodeBase::UnbindAll(bool includeSelf) {
   for (auto* c : children) c->UnbindAll(true);
 }
 
-void TastNodeBase::BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool spaceAfter) const {
+void TastNodeBase::BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f,
+                                 bool spaceAfter) const {
   auto* n = dynamic_cast<TastNode*>(node);
   if (!n) return;
   n->BuildSQL(b, f);
@@ -375,13 +387,19 @@ void TastNodeBase::BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilder
 
 // --- TastExtender ---
 
-bool TastExtender::NodeTest(TastNode* node, int value) { return node->Test(value); }
+bool TastExtender::NodeTest(TastNode* node, int value) {
+  return node->Test(value);
+}
 
-void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) { node->DoBuildSQL(b, f); }
+void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  node->DoBuildSQL(b, f);
+}
 
 // --- TastNode ---
 
-TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) { FExtenderIdx = AddField(&TastNode::StaticClass()); }
+TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
+  FExtenderIdx = AddField(&TastNode::StaticClass());
+}
 
 TastNode::~TastNode() {
   if (FSubscriptionIndex >= 0 && SQLContext()) SQLContext()->UnsubscribeNode(FSubscriptionIndex);
@@ -394,7 +412,9 @@ void TastNode::AfterConstruction() {
     FSubscriptionIndex = SQLContext()->SubscribeNode([this](TzqUpdatablePersistent* s) { SyntaxProviderChanged(s); });
 }
 
-void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) { UpdateExtender(); }
+void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
+  UpdateExtender();
+}
 
 void TastNode::UpdateExtender() {
   TastClassRef c = nullptr;
@@ -434,12 +454,24 @@ void TastToken::DoAssign(const TastNodeBase* source) {
   if (auto* s = dynamic_cast<const TastToken*>(source)) FText = s->FText;
 }
 
-void TastToken::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteIdentifier(FText); }
-void TastTokenSymbol::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteSymbol(FText); }
-void TastTokenKeyword::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword(FText); }
-void TastTokenBuiltin::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteBuiltin(FText); }
-void TastTokenNumber::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteNumber(FText); }
-void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteString(FText); }
+void TastToken::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteIdentifier(FText);
+}
+void TastTokenSymbol::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteSymbol(FText);
+}
+void TastTokenKeyword::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteKeyword(FText);
+}
+void TastTokenBuiltin::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteBuiltin(FText);
+}
+void TastTokenNumber::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteNumber(FText);
+}
+void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteString(FText);
+}
 
 TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive)
     : TastToken(ctx), FCaseSensitive(caseSensitive) {
@@ -500,7 +532,8 @@ void TastTokenIdentifier::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f)
 
 bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
   switch (mode) {
-    case icAll: return true;
+    case icAll:
+      return true;
     case icIfNeed: {
       if (!FValidUnquoted) return true;
       TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
@@ -508,7 +541,8 @@ bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
       std::string folded = d->FoldsToUpperCase() ? Utf8Upper(FText) : Utf8Lower(FText);
       return folded != FText;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -573,12 +607,18 @@ void TastNodeSpace::DoAssign(const TastNodeBase* source) {
   if (auto* s = dynamic_cast<const TastNodeSpace*>(source)) FSpaceKind = s->FSpaceKind;
 }
 
-void TastNodeSpace::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.RequestSpace(FSpaceKind); }
-void TastNodeNewLine::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.NewLine(); }
+void TastNodeSpace::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.RequestSpace(FSpaceKind);
+}
+void TastNodeNewLine::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.NewLine();
+}
 
 // --- TastNodeWithList ---
 
-TastNodeWithList::~TastNodeWithList() { Clear(); }
+TastNodeWithList::~TastNodeWithList() {
+  Clear();
+}
 
 void TastNodeWithList::CheckIndex(int index, bool allowEnd) const {
   int n = GetCount();
@@ -640,7 +680,9 @@ void TastNodeWithList::BuildSeparatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
   }
 }
 
-void TastNodeWithList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildSeparatedSQL(b, f, nullptr); }
+void TastNodeWithList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildSeparatedSQL(b, f, nullptr);
+}
 
 void TastNodeWithList::DoAssign(const TastNodeBase* source) {
   TastNode::DoAssign(source);
@@ -687,8 +729,12 @@ void TastNodeWithList::AddNumber(const std::string& text, bool spaceBefore, int 
 void TastNodeWithList::AddIdentifier(const std::string& text, bool spaceBefore, int spaceKind) {
   AddNode(TastTokenIdentifier::CreateParsed(SQLContext(), text), spaceBefore, spaceKind);
 }
-void TastNodeWithList::AddSpace(int spaceKind) { Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind)); }
-void TastNodeWithList::AddNewLine() { Add(NewNode<TastNodeNewLine>(SQLContext())); }
+void TastNodeWithList::AddSpace(int spaceKind) {
+  Add(NewNode<TastNodeSpace>(SQLContext(), spaceKind));
+}
+void TastNodeWithList::AddNewLine() {
+  Add(NewNode<TastNodeNewLine>(SQLContext()));
+}
 
 void TastNodeWithList::InsertIdentifier(int index, const std::string& text, bool spaceBefore, int spaceKind) {
   Insert(index, TastTokenIdentifier::CreateParsed(SQLContext(), text));
@@ -712,7 +758,9 @@ int TastIdentifiersList::IndexOf(const TastTokenIdentifier& id) const {
 
 // --- TastNodeWithCollection ---
 
-TastNodeWithCollection::~TastNodeWithCollection() { Clear(); }
+TastNodeWithCollection::~TastNodeWithCollection() {
+  Clear();
+}
 
 std::unique_ptr<TastNode> TastNodeWithCollection::MakeItem(TastClassRef c) const {
   auto p = MakeNode(c, SQLContext());

@@ -34,7 +34,7 @@ enum TzqIdentCaseSensitivity : uint8_t { icsNonSensitive, icsSensitiveUpperCase,
 // What the syntax tree asks of a dialect. The syntax provider base derives from it;
 // every operation has the base behaviour of a provider that overrides nothing.
 class TastDialect {
-public:
+ public:
   virtual ~TastDialect() = default;
   virtual TzqIdentCaseSensitivity GetIdentCaseSens() const { return FIdentCaseSens; }
   virtual std::string GetQuoteBegin() const { return "\""; }
@@ -63,7 +63,7 @@ public:
     FExtenders.Register(nodeClass, extenderClass);
   }
 
-protected:
+ protected:
   TzqIdentCaseSensitivity FIdentCaseSens = icsSensitiveUpperCase;
   TastClassMap FExtenders;
 };
@@ -73,7 +73,7 @@ protected:
 // container's defaults, and the change event every node listens to. The SQL context
 // derives from it; TastStandaloneContext is the plain form.
 class TastContext : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TastContext(TzqUpdatablePersistent* owner = nullptr);
   ~TastContext() override;
   std::string ClassName() const override { return "TastContext"; }
@@ -118,12 +118,12 @@ public:
   void UnsubscribeNode(int slot) { FNodeEvent.Remove(slot); }
   int NodeSubscriberCount() const { return FNodeEvent.Count(); }
 
-protected:
+ protected:
   // Marks the dialect as changed and signals a change; the nodes hear of it in Changed.
   void MarkProviderChanged();
   void Changed() override;
 
-private:
+ private:
   std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
       FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
   TzqChangeListeners FNodeEvent;
@@ -132,7 +132,7 @@ private:
 
 // A context with a dialect that is set directly, and optional container defaults.
 class TastStandaloneContext : public TastContext {
-public:
+ public:
   explicit TastStandaloneContext(TastDialect* dialect = nullptr) : FDialect(dialect) {}
   ~TastStandaloneContext() override;
   TastDialect* GetSyntaxProvider() const override { return FDialect; }
@@ -147,7 +147,7 @@ public:
   void SetContainerDefaults(std::unique_ptr<TSQLQualifiedName> database,
                             std::unique_ptr<TSQLIdentifiersCollection> schemas);
 
-private:
+ private:
   TastDialect* FDialect;
   bool FHasContainer = false;
   std::unique_ptr<TSQLQualifiedName> FDefaultDatabase;
@@ -168,7 +168,7 @@ using TSQLSubSelectProxyFactory = std::unique_ptr<TSQLSubSelectStatementProxy> (
 using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 
 class TastNodeBase {
-public:
+ public:
   explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
   virtual ~TastNodeBase();
   TastNodeBase(const TastNodeBase&) = delete;
@@ -178,7 +178,10 @@ public:
   virtual TastClassRef ClassType() const { return &StaticClass(); }
   const char* ClassName() const { return ClassType()->Name; }
   bool InheritsFrom(TastClassRef c) const { return ClassType()->InheritsFrom(c); }
-  template <class T> bool Is() const { return InheritsFrom(&T::StaticClass()); }
+  template <class T>
+  bool Is() const {
+    return InheritsFrom(&T::StaticClass());
+  }
 
   TastContext* SQLContext() const { return FSQLContext; }
   // The query-model data source standing for this node; not owned.
@@ -191,7 +194,8 @@ public:
   void Assign(const TastNodeBase* source);
   // A node of the same class in ctx (this node's context when null), assigned from this one.
   virtual std::unique_ptr<TastNodeBase> CloneNode(TastContext* ctx = nullptr) const;
-  template <class T> std::unique_ptr<T> CloneAs(TastContext* ctx = nullptr) const {
+  template <class T>
+  std::unique_ptr<T> CloneAs(TastContext* ctx = nullptr) const {
     return std::unique_ptr<T>(static_cast<T*>(CloneNode(ctx).release()));
   }
 
@@ -215,14 +219,17 @@ public:
   TastNodeBase* FieldNode(int i) const { return FFields[i].Node; }
   TastClassRef FieldDeclaringClass(int i) const { return FFields[i].Declaring; }
 
-protected:
+ protected:
   // Copies the source's children and values; overrides call the inherited one first.
   virtual void DoAssign(const TastNodeBase* source);
   // Registers a child field declared by the given class; returns its index. Each class
   // calls it from its constructor, once per field in declaration order.
   int AddField(TastClassRef declaringClass);
   TastNodeBase* Child(int i) const { return FFields[i].Node; }
-  template <class T> T* ChildAs(int i) const { return static_cast<T*>(FFields[i].Node); }
+  template <class T>
+  T* ChildAs(int i) const {
+    return static_cast<T*>(FFields[i].Node);
+  }
   // Frees the old child and stores the new one.
   void SetChild(int i, std::unique_ptr<TastNodeBase> node);
   // Takes the child out of its field without freeing it.
@@ -230,7 +237,7 @@ protected:
   void FreeChild(int i) { SetChild(i, nullptr); }
   void AssignChild(int i, const TastNodeBase* sourceChild);
 
-private:
+ private:
   struct Field {
     TastNodeBase* Node;
     TastClassRef Declaring;
@@ -242,7 +249,7 @@ private:
 // Prints a node class its dialect's way; may hold extra parts as registered fields.
 class TastExtender : public TastNodeBase {
   TAST_CLASS_DECL(TastExtender)
-public:
+ public:
   explicit TastExtender(TastContext* ctx) : TastNodeBase(ctx) {}
   bool NodeTest(TastNode* node, int value);
   // Prints node for the dialect; the base calls node->DoBuildSQL.
@@ -251,7 +258,7 @@ public:
 
 class TastNode : public TastExtender {
   TAST_CLASS_DECL(TastNode)
-public:
+ public:
   explicit TastNode(TastContext* ctx);
   ~TastNode() override;
   using TastExtender::BuildSQL;
@@ -270,7 +277,7 @@ public:
   // The node printed with the builder's main query format.
   static std::string BuildSQLText(TastNode* node, TSQLBuilder& b);
 
-private:
+ private:
   int FExtenderIdx;
   int FSubscriptionIndex = -1;
 };
@@ -286,7 +293,7 @@ std::unique_ptr<T> NewNode(TastContext* ctx, A&&... args) {
 
 class TastToken : public TastNode {
   TAST_CLASS_DECL(TastToken)
-public:
+ public:
   explicit TastToken(TastContext* ctx) : TastNode(ctx) {}
   TastToken(TastContext* ctx, const std::string& text) : TastNode(ctx) { FText = text; }
   const std::string& Text() const { return FText; }
@@ -295,48 +302,48 @@ public:
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-protected:
+ protected:
   std::string FText;
 };
 
 class TastTokenSymbol : public TastToken {
   TAST_CLASS_DECL(TastTokenSymbol)
-public:
+ public:
   using TastToken::TastToken;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TastTokenKeyword : public TastToken {
   TAST_CLASS_DECL(TastTokenKeyword)
-public:
+ public:
   using TastToken::TastToken;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TastTokenBuiltin : public TastToken {
   TAST_CLASS_DECL(TastTokenBuiltin)
-public:
+ public:
   using TastToken::TastToken;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TastTokenNumber : public TastToken {
   TAST_CLASS_DECL(TastTokenNumber)
-public:
+ public:
   using TastToken::TastToken;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TastTokenString : public TastToken {
   TAST_CLASS_DECL(TastTokenString)
-public:
+ public:
   using TastToken::TastToken;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TastTokenIdentifier : public TastToken {
   TAST_CLASS_DECL(TastTokenIdentifier)
-public:
+ public:
   explicit TastTokenIdentifier(TastContext* ctx) : TastToken(ctx) {}
   // The text is taken unchanged.
   TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive);
@@ -366,7 +373,7 @@ public:
     return CloneAs<TastTokenIdentifier>(ctx);
   }
 
-private:
+ private:
   bool FCaseSensitive = false;
   bool FValidUnquoted = false;
 };
@@ -375,20 +382,20 @@ private:
 
 class TastNodeSpace : public TastNode {
   TAST_CLASS_DECL(TastNodeSpace)
-public:
+ public:
   explicit TastNodeSpace(TastContext* ctx, int kind = 3) : TastNode(ctx), FSpaceKind(kind) {}
   int SpaceKind() const { return FSpaceKind; }
   void SetSpaceKind(int k) { FSpaceKind = k; }
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
-private:
+ private:
   int FSpaceKind;
 };
 
 class TastNodeNewLine : public TastNode {
   TAST_CLASS_DECL(TastNodeNewLine)
-public:
+ public:
   using TastNode::TastNode;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -398,7 +405,7 @@ public:
 // An ordered, owned list of nodes. Index errors raise Exception.
 class TastNodeWithList : public TastNode {
   TAST_CLASS_DECL(TastNodeWithList)
-public:
+ public:
   explicit TastNodeWithList(TastContext* ctx) : TastNode(ctx) {}
   ~TastNodeWithList() override;
 
@@ -440,7 +447,7 @@ public:
   void InsertKeyword(int index, const std::string& text, bool spaceBefore = false, int spaceKind = 3);
   void InsertSpace(int index, int spaceKind = 3);
 
-protected:
+ protected:
   void CheckIndex(int index, bool allowEnd = false) const;
   TastClassRef FItemClass = nullptr;
   std::vector<std::unique_ptr<TastNode>> FItems;
@@ -448,30 +455,32 @@ protected:
 
 class TastTokenList : public TastNodeWithList {
   TAST_CLASS_DECL(TastTokenList)
-public:
+ public:
   explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) { FItemClass = &TastNode::StaticClass(); }
 };
 
 class TastIdentifiersList : public TastTokenList {
   TAST_CLASS_DECL(TastIdentifiersList)
-public:
+ public:
   explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {
     FItemClass = &TastTokenIdentifier::StaticClass();
   }
-  TastTokenIdentifier* GetItem(int index) const { return static_cast<TastTokenIdentifier*>(TastTokenList::GetItem(index)); }
+  TastTokenIdentifier* GetItem(int index) const {
+    return static_cast<TastTokenIdentifier*>(TastTokenList::GetItem(index));
+  }
   int IndexOf(const TastTokenIdentifier& id) const;
 };
 
 class TastAliasExpressionsList : public TastNodeWithList {
   TAST_CLASS_DECL(TastAliasExpressionsList)
-public:
+ public:
   using TastNodeWithList::TastNodeWithList;
 };
 
 // A collection whose items it creates itself as instances of ItemClass.
 class TastNodeWithCollection : public TastNode {
   TAST_CLASS_DECL(TastNodeWithCollection)
-public:
+ public:
   explicit TastNodeWithCollection(TastContext* ctx, TastClassRef itemClass = nullptr)
       : TastNode(ctx), FItemClass(itemClass) {}
   ~TastNodeWithCollection() override;
@@ -492,7 +501,7 @@ public:
   void GetChildren(TastNodeList& list) const override;
   void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) override;
 
-private:
+ private:
   std::unique_ptr<TastNode> MakeItem(TastClassRef c) const;
   TastClassRef FItemClass;
   std::vector<std::unique_ptr<TastNode>> FItems;
@@ -501,12 +510,12 @@ private:
 // --- Walks ---
 
 class TastNodeVisitor {
-public:
+ public:
   virtual ~TastNodeVisitor() = default;
   void Visit(TastNodeBase* root, TastVisitParam* param) { VisitNode(root, nullptr, param); }
   void VisitNode(TastNodeBase* node, TastNodeBase* parent, TastVisitParam* parentParam);
 
-protected:
+ protected:
   virtual void GetChildren(TastNodeBase* node, TastVisitParam* nodeParam, TastNodeBase* parent,
                            TastVisitParam* parentParam, TastNodeList& list);
   virtual std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase* node, TastNodeBase* parent,
@@ -538,35 +547,43 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
 // Declares a registered child field Name of type Type with its accessors: Name(),
 // SetName(unique_ptr) (frees the old child) and ReleaseName() (hands the child back).
 // The class's constructor registers it: FNameIdx = AddField(&StaticClass()).
-#define TAST_CHILD(Type, Name)                                                          \
-public:                                                                                 \
-  Type* Name() const { return ChildAs<Type>(F##Name##Idx); }                            \
-  void Set##Name(std::unique_ptr<Type> n) { SetChild(F##Name##Idx, std::move(n)); }     \
-  std::unique_ptr<Type> Release##Name() {                                               \
+#define TAST_CHILD(Type, Name)                                                              \
+ public:                                                                                    \
+  Type* Name() const {                                                                      \
+    return ChildAs<Type>(F##Name##Idx);                                                     \
+  }                                                                                         \
+  void Set##Name(std::unique_ptr<Type> n) {                                                 \
+    SetChild(F##Name##Idx, std::move(n));                                                   \
+  }                                                                                         \
+  std::unique_ptr<Type> Release##Name() {                                                   \
     return std::unique_ptr<Type>(static_cast<Type*>(ReleaseChild(F##Name##Idx).release())); \
-  }                                                                                     \
-                                                                                        \
-private:                                                                                \
-  int F##Name##Idx = -1;                                                                \
-                                                                                        \
-public:
+  }                                                                                         \
+                                                                                            \
+ private:                                                                                   \
+  int F##Name##Idx = -1;                                                                    \
+                                                                                            \
+ public:
 
 // The same for a type that is only declared where the class is: the accessors are
 // defined in the .cpp with TAST_CHILD_DEFINE(Class, Type, Name).
-#define TAST_CHILD_FWD(Type, Name)            \
-public:                                       \
-  Type* Name() const;                         \
-  void Set##Name(std::unique_ptr<Type> n);    \
-  std::unique_ptr<Type> Release##Name();      \
-                                              \
-private:                                      \
-  int F##Name##Idx = -1;                      \
-                                              \
-public:
+#define TAST_CHILD_FWD(Type, Name)         \
+ public:                                   \
+  Type* Name() const;                      \
+  void Set##Name(std::unique_ptr<Type> n); \
+  std::unique_ptr<Type> Release##Name();   \
+                                           \
+ private:                                  \
+  int F##Name##Idx = -1;                   \
+                                           \
+ public:
 
-#define TAST_CHILD_DEFINE(Cls, Type, Name)                                                    \
-  Type* Cls::Name() const { return ChildAs<Type>(F##Name##Idx); }                             \
-  void Cls::Set##Name(std::unique_ptr<Type> n) { SetChild(F##Name##Idx, std::move(n)); }      \
-  std::unique_ptr<Type> Cls::Release##Name() {                                                \
-    return std::unique_ptr<Type>(static_cast<Type*>(ReleaseChild(F##Name##Idx).release()));   \
+#define TAST_CHILD_DEFINE(Cls, Type, Name)                                                  \
+  Type* Cls::Name() const {                                                                 \
+    return ChildAs<Type>(F##Name##Idx);                                                     \
+  }                                                                                         \
+  void Cls::Set##Name(std::unique_ptr<Type> n) {                                            \
+    SetChild(F##Name##Idx, std::move(n));                                                   \
+  }                                                                                         \
+  std::unique_ptr<Type> Cls::Release##Name() {                                              \
+    return std::unique_ptr<Type>(static_cast<Type*>(ReleaseChild(F##Name##Idx).release())); \
   }

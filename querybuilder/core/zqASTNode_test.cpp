@@ -90,7 +90,7 @@ TEST(AstIdentifier, UnquoteIdentifier) {
 class TBracketExtender : public TastExtender {
   TAST_CLASS_DECL(TBracketExtender)
   TAST_CHILD(TastNode, Extra)
-public:
+ public:
   explicit TBracketExtender(TastContext* ctx) : TastExtender(ctx) { FExtraIdx = AddField(&StaticClass()); }
   void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override {
     b.WriteSymbol("<");
@@ -238,10 +238,10 @@ TEST(AstNode, CollectionItemClass) {
 }
 
 class TRecordingVisitor : public TastNodeVisitor {
-public:
+ public:
   std::vector<std::string> Log;
 
-protected:
+ protected:
   std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase* n, TastNodeBase*, TastVisitParam*) override {
     Log.push_back(std::string("+") + n->ClassName());
     if (n->Is<TastTokenNumber>()) throw Exception("stop");

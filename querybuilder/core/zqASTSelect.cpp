@@ -366,7 +366,9 @@ void TSQLSelectItems::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   BuildSeparatedSQL(b, f, sep.get());
 }
 
-void TSQLSelectItemAllColumns::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteSymbol("*"); }
+void TSQLSelectItemAllColumns::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
+  b.WriteSymbol("*");
+}
 
 TSQLSelectItemAllTableColumns::TSQLSelectItemAllTableColumns(TastContext* ctx) : TSQLSelectItem(ctx) {
   FSourceNameIdx = AddField(&StaticClass());
@@ -384,9 +386,13 @@ void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelect
   if (src) src->BuildLinkSQL(b, f);
 }
 
-TSQLAliasExpression::TSQLAliasExpression(TastContext* ctx) : TastNode(ctx) { FAliasNameIdx = AddField(&StaticClass()); }
+TSQLAliasExpression::TSQLAliasExpression(TastContext* ctx) : TastNode(ctx) {
+  FAliasNameIdx = AddField(&StaticClass());
+}
 
-void TSQLAliasExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { Print(AliasName(), b, f); }
+void TSQLAliasExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  Print(AliasName(), b, f);
+}
 
 void TSQLAliasExpressionAlias::DoAssign(const TastNodeBase* source) {
   TSQLAliasExpression::DoAssign(source);
@@ -424,8 +430,10 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectForma
   }
 }
 
-#define TSQL_SELECT_MODE_IMPL(Cls, Word) \
-  void Cls::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { b.WriteKeyword(Word); }
+#define TSQL_SELECT_MODE_IMPL(Cls, Word)                           \
+  void Cls::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) { \
+    b.WriteKeyword(Word);                                          \
+  }
 TSQL_SELECT_MODE_IMPL(TSQLSubQuerySelectModeAll, "All")
 TSQL_SELECT_MODE_IMPL(TSQLSubQuerySelectModeDistinct, "Distinct")
 TSQL_SELECT_MODE_IMPL(TSQLSubQuerySelectModeDistinctRow, "DistinctRow")
@@ -496,7 +504,9 @@ void TSQLOrderByClause::BuildItemsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f
   BuildSeparatedSQL(b, f, sep.get());
 }
 
-void TSQLOrderByClause::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildItemsSQL(b, f, nullptr); }
+void TSQLOrderByClause::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildItemsSQL(b, f, nullptr);
+}
 
 // --- TOP, FIRST/SKIP ---
 
@@ -506,7 +516,9 @@ void TSQLSubQueryTopWithTies::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
   b.WriteKeyword("Ties");
 }
 
-TSQLSubQueryTopPart::TSQLSubQueryTopPart(TastContext* ctx) : TastNode(ctx) { FWithTiesIdx = AddField(&StaticClass()); }
+TSQLSubQueryTopPart::TSQLSubQueryTopPart(TastContext* ctx) : TastNode(ctx) {
+  FWithTiesIdx = AddField(&StaticClass());
+}
 
 TSQLSubQueryTopRows::TSQLSubQueryTopRows(TastContext* ctx) : TSQLSubQueryTopPart(ctx) {
   FRowCountIdx = AddField(&StaticClass());

@@ -17,7 +17,7 @@ class TSQLSubQuerySelectMode;
 // A union member; its operator joins it to the member before it.
 class TSQLSubQueryExpression : public TastNode {
   TAST_CLASS_DECL(TSQLSubQueryExpression)
-public:
+ public:
   using TastNode::TastNode;
   std::string UnionOperator = "Union";
   bool UnionAll = false;
@@ -36,7 +36,7 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   TAST_CHILD_FWD(TSQLGroupByList, GroupBy)
   TAST_CHILD(TSQLExpressionItem, Having)
   TAST_CHILD_FWD(TSQLOrderByClause, OrderBy)
-public:
+ public:
   explicit TSQLSubQuerySelectExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSelectSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -52,7 +52,7 @@ public:
 // A union group: an ordered, owned list of members (blocks and nested groups).
 class TSQLSubQueryExpressions : public TSQLSubQueryExpression {
   TAST_CLASS_DECL(TSQLSubQueryExpressions)
-public:
+ public:
   using TSQLSubQueryExpression::TSQLSubQueryExpression;
   ~TSQLSubQueryExpressions() override;
   virtual TSQLSubQueryExpression* GetMember(int index) const;
@@ -71,7 +71,7 @@ public:
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildMemberSQL(TSQLSubQueryExpression* member, TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
-protected:
+ protected:
   std::vector<std::unique_ptr<TSQLSubQueryExpression>> FMembers;
 };
 
@@ -80,7 +80,7 @@ class TSQLSubSelectStatement : public TSQLSubQueryExpressions {
   TAST_CLASS_DECL(TSQLSubSelectStatement)
   TAST_CHILD_FWD(TSQLWithClause, WithClause)
   TAST_CHILD_FWD(TSQLOrderByClause, OrderBy)
-public:
+ public:
   explicit TSQLSubSelectStatement(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildWithSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -94,7 +94,7 @@ public:
 // The root of a parsed query.
 class TSQLSelectStatement : public TSQLSubSelectStatement {
   TAST_CLASS_DECL(TSQLSelectStatement)
-public:
+ public:
   using TSQLSubSelectStatement::TSQLSubSelectStatement;
 };
 
@@ -103,7 +103,7 @@ public:
 // raises Exception.
 class TSQLSubSelectStatementProxy : public TSQLSubSelectStatement {
   TAST_CLASS_DECL(TSQLSubSelectStatementProxy)
-public:
+ public:
   using TSQLSubSelectStatement::TSQLSubSelectStatement;
   // A new statement in ctx, owned by the caller. The base raises Exception.
   virtual std::unique_ptr<TSQLSubSelectStatement> CreateStatement(TastContext* ctx) const;
@@ -120,26 +120,26 @@ public:
   void ClearMembers() override;
   void GetChildren(TastNodeList&) const override {}
 
-protected:
+ protected:
   void DoAssign(const TastNodeBase* source) override;
 };
 
 class TSQLSelectItems : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLSelectItems)
-public:
+ public:
   using TastNodeWithList::TastNodeWithList;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLSelectItem : public TastNode {
   TAST_CLASS_DECL(TSQLSelectItem)
-public:
+ public:
   using TastNode::TastNode;
 };
 
 class TSQLSelectItemAllColumns : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemAllColumns)
-public:
+ public:
   using TSQLSelectItem::TSQLSelectItem;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -147,7 +147,7 @@ public:
 class TSQLSelectItemAllTableColumns : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemAllTableColumns)
   TAST_CHILD_FWD(TSQLDatabaseObject, SourceName)
-public:
+ public:
   explicit TSQLSelectItemAllTableColumns(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -155,7 +155,7 @@ public:
 class TSQLAliasExpression : public TastNode {
   TAST_CLASS_DECL(TSQLAliasExpression)
   TAST_CHILD(TastTokenIdentifier, AliasName)
-public:
+ public:
   explicit TSQLAliasExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -163,14 +163,14 @@ public:
 // The form alias = expression.
 class TSQLAliasEqualsExpression : public TSQLAliasExpression {
   TAST_CLASS_DECL(TSQLAliasEqualsExpression)
-public:
+ public:
   using TSQLAliasExpression::TSQLAliasExpression;
 };
 
 // The form expression [As] alias.
 class TSQLAliasExpressionAlias : public TSQLAliasExpression {
   TAST_CLASS_DECL(TSQLAliasExpressionAlias)
-public:
+ public:
   using TSQLAliasExpression::TSQLAliasExpression;
   bool AsWritten = false;
   void DoAssign(const TastNodeBase* source) override;
@@ -181,22 +181,22 @@ class TSQLSelectItemExpression : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemExpression)
   TAST_CHILD(TSQLAliasExpression, Alias)
   TAST_CHILD(TSQLExpressionItem, Expression)
-public:
+ public:
   explicit TSQLSelectItemExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLSubQuerySelectMode : public TastNode {
   TAST_CLASS_DECL(TSQLSubQuerySelectMode)
-public:
+ public:
   using TastNode::TastNode;
 };
 
-#define TSQL_SELECT_MODE_CLASS(Cls)                                     \
-  class Cls : public TSQLSubQuerySelectMode {                           \
-    TAST_CLASS_DECL(Cls)                                                \
-  public:                                                               \
-    using TSQLSubQuerySelectMode::TSQLSubQuerySelectMode;               \
+#define TSQL_SELECT_MODE_CLASS(Cls)                                       \
+  class Cls : public TSQLSubQuerySelectMode {                             \
+    TAST_CLASS_DECL(Cls)                                                  \
+   public:                                                                \
+    using TSQLSubQuerySelectMode::TSQLSubQuerySelectMode;                 \
     void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override; \
   };
 TSQL_SELECT_MODE_CLASS(TSQLSubQuerySelectModeAll)
@@ -207,7 +207,7 @@ TSQL_SELECT_MODE_CLASS(TSQLSubQuerySelectModeUnique)
 
 class TSQLGroupByList : public TSQLExpressionsList {
   TAST_CLASS_DECL(TSQLGroupByList)
-public:
+ public:
   using TSQLExpressionsList::TSQLExpressionsList;
   void BuildKeywordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -217,7 +217,7 @@ class TSQLOrderByItem : public TastNode {
   TAST_CLASS_DECL(TSQLOrderByItem)
   TAST_CHILD(TSQLExpressionItem, Expression)
   TAST_CHILD(TastNode, Suffix)
-public:
+ public:
   explicit TSQLOrderByItem(TastContext* ctx);
   bool Descending = false;
   uint8_t NullsOrder = 0;  // 0 none, 1 NULLS FIRST, 2 NULLS LAST
@@ -227,7 +227,7 @@ public:
 
 class TSQLOrderByClause : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLOrderByClause)
-public:
+ public:
   using TastNodeWithList::TastNodeWithList;
   bool Siblings = false;
   TSQLOrderByItem* GetItem(int index) const { return static_cast<TSQLOrderByItem*>(TastNodeWithList::GetItem(index)); }
@@ -239,7 +239,7 @@ public:
 
 class TSQLSubQueryTopWithTies : public TastNode {
   TAST_CLASS_DECL(TSQLSubQueryTopWithTies)
-public:
+ public:
   using TastNode::TastNode;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -247,7 +247,7 @@ public:
 class TSQLSubQueryTopPart : public TastNode {
   TAST_CLASS_DECL(TSQLSubQueryTopPart)
   TAST_CHILD(TSQLSubQueryTopWithTies, WithTies)
-public:
+ public:
   explicit TSQLSubQueryTopPart(TastContext* ctx);
 };
 
@@ -255,14 +255,14 @@ class TSQLSubQueryTopRows : public TSQLSubQueryTopPart {
   TAST_CLASS_DECL(TSQLSubQueryTopRows)
   TAST_CHILD(TSQLExpressionItem, RowCount)
   TAST_CHILD(TSQLExpressionItem, StartAt)
-public:
+ public:
   explicit TSQLSubQueryTopRows(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLSubQueryTopPercent : public TSQLSubQueryTopRows {
   TAST_CLASS_DECL(TSQLSubQueryTopPercent)
-public:
+ public:
   using TSQLSubQueryTopRows::TSQLSubQueryTopRows;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -271,14 +271,14 @@ class TSQLSubQueryFirstSkipClause : public TSQLSubQueryTopPart {
   TAST_CLASS_DECL(TSQLSubQueryFirstSkipClause)
   TAST_CHILD(TSQLExpressionItem, FirstCount)
   TAST_CHILD(TSQLExpressionItem, SkipCount)
-public:
+ public:
   explicit TSQLSubQueryFirstSkipClause(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLLimit : public TastNode {
   TAST_CLASS_DECL(TSQLLimit)
-public:
+ public:
   using TastNode::TastNode;
   int Count = 0;
   void DoAssign(const TastNodeBase* source) override;
@@ -287,7 +287,7 @@ public:
 
 class TSQLOffsetLimit : public TSQLLimit {
   TAST_CLASS_DECL(TSQLOffsetLimit)
-public:
+ public:
   using TSQLLimit::TSQLLimit;
   int Offset = 0;
   void DoAssign(const TastNodeBase* source) override;
@@ -296,14 +296,14 @@ public:
 
 class TSQLLimitOffset : public TSQLOffsetLimit {
   TAST_CLASS_DECL(TSQLLimitOffset)
-public:
+ public:
   using TSQLOffsetLimit::TSQLOffsetLimit;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLOffset : public TastNode {
   TAST_CLASS_DECL(TSQLOffset)
-public:
+ public:
   using TastNode::TastNode;
   int Offset = 0;
   void DoAssign(const TastNodeBase* source) override;
@@ -315,7 +315,7 @@ class TSQLWithClauseItem : public TastNode {
   TAST_CHILD(TastTokenIdentifier, Name)
   TAST_CHILD(TastNodeWithList, Columns)
   TAST_CHILD(TSQLSubSelectStatement, Statement)
-public:
+ public:
   explicit TSQLWithClauseItem(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -323,8 +323,10 @@ public:
 class TSQLWithClause : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLWithClause)
   TAST_CHILD(TastNode, RecursiveKeyword)
-public:
+ public:
   explicit TSQLWithClause(TastContext* ctx);
-  TSQLWithClauseItem* GetItem(int index) const { return static_cast<TSQLWithClauseItem*>(TastNodeWithList::GetItem(index)); }
+  TSQLWithClauseItem* GetItem(int index) const {
+    return static_cast<TSQLWithClauseItem*>(TastNodeWithList::GetItem(index));
+  }
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };

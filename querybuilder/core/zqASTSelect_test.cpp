@@ -10,7 +10,7 @@ namespace {
 using namespace tt;
 
 class Select : public ::testing::Test {
-protected:
+ protected:
   TTestDialect D;
   TastStandaloneContext Ctx{&D};
   TastContext* C = &Ctx;
@@ -219,12 +219,10 @@ TEST_F(Select, WithClause) {
 
 // The query model's kind of proxy: builds a fresh statement of one "Select 1" block.
 class TTestProxy : public TSQLSubSelectStatementProxy {
-public:
+ public:
   using TSQLSubSelectStatementProxy::TSQLSubSelectStatementProxy;
   std::unique_ptr<TSQLSubSelectStatement> Taken;
-  std::unique_ptr<TSQLSubSelectStatement> CreateStatement(TastContext* ctx) const override {
-    return Taken->Clone(ctx);
-  }
+  std::unique_ptr<TSQLSubSelectStatement> CreateStatement(TastContext* ctx) const override { return Taken->Clone(ctx); }
   static std::unique_ptr<TSQLSubSelectStatementProxy> Make(TastContext* ctx, std::unique_ptr<TSQLSubSelectStatement> s,
                                                            void*) {
     auto p = NewNode<TTestProxy>(ctx);
@@ -244,15 +242,15 @@ TEST_F(Select, SubSelectProxy) {
   stmt->AddMember(std::move(block));
 
   ReplaceSubSelectsRecursive(stmt.get(), nullptr, &TTestProxy::Make);
-  auto* where = static_cast<TSQLExpressionExists*>(
-      static_cast<TSQLSubQuerySelectExpression*>(stmt->GetMember(0))->Where());
+  auto* where =
+      static_cast<TSQLExpressionExists*>(static_cast<TSQLSubQuerySelectExpression*>(stmt->GetMember(0))->Where());
   ASSERT_NE(dynamic_cast<TTestProxy*>(where->Statement()), nullptr);
   TSQLBuilderFast f;
   EXPECT_EQ(Sql(stmt.get(), f), "Select a Where Exists(Select 1)");
 
   auto copy = stmt->Clone();
-  auto* copiedWhere = static_cast<TSQLExpressionExists*>(
-      static_cast<TSQLSubQuerySelectExpression*>(copy->GetMember(0))->Where());
+  auto* copiedWhere =
+      static_cast<TSQLExpressionExists*>(static_cast<TSQLSubQuerySelectExpression*>(copy->GetMember(0))->Where());
   EXPECT_EQ(copiedWhere->Statement()->ClassType(), &TSQLSubSelectStatement::StaticClass());
   EXPECT_EQ(Sql(copy.get(), f), "Select a Where Exists(Select 1)");
 

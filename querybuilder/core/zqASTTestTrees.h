@@ -11,7 +11,7 @@
 #include "zqASTUtils.h"
 
 class TTestDialect : public TastDialect {
-public:
+ public:
   std::string QuoteBegin = "\"", QuoteEnd = "\"";
   bool Schemas = true, Databases = true, InnerRequired = true, OuterRequired = false;
   bool FunctionBrackets = true, AsForExpressionAlias = false, AsForObjectAlias = false;
@@ -79,8 +79,12 @@ inline E Cmp(TastContext* c, const std::string& col, const std::string& op, cons
   return Bin(c, Col(c, col), op, Num(c, n));
 }
 
-inline E Br(TastContext* c, E x) { return NewNode<TSQLExpressionBrackets>(c, std::move(x)); }
-inline E Not(TastContext* c, E x) { return NewNode<TSQLExpressionNot>(c, std::move(x)); }
+inline E Br(TastContext* c, E x) {
+  return NewNode<TSQLExpressionBrackets>(c, std::move(x));
+}
+inline E Not(TastContext* c, E x) {
+  return NewNode<TSQLExpressionNot>(c, std::move(x));
+}
 
 template <class Chain>
 E ChainOf(TastContext* c, std::vector<E> items) {
@@ -89,8 +93,12 @@ E ChainOf(TastContext* c, std::vector<E> items) {
   return e;
 }
 
-inline E And(TastContext* c, std::vector<E> items) { return ChainOf<TSQLExpressionAnd>(c, std::move(items)); }
-inline E Or(TastContext* c, std::vector<E> items) { return ChainOf<TSQLExpressionOr>(c, std::move(items)); }
+inline E And(TastContext* c, std::vector<E> items) {
+  return ChainOf<TSQLExpressionAnd>(c, std::move(items));
+}
+inline E Or(TastContext* c, std::vector<E> items) {
+  return ChainOf<TSQLExpressionOr>(c, std::move(items));
+}
 
 // Builds a vector from move-only values.
 template <class... T>
@@ -100,8 +108,8 @@ std::vector<E> L(T&&... xs) {
   return v;
 }
 
-inline std::unique_ptr<TSQLFromObject> FromTable(TastContext* c, const std::string& dotted, const std::string& alias = "",
-                                                 bool asWritten = false) {
+inline std::unique_ptr<TSQLFromObject> FromTable(TastContext* c, const std::string& dotted,
+                                                 const std::string& alias = "", bool asWritten = false) {
   auto o = NewNode<TSQLFromObject>(c);
   auto name = NewNode<TSQLDatabaseObject>(c);
   for (auto& p : SplitString(dotted, '.')) name->AppendIdentifier(p, false);
@@ -144,6 +152,8 @@ inline std::unique_ptr<TSQLSubQuerySelectExpression> Block(TastContext* c, std::
   return b;
 }
 
-inline std::string Sql(TastNode* n, TSQLBuilder& b) { return TastNode::BuildSQLText(n, b); }
+inline std::string Sql(TastNode* n, TSQLBuilder& b) {
+  return TastNode::BuildSQLText(n, b);
+}
 
 }  // namespace tt

@@ -19,7 +19,9 @@ TSQLFromNodesList::TSQLFromNodesList(TastContext* ctx) : TSQLFromSource(ctx) {
   FColumnAliasesIdx = AddField(&StaticClass());
 }
 
-void TSQLFromNodesList::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) { BuildChildSQL(Nodes(), b, f, false); }
+void TSQLFromNodesList::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildChildSQL(Nodes(), b, f, false);
+}
 
 void TSQLFromNodesList::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   TSQLFromSource::DoBuildSQL(b, f);
@@ -75,9 +77,13 @@ bool SameNodeText(TastNode* a, TastNode* b) {
 
 namespace {
 
-std::unique_ptr<TSQLExpressionItem> Own(TSQLExpressionItem* e) { return std::unique_ptr<TSQLExpressionItem>(e); }
+std::unique_ptr<TSQLExpressionItem> Own(TSQLExpressionItem* e) {
+  return std::unique_ptr<TSQLExpressionItem>(e);
+}
 
-bool IsChain(const TSQLExpressionItem* e) { return e && e->Is<TSQLExpressionLogicalCollection>(); }
+bool IsChain(const TSQLExpressionItem* e) {
+  return e && e->Is<TSQLExpressionLogicalCollection>();
+}
 
 // The bracket-free member at index i, the bracket chain freed.
 void UnbracketMember(TSQLExpressionLogicalCollection& list, int i) {

@@ -14,7 +14,7 @@ class TSQLQualifiedName;
 class TSQLExpressionNodesList : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionNodesList)
   TAST_CHILD(TastNodeWithList, Nodes)
-public:
+ public:
   explicit TSQLExpressionNodesList(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -24,7 +24,7 @@ class TSQLFromNodesList : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromNodesList)
   TAST_CHILD(TastNodeWithList, Nodes)
   TAST_CHILD(TastNodeWithList, ColumnAliases)
-public:
+ public:
   explicit TSQLFromNodesList(TastContext* ctx);
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;

@@ -1,8 +1,8 @@
 #include "zqASTUtils.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "zqASTTestTrees.h"
 
@@ -11,7 +11,7 @@ namespace {
 using namespace tt;
 
 class Normalize : public ::testing::Test {
-protected:
+ protected:
   TTestDialect D;
   TastStandaloneContext Ctx{&D};
   TastContext* C = &Ctx;
@@ -37,8 +37,8 @@ TEST_F(Normalize, ConditionTable) {
       {"double_not_bracketed", [&] { return Br(C, Not(C, Br(C, Not(C, A())))); }, "a = 1"},
       {"not_and_becomes_or", [&] { return Not(C, Br(C, And(C, L(Col(C, "a"), Col(C, "b"))))); }, "Not a Or Not b"},
       {"not_or_becomes_and", [&] { return Not(C, Or(C, L(A(), B()))); }, "Not a = 1 And Not b = 2"},
-      {"nested_and_bracketed_not_spliced",
-       [&] { return And(C, L(Br(C, And(C, L(A(), B()))), Cc())); }, "a = 1 And b = 2 And c = 3"},
+      {"nested_and_bracketed_not_spliced", [&] { return And(C, L(Br(C, And(C, L(A(), B()))), Cc())); },
+       "a = 1 And b = 2 And c = 3"},
       {"nested_and_spliced", [&] { return And(C, L(And(C, L(A(), B())), Cc())); }, "a = 1 And b = 2 And c = 3"},
       {"or_members_unbracketed", [&] { return Or(C, L(Br(C, A()), Br(C, And(C, L(Br(C, B()), Cc()))))); },
        "a = 1 Or b = 2 And c = 3"},
@@ -84,8 +84,8 @@ TEST_F(Normalize, SimplifyBooleanComparisons) {
       {"column_true_kept", [&] { return Bin(C, Col(C, "c"), "=", Kw(C, "TRUE")); }, "c = TRUE"},
       {"condition_true", [&] { return Bin(C, Br(C, A()), "=", Kw(C, "True")); }, "(a = 1)"},
       {"condition_false", [&] { return Bin(C, Br(C, A()), "=", Kw(C, "false")); }, "Not (a = 1)"},
-      {"inside_chain_and_not",
-       [&] { return And(C, L(Not(C, Bin(C, Br(C, B()), "=", Kw(C, "True"))), Col(C, "x"))); }, "Not (b = 2) And x"},
+      {"inside_chain_and_not", [&] { return And(C, L(Not(C, Bin(C, Br(C, B()), "=", Kw(C, "True"))), Col(C, "x"))); },
+       "Not (b = 2) And x"},
       {"string_true_kept", [&] { return Bin(C, Br(C, A()), "=", Str(C, "'TRUE'")); }, "(a = 1) = 'TRUE'"},
   };
   for (auto& c : cases) {

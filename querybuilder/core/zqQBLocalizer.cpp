@@ -22,7 +22,9 @@ std::mutex& ResourceLock() {
   return m;
 }
 
-std::string ResourceKey(const std::string& type, const std::string& name) { return UpperCase(type) + "\n" + UpperCase(name); }
+std::string ResourceKey(const std::string& type, const std::string& name) {
+  return UpperCase(type) + "\n" + UpperCase(name);
+}
 
 }  // namespace
 
@@ -58,7 +60,9 @@ std::string LineValue(const std::string& line) {
   return p == std::string::npos ? std::string() : line.substr(p + 1);
 }
 
-bool IsDecimal(const std::string& s, int64_t& n) { return !s.empty() && TryStrToInt64(s, n); }
+bool IsDecimal(const std::string& s, int64_t& n) {
+  return !s.empty() && TryStrToInt64(s, n);
+}
 
 }  // namespace
 
@@ -112,7 +116,9 @@ const TStringList* TzqMemIniFile::FindSection(const std::string& name) const {
   return it == FSections.end() ? nullptr : &it->second;
 }
 
-TStringList& TzqMemIniFile::GetOrAddSection(const std::string& name) { return FSections[Utf8Upper(name)]; }
+TStringList& TzqMemIniFile::GetOrAddSection(const std::string& name) {
+  return FSections[Utf8Upper(name)];
+}
 
 void TzqMemIniFile::ReadSection(const std::string& name, TStringList& lines) const {
   lines.Clear();
@@ -151,12 +157,12 @@ struct CharSetEntry {
 };
 
 const CharSetEntry kCharSets[] = {
-    {"ANSI_CHARSET", 0, 1252},       {"DEFAULT_CHARSET", 1, 1250},    {"SYMBOL_CHARSET", 2, 1250},
-    {"MAC_CHARSET", 77, 1250},       {"SHIFTJIS_CHARSET", 128, 932},  {"HANGEUL_CHARSET", 129, 949},
-    {"JOHAB_CHARSET", 130, 1361},    {"GB2312_CHARSET", 134, 936},    {"CHINESEBIG5_CHARSET", 136, 950},
-    {"GREEK_CHARSET", 161, 1253},    {"TURKISH_CHARSET", 162, 1254},  {"VIETNAMESE_CHARSET", 163, 1258},
-    {"HEBREW_CHARSET", 177, 1255},   {"ARABIC_CHARSET", 178, 1256},   {"BALTIC_CHARSET", 186, 1257},
-    {"RUSSIAN_CHARSET", 204, 1251},  {"THAI_CHARSET", 222, 874},      {"EASTEUROPE_CHARSET", 238, 1250},
+    {"ANSI_CHARSET", 0, 1252},      {"DEFAULT_CHARSET", 1, 1250},   {"SYMBOL_CHARSET", 2, 1250},
+    {"MAC_CHARSET", 77, 1250},      {"SHIFTJIS_CHARSET", 128, 932}, {"HANGEUL_CHARSET", 129, 949},
+    {"JOHAB_CHARSET", 130, 1361},   {"GB2312_CHARSET", 134, 936},   {"CHINESEBIG5_CHARSET", 136, 950},
+    {"GREEK_CHARSET", 161, 1253},   {"TURKISH_CHARSET", 162, 1254}, {"VIETNAMESE_CHARSET", 163, 1258},
+    {"HEBREW_CHARSET", 177, 1255},  {"ARABIC_CHARSET", 178, 1256},  {"BALTIC_CHARSET", 186, 1257},
+    {"RUSSIAN_CHARSET", 204, 1251}, {"THAI_CHARSET", 222, 874},     {"EASTEUROPE_CHARSET", 238, 1250},
     {"OEM_CHARSET", 255, 1250},
 };
 
@@ -350,10 +356,13 @@ void TzqQBLanguageManager::SetCurrentIndex(int index) {
 }
 
 void TzqQBLanguageManager::AttachLocalizer(TzqQBLocalizerBase* localizer) {
-  if (std::find(FLocalizers.begin(), FLocalizers.end(), localizer) == FLocalizers.end()) FLocalizers.push_back(localizer);
+  if (std::find(FLocalizers.begin(), FLocalizers.end(), localizer) == FLocalizers.end())
+    FLocalizers.push_back(localizer);
 }
 
-void TzqQBLanguageManager::DetachLocalizer(TzqQBLocalizerBase* localizer) { std::erase(FLocalizers, localizer); }
+void TzqQBLanguageManager::DetachLocalizer(TzqQBLocalizerBase* localizer) {
+  std::erase(FLocalizers, localizer);
+}
 
 TzqQBLanguageManager& GetQBLanguageManager() {
   static TzqQBLanguageManager* manager = [] {
@@ -371,7 +380,9 @@ TzqQBLocalizerBase::TzqQBLocalizerBase(TzqQBLanguageManager& manager) : FManager
   FManager.AttachLocalizer(this);
 }
 
-TzqQBLocalizerBase::~TzqQBLocalizerBase() { FManager.DetachLocalizer(this); }
+TzqQBLocalizerBase::~TzqQBLocalizerBase() {
+  FManager.DetachLocalizer(this);
+}
 
 void TzqQBLocalizerBase::Localize() {
   auto handlers = FHandlers;

@@ -22,14 +22,14 @@
 
 // Raised for a resource that the program does not hold.
 class EResNotFound : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // Named byte blocks compiled into the program, by type and name (names compare without
 // regard to case).
 class TzqResources {
-public:
+ public:
   static void Register(const std::string& type, const std::string& name, std::string data);
   // Raises EResNotFound when absent.
   static const std::string& Find(const std::string& type, const std::string& name);
@@ -38,7 +38,7 @@ public:
 
 // A parsed INI text: case-insensitive sections, each with its entry lines in file order.
 class TzqMemIniFile {
-public:
+ public:
   void SetStrings(const TStringList& lines);
   void Parse(const TStringList& lines);
   void Clear() { FSections.clear(); }
@@ -53,7 +53,7 @@ public:
   void WriteValue(const std::string& section, const std::string& name, const std::string& value);
   void DeleteKeyPrefix(const std::string& section, const std::string& prefix);
 
-private:
+ private:
   std::map<std::string, TStringList> FSections;  // key: upper-cased name
 };
 
@@ -62,7 +62,7 @@ uint8_t CharSetFromName(const std::string& name);  // unknown: 1 (DEFAULT_CHARSE
 int CodePageOfCharSet(uint8_t charSet);
 
 class TzqQBLanguageSourceBase {
-public:
+ public:
   virtual ~TzqQBLanguageSourceBase() = default;
   std::string Name;
   bool RightToLeft = false;
@@ -88,7 +88,7 @@ public:
 
 // A language source over a parsed INI text. Writes change only the parsed copy.
 class TzqQBLanguageSourceIniFile : public TzqQBLanguageSourceBase {
-public:
+ public:
   TzqMemIniFile& Ini() { return FIni; }
   void ReadString(const std::string& section, const std::string& key, std::string& value,
                   const std::string& def) const override;
@@ -104,13 +104,13 @@ public:
   void WriteStrings(const std::string& section, const std::string& key, const TStringList& list) override;
   void DeleteStrings(const std::string& section, const std::string& key) override;
 
-protected:
+ protected:
   TzqMemIniFile FIni;
 };
 
 // A language file read from the program's resources; raises EResNotFound when missing.
 class TzqQBLanguageSourceResource : public TzqQBLanguageSourceIniFile {
-public:
+ public:
   TzqQBLanguageSourceResource(const std::string& name, const std::string& resourceName,
                               const std::string& resourceType = "LANGUAGE");
 };
@@ -120,7 +120,7 @@ class TzqQBLocalizerBase;
 // The registered languages (in registration order), the language in use and the attached
 // localizers.
 class TzqQBLanguageManager {
-public:
+ public:
   int AddResourceLanguage(const std::string& name, const std::string& resourceName, bool isDefault,
                           const std::string& resourceType = "LANGUAGE");
   int AddLanguage(std::unique_ptr<TzqQBLanguageSourceBase> source, bool isDefault);
@@ -136,7 +136,7 @@ public:
   void SetCurrentIndex(int index);
   const std::vector<TzqQBLocalizerBase*>& Localizers() const { return FLocalizers; }
 
-private:
+ private:
   std::vector<std::unique_ptr<TzqQBLanguageSourceBase>> FSources;
   TzqQBLanguageSourceBase* FDefaultSource = nullptr;
   TzqQBLanguageSourceBase* FCurrentSource = nullptr;
@@ -149,7 +149,7 @@ TzqQBLanguageManager& GetQBLanguageManager();
 
 // Answers keys of one section from the manager's current language.
 class TzqQBLocalizerBase {
-public:
+ public:
   explicit TzqQBLocalizerBase(TzqQBLanguageManager& manager);
   virtual ~TzqQBLocalizerBase();
   TzqQBLocalizerBase(const TzqQBLocalizerBase&) = delete;
@@ -169,13 +169,13 @@ public:
   void GetStrings(const std::string& key, TStringList& target, const TStringList* def) const;
   void AddLocalizeHandler(std::function<void(TzqQBLocalizerBase*)> handler);
 
-private:
+ private:
   TzqQBLanguageManager& FManager;
   std::vector<std::function<void(TzqQBLocalizerBase*)>> FHandlers;
 };
 
 class TzqQBLocalizerStandalone : public TzqQBLocalizerBase {
-public:
+ public:
   explicit TzqQBLocalizerStandalone(TzqQBLanguageManager& manager = GetQBLanguageManager(),
                                     std::string sectionName = "")
       : TzqQBLocalizerBase(manager), SectionName(std::move(sectionName)) {}

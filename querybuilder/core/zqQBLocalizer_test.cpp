@@ -41,7 +41,7 @@ TEST(Localizer, IniParsing) {
       "\r\n"
       "bare line\r\n"
       "Empty=\r\n");
-  EXPECT_EQ(Read(*s, "SEC", "name"), "value");    // section names ignore case
+  EXPECT_EQ(Read(*s, "SEC", "name"), "value");      // section names ignore case
   EXPECT_EQ(Read(*s, "sec", "NAME"), "<default>");  // key names do not
   EXPECT_EQ(Read(*s, "sec", "ignored"), "<default>");
   EXPECT_EQ(Read(*s, "sec", "; comment"), "<default>");

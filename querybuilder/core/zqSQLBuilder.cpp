@@ -29,7 +29,9 @@ void TSQLBuilderItemsListFormat::Assign(const TPersistent& source) {
   SetNewLineAfterItem(s->NewLineAfterItem());
 }
 
-void TSQLBuilderItemsListFormat::SetNewLineAfterItem(bool v) { SetValue(*this, FNewLineAfterItem, v); }
+void TSQLBuilderItemsListFormat::SetNewLineAfterItem(bool v) {
+  SetValue(*this, FNewLineAfterItem, v);
+}
 
 // --- TSQLBuilderConditionFormat ---
 
@@ -41,8 +43,12 @@ void TSQLBuilderConditionFormat::Assign(const TPersistent& source) {
   SetIndentNestedConditions(s->IndentNestedConditions());
 }
 
-void TSQLBuilderConditionFormat::SetNewLineAfter(TSQLBuilderConditionFormatNL v) { SetValue(*this, FNewLineAfter, v); }
-void TSQLBuilderConditionFormat::SetIndentNestedConditions(int v) { SetValue(*this, FIndentNestedConditions, v); }
+void TSQLBuilderConditionFormat::SetNewLineAfter(TSQLBuilderConditionFormatNL v) {
+  SetValue(*this, FNewLineAfter, v);
+}
+void TSQLBuilderConditionFormat::SetIndentNestedConditions(int v) {
+  SetValue(*this, FIndentNestedConditions, v);
+}
 
 // --- TSQLBuilderFromClauseFormat ---
 
@@ -57,8 +63,12 @@ void TSQLBuilderFromClauseFormat::Assign(const TPersistent& source) {
   SetNewLineAfterJoin(s->NewLineAfterJoin());
 }
 
-void TSQLBuilderFromClauseFormat::SetNewLineAfterDatasource(bool v) { SetValue(*this, FNewLineAfterDatasource, v); }
-void TSQLBuilderFromClauseFormat::SetNewLineAfterJoin(bool v) { SetValue(*this, FNewLineAfterJoin, v); }
+void TSQLBuilderFromClauseFormat::SetNewLineAfterDatasource(bool v) {
+  SetValue(*this, FNewLineAfterDatasource, v);
+}
+void TSQLBuilderFromClauseFormat::SetNewLineAfterJoin(bool v) {
+  SetValue(*this, FNewLineAfterJoin, v);
+}
 
 // --- TSQLBuilderSelectFormat ---
 
@@ -87,10 +97,18 @@ void TSQLBuilderSelectFormat::Assign(const TPersistent& source) {
   SetOrderByFormat(s->OrderByFormat());
 }
 
-void TSQLBuilderSelectFormat::SetIndentGlobal(int v) { SetValue(*this, FIndentGlobal, v); }
-void TSQLBuilderSelectFormat::SetMainPartsFromNewLine(bool v) { SetValue(*this, FMainPartsFromNewLine, v); }
-void TSQLBuilderSelectFormat::SetIndentInPart(int v) { SetValue(*this, FIndentInPart, v); }
-void TSQLBuilderSelectFormat::SetNewLineAfterPartKeywords(bool v) { SetValue(*this, FNewLineAfterPartKeywords, v); }
+void TSQLBuilderSelectFormat::SetIndentGlobal(int v) {
+  SetValue(*this, FIndentGlobal, v);
+}
+void TSQLBuilderSelectFormat::SetMainPartsFromNewLine(bool v) {
+  SetValue(*this, FMainPartsFromNewLine, v);
+}
+void TSQLBuilderSelectFormat::SetIndentInPart(int v) {
+  SetValue(*this, FIndentInPart, v);
+}
+void TSQLBuilderSelectFormat::SetNewLineAfterPartKeywords(bool v) {
+  SetValue(*this, FNewLineAfterPartKeywords, v);
+}
 
 // --- TSQLBuilder ---
 
@@ -127,19 +145,45 @@ void TSQLBuilder::Assign(const TPersistent& source) {
   SetParenthesizeSingleCriterion(s->ParenthesizeSingleCriterion());
 }
 
-void TSQLBuilder::SetRightMargin(int v) { SetValue(*this, FRightMargin, v); }
-void TSQLBuilder::SetKeywordFormat(TzqKeywordFormat v) { SetValue(*this, FKeywordFormat, v); }
-void TSQLBuilder::SetQuoteIdentifiers(TzqIdentQuotation v) { SetValue(*this, FQuoteIdentifiers, v); }
-void TSQLBuilder::SetObjectPrefixSkipping(TzqObjectPrefixSkipping v) { SetValue(*this, FObjectPrefixSkipping, v); }
-void TSQLBuilder::SetUseAltNames(bool v) { SetValue(*this, FUseAltNames, v); }
-void TSQLBuilder::SetExpandVirtualFields(bool v) { SetValue(*this, FExpandVirtualFields, v); }
-void TSQLBuilder::SetExpandVirtualObjects(bool v) { SetValue(*this, FExpandVirtualObjects, v); }
-void TSQLBuilder::SetOuterKeywordInLinks(TzqSkipKeywordMode v) { SetValue(*this, FOuterKeywordInLinks, v); }
-void TSQLBuilder::SetInnerKeywordInLinks(TzqSkipKeywordMode v) { SetValue(*this, FInnerKeywordInLinks, v); }
-void TSQLBuilder::SetAsKeywordInExpressionAlias(TzqSkipKeywordMode v) { SetValue(*this, FAsKeywordInExpressionAlias, v); }
-void TSQLBuilder::SetAsKeywordInObjectAlias(TzqSkipKeywordMode v) { SetValue(*this, FAsKeywordInObjectAlias, v); }
-void TSQLBuilder::SetParenthesizeANDGroups(bool v) { SetValue(*this, FParenthesizeANDGroups, v); }
-void TSQLBuilder::SetParenthesizeSingleCriterion(bool v) { SetValue(*this, FParenthesizeSingleCriterion, v); }
+void TSQLBuilder::SetRightMargin(int v) {
+  SetValue(*this, FRightMargin, v);
+}
+void TSQLBuilder::SetKeywordFormat(TzqKeywordFormat v) {
+  SetValue(*this, FKeywordFormat, v);
+}
+void TSQLBuilder::SetQuoteIdentifiers(TzqIdentQuotation v) {
+  SetValue(*this, FQuoteIdentifiers, v);
+}
+void TSQLBuilder::SetObjectPrefixSkipping(TzqObjectPrefixSkipping v) {
+  SetValue(*this, FObjectPrefixSkipping, v);
+}
+void TSQLBuilder::SetUseAltNames(bool v) {
+  SetValue(*this, FUseAltNames, v);
+}
+void TSQLBuilder::SetExpandVirtualFields(bool v) {
+  SetValue(*this, FExpandVirtualFields, v);
+}
+void TSQLBuilder::SetExpandVirtualObjects(bool v) {
+  SetValue(*this, FExpandVirtualObjects, v);
+}
+void TSQLBuilder::SetOuterKeywordInLinks(TzqSkipKeywordMode v) {
+  SetValue(*this, FOuterKeywordInLinks, v);
+}
+void TSQLBuilder::SetInnerKeywordInLinks(TzqSkipKeywordMode v) {
+  SetValue(*this, FInnerKeywordInLinks, v);
+}
+void TSQLBuilder::SetAsKeywordInExpressionAlias(TzqSkipKeywordMode v) {
+  SetValue(*this, FAsKeywordInExpressionAlias, v);
+}
+void TSQLBuilder::SetAsKeywordInObjectAlias(TzqSkipKeywordMode v) {
+  SetValue(*this, FAsKeywordInObjectAlias, v);
+}
+void TSQLBuilder::SetParenthesizeANDGroups(bool v) {
+  SetValue(*this, FParenthesizeANDGroups, v);
+}
+void TSQLBuilder::SetParenthesizeSingleCriterion(bool v) {
+  SetValue(*this, FParenthesizeSingleCriterion, v);
+}
 
 void TSQLBuilder::BeginBuild() {
   ClearText();
@@ -175,7 +219,9 @@ void TSQLBuilder::NewLineOrSpace(bool newLine, int kind) {
     RequestSpace(kind);
 }
 
-double TSQLBuilder::GetCurrentIndent() const { return FIndents.empty() ? 0 : FIndents.back(); }
+double TSQLBuilder::GetCurrentIndent() const {
+  return FIndents.empty() ? 0 : FIndents.back();
+}
 
 double TSQLBuilder::TextWidth(const std::string& text) const {
   double n = 0;
@@ -195,8 +241,12 @@ void TSQLBuilder::PopIndent() {
   if (!FIndents.empty()) FIndents.pop_back();
 }
 
-void TSQLBuilder::WriteSpace(int) { WriteSymbol(" "); }
-void TSQLBuilder::WriteLineBreak() { WriteSymbol(FLineBreakText); }
+void TSQLBuilder::WriteSpace(int) {
+  WriteSymbol(" ");
+}
+void TSQLBuilder::WriteLineBreak() {
+  WriteSymbol(FLineBreakText);
+}
 
 void TSQLBuilder::WriteIndent() {
   double indent = GetCurrentIndent();
@@ -214,9 +264,15 @@ void TSQLBuilder::FlushSpace() {
 void TSQLBuilder::WriteKeyword(const std::string& text) {
   FlushSpace();
   switch (FKeywordFormat) {
-    case zkfUpperCase: DoWriteKeyword(Utf8Upper(text)); break;
-    case zkfLowerCase: DoWriteKeyword(Utf8Lower(text)); break;
-    default: DoWriteKeyword(text); break;
+    case zkfUpperCase:
+      DoWriteKeyword(Utf8Upper(text));
+      break;
+    case zkfLowerCase:
+      DoWriteKeyword(Utf8Lower(text));
+      break;
+    default:
+      DoWriteKeyword(text);
+      break;
   }
   AfterWrite();
 }
@@ -258,4 +314,6 @@ void TSQLBuilder::WriteString(const std::string& text) {
 
 // --- TSQLBuilderFast ---
 
-TSQLBuilderFast::TSQLBuilderFast(TzqUpdatablePersistent* owner) : TSQLBuilder(owner) { SetLineBreakText(" "); }
+TSQLBuilderFast::TSQLBuilderFast(TzqUpdatablePersistent* owner) : TSQLBuilder(owner) {
+  SetLineBreakText(" ");
+}

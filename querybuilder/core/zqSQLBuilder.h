@@ -20,7 +20,7 @@ enum TzqSkipKeywordMode : uint8_t { skDontCare, skSkipIfPossible, skPrintAlways 
 enum TSQLBuilderConditionFormatNL : uint8_t { nlNone, nlTopmostOr, nlTopmostLogical, nlAllLogical };
 
 class TSQLBuilderItemsListFormat : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TSQLBuilderItemsListFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
   std::string ClassName() const override { return "TSQLBuilderItemsListFormat"; }
   void Assign(const TPersistent& source) override;
@@ -28,12 +28,12 @@ public:
   bool NewLineAfterItem() const { return FNewLineAfterItem; }
   void SetNewLineAfterItem(bool v);
 
-private:
+ private:
   bool FNewLineAfterItem = false;
 };
 
 class TSQLBuilderConditionFormat : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TSQLBuilderConditionFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
   std::string ClassName() const override { return "TSQLBuilderConditionFormat"; }
   void Assign(const TPersistent& source) override;
@@ -43,13 +43,13 @@ public:
   int IndentNestedConditions() const { return FIndentNestedConditions; }
   void SetIndentNestedConditions(int v);
 
-private:
+ private:
   TSQLBuilderConditionFormatNL FNewLineAfter = nlTopmostOr;
   int FIndentNestedConditions = 2;
 };
 
 class TSQLBuilderFromClauseFormat : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TSQLBuilderFromClauseFormat(TzqUpdatablePersistent* owner = nullptr);
   std::string ClassName() const override { return "TSQLBuilderFromClauseFormat"; }
   // Copies the two flags; the join condition format keeps its settings.
@@ -62,14 +62,14 @@ public:
   TSQLBuilderConditionFormat& JoinConditionFormat() const { return *FJoinConditionFormat; }
   void SetJoinConditionFormat(const TSQLBuilderConditionFormat& v) { FJoinConditionFormat->Assign(v); }
 
-private:
+ private:
   bool FNewLineAfterDatasource = false;
   bool FNewLineAfterJoin = true;
   std::unique_ptr<TSQLBuilderConditionFormat> FJoinConditionFormat;
 };
 
 class TSQLBuilderSelectFormat : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TSQLBuilderSelectFormat(TzqUpdatablePersistent* owner = nullptr);
   std::string ClassName() const override { return "TSQLBuilderSelectFormat"; }
   void Assign(const TPersistent& source) override;
@@ -96,7 +96,7 @@ public:
   void SetHavingFormat(const TSQLBuilderConditionFormat& v) { FHavingFormat->Assign(v); }
   void SetOrderByFormat(const TSQLBuilderItemsListFormat& v) { FOrderByFormat->Assign(v); }
 
-private:
+ private:
   int FIndentGlobal = 0;
   bool FMainPartsFromNewLine = true;
   int FIndentInPart = 2;
@@ -110,7 +110,7 @@ private:
 };
 
 class TSQLBuilder : public TzqUpdatablePersistent {
-public:
+ public:
   explicit TSQLBuilder(TzqUpdatablePersistent* owner = nullptr);
   ~TSQLBuilder() override;
   std::string ClassName() const override { return "TSQLBuilder"; }
@@ -182,7 +182,7 @@ public:
   bool SpacePending() const { return FSpacePending; }
   int PendingKind() const { return FPendingKind; }
 
-protected:
+ protected:
   virtual void PushIndent(double amount);
   virtual void PopIndent();
   virtual void ClearText() { FText.clear(); }
@@ -199,7 +199,7 @@ protected:
   void AppendText(const std::string& text) { FText += text; }
   void SetLineBreakText(std::string s) { FLineBreakText = std::move(s); }
 
-private:
+ private:
   void FlushSpace();
   void AfterWrite() { FAtLineStart = false; }
   void WriteIndent();
@@ -231,23 +231,23 @@ private:
 
 // One-line builder: the line break is one blank and indentation is never pushed.
 class TSQLBuilderFast : public TSQLBuilder {
-public:
+ public:
   explicit TSQLBuilderFast(TzqUpdatablePersistent* owner = nullptr);
   std::string ClassName() const override { return "TSQLBuilderFast"; }
 
-protected:
+ protected:
   void PushIndent(double) override {}
   void PopIndent() override {}
 };
 
 // Runs BeginBuild on construction and EndBuild on destruction.
 class TSQLBuildScope {
-public:
+ public:
   explicit TSQLBuildScope(TSQLBuilder& b) : FB(b) { FB.BeginBuild(); }
   ~TSQLBuildScope() { FB.EndBuild(); }
   TSQLBuildScope(const TSQLBuildScope&) = delete;
   TSQLBuildScope& operator=(const TSQLBuildScope&) = delete;
 
-private:
+ private:
   TSQLBuilder& FB;
 };

@@ -108,15 +108,15 @@ TEST(SQLBuilder, RightMarginDoesNotBreakLines) {
 TEST(SQLBuilder, TextWidthCountsUtf16Units) {
   TSQLBuilder b;
   EXPECT_EQ(b.TextWidth("abc"), 3);
-  EXPECT_EQ(b.TextWidth("\xc3\xa4\xc3\xb6"), 2);      // two letters of two bytes
-  EXPECT_EQ(b.TextWidth("\xf0\x9f\x98\x80"), 2);      // one character outside the BMP
+  EXPECT_EQ(b.TextWidth("\xc3\xa4\xc3\xb6"), 2);  // two letters of two bytes
+  EXPECT_EQ(b.TextWidth("\xf0\x9f\x98\x80"), 2);  // one character outside the BMP
 }
 
 class OwnerProbe : public TzqUpdatablePersistent {
-public:
+ public:
   int Changes = 0;
 
-protected:
+ protected:
   void Changed() override {
     ++Changes;
     TzqUpdatablePersistent::Changed();

@@ -14,19 +14,19 @@ using TzqChangeHandler = std::function<void(TzqUpdatablePersistent* sender)>;
 // Multicast list of change handlers. Slots stay valid until removed; a removed slot is
 // reused by a later Add. Handlers added while Notify runs are reached in the same run.
 class TzqChangeListeners {
-public:
+ public:
   int Add(TzqChangeHandler handler);
   void Remove(int slot);
   void Notify(TzqUpdatablePersistent* sender);
   int Count() const;
 
-private:
+ private:
   std::vector<TzqChangeHandler> FHandlers;
   std::vector<int> FFree;
 };
 
 class TzqUpdatablePersistent : public TPersistent {
-public:
+ public:
   explicit TzqUpdatablePersistent(TzqUpdatablePersistent* owner = nullptr) : FOwner(owner) {}
   std::string ClassName() const override { return "TzqUpdatablePersistent"; }
 
@@ -42,13 +42,13 @@ public:
   void RemoveChangeListener(int slot) { FChangeEvent.Remove(slot); }
   std::function<void(TzqUpdatablePersistent*)> OnChange;
 
-protected:
+ protected:
   // Tells the owner, then the listeners, then OnChange.
   virtual void Changed();
   // Forgets a change signalled inside the open update (used while constructing).
   void DiscardPendingChange() { FPending = false; }
 
-private:
+ private:
   TzqUpdatablePersistent* FOwner;
   int FUpdateCount = 0;
   bool FPending = false;
@@ -57,12 +57,12 @@ private:
 
 // Runs BeginUpdate on construction and EndUpdate on destruction (also when unwinding).
 class TzqUpdateScope {
-public:
+ public:
   explicit TzqUpdateScope(TzqUpdatablePersistent& obj) : FObj(obj) { FObj.BeginUpdate(); }
   ~TzqUpdateScope() { FObj.EndUpdate(); }
   TzqUpdateScope(const TzqUpdateScope&) = delete;
   TzqUpdateScope& operator=(const TzqUpdateScope&) = delete;
 
-private:
+ private:
   TzqUpdatablePersistent& FObj;
 };
