@@ -359,9 +359,14 @@ bool TMdbTableCursor::Next(std::vector<Variant>& row) {
           row[i] = Variant(std::string());
           break;
         }
+        // libmdb converts a memo into a buffer of the bind size: make room for the whole text,
+        // then go back, as the bound OLE buffers are of the old size.
         const size_t stored = size_t(mdb_get_int32(mdb->pg_buf, x.start)) & 0x3fffffff;
-        mdb_set_bind_size(mdb, std::max<size_t>(MDB_BIND_SIZE, stored * 3 + 16));
-        row[i] = Variant(Take(mdb_col_to_string(mdb, mdb->pg_buf, x.start, MDB_MEMO, len)));
+        const size_t old = mdb->bind_size;
+        mdb_set_bind_size(mdb, std::max<size_t>(old, stored * 3 + 16));
+        std::string text = Take(mdb_col_to_string(mdb, mdb->pg_buf, x.start, MDB_MEMO, len));
+        mdb_set_bind_size(mdb, old);
+        row[i] = Variant(std::move(text));
         break;
       }
       case MDB_OLE: {
