@@ -3,8 +3,10 @@
 # Listens on 127.0.0.1 only, data in DIR/data, writes DIR/postgres.env for clients.
 # As root the server runs as the postgres system user, which then owns DIR.
 set -euo pipefail
-cmd=${1:?start|stop}; dir=${2:?folder}; port=${3:-${TV_PG_PORT:-34432}}
+cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
+# A port of its own per folder, so that several build trees can run their tests at once.
+port=${3:-${TV_PG_PORT:-$((40000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 user=tarvosk; password=${TV_PG_PASSWORD:-tarvosk-test-pw}; database=tarvosk
 run() {
