@@ -1,0 +1,570 @@
+#include "BaseImportEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "ImportTestSupport.h"
+#include "MySQLParser.h"
+#include "Process.h"
+#include "ProfileClasses.h"
+#include "QuickMemoryStream.h"
+#include "TextUtils.h"
+
+namespace {
+
+using importtest::TTestFormatter;
+
+// A destination that keeps its tables as lists of row texts, with transactions as
+// snapshots. It understands the statements the test engine writes: INSERT blocks, and
+// "MOVE a TO b" / "TRUNCATE a" for the temporary table; anything else only succeeds. A
+// statement that holds one of FailMarkers fails like a server error, changing nothing.
+class TTestDestination : public TMetaDatabase {
+public:
+  TTestDestination() { Connected = true; }
+  std::string ClassName() const override { return "TTestDestination"; }
+
+  std::map<std::string, std::vector<std::string>> Tables;
+  std::optional<std::map<std::string, std::vector<std::string>>> Snapshot;
+  std::vector<std::string> Executed;
+  std::vector<std::string> FailMarkers = {"'FAIL'", "broken"};
+  int Starts = 0, Commits = 0, Rollbacks = 0;
+
+  int64_t Run(const std::string& sql) {
+    Executed.push_back(sql);
+    for (const std::string& m : FailMarkers)
+      if (sql.find(m) != std::string::npos) throw Exception("Duplicate entry or syntax error near " + m);
+    if (StartsStr("INSERT INTO ", sql)) {
+      size_t end = sql.find_first_of("( ", 12);
+      std::string table = StringReplace(sql.substr(12, end - 12), "`", "");
+      std::vector<std::string> rows;
+      std::istringstream in(sql);
+      std::string line;
+      while (std::getline(in, line)) {
+        line = TrimRight(line);
+        if (!line.empty() && line.back() == ',') line.pop_back();
+        if (StartsStr("(", line)) rows.push_back(line);
+      }
+      auto& t = Tables[table];
+      t.insert(t.end(), rows.begin(), rows.end());
+      return static_cast<int64_t>(rows.size());
+    }
+    if (StartsStr("MOVE ", sql)) {
+      auto parts = SplitString(Trim(sql), ' ');
+      auto& from = Tables[parts[1]];
+      auto& to = Tables[parts[3]];
+      to.insert(to.end(), from.begin(), from.end());
+      return static_cast<int64_t>(from.size());
+    }
+    if (StartsStr("TRUNCATE ", sql)) Tables[Trim(sql.substr(9))].clear();
+    return 0;
+  }
+  // Ids (the first value) of the rows of a table, in order.
+  std::vector<int> Ids(const std::string& table) {
+    std::vector<int> ids;
+    for (const std::string& row : Tables[table]) ids.push_back(std::stoi(row.substr(1)));
+    return ids;
+  }
+};
+
+[[noreturn]] void Unused(const char* what) { throw Exception(std::string("not used by the tests: ") + what); }
+
+// The engine object of the tests: back-quoted names, MySQL script splitting and the
+// destination's snapshot transactions.
+class TTestEngine : public TBaseEngine {
+public:
+  int GetSQLDialect() const override { return 0; }
+  void BuildDDLScript(TMetaDatabase&, TStringList&, bool, bool, bool, bool, int32_t) override { Unused("BuildDDLScript"); }
+  std::string QuoteName(TMetaDatabase*, const std::string& name) const override {
+    return "`" + StringReplace(name, "`", "``") + "`";
+  }
+  void CreateDatabase(TMetaDatabase&) override { Unused("CreateDatabase"); }
+  TMetaDatabase* NewDatabase() override { Unused("NewDatabase"); }
+  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override { return std::make_unique<TTestFormatter>(); }
+  std::string GetServerName() const override { return "Test"; }
+  std::unique_ptr<TCoreDBConvertor> CreateDBConvertor() override { Unused("CreateDBConvertor"); }
+  std::unique_ptr<TBaseParser> CreateScriptParser() override { return std::make_unique<TMyParser>(); }
+  std::unique_ptr<THost> CreateHost() override { Unused("CreateHost"); }
+  TMetaItem* FindItemBySourceIndex(TMetaDatabase&, int64_t) const override { return nullptr; }
+  bool CanAutoIncrement(const TMetaField&) const override { return false; }
+  bool FieldHasCharset(const TMetaField&) const override { return false; }
+  bool IsFieldSkipped(const TMetaField&) const override { return false; }
+  bool IsAutoIncrementField(const TMetaField&) const override { return false; }
+  bool TableDependsOn(const TMetaTable&, const TMetaTable&) const override { return false; }
+  bool SupportsSchemas(const TMetaDatabase&) const override { return false; }
+  int32_t GetServerVersion(const TMetaDatabase&) const override { return 0; }
+  int GetIndexPartCount(const TMetaIndex&) const override { return 0; }
+  std::string GetIndexPartFieldName(const TMetaIndex&, int) const override { return {}; }
+  void GetKeyFields(const TMetaTable&, TStringList&) const override {}
+  int GetFKRefColumnCount(const TMetaForeignKey&) const override { return 0; }
+  std::string GetFKRefColumn(const TMetaForeignKey&, int) const override { return {}; }
+  int GetFKColumnCount(const TMetaForeignKey&) const override { return 0; }
+  std::string GetFKColumn(const TMetaForeignKey&, int) const override { return {}; }
+  TMetaTables& GetTables(TMetaDatabase& d) const override { return d.Tables(); }
+  TMetaFields& GetFields(TMetaTable& t) const override { return t.Fields(); }
+  TMetaIndices& GetIndices(TMetaTable& t) const override { return t.Indices(); }
+  TMetaForeignKeys& GetForeignKeys(TMetaTable&) const override { Unused("GetForeignKeys"); }
+  void RefreshCollection(TMetaCollection&, bool, bool) override {}
+  std::unique_ptr<TBaseOptions> CreateOptions() override { Unused("CreateOptions"); }
+  std::unique_ptr<TBaseImportEngine> CreateImportEngine() override;
+  std::unique_ptr<TProjectInfo> CreateProjectInfo() override { return std::make_unique<TProjectInfo>(); }
+  bool InTransaction(TMetaDatabase& d) override { return Dest(d).Snapshot.has_value(); }
+  void StartTransaction(TMetaDatabase& d) override {
+    auto& t = Dest(d);
+    if (t.Snapshot) throw Exception("a transaction is already open");
+    t.Snapshot = t.Tables;
+    ++t.Starts;
+  }
+  void Commit(TMetaDatabase& d) override {
+    Dest(d).Snapshot.reset();
+    ++Dest(d).Commits;
+  }
+  void Rollback(TMetaDatabase& d) override {
+    auto& t = Dest(d);
+    if (t.Snapshot) t.Tables = *t.Snapshot;
+    t.Snapshot.reset();
+    ++t.Rollbacks;
+  }
+
+private:
+  static TTestDestination& Dest(TMetaDatabase& d) { return dynamic_cast<TTestDestination&>(d); }
+};
+
+// The import engine of the tests: MySQL statement texts, executed on TTestDestination.
+class TTestImportEngine : public TBaseImportEngine {
+protected:
+  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override {
+    return GetGlobalEngine()->CreateInsertFormatter();
+  }
+  void ConvertScriptEncoding(TQuickMemoryStream&) override {}
+  void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temp) override {
+    temp.TableName = "`tmp_" + table.DestTable + "`";
+    temp.FieldList = "`id`, `name`";
+    temp.CreateSQL = "CREATE TABLE " + temp.TableName + " LIKE `" + table.DestTable + "`";
+    temp.InsertSQL = "MOVE tmp_" + table.DestTable + " TO " + table.DestTable;
+    temp.UpdateSQL = "UPDATE nothing";
+    temp.TruncateSQL = "TRUNCATE tmp_" + table.DestTable;
+    temp.DropSQL = "DROP TABLE " + temp.TableName;
+  }
+  int64_t ExecuteScript(TStream& stream) override {
+    return dynamic_cast<TTestDestination&>(*DestDatabase).Run(stream.ReadAll());
+  }
+  std::string GetStatementTerminator(const TImportTable&, const TTemporaryTable*) override {
+    return ScriptMode() ? ";\r\n" : "\r\n";
+  }
+  std::string GetStartTransactionSQL() override { return "START TRANSACTION;"; }
+  std::string GetCommitSQL() override { return "COMMIT;"; }
+  std::string GetRollbackSQL() override { return "ROLLBACK;"; }
+};
+
+std::unique_ptr<TBaseImportEngine> TTestEngine::CreateImportEngine() { return std::make_unique<TTestImportEngine>(); }
+
+// Ten rows; the rows whose ids are listed are named FAIL, so their blocks fail.
+std::vector<std::string> SourceRows(const std::vector<int>& failing) {
+  std::vector<std::string> out = {"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(30))",
+                                  "CREATE TABLE empty_src (id INTEGER)"};
+  for (int i = 1; i <= 10; ++i) {
+    bool fail = std::find(failing.begin(), failing.end(), i) != failing.end();
+    out.push_back("INSERT INTO src VALUES (" + std::to_string(i) + ", '" + (fail ? "FAIL" : "r" + std::to_string(i)) +
+                  "')");
+  }
+  return out;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+std::u16string ReadUtf16File(const std::string& path, bool& hasBom) {
+  std::ifstream f(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  hasBom = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE;
+  std::u16string out;
+  for (size_t i = hasBom ? 2 : 0; i + 1 < bytes.size(); i += 2)
+    out.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  return out;
+}
+
+class ImportRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous = GetGlobalEngine();
+    SetGlobalEngine(&engineObject);
+    dir = testenv::MakeTempDir("importrun");
+    project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+    auto& d = project.DataOptions();
+    d.RecordsInBlock = 2;
+    d.SQLLogFailedOnly = true;
+  }
+  void TearDown() override { SetGlobalEngine(previous); }
+
+  void UseSource(const std::vector<std::string>& setup) { source = importtest::SqliteSource("importsrc", setup); }
+
+  TImportTable& AddTable(const std::string& src, const std::string& dst, const std::vector<std::string>& fields) {
+    TImportTable& t = *project.ImportTableList().Add();
+    t.SourceTable = src;
+    t.DestTable = dst;
+    t.DataImportMode = TDataImportMode::dimInsertAll;
+    for (const std::string& f : fields) {
+      TImportField& field = *t.Fields.Add();
+      field.SourceField = f;
+      field.DestField = f;
+    }
+    return t;
+  }
+
+  void Run(bool withOnError = true) {
+    run = GetGlobalEngine()->CreateImportEngine();
+    run->SourceDatabase = source.get();
+    run->DestDatabase = &dest;
+    run->ProjectInfo = &project;
+    run->ImportDataOnly = importDataOnly;
+    run->OnLog = [this](TBaseImportEngine&, const std::string& text, bool, bool isError, bool) {
+      log.push_back((isError ? "! " : "") + text);
+    };
+    run->OnProgress = [this](TBaseImportEngine& sender, int code, int64_t value, const std::string& text) {
+      progress.emplace_back(code, text.empty() ? std::to_string(value) : text);
+      if (code == ImportProgress::RowsRead && value == abortAtRow) sender.AbortRequested = true;
+    };
+    if (withOnError)
+      run->OnError = [this](TBaseImportEngine&, const Exception& e, TImportErrorDecision& answer) {
+        asked.push_back(e.what());
+        answer = decision;
+      };
+    run->Execute();
+  }
+
+  bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  std::string LogText() const { return JoinStrings(log, "\n"); }
+
+  TBaseEngine* previous = nullptr;
+  TTestEngine engineObject;
+  TTestDestination dest;
+  TProjectInfo project;
+  std::unique_ptr<TODBCDatabase> source;
+  std::unique_ptr<TBaseImportEngine> run;
+  std::string dir;
+  bool importDataOnly = false;
+  TImportErrorDecision decision = TImportErrorDecision::iedIgnore;
+  int64_t abortAtRow = -1;
+  std::vector<std::string> log, asked;
+  std::vector<std::pair<int, std::string>> progress;
+};
+
+TEST_F(ImportRun, CleanRunCopiesEveryRowAndReportsIt) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id", "name"});
+  AddTable("empty_src", "empty_dst", {"id"});
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompleted) << run->ResultText;
+  EXPECT_EQ(dest.Ids("dst"), Range(1, 10));
+  EXPECT_EQ(dest.Tables["dst"][0], "(1,'r1')");
+  EXPECT_TRUE(dest.Tables["empty_dst"].empty());
+  EXPECT_EQ(dest.Executed.size(), 5u);  // one statement per block
+  EXPECT_EQ(dest.Executed[0], "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(1,'r1'),\r\n(2,'r2')\r\n");
+  EXPECT_TRUE(Logged("Records processed: 10"));
+  EXPECT_TRUE(Logged("Records inserted: 10"));
+  EXPECT_FALSE(Logged("Records updated: 10"));
+  EXPECT_NE(run->ResultText.find("2 of 2 object(s) has been copied successfully."), std::string::npos);
+  EXPECT_TRUE(Logged(run->ResultText));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), (std::pair<int, std::string>{1, "2"}));
+  EXPECT_EQ(progress.back(), (std::pair<int, std::string>{7, "Process completed successfully!"}));
+  std::vector<std::string> stepStates;
+  for (auto& [code, value] : progress)
+    if (code == ImportProgress::StepState) stepStates.push_back(value);
+  EXPECT_EQ(stepStates, (std::vector<std::string>{"1", "1", "1", "1"}));  // prepare, two tables, complete
+  EXPECT_EQ(dest.Starts, 0);
+}
+
+TEST_F(ImportRun, EmptyTableList) {
+  UseSource(SourceRows({}));
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompleted);
+  EXPECT_NE(run->ResultText.find("0 of 0 object(s) has been copied successfully."), std::string::npos);
+}
+
+struct DecisionCase {
+  const char* name;
+  bool rollbackOnError, commitBlock;
+  int commitBlockCount;
+  bool withOnError;
+  TImportErrorDecision decision;
+  std::vector<int> failing;
+  TImportState state;
+  std::vector<int> kept;  // rows in the destination afterwards
+  int64_t inserted, failed;
+  size_t asked;
+};
+
+// Ten rows in blocks of two: blocks 1-2, 3-4, 5-6, 7-8, 9-10.
+TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
+  using D = TImportErrorDecision;
+  using S = TImportState;
+  std::vector<int> all8 = {1, 2, 3, 4, 7, 8, 9, 10};
+  const DecisionCase cases[] = {
+      {"blocks alone, ignore", false, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
+      {"blocks alone, ignore all asks once", false, false, 0, true, D::iedIgnoreAll, {5, 9},
+       S::isCompletedWithErrors, {1, 2, 3, 4, 7, 8}, 6, 4, 1},
+      {"blocks alone, abort keeps earlier blocks", false, false, 0, true, D::iedAbort, {5}, S::isInterrupted,
+       Range(1, 4), 4, 2, 1},
+      {"blocks alone, no decision callback goes on", false, false, 0, false, D::iedAbort, {5},
+       S::isCompletedWithErrors, all8, 8, 2, 0},
+      {"groups of three, the failing group is rolled back", false, true, 3, true, D::iedIgnore, {5},
+       S::isCompletedWithErrors, Range(7, 10), 4, 6, 1},
+      {"groups of two, rollback keeps committed groups", false, true, 2, true, D::iedRollback, {5}, S::isInterrupted,
+       Range(1, 4), 4, 2, 1},
+      {"run transaction, ignore", true, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
+      {"run transaction, rollback", true, false, 0, true, D::iedRollback, {5}, S::isInterrupted, {}, 4, 2, 1},
+      {"run transaction, abort commits what was copied", true, false, 0, true, D::iedAbort, {5}, S::isInterrupted,
+       Range(1, 4), 4, 2, 1},
+      {"run transaction, no decision callback goes on", true, false, 0, false, D::iedAbort, {5},
+       S::isCompletedWithErrors, all8, 8, 2, 0},
+      {"run transaction with block commits counts every block", true, true, 2, true, D::iedIgnore, {5},
+       S::isCompletedWithErrors, all8, 8, 2, 1},
+  };
+  for (const DecisionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dest.Tables.clear();
+    dest.Snapshot.reset();
+    log.clear();
+    asked.clear();
+    project.ImportTableList().Clear();
+    UseSource(SourceRows(c.failing));
+    AddTable("src", "dst", {"id", "name"});
+    auto& d = project.DataOptions();
+    d.RollbackOnError = c.rollbackOnError;
+    d.CommitBlock = c.commitBlock;
+    d.CommitBlockCount = c.commitBlockCount;
+    decision = c.decision;
+    Run(c.withOnError);
+    EXPECT_EQ(run->ResultState, c.state) << run->ResultText;
+    EXPECT_EQ(dest.Ids("dst"), c.kept);
+    EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
+    EXPECT_EQ(run->RecordsInserted, c.inserted);
+    EXPECT_EQ(run->RecordsFailed, c.failed);
+    EXPECT_EQ(asked.size(), c.asked);
+    EXPECT_TRUE(Logged("! Error: Duplicate entry or syntax error near 'FAIL'")) << LogText();
+    if (c.state == S::isInterrupted) {
+      EXPECT_TRUE(Logged("Execution aborted."));
+      EXPECT_EQ(run->ResultText, "Interrupted by user!");
+    } else {
+      EXPECT_TRUE(Logged("Records failed: " + std::to_string(c.failed))) << LogText();
+      EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {
+  UseSource(SourceRows({5}));
+  AddTable("src", "dst", {"id", "name"});
+  auto& d = project.DataOptions();
+  d.UseSQLLogFile = true;
+  d.SQLLogFileName = dir + "/failed.sql";
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors);
+  bool bom = false;
+  const std::u16string text = ReadUtf16File(d.SQLLogFileName, bom);
+  EXPECT_TRUE(bom);
+  EXPECT_EQ(Utf16ToUtf8(text),
+            "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(5,'FAIL'),\r\n(6,'r6')\r\n"
+            "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n");
+
+  // Every block, numbered, when not only the failed ones are logged.
+  d.SQLLogFailedOnly = false;
+  dest.Tables.clear();
+  Run();
+  const std::string all = Utf16ToUtf8(ReadUtf16File(d.SQLLogFileName, bom));
+  std::string expected;
+  for (int b = 1; b <= 5; ++b) {
+    const int first = 2 * b - 1;
+    expected += "\r\n/* Statement: " + std::to_string(b) + " */\r\nINSERT INTO `dst`(`id`, `name`) VALUES\r\n(" +
+                std::to_string(first) + "," + (first == 5 ? "'FAIL'" : "'r" + std::to_string(first) + "'") + "),\r\n(" +
+                std::to_string(first + 1) + ",'r" + std::to_string(first + 1) + "')\r\n";
+    if (b == 3) expected += "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n";
+  }
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(run->StatementNo, 5);
+}
+
+TEST_F(ImportRun, FailedOnlyLogWithoutFailuresIsEmpty) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id"});
+  project.DataOptions().UseSQLLogFile = true;
+  project.DataOptions().SQLLogFileName = dir + "/none.sql";
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompleted);
+  std::ifstream f(dir + "/none.sql", std::ios::binary);
+  ASSERT_TRUE(f.good());
+  EXPECT_EQ(f.peek(), std::char_traits<char>::eof());
+}
+
+TEST_F(ImportRun, AFileThatCannotBeCreatedAbortsTheRun) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id"});
+  project.DataOptions().UseSQLLogFile = true;
+  project.DataOptions().SQLLogFileName = dir + "/missing/folder/log.sql";
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isAborted);
+  EXPECT_NE(run->ResultText.find("missing/folder/log.sql"), std::string::npos) << run->ResultText;
+  EXPECT_TRUE(EndsText("\r\nImport process aborted!", run->ResultText));
+  EXPECT_TRUE(dest.Executed.empty());
+}
+
+TEST_F(ImportRun, AbortRequestStopsAtTheNextRow) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id", "name"});
+  abortAtRow = 5;
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+  EXPECT_EQ(dest.Ids("dst"), Range(1, 4));
+  EXPECT_TRUE(Logged("! Interrupted by user!"));
+  EXPECT_EQ(progress.back(), (std::pair<int, std::string>{7, "Interrupted by user!"}));
+}
+
+TEST_F(ImportRun, RowFilterIsOnlyEverACondition) {
+  UseSource(SourceRows({}));
+  AddTable("src", "bad", {"id"}).SourceWhereFilter = "id > 8; DELETE FROM src";
+  AddTable("src", "good", {"id"}).SourceWhereFilter = "name <> 'a;b' AND id > 8";
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors);
+  EXPECT_TRUE(dest.Ids("bad").empty());
+  EXPECT_EQ(dest.Ids("good"), (std::vector<int>{9, 10}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("row filter of table src"), std::string::npos) << asked[0];
+  TDataSet* q = source->OpenQuery("SELECT COUNT(*) FROM src", 0);
+  EXPECT_EQ(q->Fields(0).AsInteger(), 10);
+  q->Close();
+}
+
+TEST_F(ImportRun, UserScriptsSkipDelimitersAndTheirFailuresCount) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id", "name"});
+  importDataOnly = true;
+  auto& s = project.UserScripts();
+  s.SourceDB.BeforeImport.SetText("UPDATE src SET name = 'changed' WHERE id = 1;\n\n;\n");
+  s.DestDB.BeforeImport.SetText("DELIMITER $$\nSELECT 1$$\nDELIMITER ;\n\nSELECT broken;\nSELECT 2;\n");
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors) << run->ResultText;
+  EXPECT_EQ(run->UserScriptFailures, 1);
+  EXPECT_TRUE(StartsStr("Data copying process is completed with error(s)!", run->ResultText)) << run->ResultText;
+  EXPECT_NE(run->ResultText.find("1 of 1 object(s) has been copied successfully."), std::string::npos);
+  std::vector<std::string> scriptStatements;
+  for (const std::string& sql : dest.Executed)
+    if (!StartsStr("INSERT", sql)) scriptStatements.push_back(Trim(sql));
+  EXPECT_EQ(scriptStatements, (std::vector<std::string>{"SELECT 1", "SELECT broken", "SELECT 2"}));
+  EXPECT_TRUE(Logged("! Statement 2. Duplicate entry or syntax error near broken")) << LogText();
+  EXPECT_TRUE(Logged("Execution completed with error(s)."));
+  EXPECT_EQ(dest.Tables["dst"][0], "(1,'changed')");  // the source script ran before the copy
+}
+
+TEST_F(ImportRun, FailingBeforeScriptWithAbortOnErrorStopsAnUnattendedRun) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id"});
+  importDataOnly = true;
+  project.UserScripts().DestDB.BeforeImport.SetText("SELECT broken;");
+  project.UserScripts().DestDB.AbortOnError = true;
+  Run(false);
+  EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+  EXPECT_TRUE(dest.Tables["dst"].empty());
+}
+
+TEST_F(ImportRun, UpdateModeMovesEveryBlockThroughTheTemporaryTable) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id", "name"}).DataImportMode = TDataImportMode::dimInsertNew;
+  importDataOnly = true;
+  auto& d = project.DataOptions();
+  d.RollbackOnError = true;
+  d.CommitBlock = true;
+  d.CommitBlockCount = 2;
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompleted) << run->ResultText;
+  EXPECT_EQ(dest.Ids("dst"), Range(1, 10));
+  EXPECT_TRUE(dest.Tables["tmp_dst"].empty());
+  EXPECT_EQ(run->RecordsInserted, 10);
+  EXPECT_TRUE(Logged("Records updated: 0"));
+  ASSERT_FALSE(dest.Executed.empty());
+  EXPECT_EQ(dest.Executed.front(), "CREATE TABLE `tmp_dst` LIKE `dst`");
+  EXPECT_EQ(dest.Executed.back(), "DROP TABLE `tmp_dst`");
+  EXPECT_TRUE(StartsStr("INSERT INTO `tmp_dst`(`id`, `name`) VALUES", dest.Executed[1]));
+  EXPECT_EQ(dest.Commits, 1);  // the run's one transaction
+}
+
+// Script mode: the destination is the target model; the script is loaded into the real
+// server with the mariadb client and the rows are compared with the source.
+TEST_F(ImportRun, ScriptFileLoadsIntoMariaDB) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const auto db = testenv::MariaDb();
+  ASSERT_TRUE(db);
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty()) << "the mariadb client is not installed";
+  UseSource({"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(30), amount INTEGER, note TEXT)",
+             "INSERT INTO src VALUES (1, 'O''Brien \\ back', 10, 'semi;colon -- not a comment')",
+             "INSERT INTO src VALUES (2, 'Größe', NULL, NULL)", "INSERT INTO src VALUES (3, 'r3', -3, '')",
+             "INSERT INTO src VALUES (4, 'r4', 4, 'line\nbreak')", "INSERT INTO src VALUES (5, 'r5', 5, '/* x */')",
+             "CREATE TABLE empty_src (id INTEGER)"});
+  AddTable("src", "dst", {"id", "name", "amount", "note"});
+  AddTable("empty_src", "empty_dst", {"id"});
+  project.ScriptMode = true;
+  project.DestSQLScript().FileName = dir + "/out.sql";
+  project.DatabaseScript().SetText(
+      "CREATE TABLE dst (id INT PRIMARY KEY, name VARCHAR(30), amount INT, note TEXT) DEFAULT CHARSET=utf8mb4;\n"
+      "CREATE TABLE empty_dst (id INT);");
+  auto& d = project.DataOptions();
+  d.CommitBlock = true;
+  d.CommitBlockCount = 2;
+  d.CommentBlocks = true;
+  Run();
+  ASSERT_EQ(run->ResultState, TImportState::isCompleted) << run->ResultText;
+  EXPECT_TRUE(dest.Executed.empty());
+
+  std::ifstream f(project.DestSQLScript().FileName, std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t p = script.find(what); p != std::string::npos; p = script.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("START TRANSACTION;\r\n"), 2u);  // blocks 1-2 and 3
+  EXPECT_EQ(count("COMMIT;\r\n"), 2u);
+  EXPECT_EQ(count("INSERT INTO `dst`"), 3u);
+  EXPECT_NE(script.find("/* Data for table 'dst' (records from 1 to 2) */"), std::string::npos) << script;
+  EXPECT_NE(script.find("/* Data for table 'dst' (records from 5 to 5) */"), std::string::npos);
+
+  const std::string database = "tv_importrun_script";
+  auto runClient = [&](const std::vector<std::string>& extra, const std::string& input) {
+    std::vector<std::string> args = {"--no-defaults", "--protocol=tcp", "-h", db->Host, "-P", std::to_string(db->Port),
+                                     "-u", db->User, "--default-character-set=utf8mb4", "--batch", "--skip-column-names"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    TProcessOptions o;
+    o.Input = input;
+    o.ExtraEnv = {"MYSQL_PWD=" + db->Password};
+    return RunProcess(client, args, o);
+  };
+  ASSERT_EQ(runClient({}, "DROP DATABASE IF EXISTS " + database + "; CREATE DATABASE " + database + ";").ExitCode, 0);
+  const TProcessResult load = runClient({"--database=" + database}, script);
+  ASSERT_EQ(load.ExitCode, 0) << load.Errors;
+  const TProcessResult rows = runClient(
+      {"--database=" + database, "--raw"},
+      "SELECT CONCAT_WS('|', id, name, IFNULL(amount, 'null'), IFNULL(HEX(note), 'null')) FROM dst ORDER BY id;"
+      "SELECT COUNT(*) FROM empty_dst;");
+  ASSERT_EQ(rows.ExitCode, 0) << rows.Errors;
+  auto hex = [](const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) out += FormatC("%02X", c);
+    return out;
+  };
+  EXPECT_EQ(rows.Output, "1|O'Brien \\ back|10|" + hex("semi;colon -- not a comment") + "\n2|Größe|null|null\n3|r3|-3|\n" +
+                             "4|r4|4|" + hex("line\nbreak") + "\n5|r5|5|" + hex("/* x */") + "\n0\n");
+  runClient({}, "DROP DATABASE IF EXISTS " + database + ";");
+}
+
+}  // namespace
