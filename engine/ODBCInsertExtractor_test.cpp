@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ImportTestSupport.h"
+#include "LogFunx.h"
 #include "QuickMemoryStream.h"
 #include "StringList.h"
 
@@ -162,8 +165,14 @@ TEST_F(ExtractorRun, RefusedFilterAndMissingTableFailBeforeAnyRow) {
     EXPECT_NE(std::string(e.what()).find("table src"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(events.empty());
+  const std::string logFile = testenv::MakeTempDir("extractorlog") + "/debug.txt";
+  TLog::SetFileName(logFile);
   EXPECT_THROW(Extract("no_such_table", nullptr), Exception);
   EXPECT_TRUE(events.empty());
+  TLog::Close();
+  std::ifstream logIn(logFile);
+  const std::string logText((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("OpenQuery: Sql=SELECT * FROM \"no_such_table\", Error="), std::string::npos) << logText;
   // The table is still there.
   TDataSet* q = db->OpenQuery("SELECT COUNT(*) FROM src", 0);
   EXPECT_EQ(q->Fields(0).AsInteger(), 10);
