@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Private PostgreSQL server for tests: postgres.sh start|stop DIR [PORT]
 # Listens on 127.0.0.1 only, data in DIR/data, writes DIR/postgres.env for clients.
-# As root the server runs as the postgres system user, which then owns DIR.
+# As root the server runs as the postgres system user; its data then lives in a folder of
+# its own under /tmp (DIR may lie below folders that user cannot enter).
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
@@ -9,27 +10,31 @@ mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
 port=${3:-${TV_PG_PORT:-$((40000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 user=tarvosk; password=${TV_PG_PASSWORD:-tarvosk-test-pw}; database=tarvosk
+pgdir=$dir
+if [ "$(id -u)" = 0 ]; then
+  pgdir=/tmp/tarvosk-pg-$(printf %s "$dir" | cksum | cut -d' ' -f1)
+  mkdir -p "$pgdir"; chown postgres "$pgdir"; chmod 700 "$pgdir"
+fi
 run() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 case "$cmd" in
 start)
   [ -n "$bin" ] || { echo "PostgreSQL server binaries not found under /usr/lib/postgresql" >&2; exit 1; }
-  if [ -f "$dir/postgres.env" ] && run "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+  if [ -f "$dir/postgres.env" ] && run "$bin/pg_ctl" -D "$pgdir/data" status >/dev/null 2>&1; then
     echo "postgres already running on $port"; exit 0
   fi
   rm -f "$dir/postgres.env"
-  [ "$(id -u)" = 0 ] && chown postgres "$dir"
-  if [ ! -f "$dir/data/PG_VERSION" ]; then
-    pwfile=$(mktemp "$dir/pw.XXXXXX"); printf '%s\n' "$password" >"$pwfile"
+  if [ ! -f "$pgdir/data/PG_VERSION" ]; then
+    pwfile=$(mktemp "$pgdir/pw.XXXXXX"); printf '%s\n' "$password" >"$pwfile"
     [ "$(id -u)" = 0 ] && chown postgres "$pwfile"
-    run "$bin/initdb" -D "$dir/data" -U postgres --auth=scram-sha-256 --pwfile="$pwfile" -E UTF8 --locale=C.UTF-8 \
-      >"$dir/initdb.log" 2>&1 || { rm -f "$pwfile"; cat "$dir/initdb.log"; exit 1; }
+    run "$bin/initdb" -D "$pgdir/data" -U postgres --auth=scram-sha-256 --pwfile="$pwfile" -E UTF8 --locale=C.UTF-8 \
+      >"$pgdir/initdb.log" 2>&1 || { rm -f "$pwfile"; cat "$pgdir/initdb.log"; exit 1; }
     rm -f "$pwfile"
   fi
-  run "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c unix_socket_permissions=0700" start >/dev/null \
-    || { cat "$dir/server.log"; exit 1; }
+  run "$bin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdir -c unix_socket_permissions=0700" start >/dev/null \
+    || { cat "$pgdir/server.log"; exit 1; }
   export PGPASSWORD=$password
   psql=("$bin/psql" -X -q -h 127.0.0.1 -p "$port" -U postgres -v ON_ERROR_STOP=1)
   if ! "${psql[@]}" -d postgres -tAc "SELECT 1 FROM pg_roles WHERE rolname='$user'" | grep -q 1; then
@@ -49,8 +54,8 @@ ENV
   echo "postgres started on 127.0.0.1:$port"
   ;;
 stop)
-  if [ -n "$bin" ] && [ -f "$dir/data/postmaster.pid" ]; then
-    run "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  if [ -n "$bin" ] && [ -f "$pgdir/data/postmaster.pid" ]; then
+    run "$bin/pg_ctl" -D "$pgdir/data" -m fast -w stop >/dev/null 2>&1 || true
   fi
   rm -f "$dir/postgres.env"
   echo "postgres stopped"
