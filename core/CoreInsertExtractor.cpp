@@ -7,7 +7,6 @@
 #include "DataSet.h"
 #include "LogFunx.h"
 #include "Stream.h"
-#include "StringBuilder.h"
 #include "StringList.h"
 
 namespace {
@@ -214,7 +213,9 @@ void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TS
 }
 
 void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter) {
-  TStringBuilder builder(RowBuilderCapacity);
+  // One row buffer for the whole table: clearing keeps its memory, so rows cost no allocation.
+  std::string row;
+  row.reserve(RowBuilderCapacity);
   // The pieces around values and rows do not change during a table: fetch them once.
   const bool multiRow = formatter.SupportsMultiRowInsert();
   const std::string rowStart = formatter.GetRowStart();
@@ -236,14 +237,14 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     if (multiRow) WriteWide(header, stream);
     bool lastOfBlock = false;
     do {
-      builder.Clear();
-      builder.Append(rowStart);
+      row.clear();
+      row.append(rowStart);
       const int fieldCount = dataSet.FieldCount();
       for (int i = 0; i < fieldCount; ++i) {
-        if (i > 0) builder.Append(valueSeparator);
-        builder.Append(formatter.FormatValue(dataSet.Fields(i), valueKind));
+        if (i > 0) row.append(valueSeparator);
+        row.append(formatter.FormatValue(dataSet.Fields(i), valueKind));
       }
-      builder.Append(rowEnd);
+      row.append(rowEnd);
 
       ++rowNo;
       if (OnLoadRecord) {
@@ -257,7 +258,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
       lastOfBlock = blockBreak || atEnd || RecordsInBlock <= 0 || rowNo % RecordsInBlock == 0;
 
       if (!multiRow) WriteWide(header, stream);
-      stream.WriteBuffer(builder.Buffer(), static_cast<int64_t>(builder.Length()));
+      stream.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
       if (!multiRow) WriteWide(terminator, stream);
       else if (!lastOfBlock) WriteWide(rowSeparator, stream);
     } while (!lastOfBlock);

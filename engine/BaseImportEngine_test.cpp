@@ -498,6 +498,31 @@ TEST_F(ImportRun, UpdateModeMovesEveryBlockThroughTheTemporaryTable) {
   EXPECT_EQ(dest.Commits, 1);  // the run's one transaction
 }
 
+TEST_F(ImportRun, ScriptGroupsOfThreeBlocks) {
+  UseSource(SourceRows({}));
+  AddTable("src", "dst", {"id"});
+  project.ScriptMode = true;
+  project.DestSQLScript().FileName = dir + "/groups.sql";
+  auto& d = project.DataOptions();
+  d.RecordsInBlock = 1;
+  d.CommitBlock = true;
+  d.CommitBlockCount = 3;
+  d.CommentBlocks = true;  // blocks of one row carry no comment
+  d.RollbackOnError = true;  // a script groups its blocks whatever this says
+  Run();
+  ASSERT_EQ(run->ResultState, TImportState::isCompleted) << run->ResultText;
+  std::ifstream f(project.DestSQLScript().FileName, std::ios::binary);
+  std::string line, shape;
+  while (std::getline(f, line)) {
+    if (StartsStr("START TRANSACTION;", line)) shape += "S";
+    else if (StartsStr("COMMIT;", line)) shape += "C";
+    else if (StartsStr("INSERT INTO `dst`(`id`) VALUES", line)) shape += "I";
+    else if (StartsStr("/*", line)) shape += "/";
+  }
+  EXPECT_EQ(shape, "SIIICSIIICSIIICSIC");
+  EXPECT_EQ(dest.Starts, 0);
+}
+
 // Script mode: the destination is the target model; the script is loaded into the real
 // server with the mariadb client and the rows are compared with the source.
 TEST_F(ImportRun, ScriptFileLoadsIntoMariaDB) {
