@@ -250,6 +250,15 @@ using TMyRowProc = std::function<void(TMyQuery& query, int tag)>;
 using TMyRowFilter = std::function<bool(TMyDatabase& database, TMyQuery& query)>;
 using TMyRowReader = std::function<void(TMetaObject* item, TMyQuery& query)>;
 
+// A catalogue object that a refresh did not find on the server.
+class EMySQLMetaRefreshFail : public Exception {
+public:
+  EMySQLMetaRefreshFail(const std::string& objectText, const std::string& databaseName)
+      : Exception("Can't find object " + objectText + " in the " + databaseName + " database."),
+        ObjectText(objectText), DatabaseName(databaseName) {}
+  std::string ObjectText, DatabaseName;
+};
+
 // Raises "Database '%s' is not assigned or not opened." for a missing or closed database.
 void CheckMyDatabase(const TMyDatabase* database);
 // Runs a read-only query; calls the row procedure for each row; answers the row count.

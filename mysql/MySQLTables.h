@@ -1,18 +1,317 @@
 #pragma once
-// The MySQL tables of the managed model: columns with their type flags, indexes, table
-// options and foreign keys, read from the server catalogue and written as CREATE and
-// ALTER TABLE text. Same thread rules as MySQLMeta.h.
+// The MySQL tables of the managed model: tables with their storage engine and table
+// options, indexes with their parts, and foreign keys; read from the server catalogue
+// (SHOW TABLE STATUS, SHOW CREATE TABLE, SHOW INDEX) and written as CREATE and ALTER TABLE
+// text. Triggers are never part of a CREATE TABLE statement: they follow as statements of
+// their own. Same thread rules as MySQLMeta.h.
 #include <cstdint>
 #include <string>
 
 #include "BaseMetaDatabase.h"
+#include "DateTime.h"
+#include "MySQLFields.h"
 #include "MySQLMeta.h"
 
-// The tables of a MySQL database.
+class TMyTable;
+
+enum class TMyRowFormat : uint8_t { myrfDefault, myrfFixed, myrfDynamic, myrfCompressed, myrfRedundant, myrfCompact };
+enum class TMyIndexCollation : uint8_t { icAscending, icNotSorted };
+
+// Table option kinds; the number is also the option's bit in the changed set.
+namespace myto {
+constexpr int CheckSum = 0, DelayKeyWrite = 1, PackKeys = 2, AutoIncrement = 3, AvgRowLength = 4, MinRows = 5,
+              MaxRows = 6, Union = 7, Password = 8, RowFormat = 9, RaidType = 10, Collation = 11;
+}
+
+std::string MyTableTypeToStr(TMyTableType t);
+TMyTableType StrToMyTableType(const std::string& text);
+TMyTableType MyEngineNameToTableType(const std::string& text);
+std::string MyRowFormatToStr(TMyRowFormat f);
+TMyRowFormat StrToMyRowFormat(const std::string& text);
+bool MyRowFormatSupported(TMyRowFormat f, int32_t serverVersion);
+// "ENGINE" on 4.1.2 and later except exactly 5.0.0, "TYPE" otherwise.
+std::string MyEngineKeyword(const TMyDatabase* db);
+
+// The options of one table; owned by it.
+class TMyTableOptions : public TPersistent {
+public:
+  explicit TMyTableOptions(TMyTable* table = nullptr) : FTable(table) {}
+  std::string ClassName() const override { return "TMyTableOptions"; }
+
+  bool CheckSum() const { return FCheckSum; }
+  bool DelayKeyWrite() const { return FDelayKeyWrite; }
+  bool PackKeys() const { return FPackKeys; }
+  int32_t AutoIncrement() const { return FAutoIncrement; }
+  int32_t AvgRowLength() const { return FAvgRowLength; }
+  int32_t MinRows() const { return FMinRows; }
+  int32_t MaxRows() const { return FMaxRows; }
+  const std::string& Union() const { return FUnion; }
+  const std::string& Password() const { return FPassword; }
+  TMyRowFormat RowFormat() const { return FRowFormat; }
+  const std::string& Collation() const { return FCollation; }
+  TMyTable* Table() const { return FTable; }
+  void SetCheckSum(bool v);
+  void SetDelayKeyWrite(bool v);
+  void SetPackKeys(bool v);
+  void SetAutoIncrement(int32_t v);
+  void SetAvgRowLength(int32_t v);
+  void SetMinRows(int32_t v);
+  void SetMaxRows(int32_t v);
+  void SetUnion(const std::string& v);
+  void SetPassword(const std::string& v);
+  void SetRowFormat(TMyRowFormat v);
+  void SetCollation(const std::string& v);
+
+  // The option list of a CREATE TABLE statement.
+  std::string GetOptionsText() const;
+  // The changed options, one per line.
+  std::string GetChangedOptionsText() const;
+  bool IsModified() const { return FChanged != 0; }
+  void ClearChanges() { FChanged = 0; }
+  uint16_t ChangedSet() const { return FChanged; }
+  void Assign(const TPersistent& source) override;
+
+private:
+  void Mark(int kind);
+  bool FCheckSum = false, FDelayKeyWrite = false, FPackKeys = false;
+  int32_t FAutoIncrement = 0, FAvgRowLength = 0, FMinRows = 0, FMaxRows = 0;
+  std::string FUnion, FPassword;
+  TMyTable* FTable;
+  uint16_t FChanged = 0;
+  TMyRowFormat FRowFormat = TMyRowFormat::myrfDefault;
+  std::string FCollation;
+};
+
+std::string MyTableOptionText(const TMyTableOptions& options, int kind);
+std::string MyTableOptionClause(const TMyTableOptions& options, int kind, const TMyDatabase* db);
+std::string ParseMyCreateOption(const std::string& text, int kind);
+
+class TMyIndex;
+
+// One column of an index.
+class TMyIndexPart : public TCollectionItem {
+public:
+  std::string ClassName() const override { return "TMyIndexPart"; }
+  const std::string& FieldName() const { return FFieldName; }
+  int32_t Cardinality() const { return FCardinality; }
+  int32_t SubPart() const { return FSubPart; }
+  void SetFieldName(const std::string& v);
+  void SetCardinality(int32_t v);
+  void SetSubPart(int32_t v);
+  // The column of that name in the owning table is NOT NULL.
+  bool NotNull() const;
+  uint8_t Changed = 0;  // bits: 0 FieldName, 1 Cardinality, 2 SubPart
+  TMyIndex* Index() const;
+  void Assign(const TPersistent& source) override;
+
+private:
+  bool Tracking() const;
+  std::string FFieldName;
+  int32_t FCardinality = 0, FSubPart = 0;
+};
+
+class TMyIndexParts : public TOwnedCollection<TMyIndexPart> {
+public:
+  explicit TMyIndexParts(TMyIndex* index) : FIndex(index) {}
+  std::string ClassName() const override { return "TMyIndexParts"; }
+  TMyIndex* IndexObject() const { return FIndex; }
+  bool IsModified() const;
+
+private:
+  TMyIndex* FIndex;
+};
+
+class TMyIndex : public TMetaIndex {
+public:
+  TMyIndex();
+  std::string ClassName() const override { return "TMyIndex"; }
+  TMyIndexParts& Parts() const { return *FParts; }
+  void SetParts(const TMyIndexParts& value);
+  bool FullText() const { return FFullText; }
+  void SetFullText(bool v);
+  TMyIndexCollation Collation() const { return FCollation; }
+  void SetCollation(TMyIndexCollation v) { FCollation = v; }
+  bool IsPrimary() const;
+  bool AllPartsNotNull() const;
+
+  std::string GetCreateSQL() const override;
+  std::string GetPartsText() const override;
+  std::string GetAlterSQL() const override;
+  bool GetModified() const override;
+  void SetModified(bool value) override;
+  void DoRefresh() override;
+  void ApplyChanges() override;
+  void Assign(const TPersistent& source) override;
+  TMyTable* Table() const;
+
+private:
+  std::string AddClause() const;
+  std::string DropClause(const std::string& name) const;
+  std::unique_ptr<TMyIndexParts> FParts;
+  bool FFullText = false;
+  TMyIndexCollation FCollation = TMyIndexCollation::icAscending;
+};
+
+class TMyIndices : public TMetaIndices {
+public:
+  explicit TMyIndices(TPersistent* owner) : TMetaIndices(owner, TMetaItemClass::Of<TMyIndex>()) {}
+  std::string ClassName() const override { return "TMyIndices"; }
+  TMyIndex* Add() { return static_cast<TMyIndex*>(AddNew()); }
+  TMyIndex* GetItem(int i) const { return static_cast<TMyIndex*>(TCollection::GetItem(i)); }
+  TMyIndex* FindByName(const std::string& text) const {
+    return static_cast<TMyIndex*>(TMetaNamedItemCollection::FindByName(text));
+  }
+  bool IsCaseSensitive() const override { return false; }
+  void RefreshIndices(bool namesOnly);
+  void ReadIndexRow(TMyIndex& index, TMyQuery& query);
+  std::string LastIndexName;
+
+protected:
+  void DoRefresh() override;
+  void DoRefreshNames() override;
+};
+
+// Referential rules of foreign keys.
+enum class TMyForeignKeyRule : uint8_t { myfkrRestrict, myfkrNoAction, myfkrCascade, myfkrSetNull, myfkrSetDefault };
+enum class TMyFKClause : uint8_t { OnDelete, OnUpdate };
+
+std::string MyForeignKeyRuleToStr(TMyForeignKeyRule rule);
+TMyForeignKeyRule StrToMyForeignKeyRule(const std::string& text);
+// Bit n set: rule n accepted by the server for the clause.
+uint8_t MyForeignKeyRuleMask(TMyFKClause clause, const TMyDatabase* db);
+
+class TMyForeignKey : public TMetaForeignKey {
+public:
+  std::string ClassName() const override { return "TMyForeignKey"; }
+  const std::string& ForeignDatabase() const { return FForeignDatabase; }
+  TMyForeignKeyRule OnDeleteRule() const { return FOnDelete; }
+  TMyForeignKeyRule OnUpdateRule() const { return FOnUpdate; }
+  void SetForeignDatabase(const std::string& v);
+  void SetOnDeleteRule(TMyForeignKeyRule v);
+  void SetOnUpdateRule(TMyForeignKeyRule v);
+  void SetName(const std::string& value) override;
+  void SetKeyColumns(const TStringList& value) override;
+  void SetForeignKeyColumns(const TStringList& value) override;
+  void SetForeignTableName(const std::string& value) override;
+
+  std::string GetKeyColumnsText() const;
+  std::string GetForeignKeyColumnsText() const;
+  std::string GetCreateSQL() const override;
+  std::string GetDropSQL(const std::string& name = "") const override;
+  std::string GetAlterSQL() const override;
+  std::string GetRestoreSQL() const override;
+  void ApplyChanges() override;
+  void Assign(const TPersistent& source) override;
+  TMyDatabase* GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
+
+private:
+  void RecordDefinitionChange();
+  std::string AddStatement(const std::string& constraint) const;
+  std::string FForeignDatabase;
+  TMyForeignKeyRule FOnDelete = TMyForeignKeyRule::myfkrRestrict;
+  TMyForeignKeyRule FOnUpdate = TMyForeignKeyRule::myfkrRestrict;
+};
+
+class TMyForeignKeys : public TMetaForeignKeys {
+public:
+  explicit TMyForeignKeys(TPersistent* owner) : TMetaForeignKeys(owner, TMetaItemClass::Of<TMyForeignKey>()) {}
+  std::string ClassName() const override { return "TMyForeignKeys"; }
+  TMyForeignKey* Add() { return static_cast<TMyForeignKey*>(AddNew()); }
+  TMyForeignKey* GetItem(int i) const { return static_cast<TMyForeignKey*>(TCollection::GetItem(i)); }
+  void RefreshForeignKeys();
+  std::string ResolveTableName(const std::string& name) const;
+  void ParseCreateTableForeignKeys(const std::string& text);
+  void ParseInnoDBCommentForeignKeys(const std::string& text);
+
+protected:
+  void DoRefresh() override;
+  void DoRefreshNames() override;
+};
+
+class TMyTable : public TMetaTable {
+public:
+  TMyTable();
+  ~TMyTable() override;
+  std::string ClassName() const override { return "TMyTable"; }
+
+  TMyFields& MyFields() const { return static_cast<TMyFields&>(Fields()); }
+  TMyIndices& MyIndices() const { return static_cast<TMyIndices&>(Indices()); }
+  TMyForeignKeys& ForeignKeys() const { return *FForeignKeys; }
+  TMyTableOptions& Options() const { return *FOptions; }
+  TMyTableType TableType() const { return FTableType; }
+  void SetTableType(TMyTableType v);
+  bool Temporary = false;
+  void SetFields(const TMyFields& v);
+  void SetIndices(const TMyIndices& v);
+  void SetForeignKeys(const TMyForeignKeys& v);
+  void SetOptions(const TMyTableOptions& v);
+
+  // Status values, as last read.
+  int32_t RowCount = 0, DataLength = 0, MaxDataLength = 0, IndexLength = 0, DataFree = 0;
+  TDateTime CreateTime = 0, UpdateTime = 0, CheckTime = 0;
+  int64_t NextAutoIncrement = 0;
+  std::string CheckSumText, FormatVersion;
+  // The CREATE TABLE text as last read from the server; empty when none was read.
+  std::string CreateText;
+  bool ReadingRow() const { return FReadingRow; }
+
+  bool IsNew() const { return ChangeList().HasKind(mk::Created); }
+  std::string GetCreateSQL() const override;
+  std::string GetAlterSQL() const override;
+  bool GetModified() const override;
+  void SetModified(bool value) override;
+  void DoRefresh() override;
+  void ApplyChanges() override;
+  void SetName(const std::string& value) override;
+  void SetComment(const std::string& value) override;
+  std::string GetFieldList() const override;
+  void CopyDataFrom(TMetaTable* source) override;
+  std::unique_ptr<TMetaFields> CreateFields() override { return std::make_unique<TMyFields>(this); }
+  std::unique_ptr<TMetaIndices> CreateIndices() override { return std::make_unique<TMyIndices>(this); }
+  virtual std::unique_ptr<TMyForeignKeys> CreateForeignKeys() { return std::make_unique<TMyForeignKeys>(this); }
+  void Assign(const TPersistent& source) override;
+
+  void ReadCreateText();
+  void RefreshForeignKeys() { FForeignKeys->Refresh(); }
+  // Hooks of the trigger classes: re-reading the table's triggers, whether one of them has
+  // pending changes, their ALTER texts, and the CREATE TRIGGER statements that follow the
+  // table's text (each a statement of its own). Empty here.
+  virtual void RefreshTriggers() {}
+  virtual bool TriggersModified() const { return false; }
+  virtual std::string GetTriggersAlterSQL() const { return {}; }
+  virtual std::vector<std::string> GetTriggersCreateSQL() const { return {}; }
+  TMyDatabase* GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
+  // Reads one SHOW TABLE STATUS row (with everything else of the table).
+  void ReadStatusRow(TMyQuery& query);
+
+private:
+  std::string ColumnDefinition(TMyField& f, bool dropPrimary, bool dropUnique) const;
+  std::string AlterTail(bool fromChangeList) const;
+  std::unique_ptr<TMyForeignKeys> FForeignKeys;
+  std::unique_ptr<TMyTableOptions> FOptions;
+  TMyTableType FTableType = TMyTableType::myttMyISAM;
+  bool FReadingRow = false;
+};
+
 class TMyTables : public TMetaTables {
 public:
   explicit TMyTables(TPersistent* owner);
   std::string ClassName() const override { return "TMyTables"; }
   bool LowerCaseNames = false;  // the server folds table names to lower case
   bool NamesOnlyRead = false;
+
+  TMyTable* Add() { return static_cast<TMyTable*>(AddNew()); }
+  TMyTable* GetItem(int i) const { return static_cast<TMyTable*>(TCollection::GetItem(i)); }
+  TMyTable* FindByName(const std::string& text) const {
+    return static_cast<TMyTable*>(TMetaNamedItemCollection::FindByName(text));
+  }
+  bool IsCaseSensitive() const override;
+  void RefreshTables(bool namesOnly);
+  bool IsTableRow(TMyDatabase& db, TMyQuery& query) const;
+  void ReadTableRow(TMyTable& table, TMyQuery& query);
+  void Assign(const TPersistent& source) override;
+
+protected:
+  void DoRefresh() override;
+  void DoRefreshNames() override;
 };
