@@ -1,0 +1,214 @@
+#include "MigrateConsoleProgram.h"
+
+#include <functional>
+
+#include "AccessMeta.h"
+#include "BaseAppConsts.h"
+#include "BaseEngine.h"
+#include "BaseImportEngine.h"
+#include "BaseMeta.h"
+#include "BaseMetaDatabase.h"
+#include "DateTime.h"
+#include "LogFunx.h"
+#include "ODBCMeta.h"
+#include "OleDbMeta.h"
+#include "ProfileClasses.h"
+#include "TextFunx.h"
+
+namespace {
+
+// Runs body, then cleanup. When body fails, a failing cleanup is reported through report
+// and the body's error goes on.
+template <class Body>
+void WithCleanup(const Body& body, const std::function<void()>& cleanup,
+                 const std::function<void(const std::string&)>& report) {
+  try {
+    body();
+  } catch (...) {
+    try {
+      cleanup();
+    } catch (const std::exception& e) {
+      report(e.what());
+    }
+    throw;
+  }
+  cleanup();
+}
+
+}  // namespace
+
+TMigrateConsoleProgram::TMigrateConsoleProgram() = default;
+
+TMigrateConsoleProgram::~TMigrateConsoleProgram() = default;
+
+void TMigrateConsoleProgram::Abort() {
+  if (TBaseImportEngine* engine = FImportEngine.load()) engine->AbortRequested = true;
+}
+
+void TMigrateConsoleProgram::ShowUsage() {
+  const TBaseAppConsts* consts = GetAppConstsClass();
+  WriteConsole(NamedTextFmt("sUsage",
+                            "Usage:\r\n%s projectfile [-log=logfile [/A]] [/P]\r\n"
+                            "  projectfile - %s Project File\r\n"
+                            "  logfile     - log file name\r\n"
+                            "  /A          - append existing log file\r\n"
+                            "  /P          - pause on completion",
+                            ProgramFileNameOnly(), consts ? consts->GetProductName() : std::string()));
+}
+
+void TMigrateConsoleProgram::ParseCommandLine() {
+  TBaseConsoleProgram::ParseCommandLine();
+  const auto& params = Parameters();
+  if (!params.empty()) FProjectFile = params[0];
+}
+
+void TMigrateConsoleProgram::WriteConsole(const std::string& text) {
+  TBaseConsoleProgram::WriteConsole(text);
+  FLineOpen = false;
+}
+
+void TMigrateConsoleProgram::WriteConsoleText(const std::string& text) {
+  TBaseConsoleProgram::WriteConsoleText(text);
+  FLineOpen = true;
+}
+
+std::unique_ptr<TCoreDatabase> TMigrateConsoleProgram::CreateSourceDatabase(const TSourceConnectionInfo& info) {
+  std::unique_ptr<TCoreDatabase> database;
+  switch (info.GetConnectionKind()) {
+    case TSourceConnectionKind::sckODBC:
+    case TSourceConnectionKind::sckODBCFileDSN: {
+      auto odbc = std::make_unique<TODBCDatabase>();
+      odbc->UseFileDSN = info.GetConnectionKind() == TSourceConnectionKind::sckODBCFileDSN;
+      if (info.SpecAuth) {
+        odbc->Login = info.AccessUser;
+        odbc->Password = info.AccessPwd;
+      }
+      database = std::move(odbc);
+      break;
+    }
+    case TSourceConnectionKind::sckOLEDB:
+      database = std::make_unique<TOleDbDatabase>();
+      break;
+    case TSourceConnectionKind::sckMSAccess:
+      database = std::make_unique<TAccessDatabase>();
+      database->Login = info.AccessUser;
+      database->Password = info.AccessPwd;
+      break;
+  }
+  database->SetName(info.DBName);
+  database->ConnectionTimeout = info.ConnectTimeout;
+  database->CommandTimeout = info.CommandTimeout;
+  return database;
+}
+
+void TMigrateConsoleProgram::AssignDestination(TMetaDatabase& dest, const TDestConnectionInfo& info) {
+  dest.SetName(info.DBName);
+  dest.SetHost(info.Host);
+  dest.SetPort(info.Port);
+  dest.SetLogin(info.Login);
+  dest.SetPassword(info.Password);
+}
+
+int TMigrateConsoleProgram::Execute() {
+  WriteMsg("");
+  WriteMsg(NamedTextFmt("sImportStarted", "%s: Import started", DateTimeToISO(Now(), false)));
+  TBaseEngine* engine = GetGlobalEngine();
+  if (!engine) RaiseConsoleError("No target engine is linked into this program");
+  const auto report = [this](const std::string& text) { WriteMsg(MaskPasswords(text)); };
+
+  std::unique_ptr<TProjectInfo> project = engine->CreateProjectInfo();
+  WriteMsg(NamedTextFmt("sLoadingProject", "Loading project '%s'...", FProjectFile));
+  project->LoadFromFile(FProjectFile);
+  if (!project->IsValid()) {
+    const TBaseAppConsts* consts = GetAppConstsClass();
+    RaiseConsoleError(NamedTextFmt("sBrokenProject",
+                                   "Can't load the \"%s\" file.\r\nIt's broken or isn't a correct %s Project File.",
+                                   FProjectFile, consts ? consts->GetProductName() : std::string()));
+  }
+  WriteMsg(NamedText("sOK", "OK"));
+
+  int result = 1;
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project->SourceDatabase());
+  WithCleanup(
+      [&] {
+        WriteMsg(NamedText("sConnectingToSourceDB", "Connecting to the source database..."));
+        if (!source->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
+        WriteMsg(NamedText("sOK", "OK"));
+
+        TMetaDatabase* dest = engine->NewDatabase();
+        WithCleanup(
+            [&] {
+              AssignDestination(*dest, project->DestinationDatabase());
+              WriteMsg(NamedText("sConnectingToDestDB", "Connecting to the destination database..."));
+              if (!dest->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
+              engine->GetTables(*dest).Refresh();
+              WriteMsg(NamedText("sOK", "OK"));
+
+              std::unique_ptr<TBaseImportEngine> importEngine = engine->CreateImportEngine();
+              FImportEngine = importEngine.get();
+              WithCleanup(
+                  [&] {
+                    importEngine->SourceDatabase = source.get();
+                    importEngine->DestDatabase = dest;
+                    importEngine->ProjectInfo = project.get();
+                    importEngine->ImportDataOnly = true;
+                    importEngine->OnProgress = [this](TBaseImportEngine& sender, int code, int64_t value,
+                                                      const std::string&) { DoProgress(sender, code, value); };
+                    importEngine->OnLog = [this](TBaseImportEngine& sender, const std::string& text,
+                                                 bool blankLineBefore, bool isError, bool bold) {
+                      DoEngineLog(sender, text, blankLineBefore, isError, bold);
+                    };
+                    importEngine->Execute();
+                    switch (importEngine->ResultState) {
+                      case TImportState::isCompleted: result = 0; break;
+                      case TImportState::isAborted: result = 1; break;
+                      case TImportState::isInterrupted: result = 3; break;
+                      case TImportState::isCompletedWithErrors: result = 2; break;
+                      default: result = 1; break;
+                    }
+                    FResultMessage = MaskPasswords(importEngine->ResultText);
+                  },
+                  [&] {
+                    FImportEngine = nullptr;
+                    importEngine.reset();
+                  },
+                  report);
+            },
+            [&] {
+              // The engine owns the database it made; it is only closed here.
+              if (dest->GetConnected()) dest->Disconnect();
+            },
+            report);
+      },
+      [&] {
+        std::unique_ptr<TCoreDatabase> s = std::move(source);
+        if (s->GetConnected()) s->Disconnect();
+      },
+      report);
+  return result;
+}
+
+void TMigrateConsoleProgram::DoProgress(TBaseImportEngine&, int code, int64_t value) {
+  switch (code) {
+    case ImportProgress::RowsInTable:
+      FProgressStep = value / 20;
+      break;
+    case ImportProgress::RowsRead:
+      if (FProgressStep != 0 && value % FProgressStep == 0) WriteConsoleText(".");
+      break;
+    case ImportProgress::TableDone:
+      if (FProgressStep != 0) WriteConsole("");
+      break;
+    default:
+      break;
+  }
+}
+
+void TMigrateConsoleProgram::DoEngineLog(TBaseImportEngine&, const std::string& text, bool blankLineBefore, bool,
+                                         bool) {
+  if (blankLineBefore) {
+    if (FLineOpen) WriteConsole("");
+    WriteConsole("");
+  }
+  WriteMsg(MaskPasswords(text));
+}
