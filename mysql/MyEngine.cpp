@@ -1,0 +1,177 @@
+#include "MyEngine.h"
+
+#include "BaseMetaDatabase.h"
+#include "CoreMetaConvertor.h"
+#include "MyInsertFormatter.h"
+#include "MyProfileClasses.h"
+#include "MySQLImportEngine.h"
+#include "MySQLMeta.h"
+#include "MySQLParser.h"
+#include "MySQLServer.h"
+#include "Stream.h"
+#include "StringList.h"
+#include "TextUtils.h"
+
+namespace {
+
+std::unique_ptr<TMyEngine> gEngine;
+
+TMyDatabase& AsMyDatabase(TMetaDatabase& database) {
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) throw EConvertError("Invalid class typecast: " + database.ClassName() + " is not a TMyDatabase");
+  return *my;
+}
+
+[[noreturn]] void NotBuilt(const char* what) {
+  throw Exception(std::string("The MySQL ") + what + " is not available in this build");
+}
+
+}  // namespace
+
+TMyEngine& InitMyEngine() {
+  if (!gEngine) {
+    gEngine = std::make_unique<TMyEngine>();
+    SetGlobalEngine(gEngine.get());
+  }
+  return *gEngine;
+}
+
+void DoneMyEngine() {
+  if (GetGlobalEngine() == gEngine.get()) SetGlobalEngine(nullptr);
+  gEngine.reset();
+}
+
+TMyEngine::TMyEngine() = default;
+TMyEngine::~TMyEngine() = default;
+
+void TMyEngine::BuildDDLScript(TMetaDatabase&, TStringList&, bool, bool, bool, bool, int32_t) {
+  NotBuilt("database script");
+}
+
+std::string TMyEngine::QuoteName(TMetaDatabase* database, const std::string& name) const {
+  auto* my = dynamic_cast<TMyDatabase*>(database);
+  if (!my || !my->SupportsBackquotes()) return name;
+  return "`" + StringReplace(name, "`", "``") + "`";
+}
+
+void TMyEngine::CreateDatabase(TMetaDatabase& database) {
+  TMyDatabase& my = AsMyDatabase(database);
+  TMyHost host;
+  my.InitHost(&host);
+  host.Connection().Database.clear();
+  host.Connect();
+  host.CreateDatabase(my.GetName(), "", "");
+  host.Disconnect();
+}
+
+TMetaDatabase* TMyEngine::NewDatabase() {
+  auto database = std::make_unique<TMyDatabase>();
+  database->UseQuotes = true;
+  database->UseTransactions = false;
+  FDatabases.push_back(std::move(database));
+  return FDatabases.back().get();
+}
+
+std::unique_ptr<TBaseInsertFormatter> TMyEngine::CreateInsertFormatter() {
+  return std::make_unique<TMyInsertFormatter>();
+}
+
+std::unique_ptr<TCoreDBConvertor> TMyEngine::CreateDBConvertor() { NotBuilt("schema convertor"); }
+
+std::unique_ptr<TBaseParser> TMyEngine::CreateScriptParser() { return std::make_unique<TMyParser>(); }
+
+std::unique_ptr<THost> TMyEngine::CreateHost() { return std::make_unique<TMyHost>(); }
+
+TMetaItem* TMyEngine::FindItemBySourceIndex(TMetaDatabase& database, int64_t id) const {
+  TMetaTables& tables = database.Tables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMetaTable* t = tables.GetItem(i);
+    if (t->ObjectId >= 0 && t->ObjectId == id) return t;
+    for (int k = 0; k < t->Fields().Count(); ++k)
+      if (TMetaItem* f = t->Fields().GetItem(k); f->ObjectId >= 0 && f->ObjectId == id) return f;
+    for (int k = 0; k < t->Indices().Count(); ++k)
+      if (TMetaItem* x = t->Indices().GetItem(k); x->ObjectId >= 0 && x->ObjectId == id) return x;
+  }
+  return nullptr;
+}
+
+bool TMyEngine::CanAutoIncrement(const TMetaField&) const { NotBuilt("column types"); }
+bool TMyEngine::FieldHasCharset(const TMetaField&) const { NotBuilt("column types"); }
+bool TMyEngine::IsAutoIncrementField(const TMetaField&) const { NotBuilt("column types"); }
+bool TMyEngine::TableDependsOn(const TMetaTable&, const TMetaTable&) const { NotBuilt("foreign keys"); }
+
+int32_t TMyEngine::GetServerVersion(const TMetaDatabase& database) const {
+  auto* my = dynamic_cast<const TMyDatabase*>(&database);
+  return my ? my->ServerVersion() : 0;
+}
+
+int TMyEngine::GetIndexPartCount(const TMetaIndex&) const { NotBuilt("indexes"); }
+std::string TMyEngine::GetIndexPartFieldName(const TMetaIndex&, int) const { NotBuilt("indexes"); }
+
+void TMyEngine::GetKeyFields(const TMetaTable& table, TStringList& names) const {
+  auto* my = dynamic_cast<TMyDatabase*>(table.GetDatabase());
+  if (!my || !my->Connection().Connected()) return;
+  for (const std::string& c : ReadMyTableKeyColumns(*my, table.GetName())) names.Add(c);
+}
+
+int TMyEngine::GetFKRefColumnCount(const TMetaForeignKey& fk) const { return fk.ForeignKeyColumns().Count(); }
+std::string TMyEngine::GetFKRefColumn(const TMetaForeignKey& fk, int i) const { return fk.ForeignKeyColumns()[i]; }
+int TMyEngine::GetFKColumnCount(const TMetaForeignKey& fk) const { return fk.KeyColumns().Count(); }
+std::string TMyEngine::GetFKColumn(const TMetaForeignKey& fk, int i) const { return fk.KeyColumns()[i]; }
+
+TMetaTables& TMyEngine::GetTables(TMetaDatabase& database) const { return database.Tables(); }
+TMetaFields& TMyEngine::GetFields(TMetaTable& table) const { return table.Fields(); }
+TMetaIndices& TMyEngine::GetIndices(TMetaTable& table) const { return table.Indices(); }
+TMetaForeignKeys& TMyEngine::GetForeignKeys(TMetaTable&) const { NotBuilt("foreign keys"); }
+
+void TMyEngine::RefreshCollection(TMetaCollection& collection, bool refreshFields, bool refreshIndices) {
+  collection.Refresh();
+  auto* tables = dynamic_cast<TMetaTables*>(&collection);
+  if (!tables) return;
+  for (int i = 0; i < tables->Count(); ++i) {
+    if (refreshFields) tables->GetItem(i)->RefreshFields();
+    if (refreshIndices) tables->GetItem(i)->RefreshIndices();
+  }
+}
+
+std::unique_ptr<TBaseOptions> TMyEngine::CreateOptions() { return std::make_unique<TMyOptions>(); }
+std::unique_ptr<TBaseImportEngine> TMyEngine::CreateImportEngine() { return std::make_unique<TMyImportEngine>(); }
+std::unique_ptr<TProjectInfo> TMyEngine::CreateProjectInfo() { return std::make_unique<TMyProjectInfo>(); }
+
+bool TMyEngine::InTransaction(TMetaDatabase& database) { return AsMyDatabase(database).Connection().InTransaction(); }
+void TMyEngine::StartTransaction(TMetaDatabase& database) { AsMyDatabase(database).Connection().StartTransaction(); }
+void TMyEngine::Commit(TMetaDatabase& database) { AsMyDatabase(database).Connection().Commit(); }
+void TMyEngine::Rollback(TMetaDatabase& database) { AsMyDatabase(database).Connection().Rollback(); }
+
+// ---- character sets ----
+
+TEncodingType MySQLCharsetToEncodingType(const std::string& name) {
+  static const struct {
+    const char* name;
+    TEncodingType type;
+  } map[] = {{"utf8", 1},      {"utf8mb3", 1},  {"utf8mb4", 1}, {"ucs2", 8},     {"armscii8", 9}, {"ascii", 10},
+             {"cp1250", 11},   {"cp1251", 12},  {"cp1256", 13}, {"cp1257", 14},  {"cp850", 15},   {"cp852", 16},
+             {"cp866", 17},    {"dec8", 18},    {"geostd8", 19}, {"greek", 20},  {"hebrew", 21},  {"hp8", 22},
+             {"keybcs2", 23},  {"koi8r", 24},   {"koi8u", 25},  {"latin1", 26},  {"latin2", 27},  {"latin5", 28},
+             {"latin7", 29},   {"macroman", 31}, {"swe7", 32}};
+  const std::string lower = LowerCase(name);
+  for (const auto& m : map)
+    if (lower == m.name) return m.type;
+  return EncodingType::None;
+}
+
+void ReencodeStream(TStream& stream, TEncodingType encoding) {
+  if (stream.Size() == 0 || encoding == EncodingType::UTF8) return;
+  stream.SetPosition(0);
+  const std::string text = stream.ReadAll();
+  std::string bytes;
+  try {
+    bytes = EncodeFromWide(encoding, Utf8ToUtf16(text), true);
+  } catch (const Exception& e) {
+    throw EUnicodeCodecError("A character of the script cannot be written in the character set " +
+                             GetEncodingName(encoding) + ": " + e.Message());
+  }
+  stream.SetSize(0);
+  stream.SetPosition(0);
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+}

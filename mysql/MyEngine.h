@@ -1,0 +1,93 @@
+#pragma once
+// TMyEngine, the engine object of the MySQL target: every MySQL-specific object the
+// target-neutral code needs (databases, insert formatter, import engine, statement parser,
+// host, options, project) is made through it, and it answers quoting, versions,
+// transactions and key questions for MySQL. The program holds one, published through
+// SetGlobalEngine by InitMyEngine at start-up and freed by DoneMyEngine at shutdown.
+// Also the routines that map MySQL character set names to encodings and re-encode text.
+//
+// One thread at a time, like the databases it makes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseEngine.h"
+#include "EncodingFunx.h"
+#include "MigrateOptions.h"
+
+class TMyDatabase;
+class TStream;
+
+// The options of the MySQL program.
+class TMyOptions : public TMigrateOptions {
+public:
+  std::string ClassName() const override { return "TMyOptions"; }
+};
+
+class TMyEngine : public TBaseEngine {
+public:
+  TMyEngine();
+  ~TMyEngine() override;
+
+  // The databases made by NewDatabase; owned here.
+  const std::vector<std::unique_ptr<TMyDatabase>>& Databases() const { return FDatabases; }
+
+  int GetSQLDialect() const override { return 10; }
+  // The schema script needs the MySQL table classes; raises until they are part of the build.
+  void BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool addCreateDatabase, bool addUse,
+                      bool addDropTables, bool addForeignKeys, int32_t serverVersion) override;
+  std::string QuoteName(TMetaDatabase* database, const std::string& name) const override;
+  void CreateDatabase(TMetaDatabase& database) override;
+  TMetaDatabase* NewDatabase() override;
+  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override;
+  bool IsTargetEngine() const override { return true; }
+  std::string GetServerName() const override { return "MySQL"; }
+  std::unique_ptr<TCoreDBConvertor> CreateDBConvertor() override;
+  std::unique_ptr<TBaseParser> CreateScriptParser() override;
+  std::unique_ptr<THost> CreateHost() override;
+  TMetaItem* FindItemBySourceIndex(TMetaDatabase& database, int64_t id) const override;
+  bool CanAutoIncrement(const TMetaField& field) const override;
+  bool FieldHasCharset(const TMetaField& field) const override;
+  bool IsFieldSkipped(const TMetaField&) const override { return false; }
+  bool IsAutoIncrementField(const TMetaField& field) const override;
+  bool TableDependsOn(const TMetaTable& referenced, const TMetaTable& table) const override;
+  bool SupportsSchemas(const TMetaDatabase&) const override { return false; }
+  int32_t GetServerVersion(const TMetaDatabase& database) const override;
+  int GetIndexPartCount(const TMetaIndex& index) const override;
+  std::string GetIndexPartFieldName(const TMetaIndex& index, int i) const override;
+  // The columns of the PRIMARY index, else of the first unique index, read from the server
+  // catalogue of the table's database.
+  void GetKeyFields(const TMetaTable& table, TStringList& names) const override;
+  int GetFKRefColumnCount(const TMetaForeignKey& foreignKey) const override;
+  std::string GetFKRefColumn(const TMetaForeignKey& foreignKey, int i) const override;
+  int GetFKColumnCount(const TMetaForeignKey& foreignKey) const override;
+  std::string GetFKColumn(const TMetaForeignKey& foreignKey, int i) const override;
+  TMetaTables& GetTables(TMetaDatabase& database) const override;
+  TMetaFields& GetFields(TMetaTable& table) const override;
+  TMetaIndices& GetIndices(TMetaTable& table) const override;
+  TMetaForeignKeys& GetForeignKeys(TMetaTable& table) const override;
+  void RefreshCollection(TMetaCollection& collection, bool refreshFields, bool refreshIndices) override;
+  std::unique_ptr<TBaseOptions> CreateOptions() override;
+  std::unique_ptr<TBaseImportEngine> CreateImportEngine() override;
+  std::unique_ptr<TProjectInfo> CreateProjectInfo() override;
+  bool InTransaction(TMetaDatabase& database) override;
+  void StartTransaction(TMetaDatabase& database) override;
+  void Commit(TMetaDatabase& database) override;
+  void Rollback(TMetaDatabase& database) override;
+
+private:
+  std::vector<std::unique_ptr<TMyDatabase>> FDatabases;
+};
+
+// Makes the global engine (once) and publishes it; DoneMyEngine frees it and clears the
+// reference. The programs call them at start and end.
+TMyEngine& InitMyEngine();
+void DoneMyEngine();
+
+// utf8 and utf8mb4 give UTF-8, ucs2 UCS-2, the 8-bit sets their encoding; any other name 0.
+TEncodingType MySQLCharsetToEncodingType(const std::string& name);
+// Re-encodes the UTF-8 contents of the stream into the encoding (UTF-8 stays as it is).
+// A character the encoding cannot hold raises EUnicodeCodecError naming the encoding, so
+// that no character is replaced on the way.
+void ReencodeStream(TStream& stream, TEncodingType encoding);

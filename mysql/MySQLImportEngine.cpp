@@ -1,0 +1,282 @@
+#include "MySQLImportEngine.h"
+
+#include <mysql.h>
+
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "DateTime.h"
+#include "MyEngine.h"
+#include "MyInsertFormatter.h"
+#include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "MySQLParser.h"
+#include "QuickMemoryStream.h"
+#include "StringList.h"
+#include "TextFunx.h"
+#include "TextUtils.h"
+
+namespace {
+
+const std::string CRLF = "\r\n";
+
+TBaseEngine& Engine() {
+  TBaseEngine* engine = GetGlobalEngine();
+  if (!engine) throw Exception("No target engine is set up");
+  return *engine;
+}
+
+// The name of a charset display text such as "latin1 (ISO 8859-1 West European)".
+std::string CharsetName(const std::string& text) {
+  const size_t p = text.find(" (");
+  return Trim(p == std::string::npos ? text : text.substr(0, p));
+}
+
+int64_t RunStatement(TMyConnection& connection, const char* sql, size_t size) {
+  if (!connection.Connected()) throw EMySQLError("Not connected to MySQL server " + connection.Where(), 0);
+  MYSQL* h = connection.Handle();
+  if (mysql_real_query(h, sql, size) != 0) connection.RaiseLastError(std::string(sql, size));
+  int64_t affected = 0;
+  for (;;) {
+    if (MYSQL_RES* r = mysql_store_result(h)) {
+      mysql_free_result(r);
+    } else if (mysql_field_count(h) != 0) {
+      connection.RaiseLastError(std::string(sql, size));
+    } else {
+      const my_ulonglong n = mysql_affected_rows(h);
+      if (n != my_ulonglong(-1)) affected += int64_t(n);
+    }
+    const int next = mysql_next_result(h);
+    if (next > 0) connection.RaiseLastError(std::string(sql, size));
+    if (next != 0) break;
+  }
+  return affected;
+}
+
+bool IsBlankText(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) > ' ') return false;
+  return true;
+}
+
+std::vector<std::string> QueryColumn(TMyDatabase& database, const std::string& sql) {
+  std::vector<std::string> out;
+  TMyQuery q(database.Connection(), sql);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) out.push_back(q.Fields(0).AsString());
+  q.Close();
+  return out;
+}
+
+}  // namespace
+
+// ---- routines ----
+
+int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream) {
+  const int64_t size = stream.Size();
+  if (size <= 0) return 0;
+  std::string copy;
+  const char* text = nullptr;
+  if (auto* quick = dynamic_cast<TQuickMemoryStream*>(&stream)) {
+    text = quick->Memory();
+  } else {
+    stream.SetPosition(0);
+    copy = stream.ReadAll();
+    text = copy.data();
+  }
+  const size_t n = size_t(size);
+  if (IsBlankText(text, n)) return 0;
+  TMyConnection& connection = database.Connection();
+  // One statement (every row block of a direct run): sent as it is.
+  if (std::char_traits<char>::find(text, n, ';') == nullptr) return RunStatement(connection, text, n);
+  TMyParser parser;
+  parser.ParseText(std::string(text, n));
+  int64_t affected = 0;
+  for (const auto& st : parser.Statements) {
+    if (st->IsDelimiter() || st->IsEmpty()) continue;
+    const std::string sql = st->GetText();
+    affected += RunStatement(connection, sql.data(), sql.size());
+  }
+  return affected;
+}
+
+std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::string& table) {
+  return QueryColumn(database,
+                     "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                     "TABLE_NAME = " + MySQLStringLiteral(table) + " ORDER BY ORDINAL_POSITION");
+}
+
+std::vector<std::string> ReadMyTableKeyColumns(TMyDatabase& database, const std::string& table) {
+  std::vector<std::string> columns;
+  TMyQuery q(database.Connection(),
+             "SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+             "TABLE_NAME = " + MySQLStringLiteral(table) +
+                 " AND NON_UNIQUE = 0 ORDER BY INDEX_NAME <> 'PRIMARY', INDEX_NAME, SEQ_IN_INDEX");
+  q.Open();
+  std::string chosen;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string index = q.Fields(0).AsString();
+    if (chosen.empty()) chosen = index;
+    if (index != chosen) break;
+    columns.push_back(q.Fields(1).AsString());
+  }
+  q.Close();
+  return columns;
+}
+
+// ---- the engine ----
+
+TMyImportEngine::TMyImportEngine() = default;
+
+TMyImportEngine::~TMyImportEngine() { RestoreSessionNoThrow(); }
+
+TMyProjectInfo& TMyImportEngine::MyProject() const {
+  auto* project = dynamic_cast<TMyProjectInfo*>(ProjectInfo);
+  if (!project) throw EConvertError("The project of a MySQL import is not a MySQL project");
+  return *project;
+}
+
+TMyDatabase& TMyImportEngine::MyDestination() const {
+  auto* database = dynamic_cast<TMyDatabase*>(DestDatabase);
+  if (!database) throw EConvertError("The destination of a MySQL import is not a MySQL database");
+  return *database;
+}
+
+std::unique_ptr<TBaseInsertFormatter> TMyImportEngine::CreateInsertFormatter() {
+  return std::make_unique<TMyInsertFormatter>();
+}
+
+void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
+  const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
+  if (charset.empty()) return;
+  const TEncodingType encoding = MySQLCharsetToEncodingType(charset);
+  if (encoding == EncodingType::None)
+    throw Exception("The character set " + charset + " of the script file is not supported");
+  ReencodeStream(stream, encoding);
+}
+
+std::string TMyImportEngine::GetScriptHeader() {
+  const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
+  std::string text;
+  if (ScriptMode() && !charset.empty()) {
+    text = "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;" + CRLF +
+           "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;" + CRLF +
+           "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;" + CRLF +
+           FormatText("/*!40101 SET NAMES %s */;", {charset}) + CRLF;
+  }
+  // A value the column cannot hold must fail its block on every table type, not be cut
+  // silently in the rows after a block's first one.
+  if (!text.empty()) text += CRLF;
+  text += "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'STRICT_ALL_TABLES');" + CRLF;
+  if (MyProject().GetMyDataOptions().DisableForeignKeyChecks)
+    text += CRLF + FormatText("SET FOREIGN_KEY_CHECKS=%d;", {0}) + CRLF;
+  if (!ScriptMode()) FSessionChanged = true;
+  return text;
+}
+
+std::string TMyImportEngine::GetScriptFooter() {
+  const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
+  std::string text;
+  if (MyProject().GetMyDataOptions().DisableForeignKeyChecks) text += CRLF + "SET FOREIGN_KEY_CHECKS=1;";
+  text += CRLF + "SET SQL_MODE=@OLD_SQL_MODE;";
+  if (ScriptMode() && !charset.empty()) {
+    text += CRLF + "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;" + CRLF +
+            "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;" + CRLF +
+            "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;";
+  }
+  if (!ScriptMode()) FSessionChanged = false;
+  return text;
+}
+
+void TMyImportEngine::RestoreSessionNoThrow() noexcept {
+  if (!FSessionChanged) return;
+  FSessionChanged = false;
+  // Only a live session keeps the settings; a lost connection took them with it.
+  try {
+    auto* database = dynamic_cast<TMyDatabase*>(DestDatabase);
+    auto* project = dynamic_cast<TMyProjectInfo*>(ProjectInfo);
+    if (!database || !project || !database->Connection().Connected()) return;
+    std::string sql = "SET SQL_MODE=@OLD_SQL_MODE";
+    if (project->GetMyDataOptions().DisableForeignKeyChecks) sql += ", FOREIGN_KEY_CHECKS=1";
+    database->Connection().ExecSQL(sql);
+  } catch (...) {
+    // The connection failed while closing the run: the session and its settings are gone.
+  }
+}
+
+std::string TMyImportEngine::GetStatementTerminator(const TImportTable&, const TTemporaryTable*) {
+  return ScriptMode() ? ";" + CRLF : CRLF;
+}
+
+int64_t TMyImportEngine::ExecuteScript(TStream& stream) { return ExecuteMySQLScript(MyDestination(), stream); }
+
+void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temp) {
+  TBaseEngine& engine = Engine();
+  auto quote = [&](const std::string& name) { return engine.QuoteName(DestDatabase, name); };
+  temp.TableName = quote("tmp_" + table.DestTable + "_" + FormatDateTime("hhnnsszzz", Now()));
+
+  // The destination's columns and keys: from the model when it holds the table, else
+  // from the server's catalogue.
+  std::vector<std::string> columns, keys;
+  TMetaTable* destTable = DestDatabase ? DestDatabase->Tables().FindByName(table.DestTable) : nullptr;
+  auto* myDatabase = dynamic_cast<TMyDatabase*>(DestDatabase);
+  const bool live = myDatabase && myDatabase->Connection().Connected();
+  if (destTable && destTable->Fields().Count() > 0) {
+    for (int i = 0; i < destTable->Fields().Count(); ++i) columns.push_back(destTable->Fields().GetItem(i)->GetName());
+  } else if (live) {
+    columns = ReadMyTableColumns(*myDatabase, table.DestTable);
+  }
+  if (columns.empty()) return;  // no such table: its blocks fail on the server
+  if (table.UpdateByPrimaryKey) {
+    if (live) {
+      keys = ReadMyTableKeyColumns(*myDatabase, table.DestTable);
+    } else if (destTable) {
+      TStringList names;
+      engine.GetKeyFields(*destTable, names);
+      keys = names.ToVector();
+    }
+  }
+  auto findColumn = [&](const std::string& name) -> const std::string* {
+    for (const std::string& c : columns)
+      if (SameText(c, name)) return &c;
+    return nullptr;
+  };
+  auto isKeyName = [&](const std::string& name) {
+    for (const std::string& k : keys)
+      if (SameText(k, name)) return true;
+    return false;
+  };
+
+  std::string fieldList, keyList, keyCondition, setList;
+  auto addKey = [&](const std::string& q) {
+    keyList = AppendWithSeparator(keyList, q, ",");
+    keyCondition = AppendWithSeparator(keyCondition, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}),
+                                       " and ");
+  };
+  if (table.UpdateByPrimaryKey)
+    for (const std::string& k : keys) addKey(quote(k));
+  for (int i = 0; i < table.Fields.Count(); ++i) {
+    const TImportField* f = table.Fields.GetItem(i);
+    if (f->SourceField.empty()) continue;
+    const std::string* column = findColumn(f->DestField);
+    if (!column) continue;
+    const std::string q = quote(*column);
+    fieldList = AppendWithSeparator(fieldList, q, ",");
+    if (!table.UpdateByPrimaryKey && f->KeyField) addKey(q);
+    const bool isKey = table.UpdateByPrimaryKey ? isKeyName(*column) : f->KeyField;
+    if (!isKey)
+      setList = AppendWithSeparator(setList, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), "," + CRLF);
+  }
+
+  const std::string d = quote(table.DestTable);
+  // A session-private copy of the columns' types, without keys, defaults or auto-increment.
+  temp.CreateSQL = FormatText("CREATE TEMPORARY TABLE %s SELECT %s FROM %s LIMIT 0;", {temp.TableName, fieldList, d});
+  temp.InsertSQL = FormatText("insert into %s(%s) select %s from %s where (%s) not in (select %s from %s);",
+                              {d, fieldList, fieldList, temp.TableName, keyList, keyList, d});
+  temp.UpdateSQL = FormatText("update %s as %s, %s as %s set %s where %s;",
+                              {d, "desttable1", temp.TableName, "temptable1", setList, keyCondition});
+  temp.DropSQL = FormatText("drop temporary table if exists %s;", {temp.TableName});
+  temp.TruncateSQL = FormatText("truncate table %s;", {temp.TableName});
+  temp.FieldList = fieldList;
+  if (keyList.empty())
+    throw EImportEngineError(NamedText("sKeyFieldsNotDefined", "Unable to update data: Key fields are not defined!"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// TMyImportEngine, the import engine of the MySQL target: the MySQL statements of the run
+// (script header and footer, transactions, statement ends), the temporary table of the
+// update modes and the execution of statement blocks on a TMyDatabase. Made by the
+// engine object's CreateImportEngine; used like its base, by one thread.
+//
+// A run that switches foreign key checks off switches them on again at its end, also when
+// it ends with an error; each run reads and writes only the tables of its project, and the
+// temporary tables of the update modes are session-private, so they never meet a user's table.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BaseImportEngine.h"
+
+class TMyDatabase;
+class TMyProjectInfo;
+
+class TMyImportEngine : public TBaseImportEngine {
+public:
+  TMyImportEngine();
+  ~TMyImportEngine() override;
+
+protected:
+  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override;
+  void ConvertScriptEncoding(TQuickMemoryStream& stream) override;
+  void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temporaryTable) override;
+  int64_t ExecuteScript(TStream& stream) override;
+  std::string GetScriptHeader() override;
+  std::string GetScriptFooter() override;
+  std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;
+  std::string GetStartTransactionSQL() override { return "START TRANSACTION;"; }
+  std::string GetCommitSQL() override { return "COMMIT;"; }
+  std::string GetRollbackSQL() override { return "ROLLBACK;"; }
+
+private:
+  TMyProjectInfo& MyProject() const;
+  TMyDatabase& MyDestination() const;
+  // Restores the session settings the header changed, when the footer did not run.
+  void RestoreSessionNoThrow() noexcept;
+
+  bool FSessionChanged = false;  // the header ran on the destination connection
+};
+
+// Runs the SQL text of the stream (UTF-8, from its start) on the database's connection and
+// answers the rows the server reports as affected (summed over the statements). An empty
+// stream returns 0 without contacting the server. Server errors raise EMySQLError.
+int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream);
+
+// The column names of a table of the connected database's current schema, in order.
+std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::string& table);
+// The columns of the table's PRIMARY index, else of its first unique index; empty when it
+// has neither.
+std::vector<std::string> ReadMyTableKeyColumns(TMyDatabase& database, const std::string& table);

@@ -1,0 +1,357 @@
+#include "MySQLImportEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "Process.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+namespace {
+
+const char* const kDestTable =
+    "CREATE TABLE dst (id INT NOT NULL PRIMARY KEY, name VARCHAR(20) CHARACTER SET utf8mb4, amount DECIMAL(12,2), "
+    "note TEXT CHARACTER SET utf8mb4) ENGINE=InnoDB";
+
+// Rows 1 to 10 of the SQLite source: names r1 .. r10, amounts id * 1.25, notes with quotes,
+// backslashes, line breaks and non-ASCII text.
+std::vector<std::string> SourceRows() {
+  std::vector<std::string> sql = {
+      "CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), amount NUMERIC(12,2), note TEXT)"};
+  for (int i = 1; i <= 10; ++i)
+    sql.push_back("INSERT INTO src VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) + "', " +
+                  std::to_string(i * 1.25) + ", 'it''s \\ no " + std::to_string(i) + "\nÄ€')");
+  return sql;
+}
+
+class MyImportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitMyEngine();
+    auto m = testenv::MariaDb();
+    if (!m) return;
+    Settings = *m;
+    Schema = "tv_imp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Admin = NewDb("");
+    ASSERT_TRUE(Admin->Connect());
+    Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Schema);
+    Admin->Connection().ExecSQL("CREATE DATABASE " + Schema);
+    Admin->Connection().ExecSQL("USE " + Schema);
+    Admin->Connection().ExecSQL(kDestTable);
+
+    const std::string file = testenv::MakeTempDir("myimport") + "/source.db";
+    {
+      odbctest::Conn c(odbctest::SqliteConnStr(file));
+      for (const std::string& sql : SourceRows()) c.Exec(sql);
+    }
+    Source = std::make_unique<TODBCDatabase>();
+    Source->DriverConnectString = odbctest::SqliteConnStr(file);
+    Source->SetName("source");
+    ASSERT_TRUE(Source->Connect());
+
+    Project.SourceDatabase().ConnectionType = "ODBC";
+    Project.DataOptions().RecordsInBlock = 3;
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = "src";
+    t->DestTable = "dst";
+    for (const char* f : {"id", "name", "amount", "note"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = f;
+      field->DestField = f;
+      field->KeyField = std::string(f) == "id";
+    }
+  }
+
+  void TearDown() override {
+    if (Admin && Admin->Connection().Connected()) Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Schema);
+  }
+
+  // Set up as the engine object's NewDatabase sets up a destination: no transaction of its own.
+  std::unique_ptr<TMyDatabase> NewDb(const std::string& name) {
+    auto db = std::make_unique<TMyDatabase>();
+    db->UseTransactions = false;
+    db->SetHost(Settings.Host);
+    db->SetPort(std::to_string(Settings.Port));
+    db->SetLogin(Settings.User);
+    db->SetPassword(Settings.Password);
+    db->SetName(name);
+    return db;
+  }
+
+  std::vector<std::string> Rows(const std::string& sql) {
+    std::vector<std::string> out;
+    TMyQuery q(Admin->Connection(), sql);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        row += (i ? "|" : "") + (q.Fields(i).IsNull() ? std::string("NULL") : q.Fields(i).AsString());
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  // Runs the project into a fresh connection; the engine is freed before returning.
+  TImportState Run(TMyDatabase& dest, bool dataOnly = false, TImportErrorDecision decision = TImportErrorDecision::iedIgnore) {
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    engine->DestDatabase = &dest;
+    engine->SourceDatabase = Source.get();
+    engine->ProjectInfo = &Project;
+    engine->ImportDataOnly = dataOnly;
+    engine->OnError = [&, decision](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+      Errors.push_back(e.what());
+      d = decision;
+    };
+    engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { Log += text + "\n"; };
+    engine->Execute();
+    Inserted = engine->RecordsInserted;
+    Updated = engine->RecordsUpdated;
+    Failed = engine->RecordsFailed;
+    ResultText = engine->ResultText;
+    return engine->ResultState;
+  }
+
+  TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
+
+  testenv::MariaDbSettings Settings;
+  std::string Schema;
+  std::unique_ptr<TMyDatabase> Admin;
+  std::unique_ptr<TODBCDatabase> Source;
+  TMyProjectInfo Project;
+  std::vector<std::string> Errors;
+  std::string Log, ResultText;
+  int64_t Inserted = 0, Updated = 0, Failed = 0;
+};
+
+std::vector<std::string> ExpectedSourceRows(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", i * 1.25);
+    out.push_back(std::to_string(i) + "|r" + std::to_string(i) + "|" + amount + "|it's \\ no " + std::to_string(i) +
+                  "\nÄ€");
+  }
+  return out;
+}
+
+TEST_F(MyImportTest, CopiesEveryRowWithEqualValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+  EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), ExpectedSourceRows(1, 10));
+  EXPECT_EQ(Inserted, 10);
+  EXPECT_EQ(Failed, 0);
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(MyImportTest, UpdateModesOnATableThatHoldsRows) {
+  TV_REQUIRE_SERVICE("mariadb");
+  struct Case {
+    TDataImportMode mode;
+    bool byPrimaryKey;
+    std::vector<std::string> expected;
+    int64_t inserted, updated;
+  };
+  std::vector<std::string> updatedRows = ExpectedSourceRows(1, 10);
+  std::vector<std::string> keptOld;
+  for (int i = 1; i <= 5; ++i) keptOld.push_back(std::to_string(i) + "|old|0.00|NULL");
+  const std::vector<std::string> newRows = ExpectedSourceRows(6, 10);
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::string extra = "100|keep|1.00|NULL";
+  const Case cases[] = {
+      {TDataImportMode::dimInsertNew, false, join(join(keptOld, newRows), {extra}), 5, 0},
+      {TDataImportMode::dimInsertUpdate, false, join(updatedRows, {extra}), 5, 5},
+      {TDataImportMode::dimInsertUpdate, true, join(updatedRows, {extra}), 5, 5},
+      {TDataImportMode::dimUpdate, false, join(ExpectedSourceRows(1, 5), {extra}), 0, 5},
+  };
+  Admin->Connection().ExecSQL("CREATE TABLE tmp_dst_user (x INT)");
+  for (const Case& c : cases) {
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Admin->Connection().ExecSQL(
+        "INSERT INTO dst VALUES (1,'old',0,NULL),(2,'old',0,NULL),(3,'old',0,NULL),(4,'old',0,NULL),(5,'old',0,NULL),"
+        "(100,'keep',1,NULL)");
+    Table().DataImportMode = c.mode;
+    Table().UpdateByPrimaryKey = c.byPrimaryKey;
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    const TImportState state = Run(*dest, true);
+    const std::string label = DataImportModeName(c.mode) + (c.byPrimaryKey ? " by primary key" : "");
+    EXPECT_EQ(state, TImportState::isCompleted) << label << ": " << ResultText << Log;
+    EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), c.expected) << label;
+    EXPECT_EQ(Inserted, c.inserted) << label;
+    EXPECT_EQ(Updated, c.updated) << label;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Schema + "'"),
+              std::vector<std::string>{"2"})
+        << label << ": the run leaves no table behind and drops none of the user's";
+  }
+  // Insert all on the same table: the rows are added beside the ones there.
+  Admin->Connection().ExecSQL("DELETE FROM dst WHERE id < 100");
+  Table().DataImportMode = TDataImportMode::dimInsertAll;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText;
+  EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), join(ExpectedSourceRows(1, 10), {extra}));
+}
+
+TEST_F(MyImportTest, UpdateWithoutKeysFailsTheTableClearly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  for (int i = 0; i < Table().Fields.Count(); ++i) Table().Fields.GetItem(i)->KeyField = false;
+  Table().DataImportMode = TDataImportMode::dimUpdate;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "Unable to update data: Key fields are not defined!");
+}
+
+TEST_F(MyImportTest, RejectedRowsFollowTheDecisionAndCountsMatchTheTarget) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Admin->Connection().ExecSQL("ALTER TABLE dst MODIFY name VARCHAR(2)");  // r10 does not fit
+  Project.DataOptions().UseSQLLogFile = true;
+  Project.DataOptions().SQLLogFileName = testenv::MakeTempDir("myimportlog") + "/failed.sql";
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText;
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("Data too long for column 'name'"), std::string::npos) << Errors[0];
+  // Blocks of three: rows 10 alone in the last block.
+  EXPECT_EQ(Failed, 1);
+  EXPECT_EQ(Inserted, 9);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM dst"), std::vector<std::string>{"9"});
+
+  std::ifstream in(Project.DataOptions().SQLLogFileName, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string raw = ss.str();
+  ASSERT_GE(raw.size(), 2u);
+  EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE");
+  const std::string text = Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2),
+                                                      (raw.size() - 2) / 2));
+  EXPECT_NE(text.find("INSERT INTO `dst`"), std::string::npos) << text;
+  EXPECT_NE(text.find("(10,'r10'"), std::string::npos) << text;
+  EXPECT_NE(text.find("/* Error: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("(1,'r1'"), std::string::npos) << "only the failed statement is logged";
+}
+
+TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Project.GetMyDataOptions().DisableForeignKeyChecks = true;
+  {
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText;
+    TMyQuery q(dest->Connection(), "SELECT @@FOREIGN_KEY_CHECKS");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "1");
+  }
+  {
+    // The second run fails on every block (duplicate keys) and the decision aborts it.
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_NE(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isCompleted);
+    EXPECT_FALSE(Errors.empty());
+    TMyQuery q(dest->Connection(), "SELECT @@FOREIGN_KEY_CHECKS, @@SQL_MODE");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), "1");
+    EXPECT_EQ(q.Fields(1).AsString().find("STRICT_ALL_TABLES"), std::string::npos) << "session mode restored";
+  }
+}
+
+TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  Admin->Connection().ExecSQL("DROP TABLE dst");
+  Project.ScriptMode = true;
+  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportscript") + "/out.sql";
+  Project.GetMyDataOptions().DisableForeignKeyChecks = true;
+  Project.GetMyDestSQLScript().FileCharset = "utf8mb4 (UTF-8 Unicode)";
+  Project.DatabaseScript().Add(std::string(kDestTable) + ";");
+  TMyDatabase model;
+  model.SetName(Schema);
+  model.AssumeServerVersion("10.11.6-MariaDB");
+  EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
+
+  std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string script = ss.str();
+  EXPECT_NE(script.find("SET FOREIGN_KEY_CHECKS=0;"), std::string::npos);
+  EXPECT_NE(script.rfind("SET FOREIGN_KEY_CHECKS=1;"), std::string::npos) << "switched back on at the end";
+
+  TProcessOptions opt;
+  opt.Input = script;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const TProcessResult r = RunProcess(
+      client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), ExpectedSourceRows(1, 10));
+}
+
+TEST_F(MyImportTest, ServerGoneMidTableFailsTheRestAndCountsStayTrue) {
+  TV_REQUIRE_SERVICE("mariadb");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  std::string id;
+  {
+    TMyQuery q(dest->Connection(), "SELECT CONNECTION_ID()");
+    q.Open();
+    id = q.Fields(0).AsString();
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = dest.get();
+  engine->SourceDatabase = Source.get();
+  engine->ProjectInfo = &Project;
+  bool killed = false;
+  engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
+    if (code == ImportProgress::RowsInserted && value >= 3 && !killed) {
+      killed = true;
+      Admin->Connection().ExecSQL("KILL " + id);
+    }
+  };
+  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    Errors.push_back(e.what());
+    d = TImportErrorDecision::iedIgnoreAll;
+  };
+  engine->Execute();
+  EXPECT_TRUE(killed);
+  ASSERT_FALSE(Errors.empty());
+  EXPECT_NE(Errors[0].find("MySQL server"), std::string::npos) << Errors[0];
+  EXPECT_NE(engine->ResultState, TImportState::isCompleted);
+  const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM dst");
+  EXPECT_EQ(count, std::vector<std::string>{std::to_string(engine->RecordsInserted)})
+      << JoinStrings(Errors, "\n");
+  EXPECT_EQ(engine->RecordsInserted + engine->RecordsFailed, 10);
+}
+
+TEST(MyCharsets, NamesToEncodings) {
+  EXPECT_EQ(MySQLCharsetToEncodingType("UTF8"), EncodingType::UTF8);
+  EXPECT_EQ(MySQLCharsetToEncodingType("utf8mb4"), EncodingType::UTF8);
+  EXPECT_EQ(MySQLCharsetToEncodingType("ucs2"), EncodingType::UCS2);
+  EXPECT_EQ(MySQLCharsetToEncodingType("latin1"), 26);
+  EXPECT_EQ(MySQLCharsetToEncodingType("swe7"), 32);
+  EXPECT_EQ(MySQLCharsetToEncodingType("big5"), 0);
+}
+
+TEST(MyCharsets, ReencodeRefusesToLoseCharacters) {
+  TMemoryStream s;
+  s.WriteString("Grüße");
+  ReencodeStream(s, MySQLCharsetToEncodingType("latin1"));
+  EXPECT_EQ(s.DataString(), "Gr\xFC\xDF" "e");
+  TMemoryStream t;
+  t.WriteString("東京");
+  EXPECT_THROW(ReencodeStream(t, MySQLCharsetToEncodingType("latin1")), EUnicodeCodecError);
+}
+
+}  // namespace
