@@ -400,7 +400,7 @@ void TMyFields::RefreshFields(bool namesOnly) {
                       [this](TMetaObject* item, TMyQuery& q) { ReadFieldRow(*static_cast<TMyField*>(item), q); });
 }
 
-void TMyFields::ReadFieldRow(TMyField& f, TMyQuery& q) const {
+void TMyFields::ReadFieldRow(TMyField& f, TDataSet& q) const {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());
   const std::string t = Trim(q.FieldByName("Type").AsString());
   f.SetFieldType(StrToMyFieldType(t));

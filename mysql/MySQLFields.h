@@ -110,7 +110,7 @@ public:
   // Reads the columns with SHOW FULL COLUMNS (names only, or every detail).
   void RefreshFields(bool namesOnly);
   // One row of SHOW FULL COLUMNS into one column.
-  void ReadFieldRow(TMyField& field, TMyQuery& query) const;
+  void ReadFieldRow(TMyField& field, TDataSet& query) const;
   // The owner is a table or a view of the MySQL model.
   bool OwnerIsTableOrView() const;
 
