@@ -1,0 +1,284 @@
+// Row copy into MariaDB: the import engine against the mariadb client and LOAD DATA on the
+// same rows. See README.md for what is timed.
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "BaseImportEngine.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "Process.h"
+#include "TestEnv.h"
+
+namespace {
+
+struct Server {
+  std::string Host = "127.0.0.1", User, Password;
+  int Port = 3306;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long PeakRssKb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+std::string DateOf(long i) {
+  // Days from 2000-01-01, cycling through about 25 years.
+  static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  long d = i % 9000;
+  int y = 2000, m = 0;
+  for (;;) {
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int yd = leap ? 366 : 365;
+    if (d < yd) break;
+    d -= yd;
+    ++y;
+  }
+  for (;; ++m) {
+    const int md = mdays[m] + ((m == 1 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
+    if (d < md) break;
+    d -= md;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02ld", y, m + 1, d + 1);
+  return buf;
+}
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+    throw Exception(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+// The source table and the same rows as a TSV file for LOAD DATA.
+void Generate(const std::string& dbFile, const std::string& tsvFile, long rows) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db,
+                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE src (id INTEGER PRIMARY KEY, "
+                     "qty INTEGER, name VARCHAR(64), amount NUMERIC(12,2), d DATE); BEGIN",
+                     nullptr, nullptr, nullptr),
+        db, "create");
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, "INSERT INTO src VALUES (?,?,?,?,?)", -1, &st, nullptr), db, "prepare");
+  std::ofstream tsv(tsvFile, std::ios::binary);
+  for (long i = 1; i <= rows; ++i) {
+    const std::string name = "name " + std::to_string(i) + " O'Neil ü€";
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%ld.%02ld", i / 100, i % 100);
+    const std::string date = DateOf(i);
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_int64(st, 2, (i * 7919) % 100000);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, amount, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, date.c_str(), -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(st), db, "insert");
+    sqlite3_reset(st);
+    tsv << i << '\t' << (i * 7919) % 100000 << '\t' << name << '\t' << amount << '\t' << date << '\n';
+  }
+  sqlite3_finalize(st);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+const char* const kTable =
+    "CREATE TABLE bench (id INT NOT NULL PRIMARY KEY, qty INT, name VARCHAR(64) CHARACTER SET utf8mb4, "
+    "amount DECIMAL(12,2), d DATE) ENGINE=InnoDB";
+
+TProcessResult Client(const Server& s, const std::vector<std::string>& extra, const std::optional<std::string>& input) {
+  std::vector<std::string> args = {"--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port),
+                                   "-u", s.User};
+  args.insert(args.end(), extra.begin(), extra.end());
+  TProcessOptions opt;
+  opt.Input = input;
+  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
+  TProcessResult r = RunProcess("mariadb", args, opt);
+  if (r.ExitCode != 0) throw Exception("mariadb client failed: " + r.Errors);
+  return r;
+}
+
+void ResetSchema(const Server& s, const std::string& schema) {
+  Client(s, {}, "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " +
+                    kTable + ";");
+}
+
+long CountRows(const Server& s, const std::string& schema) {
+  const TProcessResult r = Client(s, {"-N", "-B", "-e", "SELECT COUNT(*) FROM " + schema + ".bench"}, std::nullopt);
+  return std::atol(r.Output.c_str());
+}
+
+std::unique_ptr<TMyDatabase> Destination(const Server& s, const std::string& schema) {
+  auto db = std::make_unique<TMyDatabase>();
+  db->UseTransactions = false;
+  db->SetHost(s.Host);
+  db->SetPort(std::to_string(s.Port));
+  db->SetLogin(s.User);
+  db->SetPassword(s.Password);
+  db->SetName(schema);
+  return db;
+}
+
+void Project(TMyProjectInfo& p, int block, const std::string& filter) {
+  p.SourceDatabase().ConnectionType = "ODBC";
+  p.DataOptions().RecordsInBlock = block;
+  p.DataOptions().SourceDBForwardCursor = true;
+  p.ImportTableList().Clear();
+  TImportTable* t = p.ImportTableList().Add();
+  t->SourceTable = "src";
+  t->DestTable = "bench";
+  t->SourceWhereFilter = filter;
+  for (const char* f : {"id", "qty", "name", "amount", "d"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = f;
+    field->DestField = f;
+  }
+}
+
+// Runs the project; raises with the result text unless every row went through.
+void Run(TBaseImportEngine& engine) {
+  std::string firstError;
+  engine.OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    if (firstError.empty()) firstError = e.what();
+    d = TImportErrorDecision::iedAbort;
+  };
+  engine.Execute();
+  if (engine.ResultState != TImportState::isCompleted)
+    throw Exception("run failed: " + engine.ResultText + " " + firstError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    long rows = 1000000;
+    int block = 1000;
+    Server server;
+    bool given = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      const std::string a = argv[i], v = argv[i + 1];
+      if (a == "--rows") rows = std::atol(v.c_str());
+      else if (a == "--block") block = std::atoi(v.c_str());
+      else if (a == "--host") server.Host = v, given = true;
+      else if (a == "--port") server.Port = std::atoi(v.c_str()), given = true;
+      else if (a == "--user") server.User = v, given = true;
+      else if (a == "--password") server.Password = v, given = true;
+      else throw Exception("unknown argument " + a);
+    }
+    if (!given) {
+      auto m = testenv::MariaDb();
+      if (!m) throw Exception("no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
+      server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
+    }
+    InitMyEngine();
+    const std::string dir = testenv::MakeTempDir("bench-myimport");
+    const std::string dbFile = dir + "/source.db", tsvFile = dir + "/rows.tsv", scriptFile = dir + "/inserts.sql";
+    auto t0 = std::chrono::steady_clock::now();
+    Generate(dbFile, tsvFile, rows);
+    std::printf("generated %ld rows in %.2f s (not timed below)\n", rows, Seconds(t0));
+
+    TODBCDatabase source;
+    odbctest::IniDir();
+    source.DriverConnectString = odbctest::SqliteConnStr(dbFile);
+    source.SetName("source");
+    if (!source.Connect()) throw Exception("cannot open the SQLite source");
+
+    // A tenth of the rows first: the peak memory after it and after the full run.
+    ResetSchema(server, "tv_bench_direct");
+    {
+      TMyProjectInfo p;
+      Project(p, block, "id <= " + std::to_string(rows / 10));
+      auto dest = Destination(server, "tv_bench_direct");
+      if (!dest->Connect()) throw Exception("cannot connect");
+      auto engine = GetGlobalEngine()->CreateImportEngine();
+      engine->DestDatabase = dest.get();
+      engine->SourceDatabase = &source;
+      engine->ProjectInfo = &p;
+      Run(*engine);
+    }
+    const long rssTenth = PeakRssKb();
+
+    ResetSchema(server, "tv_bench_direct");
+    double direct = 0;
+    {
+      TMyProjectInfo p;
+      Project(p, block, "");
+      auto dest = Destination(server, "tv_bench_direct");
+      if (!dest->Connect()) throw Exception("cannot connect");
+      auto engine = GetGlobalEngine()->CreateImportEngine();
+      engine->DestDatabase = dest.get();
+      engine->SourceDatabase = &source;
+      engine->ProjectInfo = &p;
+      t0 = std::chrono::steady_clock::now();
+      Run(*engine);
+      direct = Seconds(t0);
+    }
+    const long rssFull = PeakRssKb();
+    if (CountRows(server, "tv_bench_direct") != rows) throw Exception("direct copy: row count differs");
+
+    double script = 0;
+    {
+      TMyProjectInfo p;
+      Project(p, block, "");
+      p.ScriptMode = true;
+      p.DestSQLScript().FileName = scriptFile;
+      TMyDatabase model;
+      model.SetName("tv_bench_client");
+      model.AssumeServerVersion("10.11.6-MariaDB");
+      auto engine = GetGlobalEngine()->CreateImportEngine();
+      engine->DestDatabase = &model;
+      engine->SourceDatabase = &source;
+      engine->ProjectInfo = &p;
+      t0 = std::chrono::steady_clock::now();
+      Run(*engine);
+      script = Seconds(t0);
+    }
+
+    ResetSchema(server, "tv_bench_client");
+    std::ifstream in(scriptFile, std::ios::binary);
+    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t0 = std::chrono::steady_clock::now();
+    Client(server, {"tv_bench_client"}, sql);
+    const double client = Seconds(t0);
+    if (CountRows(server, "tv_bench_client") != rows) throw Exception("client run: row count differs");
+
+    ResetSchema(server, "tv_bench_load");
+    t0 = std::chrono::steady_clock::now();
+    Client(server,
+           {"--local-infile=1", "tv_bench_load", "-e",
+            "LOAD DATA LOCAL INFILE '" + tsvFile + "' INTO TABLE bench CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"},
+           std::nullopt);
+    const double load = Seconds(t0);
+    if (CountRows(server, "tv_bench_load") != rows) throw Exception("LOAD DATA: row count differs");
+
+    auto rate = [&](double s) { return s > 0 ? double(rows) / s : 0.0; };
+    std::printf("rows %ld, block %d rows, script %.1f MB\n", rows, block, double(sql.size()) / 1e6);
+    std::printf("%-34s %8.2f s %10.0f rows/s\n", "direct copy (engine, ODBC source)", direct, rate(direct));
+    std::printf("%-34s %8.2f s %10.0f rows/s\n", "script file (engine)", script, rate(script));
+    std::printf("%-34s %8.2f s %10.0f rows/s\n", "mariadb client < script", client, rate(client));
+    std::printf("%-34s %8.2f s %10.0f rows/s\n", "LOAD DATA LOCAL INFILE", load, rate(load));
+    std::printf("ratio direct / client    %.2f (aim: at most 1.30)\n", direct / client);
+    std::printf("ratio direct / LOAD DATA %.2f\n", direct / load);
+    std::printf("peak RSS after %ld rows: %ld kB, after %ld rows: %ld kB\n", rows / 10, rssTenth, rows, rssFull);
+    for (const char* s : {"tv_bench_direct", "tv_bench_client", "tv_bench_load"})
+      Client(server, {"-e", std::string("DROP DATABASE ") + s}, std::nullopt);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_myimport: %s\n", e.what());
+    return 1;
+  }
+}
