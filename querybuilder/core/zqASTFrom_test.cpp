@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zqASTStats.h"
 #include "zqASTTestTrees.h"
 
 namespace {
@@ -177,6 +178,34 @@ TEST_F(From, CloneKeepsBindingsInsideTheCopy) {
   auto* tWhere = static_cast<TSQLExpressionOperatorBinary*>(target->Where());
   EXPECT_EQ(static_cast<TSQLExpressionColumn*>(tWhere->Expression())->Column()->BoundSource,
             target->FromClause()->GetItem(0));
+}
+
+TEST_F(From, StatisticsGatherObjectsAndColumnsUpTheTree) {
+  std::vector<std::unique_ptr<TSQLFromSource>> v;
+  v.push_back(FromTable(C, "tbl", "t"));
+  auto block = Block(C, {}, std::move(v));
+  TSQLFromSource* source = block->FromClause()->GetItem(0);
+  auto where = And(C, L(Col(C, "id"), Col(C, "id"), Col(C, "name")));
+  auto* chain = static_cast<TSQLExpressionAnd*>(where.get());
+  for (int i = 0; i < chain->GetCount(); ++i)
+    static_cast<TSQLExpressionColumn*>(chain->GetItem(i))->Column()->BoundSource = source;
+  block->SetWhere(std::move(where));
+
+  ResetStatsRecursive(block.get());
+  int rounds = 0;
+  while (block->UpdateStatsRecursive() > 0) ASSERT_LT(++rounds, 10);
+  ASSERT_NE(block->UsedObjects(), nullptr);
+  EXPECT_EQ(block->UsedObjects()->GetCount(), 1);
+  EXPECT_EQ(block->UsedObjects()->GetItem(0)->ObjectName().GetSQL(), "tbl");
+  ASSERT_EQ(block->UsedColumns()->GetCount(), 2);  // id once, name once
+
+  // A copy carries the statistics; assigning from a node without any keeps the target's.
+  auto copy = block->CloneAs<TSQLSubQuerySelectExpression>();
+  ASSERT_NE(copy->UsedColumns(), nullptr);
+  EXPECT_EQ(copy->UsedColumns()->GetCount(), 2);
+  auto bare = NewNode<TSQLSubQuerySelectExpression>(C);
+  copy->Assign(bare.get());
+  EXPECT_EQ(copy->UsedColumns()->GetCount(), 2);
 }
 
 }  // namespace

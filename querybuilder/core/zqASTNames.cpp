@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "TextUtils.h"
 #include "zqASTFrom.h"
+#include "zqASTStats.h"
 
 TAST_CLASS_IMPL(TSQLQualifiedName, TastTokenList)
 TAST_CLASS_IMPL(TSQLDatabaseObject, TSQLQualifiedName)
@@ -156,7 +157,37 @@ void AddSourceQualifierParts(TSQLFromSource* source, TastNodeList& list) {
   }
 }
 
+namespace {
+
+// The object entry of a bound source: its object or function name and its alias.
+int AddSourceObject(TastNodeBase& node, TSQLFromSource* source) {
+  TSQLAliasObjectAlias* alias = source->Alias();
+  if (auto* o = dynamic_cast<TSQLFromObject*>(source)) {
+    if (o->WithItem) {
+      return o->WithItem->UsedObjects() ? node.EnsureUsedObjects().Merge(*o->WithItem->UsedObjects()) : 0;
+    }
+    return node.EnsureUsedObjects().AddObject(nullptr, o->ObjectName(), alias);
+  }
+  if (auto* fn = dynamic_cast<TSQLFromFunction*>(source))
+    return node.EnsureUsedObjects().AddObject(nullptr, fn->FunctionName(), alias);
+  return 0;
+}
+
+const TSQLQualifiedName* SourceName(TSQLFromSource* source) {
+  if (auto* o = dynamic_cast<TSQLFromObject*>(source)) return o->ObjectName();
+  if (auto* fn = dynamic_cast<TSQLFromFunction*>(source)) return fn->FunctionName();
+  return nullptr;
+}
+
+}  // namespace
+
 // --- TSQLDatabaseObject ---
+
+int TSQLDatabaseObject::UpdateStats() {
+  int n = TSQLQualifiedName::UpdateStats();
+  if (BoundSource) n += AddSourceObject(*this, BoundSource);
+  return n;
+}
 
 void TSQLDatabaseObject::DoAssign(const TastNodeBase* source) {
   TSQLQualifiedName::DoAssign(source);
@@ -260,6 +291,19 @@ void TSQLObjectColumn::DoAssign(const TastNodeBase* source) {
 
 void TSQLObjectColumn::RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
   Remap(BoundSource, map);
+}
+
+int TSQLObjectColumn::UpdateStats() {
+  int n = TSQLQualifiedName::UpdateStats();
+  if (!BoundSource) return n;
+  n += AddSourceObject(*this, BoundSource);
+  // The sources hold no loaded fields here, so the column counts as not found among them.
+  auto name = NewNode<TSQLQualifiedName>(SQLContext());
+  for (int i = PartCount() - 1; i >= 0; --i) name->AppendPart(Part(i)->Clone(SQLContext()));
+  auto empty = NewNode<TSQLQualifiedName>(SQLContext());
+  const TSQLQualifiedName* objectName = SourceName(BoundSource);
+  n += EnsureUsedColumns().AddColumn(nullptr, objectName ? objectName : empty.get(), name.get(), nullptr);
+  return n;
 }
 
 void TSQLObjectColumn::Unbind() {

@@ -63,6 +63,7 @@ class TSQLDatabaseObject : public TSQLQualifiedName {
   void SourceRemoved(TastNodeBase* source) override;
   void GetBoundSources(TastNodeList& list) override;
   void RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) override;
+  int UpdateStats() override;
   void GetNameParts(TastNodeList& list) const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -87,6 +88,7 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   void GetBoundSources(TastNodeList& list) override;
   void GetColumnReferences(TastNodeList& list) override;
   void RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) override;
+  int UpdateStats() override;
   void GetNameParts(TastNodeList& list) const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   std::unique_ptr<TSQLObjectColumn> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLObjectColumn>(ctx); }

@@ -6,6 +6,7 @@
 #include "TextUtils.h"
 #include "zqASTNames.h"
 #include "zqASTSelect.h"
+#include "zqASTStats.h"
 
 // --- Class records ---
 
@@ -248,11 +249,49 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 
 // --- TastNodeBase ---
 
+TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
+
 TastNodeBase::~TastNodeBase() {
+  FUsedColumns.reset();
+  FUsedObjects.reset();
   for (size_t i = FFields.size(); i-- > 0;) {
     delete FFields[i].Node;
     FFields[i].Node = nullptr;
   }
+}
+
+TzqStatsObjects& TastNodeBase::EnsureUsedObjects() {
+  if (!FUsedObjects) FUsedObjects = std::make_unique<TzqStatsObjects>(FSQLContext);
+  return *FUsedObjects;
+}
+
+TzqStatsColumns& TastNodeBase::EnsureUsedColumns() {
+  if (!FUsedColumns) FUsedColumns = std::make_unique<TzqStatsColumns>(FSQLContext);
+  return *FUsedColumns;
+}
+
+void TastNodeBase::ResetStats() {
+  EnsureUsedObjects().Clear();
+  EnsureUsedColumns().Clear();
+}
+
+int TastNodeBase::UpdateStats() {
+  int n = 0;
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children) {
+    if (c->FUsedObjects) n += EnsureUsedObjects().Merge(*c->FUsedObjects);
+    if (c->FUsedColumns) n += EnsureUsedColumns().Merge(*c->FUsedColumns);
+  }
+  return n;
+}
+
+int TastNodeBase::UpdateStatsRecursive() {
+  int n = 0;
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children) n += c->UpdateStatsRecursive();
+  return n + UpdateStats();
 }
 
 int TastNodeBase::AddField(TastClassRef declaringClass) {
@@ -337,6 +376,11 @@ void TastNodeBase::Assign(const TastNodeBase* source) {
 
 void TastNodeBase::DoAssign(const TastNodeBase* source) {
   ModelDatasource = source->ModelDatasource;
+  if (source->FUsedObjects || source->FUsedColumns) {
+    ResetStats();
+    if (source->FUsedColumns) FUsedColumns->Assign(*source->FUsedColumns);
+    if (source->FUsedObjects) FUsedObjects->Assign(*source->FUsedObjects);
+  }
   for (int i = 0; i < FieldCount(); ++i) {
     if (i < source->FieldCount() && source->FFields[i].Declaring == FFields[i].Declaring)
       AssignChild(i, source->FFields[i].Node);
@@ -901,6 +945,13 @@ void BeforeFixupRecursive(TastNodeBase* node) {
   TastNodeList children;
   node->GetChildren(children);
   for (auto* c : children) BeforeFixupRecursive(c);
+}
+
+void ResetStatsRecursive(TastNodeBase* node) {
+  node->ResetStats();
+  TastNodeList children;
+  node->GetChildren(children);
+  for (auto* c : children) ResetStatsRecursive(c);
 }
 
 void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler) {

@@ -28,6 +28,8 @@ class TastTokenIdentifier;
 class TSQLQualifiedName;
 class TSQLQualifiedNamesList;
 class TSQLIdentifiersCollection;
+class TzqStatsObjects;
+class TzqStatsColumns;
 
 enum TzqIdentCaseSensitivity : uint8_t { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
 
@@ -169,7 +171,7 @@ using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 
 class TastNodeBase {
  public:
-  explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
+  explicit TastNodeBase(TastContext* ctx);
   virtual ~TastNodeBase();
   TastNodeBase(const TastNodeBase&) = delete;
   TastNodeBase& operator=(const TastNodeBase&) = delete;
@@ -184,6 +186,20 @@ class TastNodeBase {
   }
 
   TastContext* SQLContext() const { return FSQLContext; }
+
+  // Statistics of the subtree: the database objects and the columns it uses; null until
+  // made by ResetStats or a merge.
+  TzqStatsObjects* UsedObjects() const { return FUsedObjects.get(); }
+  TzqStatsColumns* UsedColumns() const { return FUsedColumns.get(); }
+  TzqStatsObjects& EnsureUsedObjects();
+  TzqStatsColumns& EnsureUsedColumns();
+  // Makes both lists when missing and clears them.
+  void ResetStats();
+  // Merges the direct children's statistics into this node's; returns the new entries.
+  virtual int UpdateStats();
+  // The children's recursive counts, then this node's own UpdateStats. Callers reset a tree
+  // and repeat this on its root until it returns 0.
+  virtual int UpdateStatsRecursive();
   // The query-model data source standing for this node; not owned.
   void* ModelDatasource = nullptr;
 
@@ -244,6 +260,8 @@ class TastNodeBase {
   };
   TastContext* FSQLContext;
   std::vector<Field> FFields;
+  std::unique_ptr<TzqStatsObjects> FUsedObjects;
+  std::unique_ptr<TzqStatsColumns> FUsedColumns;
 };
 
 // Prints a node class its dialect's way; may hold extra parts as registered fields.
@@ -530,6 +548,7 @@ void GetColumnReferencesRecursive(TastNodeBase* node, TastNodeList& list);
 void GetBoundSourcesRecursive(TastNodeBase* node, TastNodeList& list);
 void ReplaceSubSelectsRecursive(TastNodeBase* node, void* ownerData, TSQLSubSelectProxyFactory factory);
 void BeforeFixupRecursive(TastNodeBase* node);
+void ResetStatsRecursive(TastNodeBase* node);
 // The handler gets every descendant (not the node itself), each before its own children.
 void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler);
 
