@@ -63,6 +63,8 @@ void TMigrateConsoleProgram::ParseCommandLine() {
 }
 
 void TMigrateConsoleProgram::WriteConsole(const std::string& text) {
+  // A line of dots still open is ended first, so that no text is glued to it.
+  if (FLineOpen && !text.empty()) TBaseConsoleProgram::WriteConsole("");
   TBaseConsoleProgram::WriteConsole(text);
   FLineOpen = false;
 }
@@ -192,9 +194,14 @@ void TMigrateConsoleProgram::DoProgress(TBaseImportEngine&, int code, int64_t va
   switch (code) {
     case ImportProgress::RowsInTable:
       FProgressStep = value / 20;
+      FLastDotValue = 0;
       break;
     case ImportProgress::RowsRead:
-      if (FProgressStep != 0 && value % FProgressStep == 0) WriteConsoleText(".");
+      // The engine may report a count again (at each block): one dot per count only.
+      if (FProgressStep != 0 && value > FLastDotValue && value % FProgressStep == 0) {
+        FLastDotValue = value;
+        WriteConsoleText(".");
+      }
       break;
     case ImportProgress::TableDone:
       if (FProgressStep != 0) WriteConsole("");

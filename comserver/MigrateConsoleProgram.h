@@ -47,4 +47,7 @@ protected:
   std::string FProjectFile;
   int64_t FProgressStep = 0;
   bool FLineOpen = false;
+
+private:
+  int64_t FLastDotValue = 0;  // the row count of the last dot of the current table
 };

@@ -1,0 +1,131 @@
+#pragma once
+// Test helpers (header only): running the real Tarvosk_capp in a scratch folder with a
+// private home and ODBC registry, the sample source database, project files, and the
+// MariaDB test server through the mariadb client.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Folders.h"
+#include "Process.h"
+#include "TestEnv.h"
+
+namespace capptest {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+inline std::string ProgramPath() { return testenv::BuildDir() + "/comserver/capp/Tarvosk_capp"; }
+
+inline std::string SqliteDriver() {
+  for (const char* d : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
+                        "/usr/lib/odbc/libsqlite3odbc.so"})
+    if (FileExists(d)) return d;
+  return {};
+}
+
+// A scratch folder for one run: home, ODBC registry (driver SQLite3) and files.
+class TRunFolder {
+public:
+  TRunFolder() : Dir(testenv::MakeTempDir("capp")) {
+    ForceDirectories(Dir + "/home");
+    WriteFile(Dir + "/odbcinst.ini", "[SQLite3]\nDriver=" + SqliteDriver() + "\n");
+    WriteFile(Dir + "/odbc.ini", "");
+  }
+
+  std::string Path(const std::string& name) const { return Dir + "/" + name; }
+
+  void AddDsn(const std::string& name, const std::string& databaseFile) const {
+    std::ofstream(Dir + "/odbc.ini", std::ios::app) << "[" << name << "]\nDriver=SQLite3\nDatabase=" << databaseFile
+                                                    << "\n\n";
+  }
+
+  // A SQLite file built from the SQL text.
+  std::string MakeSqlite(const std::string& name, const std::string& sql) const {
+    const std::string file = Path(name);
+    TProcessOptions o;
+    o.Input = sql;
+    const TProcessResult r = RunProcess("sqlite3", {file}, o);
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    return file;
+  }
+
+  std::vector<std::string> Env() const {
+    return {"HOME=" + Dir + "/home", "XDG_CONFIG_HOME=" + Dir + "/home/.config", "ODBCSYSINI=" + Dir,
+            "ODBCINSTINI=odbcinst.ini", "ODBCINI=" + Dir + "/odbc.ini"};
+  }
+
+  TProcessResult Run(const std::vector<std::string>& args) const {
+    TProcessOptions o;
+    o.WorkingDir = Dir;
+    o.ExtraEnv = Env();
+    return RunProcess(ProgramPath(), args, o);
+  }
+
+  std::string Dir;
+};
+
+// The shipped sample project, with the destination settings given.
+inline std::string SampleProject(const std::string& host, int port, const std::string& login,
+                                 const std::string& password, const std::string& database, const std::string& dsn) {
+  std::string xml = ReadFile(testenv::SourceDir() + "/sample/sample-project.xml");
+  xml = Replace(xml, "<Host>127.0.0.1</Host>", "<Host>" + host + "</Host>");
+  xml = Replace(xml, "<Port>3306</Port>", "<Port>" + std::to_string(port) + "</Port>");
+  xml = Replace(xml, "<Login>tarvosk</Login>", "<Login>" + login + "</Login>");
+  // A plain value is read as it stands.
+  xml = std::regex_replace(xml, std::regex("<Password>[^<]*</Password>"), "<Password>" + password + "</Password>");
+  xml = Replace(xml, "<DBName>tarvosk_sample</DBName>", "<DBName>" + database + "</DBName>");
+  xml = Replace(xml, "<DBName>TarvoskSample</DBName>", "<DBName>" + dsn + "</DBName>");
+  return xml;
+}
+
+// A loopback port nobody listens on (taken from the system and closed again).
+inline int ClosedPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// Runs SQL through the mariadb client on the test server; the output in batch form.
+inline std::string MariaDbQuery(const testenv::MariaDbSettings& db, const std::string& sql,
+                                const std::string& database = {}) {
+  std::vector<std::string> args = {"--no-defaults", "--protocol=tcp", "-h", db.Host, "-P", std::to_string(db.Port),
+                                   "-u", db.User, "--default-character-set=utf8mb4", "-N", "-B", "-r"};
+  if (!database.empty()) args.push_back(database);
+  TProcessOptions o;
+  o.Input = sql;
+  o.ExtraEnv = {"MYSQL_PWD=" + db.Password};
+  const TProcessResult r = RunProcess("mariadb", args, o);
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << "\n" << sql;
+  return r.Output;
+}
+
+}  // namespace capptest

@@ -1,0 +1,307 @@
+// The real Tarvosk_capp as a child process: command lines, banner, usage, log file and
+// exit codes; the sample project into the MariaDB test server; server failures.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "ConsoleTestSupport.h"
+
+using namespace capptest;
+
+namespace {
+
+const std::string kUsage =
+    "Usage:\r\nTarvosk_capp projectfile [-log=logfile [/A]] [/P]\r\n"
+    "  projectfile - Tarvosk Project File\r\n"
+    "  logfile     - log file name\r\n"
+    "  /A          - append existing log file\r\n"
+    "  /P          - pause on completion\n";
+
+const std::regex kBanner("^Tarvosk \\d+\\.\\d+  \\(build \\d+ from \\d{4}-\\d\\d-\\d\\d\\)\nCopyright \\(c\\) Orlanek\\. All "
+                         "rights reserved\\.\n\n");
+
+// Stdout without the banner; fails the test when the banner is not in front.
+std::string AfterBanner(const std::string& out) {
+  std::smatch m;
+  if (!std::regex_search(out, m, kBanner)) {
+    ADD_FAILURE() << "no banner in:\n" << out;
+    return out;
+  }
+  return m.suffix();
+}
+
+// The text lines of the output, without empty lines and lines of dots.
+std::string TextLines(const std::string& text) {
+  std::string result, line;
+  for (const char c : Replace(text, "\r\n", "\n")) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.find_first_not_of('.') != std::string::npos) result += line + "\n";
+    line.clear();
+  }
+  return result + line;
+}
+
+// The log has the console's text lines (CR LF ends), without banner and dots.
+void ExpectLogMatchesConsole(const std::string& out, const std::string& log) {
+  EXPECT_EQ(TextLines(log), TextLines(AfterBanner(out)));
+  EXPECT_EQ(log.find("Copyright"), std::string::npos);
+  EXPECT_EQ(log.find("\r\n\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("\n.."), std::string::npos);  // no line of dots
+  for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1))
+    ASSERT_TRUE(at > 0 && log[at - 1] == '\r') << "a line without CR LF at " << at;
+}
+
+const std::regex kStarted("^\r\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: Import started\r\n");
+
+const char* const kNoPortProject =
+    "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n  <SourceDatabase>\r\n    "
+    "<ConnectionType>ODBC</ConnectionType>\r\n    <DBName>TarvoskSample</DBName>\r\n  </SourceDatabase>\r\n  "
+    "<DestinationDatabase>\r\n    <Host>127.0.0.1</Host>\r\n    <Port></Port>\r\n    "
+    "<DBName>tarvosk_sample</DBName>\r\n  </DestinationDatabase>\r\n</Root>\r\n";
+
+struct TCommandCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int ExitCode;
+  std::vector<std::string> Shows;  // parts of stdout after the banner
+  const char* LogFile;             // nullptr: the folder gets no log file
+  std::vector<std::string> Logged;
+  bool Banner = true;  // false: the run fails before the banner
+};
+
+class CommandLine : public ::testing::TestWithParam<TCommandCase> {};
+
+TEST_P(CommandLine, ExitCodeConsoleAndLog) {
+  const TCommandCase& c = GetParam();
+  TRunFolder run;
+  WriteFile(run.Path("broken.xml"), "<?xml version=\"1.0\"?>\r\n<Root>\r\n  <SourceDatabase>\r\n");
+  WriteFile(run.Path("noport.xml"), kNoPortProject);
+  WriteFile(run.Path("old.log"), "previous run\r\n");
+
+  const TProcessResult r = run.Run(c.Args);
+  EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Output << r.Errors;
+  const std::string shown = c.Banner ? AfterBanner(r.Output) : r.Output;
+  for (const std::string& s : c.Shows) EXPECT_NE(shown.find(s), std::string::npos) << "missing: " << s << "\n" << shown;
+
+  std::vector<std::string> files;
+  for (const char* f : {"run.log", "none.log", "x.log"})
+    if (FileExists(run.Path(f))) files.push_back(f);
+  if (!c.LogFile) {
+    EXPECT_TRUE(files.empty()) << files.front();
+    return;
+  }
+  const std::string log = ReadFile(run.Path(c.LogFile));
+  for (const std::string& s : c.Logged) EXPECT_NE(log.find(s), std::string::npos) << "missing: " << s << "\n" << log;
+  if (std::string(c.LogFile) != "old.log") {
+    EXPECT_TRUE(std::regex_search(log, kStarted)) << log;
+    ExpectLogMatchesConsole(r.Output, log);
+  }
+}
+
+const std::string kMissing = "Loading project 'missing.xml'...\nCannot open file \"";
+const std::string kBrokenText =
+    "Can't load the \"noport.xml\" file.\r\nIt's broken or isn't a correct Tarvosk Project File.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tarvosk_capp, CommandLine,
+    ::testing::Values(
+        TCommandCase{"BackslashQuestionMark", {"\\?"}, 3, {"\n" + kUsage}, nullptr, {}},
+        TCommandCase{"BackslashH", {"\\h"}, 3, {"\n" + kUsage}, nullptr, {}},
+        TCommandCase{"DashH", {"-h", "/P"}, 3, {"\n" + kUsage, "Press any key to continue . . ."}, nullptr, {}},
+        TCommandCase{"DashCapitalHIsAProjectFile", {"-H"}, 1, {"Loading project '-H'...\nCannot open file"}, nullptr, {}},
+        TCommandCase{"MissingProjectFile",
+                     {"missing.xml", "-log=run.log"},
+                     1,
+                     {"Import started\n" + kMissing, "missing.xml\". No such file or directory\n"},
+                     "run.log",
+                     {"Loading project 'missing.xml'...\r\nCannot open file \""}},
+        TCommandCase{"MalformedProjectFile", {"broken.xml", "-log=run.log"}, 1, {"Loading project 'broken.xml'...\n"},
+                     "run.log", {"Loading project 'broken.xml'...\r\n"}},
+        TCommandCase{"ProjectWithoutPort",
+                     {"noport.xml", "-log=run.log"},
+                     1,
+                     {"Loading project 'noport.xml'...\n" + kBrokenText + "\n"},
+                     "run.log",
+                     {kBrokenText + "\r\n"}},
+        TCommandCase{"AppendToMissingLog",
+                     {"missing.xml", "-log=none.log", "/A"},
+                     1,
+                     {"Cannot open file \"", "none.log\". No such file or directory\n"},
+                     nullptr,
+                     {},
+                     false},
+        TCommandCase{"AppendToExistingLog",
+                     {"missing.xml", "/a", "-log=old.log"},
+                     1,
+                     {kMissing},
+                     "old.log",
+                     {"previous run\r\n\r\n", "Import started\r\nLoading project 'missing.xml'...\r\n"}},
+        TCommandCase{"LaterLogSwitchWins", {"missing.xml", "-log=none.log", "-log=run.log"}, 1, {kMissing}, "run.log",
+                     {"Loading project"}},
+        TCommandCase{"EmptyLogSwitchMeansNoLog", {"missing.xml", "-log="}, 1, {kMissing}, nullptr, {}},
+        TCommandCase{"UpperCaseLogSwitchIsIgnored", {"missing.xml", "-LOG=x.log"}, 1, {kMissing}, nullptr, {}},
+        TCommandCase{"LowerCasePausePauses",
+                     {"missing.xml", "/p"},
+                     1,
+                     {"No such file or directory\n\nPress any key to continue . . .\n"},
+                     nullptr,
+                     {}}),
+    [](const auto& p) { return std::string(p.param.Name); });
+
+TEST(Tarvosk_capp, NoArgumentsShowsBannerAndUsageOnly) {
+  TRunFolder run;
+  const TProcessResult r = run.Run({});
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(AfterBanner(r.Output), "\n" + kUsage);
+  EXPECT_EQ(r.Errors, "");
+  EXPECT_FALSE(FileExists(run.Path("run.log")));
+}
+
+TEST(Tarvosk_capp, LogFileNameWithBlanks) {
+  TRunFolder run;
+  ForceDirectories(run.Path("log folder"));
+  const TProcessResult r = run.Run({"missing.xml", "-log=" + run.Path("log folder/my run.log")});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(ReadFile(run.Path("log folder/my run.log")).find("Cannot open file"), std::string::npos);
+}
+
+TEST(Tarvosk_capp, SourceConnectionFailureNamesTheDataSource) {
+  TRunFolder run;
+  WriteFile(run.Path("p.xml"), SampleProject("127.0.0.1", ClosedPort(), "tarvosk", "pw-never-shown-1", "db",
+                                             "NoSuchDataSource"));
+  const TProcessResult r = run.Run({"p.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("OK\nConnecting to the source database...\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("NoSuchDataSource"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Connecting to the destination"), std::string::npos) << shown;
+  ExpectLogMatchesConsole(r.Output, ReadFile(run.Path("run.log")));
+}
+
+// ---- runs into the MariaDB test server ----
+
+class SampleRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TV_REQUIRE_SERVICE("mariadb");
+    Db = *testenv::MariaDb();
+    if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    Database = "tv_capp_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string ddl = Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample",
+                                    Database);
+    MariaDbQuery(Db, ddl);
+    Source = Run.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql"));
+    Run.AddDsn("TarvoskSample", Source);
+  }
+  void TearDown() override {
+    if (!Database.empty()) MariaDbQuery(Db, "DROP DATABASE IF EXISTS " + Database + ";");
+  }
+  std::string Project(const std::string& password, int port = 0) const {
+    return SampleProject(Db.Host, port ? port : Db.Port, Db.User, password, Database, "TarvoskSample");
+  }
+  std::string Query(const std::string& sql) const { return MariaDbQuery(Db, sql, Database); }
+
+  testenv::MariaDbSettings Db;
+  TRunFolder Run;
+  std::string Database;
+  std::string Source;
+};
+
+TEST_F(SampleRun, CopiesEveryRowIntact) {
+  // One more table: 40 rows print 20 dots; a character outside the BMP arrives intact.
+  std::string numbers = "CREATE TABLE numbers (n INTEGER PRIMARY KEY, word VARCHAR(20));\n";
+  for (int i = 1; i <= 40; ++i)
+    numbers += "INSERT INTO numbers VALUES (" + std::to_string(i) + ", '" + (i == 7 ? "seven 🎲" : "n") + "');\n";
+  Run.MakeSqlite("sample.db", numbers);
+  Query("CREATE TABLE numbers (n INT PRIMARY KEY, word VARCHAR(20)) CHARACTER SET utf8mb4;");
+  std::string xml = Project(Db.Password);
+  xml = Replace(xml, "  </ImportTableList>",
+                "    <item4>\r\n      <Imported>True</Imported>\r\n      <SourceTable>numbers</SourceTable>\r\n"
+                "      <DestTable>numbers</DestTable>\r\n      <DataImportMode>dimInsertAll</DataImportMode>\r\n"
+                "      <Fields>\r\n        <item0>\r\n          <SourceField>n</SourceField>\r\n"
+                "          <DestField>n</DestField>\r\n        </item0>\r\n        <item1>\r\n"
+                "          <SourceField>word</SourceField>\r\n          <DestField>word</DestField>\r\n"
+                "        </item1>\r\n      </Fields>\r\n    </item4>\r\n  </ImportTableList>");
+  WriteFile(Run.Path("sample.xml"), xml);
+
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("5 of 5 object(s) has been copied successfully."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Copying data from numbers to numbers...\n" + std::string(20, '.') + "\nCompleted\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Copying data from order_lines to order_lines...\nCompleted\n"), std::string::npos) << shown;
+  const std::string log = ReadFile(Run.Path("run.log"));
+  ExpectLogMatchesConsole(r.Output, log);
+  EXPECT_EQ(r.Output.find(Db.Password), std::string::npos);
+  EXPECT_EQ(log.find(Db.Password), std::string::npos);
+
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM orders;"
+                  "SELECT COUNT(*) FROM order_lines; SELECT COUNT(*) FROM numbers;"),
+            "7\n5\n5\n9\n40\n");
+  EXPECT_EQ(Query("SELECT name, city, credit_limit FROM customers WHERE customer_id IN (4, 6, 7) ORDER BY 1;"),
+            "Back\\slash; Semi;colon Ltd\tNULL\t-150.75\n"
+            "Łódź Ceramika S.A.\tŁódź\t99999999.99\n"
+            "東京商事\t東京\t500000.00\n");
+  EXPECT_EQ(Query("SELECT product_id, HEX(picture), picture IS NULL FROM products ORDER BY 1;"),
+            "1\t89504E470D0A1A0A0000\t0\n2\tNULL\t1\n3\t00FF00FF\t0\n4\t\t0\n5\tNULL\t1\n");
+  EXPECT_EQ(Query("SELECT order_date, shipped_at, HEX(note) FROM orders WHERE order_id = 10250;"),
+            "2024-07-08\t2024-07-12 08:30:15\t"
+            "4D756C74692D6C696E65206E6F74653A0A7365636F6E64206C696E65207769746820746162096"
+            "16E64202271756F74657322\n");
+  EXPECT_EQ(Query("SELECT HEX(word) FROM numbers WHERE n = 7;"), "736576656E20F09F8EB2\n");
+  EXPECT_EQ(Query("SELECT SUM(quantity), SUM(price) FROM order_lines;"), "143\t170.11\n");
+
+  // A second run appends the same rows again: the primary keys refuse them, the run says so.
+  const TProcessResult again = Run.Run({"sample.xml", "-log=run.log", "/A"});
+  EXPECT_EQ(again.ExitCode, 2) << again.Output;
+  EXPECT_NE(ReadFile(Run.Path("run.log")).find("Duplicate entry"), std::string::npos);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM customers;"), "7\n");
+}
+
+TEST_F(SampleRun, MissingTargetTableCompletesWithErrors) {
+  Query("DROP TABLE order_lines;");
+  WriteFile(Run.Path("sample.xml"), Project(Db.Password));
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 2) << r.Output;
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("order_lines' doesn't exist"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("3 of 4 object(s) has been copied successfully."), std::string::npos) << shown;
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM orders;"), "7\n5\n");
+  ExpectLogMatchesConsole(r.Output, ReadFile(Run.Path("run.log")));
+}
+
+TEST_F(SampleRun, ServerDownFailsNamingTheServer) {
+  const int port = ClosedPort();
+  const std::string password = "secret-Pw-0815";
+  WriteFile(Run.Path("sample.xml"), Project(password, port));
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("Connecting to the destination database...\nCannot connect to MySQL server " + Db.Host + ":" +
+                       std::to_string(port)),
+            std::string::npos)
+      << shown;
+  const std::string log = ReadFile(Run.Path("run.log"));
+  ExpectLogMatchesConsole(r.Output, log);
+  EXPECT_EQ(r.Output.find(password), std::string::npos);
+  EXPECT_EQ(log.find(password), std::string::npos);
+}
+
+TEST_F(SampleRun, WrongPasswordIsRefusedAndNeverShown) {
+  const std::string password = "wrong-Pw-4711";
+  WriteFile(Run.Path("sample.xml"), Project(password));
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Output.find("Access denied"), std::string::npos) << r.Output;
+  EXPECT_EQ(r.Output.find(password), std::string::npos);
+  EXPECT_EQ(ReadFile(Run.Path("run.log")).find(password), std::string::npos);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM customers;"), "0\n");
+}
+
+}  // namespace
