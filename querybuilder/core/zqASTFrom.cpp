@@ -1,6 +1,9 @@
 #include "zqASTFrom.h"
 
 #include "Exception.h"
+#include "zqMetadata.h"
+#include "zqMetadataContainer.h"
+#include "zqSQLContext.h"
 
 TAST_CLASS_IMPL(TSQLFromSource, TastNode)
 TAST_CLASS_IMPL(TSQLFromObject, TSQLFromSource)
@@ -31,9 +34,34 @@ TastDialect* DialectOf(const TastNodeBase* n) {
   return n->SQLContext() ? n->SQLContext()->GetSyntaxProvider() : nullptr;
 }
 
+// The alternate name of the source's metadata object when the builder prints alternate
+// names and there is one; else empty.
+std::string AltNameOf(const TSQLFromSource& s, const TSQLBuilder& b) {
+  if (!b.UseAltNames()) return std::string();
+  TzqMetadataObject* o = s.GetMetadataObject();
+  return o ? o->AltName() : std::string();
+}
+
+// An alternate name as an identifier: quoted by the builder's setting, the closing quote
+// doubled so that the name cannot end its quotes early.
+void WriteAltName(const TastNodeBase& n, const std::string& name, TSQLBuilder& b) {
+  TastContext* ctx = n.SQLContext();
+  TastDialect* d = DialectOf(&n);
+  bool quote = d && (b.QuoteIdentifiers() == icAll ||
+                     (b.QuoteIdentifiers() == icIfNeed && !ctx->IsValidUnquotedIdentifier(name)));
+  b.WriteIdentifier(quote ? QuoteIdentifierText(name, d->GetQuoteBegin(), d->GetQuoteEnd()) : name);
+}
+
 }  // namespace
 
 // --- TSQLFromSource ---
+
+TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
+  if (!MetadataObject) return nullptr;
+  auto* ctx = dynamic_cast<TzqSQLContext*>(SQLContext());
+  TzqMetadataContainer* container = ctx ? ctx->MetadataContainer() : nullptr;
+  return container && container->IndexOf(MetadataObject) >= 0 ? MetadataObject : nullptr;
+}
 
 TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
   FJoinKindIdx = AddField(&StaticClass());
@@ -92,19 +120,27 @@ void TSQLFromObject::UnbindAll(bool includeSelf) {
 }
 
 bool TSQLFromObject::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  std::string alt;
   if (Alias())
     Alias()->BuildNameSQL(b, f);
+  else if (!(alt = AltNameOf(*this, b)).empty())
+    WriteAltName(*this, alt, b);
   else if (ObjectName())
     ObjectName()->BuildObjectNameSQL(b, f);
   return true;
 }
 
 void TSQLFromObject::BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  if (Alias() || !ObjectName()) return;
+  if (Alias() || !ObjectName() || !AltNameOf(*this, b).empty()) return;
   ObjectName()->BuildLinkSQL(b, f);
 }
 
 void TSQLFromObject::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  std::string alt = AltNameOf(*this, b);
+  if (!alt.empty()) {
+    WriteAltName(*this, alt, b);
+    return;
+  }
   if (!ObjectName()) return;
   ObjectName()->BuildObjectNameSQL(b, f);
   ObjectName()->BuildLinkSQL(b, f);
@@ -165,6 +201,11 @@ void TSQLFromFunction::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f
 }
 
 void TSQLFromFunction::BuildFunctionNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  std::string alt = AltNameOf(*this, b);
+  if (!alt.empty()) {
+    WriteAltName(*this, alt, b);
+    return;
+  }
   if (!FunctionName()) return;
   FunctionName()->BuildObjectNameSQL(b, f);
   FunctionName()->BuildLinkSQL(b, f);

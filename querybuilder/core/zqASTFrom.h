@@ -7,6 +7,7 @@
 
 class TSQLAliasObjectAlias;
 class TSQLJoinKind;
+class TzqMetadataObject;
 
 class TSQLFromSource : public TastNode {
   TAST_CLASS_DECL(TSQLFromSource)
@@ -15,7 +16,11 @@ class TSQLFromSource : public TastNode {
   TAST_CHILD_FWD(TSQLAliasObjectAlias, Alias)
  public:
   explicit TSQLFromSource(TastContext* ctx);
-  void* MetadataObject = nullptr;  // the bound metadata object; not owned
+  // The bound metadata object; not owned. Read it through GetMetadataObject.
+  TzqMetadataObject* MetadataObject = nullptr;
+  // MetadataObject while the context's metadata container still holds it, else null.
+  TzqMetadataObject* GetMetadataObject() const;
+  void SetMetadataObject(TzqMetadataObject* object) { MetadataObject = object; }
 
   // Prints the name a column of this source is qualified by; false when there is none.
   virtual bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);

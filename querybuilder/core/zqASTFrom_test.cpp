@@ -4,6 +4,7 @@
 
 #include "zqASTStats.h"
 #include "zqASTTestTrees.h"
+#include "zqMetadataTestSupport.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ TEST_F(From, StatisticsGatherObjectsAndColumnsUpTheTree) {
   auto bare = NewNode<TSQLSubQuerySelectExpression>(C);
   copy->Assign(bare.get());
   EXPECT_EQ(copy->UsedColumns()->GetCount(), 2);
+}
+
+TEST(FromMetadata, AlternateNamesOfBoundObjects) {
+  TMetaFixture m;
+  TzqMetadataObject* obj = m.Add("db", "sch", "tbl");
+  obj->SetAltName("My \"Table\"");
+  auto src = FromTable(&m.Ctx, "db.sch.tbl");
+  src->ObjectName()->SetDatabaseLink(NewNode<TastTokenIdentifier>(&m.Ctx, "remote", false));
+  src->SetMetadataObject(obj);
+  auto col = ColName(&m.Ctx, "col");
+  col->BoundSource = src.get();
+
+  TSQLBuilderFast b;
+  EXPECT_EQ(Sql(src.get(), b), "\"My \"\"Table\"\"\"");  // quoted, the quote doubled, no link
+  EXPECT_EQ(Sql(col.get(), b), "\"My \"\"Table\"\"\".col");
+  b.SetQuoteIdentifiers(icNone);
+  EXPECT_EQ(Sql(src.get(), b), "My \"Table\"");
+  b.SetUseAltNames(false);
+  EXPECT_EQ(Sql(src.get(), b), "db.sch.tbl@remote");
+  EXPECT_EQ(Sql(col.get(), b), "db.sch.tbl.col@remote");
+
+  // An object the container no longer holds is not used.
+  b.SetUseAltNames(true);
+  m.Container->Clear();
+  EXPECT_EQ(src->GetMetadataObject(), nullptr);
+  EXPECT_EQ(Sql(src.get(), b), "db.sch.tbl@remote");
 }
 
 }  // namespace
