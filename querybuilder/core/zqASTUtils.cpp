@@ -1,7 +1,11 @@
 #include "zqASTUtils.h"
 
+#include <typeinfo>
+
 #include "TextUtils.h"
 #include "zqASTNames.h"
+#include "zqMetadata.h"
+#include "zqSQLContext.h"
 
 TAST_CLASS_IMPL(TSQLExpressionNodesList, TSQLExpressionItem)
 TAST_CLASS_IMPL(TSQLFromNodesList, TSQLFromSource)
@@ -232,4 +236,57 @@ int CompareQualifiedNameTexts(const TSQLQualifiedName& a, const TSQLQualifiedNam
     if (r != 0) return r;
   }
   return 0;
+}
+
+// --- Metadata object ordering ---
+
+int MetadataObjectKindRank(const TzqMetadataObject& o) {
+  switch (o.Kind()) {
+    case TzqObjectKind::Table:
+      return 0;
+    case TzqObjectKind::View:
+      return 1;
+    case TzqObjectKind::Procedure:
+      return 2;
+    case TzqObjectKind::Synonym:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+int CompareMetadataObjectKinds(const TzqMetadataObject& a, const TzqMetadataObject& b) {
+  if (typeid(a) == typeid(b)) return 0;
+  return MetadataObjectKindRank(a) < MetadataObjectKindRank(b) ? -1 : 1;
+}
+
+std::string MetadataObjectDisplayName(const TzqMetadataObject& o) {
+  TastContext* ctx = o.SQLContext();
+  if (ctx && ctx->SQLBuilderForLists().UseAltNames() && !o.AltName().empty()) return o.AltName();
+  return o.Name().Text();
+}
+
+namespace {
+int CompareObjectPrefix(const TzqMetadataObject& a, const TzqMetadataObject& b, bool withSchema) {
+  int r = CompareIdentifierTexts(a.DbLink().Text(), b.DbLink().Text());
+  if (r == 0) r = CompareQualifiedNameTexts(a.Database(), b.Database());
+  if (r == 0 && withSchema) r = CompareIdentifierTexts(a.Schema().Text(), b.Schema().Text());
+  return r;
+}
+}  // namespace
+
+int CompareMetadataObjectsByName(const TzqMetadataObject& a, const TzqMetadataObject& b) {
+  int r = CompareObjectPrefix(a, b, true);
+  return r != 0 ? r : CompareIdentifierTexts(MetadataObjectDisplayName(a), MetadataObjectDisplayName(b));
+}
+
+int CompareMetadataObjectsByKindThenName(const TzqMetadataObject& a, const TzqMetadataObject& b) {
+  int r = CompareMetadataObjectKinds(a, b);
+  return r != 0 ? r : CompareMetadataObjectsByName(a, b);
+}
+
+int CompareMetadataObjectsBySchemaKindName(const TzqMetadataObject& a, const TzqMetadataObject& b) {
+  int r = CompareObjectPrefix(a, b, true);
+  if (r == 0) r = CompareMetadataObjectKinds(a, b);
+  return r != 0 ? r : CompareIdentifierTexts(MetadataObjectDisplayName(a), MetadataObjectDisplayName(b));
 }

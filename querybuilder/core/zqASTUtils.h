@@ -9,6 +9,7 @@
 #include "zqASTFrom.h"
 
 class TSQLQualifiedName;
+class TzqMetadataObject;
 
 // An expression held as a raw run of nodes.
 class TSQLExpressionNodesList : public TSQLExpressionItem {
@@ -58,3 +59,13 @@ void UnbracketOrMembers(TSQLExpressionLogicalCollection& list);
 // Comparers: negative, 0 or positive.
 int CompareIdentifierTexts(const std::string& a, const std::string& b);
 int CompareQualifiedNameTexts(const TSQLQualifiedName& a, const TSQLQualifiedName& b);
+
+// Ordering of metadata objects in the builder's lists.
+int MetadataObjectKindRank(const TzqMetadataObject& o);  // table 0, view 1, procedure 2, synonym 3, others 4
+int CompareMetadataObjectKinds(const TzqMetadataObject& a, const TzqMetadataObject& b);
+// The alternate name when the context's list builder prints alternate names and there is
+// one, else the name.
+std::string MetadataObjectDisplayName(const TzqMetadataObject& o);
+int CompareMetadataObjectsByName(const TzqMetadataObject& a, const TzqMetadataObject& b);
+int CompareMetadataObjectsByKindThenName(const TzqMetadataObject& a, const TzqMetadataObject& b);
+int CompareMetadataObjectsBySchemaKindName(const TzqMetadataObject& a, const TzqMetadataObject& b);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "zqASTTestTrees.h"
+#include "zqMetadataTestSupport.h"
 
 namespace {
 
@@ -152,6 +153,31 @@ TEST_F(Normalize, NodesListClasses) {
   s->SetColumnAliases(std::move(cols));
   EXPECT_EQ(Sql(s.get(), F), "table(t)(a, b)");
   EXPECT_EQ(Sql(s->Clone().get(), F), "table(t)(a, b)");
+}
+
+TEST(MetadataOrdering, ComparersAndAlternateNames) {
+  TMetaFixture m;
+  TzqMetadataObject* view = m.Add("", "s1", "alpha", TzqObjectKind::View);
+  TzqMetadataObject* table = m.Add("", "s1", "beta", TzqObjectKind::Table);
+  TzqMetadataObject* other = m.Add("", "s0", "zeta", TzqObjectKind::Procedure);
+  TzqMetadataObject* plain = m.Add("", "s1", "Gamma", TzqObjectKind::Table);
+  EXPECT_LT(CompareMetadataObjectsByName(*view, *table), 0);
+  EXPECT_LT(CompareMetadataObjectsByName(*other, *view), 0);  // schema first
+  EXPECT_LT(CompareMetadataObjectsByKindThenName(*table, *view), 0);
+  EXPECT_LT(CompareMetadataObjectsByKindThenName(*plain, *view), 0);
+  EXPECT_GT(CompareMetadataObjectsBySchemaKindName(*view, *other), 0);
+  EXPECT_LT(CompareMetadataObjectsBySchemaKindName(*table, *view), 0);
+  EXPECT_EQ(CompareMetadataObjectKinds(*table, *plain), 0);
+
+  // With alternate names shown, objects of a schema sort by them; one without sorts by name.
+  view->SetAltName("Zulu");
+  table->SetAltName("Delta");
+  m.Ctx.SQLBuilderForLists().SetUseAltNames(true);
+  EXPECT_GT(CompareMetadataObjectsByName(*view, *table), 0);
+  EXPECT_LT(CompareMetadataObjectsByName(*table, *plain), 0);  // Delta < Gamma
+  EXPECT_GT(CompareMetadataObjectsByName(*view, *plain), 0);   // Zulu > Gamma
+  m.Ctx.SQLBuilderForLists().SetUseAltNames(false);
+  EXPECT_LT(CompareMetadataObjectsByName(*view, *table), 0);
 }
 
 }  // namespace
