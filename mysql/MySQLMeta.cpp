@@ -70,6 +70,39 @@ TMyDatabase::~TMyDatabase() {
   if (DBConnectionType == TDBConnectionType::dbctSSH) ReleaseOwnTunnel();
 }
 
+const TPropTable* TMyDatabase::Published() const {
+  using D = TMyDatabase;
+  static const TPropTable table(TManagerDatabase::Published(), {
+      Prop::Boolean<D>("AutoCommit", &D::AutoCommit),
+      Prop::Boolean<D>("UseQuotes", &D::UseQuotes),
+      Prop::Boolean<D>("KeepAlive", &D::KeepAlive),
+      Prop::String<D>("Port", [](const D& d) { return d.GetPort(); }, [](D& d, const std::string& v) { d.SetPort(v); }),
+      Prop::String<D>("SSHHost", &D::SSHHost),
+      Prop::Integer<D>("SSHPort", &D::SSHPort),
+      Prop::String<D>("SSHLogin", &D::SSHLogin),
+      Prop::String<D>("SSHKeyFile", &D::SSHKeyFile),
+      Prop::Boolean<D>("SSHUseKeyFile", &D::SSHUseKeyFile),
+      Prop::String<D>("HttpProxy", &D::HttpProxy),
+      Prop::String<D>("ClientCharset", &D::ClientCharset),
+      Prop::Enum<D>("DBConnectionType", {"dbctDirect", "dbctSSH", "dbctHTTP"}, &D::DBConnectionType),
+      Prop::Boolean<D>("MetaLogSuccessOnly", &D::MetaLogSuccessOnly),
+      Prop::String<D>("Host", [](const D& d) { return d.GetHost(); }, [](D& d, const std::string& v) { d.SetHost(v); }),
+      Prop::String<D>("Login", [](const D& d) { return d.GetLogin(); },
+                      [](D& d, const std::string& v) { d.SetLogin(v); }),
+      Prop::String<D>("Name", [](const D& d) { return d.GetName(); }, [](D& d, const std::string& v) { d.SetName(v); }),
+      Prop::Boolean<D>("LoginPrompt", [](const D& d) { return d.GetLoginPrompt(); },
+                       [](D& d, bool v) { d.SetLoginPrompt(v); }),
+      Prop::String<D>("Alias", [](const D& d) { return d.Alias(); }, [](D& d, const std::string& v) { d.SetAlias(v); }),
+      Prop::Boolean<D>("Cached", &D::Cached),
+      Prop::Boolean<D>("UseTransactions", &D::UseTransactions),
+      Prop::Boolean<D>("SSL", [](const D& d) { return d.SSL(); }, [](D& d, bool v) { d.SetSSL(v); }),
+      Prop::Boolean<D>("Compress", [](const D& d) { return d.Compress(); }, [](D& d, bool v) { d.SetCompress(v); }),
+      Prop::Boolean<D>("Interactive", [](const D& d) { return d.Interactive(); },
+                       [](D& d, bool v) { d.SetInteractive(v); }),
+  });
+  return &table;
+}
+
 TMyTables& TMyDatabase::MyTables() const { return static_cast<TMyTables&>(Tables()); }
 
 std::unique_ptr<TMetaTables> TMyDatabase::CreateTables() { return std::make_unique<TMyTables>(this); }
@@ -298,7 +331,10 @@ void TMyDatabase::ExecSQL(const std::string& sql) {
 
 void TMyDatabase::ExecuteScript(const std::string& sql) {
   const bool wasConnected = FConnection->Connected();
-  if (!wasConnected) FConnection->Connect();
+  if (!wasConnected) {
+    if (DBConnectionType != TDBConnectionType::dbctSSH) ApplyConnectionParams();
+    FConnection->Connect();
+  }
   bool started = false;
   try {
     started = !InTransaction() && UseTransactions && SupportsTransactions();

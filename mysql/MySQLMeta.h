@@ -66,6 +66,8 @@ public:
   TMyDatabase();
   ~TMyDatabase() override;
   std::string ClassName() const override { return "TMyDatabase"; }
+  // The stored settings. Passwords are not among them: they are never stored in the clear.
+  const TPropTable* Published() const override;
 
   TMyConnection& Connection() const { return *FConnection; }
   TMyTables& MyTables() const;

@@ -177,6 +177,19 @@ TEST(MySQLSettings, TunnelFlagsAndSameSettings) {
   EXPECT_FALSE(SameConnectionSettings(&a, nullptr));
 }
 
+TEST(MySQLSettings, PublishedWithoutPasswords) {
+  TMyDatabase db;
+  const TPropTable* props = db.Published();
+  ASSERT_NE(props->Find("SSHPort"), nullptr);
+  ASSERT_NE(props->Find("DBConnectionType"), nullptr);
+  EXPECT_EQ(props->Find("Password"), nullptr);
+  EXPECT_EQ(props->Find("SSHPassword"), nullptr);
+  props->Find("Port")->SetStr(db, "3307");
+  EXPECT_EQ(db.GetPort(), "3307");
+  props->Find("DBConnectionType")->SetOrd(db, 1);
+  EXPECT_TRUE(db.GetSSHEnabled());
+}
+
 TEST(MySQLCatalogue, NotConnectedIsAnError) {
   TMyDatabase db;
   db.SetName("shop");
@@ -224,6 +237,18 @@ TEST_F(MySQLServerTest, ConnectReadsServerFacts) {
   EXPECT_FALSE(db->GetConnected());
   EXPECT_EQ(db->ServerVersion(), 0);
   EXPECT_FALSE(db->SupportsViews());
+}
+
+TEST_F(MySQLServerTest, CompressedProtocol) {
+  auto db = NewDb(M);
+  db->SetCompress(true);
+  ASSERT_TRUE(db->Connect());
+  std::vector<std::string> status;
+  RunMyQuery(db.get(), "SHOW SESSION STATUS LIKE 'Compression'", 0,
+             [&](TMyQuery& q, int) { status.push_back(q.Fields(1).AsString()); });
+  EXPECT_EQ(status, std::vector<std::string>{"ON"});
+  const char* sql = "SELECT REPEAT('abc', 100000)";
+  EXPECT_EQ(Column(*db, sql).at(0).size(), 300000u);
 }
 
 TEST_F(MySQLServerTest, TextAndEscapesArriveUnchanged) {
@@ -419,6 +444,25 @@ TEST_F(MySQLTunnelTest, FailedConnectLeavesNoTunnelBehind) {
     EXPECT_EQ(std::string(e.what()).find("not-the-password"), std::string::npos);
   }
   EXPECT_EQ(db->LocalPort(), 0);
+  EXPECT_EQ(TunnelCount(), before);
+
+  // A server key that differs from the one accepted before is refused.
+  auto store = std::make_unique<MemKeyStore>();
+  MemKeyStore* keys = store.get();
+  SetSSHKeyStore(std::move(store));
+  auto first = SshDb();
+  ASSERT_TRUE(first->Connect());
+  first->Disconnect();
+  ASSERT_EQ(keys->Keys.size(), 1u);
+  for (auto& [hostPort, key] : keys->Keys) key = "not the key of this server";
+  auto refused = SshDb();
+  try {
+    refused->Connect();
+    FAIL() << "a changed host key must be refused";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(refused->SSHHost), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+  }
   EXPECT_EQ(TunnelCount(), before);
 
   auto badSsh = SshDb();

@@ -514,7 +514,7 @@ std::string TMyUser::GetUserSQL() const {
 
 void TMyUser::Apply() {
   const std::string sql = GetUserSQL();
-  if (TMyHost* host = GetHostObject(); host && !sql.empty()) host->ExecuteSQL(sql, {Password});
+  if (TMyHost* host = GetHostObject(); host && !sql.empty()) host->ExecuteSQL(sql, {Password, EscapeMyLiteral(Password)});
   Grants().Apply();
   FNew = false;
   FNameChanged = FHostChanged = false;
