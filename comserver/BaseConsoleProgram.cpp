@@ -120,7 +120,8 @@ void TBaseConsoleProgram::OpenLogFile() {
   // another run is left as it is.
   const bool exists = FileExists(FLogFileName);
   auto stream = std::make_unique<TFileStream>(FLogFileName, FAppendLog || exists ? fmOpenReadWrite : fmCreate);
-  if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0)
+  // A file system without locks leaves the file unlocked; a lock held elsewhere refuses it.
+  if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     RaiseConsoleError("The log file \"" + stream->FileName() + "\" is in use by another program.");
   if (FAppendLog) stream->Seek(0, TSeekOrigin::soEnd);
   else if (exists) stream->SetSize(0);

@@ -77,10 +77,11 @@ public:
             "ODBCINSTINI=odbcinst.ini", "ODBCINI=" + Dir + "/odbc.ini"};
   }
 
-  TProcessResult Run(const std::vector<std::string>& args) const {
+  TProcessResult Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) const {
     TProcessOptions o;
     o.WorkingDir = Dir;
     o.ExtraEnv = Env();
+    o.ExtraEnv.insert(o.ExtraEnv.end(), extraEnv.begin(), extraEnv.end());
     return RunProcess(ProgramPath(), args, o);
   }
 

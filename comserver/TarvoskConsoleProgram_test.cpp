@@ -2,6 +2,10 @@
 // exit codes; the sample project into the MariaDB test server; server failures.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "ConsoleTestSupport.h"
@@ -166,6 +170,40 @@ TEST(Tarvosk_capp, LogFileNameWithBlanks) {
   const TProcessResult r = run.Run({"missing.xml", "-log=" + run.Path("log folder/my run.log")});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(ReadFile(run.Path("log folder/my run.log")).find("Cannot open file"), std::string::npos);
+}
+
+TEST(Tarvosk_capp, LogFileInUseIsRefusedAndKept) {
+  TRunFolder run;
+  WriteFile(run.Path("busy.log"), "another run\r\n");
+  const int fd = ::open(run.Path("busy.log").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  for (const char* append : {"/A", "/P"}) {
+    const TProcessResult r = run.Run({"missing.xml", "-log=busy.log", append});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Output.find("busy.log\" is in use by another program."), std::string::npos) << r.Output;
+  }
+  ::close(fd);
+  EXPECT_EQ(ReadFile(run.Path("busy.log")), "another run\r\n");
+}
+
+TEST(Tarvosk_capp, OpenSwitchHandsTheLogFileToTheDesktop) {
+  TRunFolder run;
+  ForceDirectories(run.Path("bin"));
+  WriteFile(run.Path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + run.Path("opened.tmp") + "\"\nmv \"" +
+                                          run.Path("opened.tmp") + "\" \"" + run.Path("opened") + "\"\n");
+  ::chmod(run.Path("bin/xdg-open").c_str(), 0755);
+  const std::string path = "PATH=" + run.Path("bin") + ":/usr/bin:/bin";
+
+  // Without a log file there is nothing to open.
+  EXPECT_EQ(run.Run({"missing.xml", "/O"}, {path}).ExitCode, 1);
+  EXPECT_EQ(run.Run({"-h", "-log=run.log", "/o"}, {path}).ExitCode, 3);
+  for (int i = 0; i < 200 && !FileExists(run.Path("opened")); ++i) ::usleep(10000);
+  EXPECT_EQ(ReadFile(run.Path("opened")), "run.log\n");
+
+  // No desktop opener: the run's result stands and the console says why.
+  const TProcessResult r = run.Run({"-h", "-log=run.log", "/O"}, {"PATH=" + run.Path("none")});
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_NE(r.Output.find("xdg-open is not installed"), std::string::npos) << r.Output;
 }
 
 TEST(Tarvosk_capp, SourceConnectionFailureNamesTheDataSource) {
