@@ -135,7 +135,42 @@ void TSQLFromObject::BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   ObjectName()->BuildLinkSQL(b, f);
 }
 
+namespace {
+TSQLFromSource* VirtualDefinition(const TSQLFromSource& s, const TSQLBuilder& b) {
+  if (!b.ExpandVirtualObjects()) return nullptr;
+  TzqMetadataObject* o = s.GetMetadataObject();
+  return o ? o->ExpressionTree() : nullptr;
+}
+}  // namespace
+
+void TSQLFromObject::BuildAliasSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (Alias() || !VirtualDefinition(*this, b)) {
+    TSQLFromSource::BuildAliasSQL(b, f);
+    return;
+  }
+  TzqMetadataObject* o = GetMetadataObject();
+  auto alias = NewNode<TSQLAliasObjectAlias>(SQLContext());
+  if (b.UseAltNames() && !o->AltName().empty()) {
+    std::unique_ptr<TastTokenIdentifier> name;
+    try {
+      name = TastTokenIdentifier::CreateParsed(SQLContext(), o->AltName());
+    } catch (const EConvertError&) {
+      // Not a name of the dialect: taken as written, so it is quoted when printed.
+      name = NewNode<TastTokenIdentifier>(SQLContext(), o->AltName(), true);
+    }
+    alias->SetAliasName(std::move(name));
+  } else {
+    alias->SetAliasName(o->Name().Clone(SQLContext()));
+  }
+  b.RequestSpace(3);
+  alias->BuildSQL(b, f);
+}
+
 void TSQLFromObject::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (TSQLFromSource* def = VirtualDefinition(*this, b)) {
+    def->BuildSourceSQL(b, f);
+    return;
+  }
   std::string alt = AltNameOf(*this, b);
   if (!alt.empty()) {
     WriteAltName(*this, alt, b);

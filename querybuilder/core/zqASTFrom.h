@@ -45,7 +45,10 @@ class TSQLFromObject : public TSQLFromSource {
   void UnbindAll(bool includeSelf) override;
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  // A virtual object prints as its definition when the builder expands virtual objects.
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  // An expanded virtual object without alias gets the object's name as its alias.
+  void BuildAliasSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLFromQuery : public TSQLFromSource {

@@ -235,4 +235,22 @@ TEST(FromMetadata, AlternateNamesOfBoundObjects) {
   EXPECT_EQ(Sql(src.get(), b), "db.sch.tbl@remote");
 }
 
+TEST(FromMetadata, VirtualObjectsExpandToTheirDefinition) {
+  TMetaFixture m;
+  TzqMetadataObject* obj = m.Add("", "", "v");
+  obj->SetExpression("(select 1 as one) d");
+  ASSERT_NE(obj->ExpressionTree(), nullptr);
+  auto src = FromTable(&m.Ctx, "v");
+  src->SetMetadataObject(obj);
+  TSQLBuilderFast b;
+  EXPECT_EQ(Sql(src.get(), b), "v");
+  b.SetExpandVirtualObjects(true);
+  EXPECT_EQ(Sql(src.get(), b), "(Select 1 As one) v");
+  obj->SetAltName("Virtual One");
+  EXPECT_EQ(Sql(src.get(), b), "(Select 1 As one) \"Virtual One\"");
+  auto aliased = FromTable(&m.Ctx, "v", "x");
+  aliased->SetMetadataObject(obj);
+  EXPECT_EQ(Sql(aliased.get(), b), "(Select 1 As one) x");
+}
+
 }  // namespace
