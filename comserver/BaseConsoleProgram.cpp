@@ -1,6 +1,7 @@
 #include "BaseConsoleProgram.h"
 
 #include <poll.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,12 +61,8 @@ void TBaseConsoleProgram::SetParameters(std::vector<std::string> params) {
   FParametersSet = true;
 }
 
-const std::vector<std::string>& TBaseConsoleProgram::Parameters() const {
-  if (!FParametersSet) {
-    auto& self = const_cast<TBaseConsoleProgram&>(*this);
-    self.FParameters = ProcessParameters();
-    self.FParametersSet = true;
-  }
+const std::vector<std::string>& TBaseConsoleProgram::Parameters() {
+  if (!FParametersSet) SetParameters(ProcessParameters());
   return FParameters;
 }
 

@@ -35,7 +35,7 @@ public:
   // The parameters ParseCommandLine reads; without this call the process's own
   // command line (after the program name).
   void SetParameters(std::vector<std::string> params);
-  const std::vector<std::string>& Parameters() const;
+  const std::vector<std::string>& Parameters();
 
   // Console line, then log line.
   void WriteMsg(const std::string& text);
