@@ -350,7 +350,7 @@ void TMyField::DoRefresh() {
   auto* fields = dynamic_cast<TMyFields*>(GetCollection());
   if (!fields || !fields->OwnerIsTableOrView()) return;
   TMetaObject* parent = GetParentObject();
-  const std::string sql = "SHOW FULL COLUMNS FROM " + QuoteMyName(parent->Name(), db) + " LIKE " +
+  const std::string sql = "SHOW FULL COLUMNS FROM " + QuoteMyCatalogName(parent->Name(), db) + " LIKE " +
                           MySQLLikeLiteral(FName) + ";";
   int found = 0;
   RunMyQuery(db, sql, 0, [&](TMyQuery& q, int) {
@@ -395,7 +395,7 @@ void TMyFields::RefreshFields(bool namesOnly) {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());
   if (!db || !OwnerIsTableOrView()) return;
   auto* owner = dynamic_cast<TMetaObject*>(Owner());
-  const std::string sql = "SHOW FULL COLUMNS FROM " + EscapeMyNameForOS(QuoteMyName(owner->Name(), db), db) + ";";
+  const std::string sql = "SHOW FULL COLUMNS FROM " + EscapeMyNameForOS(QuoteMyCatalogName(owner->Name(), db), db) + ";";
   RefreshMyCollection(db, *this, sql, namesOnly, 0, nullptr,
                       [this](TMetaObject* item, TMyQuery& q) { ReadFieldRow(*static_cast<TMyField*>(item), q); });
 }

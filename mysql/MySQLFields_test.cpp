@@ -269,5 +269,12 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
   src->MyFields().Refresh();
   ASSERT_NE(src->MyFields().FindByName("g_ost"), nullptr);
   EXPECT_EQ(src->MyFields().FindByName("g_ost")->GetNativeType(), "varchar(12)");
+  // A name with a path separator and a database with quoting off still read their columns.
+  db.ExecSQL("CREATE TABLE `a/b` (x INT)");
+  db.UseQuotes = false;
+  tables.Refresh();
+  ASSERT_NE(tables.FindByName("a/b"), nullptr);
+  EXPECT_EQ(tables.FindByName("a/b")->MyFields().Count(), 1);
+  db.UseQuotes = true;
   db.ExecSQL("DROP DATABASE `" + dbName + "`");
 }

@@ -673,8 +673,15 @@ std::string QuoteMyFKName(const std::string& name, const TPersistent* object) {
   return name;
 }
 
+std::string QuoteMyCatalogName(const std::string& name, const TMyDatabase* database) {
+  if (database && database->ServerVersion() != 0 && database->ServerVersion() < 32306) return name;
+  return QuoteMySQLName(name, Variant());
+}
+
 std::string EscapeMyNameForOS(const std::string& name, const TMyDatabase* database) {
-  if (!database || name.empty() || database->ServerVersion() <= 50104) return name;
+  // Only the 5.1 series wanted path separators doubled; later servers take the name as it is.
+  if (!database || name.empty() || database->ServerVersion() <= 50104 || database->ServerVersion() >= 50500)
+    return name;
   if (database->ServerOS() == 2) return StringReplace(name, "\\", "\\\\");
   if (database->ServerOS() == 1) return StringReplace(name, "/", "//");
   return name;

@@ -276,6 +276,10 @@ void RefreshMyCollection(TMyDatabase* database, TMetaCollection& collection, con
 std::string QuoteMyName(const std::string& name, const TPersistent* object);
 // As QuoteMyName, and only on servers of 3.23.50 or later.
 std::string QuoteMyFKName(const std::string& name, const TPersistent* object);
+// A name in a catalogue statement (SHOW ... FROM): back-quoted whenever the server knows
+// back-quotes, whatever UseQuotes says, so that no name reaches a catalogue query raw.
+std::string QuoteMyCatalogName(const std::string& name, const TMyDatabase* database);
+// Path separators of a quoted name doubled for the 5.1 servers that needed it.
 std::string EscapeMyNameForOS(const std::string& name, const TMyDatabase* database);
 // 'text' with quotes doubled and backslashes escaped; empty for an empty text.
 std::string QuoteSQLString(const std::string& text);

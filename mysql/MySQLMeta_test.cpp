@@ -153,9 +153,15 @@ TEST(MySQLQuoting, StringsAndValues) {
   EXPECT_EQ(EscapeMySQLChar('a'), "a");
 }
 
-TEST(MySQLQuoting, NameForServerOS) {
+TEST(MySQLQuoting, CatalogueNamesAndServerOS) {
   TMyDatabase db;
   EXPECT_EQ(EscapeMyNameForOS("`a/b`", &db), "`a/b`");
+  db.AssumeServerVersion("10.11.6");
+  db.UseQuotes = false;
+  EXPECT_EQ(QuoteMyCatalogName("a b", &db), "`a b`") << "catalogue statements quote whatever UseQuotes says";
+  EXPECT_EQ(QuoteMyCatalogName("a`b", nullptr), "`a``b`");
+  db.AssumeServerVersion("3.23.5");
+  EXPECT_EQ(QuoteMyCatalogName("t", &db), "t");
 }
 
 TEST(MySQLSettings, TunnelFlagsAndSameSettings) {

@@ -392,7 +392,7 @@ void TMyIndex::DoRefresh() {
   auto* indices = dynamic_cast<TMyIndices*>(GetCollection());
   if (!parent || !db || !indices) return;
   indices->LastIndexName.clear();
-  RunMyQuery(db, "SHOW INDEX FROM " + QuoteMyName(parent->Name(), db) + ";", 0, [&](TMyQuery& q, int) {
+  RunMyQuery(db, "SHOW INDEX FROM " + QuoteMyCatalogName(parent->Name(), db) + ";", 0, [&](TMyQuery& q, int) {
     if (Trim(FieldText(q, "Key_name")) == FName) indices->ReadIndexRow(*this, q);
   });
 }
@@ -433,7 +433,7 @@ void TMyIndices::RefreshIndices(bool namesOnly) {
   auto* owner = dynamic_cast<TMyTable*>(Owner());
   if (!db || !owner) return;
   LastIndexName.clear();
-  RefreshMyCollection(db, *this, "SHOW INDEX FROM " + QuoteMyName(owner->Name(), db) + ";", namesOnly, 2, nullptr,
+  RefreshMyCollection(db, *this, "SHOW INDEX FROM " + QuoteMyCatalogName(owner->Name(), db) + ";", namesOnly, 2, nullptr,
                       [this](TMetaObject* item, TMyQuery& q) { ReadIndexRow(*static_cast<TMyIndex*>(item), q); });
 }
 
@@ -659,7 +659,7 @@ void TMyForeignKeys::RefreshForeignKeys() {
     } else {
       TMyQueryRecord rec;
       try {
-        if (OpenMyQuery(db, "SHOW CREATE TABLE " + QuoteMyName(owner->Name(), db) + ";", rec))
+        if (OpenMyQuery(db, "SHOW CREATE TABLE " + QuoteMyCatalogName(owner->Name(), db) + ";", rec))
           text = Trim(rec.Query->Fields(1).AsString());
       } catch (...) {
         rec.Query.reset();
@@ -971,7 +971,7 @@ void TMyTable::ReadCreateText() {
   if (!db) return;
   if (db->ServerVersion() > 32319) {
     TMyQueryRecord rec;
-    if (OpenMyQuery(db, "SHOW CREATE TABLE " + QuoteMyName(FName, db) + ";", rec)) {
+    if (OpenMyQuery(db, "SHOW CREATE TABLE " + QuoteMyCatalogName(FName, db) + ";", rec)) {
       CreateText = rec.Query->Fields(1).AsString();
       FOptions->SetUnion(ParseMyCreateOption(CreateText, myto::Union));
     }
