@@ -253,4 +253,27 @@ TEST(FromMetadata, VirtualObjectsExpandToTheirDefinition) {
   EXPECT_EQ(Sql(aliased.get(), b), "(Select 1 As one) x");
 }
 
+TEST(FromMetadata, ColumnsPrintTheirFieldsAlternateName) {
+  TMetaFixture m;
+  auto src = FromTable(&m.Ctx, "tbl");
+  auto col = ColName(&m.Ctx, "full_name");
+  col->BoundSource = src.get();
+  TzqMetadataField field(nullptr, &m.Ctx);
+  field.SetAltName("Full \"Name\"");
+  col->SetMetadataField(&field);
+  ASSERT_NE(col->MetadataField(), &field);  // an own copy
+
+  TSQLBuilderFast b;
+  EXPECT_EQ(Sql(col.get(), b), "tbl.\"Full \"\"Name\"\"\"");
+  auto copy = col->Clone();
+  EXPECT_NE(copy->MetadataField(), col->MetadataField());
+  EXPECT_EQ(Sql(copy.get(), b), Sql(col.get(), b));
+  b.SetQuoteIdentifiers(icNone);
+  EXPECT_EQ(Sql(col.get(), b), "tbl.Full \"Name\"");
+  b.SetUseAltNames(false);
+  EXPECT_EQ(Sql(col.get(), b), "tbl.full_name");
+  col->SetMetadataField(nullptr);
+  EXPECT_EQ(col->MetadataField(), nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "TextUtils.h"
 #include "zqASTFrom.h"
 #include "zqASTStats.h"
+#include "zqMetadata.h"
+#include "zqSQLContext.h"
 
 TAST_CLASS_IMPL(TSQLQualifiedName, TastTokenList)
 TAST_CLASS_IMPL(TSQLDatabaseObject, TSQLQualifiedName)
@@ -281,12 +283,39 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder& b, TSQLBuilderSelectFor
 
 // --- TSQLObjectColumn ---
 
+TSQLObjectColumn::TSQLObjectColumn(TastContext* ctx) : TSQLQualifiedName(ctx) {}
+TSQLObjectColumn::~TSQLObjectColumn() = default;
+
+void TSQLObjectColumn::SetMetadataField(const TzqMetadataField* field) {
+  if (!field) {
+    FMetadataField.reset();
+    return;
+  }
+  if (field == FMetadataField.get()) return;
+  if (!FMetadataField) FMetadataField = std::make_unique<TzqMetadataField>(nullptr, field->SQLContext());
+  FMetadataField->Assign(*field);
+}
+
 void TSQLObjectColumn::DoAssign(const TastNodeBase* source) {
   TSQLQualifiedName::DoAssign(source);
   if (auto* s = dynamic_cast<const TSQLObjectColumn*>(source)) {
     BoundSource = s->BoundSource;
     OuterJoinMark = s->OuterJoinMark;
+    SetMetadataField(s->FMetadataField.get());
   }
+}
+
+void TSQLObjectColumn::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!BoundSource || PartCount() == 0 || !FMetadataField || !b.UseAltNames() || FMetadataField->AltName().empty()) {
+    TSQLQualifiedName::BuildPartsSQL(b, f);
+    return;
+  }
+  const std::string& alt = FMetadataField->AltName();
+  TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
+  bool quote = d && (b.QuoteIdentifiers() == icAll ||
+                     (b.QuoteIdentifiers() == icIfNeed && !SQLContext()->IsValidUnquotedIdentifier(alt)));
+  // The closing quote is doubled so that the name cannot end its quotes early.
+  b.WriteIdentifier(quote ? QuoteIdentifierText(alt, d->GetQuoteBegin(), d->GetQuoteEnd()) : alt);
 }
 
 void TSQLObjectColumn::RemapReferences(const std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {

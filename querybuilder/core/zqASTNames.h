@@ -6,6 +6,7 @@
 #include "zqASTNode.h"
 
 class TSQLFromSource;
+class TzqMetadataField;
 
 class TSQLQualifiedName : public TastTokenList {
   TAST_CLASS_DECL(TSQLQualifiedName)
@@ -78,9 +79,16 @@ class TSQLDatabaseObject : public TSQLQualifiedName {
 class TSQLObjectColumn : public TSQLQualifiedName {
   TAST_CLASS_DECL(TSQLObjectColumn)
  public:
-  using TSQLQualifiedName::TSQLQualifiedName;
+  explicit TSQLObjectColumn(TastContext* ctx);
+  ~TSQLObjectColumn() override;
   TSQLFromSource* BoundSource = nullptr;  // not owned
   bool OuterJoinMark = false;             // "(+)" after the column
+  // The column's own copy of the metadata field it is bound to, or null.
+  TzqMetadataField* MetadataField() const { return FMetadataField.get(); }
+  // Null frees the copy; otherwise the field is copied into it.
+  void SetMetadataField(const TzqMetadataField* field);
+  // A bound column with a field whose alternate name is shown prints that name.
+  void BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
   void DoAssign(const TastNodeBase* source) override;
   void Unbind() override;
@@ -92,6 +100,9 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   void GetNameParts(TastNodeList& list) const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   std::unique_ptr<TSQLObjectColumn> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLObjectColumn>(ctx); }
+
+ private:
+  std::unique_ptr<TzqMetadataField> FMetadataField;
 };
 
 // Adds to list the parts a bound name takes from its source: the alias name, else the
