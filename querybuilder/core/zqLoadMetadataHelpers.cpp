@@ -875,7 +875,8 @@ bool OracleLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& conta
 int PostgreSQLIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
   if (!CanExec(m)) return 3;
   try {
-    auto ds = m->OpenQuery("select cast(version() as char(10)), (select 1 from pg_catalog.pg_class) as t");
+    // "limit 1": a scalar sub-query over all of pg_class fails on any real catalogue.
+    auto ds = m->OpenQuery("select cast(version() as char(10)), (select 1 from pg_catalog.pg_class limit 1) as t");
     if (ds->Eof()) return 1;
     std::string v;
     return FirstValue(ds.get(), v) && v == "PostgreSQL" ? 2 : 1;
