@@ -63,7 +63,10 @@ TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
   return container && container->IndexOf(MetadataObject) >= 0 ? MetadataObject : nullptr;
 }
 
-TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
+TSQLFromSource::~TSQLFromSource() = default;
+
+TSQLFromSource::TSQLFromSource(TastContext* ctx)
+    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
   FJoinKindIdx = AddField(&StaticClass());
   FJoinConditionIdx = AddField(&StaticClass());
   FAliasIdx = AddField(&StaticClass());
@@ -71,8 +74,49 @@ TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
 
 void TSQLFromSource::DoAssign(const TastNodeBase* source) {
   TastNode::DoAssign(source);
-  if (auto* s = dynamic_cast<const TSQLFromSource*>(source)) MetadataObject = s->MetadataObject;
+  if (auto* s = dynamic_cast<const TSQLFromSource*>(source)) {
+    MetadataObject = s->GetMetadataObject();
+    SetFields(*s->FFields);
+  }
 }
+
+void TSQLFromSource::SetFields(const TzqMetadataFieldsList& fields) {
+  if (&fields != FFields.get()) FFields->Assign(fields);
+}
+
+void TSQLFromSource::LoadFields() {
+  FFields->Clear();
+}
+
+namespace {
+
+bool WorksOffline(const TastNodeBase& n) {
+  auto* ctx = dynamic_cast<TzqSQLContext*>(n.SQLContext());
+  return !ctx || !ctx->MetadataContainer() || ctx->MetadataContainer()->WorkOffline();
+}
+
+// Fields become a copy of the object's, each with the object and column entries.
+void CopyObjectFields(TzqMetadataFieldsList& fields, TzqMetadataObject& o) {
+  fields.Assign(o.GetFields());
+  for (int i = 0; i < fields.GetCount() && i < o.GetFields().GetCount(); ++i) {
+    TzqMetadataField* f = fields.GetField(i);
+    TzqMetadataField* of = o.GetFields().GetField(i);
+    f->UsedObjects().AddObject(&o, &o.FullName(), nullptr);
+    f->UsedColumns().AddColumn(&o, &o.FullName(), &of->Name(), of);
+  }
+}
+
+TSQLSubQuerySelectExpression* FirstBlock(TSQLSubQueryExpressions* group) {
+  if (!group) return nullptr;
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    TSQLSubQueryExpression* m = group->GetMember(i);
+    if (auto* b = dynamic_cast<TSQLSubQuerySelectExpression*>(m)) return b;
+    if (auto* found = FirstBlock(dynamic_cast<TSQLSubQueryExpressions*>(m))) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool TSQLFromSource::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (Alias())
@@ -117,6 +161,19 @@ void TSQLFromObject::UnbindAll(bool includeSelf) {
   TastNodeList children;
   GetChildren(children);
   for (auto* c : children) c->UnbindAll(c != ObjectName());
+}
+
+void TSQLFromObject::LoadFields() {
+  if (WithItem) {
+    SetFields(WithItem->Fields());
+    return;
+  }
+  if (TzqMetadataObject* o = GetMetadataObject()) {
+    if (!o->GetFields().Loaded && !WorksOffline(*this)) o->EnsureFieldsLoaded();
+    CopyObjectFields(Fields(), *o);
+    return;
+  }
+  TSQLFromSource::LoadFields();
 }
 
 bool TSQLFromObject::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
@@ -188,6 +245,11 @@ TSQLFromQuery::TSQLFromQuery(TastContext* ctx) : TSQLFromSource(ctx) {
   FColumnAliasesIdx = AddField(&StaticClass());
 }
 
+void TSQLFromQuery::LoadFields() {
+  Fields().Clear();
+  if (TSQLSubQuerySelectExpression* block = FirstBlock(Statement())) SetFields(block->ResultFields());
+}
+
 bool TSQLFromQuery::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (!Alias()) return false;
   Alias()->BuildNameSQL(b, f);
@@ -222,6 +284,15 @@ void TSQLFromFunction::UnbindAll(bool includeSelf) {
   TastNodeList children;
   GetChildren(children);
   for (auto* c : children) c->UnbindAll(c != FunctionName());
+}
+
+void TSQLFromFunction::LoadFields() {
+  TzqMetadataObject* o = GetMetadataObject();
+  if (o && !o->GetFields().Loaded && !WorksOffline(*this)) o->EnsureFieldsLoaded();
+  if (o && o->GetFields().Loaded)
+    CopyObjectFields(Fields(), *o);
+  else
+    Fields().Clear();
 }
 
 bool TSQLFromFunction::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

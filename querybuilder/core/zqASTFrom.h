@@ -8,6 +8,7 @@
 class TSQLAliasObjectAlias;
 class TSQLJoinKind;
 class TzqMetadataObject;
+class TzqMetadataFieldsList;
 
 class TSQLFromSource : public TastNode {
   TAST_CLASS_DECL(TSQLFromSource)
@@ -21,6 +22,14 @@ class TSQLFromSource : public TastNode {
   // MetadataObject while the context's metadata container still holds it, else null.
   TzqMetadataObject* GetMetadataObject() const;
   void SetMetadataObject(TzqMetadataObject* object) { MetadataObject = object; }
+  ~TSQLFromSource() override;
+  // The source's output fields, filled by LoadFields.
+  TzqMetadataFieldsList& Fields() const { return *FFields; }
+  void SetFields(const TzqMetadataFieldsList& fields);
+  // Fills Fields: from the common table expression or the metadata object a FROM object is
+  // bound to, from the first SELECT block of a derived table, from a function's metadata
+  // object. Fields that only the server could tell stay empty.
+  virtual void LoadFields();
 
   // Prints the name a column of this source is qualified by; false when there is none.
   virtual bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -32,6 +41,9 @@ class TSQLFromSource : public TastNode {
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   std::unique_ptr<TSQLFromSource> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLFromSource>(ctx); }
+
+ private:
+  std::unique_ptr<TzqMetadataFieldsList> FFields;
 };
 
 class TSQLFromObject : public TSQLFromSource {
@@ -49,6 +61,7 @@ class TSQLFromObject : public TSQLFromSource {
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   // An expanded virtual object without alias gets the object's name as its alias.
   void BuildAliasSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void LoadFields() override;
 };
 
 class TSQLFromQuery : public TSQLFromSource {
@@ -60,6 +73,7 @@ class TSQLFromQuery : public TSQLFromSource {
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void LoadFields() override;
 };
 
 class TSQLFromFunction : public TSQLFromSource {
@@ -74,6 +88,7 @@ class TSQLFromFunction : public TSQLFromSource {
   void BuildFunctionNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildArgumentsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   std::string GetFunctionNameSQL(TSQLBuilder& b);
+  void LoadFields() override;
 };
 
 class TSQLFromBuiltInFunction : public TSQLFromFunction {

@@ -276,4 +276,45 @@ TEST(FromMetadata, ColumnsPrintTheirFieldsAlternateName) {
   EXPECT_EQ(col->MetadataField(), nullptr);
 }
 
+TEST(FromMetadata, SourcesLoadTheirFields) {
+  TMetaFixture m;
+  TzqMetadataObject* obj = m.Add("", "", "tbl");
+  obj->GetFields().AddFieldByText("id");
+  obj->GetFields().AddFieldByText("name");
+  obj->GetFields().Loaded = true;
+  auto src = FromTable(&m.Ctx, "tbl");
+  src->SetMetadataObject(obj);
+  src->LoadFields();
+  ASSERT_EQ(src->Fields().GetCount(), 2);
+  EXPECT_EQ(src->Fields().GetField(1)->GetNameStr(), "name");
+  EXPECT_EQ(src->Fields().GetField(1)->UsedColumns().GetCount(), 1);
+  EXPECT_EQ(src->Fields().GetField(1)->UsedObjects().GetItem(0)->MetadataObject, obj);
+
+  // A copy of the source carries its fields.
+  auto copy = src->Clone();
+  EXPECT_EQ(copy->Fields().GetCount(), 2);
+
+  // A derived table takes its first block's result fields.
+  auto q = NewNode<TSQLFromQuery>(&m.Ctx);
+  auto stmt = NewNode<TSQLSubSelectStatement>(&m.Ctx);
+  auto block = Block(&m.Ctx, L(Col(&m.Ctx, "x")));
+  block->ResultFields().AddFieldByText("x");
+  stmt->AddMember(std::move(block));
+  q->SetStatement(std::move(stmt));
+  q->LoadFields();
+  ASSERT_EQ(q->Fields().GetCount(), 1);
+  EXPECT_EQ(q->Fields().GetField(0)->GetNameStr(), "x");
+
+  // A name of a common table expression takes its fields.
+  auto with = NewNode<TSQLWithClauseItem>(&m.Ctx);
+  with->Fields().AddFieldByText("c1");
+  auto cte = FromTable(&m.Ctx, "w");
+  cte->WithItem = with.get();
+  cte->LoadFields();
+  EXPECT_EQ(cte->Fields().GetCount(), 1);
+  auto unbound = FromTable(&m.Ctx, "nothing");
+  unbound->LoadFields();
+  EXPECT_EQ(unbound->Fields().GetCount(), 0);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include "TextUtils.h"
 #include "zqASTFrom.h"
 #include "zqASTNames.h"
+#include "zqMetadata.h"
+#include "zqSQLContext.h"
 
 TAST_CLASS_IMPL(TSQLSubQueryExpression, TastNode)
 TAST_CLASS_IMPL(TSQLSubQuerySelectExpression, TSQLSubQueryExpression)
@@ -106,7 +108,11 @@ std::string TSQLSubQueryExpression::GetUnionOperatorSQL(TSQLBuilder& b) {
 
 // --- TSQLSubQuerySelectExpression ---
 
-TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx) : TSQLSubQueryExpression(ctx) {
+TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
+
+TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx)
+    : TSQLSubQueryExpression(ctx),
+      FResultFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
   FSelectModeIdx = AddField(&StaticClass());
   FSelectItemsIdx = AddField(&StaticClass());
   FFromClauseIdx = AddField(&StaticClass());
@@ -632,7 +638,10 @@ void TSQLOffset::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 
 // --- WITH ---
 
-TSQLWithClauseItem::TSQLWithClauseItem(TastContext* ctx) : TastNode(ctx) {
+TSQLWithClauseItem::~TSQLWithClauseItem() = default;
+
+TSQLWithClauseItem::TSQLWithClauseItem(TastContext* ctx)
+    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
   FNameIdx = AddField(&StaticClass());
   FColumnsIdx = AddField(&StaticClass());
   FStatementIdx = AddField(&StaticClass());

@@ -13,6 +13,7 @@ class TSQLOrderByClause;
 class TSQLGroupByList;
 class TSQLWithClause;
 class TSQLSubQuerySelectMode;
+class TzqMetadataFieldsList;
 
 // A union member; its operator joins it to the member before it.
 class TSQLSubQueryExpression : public TastNode {
@@ -38,6 +39,9 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   TAST_CHILD_FWD(TSQLOrderByClause, OrderBy)
  public:
   explicit TSQLSubQuerySelectExpression(TastContext* ctx);
+  ~TSQLSubQuerySelectExpression() override;
+  // The block's output columns, filled by the fixup; not copied by Assign.
+  TzqMetadataFieldsList& ResultFields() const { return *FResultFields; }
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSelectSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildSelectModeSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -47,6 +51,9 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   void BuildGroupBySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildHavingSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildOrderBySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+
+ private:
+  std::unique_ptr<TzqMetadataFieldsList> FResultFields;
 };
 
 // A union group: an ordered, owned list of members (blocks and nested groups).
@@ -317,7 +324,13 @@ class TSQLWithClauseItem : public TastNode {
   TAST_CHILD(TSQLSubSelectStatement, Statement)
  public:
   explicit TSQLWithClauseItem(TastContext* ctx);
+  ~TSQLWithClauseItem() override;
+  // Output columns of the common table expression.
+  TzqMetadataFieldsList& Fields() const { return *FFields; }
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+ private:
+  std::unique_ptr<TzqMetadataFieldsList> FFields;
 };
 
 class TSQLWithClause : public TastNodeWithList {
