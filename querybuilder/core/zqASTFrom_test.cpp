@@ -317,4 +317,38 @@ TEST(FromMetadata, SourcesLoadTheirFields) {
   EXPECT_EQ(unbound->Fields().GetCount(), 0);
 }
 
+TEST(FromMetadata, BlockStatisticsFollowTheResultFields) {
+  TMetaFixture m;
+  TzqMetadataObject* obj = m.Add("", "", "tbl");
+  for (const char* n : {"a", "b", "c", "d", "e"}) obj->GetFields().AddFieldByText(n);
+  obj->GetFields().GetField(1)->SetExpression("a + 1");  // two calculated fields among five
+  obj->GetFields().GetField(3)->SetExpression("a + 2");
+  ASSERT_TRUE(obj->GetFields().GetField(1)->IsVirtualCalculatedField());
+  obj->GetFields().Loaded = true;
+
+  std::vector<std::unique_ptr<TSQLFromSource>> v;
+  v.push_back(FromTable(&m.Ctx, "tbl"));
+  auto block = Block(&m.Ctx, {}, std::move(v));
+  TSQLFromSource* src = block->FromClause()->GetItem(0);
+  src->SetMetadataObject(obj);
+  src->LoadFields();
+  auto star = NewNode<TSQLSelectItemAllTableColumns>(&m.Ctx);
+  star->SetSourceName(NewNode<TSQLDatabaseObject>(&m.Ctx));
+  star->SourceName()->BoundSource = src;
+  block->SelectItems()->Add(std::move(star));
+  auto item = Item(&m.Ctx, Col(&m.Ctx, "q"), "z");
+  item->ResetStats();
+  auto qname = ColName(&m.Ctx, "q");
+  auto none = NewNode<TSQLQualifiedName>(&m.Ctx);
+  item->EnsureUsedColumns().AddColumn(nullptr, none.get(), qname.get(), nullptr);
+  block->SelectItems()->Add(std::move(item));
+  for (const char* n : {"a", "c", "e", "z"}) block->ResultFields().AddFieldByText(n);
+
+  block->UpdateStats();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(block->ResultFields().GetField(i)->UsedColumns().GetCount(), 1) << i;
+  // The "tbl.*" item took three result fields, so the aliased item's statistics went to the fourth.
+  ASSERT_EQ(block->ResultFields().GetField(3)->UsedColumns().GetCount(), 1);
+  EXPECT_EQ(block->ResultFields().GetField(3)->UsedColumns().GetItem(0)->ColumnName().GetSQL(), "q");
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include "TextUtils.h"
 #include "zqASTFrom.h"
 #include "zqASTNames.h"
+#include "zqASTStats.h"
+#include "zqASTUtils.h"
 #include "zqMetadata.h"
 #include "zqSQLContext.h"
 
@@ -120,6 +122,69 @@ TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx)
   FGroupByIdx = AddField(&StaticClass());
   FHavingIdx = AddField(&StaticClass());
   FOrderByIdx = AddField(&StaticClass());
+}
+
+namespace {
+
+// Every FROM source that is not a group, nested groups in order, depth first.
+void CollectSources(TSQLFromGroup* g, std::vector<TSQLFromSource*>& out) {
+  for (int i = 0; i < g->GetCount(); ++i) {
+    TSQLFromSource* s = g->GetItem(i);
+    if (auto* inner = dynamic_cast<TSQLFromGroup*>(s))
+      CollectSources(inner, out);
+    else
+      out.push_back(s);
+  }
+}
+
+int MergeStats(TzqMetadataField& into, TastNodeBase& from) {
+  int n = 0;
+  if (from.UsedObjects()) n += into.UsedObjects().Merge(*from.UsedObjects());
+  if (from.UsedColumns()) n += into.UsedColumns().Merge(*from.UsedColumns());
+  return n;
+}
+
+// The source's non-calculated fields pass their statistics to the next result fields and
+// to the item.
+int TakeSourceFields(TSQLFromSource* src, TzqMetadataFieldsList& results, int& index, TastNodeBase& item) {
+  int n = 0;
+  for (int k = 0; k < src->Fields().GetCount(); ++k) {
+    TzqMetadataField* f = src->Fields().GetField(k);
+    if (f->IsVirtualCalculatedField()) continue;
+    if (index < results.GetCount()) {
+      TzqMetadataField* r = results.GetField(index);
+      n += r->UsedObjects().Merge(f->UsedObjects()) + r->UsedColumns().Merge(f->UsedColumns());
+    }
+    n += item.EnsureUsedObjects().Merge(f->UsedObjects()) + item.EnsureUsedColumns().Merge(f->UsedColumns());
+    ++index;
+  }
+  return n;
+}
+
+}  // namespace
+
+int TSQLSubQuerySelectExpression::UpdateStats() {
+  int n = 0, index = 0;
+  TzqMetadataFieldsList& results = *FResultFields;
+  if (TSQLSelectItems* items = SelectItems()) {
+    for (int i = 0; i < items->GetCount(); ++i) {
+      TastNode* item = items->GetItem(i);
+      if (auto* e = dynamic_cast<TSQLSelectItemExpression*>(item)) {
+        bool takes = e->Alias() || dynamic_cast<TSQLExpressionColumn*>(SkipBrackets(e->Expression()));
+        if (!takes) continue;
+        if (index < results.GetCount()) n += MergeStats(*results.GetField(index), *e);
+        ++index;
+      } else if (auto* st = dynamic_cast<TSQLSelectItemAllTableColumns*>(item)) {
+        if (FromClause() && st->SourceName() && st->SourceName()->BoundSource)
+          n += TakeSourceFields(st->SourceName()->BoundSource, results, index, *st);
+      } else if (item && item->Is<TSQLSelectItemAllColumns>() && FromClause()) {
+        std::vector<TSQLFromSource*> sources;
+        CollectSources(FromClause(), sources);
+        for (auto* src : sources) n += TakeSourceFields(src, results, index, *item);
+      }
+    }
+  }
+  return n + TSQLSubQueryExpression::UpdateStats();
 }
 
 void TSQLSubQuerySelectExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
@@ -315,6 +380,16 @@ void TSQLSubQueryExpressions::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
 TSQLSubSelectStatement::TSQLSubSelectStatement(TastContext* ctx) : TSQLSubQueryExpressions(ctx) {
   FWithClauseIdx = AddField(&StaticClass());
   FOrderByIdx = AddField(&StaticClass());
+}
+
+int TSQLSubSelectStatement::UpdateStatsRecursive() {
+  int n = 0;
+  if (WithClause()) n += WithClause()->UpdateStatsRecursive();
+  TastNodeList children;
+  GetChildren(children);
+  for (auto* c : children)
+    if (c != WithClause()) n += c->UpdateStatsRecursive();
+  return n + UpdateStats();
 }
 
 void TSQLSubSelectStatement::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

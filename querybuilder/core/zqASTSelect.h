@@ -42,6 +42,8 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   ~TSQLSubQuerySelectExpression() override;
   // The block's output columns, filled by the fixup; not copied by Assign.
   TzqMetadataFieldsList& ResultFields() const { return *FResultFields; }
+  // Also passes the statistics of each output column to its result field.
+  int UpdateStats() override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSelectSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildSelectModeSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -89,6 +91,8 @@ class TSQLSubSelectStatement : public TSQLSubQueryExpressions {
   TAST_CHILD_FWD(TSQLOrderByClause, OrderBy)
  public:
   explicit TSQLSubSelectStatement(TastContext* ctx);
+  // The WITH clause first, so that the blocks using it see its statistics.
+  int UpdateStatsRecursive() override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildWithSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildUnionsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
