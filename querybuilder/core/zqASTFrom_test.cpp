@@ -351,4 +351,26 @@ TEST(FromMetadata, BlockStatisticsFollowTheResultFields) {
   EXPECT_EQ(block->ResultFields().GetField(3)->UsedColumns().GetItem(0)->ColumnName().GetSQL(), "q");
 }
 
+TEST(FromMetadata, BoundNamesCountTheirMetadata) {
+  TMetaFixture m;
+  TzqMetadataObject* obj = m.Add("", "", "tbl");
+  obj->GetFields().AddFieldByText("id");
+  obj->GetFields().Loaded = true;
+  auto src = FromTable(&m.Ctx, "tbl", "t");
+  src->SetMetadataObject(obj);
+  src->LoadFields();
+  auto col = ColName(&m.Ctx, "id");
+  col->BoundSource = src.get();
+  col->UpdateStats();
+  ASSERT_EQ(col->UsedObjects()->GetCount(), 1);
+  EXPECT_EQ(col->UsedObjects()->GetItem(0)->MetadataObject, obj);
+  ASSERT_EQ(col->UsedColumns()->GetCount(), 1);
+  EXPECT_EQ(col->UsedColumns()->GetItem(0)->MetadataField, obj->GetFields().GetField(0));
+  auto other = ColName(&m.Ctx, "other");
+  other->BoundSource = src.get();
+  other->UpdateStats();
+  ASSERT_EQ(other->UsedColumns()->GetCount(), 1);
+  EXPECT_EQ(other->UsedColumns()->GetItem(0)->MetadataField, nullptr);
+}
+
 }  // namespace

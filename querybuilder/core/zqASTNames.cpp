@@ -168,6 +168,8 @@ int AddSourceObject(TastNodeBase& node, TSQLFromSource* source) {
     if (o->WithItem) {
       return o->WithItem->UsedObjects() ? node.EnsureUsedObjects().Merge(*o->WithItem->UsedObjects()) : 0;
     }
+    if (TzqMetadataObject* mo = o->GetMetadataObject())
+      return node.EnsureUsedObjects().AddObject(mo, &mo->FullName(), alias);
     return node.EnsureUsedObjects().AddObject(nullptr, o->ObjectName(), alias);
   }
   if (auto* fn = dynamic_cast<TSQLFromFunction*>(source))
@@ -326,9 +328,13 @@ int TSQLObjectColumn::UpdateStats() {
   int n = TSQLQualifiedName::UpdateStats();
   if (!BoundSource) return n;
   n += AddSourceObject(*this, BoundSource);
-  // The sources hold no loaded fields here, so the column counts as not found among them.
   auto name = NewNode<TSQLQualifiedName>(SQLContext());
   for (int i = PartCount() - 1; i >= 0; --i) name->AppendPart(Part(i)->Clone(SQLContext()));
+  int found = BoundSource->Fields().IndexOfQualifiedName(*name);
+  if (found >= 0) {
+    TzqMetadataField* f = BoundSource->Fields().GetField(found);
+    return n + EnsureUsedObjects().Merge(f->UsedObjects()) + EnsureUsedColumns().Merge(f->UsedColumns());
+  }
   auto empty = NewNode<TSQLQualifiedName>(SQLContext());
   const TSQLQualifiedName* objectName = SourceName(BoundSource);
   n += EnsureUsedColumns().AddColumn(nullptr, objectName ? objectName : empty.get(), name.get(), nullptr);
