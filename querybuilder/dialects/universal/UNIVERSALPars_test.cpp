@@ -1,0 +1,112 @@
+#include "UNIVERSALPars.h"
+
+#include <gtest/gtest.h>
+
+#include "zqAST.h"
+#include "zqBaseSQLContext.h"
+#include "zqBaseScanner.h"
+#include "zqUniversalSynProvider.h"
+
+class UniversalParse : public ::testing::Test {
+protected:
+  TzqUniversalSyntaxProvider Provider;
+  TzqSQLContext Ctx;
+  UniversalParse() { Ctx.SetSyntaxProvider(&Provider); }
+  ~UniversalParse() override { Ctx.SetSyntaxProvider(nullptr); }
+  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st) {
+    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(0));
+  }
+  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
+  bool Parses(const std::string& text) {
+    try {
+      Ctx.ParseSelectStatement(text);
+      return true;
+    } catch (const EzqSQLError&) {
+      return false;
+    }
+  }
+};
+
+TEST_F(UniversalParse, AcceptedAndRejected) {
+  struct {
+    const char* Text;
+    bool Ok;
+  } cases[] = {
+      {"select", true},
+      {"select * from", true},
+      {"select * from where a = 1", true},
+      {"select a b, c as d, 'x' e, f = g + 1 from t", true},
+      {"select t.* from t", true},
+      {"select t . * from t", false},
+      {"select * from a join b join c on c.x = b.x on b.y = a.y", true},
+      {"select * from (select 1 x)", false},
+      {"select * from (select 1 x) q", true},
+      {"select [a b], `c`, \"d\" from [my table]", true},
+      {"select user from t", true},
+      {"select count(*), count(distinct a), f(a > 1, 2) from t", true},
+      {"select f(1, a > 1) from t", false},
+      {"select 1;", true},
+      {"select 1;;", false},
+      {"select 1 union all select 2 order by 1", true},
+      {"select ~ 5, ~5 from t", true},
+      {"select * from f(1, 2) g", true},
+      {"select * from f()", true},
+      {"select * from (a join b on a.x = b.x)", true},
+      {"select * from t where a = @p and b = :q and c = ? and d = @1", true},
+      {"select extract(year from d) from t", false},
+      {"select left(a, 2), microsecond(t) from t", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parses(c.Text), c.Ok) << c.Text;
+}
+
+TEST_F(UniversalParse, QuotedIdentifiersOfAllThreeStyles) {
+  auto st = Ctx.ParseSelectStatement("select [a]]b], `c``d`, \"e\"\"f\" from [my table]");
+  auto* items = Block(*st)->SelectItems();
+  ASSERT_EQ(items->GetCount(), 3);
+  const char* expected[] = {"a]b", "c`d", "e\"f"};
+  for (int i = 0; i < 3; ++i) {
+    auto* e = dynamic_cast<TSQLSelectItemExpression*>(items->GetItem(i));
+    ASSERT_TRUE(e);
+    auto* col = dynamic_cast<TSQLExpressionColumn*>(e->Expression());
+    ASSERT_TRUE(col);
+    auto* id = dynamic_cast<TastTokenIdentifier*>(col->Column()->Part(0));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->Text(), expected[i]);
+    EXPECT_TRUE(id->CaseSensitive());
+  }
+}
+
+TEST_F(UniversalParse, ParametersConditionsAndFunctions) {
+  auto e = Ctx.ParseExpression("@p");
+  auto* p = dynamic_cast<TSQLExpressionParameter*>(e.get());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->Marker()->Text(), "@");
+  EXPECT_EQ(p->ParameterName()->Text(), "p");
+  e = Ctx.ParseExpression("f(a > 1, 2)");
+  auto* f = dynamic_cast<TSQLExpressionFunction*>(e.get());
+  ASSERT_TRUE(f);
+  e = Ctx.ParseExpression("upper(a)");
+  ASSERT_TRUE(dynamic_cast<TSQLExpressionFunction*>(e.get()));
+  EXPECT_EQ(Print(e.get()), "Upper(a)");
+  e = Ctx.ParseExpression("count(*)");
+  ASSERT_TRUE(dynamic_cast<TSQLExpressionAggregate*>(e.get()));
+  auto c = Ctx.ParseCondition("= True", false);
+  ASSERT_TRUE(c);
+  auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(c.get());
+  ASSERT_TRUE(bin);
+  EXPECT_EQ(bin->Expression(), nullptr);
+  for (const char* cell : {"= 5", "<> 'a'", "Is Not Null", "Not Like 'a%'", "Between 1 And 2", "In (1, 2)"}) {
+    EXPECT_NE(Ctx.ParseCondition(cell, false), nullptr) << cell;
+    EXPECT_EQ(Ctx.ParseCondition(cell, true), nullptr) << cell;
+  }
+}
+
+TEST_F(UniversalParse, RoundTripWithQuotedNames) {
+  const char* texts[] = {"select a, \"b c\" from t where x = 1", "select * from a left outer join b on a.x = b.x"};
+  for (const char* t : texts) {
+    auto st = Ctx.ParseSelectStatement(t);
+    const std::string once = Print(st.get());
+    auto again = Ctx.ParseSelectStatement(once);
+    EXPECT_EQ(Print(again.get()), once) << t;
+  }
+}
