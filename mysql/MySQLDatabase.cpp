@@ -1,0 +1,169 @@
+#include "MySQLDatabase.h"
+
+#include "ADOBatchSql.h"
+#include "MySQLServer.h"
+#include "MySQLTables.h"
+#include "TextUtils.h"
+
+TMyCatalogDatabase::TMyCatalogDatabase()
+    : FProcedures(std::make_unique<TMyProcedures>(this)),
+      FFunctions(std::make_unique<TMyFunctions>(this)),
+      FViews(std::make_unique<TMyViews>(this)),
+      FEvents(std::make_unique<TMyEvents>(this)),
+      FTriggerList(std::make_unique<TMyTriggerList>(this)),
+      FCollations(std::make_unique<TMyCollations>(this)) {}
+
+TMyCatalogDatabase::~TMyCatalogDatabase() {
+  FDestroying = true;
+  FTriggers.clear();
+  FCollations.reset();
+  FTriggerList.reset();
+  FEvents.reset();
+  FViews.reset();
+  FFunctions.reset();
+  FProcedures.reset();
+}
+
+TMyTriggers* TMyCatalogDatabase::GetTableTriggers(const std::string& tableName, bool refresh) {
+  if (GetConnected()) MyTables().RefreshNamesIfNeeded();
+  TMyTable* table = MyTables().FindByName(tableName);
+  if (!table) return nullptr;
+  auto& slot = FTriggers[table->Name()];
+  if (!slot) slot = std::make_unique<TMyTriggers>(this, table->Name());
+  if (refresh) slot->Refresh();
+  return slot.get();
+}
+
+bool TMyCatalogDatabase::GetModified() const {
+  return TMyDatabase::GetModified() || FProcedures->GetModified() || FFunctions->GetModified() ||
+         FViews->GetModified() || FEvents->GetModified();
+}
+
+void TMyCatalogDatabase::SetModified(bool value) {
+  TMyDatabase::SetModified(value);
+  FProcedures->SetModified(value);
+  FFunctions->SetModified(value);
+  FViews->SetModified(value);
+  FEvents->SetModified(value);
+}
+
+void TMyCatalogDatabase::DoRefresh() {
+  TMyDatabase::DoRefresh();
+  FFunctions->Refresh();
+  FProcedures->Refresh();
+  FViews->Refresh();
+  FEvents->Refresh();
+  FTriggerList->Refresh();
+  FCollations->Refresh();
+}
+
+void TMyCatalogDatabase::RefreshModifiedItems(TMetaCollection& collection) {
+  if (!collection.GetModified()) return;
+  int modified = 0;
+  for (int i = 0; i < collection.Count(); ++i)
+    if (collection.GetItem(i)->GetModified()) ++modified;
+  if (modified == 0) {
+    collection.RefreshNames();
+  } else if (collection.Count() != collection.RefreshCount || collection.Count() / modified < 10) {
+    collection.Refresh();
+  } else {
+    for (int i = 0; i < collection.Count(); ++i)
+      if (collection.GetItem(i)->GetModified()) collection.GetItem(i)->Refresh();
+  }
+}
+
+void TMyCatalogDatabase::CancelChanges() {
+  RefreshModifiedItems(Tables());
+  RefreshModifiedItems(*FFunctions);
+  RefreshModifiedItems(*FProcedures);
+  RefreshModifiedItems(*FViews);
+  RefreshModifiedItems(*FEvents);
+  RefreshModifiedItems(Reports());
+  AddModification(mk::Cancelled);
+}
+
+std::string TMyCatalogDatabase::GetCreateSQL() const {
+  std::string out = "CREATE DATABASE " + QuoteMyName(GetName(), this);
+  const std::string clause = GetCharsetClause();
+  if (!clause.empty()) out += "\r\n" + clause;
+  return out + ";";
+}
+
+std::string TMyCatalogDatabase::GetAlterSQL() const {
+  std::vector<std::string> pieces;
+  const std::string clause = GetCharsetClause();
+  const TModifyList& list = ChangeList();
+  for (int i = 0; i < list.Count(); ++i) {
+    const TModifyItem* r = list[i];
+    switch (r->Kind) {
+      case mk::Created: {
+        const int32_t v = GetConnected() ? ServerVersion() : 40001;
+        pieces.push_back("CREATE DATABASE " + QuoteMySQLName(GetName(), Variant(v)) +
+                         (clause.empty() ? std::string() : "\r\n" + clause) + ";");
+        break;
+      }
+      case mk::Dropped:
+        pieces.push_back("DROP DATABASE " + QuoteMyName(GetName(), this) + ";");
+        break;
+      case mk::Altered:
+        if (SupportsAlterDatabase())
+          pieces.push_back("ALTER DATABASE " + QuoteMySQLName(GetName(), Variant(ServerVersion())) +
+                           (clause.empty() ? std::string() : "\r\n" + clause) + ";");
+        break;
+      case mk::PendingStatement:
+        if (!r->Text.empty()) pieces.push_back(r->Text);
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::string> objects;
+  for (int i = 0; i < Tables().Count(); ++i)
+    if (Tables().GetItem(i)->GetModified()) {
+      const std::string s = Tables().GetItem(i)->GetAlterSQL();
+      if (!s.empty()) objects.push_back(s);
+    }
+  std::string out = JoinStrings(pieces, "\r\n");
+  const std::string tail = JoinStrings(objects, "\r\n");
+  if (!out.empty() && !tail.empty()) out += "\r\n";
+  return out + tail;
+}
+
+void TMyCatalogDatabase::ApplyChanges() {
+  TModifyList& list = ChangeList();
+  const int created = list.IndexOfKind(mk::Created);
+  if (created >= 0) {
+    CreateDatabaseOnServer();
+    list.Delete(created);
+  } else {
+    const std::string sql = GetAlterSQL();
+    if (!Trim(sql).empty()) ExecuteScript(sql);
+  }
+  TMetaObject::ApplyChanges();
+}
+
+void TMyCatalogDatabase::CreateDatabaseOnServer() {
+  auto host = std::make_unique<TMyHost>();
+  ApplyToHost(host.get());
+  try {
+    if (!host->GetConnected()) host->Connect();
+    host->CreateDatabase(GetName(), DatabaseCharset(), DatabaseCollation());
+  } catch (...) {
+    if (host->GetConnected()) host->Disconnect();
+    throw;
+  }
+  if (host->GetConnected()) host->Disconnect();
+}
+
+void TMyCatalogDatabase::ReadCollationList() { FCollations->Refresh(); }
+
+void TMyCatalogDatabase::ClearServerObjectCollections() {
+  if (FDestroying) return;
+  FTriggers.clear();
+  FProcedures->Clear();
+  FFunctions->Clear();
+  FViews->Clear();
+  FEvents->Clear();
+  FTriggerList->Clear();
+  FCollations->Clear();
+}

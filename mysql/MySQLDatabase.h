@@ -1,0 +1,55 @@
+#pragma once
+// The catalogue side of a MySQL database: a TMyDatabase that owns the server
+// objects defined by statement texts (procedures, functions, views, events,
+// the table triggers and the trigger list) and the collations, reads them in
+// order, and builds and applies the database's own statements. Owned by its
+// creator or its collection; one thread at a time.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "MySQLMeta.h"
+#include "MySQLRoutines.h"
+#include "MySQLTriggers.h"
+#include "MySQLViews.h"
+
+class TMyCatalogDatabase : public TMyDatabase, public IMyObjectCatalog {
+public:
+  TMyCatalogDatabase();
+  ~TMyCatalogDatabase() override;
+  std::string ClassName() const override { return "TMyCatalogDatabase"; }
+
+  TMyProcedures& Procedures() override { return *FProcedures; }
+  TMyFunctions& Functions() override { return *FFunctions; }
+  TMyViews& Views() override { return *FViews; }
+  TMyEvents& Events() { return *FEvents; }
+  TMyTriggerList& TriggerList() { return *FTriggerList; }
+  TMyCollations& Collations() { return *FCollations; }
+  // The triggers of the named table; read in full first when refresh is set.
+  // Null when the database has no such table.
+  TMyTriggers* GetTableTriggers(const std::string& tableName, bool refresh);
+
+  bool GetModified() const override;
+  void SetModified(bool value) override;
+  void DoRefresh() override;
+  void CancelChanges() override;
+  std::string GetCreateSQL() const override;
+  // The database's own pieces, then the ALTER texts of modified tables.
+  std::string GetAlterSQL() const override;
+  void ApplyChanges() override;
+  void CreateDatabaseOnServer();
+
+protected:
+  void ReadCollationList() override;
+  void ClearServerObjectCollections() override;
+
+private:
+  static void RefreshModifiedItems(TMetaCollection& collection);
+  std::unique_ptr<TMyProcedures> FProcedures;
+  std::unique_ptr<TMyFunctions> FFunctions;
+  std::unique_ptr<TMyViews> FViews;
+  std::unique_ptr<TMyEvents> FEvents;
+  std::unique_ptr<TMyTriggerList> FTriggerList;
+  std::unique_ptr<TMyCollations> FCollations;
+  std::map<std::string, std::unique_ptr<TMyTriggers>> FTriggers;  // by table name
+};
