@@ -54,7 +54,11 @@ bool HoldsLowerName(const C& collection, const std::string& name) {
   return false;
 }
 
-void InstallDependencyFinder() {
+bool IsKeywordText(const TToken& t, const char* word) { return t.Is(tkKeyword) && SameText(t.Text, word); }
+
+}  // namespace
+
+void InstallMyDependencyFinder() {
   static const bool installed = [] {
     SetMyDependencyFinder([](TMetaObject* item, TMyDatabase* db, uint8_t kindFilter, TMyDepList& result) {
       GetDefinitionDependencies(&result, item, db, kindFilter);
@@ -64,9 +68,15 @@ void InstallDependencyFinder() {
   (void)installed;
 }
 
-bool IsKeywordText(const TToken& t, const char* word) { return t.Is(tkKeyword) && SameText(t.Text, word); }
-
-}  // namespace
+void FindDefinitionUsers(TMyDepList& usedBy, TMyDatabase* database, const std::string& objectName,
+                         uint8_t objectKind) {
+  IMyObjectCatalog* catalog = CatalogOf(database);
+  if (!catalog) return;
+  InstallMyDependencyFinder();
+  FindMyDependents(usedBy, catalog->Views(), database, 6, 0, objectName, objectKind);
+  FindMyDependents(usedBy, catalog->Functions(), database, 5, 5, objectName, objectKind);
+  FindMyDependents(usedBy, catalog->Procedures(), database, 3, 3, objectName, objectKind);
+}
 
 // ---- parameters ----
 
@@ -519,10 +529,9 @@ void TMyFunction::GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool ref
   // every object the definition uses, each once
   GetDefinitionDependencies(&uses, this, db, 9);
   if (IMyObjectCatalog* catalog = CatalogOf(db)) {
-    InstallDependencyFinder();
+    InstallMyDependencyFinder();
     FindMyDependents(usedBy, catalog->Procedures(), db, 3, 3, FName, 5);
   }
-  GetDefinitionDependencies(&usedBy, this, db, 5);
 }
 
 // ---- collections ----

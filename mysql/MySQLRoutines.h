@@ -205,6 +205,11 @@ public:
 // cannot be parsed.
 void GetDefinitionDependencies(TMyDepList* list, TMetaObject* item, TMyDatabase* database, uint8_t excludeKind);
 
+// Makes GetDefinitionDependencies the dependency finder of FindMyDependents.
+void InstallMyDependencyFinder();
+// The users of an object among the catalogue's views, functions and procedures.
+void FindDefinitionUsers(TMyDepList& usedBy, TMyDatabase* database, const std::string& objectName, uint8_t objectKind);
+
 // The items in an order in which they can be created: each after the items of
 // the list its definition uses. Items caught in a cycle come last, in list order.
 std::vector<TMyMetaItem*> OrderByDefinitionDependencies(const std::vector<TMyMetaItem*>& items,

@@ -113,6 +113,14 @@ TEST_F(MySQLRoutinesServer, RoutinesReadBackRecreatedAndOrdered) {
   TMyDepList viewUses;
   GetDefinitionDependencies(&viewUses, db->Views().FindByName("v_top"), db.get(), 9);
   EXPECT_EQ(Names(viewUses), (std::vector<std::string>{"6:tv_mydef_routines.v_items"}));
+  TMyDepList itemsUsedBy, itemsUses;
+  db->Views().FindByName("v_items")->GetDependencies(itemsUsedBy, itemsUses, false);
+  EXPECT_EQ(Names(itemsUsedBy), (std::vector<std::string>{"6:tv_mydef_routines.v_top"}));
+  EXPECT_EQ(Names(itemsUses), (std::vector<std::string>{"0:tv_mydef_routines.items", "5:tv_mydef_routines.price_of"}));
+  TMyDepList fnUsedBy, fnUses;
+  db->Functions().FindByName("price_of")->GetDependencies(fnUsedBy, fnUses, false);
+  EXPECT_EQ(Names(fnUsedBy), (std::vector<std::string>{"3:tv_mydef_routines.report"}));
+  EXPECT_EQ(Names(fnUses), (std::vector<std::string>{"0:tv_mydef_routines.items"}));
 
   // An order in which they can be created, and the texts recreate them.
   std::vector<TMyMetaItem*> all = {db->Views().FindByName("v_top"), db->Views().FindByName("v_items"), report,

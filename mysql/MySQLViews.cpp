@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "MetaFunx.h"
+#include "MySQLRoutines.h"
 #include "TextUtils.h"
 #include "uTokenizer.h"
 
@@ -287,8 +288,12 @@ std::string TMyView::GetAlterSQL() const {
   return TrimStatementEnd(text) + ";";
 }
 
-void TMyView::GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool refreshFirst) {
-  TMyMetaItem::GetDependencies(usedBy, uses, refreshFirst);
+void TMyView::GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool) {
+  TMyDatabase* db = GetMyDatabase();
+  if (!db || !GetParentObject()) return;
+  // what the view uses, each once; then the views and routines that use it
+  GetDefinitionDependencies(&uses, this, db, 9);
+  FindDefinitionUsers(usedBy, db, FName, 6);
 }
 
 void TMyViews::Read(bool namesOnly) {
