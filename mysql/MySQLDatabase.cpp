@@ -6,7 +6,8 @@
 #include "TextUtils.h"
 
 TMyCatalogDatabase::TMyCatalogDatabase()
-    : FProcedures(std::make_unique<TMyProcedures>(this)),
+    : FUDFs(std::make_unique<TMyUDFs>(this)),
+      FProcedures(std::make_unique<TMyProcedures>(this)),
       FFunctions(std::make_unique<TMyFunctions>(this)),
       FViews(std::make_unique<TMyViews>(this)),
       FEvents(std::make_unique<TMyEvents>(this)),
@@ -22,6 +23,7 @@ TMyCatalogDatabase::~TMyCatalogDatabase() {
   FViews.reset();
   FFunctions.reset();
   FProcedures.reset();
+  FUDFs.reset();
 }
 
 TMyTriggers* TMyCatalogDatabase::GetTableTriggers(const std::string& tableName, bool refresh) {
@@ -35,12 +37,13 @@ TMyTriggers* TMyCatalogDatabase::GetTableTriggers(const std::string& tableName, 
 }
 
 bool TMyCatalogDatabase::GetModified() const {
-  return TMyDatabase::GetModified() || FProcedures->GetModified() || FFunctions->GetModified() ||
+  return TMyDatabase::GetModified() || FUDFs->GetModified() || FProcedures->GetModified() || FFunctions->GetModified() ||
          FViews->GetModified() || FEvents->GetModified();
 }
 
 void TMyCatalogDatabase::SetModified(bool value) {
   TMyDatabase::SetModified(value);
+  FUDFs->SetModified(value);
   FProcedures->SetModified(value);
   FFunctions->SetModified(value);
   FViews->SetModified(value);
@@ -49,6 +52,7 @@ void TMyCatalogDatabase::SetModified(bool value) {
 
 void TMyCatalogDatabase::DoRefresh() {
   TMyDatabase::DoRefresh();
+  FUDFs->Refresh();
   FFunctions->Refresh();
   FProcedures->Refresh();
   FViews->Refresh();
@@ -74,6 +78,7 @@ void TMyCatalogDatabase::RefreshModifiedItems(TMetaCollection& collection) {
 
 void TMyCatalogDatabase::CancelChanges() {
   RefreshModifiedItems(Tables());
+  RefreshModifiedItems(*FUDFs);
   RefreshModifiedItems(*FFunctions);
   RefreshModifiedItems(*FProcedures);
   RefreshModifiedItems(*FViews);
@@ -123,6 +128,11 @@ std::string TMyCatalogDatabase::GetAlterSQL() const {
       const std::string s = Tables().GetItem(i)->GetAlterSQL();
       if (!s.empty()) objects.push_back(s);
     }
+  for (int i = 0; i < FUDFs->Count(); ++i)
+    if (FUDFs->GetItem(i)->GetModified()) {
+      const std::string s = FUDFs->GetItem(i)->GetAlterSQL();
+      if (!s.empty()) objects.push_back(s);
+    }
   std::string out = JoinStrings(pieces, "\r\n");
   const std::string tail = JoinStrings(objects, "\r\n");
   if (!out.empty() && !tail.empty()) out += "\r\n";
@@ -160,10 +170,24 @@ void TMyCatalogDatabase::ReadCollationList() { FCollations->Refresh(); }
 void TMyCatalogDatabase::ClearServerObjectCollections() {
   if (FDestroying) return;
   FTriggers.clear();
+  FUDFs->Clear();
   FProcedures->Clear();
   FFunctions->Clear();
   FViews->Clear();
   FEvents->Clear();
   FTriggerList->Clear();
   FCollations->Clear();
+}
+
+void TMyDatabases::GetHostList(TStringList& strings, bool alwaysWithPort) const {
+  strings.Clear();
+  for (int i = 0; i < Count(); ++i) {
+    const TMetaDatabase* db = TMetaDatabases::GetItem(i);
+    const std::string port = db->GetPort();
+    const std::string entry = !alwaysWithPort && port == "3306" ? db->GetHost() : db->GetHost() + ":" + port;
+    if (strings.IndexOf(entry) >= 0) continue;
+    int64_t n = 0;
+    if (!TryStrToInt64(port, n)) n = 3306;
+    strings.AddObject(entry, reinterpret_cast<void*>(static_cast<intptr_t>(n)));
+  }
 }

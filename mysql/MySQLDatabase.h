@@ -11,6 +11,7 @@
 #include "MySQLMeta.h"
 #include "MySQLRoutines.h"
 #include "MySQLTriggers.h"
+#include "MySQLUDFs.h"
 #include "MySQLViews.h"
 
 class TMyCatalogDatabase : public TMyDatabase, public IMyObjectCatalog {
@@ -19,6 +20,7 @@ public:
   ~TMyCatalogDatabase() override;
   std::string ClassName() const override { return "TMyCatalogDatabase"; }
 
+  TMyUDFs& UDFs() { return *FUDFs; }
   TMyProcedures& Procedures() override { return *FProcedures; }
   TMyFunctions& Functions() override { return *FFunctions; }
   TMyViews& Views() override { return *FViews; }
@@ -45,6 +47,7 @@ protected:
 
 private:
   static void RefreshModifiedItems(TMetaCollection& collection);
+  std::unique_ptr<TMyUDFs> FUDFs;
   std::unique_ptr<TMyProcedures> FProcedures;
   std::unique_ptr<TMyFunctions> FFunctions;
   std::unique_ptr<TMyViews> FViews;
@@ -52,4 +55,25 @@ private:
   std::unique_ptr<TMyTriggerList> FTriggerList;
   std::unique_ptr<TMyCollations> FCollations;
   std::map<std::string, std::unique_ptr<TMyTriggers>> FTriggers;  // by table name
+};
+
+// The databases of the repository, made as catalogue databases.
+class TMyDatabases : public TManagerDatabases {
+public:
+  explicit TMyDatabases(TPersistent* owner) : TManagerDatabases(owner, TMetaItemClass::Of<TMyCatalogDatabase>()) {}
+  std::string ClassName() const override { return "TMyDatabases"; }
+  TMyCatalogDatabase* Add() { return static_cast<TMyCatalogDatabase*>(AddNew()); }
+  TMyCatalogDatabase* GetItem(int index) const { return static_cast<TMyCatalogDatabase*>(TCollection::GetItem(index)); }
+  // "host" or "host:port" per database, each once, the port as the entry's object.
+  void GetHostList(TStringList& strings, bool alwaysWithPort) const override;
+};
+
+// The MySQL repository: holds the MySQL databases of the program.
+class TMyRepository : public TMetaRepository {
+public:
+  std::string ClassName() const override { return "TMyRepository"; }
+  TMyDatabases& MyDatabases() { return static_cast<TMyDatabases&>(Databases()); }
+
+protected:
+  std::unique_ptr<TMetaDatabases> CreateDatabases() override { return std::make_unique<TMyDatabases>(this); }
 };
