@@ -376,6 +376,13 @@ void TMyDatabase::InitHost(THost* host) {
   my->UseTransactions = UseTransactions && SupportsTransactions();
 }
 
+std::string TMyDatabase::GetCharsetClause() const {
+  if (FDatabaseCharset.empty()) return {};
+  std::string out = "    CHARACTER SET " + MySQLStringLiteral(FDatabaseCharset);
+  if (!FDatabaseCollation.empty()) out += "\r\n    COLLATE " + MySQLStringLiteral(FDatabaseCollation);
+  return out;
+}
+
 bool TMyDatabase::IsTableTypeAvailable(TMyTableType tableType) const {
   if (!IsTableTypeSupported(tableType, this)) return false;
   if (GetConnected() && SupportsShowEngines() && FEngines.Count() > 0) {

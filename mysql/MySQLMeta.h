@@ -137,6 +137,9 @@ public:
   bool InTransaction() const;
   void SetInTransaction(bool start);
   bool IsTableTypeAvailable(TMyTableType tableType) const;
+  // "    CHARACTER SET '...'" and, with a collation, CRLF "    COLLATE '...'"; empty without
+  // a database character set.
+  std::string GetCharsetClause() const;
 
   // Version predicates (false for every threshold while ServerVersion is 0).
   bool SupportsMinMaxRows() const { return V(32200); }

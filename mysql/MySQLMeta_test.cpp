@@ -237,6 +237,8 @@ TEST_F(MySQLServerTest, ConnectReadsServerFacts) {
   EXPECT_TRUE(db->IsTableTypeAvailable(TMyTableType::myttInnoDB));
   EXPECT_FALSE(db->IsTableTypeAvailable(TMyTableType::myttExample));
   EXPECT_FALSE(db->DatabaseCharset().empty());
+  EXPECT_EQ(db->GetCharsetClause(), "    CHARACTER SET '" + db->DatabaseCharset() + "'\r\n    COLLATE '" +
+                                        db->DatabaseCollation() + "'");
   EXPECT_EQ(Column(*db, "SELECT @@character_set_connection"), std::vector<std::string>{"utf8mb4"});
   EXPECT_EQ(Column(*db, "SELECT @@session.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'"), std::vector<std::string>{"0"});
   db->Disconnect();
