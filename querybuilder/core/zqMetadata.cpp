@@ -5,6 +5,7 @@
 #include "zqBaseSyntaxProvider.h"
 #include "zqMetadataContainer.h"
 #include "zqQBLocalizer.h"
+#include "zqQueryFixup.h"
 
 std::string zqMsgNoSyntaxProvider() {
   return GetQBLocalizer().GetString("zqQBNoSyntaxProvider", "Syntax provider is not specified");
@@ -627,14 +628,18 @@ void TzqMetadataObject::EnsureFieldsLoaded() {
     TzqUpdateScope update(*this);
     if (FContainer && FContainer->OnObjectMetadataLoading) FContainer->OnObjectMetadataLoading(FContainer, this);
     if (FExpressionTree) {
-      // The output fields of a virtual object come from binding its FROM source, which the
-      // syntax tree does not offer yet.
-      throw Exception("The fields of the virtual object " + GetNameStr() + " cannot be loaded from its expression");
+      PrepareAndFixup(FExpressionTree.get());
+      SetFields(FExpressionTree->Fields());
+      TzqMetadataFieldsList& fields = GetFields();
+      for (int i = fields.GetCount() - 1; i >= 0; --i)
+        if (fields.GetField(i)->IsVirtualCalculatedField()) fields.Delete(i);
+      fields.Loaded = true;
+    } else {
+      TzqSQLContext* ctx = SQLContext();
+      if (!ctx->SyntaxProvider()) throw Exception(zqMsgNoSyntaxProvider());
+      if (!ctx->MetadataProvider()) throw Exception(zqMsgNoMetadataProvider());
+      LoadFields();
     }
-    TzqSQLContext* ctx = SQLContext();
-    if (!ctx->SyntaxProvider()) throw Exception(zqMsgNoSyntaxProvider());
-    if (!ctx->MetadataProvider()) throw Exception(zqMsgNoMetadataProvider());
-    LoadFields();
   }
   if (FContainer && FContainer->OnObjectMetadataLoaded) FContainer->OnObjectMetadataLoaded(FContainer, this);
 }
