@@ -11,7 +11,11 @@
 %define api.prefix {mydef}
 %define parse.error verbose
 %token-table
-%expect 150
+/* Every shift/reduce conflict is resolved by shifting, which reads the longest
+   construct: an operator after an operand, a type's length or character set, a
+   clause that may follow a statement nested in an event body. A change to the
+   grammar that adds one makes the build fail until the count is checked. */
+%expect 154
 
 %code {
 static int mydeflex(void);
@@ -2184,6 +2188,32 @@ sp_proc_stmt:
   | KW_PREPARE ident KW_FROM expr
   | KW_EXECUTE ident opt_using_vars
   | KW_DEALLOCATE KW_PREPARE ident
+  | signal_stmt
+  ;
+
+/* SIGNAL and RESIGNAL: their words are not keywords of the lexer. */
+signal_stmt:
+    IDENT opt_signal_value opt_signal_set
+  ;
+
+opt_signal_value:
+    %empty
+  | KW_SQLSTATE opt_value_kw TEXT_STRING
+  | ident
+  ;
+
+opt_signal_set:
+    %empty
+  | KW_SET signal_item_list
+  ;
+
+signal_item_list:
+    signal_item
+  | signal_item_list ',' signal_item
+  ;
+
+signal_item:
+    ident EQ expr
   ;
 
 label:

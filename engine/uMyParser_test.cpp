@@ -112,6 +112,25 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        {"1:t", "1:u"}},
       {"drop view and function", "DROP VIEW IF EXISTS v1, v2", {"1:v1", "1:v2"}},
       {"drop function", "DROP FUNCTION db.f", {"4:db.f"}},
+      {"signal and resignal in a handler",
+       "CREATE PROCEDURE chk(IN q INT) BEGIN\n"
+       "  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;\n"
+       "  START TRANSACTION;\n"
+       "  IF q < 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'negative', MYSQL_ERRNO = 1001; END IF;\n"
+       "  IF NOT EXISTS (SELECT 1 FROM stock WHERE qty >= q) THEN SIGNAL no_stock; END IF;\n"
+       "  CREATE TEMPORARY TABLE tmp AS SELECT * FROM stock;\n"
+       "  DROP TEMPORARY TABLE IF EXISTS tmp;\n"
+       "  COMMIT;\n"
+       "END",
+       {"3:chk", "1:stock", "1:tmp"}},
+      {"server's view text with functions and casts",
+       "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`%` SQL SECURITY INVOKER VIEW `v` AS select "
+       "cast(`t`.`a` as char charset utf8mb4) AS `c`,current_timestamp() AS `now`,if(`t`.`b` is null,0,1) AS `f`,"
+       "convert(`t`.`s` using latin1) AS `s`,timestampdiff(DAY,`t`.`d`,curdate()) AS `age`,"
+       "count(distinct `t`.`a`) AS `n`,substr(`t`.`s`,1,2) AS `p` "
+       "from (`t` left join `u` on(`u`.`id` = `t`.`a`)) where `t`.`d` > curdate() - interval 1 day "
+       "group by `t`.`a` order by `t`.`a` desc limit 10",
+       {"1:t", "1:u", "1:v"}},
       {"keyword names as columns", "SELECT status, name, comment, date, type, `key` FROM data", {"1:data"}},
   };
   for (const auto& c : cases) {
