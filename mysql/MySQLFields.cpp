@@ -266,6 +266,9 @@ std::string TMyField::GetCreateSQL() const {
     out += Format("(%d)", Size());
   } else if (MyFieldTypeIsEnumOrSet(FFieldType)) {
     out += FValues;
+  } else if ((FFieldType == T::myftDateTime || FFieldType == T::myftTime) && Size() > 0 &&
+             (v < 0 || v >= 50604)) {
+    out += Format("(%d)", Size());  // fractional seconds: dropping them would cut the stored values
   }
   if (MyFieldTypeHasCharset(FFieldType) && !FCollation.empty() && v >= 40100) out += " COLLATE " + FCollation;
   auto flag = [&](F f) { return FFlags.Has(f) && IsFlagAllowed(f); };
@@ -283,9 +286,12 @@ std::string TMyField::GetCreateSQL() const {
       out += " DEFAULT ''";
     } else if (FFieldType == T::myftBit) {
       out += " DEFAULT " + FDefaultValue;
-    } else if (FFieldType == T::myftTimestamp &&
-               (UpperCase(FDefaultValue).find("TIMESTAMP") != std::string::npos || SameText(FDefaultValue, "NULL") ||
-                FDefaultValue == "0")) {
+    } else if ((FFieldType == T::myftTimestamp &&
+                (UpperCase(FDefaultValue).find("TIMESTAMP") != std::string::npos || SameText(FDefaultValue, "NULL") ||
+                 FDefaultValue == "0")) ||
+               (FFieldType == T::myftDateTime && StartsText("CURRENT_TIMESTAMP", FDefaultValue))) {
+      // CURRENT_TIMESTAMP stays a keyword (DATETIME columns take it on newer servers).
+
       out += " DEFAULT " + FDefaultValue;
     } else {
       out += " DEFAULT " + MySQLStringLiteral(FDefaultValue);

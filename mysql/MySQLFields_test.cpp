@@ -118,6 +118,8 @@ TEST(MySQLFields, TypeTextsReadAndWriteBack) {
       {"longblob", "NO", nullptr, nullptr, "`c` LONGBLOB NOT NULL"},
       {"timestamp", "NO", "current_timestamp()", nullptr, "`c` TIMESTAMP NOT NULL DEFAULT current_timestamp()"},
       {"datetime", "YES", "2000-01-01 00:00:00", nullptr, "`c` DATETIME DEFAULT '2000-01-01 00:00:00'"},
+      {"datetime(3)", "NO", "current_timestamp(3)", nullptr, "`c` DATETIME(3) NOT NULL DEFAULT current_timestamp(3)"},
+      {"time(6)", "YES", nullptr, nullptr, "`c` TIME(6) DEFAULT NULL"},
       {"bit(8)", "YES", "b'101'", nullptr, "`c` BIT(8) DEFAULT 5"},
       {"varchar(5)", "YES", "O'Re\\il", nullptr, "`c` VARCHAR(5) DEFAULT 'O''Re\\\\il'"},
       {"year(4)", "YES", nullptr, nullptr, "`c` YEAR(4) DEFAULT NULL"},
@@ -221,14 +223,14 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
       " e ENUM('a','b,c','it''s') DEFAULT 'b,c', s SET('x','y') NOT NULL DEFAULT '',\n"
       " v VARCHAR(30) COLLATE latin1_bin DEFAULT 'q\\\\z', c CHAR(3) NOT NULL DEFAULT '',\n"
       " t TEXT COLLATE utf8mb4_unicode_ci, b BLOB, ts TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-      " dt DATETIME DEFAULT '2000-01-01 00:00:00', bt BIT(8) DEFAULT b'101', y YEAR, vb VARBINARY(8),\n"
+      " dt DATETIME DEFAULT '2000-01-01 00:00:00', dn DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3), tm TIME(6), bt BIT(8) DEFAULT b'101', y YEAR, vb VARBINARY(8),\n"
       " `select` INT UNIQUE)");
   TMyTables& tables = db.MyTables();
   tables.Refresh();
   TMyTable* src = tables.FindByName("src `x` select");
   ASSERT_NE(src, nullptr);
   TMyFields& fields = src->MyFields();
-  ASSERT_EQ(fields.Count(), 16);
+  ASSERT_EQ(fields.Count(), 18);
   EXPECT_EQ(fields.GetItem(0)->Name(), "id");
   EXPECT_EQ(fields.GetItem(0)->GetComment(), "key 'c'");
   EXPECT_EQ(fields.FindByName("e")->DefaultValue(), "b,c");
