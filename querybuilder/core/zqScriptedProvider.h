@@ -47,6 +47,21 @@ private:
   bool FActive = false;
 };
 
+// Fails when opened, as a statement the server rejects does.
+class TFailingDataSet : public TDataSet {
+public:
+  explicit TFailingDataSet(std::string message) : FMessage(std::move(message)) {}
+  void Open() override { throw Exception(FMessage); }
+  void Close() override {}
+  bool Active() const override { return false; }
+  void First() override {}
+  void Next() override {}
+  bool Eof() const override { return true; }
+
+private:
+  std::string FMessage;
+};
+
 struct TRecordedResult {
   std::vector<std::string> Columns;  // text columns unless named in Types
   std::vector<std::vector<Variant>> Rows;
@@ -74,10 +89,10 @@ public:
         if (r == name)
           return std::make_unique<TRecordedDataSet>(std::vector<std::pair<std::string, TFieldType>>{{"dummy_value", TFieldType::ftInteger}},
                                                     std::vector<std::vector<Variant>>{});
-      throw Exception("no such table: " + name);
+      return std::make_unique<TFailingDataSet>("no such table: " + name);
     }
     auto it = Results.find(sql);
-    if (it == Results.end()) throw Exception("unexpected statement");
+    if (it == Results.end()) return std::make_unique<TFailingDataSet>("unexpected statement");
     std::vector<std::pair<std::string, TFieldType>> cols;
     for (const auto& c : it->second.Columns) {
       auto t = it->second.Types.find(c);
