@@ -173,6 +173,16 @@ void TMyDatabase::ReleaseOwnTunnel() noexcept {
   FLocalPort = 0;
 }
 
+bool MyLowerCaseNamesValue(const std::string& value) { return value == "1" || UpperCase(value) == "ON"; }
+
+uint8_t MyServerOSOf(const std::string* compileOS, const std::string& versionText) {
+  const std::string text = LowerCase(compileOS ? *compileOS : versionText);
+  if (compileOS ? text.find("win32") != std::string::npos
+                : text.find("-nt-") != std::string::npos || EndsText("-nt", text))
+    return 2;
+  return text.find("linux") != std::string::npos ? 1 : 0;
+}
+
 void TMyDatabase::ReadServerFacts() {
   TMyHost host;
   ApplyToHost(&host);
@@ -180,25 +190,19 @@ void TMyDatabase::ReadServerFacts() {
   if (!host.Connect()) throw Exception("Login to MySQL server " + GetHost() + ":" + FPort + " was cancelled");
   try {
     host.Variables().Refresh();
-    FLowerCaseTableNames = false;
-    std::string os;
-    bool hasOS = false;
+    const TMyVariable* lower = nullptr;
+    const TMyVariable* os = nullptr;
     for (int i = 0; i < host.Variables().Count(); ++i) {
-      TMyVariable* v = host.Variables().GetItem(i);
+      const TMyVariable* v = host.Variables().GetItem(i);
       const std::string name = LowerCase(Trim(v->Name()));
-      if (name == "lower_case_table_names")
-        FLowerCaseTableNames = v->Value() == "1" || UpperCase(v->Value()) == "ON";
-      else if (name == "version_compile_os" && v->IsStatus == 0) {
-        hasOS = true;
-        os = LowerCase(v->Value());
-      }
+      if (name == "lower_case_table_names" && !lower) lower = v;
+      else if (name == "version_compile_os" && !os) os = v;
     }
+    FLowerCaseTableNames = lower && MyLowerCaseNamesValue(lower->Value());
     MyTables().LowerCaseNames = FLowerCaseTableNames;
     FServerVersionText = host.GetServerVersionText();
     FServerVersion = host.GetServerVersion();
-    const std::string ver = LowerCase(FServerVersionText);
-    if (hasOS) FServerOS = os.find("win32") != std::string::npos ? 2 : os.find("linux") != std::string::npos ? 1 : 0;
-    else FServerOS = ver.find("-nt-") != std::string::npos ? 2 : ver.find("linux") != std::string::npos ? 1 : 0;
+    FServerOS = MyServerOSOf(os ? &os->Value() : nullptr, FServerVersionText);
   } catch (...) {
     host.Disconnect();
     throw;

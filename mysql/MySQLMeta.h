@@ -238,6 +238,11 @@ private:
   std::string FCurrentDatabase;
 };
 
+// lower_case_table_names is on ("1" or "ON"; "2" is not).
+bool MyLowerCaseNamesValue(const std::string& value);
+// 2 Windows, 1 Linux, 0 other: from version_compile_os when the server has it (null when
+// not), else from the version text.
+uint8_t MyServerOSOf(const std::string* compileOS, const std::string& versionText);
 TMyTableType TableTypeFromName(const std::string& text);
 bool IsTableTypeSupported(TMyTableType tableType, const TMyDatabase* database);
 bool SameConnectionSettings(const TMyDatabase* a, const TMyDatabase* b);

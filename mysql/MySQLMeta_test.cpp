@@ -107,6 +107,21 @@ TEST(MySQLVersion, PredicatesSwitchAtTheirThresholds) {
   EXPECT_FALSE(db.SupportsTransactions()) << "HTTP never uses transactions";
 }
 
+TEST(MySQLVersion, ServerFactsFromVariables) {
+  EXPECT_TRUE(MyLowerCaseNamesValue("1"));
+  EXPECT_TRUE(MyLowerCaseNamesValue("on"));
+  EXPECT_FALSE(MyLowerCaseNamesValue("2"));
+  EXPECT_FALSE(MyLowerCaseNamesValue("0"));
+  const std::string win = "Win32", linux = "debian-linux-gnu", osx = "osx10.8";
+  EXPECT_EQ(MyServerOSOf(&win, "5.0.45"), 2);
+  EXPECT_EQ(MyServerOSOf(&linux, "5.0.45-nt-log"), 1) << "the variable wins over the version text";
+  EXPECT_EQ(MyServerOSOf(&osx, "5.0.45"), 0);
+  EXPECT_EQ(MyServerOSOf(nullptr, "5.0.45-community-nt-log"), 2);
+  EXPECT_EQ(MyServerOSOf(nullptr, "4.1.22-standard-linux"), 1);
+  EXPECT_EQ(MyServerOSOf(nullptr, "5.0.45-community-nt"), 2);
+  EXPECT_EQ(MyServerOSOf(nullptr, "5.0.45-int"), 0);
+}
+
 TEST(MySQLTableTypes, NamesAndSupport) {
   EXPECT_EQ(TableTypeFromName("memory"), TMyTableType::myttHeap);
   EXPECT_EQ(TableTypeFromName("InnoBase"), TMyTableType::myttInnoDB);
