@@ -111,16 +111,18 @@ void TSSHItem::Run() {
         }
       }
     }
-    size_t i = 2;
+    // Forwards accepted above were not polled yet: only the first `polled` have an entry.
+    const size_t polled = fds.size() - 2;
+    size_t i = 0;
     for (auto it = forwards.begin(); it != forwards.end(); ++i) {
       TForward& f = *it;
       bool done = false;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-        const ssize_t n = ::recv(f.Fd, buf.data(), buf.size(), 0);
+      if (i < polled && (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))) {
+        const ssize_t n = ::recv(f.Fd, buf.data(), buf.size(), MSG_DONTWAIT);
         if (n > 0) {
           if (ssh_channel_write(f.Channel, buf.data(), static_cast<uint32_t>(n)) != n) done = true;
           busy = true;
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
           done = true;
         }
       }
