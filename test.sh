@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --no-run
 BUILD_DIR=${TV_BUILD_DIR:-build}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 900
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
 
 ASAN_DIR=${TV_ASAN_BUILD_DIR:-build-asan}
 ASAN_TESTS='^(platform|core|querybuilder_core|dialect_.*)_tests$'
@@ -16,5 +16,5 @@ if [ -n "$targets" ]; then
   # shellcheck disable=SC2086
   cmake --build "$ASAN_DIR" --parallel "$(nproc)" --target $targets
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 900 -R "$ASAN_TESTS"
+    ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R "$ASAN_TESTS"
 fi
