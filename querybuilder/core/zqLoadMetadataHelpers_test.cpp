@@ -331,3 +331,48 @@ TEST_F(Catalogue, LiteralsAndFallbackWithoutSQL) {
   EXPECT_FALSE(PostgreSQLLoadMetadataObjects(Ctx, *Container, nullptr, nullptr));
   EXPECT_TRUE(M.Sent.empty());
 }
+
+namespace {
+// A dialect whose public objects carry no schema, as Oracle's.
+class TPublicSchemaDialect : public TzqSQL92SyntaxProvider, public TzqCatalogueDialect {
+public:
+  std::unique_ptr<TastTokenIdentifier> GetPublicSchemaName(TzqSQLContext& ctx) override {
+    return NewNode<TastTokenIdentifier>(&ctx, "PUBLIC", false);
+  }
+  std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TzqSQLContext&) override { return nullptr; }
+  void GetDefaultSchemaNames(TzqSQLContext&, TSQLIdentifiersCollection&) override {}
+};
+}  // namespace
+
+TEST(CatalogueFetcher, PublicSchemaAndUserFlag) {
+  TPublicSchemaDialect dialect;
+  TzqSQLContext ctx;
+  ctx.SetSyntaxProvider(&dialect);
+  TScriptedProvider m;
+  ctx.SetMetadataProvider(&m);
+  {
+    TzqMetadataContainer c(nullptr, &ctx);
+    m.Answer("objs", {"S", "N", "U", "RS", "RN"},
+             {{Variant("public"), Variant("a"), Variant::Null(), Variant(""), Variant("")},
+              {Variant("HR"), Variant("b"), Variant("x"), Variant(""), Variant("")},
+              {Variant("PUBLIC"), Variant("syn"), Variant::Null(), Variant("PUBLIC"), Variant("a")}});
+    TzqMetadataObjectFetcherFromQuery f(ctx);
+    f.SQL = "objs";
+    f.SchemaFieldName = "S";
+    f.NameFieldName = "N";
+    f.UserFlagFieldName = "U";
+    f.RefSchemaFieldName = "RS";
+    f.RefNameFieldName = "RN";
+    f.DefaultObjectClass = TzqObjectKind::Table;
+    f.Fetch(c, nullptr, nullptr);
+    ASSERT_EQ(c.GetCount(), 3);
+    EXPECT_TRUE(c.GetItem(0)->Schema().IsEmpty());
+    EXPECT_EQ(c.GetItem(1)->Schema().Text(), "HR");
+    EXPECT_TRUE(c.GetItem(2)->Schema().IsEmpty());
+    // A user flag column without a user flag value: every non-empty flag marks a system object.
+    EXPECT_TRUE(c.GetItem(0)->System);  // NULL is a value, not an empty variant
+    EXPECT_TRUE(c.GetItem(1)->System);
+  }
+  ctx.SetMetadataProvider(nullptr);
+  ctx.SetSyntaxProvider(nullptr);
+}

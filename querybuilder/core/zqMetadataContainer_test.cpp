@@ -57,7 +57,20 @@ TEST_F(MetadataContainer, NamesIndexedOnAddAndRenameAndAltNameMoves) {
   p->SetAltName("Clients");
   EXPECT_EQ(Container->FindObjectByAltName("customers"), nullptr);
   EXPECT_EQ(Container->FindObjectByAltName("clients"), p);
-  EXPECT_TRUE(Container->ObjectsModified() || !Container->IsUpdating());
+}
+
+TEST_F(MetadataContainer, ListenersSeeObjectsModifiedDuringTheNotification) {
+  std::vector<bool> seen;
+  Container->AddChangeListener([&](TzqUpdatablePersistent*) { seen.push_back(Container->ObjectsModified()); });
+  Add("", "", "a");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(seen.back());
+  EXPECT_FALSE(Container->ObjectsModified());
+  seen.clear();
+  Container->GetItem(0)->ShortDescription = "x";
+  Container->GetItem(0)->GetFields().AddFieldByText("f");  // a field change reaches the container
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(seen.back());
 }
 
 TEST_F(MetadataContainer, ClearKeepsAggregatesAndNotifies) {
