@@ -137,3 +137,30 @@ TEST(TzqUniversalSyntaxProvider, DetectsPostgreSQL) {
   EXPECT_TRUE(fx.Has("pg_uni_items"));
   EXPECT_GT(fx.Container->DefaultSchemas().GetCount(), 0);
 }
+
+TEST(TzqUniversalSyntaxProvider, SqlServerCatalogueThroughTheDescriptor) {
+  TScriptedProvider m;
+  Fixture fx(&m);
+  m.Answer("exec sp_server_info 1", {"attribute_id", "attribute_name", "attribute_value"},
+           {{Variant(1), Variant("DBMS_NAME"), Variant("Microsoft SQL Server")}});
+  m.Readable = {"INFORMATION_SCHEMA.TABLES"};
+  m.Answer("select distinct cast(TABLE_CATALOG as varchar(255)) as CATALOG_NAME from INFORMATION_SCHEMA.TABLES",
+           {"CATALOG_NAME"}, {{Variant("shop")}});
+  m.Answer("select cast(USER_NAME() as varchar(255)) as user_name", {"user_name"}, {{Variant("dbo")}});
+  m.Answer("exec dbo.sp_tables", {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "TABLE_TYPE"},
+           {{Variant("shop"), Variant("dbo"), Variant("Orders"), Variant("TABLE")},
+            {Variant("shop"), Variant("sys"), Variant("objects"), Variant("VIEW")},
+            {Variant("shop"), Variant("dbo"), Variant("v"), Variant("SYSTEM VIEW")}});
+  fx.Load();
+  EXPECT_EQ(fx.Provider.CurrentDescriptor().ServerType(), ST::ustMSSQL);
+  ASSERT_EQ(fx.Container->GetCount(), 3);
+  EXPECT_FALSE(fx.Container->GetItem(0)->System);
+  EXPECT_TRUE(fx.Container->GetItem(1)->System);  // schema sys, written "[sys]" in the system list
+  EXPECT_TRUE(fx.Container->GetItem(2)->System);
+  EXPECT_EQ(fx.Container->GetItem(1)->Kind(), TzqObjectKind::View);
+  // A one-part name completes from the default database and schema.
+  auto name = fx.Ctx.ParseObjectName("[Orders]");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(fx.Container->FindObject(*name), fx.Container->GetItem(0));
+  EXPECT_EQ(TastNode::BuildSQLText(&fx.Container->GetItem(0)->FullName(), fx.Ctx.SQLBuilder()), "shop.dbo.Orders");
+}
