@@ -108,24 +108,21 @@ TZTokenType TZSqlScanner::ReadComment(std::string& text) {
 
 TZTokenType TZSqlScanner::ReadLineComment(std::string& text) {
   const size_t from = static_cast<size_t>(FPosition - 1);
-  size_t lf = FBuffer.find('\n', from);
-  const size_t end = lf == std::string::npos ? FBuffer.size() : lf + 1;
-  text.append(FBuffer, from, end - from);
-  FPosition = static_cast<int>(end) + 1;
-  if (lf != std::string::npos) ++FLineNo;
-  return stkComment;
+  const size_t lf = FBuffer.find('\n', from);
+  return TakeToken(text, from, lf == std::string::npos ? FBuffer.size() : lf + 1, stkComment);
 }
 
 TZTokenType TZSqlScanner::ReadBlockComment(std::string& text) {
   // FPosition is on the "*" of the opener; the closer is sought behind it.
   const size_t from = static_cast<size_t>(FPosition - 1);
   const size_t close = FBuffer.find("*/", from + 1);
-  const size_t end = close == std::string::npos ? FBuffer.size() : close + 2;
-  for (size_t i = from; i < end; ++i)
-    if (FBuffer[i] == '\n') ++FLineNo;
-  text.append(FBuffer, from, end - from);
-  FPosition = static_cast<int>(end) + 1;
-  return stkComment;
+  return TakeToken(text, from, close == std::string::npos ? FBuffer.size() : close + 2, stkComment);
+}
+
+TZTokenType TZSqlScanner::ReadDashOrBlockComment(std::string& text) {
+  if (text[0] == '-' && At(FPosition) == '-') return ReadLineComment(text);
+  if (text[0] == '/' && At(FPosition) == '*') return ReadBlockComment(text);
+  return stkUnknown;
 }
 
 TZTokenType TZSqlScanner::ReadString(std::string& text) {
@@ -136,23 +133,7 @@ TZTokenType TZSqlScanner::ReadDoubledQuoteString(std::string& text) {
   const char q = text[0];
   if (!IsQuoteChar(q)) return stkUnknown;
   const size_t from = static_cast<size_t>(FPosition - 1);
-  size_t i = from;
-  while (i < FBuffer.size()) {
-    if (FBuffer[i] == q) {
-      if (i + 1 < FBuffer.size() && FBuffer[i + 1] == q) {
-        i += 2;
-        continue;
-      }
-      ++i;
-      break;
-    }
-    ++i;
-  }
-  for (size_t k = from; k < i; ++k)
-    if (FBuffer[k] == '\n') ++FLineNo;
-  text.append(FBuffer, from, i - from);
-  FPosition = static_cast<int>(i) + 1;
-  return stkString;
+  return TakeToken(text, from, DoubledQuoteEnd(from, q), stkString);
 }
 
 TZTokenType TZSqlScanner::ReadEscapedString(std::string& text) {
@@ -168,17 +149,17 @@ TZTokenType TZSqlScanner::ReadEscapedString(std::string& text) {
     if (FBuffer[i++] == q) break;
   }
   if (i > FBuffer.size()) i = FBuffer.size();
-  for (size_t k = from; k < i; ++k)
-    if (FBuffer[k] == '\n') ++FLineNo;
-  text.append(FBuffer, from, i - from);
-  FPosition = static_cast<int>(i) + 1;
-  return stkString;
+  return TakeToken(text, from, i, stkString);
 }
 
 TZTokenType TZSqlScanner::ReadQuotedIdent(std::string& text) {
   const char q = text[0];
   if (!IsIdentQuoteChar(q)) return stkUnknown;
   const size_t from = static_cast<size_t>(FPosition - 1);
+  return TakeToken(text, from, DoubledQuoteEnd(from, q), stkQuotedIdent);
+}
+
+size_t TZSqlScanner::DoubledQuoteEnd(size_t from, char q) const {
   size_t i = from;
   while (i < FBuffer.size()) {
     if (FBuffer[i] == q) {
@@ -186,16 +167,19 @@ TZTokenType TZSqlScanner::ReadQuotedIdent(std::string& text) {
         i += 2;
         continue;
       }
-      ++i;
-      break;
+      return i + 1;
     }
     ++i;
   }
-  for (size_t k = from; k < i; ++k)
+  return i;
+}
+
+TZTokenType TZSqlScanner::TakeToken(std::string& text, size_t from, size_t end, TZTokenType kind) {
+  for (size_t k = from; k < end; ++k)
     if (FBuffer[k] == '\n') ++FLineNo;
-  text.append(FBuffer, from, i - from);
-  FPosition = static_cast<int>(i) + 1;
-  return stkQuotedIdent;
+  text.append(FBuffer, from, end - from);
+  FPosition = static_cast<int>(end) + 1;
+  return kind;
 }
 
 TZTokenType TZSqlScanner::ReadSymbol(std::string& text) {
@@ -329,9 +313,7 @@ std::string TZSqlScanner::UnquoteString(const std::string& text) const {
 // ------------------------------------------------------------- SQL Server
 
 TZTokenType TZMsSqlScanner::ReadComment(std::string& text) {
-  if (text[0] == '-' && At(FPosition) == '-') return ReadLineComment(text);
-  if (text[0] == '/' && At(FPosition) == '*') return ReadBlockComment(text);
-  return stkUnknown;
+  return ReadDashOrBlockComment(text);
 }
 
 bool TZMsSqlScanner::IsStatementEnd(const std::string&, const std::string& token, TZTokenType) {
@@ -341,9 +323,7 @@ bool TZMsSqlScanner::IsStatementEnd(const std::string&, const std::string& token
 // ------------------------------------------------------------- PostgreSQL
 
 TZTokenType TZPgSqlScanner::ReadComment(std::string& text) {
-  if (text[0] == '-' && At(FPosition) == '-') return ReadLineComment(text);
-  if (text[0] == '/' && At(FPosition) == '*') return ReadBlockComment(text);
-  return stkUnknown;
+  return ReadDashOrBlockComment(text);
 }
 
 TZTokenType TZPgSqlScanner::ReadString(std::string& text) {
@@ -353,11 +333,8 @@ TZTokenType TZPgSqlScanner::ReadString(std::string& text) {
   const int start = FPosition - 1;
   int end = 0;
   if (!ScanDollarQuote(FBuffer, start, BufferLength(), end)) return stkUnknown;
-  for (int k = start; k <= end; ++k)
-    if (At(k) == '\n') ++FLineNo;
-  text = FBuffer.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
-  FPosition = end + 1;
-  return stkString;
+  // text holds the opening "$"; positions are 1-based, buffer indexes 0-based.
+  return TakeToken(text, static_cast<size_t>(start), static_cast<size_t>(end), stkString);
 }
 
 bool TZPgSqlScanner::IsStatementEnd(const std::string& text, const std::string& token, TZTokenType) {

@@ -63,6 +63,14 @@ class TZSqlScanner : public TZScanner {
   TZTokenType ReadDoubledQuoteString(std::string& text);
   TZTokenType ReadEscapedString(std::string& text);
   TZTokenType ReadQuotedIdent(std::string& text);
+  // A "--" line comment or a block comment.
+  TZTokenType ReadDashOrBlockComment(std::string& text);
+  // The index behind the closing quote q of a text from index from on, doubled quotes
+  // read as part of the text; the buffer's end when there is none.
+  size_t DoubledQuoteEnd(size_t from, char q) const;
+  // Appends the buffer's characters [from, end) to text, counts their line ends and
+  // moves Position behind them; returns kind.
+  TZTokenType TakeToken(std::string& text, size_t from, size_t end, TZTokenType kind);
   // Blanks and TABs from Position on; the text read comes back.
   std::string ReadWhitespace();
 };
