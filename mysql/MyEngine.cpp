@@ -4,10 +4,13 @@
 #include "CoreMetaConvertor.h"
 #include "MyInsertFormatter.h"
 #include "MyProfileClasses.h"
+#include "MySQLDBConvertor.h"
+#include "MySQLExtractByVer.h"
 #include "MySQLImportEngine.h"
 #include "MySQLMeta.h"
 #include "MySQLParser.h"
 #include "MySQLServer.h"
+#include "MySQLTables.h"
 #include "Stream.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -22,8 +25,44 @@ TMyDatabase& AsMyDatabase(TMetaDatabase& database) {
   return *my;
 }
 
-[[noreturn]] void NotBuilt(const char* what) {
-  throw Exception(std::string("The MySQL ") + what + " is not available in this build");
+const TMyTable& AsMyTable(const TMetaTable& table) {
+  auto* my = dynamic_cast<const TMyTable*>(&table);
+  if (!my) throw EConvertError("Invalid class typecast: " + table.ClassName() + " is not a TMyTable");
+  return *my;
+}
+
+const TMyIndex& AsMyIndex(const TMetaIndex& index) {
+  auto* my = dynamic_cast<const TMyIndex*>(&index);
+  if (!my) throw EConvertError("Invalid class typecast: " + index.ClassName() + " is not a TMyIndex");
+  return *my;
+}
+
+// The indexes of all tables in dependency order: a table comes after the tables it
+// references; tables caught in a cycle come last, in collection order.
+std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables) {
+  const int n = tables.Count();
+  std::vector<std::vector<int>> refs(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k)
+      if (k != i && engine.TableDependsOn(*tables.GetItem(k), *tables.GetItem(i))) refs[size_t(i)].push_back(k);
+  std::vector<int> order;
+  std::vector<bool> placed(size_t(n), false);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int i = 0; i < n; ++i) {
+      if (placed[size_t(i)]) continue;
+      bool ready = true;
+      for (int k : refs[size_t(i)])
+        if (!placed[size_t(k)]) ready = false;
+      if (!ready) continue;
+      placed[size_t(i)] = true;
+      order.push_back(i);
+      progress = true;
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (!placed[size_t(i)]) order.push_back(i);
+  return order;
 }
 
 }  // namespace
@@ -44,8 +83,38 @@ void DoneMyEngine() {
 TMyEngine::TMyEngine() = default;
 TMyEngine::~TMyEngine() = default;
 
-void TMyEngine::BuildDDLScript(TMetaDatabase&, TStringList&, bool, bool, bool, bool, int32_t) {
-  NotBuilt("database script");
+void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool addCreateDatabase, bool addUse,
+                               bool addDropTables, bool addForeignKeys, int32_t v) {
+  TMyDatabase& db = AsMyDatabase(database);
+  auto name = [&](const std::string& n) { return QuoteMyIdentifier(n, v, true, !db.UseQuotes); };
+  const std::string crlf = "\r\n";
+  std::string text;
+  if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + ";" + crlf;
+  if (addUse) text += (text.empty() ? "" : crlf) + "USE " + name(db.GetName()) + ";" + crlf;
+  TMyTables& tables = db.MyTables();
+  const std::vector<int> order = SortTablesByDependencies(*this, tables);
+  if (addDropTables) {
+    if (!text.empty()) text += crlf;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      text += "DROP TABLE IF EXISTS " + name(tables.GetItem(*it)->GetName()) + ";" + crlf;
+    text += crlf;
+  }
+  for (int i : order) {
+    if (!text.empty()) text += crlf + crlf;
+    text += MyTableCreateSQL(*tables.GetItem(i), v);
+  }
+  std::string keys;
+  if (addForeignKeys) {
+    for (int i = 0; i < tables.Count(); ++i) {
+      TMyTable* t = tables.GetItem(i);
+      if (t->ForeignKeys().Count() == 0) continue;
+      keys += crlf;
+      for (int k = 0; k < t->ForeignKeys().Count(); ++k)
+        keys += "ALTER TABLE " + QuoteMyIdentifier(t->GetName(), v, true, false) + " ADD " +
+                MyForeignKeyDefinition(*t->ForeignKeys().GetItem(k), v) + ";" + crlf;
+    }
+  }
+  lines.SetText(text + crlf + crlf + keys);
 }
 
 std::string TMyEngine::QuoteName(TMetaDatabase* database, const std::string& name) const {
@@ -76,7 +145,7 @@ std::unique_ptr<TBaseInsertFormatter> TMyEngine::CreateInsertFormatter() {
   return std::make_unique<TMyInsertFormatter>();
 }
 
-std::unique_ptr<TCoreDBConvertor> TMyEngine::CreateDBConvertor() { NotBuilt("schema convertor"); }
+std::unique_ptr<TCoreDBConvertor> TMyEngine::CreateDBConvertor() { return TCoreDBConvertor::Create<TMyDBConvertor>(); }
 
 std::unique_ptr<TBaseParser> TMyEngine::CreateScriptParser() { return std::make_unique<TMyParser>(); }
 
@@ -91,27 +160,62 @@ TMetaItem* TMyEngine::FindItemBySourceIndex(TMetaDatabase& database, int64_t id)
       if (TMetaItem* f = t->Fields().GetItem(k); f->ObjectId >= 0 && f->ObjectId == id) return f;
     for (int k = 0; k < t->Indices().Count(); ++k)
       if (TMetaItem* x = t->Indices().GetItem(k); x->ObjectId >= 0 && x->ObjectId == id) return x;
+    if (auto* my = dynamic_cast<TMyTable*>(t))
+      for (int k = 0; k < my->ForeignKeys().Count(); ++k)
+        if (TMetaItem* x = my->ForeignKeys().GetItem(k); x->ObjectId >= 0 && x->ObjectId == id) return x;
   }
   return nullptr;
 }
 
-bool TMyEngine::CanAutoIncrement(const TMetaField&) const { NotBuilt("column types"); }
-bool TMyEngine::FieldHasCharset(const TMetaField&) const { NotBuilt("column types"); }
-bool TMyEngine::IsAutoIncrementField(const TMetaField&) const { NotBuilt("column types"); }
-bool TMyEngine::TableDependsOn(const TMetaTable&, const TMetaTable&) const { NotBuilt("foreign keys"); }
+bool TMyEngine::CanAutoIncrement(const TMetaField& field) const {
+  auto* f = dynamic_cast<const TMyField*>(&field);
+  return f && f->IsFlagAllowed(TMyFieldFlag::myffAutoIncrement);
+}
+
+bool TMyEngine::FieldHasCharset(const TMetaField& field) const {
+  auto* f = dynamic_cast<const TMyField*>(&field);
+  return f && MyFieldTypeHasCharset(f->FieldType());
+}
+
+bool TMyEngine::IsAutoIncrementField(const TMetaField& field) const {
+  auto* f = dynamic_cast<const TMyField*>(&field);
+  return f && f->Flags().Has(TMyFieldFlag::myffAutoIncrement);
+}
+
+bool TMyEngine::TableDependsOn(const TMetaTable& referenced, const TMetaTable& table) const {
+  auto* t = dynamic_cast<const TMyTable*>(&table);
+  if (!t) return false;
+  for (int i = 0; i < t->ForeignKeys().Count(); ++i)
+    if (Utf8Lower(t->ForeignKeys().GetItem(i)->ForeignTableName()) == Utf8Lower(referenced.GetName())) return true;
+  return false;
+}
 
 int32_t TMyEngine::GetServerVersion(const TMetaDatabase& database) const {
   auto* my = dynamic_cast<const TMyDatabase*>(&database);
   return my ? my->ServerVersion() : 0;
 }
 
-int TMyEngine::GetIndexPartCount(const TMetaIndex&) const { NotBuilt("indexes"); }
-std::string TMyEngine::GetIndexPartFieldName(const TMetaIndex&, int) const { NotBuilt("indexes"); }
+int TMyEngine::GetIndexPartCount(const TMetaIndex& index) const { return AsMyIndex(index).Parts().Count(); }
+std::string TMyEngine::GetIndexPartFieldName(const TMetaIndex& index, int i) const {
+  return AsMyIndex(index).Parts()[i]->FieldName();
+}
 
 void TMyEngine::GetKeyFields(const TMetaTable& table, TStringList& names) const {
-  auto* my = dynamic_cast<TMyDatabase*>(table.GetDatabase());
-  if (!my || !my->Connection().Connected()) return;
-  for (const std::string& c : ReadMyTableKeyColumns(*my, table.GetName())) names.Add(c);
+  auto* my = dynamic_cast<const TMyTable*>(&table);
+  if (!my) return;
+  const TMyIndex* chosen = nullptr;
+  for (int i = 0; i < my->MyIndices().Count() && !chosen; ++i)
+    if (my->MyIndices().GetItem(i)->IsPrimary()) chosen = my->MyIndices().GetItem(i);
+  for (int i = 0; i < my->MyIndices().Count() && !chosen; ++i)
+    if (my->MyIndices().GetItem(i)->Unique()) chosen = my->MyIndices().GetItem(i);
+  if (chosen) {
+    for (int i = 0; i < chosen->Parts().Count(); ++i) names.Add(chosen->Parts()[i]->FieldName());
+    return;
+  }
+  // A table the model never read: ask the server's catalogue.
+  auto* db = my->GetMyDatabase();
+  if (db && db->Connection().Connected() && my->MyIndices().Count() == 0)
+    for (const std::string& c : ReadMyTableKeyColumns(*db, table.GetName())) names.Add(c);
 }
 
 int TMyEngine::GetFKRefColumnCount(const TMetaForeignKey& fk) const { return fk.ForeignKeyColumns().Count(); }
@@ -122,7 +226,9 @@ std::string TMyEngine::GetFKColumn(const TMetaForeignKey& fk, int i) const { ret
 TMetaTables& TMyEngine::GetTables(TMetaDatabase& database) const { return database.Tables(); }
 TMetaFields& TMyEngine::GetFields(TMetaTable& table) const { return table.Fields(); }
 TMetaIndices& TMyEngine::GetIndices(TMetaTable& table) const { return table.Indices(); }
-TMetaForeignKeys& TMyEngine::GetForeignKeys(TMetaTable&) const { NotBuilt("foreign keys"); }
+TMetaForeignKeys& TMyEngine::GetForeignKeys(TMetaTable& table) const {
+  return const_cast<TMyTable&>(AsMyTable(table)).ForeignKeys();
+}
 
 void TMyEngine::RefreshCollection(TMetaCollection& collection, bool refreshFields, bool refreshIndices) {
   collection.Refresh();

@@ -34,7 +34,8 @@ public:
   const std::vector<std::unique_ptr<TMyDatabase>>& Databases() const { return FDatabases; }
 
   int GetSQLDialect() const override { return 10; }
-  // The schema script needs the MySQL table classes; raises until they are part of the build.
+  // The database script: CREATE DATABASE, USE, DROP TABLE in reverse dependency order, CREATE
+  // TABLE in dependency order, then ALTER TABLE ... ADD for each foreign key.
   void BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool addCreateDatabase, bool addUse,
                       bool addDropTables, bool addForeignKeys, int32_t serverVersion) override;
   std::string QuoteName(TMetaDatabase* database, const std::string& name) const override;
@@ -56,8 +57,8 @@ public:
   int32_t GetServerVersion(const TMetaDatabase& database) const override;
   int GetIndexPartCount(const TMetaIndex& index) const override;
   std::string GetIndexPartFieldName(const TMetaIndex& index, int i) const override;
-  // The columns of the PRIMARY index, else of the first unique index, read from the server
-  // catalogue of the table's database.
+  // The columns of the PRIMARY index, else of the first unique index; for a table whose
+  // indexes the model never read, from the server's catalogue.
   void GetKeyFields(const TMetaTable& table, TStringList& names) const override;
   int GetFKRefColumnCount(const TMetaForeignKey& foreignKey) const override;
   std::string GetFKRefColumn(const TMetaForeignKey& foreignKey, int i) const override;

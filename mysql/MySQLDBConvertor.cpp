@@ -1,0 +1,405 @@
+#include "MySQLDBConvertor.h"
+
+#include <algorithm>
+
+#include "CoreMeta.h"
+#include "MySQLCommon.h"
+#include "MySQLExtractByVer.h"
+#include "MySQLTables.h"
+#include "StringList.h"
+#include "TextUtils.h"
+
+namespace {
+
+using F = TMyFieldFlag;
+using T = TMyFieldType;
+using S = TSQLFieldType;
+
+template <class C>
+const C& SourceAs(const TPersistent& source, const TPersistent& target) {
+  auto* s = dynamic_cast<const C*>(&source);
+  if (!s) throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + target.ClassName());
+  return *s;
+}
+
+bool IsTextType(T t) { return t == T::myftTinyText || t == T::myftText || t == T::myftMediumText || t == T::myftLongText; }
+
+TMyForeignKeyRule RuleOf(TForeignKeyAction a) {
+  switch (a) {
+    case TForeignKeyAction::fkaRestrict: return TMyForeignKeyRule::myfkrRestrict;
+    case TForeignKeyAction::fkaNoAction: return TMyForeignKeyRule::myfkrNoAction;
+    case TForeignKeyAction::fkaCascade: return TMyForeignKeyRule::myfkrCascade;
+    case TForeignKeyAction::fkaSetNull: return TMyForeignKeyRule::myfkrSetNull;
+    case TForeignKeyAction::fkaSetDefault: return TMyForeignKeyRule::myfkrSetDefault;
+  }
+  return TMyForeignKeyRule::myfkrRestrict;
+}
+
+TMyIndex* PrimaryIndex(TMyTable& table) {
+  for (int i = 0; i < table.MyIndices().Count(); ++i)
+    if (table.MyIndices().GetItem(i)->IsPrimary()) return table.MyIndices().GetItem(i);
+  return nullptr;
+}
+
+int32_t FreshId() { return static_cast<int32_t>(NewCoreItemId()); }
+
+}  // namespace
+
+void TMyDBConvertorOptions::Assign(const TPersistent& source) {
+  if (auto* s = dynamic_cast<const TMyDBConvertorOptions*>(&source)) {
+    TableType = s->TableType;
+    Charset = s->Charset;
+  }
+  TCoreDBConvertorOptions::Assign(source);
+}
+
+void TMyFieldMap::Assign(const TPersistent& source) {
+  if (auto* s = dynamic_cast<const TMyFieldMap*>(&source)) {
+    Flags = s->Flags;
+    MyFieldType = s->MyFieldType;
+  }
+  TCoreFieldMap::Assign(source);
+}
+
+std::unique_ptr<TCoreDBConvertorOptions> TMyDBConvertor::CreateOptions() {
+  return std::make_unique<TMyDBConvertorOptions>();
+}
+
+std::unique_ptr<TCoreFieldMaps> TMyDBConvertor::CreateFieldMaps() {
+  return std::make_unique<TCoreFieldMaps>([] { return std::make_unique<TMyFieldMap>(); });
+}
+
+void TMyDBConvertor::Initialize() {
+  struct Rule {
+    S source;
+    T target;
+    int32_t size, scale;
+    TMyFieldFlags flags;
+  };
+  const TMyFieldFlags none, unicode{F::myffUnicode};
+  const Rule rules[] = {
+      {S::sqlftTinyint, T::myftTinyInt, -3, 0, none},      {S::sqlftSmallint, T::myftSmallInt, -3, 0, none},
+      {S::sqlftInteger, T::myftInteger, -3, 0, none},      {S::sqlftBigint, T::myftBigInt, -3, 0, none},
+      {S::sqlftReal, T::myftFloat, 0, 0, none},            {S::sqlftFloat, T::myftFloat, 0, 0, none},
+      {S::sqlftDouble, T::myftDouble, 0, 0, none},         {S::sqlftNumeric, T::myftDecimal, -2, -2, none},
+      {S::sqlftDecimal, T::myftDecimal, -2, -2, none},     {S::sqlftBoolean, T::myftBoolean, 1, 0, none},
+      {S::sqlftBit, T::myftTinyInt, 1, 0, none},           {S::sqlftDate, T::myftDateTime, 0, 0, none},
+      {S::sqlftTime, T::myftTime, 0, 0, none},             {S::sqlftDatetime, T::myftDateTime, 0, 0, none},
+      {S::sqlftTimestamp, T::myftTimestamp, -2, 0, none},  {S::sqlftChar, T::myftChar, -2, 0, none},
+      {S::sqlftWChar, T::myftChar, -2, 0, unicode},        {S::sqlftDb2Graphic, T::myftChar, -2, 0, none},
+      {S::sqlftVarchar, T::myftVarChar, -2, 0, none},      {S::sqlftWVarchar, T::myftVarChar, -2, 0, unicode},
+      {S::sqlftDb2VarGraphic, T::myftVarChar, -2, 0, none}, {S::sqlftBinary, T::myftBlob, 0, 0, none},
+      {S::sqlftVarbinary, T::myftBlob, 0, 0, none},        {S::sqlftLongvarchar, T::myftLongText, 0, 0, none},
+      {S::sqlftWLongvarchar, T::myftLongText, 0, 0, none}, {S::sqlftLongvarbinary, T::myftLongBlob, 0, 0, none},
+      {S::sqlftDb2LongVarGraphic, T::myftLongText, 0, 0, none}, {S::sqlftDBClob, T::myftLongText, 0, 0, unicode},
+      {S::sqlftClob, T::myftLongText, 0, 0, none},         {S::sqlftGUID, T::myftChar, 38, 0, none},
+      // Currency keeps its four decimals exactly: a DOUBLE would round large amounts.
+      {S::sqlftCurrency, T::myftDecimal, 19, 4, none},     {S::sqlftIUnknown, T::myftBinary, 255, 0, none},
+      {S::sqlftXml, T::myftLongBlob, 0, 0, none},
+  };
+  for (const Rule& r : rules) {
+    auto* m = static_cast<TMyFieldMap*>(FieldMaps().Add());
+    m->SourceFieldType = r.source;
+    m->MyFieldType = r.target;
+    m->Size = r.size;
+    m->Precision = r.scale;
+    m->Flags = r.flags;
+  }
+}
+
+std::string TMyDBConvertor::GetLiteralText(int kind) const {
+  switch (kind) {
+    case LiteralKind::True: return "1";
+    case LiteralKind::False: return "0";
+    case LiteralKind::Null: return "NULL";
+    case LiteralKind::CurrentDateTime:
+    case LiteralKind::MSSQLCurrentTimestamp: return "CURRENT_TIMESTAMP";
+    default: return {};
+  }
+}
+
+bool TMyDBConvertor::IsCaseSensitive() const {
+  if (!Options().UseTargetNameRules) return TCoreDBConvertor::IsCaseSensitive();
+  auto* target = dynamic_cast<TMyDatabase*>(Target());
+  return target && target->ServerVersionText().find("-nt") == std::string::npos;
+}
+
+bool TMyDBConvertor::IsValidTableNameChar(char32_t c) const {
+  if (!Options().UseTargetNameRules) return TCoreDBConvertor::IsValidTableNameChar(c);
+  return c != 0 && c != '.' && c != '/' && c != '\\' && c != 0xFF;
+}
+
+int TMyDBConvertor::GetMaxTableNameLength() const {
+  return Options().UseTargetNameRules ? 64 : TCoreDBConvertor::GetMaxTableNameLength();
+}
+
+bool TMyDBConvertor::IsValidFieldNameChar(char32_t c) const {
+  if (!Options().UseTargetNameRules) return TCoreDBConvertor::IsValidFieldNameChar(c);
+  return c != 0 && c != 0xFF;
+}
+
+int TMyDBConvertor::GetMaxFieldNameLength() const {
+  return Options().UseTargetNameRules ? 64 : TCoreDBConvertor::GetMaxFieldNameLength();
+}
+
+bool TMyDBConvertor::IsValidFirstNameChar(char32_t c) const {
+  if (!Options().UseTargetNameRules) return TCoreDBConvertor::IsValidFirstNameChar(c);
+  return IsValidTableNameChar(c);
+}
+
+bool TMyDBConvertor::IsReservedWord(const std::string& word) const { return IsMyReservedWord(word); }
+
+void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatabase) {
+  auto* target = dynamic_cast<TMyDatabase*>(&targetDatabase);
+  if (!target) throw EConvertError("The target of a MySQL conversion is not a MySQL database");
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    if (IsObjectSelected(t->Id)) ConvertTable(*t, *target);
+  }
+  FixKeys(*target);
+  if (Options().ConvertNames) ConvertNames(*target);
+  TMyTables& tables = target->MyTables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable* table = tables.GetItem(i);
+    TMyIndex* primary = PrimaryIndex(*table);
+    if (!primary) continue;
+    for (int k = 0; k < primary->Parts().Count(); ++k)
+      if (TMyField* f = table->MyFields().FindByName(primary->Parts()[k]->FieldName()))
+        f->SetFlags(f->Flags().With(F::myffNotNull));
+  }
+}
+
+void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
+  TMyTable* table = target.MyTables().Add();
+  table->SetName(source.Name);
+  table->ObjectId = static_cast<int32_t>(source.Id);
+  for (int i = 0; i < source.Fields().Count(); ++i)
+    if (IsObjectSelected(source.Fields()[i]->Id)) ConvertField(source, *source.Fields()[i], *table);
+  for (int i = 0; i < source.Indexes().Count(); ++i)
+    if (IsObjectSelected(source.Indexes()[i]->Id)) ConvertIndex(*source.Indexes()[i], *table);
+  for (int i = 0; i < source.ForeignKeys().Count(); ++i)
+    if (IsObjectSelected(source.ForeignKeys()[i]->Id)) ConvertForeignKey(*source.ForeignKeys()[i], *table);
+  table->SetTableType(table->ForeignKeys().Count() > 0 ? TMyTableType::myttInnoDB : MyOptions().TableType);
+  if (!MyOptions().Charset.empty()) {
+    TStringList collations;
+    GetMyCharsetCollations(MyOptions().Charset, collations);
+    if (collations.Count() > 0) table->Options().SetCollation(collations[0]);
+  }
+}
+
+void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& table) {
+  TMyField* f = table.MyFields().Add();
+  f->SetName(source.Name);
+  f->ObjectId = static_cast<int32_t>(source.Id);
+  const int index = FieldMaps().IndexOfMap(source.GetTypeText(), source.FieldType);
+  TMyFieldFlags flags;
+  if (index < 0) {
+    f->SetFieldType(T::myftBinary);
+    f->SetSize(255);
+  } else {
+    const TMyFieldMap* m = GetMap(index);
+    f->SetFieldType(m->MyFieldType);
+    if (m->Size == FieldMapSize::FromSource) f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));
+    else if (m->Size == FieldMapSize::TypeDefault) f->SetSize(GetMyTypeDefaultSize(m->MyFieldType));
+    else f->SetSize(m->Size);
+    if (m->Precision == FieldMapSize::FromSource) f->SetPrecision(int32_t(source.Precision));
+    else if (m->Precision == FieldMapSize::TypeDefault) f->SetPrecision(GetMyTypeDefaultDecimals(m->MyFieldType));
+    else f->SetPrecision(m->Precision);
+    flags = m->Flags;
+  }
+  if (source.Unsigned) flags = flags.With(F::myffUnsigned);
+  if (source.AutoIncrement) flags = flags.With(F::myffAutoIncrement);
+  if (Options().KeepNotNull && source.NotNull) flags = flags.With(F::myffNotNull);
+  f->SetFlags(flags);
+  if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
+    const std::string value = ConvertDefaultValue(source);
+    if (!value.empty()) f->SetDefaultValue(value);
+  }
+  switch (source.FieldType) {
+    case S::sqlftNVarcharMax:
+      f->SetFieldType(T::myftLongText);
+      f->SetSize(0);
+      f->SetFlags(f->Flags().With(F::myffUnicode));
+      break;
+    case S::sqlftVarcharMax:
+      f->SetFieldType(T::myftLongText);
+      f->SetSize(0);
+      break;
+    case S::sqlftVarbinaryMax:
+      f->SetFieldType(T::myftLongBlob);
+      f->SetSize(0);
+      break;
+    default: break;
+  }
+  const T type = f->FieldType();
+  const int64_t size = source.Size;
+  if (type == T::myftChar || type == T::myftVarChar) {
+    if (f->Size() > 16777215) f->SetFieldType(T::myftLongText);
+    else if (f->Size() > 65535) f->SetFieldType(T::myftMediumText);
+  } else if (type == T::myftBlob || type == T::myftMediumBlob) {
+    if (source.IsLongBlob || size > 16777215) f->SetFieldType(T::myftLongBlob);
+    else if (size > 65535) f->SetFieldType(T::myftMediumBlob);
+  } else if (type == T::myftText || type == T::myftMediumText) {
+    if (size > 16777215) f->SetFieldType(T::myftLongText);
+    else if (size > 65535) f->SetFieldType(T::myftMediumText);
+  } else if (type == T::myftBinary || type == T::myftVarBinary) {
+    if (size > 16777215) f->SetFieldType(T::myftLongBlob);
+    else if (size > 65535) f->SetFieldType(T::myftMediumBlob);
+    else if (size > 255) f->SetFieldType(T::myftBlob);
+  }
+  const T now = f->FieldType();
+  if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
+    const std::string d = f->DefaultValue();
+    if (SameText(d, "=No") || SameText(d, "false")) f->SetDefaultValue("0");
+    else if (SameText(d, "=Yes") || SameText(d, "true")) f->SetDefaultValue("1");
+  }
+  const TCoreDatabase* db = source.GetDatabase();
+  if (db && db->ServerKind == ServerKind::MSSQL && source.FieldType == S::sqlftTimestamp && source.Size == 8) {
+    f->SetFieldType(T::myftBinary);
+    f->SetSize(8);
+  }
+  // National text must hold every character: utf8mb4 where the server has it.
+  if (IsNationalCharFieldType(source.FieldType)) {
+    const TMyDatabase* db2 = table.GetMyDatabase();
+    f->SetCollation(db2 && db2->ServerVersion() >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci");
+  }
+}
+
+void TMyDBConvertor::ConvertIndex(TCoreIndex& source, TMyTable& table) {
+  TMyIndex* index = table.MyIndices().Add();
+  index->SetName(source.Primary ? "PRIMARY" : source.Name);
+  index->ObjectId = static_cast<int32_t>(source.Id);
+  index->SetUnique(source.Unique);
+  bool keep = true, descending = false;
+  for (int i = 0; i < source.Parts.Count(); ++i) {
+    const TCoreIndexPart* part = source.Parts.GetItem(i);
+    index->Parts().Add()->SetFieldName(part->FieldName);
+    descending = descending || part->Desc;
+    const TMyField* f = table.MyFields().FindByName(part->FieldName);
+    if (!f || IsTextType(f->FieldType()) ||
+        (source.Unique && (f->FieldType() == T::myftChar || f->FieldType() == T::myftVarChar) && f->Size() > 765))
+      keep = false;
+  }
+  if (!keep) {
+    table.MyIndices().Delete(index->Index());
+    return;
+  }
+  index->SetCollation(descending ? TMyIndexCollation::icNotSorted : TMyIndexCollation::icAscending);
+}
+
+void TMyDBConvertor::ConvertForeignKey(TCoreForeignKey& source, TMyTable& table) {
+  TMyForeignKey* fk = table.ForeignKeys().Add();
+  fk->SetName(source.Name);
+  fk->ObjectId = static_cast<int32_t>(source.Id);
+  fk->SetForeignDatabase("");
+  fk->SetForeignTableName(source.ForeignTableName);
+  fk->SetKeyColumns(source.KeyColumns);
+  fk->SetForeignKeyColumns(source.ForeignKeyColumns);
+  fk->SetOnDeleteRule(RuleOf(source.DeleteAction));
+  fk->SetOnUpdateRule(RuleOf(source.UpdateAction));
+}
+
+void TMyDBConvertor::FixKeys(TMyDatabase& target) {
+  TMyTables& tables = target.MyTables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable& table = *tables.GetItem(i);
+    TMyField* autoField = nullptr;
+    for (int k = 0; k < table.MyFields().Count() && !autoField; ++k) {
+      TMyField* f = table.MyFields().GetItem(k);
+      if (f->Flags().Has(F::myffAutoIncrement) && f->IsFlagAllowed(F::myffAutoIncrement)) autoField = f;
+    }
+    if (autoField) {
+      TMyIndex* primary = PrimaryIndex(table);
+      const bool fits = primary && primary->Parts().Count() == 1 && primary->Parts()[0]->FieldName() == autoField->GetName();
+      if (!fits) {
+        if (primary) primary->SetName(primary->GetName() + "_old");
+        autoField->SetFlags(autoField->Flags().With(F::myffNotNull));
+        TMyIndex* index = table.MyIndices().Add();
+        index->ObjectId = FreshId();
+        index->Parts().Add()->SetFieldName(autoField->GetName());
+        index->SetUnique(true);
+        primary = index;
+      }
+      primary->SetName("PRIMARY");
+    }
+    for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
+      TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+      if (!tables.FindByName(fk->ForeignTableName())) {
+        table.ForeignKeys().Delete(k);
+        continue;
+      }
+      bool covered = false;
+      for (int x = 0; x < table.MyIndices().Count() && !covered; ++x) {
+        const TMyIndex* index = table.MyIndices().GetItem(x);
+        if (index->Parts().Count() != fk->KeyColumns().Count()) continue;
+        covered = true;
+        for (int p = 0; p < index->Parts().Count(); ++p)
+          if (!SameText(index->Parts()[p]->FieldName(), fk->KeyColumns()[p])) covered = false;
+      }
+      if (covered) continue;
+      TMyIndex* index = table.MyIndices().Add();
+      index->ObjectId = FreshId();
+      index->SetName("fk_index_" + (fk->GetName().empty() ? std::to_string(k) : fk->GetName()));
+      for (int p = 0; p < fk->KeyColumns().Count(); ++p) index->Parts().Add()->SetFieldName(fk->KeyColumns()[p]);
+    }
+  }
+}
+
+void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
+  TMyTables& tables = target.MyTables();
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable& table = *tables.GetItem(i);
+    const std::string oldName = table.GetName();
+    const std::string newName = GetUniqueTableName(oldName, "table");
+    if (newName != oldName) {
+      table.SetName(newName);
+      for (int t = 0; t < tables.Count(); ++t) {
+        TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
+        for (int k = 0; k < fks.Count(); ++k) {
+          TMyForeignKey* fk = fks.GetItem(k);
+          if (fk->ForeignTableName() == oldName &&
+              (fk->ForeignDatabase().empty() || SameText(fk->ForeignDatabase(), target.GetName())))
+            fk->SetForeignTableName(newName);
+        }
+      }
+    }
+    for (int c = 0; c < table.MyFields().Count(); ++c) {
+      TMyField* f = table.MyFields().GetItem(c);
+      const std::string oldField = f->GetName();
+      const std::string newField = GetUniqueTableItemName(oldField, table.GetName(), c == 0, "field");
+      if (newField == oldField) continue;
+      f->SetName(newField);
+      for (int x = 0; x < table.MyIndices().Count(); ++x) {
+        TMyIndexParts& parts = table.MyIndices().GetItem(x)->Parts();
+        for (int p = 0; p < parts.Count(); ++p)
+          if (parts[p]->FieldName() == oldField) parts[p]->SetFieldName(newField);
+      }
+      auto rename = [&](const TStringList& list) {
+        TStringList out;
+        for (int n = 0; n < list.Count(); ++n) out.Add(list[n] == oldField ? newField : list[n]);
+        return out;
+      };
+      for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+        TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+        fk->SetKeyColumns(rename(fk->KeyColumns()));
+      }
+      for (int t = 0; t < tables.Count(); ++t) {
+        TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
+        for (int k = 0; k < fks.Count(); ++k)
+          if (fks.GetItem(k)->ForeignTableName() == table.GetName())
+            fks.GetItem(k)->SetForeignKeyColumns(rename(fks.GetItem(k)->ForeignKeyColumns()));
+      }
+    }
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      TMyIndex* index = table.MyIndices().GetItem(x);
+      if (SameText(index->GetName(), "PRIMARY")) continue;
+      const std::string n = GetUniqueTableItemName(index->GetName(), table.GetName(), x == 0, "index");
+      if (n != index->GetName()) index->SetName(n);
+    }
+    for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+      TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+      const std::string n = GetUniqueTableItemName(fk->GetName(), table.GetName(), k == 0, "fk");
+      if (n != fk->GetName()) fk->SetName(n);
+    }
+  }
+}

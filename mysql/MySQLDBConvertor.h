@@ -1,0 +1,63 @@
+#pragma once
+// TMyDBConvertor turns the portable model of a source database into MySQL tables,
+// columns, indexes and foreign keys of a target TMyDatabase through the data type map,
+// and brings the MySQL default map, literal texts and naming rules. Made by the engine
+// object's CreateDBConvertor (TCoreDBConvertor::Create); the wizard keeps it. One thread.
+#include <string>
+
+#include "CoreMetaConvertor.h"
+#include "MySQLFields.h"
+#include "MySQLMeta.h"
+
+class TMyDatabase;
+class TMyTable;
+
+class TMyDBConvertorOptions : public TCoreDBConvertorOptions {
+public:
+  // Storage engine of tables without foreign keys. InnoDB, so that a failed block leaves no
+  // rows behind and the copy's counts stay true.
+  TMyTableType TableType = TMyTableType::myttInnoDB;
+  std::string Charset;  // default character set of new tables; empty: the server's
+
+  std::string ClassName() const override { return "TMyDBConvertorOptions"; }
+  void Assign(const TPersistent& source) override;
+};
+
+class TMyFieldMap : public TCoreFieldMap {
+public:
+  TMyFieldFlags Flags;
+  TMyFieldType MyFieldType = TMyFieldType::myftUnknown;
+
+  std::string ClassName() const override { return "TMyFieldMap"; }
+  void Assign(const TPersistent& source) override;
+};
+
+class TMyDBConvertor : public TCoreDBConvertor {
+public:
+  std::string ClassName() const override { return "TMyDBConvertor"; }
+  TMyDBConvertorOptions& MyOptions() const { return static_cast<TMyDBConvertorOptions&>(Options()); }
+  TMyFieldMap* GetMap(int index) const { return static_cast<TMyFieldMap*>(FieldMaps().GetItem(index)); }
+
+  std::unique_ptr<TCoreDBConvertorOptions> CreateOptions() override;
+  std::unique_ptr<TCoreFieldMaps> CreateFieldMaps() override;
+  void Initialize() override;
+  // Raises EConvertError when the target is not a TMyDatabase.
+  void DoConvert(TCoreDatabase& source, TMetaDatabase& target) override;
+  std::string GetLiteralText(int literalKind) const override;
+  TServerKind GetTargetServerKind() const override { return ServerKind::MySQL; }
+  bool IsCaseSensitive() const override;
+  bool IsValidTableNameChar(char32_t c) const override;
+  int GetMaxTableNameLength() const override;
+  bool IsValidFieldNameChar(char32_t c) const override;
+  int GetMaxFieldNameLength() const override;
+  bool IsValidFirstNameChar(char32_t c) const override;
+  bool IsReservedWord(const std::string& word) const override;
+
+private:
+  void ConvertTable(TCoreTable& source, TMyDatabase& target);
+  void ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table);
+  void ConvertIndex(TCoreIndex& source, TMyTable& table);
+  void ConvertForeignKey(TCoreForeignKey& source, TMyTable& table);
+  void FixKeys(TMyDatabase& target);
+  void ConvertNames(TMyDatabase& target);
+};

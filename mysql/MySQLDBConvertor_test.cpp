@@ -1,0 +1,399 @@
+#include "MySQLDBConvertor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "AccessMeta.h"
+#include "BaseImportEngine.h"
+#include "DataSet.h"
+#include "MyEngine.h"
+#include "MyInsertFormatter.h"
+#include "MyProfileClasses.h"
+#include "MySQLExtractByVer.h"
+#include "MySQLImportEngine.h"
+#include "MySQLTables.h"
+#include "Process.h"
+#include "StringList.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+namespace {
+
+using F = TMyFieldFlag;
+using T = TMyFieldType;
+
+// A source catalogue held in memory.
+class TMemorySource : public TCoreDatabase {
+public:
+  explicit TMemorySource(TServerKind kind) { ServerKind = kind; }
+  std::string GetName() const override { return "mem"; }
+  void SetName(const std::string&) override {}
+  bool GetConnected() const override { return true; }
+  int32_t GetServerVersion() const override { return 0; }
+  const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection&) const override {
+    return nullptr;
+  }
+  void StartTransaction() override {}
+  void Commit() override {}
+  void Rollback() override {}
+  bool InTransaction() const override { return false; }
+  bool SupportsIsolationLevel(TTransactionIsolationLevel) const override { return false; }
+  TDataSet* OpenQuery(const std::string&, TCoreQueryOptions) override { return nullptr; }
+  std::unique_ptr<TDataSet> CreateQuery(const std::string&, TCoreQueryOptions) override { return nullptr; }
+  void CreateDatabase() override {}
+
+  TCoreField* Field(TCoreTable* t, const std::string& name, TSQLFieldType type, int64_t size = 0) {
+    TCoreField* f = t->Fields().Add();
+    f->Name = name;
+    f->FieldType = type;
+    f->Size = size;
+    return f;
+  }
+};
+
+void SelectAll(TCoreDBConvertor& c, TCoreDatabase& db) {
+  for (int i = 0; i < db.Tables().Count(); ++i) {
+    TCoreTable* t = db.Tables()[i];
+    c.SetObjectSelected(true, t->Id);
+    for (int k = 0; k < t->Fields().Count(); ++k) c.SetObjectSelected(true, t->Fields()[k]->Id);
+    for (int k = 0; k < t->Indexes().Count(); ++k) c.SetObjectSelected(true, t->Indexes()[k]->Id);
+    for (int k = 0; k < t->ForeignKeys().Count(); ++k) c.SetObjectSelected(true, t->ForeignKeys()[k]->Id);
+  }
+}
+
+std::unique_ptr<TMyDatabase> Model(const std::string& name = "shop") {
+  auto db = std::make_unique<TMyDatabase>();
+  db->SetName(name);
+  db->UseTransactions = false;
+  db->AssumeServerVersion("10.11.6-MariaDB");
+  return db;
+}
+
+TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
+  TMemorySource src(ServerKind::MSSQL);
+  TCoreTable* t = src.Tables().Add();
+  t->Name = "orders";
+  TCoreField* id = src.Field(t, "id", TSQLFieldType::sqlftInteger);
+  id->AutoIncrement = true;
+  src.Field(t, "region", TSQLFieldType::sqlftInteger)->NotNull = true;
+  src.Field(t, "big", TSQLFieldType::sqlftVarchar, 100000);
+  src.Field(t, "huge", TSQLFieldType::sqlftVarchar, 20000000);
+  src.Field(t, "code", TSQLFieldType::sqlftVarchar, 1000);
+  src.Field(t, "flag", TSQLFieldType::sqlftBoolean)->DefaultValue = "((1))";
+  src.Field(t, "ts", TSQLFieldType::sqlftTimestamp, 8);
+  src.Field(t, "money", TSQLFieldType::sqlftCurrency);
+  src.Field(t, "odd", TSQLFieldType::sqlftIntervalDay);
+  src.Field(t, "name", TSQLFieldType::sqlftWVarchar, 40)->DefaultValue = "(N'x')";
+  // A composite primary key that the auto-increment column is only part of.
+  TCoreIndex* pk = t->Indexes().Add();
+  pk->Name = "pk_orders";
+  pk->Primary = pk->Unique = true;
+  pk->Parts.Add()->FieldName = "id";
+  pk->Parts.Add()->FieldName = "region";
+  TCoreIndex* uniqueCode = t->Indexes().Add();
+  uniqueCode->Name = "ux_code";
+  uniqueCode->Unique = true;
+  uniqueCode->Parts.Add()->FieldName = "code";
+  TCoreIndex* plainCode = t->Indexes().Add();
+  plainCode->Name = "ix_code";
+  plainCode->Parts.Add()->FieldName = "code";
+  TCoreTable* lines = src.Tables().Add();
+  lines->Name = "lines";
+  src.Field(lines, "order_id", TSQLFieldType::sqlftInteger);
+  src.Field(lines, "other_id", TSQLFieldType::sqlftInteger);
+  TCoreForeignKey* fk = lines->ForeignKeys().Add();
+  fk->Name = "fk_order";
+  fk->ForeignTableName = "orders";
+  fk->KeyColumns.Add("order_id");
+  fk->ForeignKeyColumns.Add("id");
+  fk->DeleteAction = TForeignKeyAction::fkaCascade;
+  TCoreForeignKey* lost = lines->ForeignKeys().Add();
+  lost->Name = "fk_other";
+  lost->ForeignTableName = "not_selected";
+  lost->KeyColumns.Add("other_id");
+  lost->ForeignKeyColumns.Add("id");
+
+  auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+  SelectAll(*c, src);
+  auto target = Model();
+  c->Convert(src, *target);
+  ASSERT_EQ(target->MyTables().Count(), 2);
+  TMyTable* orders = target->MyTables().GetItem(0);
+  auto field = [&](const char* n) { return orders->MyFields().FindByName(n); };
+  EXPECT_EQ(field("id")->FieldType(), T::myftInteger);
+  EXPECT_EQ(field("id")->Size(), 11);
+  EXPECT_TRUE(field("id")->Flags().Has(F::myffAutoIncrement));
+  EXPECT_TRUE(field("id")->Flags().Has(F::myffNotNull));
+  EXPECT_TRUE(field("region")->Flags().Has(F::myffNotNull));
+  EXPECT_EQ(field("big")->FieldType(), T::myftMediumText);
+  EXPECT_EQ(field("huge")->FieldType(), T::myftLongText);
+  EXPECT_EQ(field("flag")->FieldType(), T::myftBoolean);
+  EXPECT_EQ(field("flag")->DefaultValue(), "1");
+  EXPECT_EQ(field("ts")->FieldType(), T::myftBinary);
+  EXPECT_EQ(field("ts")->Size(), 8);
+  EXPECT_EQ(field("money")->FieldType(), T::myftDecimal);
+  EXPECT_EQ(field("money")->Size(), 19);
+  EXPECT_EQ(field("money")->Precision(), 4);
+  EXPECT_EQ(field("odd")->FieldType(), T::myftBinary) << "no rule: a 255-byte binary column";
+  EXPECT_EQ(field("odd")->Size(), 255);
+  EXPECT_EQ(field("name")->DefaultValue(), "x");
+  EXPECT_TRUE(field("name")->Flags().Has(F::myffUnicode));
+
+  // The auto-increment column takes the primary key; the old key survives renamed.
+  ASSERT_NE(orders->MyIndices().FindByName("PRIMARY"), nullptr);
+  EXPECT_EQ(orders->MyIndices().FindByName("PRIMARY")->Parts().Count(), 1);
+  EXPECT_EQ(orders->MyIndices().FindByName("PRIMARY")->Parts()[0]->FieldName(), "id");
+  ASSERT_NE(orders->MyIndices().FindByName("PRIMARY_old"), nullptr);
+  EXPECT_EQ(orders->MyIndices().FindByName("ux_code"), nullptr) << "a unique index on VARCHAR(1000) cannot be built";
+  EXPECT_NE(orders->MyIndices().FindByName("ix_code"), nullptr);
+  EXPECT_EQ(orders->TableType(), TMyTableType::myttInnoDB);
+
+  TMyTable* lineTable = target->MyTables().GetItem(1);
+  ASSERT_EQ(lineTable->ForeignKeys().Count(), 1) << "a key to an unselected table is dropped";
+  EXPECT_EQ(lineTable->ForeignKeys().GetItem(0)->OnDeleteRule(), TMyForeignKeyRule::myfkrCascade);
+  ASSERT_NE(lineTable->MyIndices().FindByName("fk_index_fk_order"), nullptr);
+
+  // The database script: referenced table first, keys added afterwards.
+  TStringList lines2;
+  InitMyEngine();
+  GetGlobalEngine()->BuildDDLScript(*target, lines2, false, false, true, true, 101106);
+  const std::string script = lines2.Text();
+  const size_t createOrders = script.find("CREATE TABLE `orders`");
+  const size_t createLines = script.find("CREATE TABLE `lines`");
+  ASSERT_NE(createOrders, std::string::npos) << script;
+  ASSERT_NE(createLines, std::string::npos) << script;
+  EXPECT_LT(createOrders, createLines);
+  EXPECT_LT(script.find("DROP TABLE IF EXISTS `lines`"), script.find("DROP TABLE IF EXISTS `orders`"));
+  EXPECT_NE(script.find("ALTER TABLE `lines` ADD CONSTRAINT `fk_order` \r\n  FOREIGN KEY (`order_id`) REFERENCES "
+                        "`orders`(`id`) \r\n  ON DELETE CASCADE ON UPDATE NO ACTION;"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("`money` DECIMAL(19,4)"), std::string::npos) << script;
+  EXPECT_NE(script.find("`flag` BOOLEAN DEFAULT '1'"), std::string::npos) << script;
+  EXPECT_NE(script.find("PRIMARY KEY (`id`)"), std::string::npos) << script;
+}
+
+TEST(MyDBConvertor, NamesUnderTheMySQLRules) {
+  TMemorySource src(ServerKind::Access);
+  for (const char* n : {"Order", "order", "2009", "a.b/c"}) {
+    TCoreTable* t = src.Tables().Add();
+    t->Name = n;
+    src.Field(t, "x y", TSQLFieldType::sqlftInteger);
+    src.Field(t, "X Y", TSQLFieldType::sqlftInteger);
+  }
+  auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+  c->Options().ConvertNames = true;
+  SelectAll(*c, src);
+  auto target = Model();
+  c->Convert(src, *target);
+  std::vector<std::string> names;
+  for (int i = 0; i < target->MyTables().Count(); ++i) names.push_back(target->MyTables().GetItem(i)->GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Order", "order1", "table2009", "a_b_c"}));
+  EXPECT_EQ(target->MyTables().GetItem(0)->MyFields().GetItem(0)->GetName(), "x y");
+  EXPECT_EQ(target->MyTables().GetItem(0)->MyFields().GetItem(1)->GetName(), "X Y1");
+}
+
+TEST(MyExtractByVer, QuotingAndVersionTests) {
+  EXPECT_EQ(QuoteMyIdentifier("order", 50045, false, false), "`order`");
+  EXPECT_EQ(QuoteMyIdentifier("customer_id", 50045, false, false), "customer_id");
+  EXPECT_EQ(QuoteMyIdentifier("order", 50045, true, true), "order");
+  EXPECT_EQ(QuoteMyIdentifier("a.b", 50045, true, false), "`a`.`b`");
+  EXPECT_EQ(QuoteMyIdentifier("`x`", 50045, true, false), "`x`");
+  EXPECT_EQ(QuoteMyIdentifier("order", 32305, true, false), "order");
+  EXPECT_EQ(RemoveBackquotes("`a` = '`b`' \"`\""), "a = '`b`' \"`\"");
+  EXPECT_EQ(DequoteString("'it''s' ok", '\''), "it's");
+  EXPECT_EQ(DequoteString("abc", '\''), "abc");
+  EXPECT_EQ(DequoteString("'", '\''), "'");
+  EXPECT_TRUE(IsMyReservedWord("select"));
+  EXPECT_FALSE(IsMyReservedWord("customer"));
+
+  auto db = Model();
+  TMyTable* t = db->MyTables().Add();
+  t->SetName("t");
+  TMyField* f = t->MyFields().Add();
+  f->SetName("n");
+  f->SetFieldType(T::myftInteger);
+  f->SetSize(11);
+  f->UseDimension = false;
+  EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` INTEGER DEFAULT NULL");
+  f->UseDimension = true;
+  EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` INTEGER(11) DEFAULT NULL");
+  f->SetFieldType(T::myftVarChar);
+  f->SetSize(20);
+  f->SetDefaultValue("O'Neil");
+  f->SetFlags({F::myffNotNull});
+  EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` VARCHAR(20) NOT NULL DEFAULT 'O''Neil'");
+  f->SetFieldType(T::myftTimestamp);
+  f->SetSize(0);
+  f->SetDefaultValue("CURRENT_TIMESTAMP");
+  EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP");
+  t->SetTableType(TMyTableType::myttMyISAM);
+  EXPECT_NE(MyTableCreateSQL(*t, 50000).find(")TYPE=MyISAM;"), std::string::npos);
+  EXPECT_NE(MyTableCreateSQL(*t, 50001).find(")ENGINE=MyISAM;"), std::string::npos);
+  EXPECT_EQ(MyTableCreateSQL(*t, 32305).find('`'), std::string::npos);
+}
+
+// ---- end to end: Access files into the server ----
+
+struct MdbTable {
+  std::vector<std::string> Columns;
+  std::vector<std::vector<std::string>> Rows;
+};
+
+MdbTable MdbExport(const std::string& file, const std::string& table) {
+  const TProcessResult r =
+      RunProcess("mdb-export", {"-R", "\x1e", "-d", "\x1f", "-Q", "-0", "\x1d", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
+                                "-D", "%Y-%m-%d %H:%M:%S", file, table});
+  if (r.ExitCode != 0) throw Exception("mdb-export failed: " + r.Errors);
+  MdbTable out;
+  std::vector<std::string> records = SplitString(r.Output, '\x1e');
+  if (!records.empty() && records.back().empty()) records.pop_back();
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::vector<std::string> cells = SplitString(records[i], '\x1f');
+    if (i == 0) out.Columns = cells;
+    else out.Rows.push_back(cells);
+  }
+  return out;
+}
+
+bool SameValue(const std::string& mdb, const std::string& my) {
+  if (mdb == "\x1d") return my == "\x1d";
+  if (mdb == my) return true;
+  // Dates mdb-export cannot print (before 1899-12-30, year 9999): the file's value holds.
+  if (mdb.rfind("1900-01-00", 0) == 0) return true;
+  // A time without a date.
+  if (mdb.rfind("1899-12-30 ", 0) == 0 && my == "0000-00-00 " + mdb.substr(11)) return true;
+  char* e1 = nullptr;
+  char* e2 = nullptr;
+  const double a = std::strtod(mdb.c_str(), &e1), b = std::strtod(my.c_str(), &e2);
+  if (!mdb.empty() && !my.empty() && *e1 == 0 && *e2 == 0)
+    return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
+  return false;
+}
+
+class AccessToMySQL : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
+  TV_REQUIRE_SHARED_DATA();
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  const std::string file = testenv::SharedFile(std::string("access/") + GetParam());
+  auto settings = testenv::MariaDb();
+  std::string schema = "tv_e2e_" + std::string(GetParam());
+  schema = schema.substr(0, schema.find('.'));
+
+  TAccessDatabase source;
+  source.SetName(file);
+  ASSERT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    t->Fields().Refresh();
+    t->Indexes().Refresh();
+    t->ForeignKeys().Refresh();
+  }
+
+  auto dest = std::make_unique<TMyDatabase>();
+  dest->UseTransactions = false;
+  dest->SetHost(settings->Host);
+  dest->SetPort(std::to_string(settings->Port));
+  dest->SetLogin(settings->User);
+  dest->SetPassword(settings->Password);
+  ASSERT_TRUE(dest->Connect());
+  dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
+  dest->Connection().ExecSQL("CREATE DATABASE " + schema + " CHARACTER SET utf8mb4");
+  dest->Connection().ExecSQL("USE " + schema);
+  dest->SetName(schema);
+
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  SelectAll(*convertor, source);
+  convertor->Convert(source, *dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, true, dest->ServerVersion());
+  TStringStream ddlStream(ddl.Text());
+  ExecuteMySQLScript(*dest, ddlStream);
+
+  TMyProjectInfo project;
+  project.SourceDatabase().ConnectionType = "MSAccess";
+  project.DataOptions().RecordsInBlock = 50;
+  project.DataOptions().ExtractPicturesFromOleObjects = false;
+  project.GetMyDataOptions().DisableForeignKeyChecks = true;
+  TMyTables& tables = dest->MyTables();
+  ASSERT_EQ(tables.Count(), source.Tables().Count());
+  ASSERT_GT(tables.Count(), 0);
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable* t = tables.GetItem(i);
+    TImportTable* it = project.ImportTableList().Add();
+    TCoreTable* st = source.Tables().FindById(t->ObjectId) ? static_cast<TCoreTable*>(source.Tables().FindById(t->ObjectId)) : nullptr;
+    ASSERT_NE(st, nullptr);
+    it->SourceTable = st->Name;
+    it->DestTable = t->GetName();
+    for (int k = 0; k < t->MyFields().Count(); ++k) {
+      TImportField* f = it->Fields.Add();
+      f->SourceField = st->Fields()[k]->Name;
+      f->DestField = t->MyFields().GetItem(k)->GetName();
+    }
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = dest.get();
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  std::vector<std::string> errors;
+  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    errors.push_back(e.what());
+    d = TImportErrorDecision::iedIgnore;
+  };
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText << "\n" << JoinStrings(errors, "\n");
+
+  size_t compared = 0;
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable* t = tables.GetItem(i);
+    const std::string sourceName = project.ImportTableList().GetItem(i)->SourceTable;
+    const MdbTable expected = MdbExport(file, sourceName);
+    std::vector<std::vector<std::string>> actual;
+    TMyQuery q(dest->Connection(), "SELECT * FROM `" + t->GetName() + "`");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      std::vector<std::string> row;
+      for (int k = 0; k < q.FieldCount(); ++k) {
+        const TField& f = q.Fields(k);
+        if (f.IsNull()) row.push_back("\x1d");
+        else if (f.Value().GetKind() == Variant::Kind::Bytes) row.push_back(BinaryToHexLiteral(f.AsBytes()).substr(2));
+        else row.push_back(f.AsString());
+      }
+      actual.push_back(row);
+    }
+    ASSERT_EQ(actual.size(), expected.Rows.size()) << sourceName;
+    compared += actual.size();
+    std::vector<std::vector<std::string>> want = expected.Rows;
+    std::sort(want.begin(), want.end());
+    std::sort(actual.begin(), actual.end());
+    int mismatches = 0;
+    for (size_t r = 0; r < want.size() && mismatches < 5; ++r) {
+      ASSERT_EQ(actual[r].size(), want[r].size()) << sourceName;
+      for (size_t k = 0; k < want[r].size(); ++k)
+        if (!SameValue(want[r][k], actual[r][k])) {
+          ADD_FAILURE() << sourceName << " column " << expected.Columns[k] << ": mdb-export '" << want[r][k].substr(0, 80)
+                        << "', MySQL '" << actual[r][k].substr(0, 80) << "'";
+          ++mismatches;
+        }
+    }
+  }
+  EXPECT_GT(compared, 0u);
+  RecordProperty("rows_compared", std::to_string(compared));
+  std::printf("%s: %d tables, %zu rows compared with mdb-export\n", GetParam(), tables.Count(), compared);
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFiles, AccessToMySQL,
+                         ::testing::Values("nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           std::string n = p.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include "MySQLExtractByVer.h"
+
+#include "MetaFunx.h"
+#include "MySQLCommon.h"
+#include "MySQLTables.h"
+#include "StringList.h"
+#include "TextUtils.h"
+
+namespace {
+
+using F = TMyFieldFlag;
+using T = TMyFieldType;
+
+const char* const kReservedWords =
+    "ACTION,ADD,AFTER,AGAINST,AGGREGATE,ALGORITHM,ALL,ALTER,ANALYZE,AND,ANY,AS,ASC,"
+    "ASCII,ASENSITIVE,AUTO_INCREMENT,AVG,AVG_ROW_LENGTH,BACKUP,BDB,BEFORE,BEGIN,BERKELEYDB,BETWEEN,BINARY,"
+    "BINLOG,BOTH,BTREE,BY,BYTE,CACHE,CALL,CASCADE,CASCADED,CASE,CHANGE,CHANGED,CHARACTER,CHARSET,CHECK,"
+    "CHECKSUM,CIPHER,CLIENT,CLOSE,COLLATE,COLLATION,COLUMN,COLUMNS,COMMENT,COMMIT,COMMITTED,COMPRESSED,"
+    "CONCURRENT,CONDITION,CONNECTION,CONSISTENT,CONSTRAINT,CONTAINS,CONTINUE,CONVERT,CREATE,CROSS,CUBE,"
+    "CURRENT_DATE,CURRENT_TIME,CURRENT_TIMESTAMP,CURRENT_USER,CURSOR,DATA,DATABASE,DATABASES,DAY,DAY_HOUR,"
+    "DAY_MICROSECOND,DAY_MINUTE,DAY_SECOND,DEALLOCATE,DEC,DECLARE,DEFAULT,DEFINER,DELAYED,DELAY_KEY_WRITE,"
+    "DELETE,DESC,DESCRIBE,DES_KEY_FILE,DETERMINISTIC,DIRECTORY,DISABLE,DISCARD,DISTINCT,DISTINCTROW,DIV,DO,"
+    "DROP,DUAL,DUMPFILE,DUPLICATE,DYNAMIC,EACH,ELSE,ELSEIF,ENABLE,ENCLOSED,END,ENGINE,ENGINES,ERRORS,ESCAPE,"
+    "ESCAPED,EVENTS,EXECUTE,EXISTS,EXIT,EXPANSION,EXPLAIN,EXTENDED,FALSE,FAST,FETCH,FIELDS,FILE,FIRST,FIXED,"
+    "FLUSH,FOR,FORCE,FOREIGN,FOUND,FRAC_SECOND,FROM,FULL,FULLTEXT,FUNCTION,GEOMETRYCOLLECTION,GET_FORMAT,"
+    "GLOBAL,GOTO,GRANT,GRANTS,GROUP,HANDLER,HASH,HAVING,HELP,HIGH_PRIORITY,HOSTS,HOUR,HOUR_MICROSECOND,"
+    "HOUR_MINUTE,HOUR_SECOND,IDENTIFIED,IF,IGNORE,IMPORT,IN,INDEX,INDEXES,INFILE,INNER,INNOBASE,INNODB,INOUT,"
+    "INSENSITIVE,INSERT,INSERT_METHOD,INTERVAL,INTO,INVOKER,IO_THREAD,IS,ISOLATION,ISSUER,ITERATE,JOIN,KEY,"
+    "KEYS,KILL,LABEL,LANGUAGE,LAST,LEADING,LEAVE,LEAVES,LEFT,LEVEL,LIKE,LIMIT,LINES,LINESTRING,LOAD,LOCAL,"
+    "LOCALTIME,LOCALTIMESTAMP,LOCK,LOCKS,LOGS,LONG,LOOP,LOW_PRIORITY,MASTER,MASTER_CONNECT_RETRY,MASTER_HOST,"
+    "MASTER_LOG_FILE,MASTER_LOG_POS,MASTER_PASSWORD,MASTER_PORT,MASTER_SERVER_ID,MASTER_SSL,MASTER_SSL_CA,"
+    "MASTER_SSL_CAPATH,MASTER_SSL_CERT,MASTER_SSL_CIPHER,MASTER_SSL_KEY,MASTER_USER,MATCH,"
+    "MAX_CONNECTIONS_PER_HOUR,MAX_QUERIES_PER_HOUR,MAX_ROWS,MAX_UPDATES_PER_HOUR,MEDIUM,MERGE,MICROSECOND,"
+    "MIDDLEINT,MINUTE,MINUTE_MICROSECOND,MINUTE_SECOND,MIN_ROWS,MOD,MODE,MODIFIES,MODIFY,MONTH,"
+    "MULTILINESTRING,MULTIPOINT,MULTIPOLYGON,NAME,NAMES,NATIONAL,NATURAL,NDB,NDBCLUSTER,NEW,NEXT,NO,NONE,NOT,"
+    "NO_WRITE_TO_BINLOG,NULL,OFFSET,OLD_PASSWORD,ON,ONE_SHOT,OPEN,OPTIMIZE,OPTION,OPTIONALLY,OR,ORDER,OUT,"
+    "OUTER,OUTFILE,PACK_KEYS,PARTIAL,PASSWORD,POINT,POLYGON,PRECISION,PREPARE,PREV,PRIMARY,PRIVILEGES,"
+    "PROCEDURE,PROCESS,PROCESSLIST,PURGE,QUARTER,QUERY,QUICK,RAID0,RAID_CHUNKS,RAID_CHUNKSIZE,RAID_TYPE,READ,"
+    "READS,REFERENCES,REGEXP,RELAY_LOG_FILE,RELAY_LOG_POS,RELAY_THREAD,RELOAD,RENAME,REPAIR,REPEAT,REPEATABLE,"
+    "REPLACE,REPLICATION,REQUIRE,RESET,RESTORE,RESTRICT,RETURN,RETURNS,REVOKE,RIGHT,RLIKE,ROLLBACK,ROLLUP,ROW,"
+    "ROWS,ROW_FORMAT,RTREE,SAVEPOINT,SCHEMA,SCHEMAS,SECOND,SECOND_MICROSECOND,SECURITY,SELECT,SENSITIVE,"
+    "SEPARATOR,SERIAL,SERIALIZABLE,SESSION,SHARE,SHOW,SHUTDOWN,SIGNED,SIMPLE,SLAVE,SNAPSHOT,SOME,SONAME,"
+    "SOUNDS,SPATIAL,SPECIFIC,SQL,SQLEXCEPTION,SQLSTATE,SQLWARNING,SQL_BIG_RESULT,SQL_BUFFER_RESULT,SQL_CACHE,"
+    "SQL_CALC_FOUND_ROWS,SQL_NO_CACHE,SQL_SMALL_RESULT,SQL_THREAD,SQL_TSI_DAY,SQL_TSI_FRAC_SECOND,"
+    "SQL_TSI_HOUR,SQL_TSI_MINUTE,SQL_TSI_MONTH,SQL_TSI_QUARTER,SQL_TSI_SECOND,SQL_TSI_WEEK,SQL_TSI_YEAR,SSL,"
+    "START,STARTING,STATUS,STOP,STORAGE,STRAIGHT_JOIN,STRING,STRIPED,SUBJECT,SUPER,TABLE,TABLES,TABLESPACE,"
+    "TEMPORARY,TEMPTABLE,TERMINATED,THEN,TIMESTAMPADD,TIMESTAMPDIFF,TO,TRAILING,TRANSACTION,TRIGGER,TRUE,"
+    "TRUNCATE,TYPE,TYPES,UNCOMMITTED,UNDEFINED,UNDO,UNICODE,UNION,UNIQUE,UNKNOWN,UNLOCK,UNSIGNED,UNTIL,UPDATE,"
+    "USAGE,USE,USER,USER_RESOURCES,USE_FRM,USING,UTC_DATE,UTC_TIME,UTC_TIMESTAMP,VALUE,VALUES,VARIABLES,"
+    "VARYING,VIEW,WARNINGS,WEEK,WHEN,WHERE,WHILE,WITH,WORK,WRITE,X509,XOR,YEAR_MONTH,ZEROFILL,TINYINT,"
+    "SMALLINT,MEDIUMINT,INT,INTEGER,BIGINT,FLOAT,DOUBLE,REAL,DECIMAL,NUMERIC,DATE,DATETIME,TIMESTAMP,TIME,"
+    "YEAR,CHAR,VARCHAR,TINYBLOB,BLOB,TINYTEXT,TEXT,MEDIUMBLOB,MEDIUMTEXT,LONGBLOB,LONGTEXT,ENUM,SET,GEOMETRY,"
+    "VARBINARY,BIT,BOOLEAN,INT1,INT2,INT3,INT4,ABS,ACOS,ADDDATE,ADDTIME,AES_DECRYPT,AES_ENCRYPT,AREA,ASBINARY,"
+    "ASIN,ASTEXT,ASWKB,ASWKT,ATAN,ATAN2,BENCHMARK,BIN,BIT_AND,BIT_COUNT,BIT_LENGTH,BIT_OR,BIT_XOR,CAST,CEIL,"
+    "CEILING,CENTROID,CHARACTER_LENGTH,CHAR_LENGTH,COALESCE,COERCIBILITY,COMPRESS,CONCAT,CONCAT_WS,"
+    "CONNECTION_ID,CONV,CONVERT_TZ,COS,COT,COUNT,CRC32,CROSSES,CURDATE,CURTIME,DATEDIFF,DATE_ADD,DATE_FORMAT,"
+    "DATE_SUB,DAYNAME,DAYOFMONTH,DAYOFWEEK,DAYOFYEAR,DECODE,DEGREES,DES_DECRYPT,DES_ENCRYPT,DIMENSION,"
+    "DISJOINT,ELT,ENCODE,ENCRYPT,ENDPOINT,ENVELOPE,EQUALS,EXP,EXPORT_SET,EXTERIORRING,EXTRACT,FIELD,"
+    "FIND_IN_SET,FLOOR,FORMAT,FOUND_ROWS,FROM_DAYS,FROM_UNIXTIME,GEOMCOLLFROMTEXT,GEOMCOLLFROMWKB,"
+    "GEOMETRYCOLLECTIONFROMTEXT,GEOMETRYCOLLECTIONFROMWKB,GEOMETRYFROMTEXT,GEOMETRYFROMWKB,GEOMETRYN,"
+    "GEOMETRYTYPE,GEOMFROMTEXT,GEOMFROMWKB,GET_LOCK,GLENGTH,GREATEST,GROUP_CONCAT,GROUP_UNIQUE_USERS,HEX,"
+    "IFNULL,INET_ATON,INET_NTOA,INSTR,INTERIORRINGN,INTERSECTS,ISCLOSED,ISEMPTY,ISNULL,ISSIMPLE,IS_FREE_LOCK,"
+    "IS_USED_LOCK,LAST_DAY,LAST_INSERT_ID,LCASE,LEAST,LENGTH,LINEFROMTEXT,LINEFROMWKB,LINESTRINGFROMTEXT,"
+    "LINESTRINGFROMWKB,LN,LOAD_FILE,LOCATE,LOG,LOG10,LOG2,LOWER,LPAD,LTRIM,MAKEDATE,MAKETIME,MAKE_SET,"
+    "MASTER_POS_WAIT,MAX,MBRCONTAINS,MBRDISJOINT,MBREQUAL,MBRINTERSECTS,MBROVERLAPS,MBRTOUCHES,MBRWITHIN,MD5,"
+    "MID,MIN,MLINEFROMTEXT,MLINEFROMWKB,MONTHNAME,MPOINTFROMTEXT,MPOINTFROMWKB,MPOLYFROMTEXT,MPOLYFROMWKB,"
+    "MULTILINESTRINGFROMTEXT,MULTILINESTRINGFROMWKB,MULTIPOINTFROMTEXT,MULTIPOINTFROMWKB,MULTIPOLYGONFROMTEXT,"
+    "MULTIPOLYGONFROMWKB,NOW,NULLIF,NUMGEOMETRIES,NUMINTERIORRINGS,NUMPOINTS,OCT,OCTET_LENGTH,ORD,OVERLAPS,"
+    "PERIOD_ADD,PERIOD_DIFF,PI,POINTFROMTEXT,POINTFROMWKB,POINTN,POLYFROMTEXT,POLYFROMWKB,POLYGONFROMTEXT,"
+    "POLYGONFROMWKB,POSITION,POW,POWER,QUOTE,RADIANS,RAND,RELEASE_LOCK,REVERSE,ROUND,ROW_COUNT,RPAD,RTRIM,"
+    "SEC_TO_TIME,SESSION_USER,SHA,SHA1,SIGN,SIN,SOUNDEX,SPACE,SQRT,SRID,STARTPOINT,STD,STDDEV,STRCMP,"
+    "STR_TO_DATE,SUBDATE,SUBSTR,SUBSTRING,SUBSTRING_INDEX,SUBTIME,SUM,SYSDATE,SYSTEM_USER,TAN,TIMEDIFF,"
+    "TIME_FORMAT,TIME_TO_SEC,TOUCHES,TO_DAYS,TRIM,UCASE,UNCOMPRESS,UNCOMPRESSED_LENGTH,UNHEX,UNIQUE_USERS,"
+    "UNIX_TIMESTAMP,UPPER,UUID,VARIANCE,VERSION,WEEKDAY,WEEKOFYEAR,WITHIN,X,Y,YEARWEEK";
+
+const TStringList& ReservedWords() {
+  static const TStringList list = [] {
+    TStringList l;
+    l.SetSorted(true);
+    l.SetDuplicates(TDuplicates::dupIgnore);
+    for (const std::string& w : SplitString(kReservedWords, ',')) l.Add(w);
+    return l;
+  }();
+  return list;
+}
+
+bool IsBlobOrText(T t) { return t >= T::myftTinyBlob && t <= T::myftLongText; }
+
+// 'text' with every single quote and backslash doubled.
+std::string Literal(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += c;
+    out += c;
+  }
+  return out + "'";
+}
+
+bool UseQuotesOf(const TMyDatabase* db) { return db && db->UseQuotes; }
+
+bool OptionalDimension(T t, int32_t v) {
+  return (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftTimestamp || (t == T::myftBit && v > 50002);
+}
+
+std::string DefaultClause(const TMyField& c) {
+  const T t = c.FieldType();
+  const std::string& d = c.DefaultValue();
+  if (IsBlobOrText(t) || t == T::myftUnknown) return {};
+  if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
+  if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
+  if (t == T::myftBit) return " DEFAULT " + d;
+  if (SameText(d, "NULL") || SameText(d, "True") || SameText(d, "False")) return " DEFAULT " + d;
+  if ((t == T::myftDateTime || t == T::myftTimestamp) &&
+      (UpperCase(d).find("TIMESTAMP") != std::string::npos || d == "0"))
+    return " DEFAULT " + d;
+  return " DEFAULT " + Literal(d);
+}
+
+void RemoveFirst(std::string& text, const std::string& what) {
+  const size_t p = text.find(what);
+  if (p != std::string::npos) text.erase(p, what.size());
+}
+
+}  // namespace
+
+bool IsMyReservedWord(const std::string& word) {
+  int index = 0;
+  return ReservedWords().Find(word, index);
+}
+
+std::string QuoteMyIdentifier(const std::string& name, int32_t v, bool force, bool noQuotes) {
+  if (name.empty() || v <= 32305) return name;
+  if (name.size() > 2 && name.front() == '`' && name.back() == '`') return name;
+  if (noQuotes) return name;
+  bool needs = force;
+  if (!needs)
+    for (char c : name)
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_'))
+        needs = true;
+  if (!needs) needs = IsMyReservedWord(name);
+  return needs ? QuoteDottedName(name, '`') : name;
+}
+
+std::string RemoveBackquotes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  char open = 0;
+  for (char c : text) {
+    if (open) {
+      if (c == open) open = 0;
+    } else if (c == '\'' || c == '"') {
+      open = c;
+    } else if (c == '`') {
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string DequoteString(const std::string& text, char quote) {
+  if (text.size() < 2 || text[0] != quote) return text;
+  std::string out;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == quote) {
+      if (i + 1 < text.size() && text[i + 1] == quote) {
+        out += quote;
+        ++i;
+        continue;
+      }
+      return out;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string MyColumnDefinition(TMyField& c, int32_t v) {
+  TMyDatabase* db = c.GetMyDatabase();
+  if (!db) throw EConvertError("Invalid class typecast: the column " + c.GetName() + " is not in a MySQL database");
+  if (c.FieldType() == T::myftGeometry && v <= 40099) c.SetFieldType(T::myftBlob);
+  const T t = c.FieldType();
+  std::string s = QuoteMyIdentifier(c.GetName(), v, db->UseQuotes, false) + " " + UpperCase(c.GetTypeName());
+  if (OptionalDimension(t, v) && !c.UseDimension) {
+  } else if ((t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal) && c.Size() != 0) {
+    s += Format("(%d,%d)", c.Size(), c.Precision());
+  } else if (MyTypeHasLengthByVersion(t, v) && c.Size() != 0) {
+    s += Format("(%d)", c.Size());
+  } else if (t == T::myftEnum || t == T::myftSet) {
+    s += c.Values();
+  }
+  if (v > 40100 && MyFieldTypeHasCharset(t) && !c.Collation().empty()) s += " COLLATE " + c.Collation();
+  auto flag = [&](F f) { return c.Flags().Has(f) && c.IsFlagAllowed(f); };
+  if (v >= 32300 && v <= 49999 && flag(F::myffBinary)) s += " BINARY";
+  if (flag(F::myffUnsigned)) s += " UNSIGNED";
+  if (flag(F::myffZeroFill)) s += " ZEROFILL";
+  if (flag(F::myffNotNull)) s += " NOT NULL";
+  s += DefaultClause(c);
+  if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
+  if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
+  if (flag(F::myffPriKey)) s += " PRIMARY KEY";
+  if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + Literal(c.GetComment());
+  return s;
+}
+
+std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
+  TMyTable* table = index.Table();
+  if (!table) return {};
+  const bool quotes = UseQuotesOf(table->GetMyDatabase());
+  std::string p;
+  for (int i = 0; i < index.Parts().Count(); ++i) {
+    const TMyIndexPart* part = index.Parts()[i];
+    TMyField* f = table->MyFields().FindByName(part->FieldName());
+    if (i > 0) p += ", ";
+    p += QuoteMyIdentifier(part->FieldName(), v, quotes, false);
+    if (!f) continue;
+    const T t = f->FieldType();
+    if (IsBlobOrText(t) || t == T::myftChar || t == T::myftVarChar) {
+      if (part->SubPart() > 0) p += Format("(%d)", part->SubPart());
+      else if (IsBlobOrText(t) && !index.FullText()) p += "(1)";
+    }
+  }
+  return p;
+}
+
+std::string MyIndexDefinition(const TMyIndex& index, int32_t v) {
+  const std::string p = MyIndexPartsText(index, v);
+  if (p.empty()) return {};
+  const bool quotes = index.Table() && UseQuotesOf(index.Table()->GetMyDatabase());
+  std::string s;
+  if (index.IsPrimary()) s = "PRIMARY ";
+  else if (index.Unique()) s = "UNIQUE ";
+  else if (index.FullText()) s = "FULLTEXT ";
+  s += "KEY";
+  if (!index.IsPrimary()) s += " " + QuoteMyIdentifier(index.GetName(), v, quotes, false);
+  return s + " (" + p + ")";
+}
+
+std::string MyForeignKeyDefinition(const TMyForeignKey& fk, int32_t v) {
+  if (v <= 32343) return {};
+  const TMyDatabase* db = fk.GetMyDatabase();
+  std::string r;
+  if (db && db->SupportsForeignKeyDelete() && fk.OnDeleteRule() != TMyForeignKeyRule::myfkrRestrict &&
+      !MyForeignKeyRuleToStr(fk.OnDeleteRule()).empty())
+    r = "ON DELETE " + MyForeignKeyRuleToStr(fk.OnDeleteRule());
+  if (db && db->SupportsForeignKeyUpdate() && fk.OnUpdateRule() != TMyForeignKeyRule::myfkrRestrict &&
+      !MyForeignKeyRuleToStr(fk.OnUpdateRule()).empty())
+    r += (r.empty() ? "" : " ") + std::string("ON UPDATE ") + MyForeignKeyRuleToStr(fk.OnUpdateRule());
+  std::string referenced = fk.ForeignTableName();
+  if (!fk.ForeignDatabase().empty() && (!db || fk.ForeignDatabase() != db->GetName()))
+    referenced = fk.ForeignDatabase() + "." + fk.ForeignTableName();
+  referenced = QuoteMyIdentifier(referenced, v, true, false);
+  std::string k = "\r\n  FOREIGN KEY (" + fk.GetKeyColumnsText() + ") REFERENCES " + referenced + "(" +
+                  fk.GetForeignKeyColumnsText() + ")";
+  if (!r.empty()) k += " \r\n  " + r;
+  if (!fk.GetName().empty()) return "CONSTRAINT " + QuoteMyIdentifier(fk.GetName(), v, true, false) + " " + k;
+  return k;
+}
+
+std::string MyTableOptionsByVersion(const TMyTableOptions& o, int32_t v) {
+  if (!o.Table() || !o.Table()->GetMyDatabase()) return {};
+  std::vector<std::string> parts;
+  auto add = [&](int kind) {
+    const std::string t = MyTableOptionText(o, kind);
+    if (!t.empty()) parts.push_back(t);
+  };
+  if (v > 32299 && o.CheckSum()) add(myto::CheckSum);
+  if (v > 32302 && o.DelayKeyWrite()) add(myto::DelayKeyWrite);
+  if (v > 32299 && o.PackKeys()) add(myto::PackKeys);
+  if (v > 32199 && (o.MinRows() != 0 || o.MaxRows() != 0)) {
+    add(myto::MinRows);
+    add(myto::MaxRows);
+  }
+  if (v > 32324 && !o.Union().empty()) add(myto::Union);
+  const bool oldFormat = o.RowFormat() == TMyRowFormat::myrfRedundant || o.RowFormat() == TMyRowFormat::myrfCompact;
+  if (v >= 32306 && !(oldFormat && v <= 50000) && o.RowFormat() != TMyRowFormat::myrfDefault) add(myto::RowFormat);
+  if (v > 40100 && !o.Collation().empty()) add(myto::Collation);
+  return JoinStrings(parts, " ");
+}
+
+std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
+  TMyDatabase* db = table.GetMyDatabase();
+  if (!db) return {};
+  if (!table.IsRefreshed() && !table.IsNew() && db->GetConnected()) table.Refresh();
+  std::string body;
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    TMyField* f = table.MyFields().GetItem(i);
+    std::string def = MyColumnDefinition(*f, v);
+    if (f->Flags().Has(F::myffPriKey)) RemoveFirst(def, " PRIMARY KEY");
+    if (f->Flags().Has(F::myffUnique)) RemoveFirst(def, " UNIQUE");
+    body += (i == 0 ? "\r\n  " : ",\r\n  ") + def;
+  }
+  for (int i = 0; i < table.MyIndices().Count(); ++i) {
+    const std::string def = MyIndexDefinition(*table.MyIndices().GetItem(i), v);
+    if (!def.empty()) body += ",\r\n  " + def;
+  }
+  body += "\r\n";
+  const bool engineKeyword = v >= 40102 && v != 50000;
+  std::string tail = (engineKeyword ? "ENGINE=" : "TYPE=") + MyTableTypeToStr(table.TableType());
+  if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + Literal(table.GetComment());
+  const std::string options = MyTableOptionsByVersion(table.Options(), v);
+  if (!options.empty()) tail += " " + options;
+  std::string s = "CREATE TABLE " + QuoteMyIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" +
+                  tail + ";";
+  if (v > 50009)
+    for (const std::string& trigger : table.GetTriggersCreateSQL()) s += "\r\n\r\n" + trigger;
+  if (v <= 32305) s = RemoveBackquotes(s);
+  return s;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The CREATE TABLE text of a MySQL table of the model for a server version the caller
+// names (not the connected server's): columns, indexes, table options and the table's
+// triggers; foreign-key definitions for ALTER TABLE ... ADD; the quoting of names for the
+// database script with its reserved-word list. The engine object's database script uses it.
+// The texts are computed per call; the reserved-word list is built once. One thread at a time.
+#include <cstdint>
+#include <string>
+
+class TMyTable;
+class TMyField;
+class TMyIndex;
+class TMyForeignKey;
+class TMyTableOptions;
+
+// Version numbers: major * 10000 + minor * 100 + release.
+std::string MyTableCreateSQL(TMyTable& table, int32_t version);
+std::string MyColumnDefinition(TMyField& column, int32_t version);
+std::string MyIndexDefinition(const TMyIndex& index, int32_t version);
+std::string MyIndexPartsText(const TMyIndex& index, int32_t version);
+std::string MyForeignKeyDefinition(const TMyForeignKey& foreignKey, int32_t version);
+std::string MyTableOptionsByVersion(const TMyTableOptions& options, int32_t version);
+// Back-quoted (each dotted part on its own) when force, or when the name needs it (a
+// character other than letters, digits, "$" and "_", or a reserved word); never with
+// noQuotes or for servers up to 3.23.5.
+std::string QuoteMyIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
+bool IsMyReservedWord(const std::string& word);
+std::string RemoveBackquotes(const std::string& text);
+std::string DequoteString(const std::string& text, char quote);
