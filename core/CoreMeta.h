@@ -111,6 +111,18 @@ public:
                        TCoreNamedItemCollection& collection) const = 0;
 };
 
+// Declares a stateless provider class Name with its one shared instance.
+#define TV_REFRESH_PROVIDER(Name)                                                    \
+  class Name : public TRefreshCollectionProvider {                                   \
+  public:                                                                            \
+    static const Name& Instance() {                                                  \
+      static const Name instance;                                                    \
+      return instance;                                                               \
+    }                                                                                \
+    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,     \
+                 TCoreNamedItemCollection& collection) const override;               \
+  };
+
 // A named catalogue object: table, view, field, index, foreign key.
 class TCoreNamedItem : public TCollectionItem {
 public:

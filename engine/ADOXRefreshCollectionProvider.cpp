@@ -92,19 +92,6 @@ TForeignKeyAction RuleOf(int r) {
 
 }  // namespace
 
-#define TV_INSTANCE(Name)        \
-  const Name& Name::Instance() { \
-    static const Name instance;  \
-    return instance;             \
-  }
-TV_INSTANCE(TADOXRefreshTablesProvider)
-TV_INSTANCE(TADOXRefreshViewsProvider)
-TV_INSTANCE(TADOXRefreshTableFieldsProvider)
-TV_INSTANCE(TADOXRefreshViewFieldsProvider)
-TV_INSTANCE(TADOXRefreshTableIndexesProvider)
-TV_INSTANCE(TADOXRefreshTableFKProvider)
-#undef TV_INSTANCE
-
 void TADOXRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
   RefreshObjects(database, collection, 'T');

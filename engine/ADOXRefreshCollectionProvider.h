@@ -4,20 +4,12 @@
 // catalogue does not have is left at its default. Stateless.
 #include "CoreMeta.h"
 
-#define TV_ADOX_PROVIDER(Name)                                                                   \
-  class Name : public TRefreshCollectionProvider {                                               \
-  public:                                                                                        \
-    static const Name& Instance();                                                               \
-    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,                 \
-                 TCoreNamedItemCollection& collection) const override;                           \
-  };
-TV_ADOX_PROVIDER(TADOXRefreshTablesProvider)
-TV_ADOX_PROVIDER(TADOXRefreshViewsProvider)
-TV_ADOX_PROVIDER(TADOXRefreshTableFieldsProvider)
-TV_ADOX_PROVIDER(TADOXRefreshViewFieldsProvider)
-TV_ADOX_PROVIDER(TADOXRefreshTableIndexesProvider)
-TV_ADOX_PROVIDER(TADOXRefreshTableFKProvider)
-#undef TV_ADOX_PROVIDER
+TV_REFRESH_PROVIDER(TADOXRefreshTablesProvider)
+TV_REFRESH_PROVIDER(TADOXRefreshViewsProvider)
+TV_REFRESH_PROVIDER(TADOXRefreshTableFieldsProvider)
+TV_REFRESH_PROVIDER(TADOXRefreshViewFieldsProvider)
+TV_REFRESH_PROVIDER(TADOXRefreshTableIndexesProvider)
+TV_REFRESH_PROVIDER(TADOXRefreshTableFKProvider)
 
 // The portable type of an ADO data type.
 TSQLFieldType AdoxTypeToFieldType(int adoType);

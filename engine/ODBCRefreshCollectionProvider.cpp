@@ -215,19 +215,6 @@ TForeignKeyAction RuleOf(std::optional<int64_t> r) {
 
 }  // namespace
 
-#define TV_INSTANCE(Name)            \
-  const Name& Name::Instance() {     \
-    static const Name instance;      \
-    return instance;                 \
-  }
-TV_INSTANCE(TODBCRefreshTablesProvider)
-TV_INSTANCE(TODBCRefreshViewsProvider)
-TV_INSTANCE(TODBCRefreshTableFieldsProvider)
-TV_INSTANCE(TODBCRefreshViewFieldsProvider)
-TV_INSTANCE(TODBCRefreshTableIndexesProvider)
-TV_INSTANCE(TODBCRefreshTableFKProvider)
-#undef TV_INSTANCE
-
 void TODBCRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
   RefreshObjects(database, collection, "TABLE");

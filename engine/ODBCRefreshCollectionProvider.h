@@ -34,17 +34,9 @@ private:
   int FColumns = -1;
 };
 
-#define TV_ODBC_PROVIDER(Name)                                                                   \
-  class Name : public TRefreshCollectionProvider {                                               \
-  public:                                                                                        \
-    static const Name& Instance();                                                               \
-    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,                 \
-                 TCoreNamedItemCollection& collection) const override;                           \
-  };
-TV_ODBC_PROVIDER(TODBCRefreshTablesProvider)
-TV_ODBC_PROVIDER(TODBCRefreshViewsProvider)
-TV_ODBC_PROVIDER(TODBCRefreshTableFieldsProvider)
-TV_ODBC_PROVIDER(TODBCRefreshViewFieldsProvider)
-TV_ODBC_PROVIDER(TODBCRefreshTableIndexesProvider)
-TV_ODBC_PROVIDER(TODBCRefreshTableFKProvider)
-#undef TV_ODBC_PROVIDER
+TV_REFRESH_PROVIDER(TODBCRefreshTablesProvider)
+TV_REFRESH_PROVIDER(TODBCRefreshViewsProvider)
+TV_REFRESH_PROVIDER(TODBCRefreshTableFieldsProvider)
+TV_REFRESH_PROVIDER(TODBCRefreshViewFieldsProvider)
+TV_REFRESH_PROVIDER(TODBCRefreshTableIndexesProvider)
+TV_REFRESH_PROVIDER(TODBCRefreshTableFKProvider)

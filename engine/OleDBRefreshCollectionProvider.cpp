@@ -119,19 +119,6 @@ TForeignKeyAction RuleOf(const std::string& s) {
 
 }  // namespace
 
-#define TV_INSTANCE(Name)        \
-  const Name& Name::Instance() { \
-    static const Name instance;  \
-    return instance;             \
-  }
-TV_INSTANCE(TOleDBRefreshTablesProvider)
-TV_INSTANCE(TOleDBRefreshViewsProvider)
-TV_INSTANCE(TOleDBRefreshTableFieldsProvider)
-TV_INSTANCE(TOleDBRefreshViewFieldsProvider)
-TV_INSTANCE(TOleDBRefreshTableIndexesProvider)
-TV_INSTANCE(TOleDBRefreshTableFKProvider)
-#undef TV_INSTANCE
-
 void TOleDBRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                           TCoreNamedItemCollection& collection) const {
   RefreshObjects(database, collection, "TABLE");

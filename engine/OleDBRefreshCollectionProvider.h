@@ -4,17 +4,9 @@
 // keys of a table or view. Stateless.
 #include "CoreMeta.h"
 
-#define TV_OLEDB_PROVIDER(Name)                                                                  \
-  class Name : public TRefreshCollectionProvider {                                               \
-  public:                                                                                        \
-    static const Name& Instance();                                                               \
-    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,                 \
-                 TCoreNamedItemCollection& collection) const override;                           \
-  };
-TV_OLEDB_PROVIDER(TOleDBRefreshTablesProvider)
-TV_OLEDB_PROVIDER(TOleDBRefreshViewsProvider)
-TV_OLEDB_PROVIDER(TOleDBRefreshTableFieldsProvider)
-TV_OLEDB_PROVIDER(TOleDBRefreshViewFieldsProvider)
-TV_OLEDB_PROVIDER(TOleDBRefreshTableIndexesProvider)
-TV_OLEDB_PROVIDER(TOleDBRefreshTableFKProvider)
-#undef TV_OLEDB_PROVIDER
+TV_REFRESH_PROVIDER(TOleDBRefreshTablesProvider)
+TV_REFRESH_PROVIDER(TOleDBRefreshViewsProvider)
+TV_REFRESH_PROVIDER(TOleDBRefreshTableFieldsProvider)
+TV_REFRESH_PROVIDER(TOleDBRefreshViewFieldsProvider)
+TV_REFRESH_PROVIDER(TOleDBRefreshTableIndexesProvider)
+TV_REFRESH_PROVIDER(TOleDBRefreshTableFKProvider)
