@@ -280,6 +280,22 @@ private:
 // Adds a pending-statement record with the text to the parent's change list.
 void MarkChildDeleted(TMetaObject* parent, const std::string& statement);
 
+// Clears self and copies src item by item inside an update bracket; C's own Clear runs,
+// so a managed collection's items see their destruction steps.
+template <class C>
+void CopyCollectionItems(C& self, const C& src) {
+  if (&self == &src) return;
+  self.BeginUpdate();
+  try {
+    self.Clear();
+    for (int i = 0; i < src.Count(); ++i) self.AddNew()->Assign(*src.TCollection::GetItem(i));
+  } catch (...) {
+    self.EndUpdate();
+    throw;
+  }
+  self.EndUpdate();
+}
+
 // Collection of managed objects with an owner (an object or the repository).
 class TMetaCollection : public TRefreshableMetaCollection {
 public:

@@ -4,20 +4,6 @@
 
 namespace {
 
-template <class C>
-void CopySameClass(C& self, const C& src) {
-  if (&self == &src) return;
-  self.BeginUpdate();
-  try {
-    self.Clear();
-    for (int i = 0; i < src.Count(); ++i) self.AddNew()->Assign(*src.TCollection::GetItem(i));
-  } catch (...) {
-    self.EndUpdate();
-    throw;
-  }
-  self.EndUpdate();
-}
-
 // Frees a collection of an object being destroyed; items run their destruction steps while
 // the collection is whole. A destructor cannot pass an error on.
 template <class C>
@@ -95,22 +81,22 @@ void TMetaForeignKey::Assign(const TPersistent& source) {
 }
 
 void TMetaFields::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaFields*>(&source)) CopySameClass(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaFields*>(&source)) CopyCollectionItems(*this, *src);
   else TMetaItemsCollection::Assign(source);
 }
 
 void TMetaIndices::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaIndices*>(&source)) CopySameClass(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaIndices*>(&source)) CopyCollectionItems(*this, *src);
   else TMetaItemsCollection::Assign(source);
 }
 
 void TMetaForeignKeys::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaForeignKeys*>(&source)) CopySameClass(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaForeignKeys*>(&source)) CopyCollectionItems(*this, *src);
   else TMetaItemsCollection::Assign(source);
 }
 
 void TMetaTables::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaTables*>(&source)) CopySameClass(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaTables*>(&source)) CopyCollectionItems(*this, *src);
   else TMetaItemsCollection::Assign(source);
 }
 

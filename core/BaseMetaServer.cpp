@@ -43,40 +43,31 @@ bool ShowMetaLoginDialog(const std::string& title, std::string& userName, std::s
 // ---------------------------------------------------------------------------------------
 // Users and grants
 
+namespace {
+// Runs f with flag set; the flag is cleared however f ends.
+template <class F>
+void WithFlagSet(bool& flag, F f) {
+  flag = true;
+  try {
+    f();
+  } catch (...) {
+    flag = false;
+    throw;
+  }
+  flag = false;
+}
+}  // namespace
+
 TPersistent* TMetaUsers::GetOwner() const { return nullptr; }
 TMetaUser* TMetaUsers::Add() { return static_cast<TMetaUser*>(AddNew()); }
 TMetaUser* TMetaUsers::GetItem(int index) const { return static_cast<TMetaUser*>(TCollection::GetItem(index)); }
 
 void TMetaUsers::Refresh() {
-  FLoading = true;
-  try {
-    Load();
-  } catch (...) {
-    FLoading = false;
-    throw;
-  }
-  FLoading = false;
+  WithFlagSet(FLoading, [this] { Load(); });
 }
-
-namespace {
-// Clear and copy item by item inside an update bracket.
-template <class C>
-void CopyItems(C& self, const C& src) {
-  if (&self == &src) return;
-  self.BeginUpdate();
-  try {
-    self.Clear();
-    for (int i = 0; i < src.Count(); ++i) self.AddNew()->Assign(*src.TCollection::GetItem(i));
-  } catch (...) {
-    self.EndUpdate();
-    throw;
-  }
-  self.EndUpdate();
-}
-}  // namespace
 
 void TMetaUsers::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaUsers*>(&source)) CopyItems(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaUsers*>(&source)) CopyCollectionItems(*this, *src);
   else TCollection::Assign(source);
 }
 
@@ -128,29 +119,15 @@ std::string TMetaGrants::GetSQL() const {
 }
 
 void TMetaGrants::Apply() {
-  FApplying = true;
-  try {
-    DoApply();
-  } catch (...) {
-    FApplying = false;
-    throw;
-  }
-  FApplying = false;
+  WithFlagSet(FApplying, [this] { DoApply(); });
 }
 
 void TMetaGrants::Refresh() {
-  FLoading = true;
-  try {
-    Load();
-  } catch (...) {
-    FLoading = false;
-    throw;
-  }
-  FLoading = false;
+  WithFlagSet(FLoading, [this] { Load(); });
 }
 
 void TMetaGrants::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaGrants*>(&source)) CopyItems(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaGrants*>(&source)) CopyCollectionItems(*this, *src);
   else TCollection::Assign(source);
 }
 
@@ -240,12 +217,12 @@ void TVariable::Assign(const TPersistent& source) {
 }
 
 void TVariables::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TVariables*>(&source)) CopyItems(*this, *src);
+  if (auto* src = dynamic_cast<const TVariables*>(&source)) CopyCollectionItems(*this, *src);
   else TCollection::Assign(source);
 }
 
 void TProcesses::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TProcesses*>(&source)) CopyItems(*this, *src);
+  if (auto* src = dynamic_cast<const TProcesses*>(&source)) CopyCollectionItems(*this, *src);
   else TCollection::Assign(source);
 }
 
@@ -289,7 +266,7 @@ void TMetaUDF::Assign(const TPersistent& source) {
 }
 
 void TMetaUDFs::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaUDFs*>(&source)) CopyItems(*this, *src);
+  if (auto* src = dynamic_cast<const TMetaUDFs*>(&source)) CopyCollectionItems(*this, *src);
   else TMetaItemsCollection::Assign(source);
 }
 
