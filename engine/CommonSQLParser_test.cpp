@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "SplitterTestSupport.h"
 
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-  return out;
-}
+namespace {
 
 struct Expected {
   std::string text;

@@ -3,46 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "Process.h"
+#include "SplitterTestSupport.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
 namespace {
 
-std::string Escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-  return out;
-}
-
-struct Expected {
-  std::string text;
-  int start, end, line;
-};
-
-std::vector<Expected> Split(const std::string& script) {
-  TMyParser p;
-  p.ParseText(script);
-  std::vector<Expected> out;
-  for (int i = 0; i < p.GetStatementCount(); ++i) {
-    const TBaseStatement* s = p.GetStatement(i);
-    EXPECT_EQ(s->Index, i);
-    out.push_back({s->GetText(), s->StartPos, s->EndPos, s->Line});
-  }
-  return out;
-}
-
-bool operator==(const Expected& a, const Expected& b) {
-  return a.text == b.text && a.start == b.start && a.end == b.end && a.line == b.line;
-}
-std::ostream& operator<<(std::ostream& os, const Expected& e) {
-  return os << "{\"" << Escaped(e.text) << "\", " << e.start << ", " << e.end << ", " << e.line << "}";
-}
+std::vector<SplitStatement> Split(const std::string& script) { return SplitWith<TMyParser>(script); }
 
 TEST(TMyParser, SplitsScripts) {
   struct Case {
     const char* name;
     std::string script;
-    std::vector<Expected> statements;
+    std::vector<SplitStatement> statements;
   };
   const Case cases[] = {
       {"empty script", "", {}},
