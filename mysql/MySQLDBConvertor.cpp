@@ -213,7 +213,8 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
   f->SetFlags(flags);
   if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
     const std::string value = ConvertDefaultValue(source);
-    if (!value.empty()) f->SetDefaultValue(value);
+    // A default of NULL is no default: it must not meet NOT NULL.
+    if (!value.empty() && !SameText(value, "NULL")) f->SetDefaultValue(value);
   }
   switch (source.FieldType) {
     case S::sqlftNVarcharMax:

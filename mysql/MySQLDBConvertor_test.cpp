@@ -15,6 +15,8 @@
 #include "MySQLExtractByVer.h"
 #include "MySQLImportEngine.h"
 #include "MySQLTables.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
 #include "Process.h"
 #include "StringList.h"
 #include "TestEnv.h"
@@ -384,8 +386,109 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
     }
   }
   EXPECT_GT(compared, 0u);
+  int modelKeys = 0;
+  for (int i = 0; i < tables.Count(); ++i) modelKeys += tables.GetItem(i)->ForeignKeys().Count();
+  {
+    TMyQuery q(dest->Connection(), "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                                   "CONSTRAINT_SCHEMA='" + schema + "'");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), modelKeys);
+  }
+  if (std::string(GetParam()) == "nwind.mdb") {
+    EXPECT_EQ(modelKeys, 7) << "the seven relationships";
+  }
   RecordProperty("rows_compared", std::to_string(compared));
   std::printf("%s: %d tables, %zu rows compared with mdb-export\n", GetParam(), tables.Count(), compared);
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+// A SQLite database over ODBC: converted, created and copied; keys and values checked.
+TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  auto settings = testenv::MariaDb();
+  const std::string schema = "tv_e2e_sqlite";
+  const std::string file = testenv::MakeTempDir("sqlite-e2e") + "/source.db";
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, balance NUMERIC(12,2), "
+           "born DATE)");
+    c.Exec("CREATE TABLE invoice (no INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL REFERENCES customer(id), "
+           "note TEXT, amount DOUBLE)");
+    c.Exec("CREATE INDEX ix_invoice_customer ON invoice(customer_id)");
+    c.Exec("INSERT INTO customer VALUES (1, 'O''Neil \\ Ü', 12.50, '1950-03-04'), (2, 'Zoë', -0.01, NULL)");
+    c.Exec("INSERT INTO invoice VALUES (10, 1, 'line1\nline2 €', 0.1), (11, 2, NULL, 1e20)");
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = odbctest::SqliteConnStr(file);
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    source.Tables()[i]->Fields().Refresh();
+    source.Tables()[i]->Indexes().Refresh();
+    source.Tables()[i]->ForeignKeys().Refresh();
+  }
+  auto dest = std::make_unique<TMyDatabase>();
+  dest->UseTransactions = false;
+  dest->SetHost(settings->Host);
+  dest->SetPort(std::to_string(settings->Port));
+  dest->SetLogin(settings->User);
+  dest->SetPassword(settings->Password);
+  ASSERT_TRUE(dest->Connect());
+  dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
+  dest->Connection().ExecSQL("CREATE DATABASE " + schema + " CHARACTER SET utf8mb4");
+  dest->Connection().ExecSQL("USE " + schema);
+  dest->SetName(schema);
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  SelectAll(*convertor, source);
+  convertor->Convert(source, *dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, true, dest->ServerVersion());
+  TStringStream ddlStream(ddl.Text());
+  ASSERT_NO_THROW(ExecuteMySQLScript(*dest, ddlStream)) << ddl.Text();
+
+  TMyProjectInfo project;
+  project.SourceDatabase().ConnectionType = "ODBC";
+  project.DataOptions().RecordsInBlock = 10;
+  for (int i = 0; i < dest->MyTables().Count(); ++i) {
+    TMyTable* t = dest->MyTables().GetItem(i);
+    TImportTable* it = project.ImportTableList().Add();
+    it->SourceTable = it->DestTable = t->GetName();
+    for (int k = 0; k < t->MyFields().Count(); ++k) {
+      TImportField* f = it->Fields.Add();
+      f->SourceField = f->DestField = t->MyFields().GetItem(k)->GetName();
+    }
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = dest.get();
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText << "\n" << ddl.Text();
+
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> out;
+    TMyQuery q(dest->Connection(), sql);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      std::string row;
+      for (int k = 0; k < q.FieldCount(); ++k)
+        row += (k ? "|" : "") + (q.Fields(k).IsNull() ? std::string("NULL") : q.Fields(k).AsString());
+      out.push_back(row);
+    }
+    return out;
+  };
+  EXPECT_EQ(rows("SELECT id, name, balance, DATE(born) FROM customer ORDER BY id"),
+            (std::vector<std::string>{"1|O'Neil \\ Ü|12.5|1950-03-04", "2|Zoë|-0.01|NULL"}));
+  EXPECT_EQ(rows("SELECT no, customer_id, note, amount FROM invoice ORDER BY no"),
+            (std::vector<std::string>{"10|1|line1\nline2 €|0.1", "11|2|NULL|1e20"}));
+  EXPECT_EQ(rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + schema +
+                 "' AND TABLE_NAME='customer' AND INDEX_NAME='PRIMARY'"),
+            (std::vector<std::string>{"id"}));
+  EXPECT_EQ(rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + schema +
+                 "' AND TABLE_NAME='invoice' AND INDEX_NAME='ix_invoice_customer'"),
+            (std::vector<std::string>{"customer_id"}));
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 

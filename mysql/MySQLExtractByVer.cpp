@@ -109,6 +109,7 @@ std::string DefaultClause(const TMyField& c) {
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
   if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
   if (t == T::myftBit) return " DEFAULT " + d;
+  if (SameText(d, "NULL") && c.Flags().Has(F::myffNotNull)) return {};
   if (SameText(d, "NULL") || SameText(d, "True") || SameText(d, "False")) return " DEFAULT " + d;
   if ((t == T::myftDateTime || t == T::myftTimestamp) &&
       (UpperCase(d).find("TIMESTAMP") != std::string::npos || d == "0"))
