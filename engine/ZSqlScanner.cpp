@@ -48,6 +48,32 @@ std::string AdjustLineBreaks(const std::string& s) {
   return out;
 }
 
+// The backslash escapes of PostgreSQL and MySQL strings: the letter behind the backslash
+// and the character it stands for.
+const char kPgEscapes[] = {'0', 'n', 'r', 't', '\0'};
+const char kPgValues[] = {'\0', '\n', '\r', '\t'};
+const char kMyEscapes[] = {'0', 'Z', 'n', 'r', '\0'};
+const char kMyValues[] = {'\0', '\x1a', '\n', '\r'};
+
+// A string literal in single quotes: the characters of values as their escapes, quotes
+// and backslashes behind a backslash.
+std::string QuoteEscaped(const std::string& text, const char* escapes, const char* values) {
+  const size_t count = std::strlen(escapes);
+  std::string out = "'";
+  for (char c : text) {
+    if (const void* v = std::memchr(values, c, count)) {
+      out += '\\';
+      out += escapes[static_cast<const char*>(v) - values];
+    } else if (c == '"' || c == '\'' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
 std::string UnquoteEscaped(const std::string& text, const char* escapes, const char* values) {
   std::string out;
   if (text.size() < 2) return out;
@@ -368,38 +394,11 @@ bool TZPgSqlScanner::IsStatementEnd(const std::string& text, const std::string& 
 }
 
 std::string TZPgSqlScanner::QuoteString(const std::string& text) const {
-  std::string out = "'";
-  for (char c : text) {
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '"':
-      case '\'':
-      case '\\':
-        out += '\\';
-        out += c;
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "'";
+  return QuoteEscaped(text, kPgEscapes, kPgValues);
 }
 
 std::string TZPgSqlScanner::UnquoteString(const std::string& text) const {
-  static const char kEscapes[] = {'0', 'n', 'r', 't', '\0'};
-  static const char kValues[] = {'\0', '\n', '\r', '\t'};
-  return UnquoteEscaped(text, kEscapes, kValues);
+  return UnquoteEscaped(text, kPgEscapes, kPgValues);
 }
 
 // ----------------------------------------------------------------- MySQL
@@ -477,38 +476,11 @@ void TZMySqlScanner::AdjustStatement(std::string& text, const std::string& termi
 }
 
 std::string TZMySqlScanner::QuoteString(const std::string& text) const {
-  std::string out = "'";
-  for (char c : text) {
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\x1a':
-        out += "\\Z";
-        break;
-      case '"':
-      case '\'':
-      case '\\':
-        out += '\\';
-        out += c;
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "'";
+  return QuoteEscaped(text, kMyEscapes, kMyValues);
 }
 
 std::string TZMySqlScanner::UnquoteString(const std::string& text) const {
-  static const char kEscapes[] = {'0', 'Z', 'n', 'r', '\0'};
-  static const char kValues[] = {'\0', '\x1a', '\n', '\r'};
-  return UnquoteEscaped(text, kEscapes, kValues);
+  return UnquoteEscaped(text, kMyEscapes, kMyValues);
 }
 
 // --------------------------------------------------------------- factory
