@@ -5,6 +5,7 @@
 #include "MyInsertFormatter.h"
 #include "MyProfileClasses.h"
 #include "MySQLDBConvertor.h"
+#include "MySQLDatabase.h"
 #include "MySQLExtractByVer.h"
 #include "MySQLImportEngine.h"
 #include "MySQLMeta.h"
@@ -80,7 +81,7 @@ void DoneMyEngine() {
   gEngine.reset();
 }
 
-TMyEngine::TMyEngine() = default;
+TMyEngine::TMyEngine() : FRepository(std::make_unique<TMyRepository>()) {}
 TMyEngine::~TMyEngine() = default;
 
 void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool addCreateDatabase, bool addUse,
@@ -134,11 +135,10 @@ void TMyEngine::CreateDatabase(TMetaDatabase& database) {
 }
 
 TMetaDatabase* TMyEngine::NewDatabase() {
-  auto database = std::make_unique<TMyDatabase>();
+  TMyCatalogDatabase* database = FRepository->MyDatabases().Add();
   database->UseQuotes = true;
   database->UseTransactions = false;
-  FDatabases.push_back(std::move(database));
-  return FDatabases.back().get();
+  return database;
 }
 
 std::unique_ptr<TBaseInsertFormatter> TMyEngine::CreateInsertFormatter() {

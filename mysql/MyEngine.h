@@ -17,6 +17,7 @@
 #include "MigrateOptions.h"
 
 class TMyDatabase;
+class TMyRepository;
 class TStream;
 
 // The options of the MySQL program.
@@ -30,8 +31,8 @@ public:
   TMyEngine();
   ~TMyEngine() override;
 
-  // The databases made by NewDatabase; owned here.
-  const std::vector<std::unique_ptr<TMyDatabase>>& Databases() const { return FDatabases; }
+  // Owns every database made by NewDatabase.
+  TMyRepository& Repository() const { return *FRepository; }
 
   int GetSQLDialect() const override { return 10; }
   // The database script: CREATE DATABASE, USE, DROP TABLE in reverse dependency order, CREATE
@@ -78,7 +79,7 @@ public:
   void Rollback(TMetaDatabase& database) override;
 
 private:
-  std::vector<std::unique_ptr<TMyDatabase>> FDatabases;
+  std::unique_ptr<TMyRepository> FRepository;
 };
 
 // Makes the global engine (once) and publishes it; DoneMyEngine frees it and clears the

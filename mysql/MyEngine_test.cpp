@@ -1,0 +1,87 @@
+#include "MyEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "CoreMetaConvertor.h"
+#include "MyInsertFormatter.h"
+#include "MyProfileClasses.h"
+#include "MySQLImportEngine.h"
+#include "MySQLTables.h"
+#include "StringList.h"
+
+namespace {
+
+TEST(MyEngine, GlobalEngineAndFactories) {
+  TMyEngine& engine = InitMyEngine();
+  EXPECT_EQ(GetGlobalEngine(), &engine);
+  EXPECT_EQ(&InitMyEngine(), &engine) << "made once";
+  EXPECT_EQ(engine.GetServerName(), "MySQL");
+  EXPECT_EQ(engine.GetSQLDialect(), 10);
+  EXPECT_TRUE(engine.IsTargetEngine());
+  auto* db = dynamic_cast<TMyDatabase*>(engine.NewDatabase());
+  ASSERT_NE(db, nullptr);
+  EXPECT_TRUE(db->UseQuotes);
+  EXPECT_FALSE(db->UseTransactions);
+  EXPECT_NE(dynamic_cast<TMyInsertFormatter*>(engine.CreateInsertFormatter().get()), nullptr);
+  EXPECT_NE(dynamic_cast<TMyImportEngine*>(engine.CreateImportEngine().get()), nullptr);
+  EXPECT_NE(dynamic_cast<TMyProjectInfo*>(engine.CreateProjectInfo().get()), nullptr);
+  EXPECT_NE(engine.CreateDBConvertor(), nullptr);
+}
+
+TEST(MyEngine, QuoteNameFollowsTheServer) {
+  TMyEngine& engine = InitMyEngine();
+  TMyDatabase db;
+  db.AssumeServerVersion("5.0.45");
+  EXPECT_EQ(engine.QuoteName(&db, "a`b"), "`a``b`");
+  db.AssumeServerVersion("3.23.5");
+  EXPECT_EQ(engine.QuoteName(&db, "a`b"), "a`b");
+  EXPECT_EQ(engine.QuoteName(nullptr, "x"), "x");
+}
+
+TEST(MyEngine, KeyFieldsAndScriptOrder) {
+  TMyEngine& engine = InitMyEngine();
+  TMyDatabase db;
+  db.SetName("shop");
+  db.AssumeServerVersion("10.11.6-MariaDB");
+  TMyTable* child = db.MyTables().Add();
+  child->SetName("child");
+  TMyField* f = child->MyFields().Add();
+  f->SetName("parent_id");
+  f->SetFieldType(TMyFieldType::myftInteger);
+  TMyField* g = child->MyFields().Add();
+  g->SetName("code");
+  g->SetFieldType(TMyFieldType::myftInteger);
+  TMyIndex* unique = child->MyIndices().Add();
+  unique->SetName("ux");
+  unique->SetUnique(true);
+  unique->Parts().Add()->SetFieldName("code");
+  TMyIndex* primary = child->MyIndices().Add();
+  primary->SetName("PRIMARY");
+  primary->Parts().Add()->SetFieldName("parent_id");
+  TMyForeignKey* fk = child->ForeignKeys().Add();
+  fk->SetForeignTableName("Parent");
+  fk->SetKeyColumns(TStringList{"parent_id"});
+  fk->SetForeignKeyColumns(TStringList{"id"});
+  TMyTable* parent = db.MyTables().Add();
+  parent->SetName("parent");
+  TMyField* id = parent->MyFields().Add();
+  id->SetName("id");
+  id->SetFieldType(TMyFieldType::myftInteger);
+
+  TStringList keys;
+  engine.GetKeyFields(*child, keys);
+  EXPECT_EQ(keys.ToVector(), std::vector<std::string>{"parent_id"}) << "PRIMARY wins over an earlier unique index";
+  EXPECT_TRUE(engine.TableDependsOn(*parent, *child)) << "names compare without case";
+  EXPECT_FALSE(engine.TableDependsOn(*child, *parent));
+
+  TStringList lines;
+  engine.BuildDDLScript(db, lines, false, false, false, false, 101106);
+  const std::string text = lines.Text();
+  const size_t p = text.find("CREATE TABLE `parent`"), c = text.find("CREATE TABLE `child`");
+  ASSERT_NE(p, std::string::npos);
+  ASSERT_NE(c, std::string::npos);
+  EXPECT_LT(p, c) << "the referenced table first";
+  EXPECT_NE(text.find(";\r\n\r\nCREATE TABLE `child`"), std::string::npos) << text;
+}
+
+}  // namespace
