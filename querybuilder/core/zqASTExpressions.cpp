@@ -555,10 +555,22 @@ void TSQLExpressionNot::SetMissingLeftOperand(const TSQLExpressionItem* e) {
   if (Expression()) Expression()->SetMissingLeftOperand(e);
 }
 
+namespace {
+// A logical list that binds looser than where it is printed (an OR list inside an AND list,
+// any list under NOT) is written in brackets, so that the text keeps the tree's meaning.
+void PrintLooserList(TSQLExpressionItem* item, bool orOnly, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  auto* list = dynamic_cast<TSQLExpressionLogicalCollection*>(item);
+  const bool looser = list && list->GetCount() > 1 && (!orOnly || list->Is<TSQLExpressionOr>());
+  if (looser) b.WriteSymbol("(");
+  Print(item, b, f);
+  if (looser) b.WriteSymbol(")");
+}
+}  // namespace
+
 void TSQLExpressionNot::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   b.WriteKeyword("Not");
   b.RequestSpace(4);
-  Print(Expression(), b, f);
+  PrintLooserList(Expression(), false, b, f);
 }
 
 // --- Casts and field selection ---
@@ -1075,7 +1087,7 @@ void TSQLExpressionAnd::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
       b.WriteKeyword("And");
       b.RequestSpace(1);
     }
-    Print(GetItem(i), b, f);
+    PrintLooserList(GetItem(i), true, b, f);
   }
 }
 

@@ -42,6 +42,46 @@ protected:
     return s + ")";
   }
 
+  // As Signature, but brackets are skipped and a list nested in a list of its own kind is
+  // flattened: trees that mean the same give equal results.
+  static std::string Meaning(const TastNodeBase* n) {
+    if (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(n)) {
+      TastNodeList inner;
+      br->GetChildren(inner);
+      for (auto* c : inner)
+        if (dynamic_cast<const TSQLExpressionItem*>(c)) return Meaning(c);
+    }
+    std::string s = n->ClassName();
+    if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
+    if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
+    s += "(";
+    s += MeaningOfChildren(n, n->ClassName());
+    return s + ")";
+  }
+  static std::string MeaningOfChildren(const TastNodeBase* n, const std::string& listClass) {
+    TastNodeList children;
+    n->GetChildren(children);
+    std::string s;
+    for (auto* c : children) {
+      if (dynamic_cast<const TastExtender*>(c) && !dynamic_cast<const TastNode*>(c)) continue;
+      const TastNodeBase* bare = c;
+      while (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(bare)) {
+        TastNodeList inner;
+        br->GetChildren(inner);
+        const TastNodeBase* next = nullptr;
+        for (auto* i : inner)
+          if (dynamic_cast<const TSQLExpressionItem*>(i)) next = i;
+        if (!next) break;
+        bare = next;
+      }
+      if (dynamic_cast<const TSQLExpressionLogicalCollection*>(bare) && bare->ClassName() == listClass)
+        s += MeaningOfChildren(bare, listClass);
+      else
+        s += Meaning(c) + " ";
+    }
+    return s;
+  }
+
   TzqSQL92SyntaxProvider Provider;
   TzqBaseSQLContext Ctx;
 };
@@ -303,6 +343,35 @@ TEST_F(SQL92Parse, ConditionsRoundTrip) {
     ASSERT_TRUE(second) << text << " printed as " << printed;
     EXPECT_EQ(Print(second.get()), printed) << text;
     EXPECT_EQ(Signature(second.get()), Signature(first.get())) << text << " printed as " << printed;
+  }
+}
+// Normalising a condition and stripping its brackets keep its meaning: the normalised tree,
+// printed and parsed again, gives an equal tree.
+TEST_F(SQL92Parse, NormalisedConditionsParseBackEqual) {
+  const char* conditions[] = {
+      "((a = 1))",
+      "(a = 1 AND (b = 2 AND c = 3))",
+      "((a = 1 OR b = 2)) AND ((c = 3))",
+      "NOT (NOT (a = 1))",
+      "NOT (a = 1 AND b = 2)",
+      "NOT (a = 1 OR (b = 2 AND c = 3))",
+      "(a = 1 OR (b = 2 OR c = 3)) AND d IN (1, 2)",
+      "(\"Order Id\" = 5) AND (x LIKE 'a''b%')",
+      "a = 1 AND (b = 2 OR c = 3) AND NOT (d IS NULL)",
+  };
+  for (const char* text : conditions) {
+    for (bool unbracket : {false, true}) {
+      SCOPED_TRACE(std::string(text) + (unbracket ? " (unbracketed)" : ""));
+      auto parsed = Cond(text);
+      ASSERT_TRUE(parsed);
+      auto normal = unbracket ? UnbracketAndNormalizeCondition(std::move(parsed)) : NormalizeCondition(std::move(parsed));
+      ASSERT_TRUE(normal);
+      const std::string printed = Print(normal.get());
+      auto again = Ctx.ParseCondition(printed);
+      ASSERT_TRUE(again) << printed;
+      EXPECT_EQ(Print(again.get()), printed);
+      EXPECT_EQ(Meaning(again.get()), Meaning(normal.get())) << printed;
+    }
   }
 }
 }  // namespace
