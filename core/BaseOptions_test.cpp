@@ -44,8 +44,8 @@ protected:
     Home = testenv::MakeTempDir("options");
     ProgramDir = Home + "/opt";
     ASSERT_TRUE(ForceDirectories(ProgramDir));
-    Set("HOME", Home);
-    Set("XDG_CONFIG_HOME", Home + "/cfg");
+    Env.Set("HOME", Home);
+    Env.Set("XDG_CONFIG_HOME", Home + "/cfg");
     OldConsts = GetAppConstsClass();
     SetAppConstsClass(&TMyAppConsts::Instance());
     DataFile = Home + "/cfg/Orlanek/Tarvosk/config.xml";
@@ -53,15 +53,7 @@ protected:
   void TearDown() override {
     SetAppConstsClass(OldConsts);
     SetVersionResource({});
-    for (auto it = Saved.rbegin(); it != Saved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-  void Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name, value.c_str(), 1);
+    Env.Restore();
   }
   static std::string RegistryAppId() {
     TRegistry reg;
@@ -71,7 +63,7 @@ protected:
 
   std::string Home, ProgramDir, DataFile;
   const TBaseAppConsts* OldConsts = nullptr;
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+  testenv::EnvOverride Env;
 };
 
 }  // namespace

@@ -16,24 +16,16 @@ class SystemFunxTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Home = testenv::MakeTempDir("systemfunx");
-    Set("HOME", Home);
-    Set("XDG_CONFIG_HOME", Home + "/cfg");
-    Set("XDG_DATA_HOME", Home + "/data");
-    Set("ODBCSYSINI", Home + "/odbc");
+    Env.Set("HOME", Home);
+    Env.Set("XDG_CONFIG_HOME", Home + "/cfg");
+    Env.Set("XDG_DATA_HOME", Home + "/data");
+    Env.Set("ODBCSYSINI", Home + "/odbc");
   }
   void TearDown() override {
-    for (auto it = Saved.rbegin(); it != Saved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-  void Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name, value.c_str(), 1);
+    Env.Restore();
   }
   std::string Home;
-  std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
+  testenv::EnvOverride Env;
 };
 
 }  // namespace

@@ -82,4 +82,18 @@ std::string MakeTempDir(const std::string& prefix) {
   }
 }
 
+void EnvOverride::Set(const char* name, const std::string& value) {
+  const char* old = std::getenv(name);
+  FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  setenv(name, value.c_str(), 1);
+}
+
+void EnvOverride::Restore() {
+  for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+    if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+    else unsetenv(it->first.c_str());
+  }
+  FSaved.clear();
+}
+
 }  // namespace testenv

@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testenv {
 
@@ -30,6 +32,21 @@ struct MariaDbSettings {
   int Port = 0;
 };
 std::optional<MariaDbSettings> MariaDb();
+
+// Environment variables set for one test: Restore (or the destructor) puts the old values
+// back, or unsets the names that had none, newest first.
+class EnvOverride {
+public:
+  EnvOverride() = default;
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+  ~EnvOverride() { Restore(); }
+  void Set(const char* name, const std::string& value);
+  void Restore();
+
+private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
 
 }  // namespace testenv
 
