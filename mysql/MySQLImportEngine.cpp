@@ -10,6 +10,7 @@
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
 #include "MySQLParser.h"
+#include "QuickFileStream.h"
 #include "QuickMemoryStream.h"
 #include "StringList.h"
 #include "TextFunx.h"
@@ -207,7 +208,20 @@ std::string TMyImportEngine::GetStatementTerminator(const TImportTable&, const T
   return ScriptMode() ? ";" + CRLF : CRLF;
 }
 
-int64_t TMyImportEngine::ExecuteScript(TStream& stream) { return ExecuteMySQLScript(MyDestination(), stream); }
+int64_t TMyImportEngine::ExecuteScript(TStream& stream) {
+  // A script run reaches no server: statements meant for the destination directly (the
+  // temporary table of the update modes) belong in the script, in their place.
+  if (ScriptMode() && ScriptStream && !MyDestination().Connection().Connected()) {
+    TQuickMemoryStream block;
+    stream.SetPosition(0);
+    block.CopyFrom(stream, 0);
+    block.WriteBuffer(CRLF.data(), int64_t(CRLF.size()));
+    ConvertScriptEncoding(block);
+    if (block.Size() > 0) ScriptStream->WriteBuffer(block.Memory(), block.Size());
+    return 0;
+  }
+  return ExecuteMySQLScript(MyDestination(), stream);
+}
 
 void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temp) {
   TBaseEngine& engine = Engine();

@@ -8,6 +8,7 @@
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
+#include "MySQLTables.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
@@ -297,6 +298,37 @@ TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {
       client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), ExpectedSourceRows(1, 10));
+}
+
+TEST_F(MyImportTest, UpdateModeAsAScriptFileGivesTheSameRows) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  Admin->Connection().ExecSQL("INSERT INTO dst VALUES (1,'old',0,NULL),(100,'keep',1,NULL)");
+  Table().DataImportMode = TDataImportMode::dimInsertUpdate;
+  Project.ScriptMode = true;
+  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportscript") + "/update.sql";
+  TMyDatabase model;
+  model.SetName(Schema);
+  model.AssumeServerVersion("10.11.6-MariaDB");
+  // The target model holds the table, as the converted schema does.
+  TMyTable* t = model.MyTables().Add();
+  t->SetName("dst");
+  for (const char* name : {"id", "name", "amount", "note"}) t->MyFields().Add()->SetName(name);
+  EXPECT_EQ(Run(model, true), TImportState::isCompleted) << ResultText << Log;
+  std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("CREATE TEMPORARY TABLE"), std::string::npos);
+  TProcessOptions opt;
+  opt.Input = ss.str();
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const TProcessResult r = RunProcess(
+      client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  std::vector<std::string> expected = ExpectedSourceRows(1, 10);
+  expected.push_back("100|keep|1.00|NULL");
+  EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), expected);
 }
 
 TEST_F(MyImportTest, ServerGoneMidTableFailsTheRestAndCountsStayTrue) {
