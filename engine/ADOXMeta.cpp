@@ -219,12 +219,12 @@ const TRefreshCollectionProvider* TADOXView::GetRefreshProvider(const TCoreNamed
   return nullptr;
 }
 
-TADOXDatabase::TADOXDatabase() : FQueryName("ADOQuery" + std::to_string(++gQueryCount)) {}
+TADOXDatabase::TADOXDatabase()
+    : TOleDbConnectionDatabase("ADOX"), FQueryName("ADOQuery" + std::to_string(++gQueryCount)) {}
 
 TADOXDatabase::~TADOXDatabase() {
   FQuery.reset();
   FCatalog.reset();
-  FConnection.reset();
 }
 
 std::unique_ptr<TCoreTables> TADOXDatabase::CreateTables() {
@@ -238,10 +238,7 @@ std::unique_ptr<TCoreViews> TADOXDatabase::CreateViews() {
 bool TADOXDatabase::DoConnect() {
   FCatalog.reset();
   FQuery.reset();
-  FConnection = TOleDbConnection::Create(GetConnectionString());
-  FConnection->Open();
-  ServerKind = ServerKindFromConnectionString(FConnection->ConnectionString());
-  if (ServerKind == ::ServerKind::Unknown) ServerKind = FConnection->BackendServerKind();
+  OpenConnection(GetConnectionString());
   FCatalog = BuildAdoxCatalog(*FConnection);
   return FConnection->Connected();
 }
@@ -258,21 +255,11 @@ const TAdoxCatalog& TADOXDatabase::Catalog() const {
   return *FCatalog;
 }
 
-TOleDbConnection& TADOXDatabase::Connection() const {
-  if (!FConnection || !FConnection->Connected()) throw EOleDbError("The ADOX source is not connected");
-  return *FConnection;
-}
-
 const TRefreshCollectionProvider* TADOXDatabase::GetRefreshProvider(const TCoreNamedItemCollection& c) const {
   if (&c == &Tables()) return &TADOXRefreshTablesProvider::Instance();
   if (&c == &Views()) return &TADOXRefreshViewsProvider::Instance();
   return nullptr;
 }
-
-void TADOXDatabase::StartTransaction() { Connection().BeginTrans(); }
-void TADOXDatabase::Commit() { Connection().CommitTrans(); }
-void TADOXDatabase::Rollback() { Connection().RollbackTrans(); }
-bool TADOXDatabase::InTransaction() const { return FConnection && FConnection->TransactionLevel() > 0; }
 
 TDataSet* TADOXDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions options) {
   if (!GetConnected()) Connect();
@@ -282,10 +269,3 @@ TDataSet* TADOXDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions opt
   else FQuery->Open();
   return FQuery.get();
 }
-
-std::unique_ptr<TDataSet> TADOXDatabase::CreateQuery(const std::string& sql, TCoreQueryOptions options) {
-  if (!GetConnected()) Connect();
-  return Connection().CreateQuery(sql, options);
-}
-
-void TADOXDatabase::CreateDatabase() { throw EOleDbError("An ADOX source cannot create a database"); }

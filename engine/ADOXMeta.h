@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CoreMeta.h"
+#include "OleDbMeta.h"
 #include "OleDbProvider.h"
 
 // ADO data type codes of the ADOX catalogue.
@@ -87,31 +88,19 @@ public:
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
-class TADOXDatabase : public TCoreDatabase {
+class TADOXDatabase : public TOleDbConnectionDatabase {
 public:
   TADOXDatabase();
   ~TADOXDatabase() override;
   std::string ClassName() const override { return "TADOXDatabase"; }
 
-  std::string GetName() const override { return FConnectionString; }
-  void SetName(const std::string& name) override { FConnectionString = name; }
-  bool GetConnected() const override { return FConnection && FConnection->Connected(); }
-  int32_t GetServerVersion() const override { return 0; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
-  void StartTransaction() override;
-  void Commit() override;
-  void Rollback() override;
-  bool InTransaction() const override;
-  bool SupportsIsolationLevel(TTransactionIsolationLevel) const override { return true; }
   TDataSet* OpenQuery(const std::string& sql, TCoreQueryOptions options) override;
-  std::unique_ptr<TDataSet> CreateQuery(const std::string& sql, TCoreQueryOptions options) override;
-  void CreateDatabase() override;
 
   // The connection string DoConnect uses (it may hold a password: never log it).
   virtual std::string GetConnectionString() const { return FConnectionString; }
   // The catalogue read at connect (raises when not connected).
   const TAdoxCatalog& Catalog() const;
-  TOleDbConnection& Connection() const;
   const std::string& QueryName() const { return FQueryName; }
 
 protected:
@@ -121,9 +110,6 @@ protected:
   bool DoDisconnect() override;
 
 private:
-  std::string FConnectionString;
-  std::unique_ptr<TOleDbConnection> FConnection;
   std::unique_ptr<TAdoxCatalog> FCatalog;
-  std::unique_ptr<TDataSet> FQuery;
   std::string FQueryName;
 };

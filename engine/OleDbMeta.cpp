@@ -14,11 +14,36 @@ const TRefreshCollectionProvider* TOleDbView::GetRefreshProvider(const TCoreName
   return nullptr;
 }
 
-TOleDbDatabase::TOleDbDatabase() = default;
-
-TOleDbDatabase::~TOleDbDatabase() {
+TOleDbConnectionDatabase::~TOleDbConnectionDatabase() {
   FQuery.reset();
   FConnection.reset();
+}
+
+void TOleDbConnectionDatabase::OpenConnection(const std::string& connectionString) {
+  FConnection = TOleDbConnection::Create(connectionString);
+  FConnection->Open();
+  ServerKind = ServerKindFromConnectionString(FConnection->ConnectionString());
+  // Provider words that name no product (MSDASQL, ACE): the backend knows its driver.
+  if (ServerKind == ::ServerKind::Unknown) ServerKind = FConnection->BackendServerKind();
+}
+
+TOleDbConnection& TOleDbConnectionDatabase::Connection() const {
+  if (!FConnection || !FConnection->Connected()) throw EOleDbError("The " + FSource + " source is not connected");
+  return *FConnection;
+}
+
+void TOleDbConnectionDatabase::StartTransaction() { Connection().BeginTrans(); }
+void TOleDbConnectionDatabase::Commit() { Connection().CommitTrans(); }
+void TOleDbConnectionDatabase::Rollback() { Connection().RollbackTrans(); }
+bool TOleDbConnectionDatabase::InTransaction() const { return FConnection && FConnection->TransactionLevel() > 0; }
+
+std::unique_ptr<TDataSet> TOleDbConnectionDatabase::CreateQuery(const std::string& sql, TCoreQueryOptions options) {
+  if (!GetConnected()) Connect();
+  return Connection().CreateQuery(sql, options);
+}
+
+void TOleDbConnectionDatabase::CreateDatabase() {
+  throw EOleDbError("An " + FSource + " source cannot create a database");
 }
 
 std::unique_ptr<TCoreTables> TOleDbDatabase::CreateTables() {
@@ -32,11 +57,7 @@ std::unique_ptr<TCoreViews> TOleDbDatabase::CreateViews() {
 bool TOleDbDatabase::DoConnect() {
   if (GetConnected()) return true;
   FQuery.reset();
-  FConnection = TOleDbConnection::Create(FConnectionString);
-  FConnection->Open();
-  ServerKind = ServerKindFromConnectionString(FConnection->ConnectionString());
-  // Provider words that name no product (MSDASQL, ACE): the backend knows its driver.
-  if (ServerKind == ::ServerKind::Unknown) ServerKind = FConnection->BackendServerKind();
+  OpenConnection(FConnectionString);
   return FConnection->Connected();
 }
 
@@ -46,21 +67,11 @@ bool TOleDbDatabase::DoDisconnect() {
   return true;
 }
 
-TOleDbConnection& TOleDbDatabase::Connection() const {
-  if (!FConnection || !FConnection->Connected()) throw EOleDbError("The OLE DB source is not connected");
-  return *FConnection;
-}
-
 const TRefreshCollectionProvider* TOleDbDatabase::GetRefreshProvider(const TCoreNamedItemCollection& c) const {
   if (&c == &Tables()) return &TOleDBRefreshTablesProvider::Instance();
   if (&c == &Views()) return &TOleDBRefreshViewsProvider::Instance();
   return nullptr;
 }
-
-void TOleDbDatabase::StartTransaction() { Connection().BeginTrans(); }
-void TOleDbDatabase::Commit() { Connection().CommitTrans(); }
-void TOleDbDatabase::Rollback() { Connection().RollbackTrans(); }
-bool TOleDbDatabase::InTransaction() const { return FConnection && FConnection->TransactionLevel() > 0; }
 
 TDataSet* TOleDbDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions options) {
   if (!GetConnected()) Connect();
@@ -74,10 +85,3 @@ TDataSet* TOleDbDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions op
   FQuery->Open();
   return FQuery.get();
 }
-
-std::unique_ptr<TDataSet> TOleDbDatabase::CreateQuery(const std::string& sql, TCoreQueryOptions options) {
-  if (!GetConnected()) Connect();
-  return Connection().CreateQuery(sql, options);
-}
-
-void TOleDbDatabase::CreateDatabase() { throw EOleDbError("An OLE DB source cannot create a database"); }
