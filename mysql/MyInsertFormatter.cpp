@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BaseEngine.h"
 #include "DataSet.h"
 #include "DateTime.h"
 #include "EncodingFunx.h"
+#include "MySQLMeta.h"
 #include "Stream.h"
 #include "TextFunx.h"
 #include "TextUtils.h"
@@ -215,9 +215,8 @@ bool UnwrapOleObject(TStream& source, TStream& dest) {
 // ---- the formatter ----
 
 int32_t TMyInsertFormatter::GetServerVersion() const {
-  TBaseEngine* engine = GetGlobalEngine();
-  if (!Database || !engine || !engine->IsTargetEngine()) return 0;
-  return engine->GetServerVersion(*Database);
+  auto* database = dynamic_cast<const TMyDatabase*>(Database);
+  return database ? database->ServerVersion() : 0;
 }
 
 std::string TMyInsertFormatter::TextLiteral(std::string text) const {

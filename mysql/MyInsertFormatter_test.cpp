@@ -9,6 +9,7 @@
 #include "DataSet.h"
 #include "DateTime.h"
 #include "MdbAccess.h"
+#include "MySQLMeta.h"
 #include "Process.h"
 #include "Stream.h"
 #include "TestEnv.h"
@@ -74,6 +75,10 @@ TEST(MyInsertFormatter, RowPieces) {
   EXPECT_EQ(fm.GetValueSeparator(), ",");
   EXPECT_EQ(fm.GetRowSeparator(), ",\r\n");
   EXPECT_EQ(fm.GetServerVersion(), 0) << "no destination";
+  TMyDatabase db;
+  db.AssumeServerVersion("5.0.45-community-nt");
+  fm.Database = &db;
+  EXPECT_EQ(fm.GetServerVersion(), 50045);
 }
 
 TEST(MyInsertFormatter, NullInEveryTypeIsNull) {
