@@ -161,6 +161,17 @@ void Run(TBaseImportEngine& engine) {
     throw Exception("run failed: " + engine.ResultText + " " + firstError);
 }
 
+// Runs the project from source into dest; the seconds the run took.
+double TimedRun(TMyProjectInfo& p, TMetaDatabase& dest, TCoreDatabase& source) {
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = &dest;
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &p;
+  const auto t0 = std::chrono::steady_clock::now();
+  Run(*engine);
+  return Seconds(t0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,11 +215,7 @@ int main(int argc, char** argv) {
       Project(p, block, "id <= " + std::to_string(rows / 10));
       auto dest = Destination(server, "tv_bench_direct");
       if (!dest->Connect()) throw Exception("cannot connect");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = dest.get();
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      Run(*engine);
+      TimedRun(p, *dest, source);
     }
     const long rssTenth = PeakRssKb();
 
@@ -219,13 +226,7 @@ int main(int argc, char** argv) {
       Project(p, block, "");
       auto dest = Destination(server, "tv_bench_direct");
       if (!dest->Connect()) throw Exception("cannot connect");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = dest.get();
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      t0 = std::chrono::steady_clock::now();
-      Run(*engine);
-      direct = Seconds(t0);
+      direct = TimedRun(p, *dest, source);
     }
     const long rssFull = PeakRssKb();
     if (CountRows(server, "tv_bench_direct") != rows) throw Exception("direct copy: row count differs");
@@ -239,13 +240,7 @@ int main(int argc, char** argv) {
       TMyDatabase model;
       model.SetName("tv_bench_client");
       model.AssumeServerVersion("10.11.6-MariaDB");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = &model;
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      t0 = std::chrono::steady_clock::now();
-      Run(*engine);
-      script = Seconds(t0);
+      script = TimedRun(p, model, source);
     }
 
     ResetSchema(server, "tv_bench_client");
