@@ -1,6 +1,5 @@
 #include "CoreMetaConvertor.h"
 
-
 #include "Exception.h"
 #include "TextFunx.h"
 #include "TextUtils.h"
@@ -28,9 +27,12 @@ bool IsSignedNumber(const std::string& s) {
   if (i >= s.size()) return false;
   bool digits = false, point = false;
   for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') digits = true;
-    else if (s[i] == '.' && !point) point = true;
-    else return false;
+    if (s[i] >= '0' && s[i] <= '9')
+      digits = true;
+    else if (s[i] == '.' && !point)
+      point = true;
+    else
+      return false;
   }
   return digits;
 }
@@ -40,7 +42,8 @@ bool IsEnclosedInBrackets(const std::string& s) {
   if (s.size() < 3 || s.front() != '(' || s.back() != ')') return false;
   int depth = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
+    if (s[i] == '(')
+      ++depth;
     else if (s[i] == ')') {
       --depth;
       if (depth == 0 && i + 1 < s.size()) return false;
@@ -49,7 +52,9 @@ bool IsEnclosedInBrackets(const std::string& s) {
   return depth == 0;
 }
 
-std::string Dequote(const std::string& s) { return DequoteText(DequoteText(s, '\'', '\0'), '"', '\0'); }
+std::string Dequote(const std::string& s) {
+  return DequoteText(DequoteText(s, '\'', '\0'), '"', '\0');
+}
 
 }  // namespace
 
@@ -58,13 +63,13 @@ std::string Dequote(const std::string& s) { return DequoteText(DequoteText(s, '\
 const TPropTable* TCoreDBConvertorOptions::Published() const {
   using T = TCoreDBConvertorOptions;
   static const TPropTable t(nullptr, {
-      Prop::Integer<T>("NameRules", &T::NameRules),
-      Prop::Integer<T>("NamesCase", &T::NamesCase),
-      Prop::Boolean<T>("UseTargetNameRules", &T::UseTargetNameRules),
-      Prop::Boolean<T>("ConvertDefaults", &T::ConvertDefaults),
-      Prop::Boolean<T>("KeepNotNull", &T::KeepNotNull),
-      Prop::Boolean<T>("ConvertNames", &T::ConvertNames),
-  });
+                                         Prop::Integer<T>("NameRules", &T::NameRules),
+                                         Prop::Integer<T>("NamesCase", &T::NamesCase),
+                                         Prop::Boolean<T>("UseTargetNameRules", &T::UseTargetNameRules),
+                                         Prop::Boolean<T>("ConvertDefaults", &T::ConvertDefaults),
+                                         Prop::Boolean<T>("KeepNotNull", &T::KeepNotNull),
+                                         Prop::Boolean<T>("ConvertNames", &T::ConvertNames),
+                                     });
   return &t;
 }
 
@@ -81,13 +86,13 @@ void TCoreDBConvertorOptions::Assign(const TPersistent& source) {
 const TPropTable* TCoreFieldMap::Published() const {
   using T = TCoreFieldMap;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("SourceTypeName", &T::SourceTypeName),
-      Prop::Enum<T>("SourceFieldType", SQLFieldTypeNames(), &T::SourceFieldType),
-      Prop::Integer<T>("Size", &T::Size),
-      Prop::Integer<T>("Precision", &T::Precision),
-      Prop::Boolean<T>("Enabled", &T::Enabled),
-      Prop::Boolean<T>("MaxSize", &T::MaxSize),
-  });
+                                         Prop::String<T>("SourceTypeName", &T::SourceTypeName),
+                                         Prop::Enum<T>("SourceFieldType", SQLFieldTypeNames(), &T::SourceFieldType),
+                                         Prop::Integer<T>("Size", &T::Size),
+                                         Prop::Integer<T>("Precision", &T::Precision),
+                                         Prop::Boolean<T>("Enabled", &T::Enabled),
+                                         Prop::Boolean<T>("MaxSize", &T::MaxSize),
+                                     });
   return &t;
 }
 
@@ -137,7 +142,9 @@ std::unique_ptr<TCoreDBConvertorOptions> TCoreDBConvertor::CreateOptions() {
   return std::make_unique<TCoreDBConvertorOptions>();
 }
 
-std::unique_ptr<TCoreFieldMaps> TCoreDBConvertor::CreateFieldMaps() { return std::make_unique<TCoreFieldMaps>(); }
+std::unique_ptr<TCoreFieldMaps> TCoreDBConvertor::CreateFieldMaps() {
+  return std::make_unique<TCoreFieldMaps>();
+}
 
 void TCoreDBConvertor::DoConvert(TCoreDatabase&, TMetaDatabase&) {}
 
@@ -161,8 +168,10 @@ void TCoreDBConvertor::SetObjectSelected(bool selected, TCoreItemId id) {
   const std::string key = std::to_string(id);
   int index = 0;
   const bool found = FSelection.Find(key, index);
-  if (selected && !found) FSelection.Add(key);
-  else if (!selected && found) FSelection.Delete(index);
+  if (selected && !found)
+    FSelection.Add(key);
+  else if (!selected && found)
+    FSelection.Delete(index);
 }
 
 bool TCoreDBConvertor::IsObjectSelected(TCoreItemId id) const {
@@ -170,25 +179,33 @@ bool TCoreDBConvertor::IsObjectSelected(TCoreItemId id) const {
   return FSelection.Find(std::to_string(id), index);
 }
 
-bool TCoreDBConvertor::IsCaseSensitive() const { return NameRulesCaseSensitive(FOptions ? FOptions->NameRules : 0); }
+bool TCoreDBConvertor::IsCaseSensitive() const {
+  return NameRulesCaseSensitive(FOptions ? FOptions->NameRules : 0);
+}
 
 bool TCoreDBConvertor::IsValidTableNameChar(char32_t c) const {
   return c < 0x80 && IsValidNameChar(static_cast<char>(c), FOptions->NameRules);
 }
 
-int TCoreDBConvertor::GetMaxTableNameLength() const { return MaxTableNameLength(FOptions->NameRules); }
+int TCoreDBConvertor::GetMaxTableNameLength() const {
+  return MaxTableNameLength(FOptions->NameRules);
+}
 
 bool TCoreDBConvertor::IsValidFieldNameChar(char32_t c) const {
   return c < 0x80 && IsValidNameChar(static_cast<char>(c), FOptions->NameRules);
 }
 
-int TCoreDBConvertor::GetMaxFieldNameLength() const { return MaxFieldNameLength(FOptions->NameRules); }
+int TCoreDBConvertor::GetMaxFieldNameLength() const {
+  return MaxFieldNameLength(FOptions->NameRules);
+}
 
 bool TCoreDBConvertor::IsValidFirstNameChar(char32_t c) const {
   return c < 0x80 && IsValidNameStartChar(static_cast<char>(c), FOptions->NameRules);
 }
 
-bool TCoreDBConvertor::IsReservedWord(const std::string&) const { return false; }
+bool TCoreDBConvertor::IsReservedWord(const std::string&) const {
+  return false;
+}
 
 std::string TCoreDBConvertor::MakeValidName(const std::string& name, const std::string& defaultWord,
                                             bool forItem) const {
@@ -225,8 +242,10 @@ std::string TCoreDBConvertor::MakeValidName(const std::string& name, const std::
     size_t first = 0;
     if (onlyNumber || !IsValidFirstNameChar(NextUtf8(result, first))) result = defaultWord + result;
   }
-  if (FOptions->NamesCase == 1) result = Utf8Lower(result);
-  else if (FOptions->NamesCase == 2) result = Utf8Upper(result);
+  if (FOptions->NamesCase == 1)
+    result = Utf8Lower(result);
+  else if (FOptions->NamesCase == 2)
+    result = Utf8Upper(result);
   return result;
 }
 

@@ -23,7 +23,7 @@ class TMetaDatabase;
 
 // The options of one conversion; the wizard sets them from its controls.
 class TCoreDBConvertorOptions : public TPersistent {
-public:
+ public:
   uint8_t NameRules = 0;  // 0 ANSI SQL-92 (18 characters), 1 ANSI SQL-99 (128, case-sensitive)
   uint8_t NamesCase = 0;  // 0 unchanged, 1 lower case, 2 upper case
   bool UseTargetNameRules = true;
@@ -44,7 +44,7 @@ constexpr int32_t TypeDefault = -3;  // the target type's default
 
 // One rule of the data type map.
 class TCoreFieldMap : public TCollectionItem {
-public:
+ public:
   std::string SourceTypeName;  // empty: the rule matches by SourceFieldType
   TSQLFieldType SourceFieldType = TSQLFieldType::sqlftUnknown;
   int32_t Size = 0;
@@ -61,7 +61,7 @@ using TCoreFieldMapClass = std::function<std::unique_ptr<TCoreFieldMap>()>;
 
 // The data type map: rules of one item class, in lookup order.
 class TCoreFieldMaps : public TCollection {
-public:
+ public:
   explicit TCoreFieldMaps(TCoreFieldMapClass itemClass = [] { return std::make_unique<TCoreFieldMap>(); });
   std::string ClassName() const override { return "TCoreFieldMaps"; }
 
@@ -71,10 +71,10 @@ public:
   // ignored), else the first for fieldType, else the first catch-all (sqlftUnknown); -1.
   int IndexOfMap(const std::string& typeText, TSQLFieldType fieldType) const;
 
-protected:
+ protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override { return FItemClass(); }
 
-private:
+ private:
   TCoreFieldMapClass FItemClass;
 };
 
@@ -84,7 +84,7 @@ constexpr int True = 1, False = 2, Null = 3, CurrentDateTime = 4, MSSQLCurrentTi
 }
 
 class TCoreDBConvertor : public TPersistent {
-public:
+ public:
   // Makes a convertor of class T and runs its factories and Initialize.
   template <class T, class... A>
   static std::unique_ptr<T> Create(A&&... args) {
@@ -133,12 +133,12 @@ public:
   virtual bool IsValidFirstNameChar(char32_t c) const;
   virtual bool IsReservedWord(const std::string& word) const;
 
-protected:
+ protected:
   TCoreDBConvertor();
   // Runs the factories and Initialize; called once by Create.
   void Construct();
 
-private:
+ private:
   TServerKind SourceServerKind(const TCoreField& field) const;
 
   std::unique_ptr<TCoreDBConvertorOptions> FOptions;

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "BaseMetaDatabase.h"
-#include "DataSet.h"
 #include "CoreMeta.h"
+#include "DataSet.h"
 
 namespace {
 
 // A source catalogue held in memory: nothing is refreshed from anywhere.
 class TMemoryDatabase : public TCoreDatabase {
-public:
+ public:
   explicit TMemoryDatabase(TServerKind kind) { ServerKind = kind; }
   std::string GetName() const override { return "mem"; }
   void SetName(const std::string&) override {}
@@ -31,15 +31,21 @@ public:
 
 // The smallest target: literal texts like MySQL's, base naming rules.
 class TPlainConvertor : public TCoreDBConvertor {
-public:
+ public:
   std::string GetLiteralText(int kind) const override {
     switch (kind) {
-      case LiteralKind::True: return "TRUE_LIT";
-      case LiteralKind::False: return "FALSE_LIT";
-      case LiteralKind::Null: return "NULL";
-      case LiteralKind::CurrentDateTime: return "NOW_LIT";
-      case LiteralKind::MSSQLCurrentTimestamp: return "MSTS_LIT";
-      default: return "";
+      case LiteralKind::True:
+        return "TRUE_LIT";
+      case LiteralKind::False:
+        return "FALSE_LIT";
+      case LiteralKind::Null:
+        return "NULL";
+      case LiteralKind::CurrentDateTime:
+        return "NOW_LIT";
+      case LiteralKind::MSSQLCurrentTimestamp:
+        return "MSTS_LIT";
+      default:
+        return "";
     }
   }
   TServerKind GetTargetServerKind() const override { return ServerKind::MySQL; }

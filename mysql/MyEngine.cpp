@@ -145,11 +145,17 @@ std::unique_ptr<TBaseInsertFormatter> TMyEngine::CreateInsertFormatter() {
   return std::make_unique<TMyInsertFormatter>();
 }
 
-std::unique_ptr<TCoreDBConvertor> TMyEngine::CreateDBConvertor() { return TCoreDBConvertor::Create<TMyDBConvertor>(); }
+std::unique_ptr<TCoreDBConvertor> TMyEngine::CreateDBConvertor() {
+  return TCoreDBConvertor::Create<TMyDBConvertor>();
+}
 
-std::unique_ptr<TBaseParser> TMyEngine::CreateScriptParser() { return std::make_unique<TMyParser>(); }
+std::unique_ptr<TBaseParser> TMyEngine::CreateScriptParser() {
+  return std::make_unique<TMyParser>();
+}
 
-std::unique_ptr<THost> TMyEngine::CreateHost() { return std::make_unique<TMyHost>(); }
+std::unique_ptr<THost> TMyEngine::CreateHost() {
+  return std::make_unique<TMyHost>();
+}
 
 TMetaItem* TMyEngine::FindItemBySourceIndex(TMetaDatabase& database, int64_t id) const {
   TMetaTables& tables = database.Tables();
@@ -195,7 +201,9 @@ int32_t TMyEngine::GetServerVersion(const TMetaDatabase& database) const {
   return my ? my->ServerVersion() : 0;
 }
 
-int TMyEngine::GetIndexPartCount(const TMetaIndex& index) const { return AsMyIndex(index).Parts().Count(); }
+int TMyEngine::GetIndexPartCount(const TMetaIndex& index) const {
+  return AsMyIndex(index).Parts().Count();
+}
 std::string TMyEngine::GetIndexPartFieldName(const TMetaIndex& index, int i) const {
   return AsMyIndex(index).Parts()[i]->FieldName();
 }
@@ -218,14 +226,28 @@ void TMyEngine::GetKeyFields(const TMetaTable& table, TStringList& names) const 
     for (const std::string& c : ReadMyTableKeyColumns(*db, table.GetName())) names.Add(c);
 }
 
-int TMyEngine::GetFKRefColumnCount(const TMetaForeignKey& fk) const { return fk.ForeignKeyColumns().Count(); }
-std::string TMyEngine::GetFKRefColumn(const TMetaForeignKey& fk, int i) const { return fk.ForeignKeyColumns()[i]; }
-int TMyEngine::GetFKColumnCount(const TMetaForeignKey& fk) const { return fk.KeyColumns().Count(); }
-std::string TMyEngine::GetFKColumn(const TMetaForeignKey& fk, int i) const { return fk.KeyColumns()[i]; }
+int TMyEngine::GetFKRefColumnCount(const TMetaForeignKey& fk) const {
+  return fk.ForeignKeyColumns().Count();
+}
+std::string TMyEngine::GetFKRefColumn(const TMetaForeignKey& fk, int i) const {
+  return fk.ForeignKeyColumns()[i];
+}
+int TMyEngine::GetFKColumnCount(const TMetaForeignKey& fk) const {
+  return fk.KeyColumns().Count();
+}
+std::string TMyEngine::GetFKColumn(const TMetaForeignKey& fk, int i) const {
+  return fk.KeyColumns()[i];
+}
 
-TMetaTables& TMyEngine::GetTables(TMetaDatabase& database) const { return database.Tables(); }
-TMetaFields& TMyEngine::GetFields(TMetaTable& table) const { return table.Fields(); }
-TMetaIndices& TMyEngine::GetIndices(TMetaTable& table) const { return table.Indices(); }
+TMetaTables& TMyEngine::GetTables(TMetaDatabase& database) const {
+  return database.Tables();
+}
+TMetaFields& TMyEngine::GetFields(TMetaTable& table) const {
+  return table.Fields();
+}
+TMetaIndices& TMyEngine::GetIndices(TMetaTable& table) const {
+  return table.Indices();
+}
 TMetaForeignKeys& TMyEngine::GetForeignKeys(TMetaTable& table) const {
   return const_cast<TMyTable&>(AsMyTable(table)).ForeignKeys();
 }
@@ -240,14 +262,28 @@ void TMyEngine::RefreshCollection(TMetaCollection& collection, bool refreshField
   }
 }
 
-std::unique_ptr<TBaseOptions> TMyEngine::CreateOptions() { return std::make_unique<TMyOptions>(); }
-std::unique_ptr<TBaseImportEngine> TMyEngine::CreateImportEngine() { return std::make_unique<TMyImportEngine>(); }
-std::unique_ptr<TProjectInfo> TMyEngine::CreateProjectInfo() { return std::make_unique<TMyProjectInfo>(); }
+std::unique_ptr<TBaseOptions> TMyEngine::CreateOptions() {
+  return std::make_unique<TMyOptions>();
+}
+std::unique_ptr<TBaseImportEngine> TMyEngine::CreateImportEngine() {
+  return std::make_unique<TMyImportEngine>();
+}
+std::unique_ptr<TProjectInfo> TMyEngine::CreateProjectInfo() {
+  return std::make_unique<TMyProjectInfo>();
+}
 
-bool TMyEngine::InTransaction(TMetaDatabase& database) { return AsMyDatabase(database).Connection().InTransaction(); }
-void TMyEngine::StartTransaction(TMetaDatabase& database) { AsMyDatabase(database).Connection().StartTransaction(); }
-void TMyEngine::Commit(TMetaDatabase& database) { AsMyDatabase(database).Connection().Commit(); }
-void TMyEngine::Rollback(TMetaDatabase& database) { AsMyDatabase(database).Connection().Rollback(); }
+bool TMyEngine::InTransaction(TMetaDatabase& database) {
+  return AsMyDatabase(database).Connection().InTransaction();
+}
+void TMyEngine::StartTransaction(TMetaDatabase& database) {
+  AsMyDatabase(database).Connection().StartTransaction();
+}
+void TMyEngine::Commit(TMetaDatabase& database) {
+  AsMyDatabase(database).Connection().Commit();
+}
+void TMyEngine::Rollback(TMetaDatabase& database) {
+  AsMyDatabase(database).Connection().Rollback();
+}
 
 // ---- character sets ----
 
@@ -255,11 +291,11 @@ TEncodingType MySQLCharsetToEncodingType(const std::string& name) {
   static const struct {
     const char* name;
     TEncodingType type;
-  } map[] = {{"utf8", 1},      {"utf8mb3", 1},  {"utf8mb4", 1}, {"ucs2", 8},     {"armscii8", 9}, {"ascii", 10},
-             {"cp1250", 11},   {"cp1251", 12},  {"cp1256", 13}, {"cp1257", 14},  {"cp850", 15},   {"cp852", 16},
-             {"cp866", 17},    {"dec8", 18},    {"geostd8", 19}, {"greek", 20},  {"hebrew", 21},  {"hp8", 22},
-             {"keybcs2", 23},  {"koi8r", 24},   {"koi8u", 25},  {"latin1", 26},  {"latin2", 27},  {"latin5", 28},
-             {"latin7", 29},   {"macroman", 31}, {"swe7", 32}};
+  } map[] = {{"utf8", 1},     {"utf8mb3", 1},   {"utf8mb4", 1},  {"ucs2", 8},    {"armscii8", 9}, {"ascii", 10},
+             {"cp1250", 11},  {"cp1251", 12},   {"cp1256", 13},  {"cp1257", 14}, {"cp850", 15},   {"cp852", 16},
+             {"cp866", 17},   {"dec8", 18},     {"geostd8", 19}, {"greek", 20},  {"hebrew", 21},  {"hp8", 22},
+             {"keybcs2", 23}, {"koi8r", 24},    {"koi8u", 25},   {"latin1", 26}, {"latin2", 27},  {"latin5", 28},
+             {"latin7", 29},  {"macroman", 31}, {"swe7", 32}};
   const std::string lower = LowerCase(name);
   for (const auto& m : map)
     if (lower == m.name) return m.type;

@@ -22,12 +22,12 @@ class TStream;
 
 // The options of the MySQL program.
 class TMyOptions : public TMigrateOptions {
-public:
+ public:
   std::string ClassName() const override { return "TMyOptions"; }
 };
 
 class TMyEngine : public TBaseEngine {
-public:
+ public:
   TMyEngine();
   ~TMyEngine() override;
 
@@ -78,7 +78,7 @@ public:
   void Commit(TMetaDatabase& database) override;
   void Rollback(TMetaDatabase& database) override;
 
-private:
+ private:
   std::unique_ptr<TMyRepository> FRepository;
 };
 

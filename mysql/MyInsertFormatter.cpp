@@ -37,8 +37,7 @@ bool IsNumberText(std::string_view s) {
 
 std::string FloatLiteral(double x, const TField& field) {
   if (!std::isfinite(x))
-    throw EConvertError("Field " + field.FieldName() + ": the value " + FloatToStr(x) +
-                        " cannot be written to MySQL");
+    throw EConvertError("Field " + field.FieldName() + ": the value " + FloatToStr(x) + " cannot be written to MySQL");
   if (std::trunc(x) == x && std::fabs(x) < 1e300) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.0f", x);
@@ -52,17 +51,22 @@ std::string FloatLiteral(double x, const TField& field) {
 std::string NumberLiteral(const TField& field) {
   const Variant& v = field.Value();
   switch (v.GetKind()) {
-    case Variant::Kind::Currency: return CurrencyToString(v.AsCurrencyScaled());
-    case Variant::Kind::Integer: return std::to_string(v.AsInteger());
-    case Variant::Kind::Boolean: return v.AsBoolean() ? "1" : "0";
-    case Variant::Kind::Float: return FloatLiteral(v.AsFloat(), field);
+    case Variant::Kind::Currency:
+      return CurrencyToString(v.AsCurrencyScaled());
+    case Variant::Kind::Integer:
+      return std::to_string(v.AsInteger());
+    case Variant::Kind::Boolean:
+      return v.AsBoolean() ? "1" : "0";
+    case Variant::Kind::Float:
+      return FloatLiteral(v.AsFloat(), field);
     case Variant::Kind::Decimal:
     case Variant::Kind::String: {
       const std::string s = Trim(v.AsString());
       if (IsNumberText(s)) return s;
       throw EConvertError("Field " + field.FieldName() + ": '" + s + "' is not a number");
     }
-    default: return FloatLiteral(v.AsFloat(), field);
+    default:
+      return FloatLiteral(v.AsFloat(), field);
   }
 }
 
@@ -70,13 +74,18 @@ std::string NumberLiteral(const TField& field) {
 std::string IntegerLiteral(const TField& field) {
   const Variant& v = field.Value();
   switch (v.GetKind()) {
-    case Variant::Kind::Integer: return std::to_string(v.AsInteger());
-    case Variant::Kind::Boolean: return v.AsString();
-    default: return NumberLiteral(field);
+    case Variant::Kind::Integer:
+      return std::to_string(v.AsInteger());
+    case Variant::Kind::Boolean:
+      return v.AsString();
+    default:
+      return NumberLiteral(field);
   }
 }
 
-std::string QuotedDateTime(const char* fmt, TDateTime dt) { return "'" + FormatDateTime(fmt, dt) + "'"; }
+std::string QuotedDateTime(const char* fmt, TDateTime dt) {
+  return "'" + FormatDateTime(fmt, dt) + "'";
+}
 
 std::string DateTimeLiteral(TDateTime v) {
   const double days = std::trunc(v);
@@ -87,9 +96,15 @@ std::string DateTimeLiteral(TDateTime v) {
 
 bool IsBinaryBlob(TFieldType t) {
   switch (t) {
-    case TFieldType::ftBlob: case TFieldType::ftGraphic: case TFieldType::ftParadoxOle:
-    case TFieldType::ftDBaseOle: case TFieldType::ftTypedBinary: case TFieldType::ftOraBlob: return true;
-    default: return false;
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftOraBlob:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -97,8 +112,12 @@ bool IsTextBlob(TFieldType t) {
   return t == TFieldType::ftMemo || t == TFieldType::ftFmtMemo || t == TFieldType::ftOraClob;
 }
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t U16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 }  // namespace
 
@@ -110,13 +129,27 @@ void AppendEscapedMySQL(std::string& out, std::string_view text, char quote) {
     const char c = text[i];
     const char* esc = nullptr;
     switch (c) {
-      case '\0': esc = "\\0"; break;
-      case '\b': esc = "\\b"; break;
-      case '\t': esc = "\\t"; break;
-      case '\n': esc = "\\n"; break;
-      case '\r': esc = "\\r"; break;
-      case 26: esc = "\\Z"; break;
-      case '\\': esc = "\\\\"; break;
+      case '\0':
+        esc = "\\0";
+        break;
+      case '\b':
+        esc = "\\b";
+        break;
+      case '\t':
+        esc = "\\t";
+        break;
+      case '\n':
+        esc = "\\n";
+        break;
+      case '\r':
+        esc = "\\r";
+        break;
+      case 26:
+        esc = "\\Z";
+        break;
+      case '\\':
+        esc = "\\\\";
+        break;
       default:
         if (c == quote && quote != '\0') {
           out.append(text.data() + start, i + 1 - start);
@@ -255,13 +288,17 @@ std::string TMyInsertFormatter::FormatValue(TField& field, int /*valueKind*/) {
     // Wide text, whatever the source kind: text never goes out as the bytes of its encoding.
     case TFieldType::ftWideString:
     case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideMemo: return TextLiteral(field.AsString());
-    case TFieldType::ftTime: return QuotedDateTime("hh:nn:ss", field.AsDateTime());
+    case TFieldType::ftWideMemo:
+      return TextLiteral(field.AsString());
+    case TFieldType::ftTime:
+      return QuotedDateTime("hh:nn:ss", field.AsDateTime());
     case TFieldType::ftDate:
-    case TFieldType::ftDateTime: return DateTimeLiteral(field.AsDateTime());
+    case TFieldType::ftDateTime:
+      return DateTimeLiteral(field.AsDateTime());
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-    case TFieldType::ftBCD: return NumberLiteral(field);
+    case TFieldType::ftBCD:
+      return NumberLiteral(field);
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes: {
       const std::vector<uint8_t> bytes = field.AsBytes();
@@ -272,8 +309,10 @@ std::string TMyInsertFormatter::FormatValue(TField& field, int /*valueKind*/) {
     case TFieldType::ftWord:
     case TFieldType::ftBoolean:
     case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: return IntegerLiteral(field);
-    default: break;
+    case TFieldType::ftLargeint:
+      return IntegerLiteral(field);
+    default:
+      break;
   }
   if (type == TFieldType::ftTimeStamp && field.Size() == 8) {
     const std::vector<uint8_t> bytes = field.AsBytes();

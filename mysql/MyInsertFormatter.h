@@ -17,7 +17,7 @@
 class TStream;
 
 class TMyInsertFormatter : public TBaseInsertFormatter {
-public:
+ public:
   std::string ClassName() const override { return "TMyInsertFormatter"; }
   // The destination's server version; 0 when there is no MySQL destination.
   int32_t GetServerVersion() const override;
@@ -30,7 +30,7 @@ public:
   std::string GetRowEnd() const override { return ")"; }
   std::string GetRowSeparator() const override { return ",\r\n"; }
 
-private:
+ private:
   std::string TextLiteral(std::string text) const;
   std::string EightBitTextLiteral(const TField& field) const;
 };

@@ -318,15 +318,18 @@ TEST(MyInsertFormatter, LiteralsRoundTripThroughTheServer) {
   std::string sql = "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema +
                     ";\nCREATE TABLE t (s VARCHAR(100) CHARACTER SET utf8mb4, m LONGTEXT CHARACTER SET utf8mb4, "
                     "b LONGBLOB, c DECIMAL(19,4), d DECIMAL(38,9), dt DATETIME, bo TINYINT(1), fl DOUBLE);\n"
-                    "INSERT INTO t VALUES (" + JoinStrings(values, ",") + ");\n"
-                    "SELECT HEX(s), HEX(m), HEX(b), c, d, dt, bo, fl FROM t;\nDROP DATABASE " + schema + ";\n";
+                    "INSERT INTO t VALUES (" +
+                    JoinStrings(values, ",") +
+                    ");\n"
+                    "SELECT HEX(s), HEX(m), HEX(b), c, d, dt, bo, fl FROM t;\nDROP DATABASE " +
+                    schema + ";\n";
   TProcessOptions opt;
   opt.Input = sql;
   opt.ExtraEnv = {"MYSQL_PWD=" + db->Password};
-  const TProcessResult r = RunProcess(client,
-                                      {"--default-character-set=utf8mb4", "-h", db->Host, "-P", std::to_string(db->Port),
-                                       "-u", db->User, "-N", "-B"},
-                                      opt);
+  const TProcessResult r = RunProcess(
+      client,
+      {"--default-character-set=utf8mb4", "-h", db->Host, "-P", std::to_string(db->Port), "-u", db->User, "-N", "-B"},
+      opt);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   const std::vector<std::string> cols = SplitString(Trim(r.Output), '\t');
   ASSERT_EQ(cols.size(), 8u) << r.Output;

@@ -119,19 +119,31 @@ std::string ExtractMyCharsetName(const std::string& displayName) {
 
 int GetMyTypeDefaultSize(TMyFieldType type) {
   switch (type) {
-    case TMyFieldType::myftTinyInt: return 4;
-    case TMyFieldType::myftSmallInt: return 6;
-    case TMyFieldType::myftMediumInt: return 9;
-    case TMyFieldType::myftInteger: return 11;
-    case TMyFieldType::myftBigInt: return 20;
-    case TMyFieldType::myftFloat: return 9;
-    case TMyFieldType::myftDouble: return 15;
-    case TMyFieldType::myftDecimal: return 11;
-    case TMyFieldType::myftTimestamp: return 14;
-    case TMyFieldType::myftYear: return 4;
+    case TMyFieldType::myftTinyInt:
+      return 4;
+    case TMyFieldType::myftSmallInt:
+      return 6;
+    case TMyFieldType::myftMediumInt:
+      return 9;
+    case TMyFieldType::myftInteger:
+      return 11;
+    case TMyFieldType::myftBigInt:
+      return 20;
+    case TMyFieldType::myftFloat:
+      return 9;
+    case TMyFieldType::myftDouble:
+      return 15;
+    case TMyFieldType::myftDecimal:
+      return 11;
+    case TMyFieldType::myftTimestamp:
+      return 14;
+    case TMyFieldType::myftYear:
+      return 4;
     case TMyFieldType::myftChar:
-    case TMyFieldType::myftVarChar: return 20;
-    default: return 1;
+    case TMyFieldType::myftVarChar:
+      return 20;
+    default:
+      return 1;
   }
 }
 
@@ -148,28 +160,50 @@ bool MyTypeAllowsUnsignedByVersion(TMyFieldType type, int32_t version) {
 
 bool MyTypeHasLengthByVersion(TMyFieldType type, int32_t version) {
   switch (type) {
-    case TMyFieldType::myftTinyInt: case TMyFieldType::myftSmallInt: case TMyFieldType::myftMediumInt:
-    case TMyFieldType::myftInteger: case TMyFieldType::myftBigInt: case TMyFieldType::myftTimestamp:
-    case TMyFieldType::myftYear: case TMyFieldType::myftChar: case TMyFieldType::myftVarChar:
-    case TMyFieldType::myftBinary: case TMyFieldType::myftVarBinary: return true;
-    case TMyFieldType::myftBit: return version > 50002;
-    default: return false;
+    case TMyFieldType::myftTinyInt:
+    case TMyFieldType::myftSmallInt:
+    case TMyFieldType::myftMediumInt:
+    case TMyFieldType::myftInteger:
+    case TMyFieldType::myftBigInt:
+    case TMyFieldType::myftTimestamp:
+    case TMyFieldType::myftYear:
+    case TMyFieldType::myftChar:
+    case TMyFieldType::myftVarChar:
+    case TMyFieldType::myftBinary:
+    case TMyFieldType::myftVarBinary:
+      return true;
+    case TMyFieldType::myftBit:
+      return version > 50002;
+    default:
+      return false;
   }
 }
 
 bool IsMyTableTypeSupported(TMyTableType tableType, int32_t version) {
   switch (tableType) {
-    case TMyTableType::myttMyISAM: return version > 32299;
-    case TMyTableType::myttISAM: case TMyTableType::myttHeap: case TMyTableType::myttNDBCluster:
-    case TMyTableType::myttBlackHole: return true;
-    case TMyTableType::myttMerge: return version > 32324;
-    case TMyTableType::myttInnoDB: return version > 32333;
-    case TMyTableType::myttBDB: return version > 32314;
-    case TMyTableType::myttGemini: return version >= 32330 && version <= 32339;
-    case TMyTableType::myttExample: return false;
-    case TMyTableType::myttFederated: return version > 50002;
-    case TMyTableType::myttArchive: return version > 40102;
-    case TMyTableType::myttCSV: return version > 40103;
+    case TMyTableType::myttMyISAM:
+      return version > 32299;
+    case TMyTableType::myttISAM:
+    case TMyTableType::myttHeap:
+    case TMyTableType::myttNDBCluster:
+    case TMyTableType::myttBlackHole:
+      return true;
+    case TMyTableType::myttMerge:
+      return version > 32324;
+    case TMyTableType::myttInnoDB:
+      return version > 32333;
+    case TMyTableType::myttBDB:
+      return version > 32314;
+    case TMyTableType::myttGemini:
+      return version >= 32330 && version <= 32339;
+    case TMyTableType::myttExample:
+      return false;
+    case TMyTableType::myttFederated:
+      return version > 50002;
+    case TMyTableType::myttArchive:
+      return version > 40102;
+    case TMyTableType::myttCSV:
+      return version > 40103;
   }
   return false;
 }

@@ -22,15 +22,22 @@ const C& SourceAs(const TPersistent& source, const TPersistent& target) {
   return *s;
 }
 
-bool IsTextType(T t) { return t == T::myftTinyText || t == T::myftText || t == T::myftMediumText || t == T::myftLongText; }
+bool IsTextType(T t) {
+  return t == T::myftTinyText || t == T::myftText || t == T::myftMediumText || t == T::myftLongText;
+}
 
 TMyForeignKeyRule RuleOf(TForeignKeyAction a) {
   switch (a) {
-    case TForeignKeyAction::fkaRestrict: return TMyForeignKeyRule::myfkrRestrict;
-    case TForeignKeyAction::fkaNoAction: return TMyForeignKeyRule::myfkrNoAction;
-    case TForeignKeyAction::fkaCascade: return TMyForeignKeyRule::myfkrCascade;
-    case TForeignKeyAction::fkaSetNull: return TMyForeignKeyRule::myfkrSetNull;
-    case TForeignKeyAction::fkaSetDefault: return TMyForeignKeyRule::myfkrSetDefault;
+    case TForeignKeyAction::fkaRestrict:
+      return TMyForeignKeyRule::myfkrRestrict;
+    case TForeignKeyAction::fkaNoAction:
+      return TMyForeignKeyRule::myfkrNoAction;
+    case TForeignKeyAction::fkaCascade:
+      return TMyForeignKeyRule::myfkrCascade;
+    case TForeignKeyAction::fkaSetNull:
+      return TMyForeignKeyRule::myfkrSetNull;
+    case TForeignKeyAction::fkaSetDefault:
+      return TMyForeignKeyRule::myfkrSetDefault;
   }
   return TMyForeignKeyRule::myfkrRestrict;
 }
@@ -41,7 +48,9 @@ TMyIndex* PrimaryIndex(TMyTable& table) {
   return nullptr;
 }
 
-int32_t FreshId() { return static_cast<int32_t>(NewCoreItemId()); }
+int32_t FreshId() {
+  return static_cast<int32_t>(NewCoreItemId());
+}
 
 }  // namespace
 
@@ -78,23 +87,39 @@ void TMyDBConvertor::Initialize() {
   };
   const TMyFieldFlags none, unicode{F::myffUnicode};
   const Rule rules[] = {
-      {S::sqlftTinyint, T::myftTinyInt, -3, 0, none},      {S::sqlftSmallint, T::myftSmallInt, -3, 0, none},
-      {S::sqlftInteger, T::myftInteger, -3, 0, none},      {S::sqlftBigint, T::myftBigInt, -3, 0, none},
-      {S::sqlftReal, T::myftFloat, 0, 0, none},            {S::sqlftFloat, T::myftFloat, 0, 0, none},
-      {S::sqlftDouble, T::myftDouble, 0, 0, none},         {S::sqlftNumeric, T::myftDecimal, -2, -2, none},
-      {S::sqlftDecimal, T::myftDecimal, -2, -2, none},     {S::sqlftBoolean, T::myftBoolean, 1, 0, none},
-      {S::sqlftBit, T::myftTinyInt, 1, 0, none},           {S::sqlftDate, T::myftDateTime, 0, 0, none},
-      {S::sqlftTime, T::myftTime, 0, 0, none},             {S::sqlftDatetime, T::myftDateTime, 0, 0, none},
-      {S::sqlftTimestamp, T::myftTimestamp, -2, 0, none},  {S::sqlftChar, T::myftChar, -2, 0, none},
-      {S::sqlftWChar, T::myftChar, -2, 0, unicode},        {S::sqlftDb2Graphic, T::myftChar, -2, 0, none},
-      {S::sqlftVarchar, T::myftVarChar, -2, 0, none},      {S::sqlftWVarchar, T::myftVarChar, -2, 0, unicode},
-      {S::sqlftDb2VarGraphic, T::myftVarChar, -2, 0, none}, {S::sqlftBinary, T::myftBlob, 0, 0, none},
-      {S::sqlftVarbinary, T::myftBlob, 0, 0, none},        {S::sqlftLongvarchar, T::myftLongText, 0, 0, none},
-      {S::sqlftWLongvarchar, T::myftLongText, 0, 0, none}, {S::sqlftLongvarbinary, T::myftLongBlob, 0, 0, none},
-      {S::sqlftDb2LongVarGraphic, T::myftLongText, 0, 0, none}, {S::sqlftDBClob, T::myftLongText, 0, 0, unicode},
-      {S::sqlftClob, T::myftLongText, 0, 0, none},         {S::sqlftGUID, T::myftChar, 38, 0, none},
+      {S::sqlftTinyint, T::myftTinyInt, -3, 0, none},
+      {S::sqlftSmallint, T::myftSmallInt, -3, 0, none},
+      {S::sqlftInteger, T::myftInteger, -3, 0, none},
+      {S::sqlftBigint, T::myftBigInt, -3, 0, none},
+      {S::sqlftReal, T::myftFloat, 0, 0, none},
+      {S::sqlftFloat, T::myftFloat, 0, 0, none},
+      {S::sqlftDouble, T::myftDouble, 0, 0, none},
+      {S::sqlftNumeric, T::myftDecimal, -2, -2, none},
+      {S::sqlftDecimal, T::myftDecimal, -2, -2, none},
+      {S::sqlftBoolean, T::myftBoolean, 1, 0, none},
+      {S::sqlftBit, T::myftTinyInt, 1, 0, none},
+      {S::sqlftDate, T::myftDateTime, 0, 0, none},
+      {S::sqlftTime, T::myftTime, 0, 0, none},
+      {S::sqlftDatetime, T::myftDateTime, 0, 0, none},
+      {S::sqlftTimestamp, T::myftTimestamp, -2, 0, none},
+      {S::sqlftChar, T::myftChar, -2, 0, none},
+      {S::sqlftWChar, T::myftChar, -2, 0, unicode},
+      {S::sqlftDb2Graphic, T::myftChar, -2, 0, none},
+      {S::sqlftVarchar, T::myftVarChar, -2, 0, none},
+      {S::sqlftWVarchar, T::myftVarChar, -2, 0, unicode},
+      {S::sqlftDb2VarGraphic, T::myftVarChar, -2, 0, none},
+      {S::sqlftBinary, T::myftBlob, 0, 0, none},
+      {S::sqlftVarbinary, T::myftBlob, 0, 0, none},
+      {S::sqlftLongvarchar, T::myftLongText, 0, 0, none},
+      {S::sqlftWLongvarchar, T::myftLongText, 0, 0, none},
+      {S::sqlftLongvarbinary, T::myftLongBlob, 0, 0, none},
+      {S::sqlftDb2LongVarGraphic, T::myftLongText, 0, 0, none},
+      {S::sqlftDBClob, T::myftLongText, 0, 0, unicode},
+      {S::sqlftClob, T::myftLongText, 0, 0, none},
+      {S::sqlftGUID, T::myftChar, 38, 0, none},
       // Currency keeps its four decimals exactly: a DOUBLE would round large amounts.
-      {S::sqlftCurrency, T::myftDecimal, 19, 4, none},     {S::sqlftIUnknown, T::myftBinary, 255, 0, none},
+      {S::sqlftCurrency, T::myftDecimal, 19, 4, none},
+      {S::sqlftIUnknown, T::myftBinary, 255, 0, none},
       {S::sqlftXml, T::myftLongBlob, 0, 0, none},
   };
   for (const Rule& r : rules) {
@@ -109,12 +134,17 @@ void TMyDBConvertor::Initialize() {
 
 std::string TMyDBConvertor::GetLiteralText(int kind) const {
   switch (kind) {
-    case LiteralKind::True: return "1";
-    case LiteralKind::False: return "0";
-    case LiteralKind::Null: return "NULL";
+    case LiteralKind::True:
+      return "1";
+    case LiteralKind::False:
+      return "0";
+    case LiteralKind::Null:
+      return "NULL";
     case LiteralKind::CurrentDateTime:
-    case LiteralKind::MSSQLCurrentTimestamp: return "CURRENT_TIMESTAMP";
-    default: return {};
+    case LiteralKind::MSSQLCurrentTimestamp:
+      return "CURRENT_TIMESTAMP";
+    default:
+      return {};
   }
 }
 
@@ -147,7 +177,9 @@ bool TMyDBConvertor::IsValidFirstNameChar(char32_t c) const {
   return IsValidTableNameChar(c);
 }
 
-bool TMyDBConvertor::IsReservedWord(const std::string& word) const { return IsMyReservedWord(word); }
+bool TMyDBConvertor::IsReservedWord(const std::string& word) const {
+  return IsMyReservedWord(word);
+}
 
 void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatabase) {
   auto* target = dynamic_cast<TMyDatabase*>(&targetDatabase);
@@ -199,12 +231,18 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
   } else {
     const TMyFieldMap* m = GetMap(index);
     f->SetFieldType(m->MyFieldType);
-    if (m->Size == FieldMapSize::FromSource) f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));
-    else if (m->Size == FieldMapSize::TypeDefault) f->SetSize(GetMyTypeDefaultSize(m->MyFieldType));
-    else f->SetSize(m->Size);
-    if (m->Precision == FieldMapSize::FromSource) f->SetPrecision(int32_t(source.Precision));
-    else if (m->Precision == FieldMapSize::TypeDefault) f->SetPrecision(GetMyTypeDefaultDecimals(m->MyFieldType));
-    else f->SetPrecision(m->Precision);
+    if (m->Size == FieldMapSize::FromSource)
+      f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));
+    else if (m->Size == FieldMapSize::TypeDefault)
+      f->SetSize(GetMyTypeDefaultSize(m->MyFieldType));
+    else
+      f->SetSize(m->Size);
+    if (m->Precision == FieldMapSize::FromSource)
+      f->SetPrecision(int32_t(source.Precision));
+    else if (m->Precision == FieldMapSize::TypeDefault)
+      f->SetPrecision(GetMyTypeDefaultDecimals(m->MyFieldType));
+    else
+      f->SetPrecision(m->Precision);
     flags = m->Flags;
   }
   if (source.Unsigned) flags = flags.With(F::myffUnsigned);
@@ -230,29 +268,41 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
       f->SetFieldType(T::myftLongBlob);
       f->SetSize(0);
       break;
-    default: break;
+    default:
+      break;
   }
   const T type = f->FieldType();
   const int64_t size = source.Size;
   if (type == T::myftChar || type == T::myftVarChar) {
-    if (f->Size() > 16777215) f->SetFieldType(T::myftLongText);
-    else if (f->Size() > 65535) f->SetFieldType(T::myftMediumText);
+    if (f->Size() > 16777215)
+      f->SetFieldType(T::myftLongText);
+    else if (f->Size() > 65535)
+      f->SetFieldType(T::myftMediumText);
   } else if (type == T::myftBlob || type == T::myftMediumBlob) {
-    if (source.IsLongBlob || size > 16777215) f->SetFieldType(T::myftLongBlob);
-    else if (size > 65535) f->SetFieldType(T::myftMediumBlob);
+    if (source.IsLongBlob || size > 16777215)
+      f->SetFieldType(T::myftLongBlob);
+    else if (size > 65535)
+      f->SetFieldType(T::myftMediumBlob);
   } else if (type == T::myftText || type == T::myftMediumText) {
-    if (size > 16777215) f->SetFieldType(T::myftLongText);
-    else if (size > 65535) f->SetFieldType(T::myftMediumText);
+    if (size > 16777215)
+      f->SetFieldType(T::myftLongText);
+    else if (size > 65535)
+      f->SetFieldType(T::myftMediumText);
   } else if (type == T::myftBinary || type == T::myftVarBinary) {
-    if (size > 16777215) f->SetFieldType(T::myftLongBlob);
-    else if (size > 65535) f->SetFieldType(T::myftMediumBlob);
-    else if (size > 255) f->SetFieldType(T::myftBlob);
+    if (size > 16777215)
+      f->SetFieldType(T::myftLongBlob);
+    else if (size > 65535)
+      f->SetFieldType(T::myftMediumBlob);
+    else if (size > 255)
+      f->SetFieldType(T::myftBlob);
   }
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();
-    if (SameText(d, "=No") || SameText(d, "false")) f->SetDefaultValue("0");
-    else if (SameText(d, "=Yes") || SameText(d, "true")) f->SetDefaultValue("1");
+    if (SameText(d, "=No") || SameText(d, "false"))
+      f->SetDefaultValue("0");
+    else if (SameText(d, "=Yes") || SameText(d, "true"))
+      f->SetDefaultValue("1");
   }
   const TCoreDatabase* db = source.GetDatabase();
   if (db && db->ServerKind == ServerKind::MSSQL && source.FieldType == S::sqlftTimestamp && source.Size == 8) {
@@ -311,7 +361,8 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
     }
     if (autoField) {
       TMyIndex* primary = PrimaryIndex(table);
-      const bool fits = primary && primary->Parts().Count() == 1 && primary->Parts()[0]->FieldName() == autoField->GetName();
+      const bool fits =
+          primary && primary->Parts().Count() == 1 && primary->Parts()[0]->FieldName() == autoField->GetName();
       if (!fits) {
         if (primary) primary->SetName(primary->GetName() + "_old");
         autoField->SetFlags(autoField->Flags().With(F::myffNotNull));

@@ -13,7 +13,7 @@ class TMyDatabase;
 class TMyTable;
 
 class TMyDBConvertorOptions : public TCoreDBConvertorOptions {
-public:
+ public:
   // Storage engine of tables without foreign keys. InnoDB, so that a failed block leaves no
   // rows behind and the copy's counts stay true.
   TMyTableType TableType = TMyTableType::myttInnoDB;
@@ -24,7 +24,7 @@ public:
 };
 
 class TMyFieldMap : public TCoreFieldMap {
-public:
+ public:
   TMyFieldFlags Flags;
   TMyFieldType MyFieldType = TMyFieldType::myftUnknown;
 
@@ -33,7 +33,7 @@ public:
 };
 
 class TMyDBConvertor : public TCoreDBConvertor {
-public:
+ public:
   std::string ClassName() const override { return "TMyDBConvertor"; }
   TMyDBConvertorOptions& MyOptions() const { return static_cast<TMyDBConvertorOptions&>(Options()); }
   TMyFieldMap* GetMap(int index) const { return static_cast<TMyFieldMap*>(FieldMaps().GetItem(index)); }
@@ -53,7 +53,7 @@ public:
   bool IsValidFirstNameChar(char32_t c) const override;
   bool IsReservedWord(const std::string& word) const override;
 
-private:
+ private:
   void ConvertTable(TCoreTable& source, TMyDatabase& target);
   void ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table);
   void ConvertIndex(TCoreIndex& source, TMyTable& table);

@@ -29,7 +29,7 @@ using T = TMyFieldType;
 
 // A source catalogue held in memory.
 class TMemorySource : public TCoreDatabase {
-public:
+ public:
   explicit TMemorySource(TServerKind kind) { ServerKind = kind; }
   std::string GetName() const override { return "mem"; }
   void SetName(const std::string&) override {}
@@ -246,17 +246,18 @@ struct MdbTable {
 };
 
 MdbTable MdbExport(const std::string& file, const std::string& table) {
-  const TProcessResult r =
-      RunProcess("mdb-export", {"-R", "\x1e", "-d", "\x1f", "-Q", "-0", "\x1d", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
-                                "-D", "%Y-%m-%d %H:%M:%S", file, table});
+  const TProcessResult r = RunProcess("mdb-export", {"-R", "\x1e", "-d", "\x1f", "-Q", "-0", "\x1d", "-b", "hex", "-T",
+                                                     "%Y-%m-%d %H:%M:%S", "-D", "%Y-%m-%d %H:%M:%S", file, table});
   if (r.ExitCode != 0) throw Exception("mdb-export failed: " + r.Errors);
   MdbTable out;
   std::vector<std::string> records = SplitString(r.Output, '\x1e');
   if (!records.empty() && records.back().empty()) records.pop_back();
   for (size_t i = 0; i < records.size(); ++i) {
     std::vector<std::string> cells = SplitString(records[i], '\x1f');
-    if (i == 0) out.Columns = cells;
-    else out.Rows.push_back(cells);
+    if (i == 0)
+      out.Columns = cells;
+    else
+      out.Rows.push_back(cells);
   }
   return out;
 }
@@ -329,7 +330,9 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable* t = tables.GetItem(i);
     TImportTable* it = project.ImportTableList().Add();
-    TCoreTable* st = source.Tables().FindById(t->ObjectId) ? static_cast<TCoreTable*>(source.Tables().FindById(t->ObjectId)) : nullptr;
+    TCoreTable* st = source.Tables().FindById(t->ObjectId)
+                         ? static_cast<TCoreTable*>(source.Tables().FindById(t->ObjectId))
+                         : nullptr;
     ASSERT_NE(st, nullptr);
     it->SourceTable = st->Name;
     it->DestTable = t->GetName();
@@ -363,9 +366,12 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
       std::vector<std::string> row;
       for (int k = 0; k < q.FieldCount(); ++k) {
         const TField& f = q.Fields(k);
-        if (f.IsNull()) row.push_back("\x1d");
-        else if (f.Value().GetKind() == Variant::Kind::Bytes) row.push_back(BinaryToHexLiteral(f.AsBytes()).substr(2));
-        else row.push_back(f.AsString());
+        if (f.IsNull())
+          row.push_back("\x1d");
+        else if (f.Value().GetKind() == Variant::Kind::Bytes)
+          row.push_back(BinaryToHexLiteral(f.AsBytes()).substr(2));
+        else
+          row.push_back(f.AsString());
       }
       actual.push_back(row);
     }
@@ -379,8 +385,8 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
       ASSERT_EQ(actual[r].size(), want[r].size()) << sourceName;
       for (size_t k = 0; k < want[r].size(); ++k)
         if (!SameValue(want[r][k], actual[r][k])) {
-          ADD_FAILURE() << sourceName << " column " << expected.Columns[k] << ": mdb-export '" << want[r][k].substr(0, 80)
-                        << "', MySQL '" << actual[r][k].substr(0, 80) << "'";
+          ADD_FAILURE() << sourceName << " column " << expected.Columns[k] << ": mdb-export '"
+                        << want[r][k].substr(0, 80) << "', MySQL '" << actual[r][k].substr(0, 80) << "'";
           ++mismatches;
         }
     }
@@ -389,8 +395,10 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
   int modelKeys = 0;
   for (int i = 0; i < tables.Count(); ++i) modelKeys += tables.GetItem(i)->ForeignKeys().Count();
   {
-    TMyQuery q(dest->Connection(), "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
-                                   "CONSTRAINT_SCHEMA='" + schema + "'");
+    TMyQuery q(dest->Connection(),
+               "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+               "CONSTRAINT_SCHEMA='" +
+                   schema + "'");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), modelKeys);
   }
@@ -411,10 +419,12 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   const std::string file = testenv::MakeTempDir("sqlite-e2e") + "/source.db";
   {
     odbctest::Conn c(odbctest::SqliteConnStr(file));
-    c.Exec("CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, balance NUMERIC(12,2), "
-           "born DATE)");
-    c.Exec("CREATE TABLE invoice (no INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL REFERENCES customer(id), "
-           "note TEXT, amount DOUBLE)");
+    c.Exec(
+        "CREATE TABLE customer (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, balance NUMERIC(12,2), "
+        "born DATE)");
+    c.Exec(
+        "CREATE TABLE invoice (no INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL REFERENCES customer(id), "
+        "note TEXT, amount DOUBLE)");
     c.Exec("CREATE INDEX ix_invoice_customer ON invoice(customer_id)");
     c.Exec("INSERT INTO customer VALUES (1, 'O''Neil \\ Ü', 12.50, '1950-03-04'), (2, 'Zoë', -0.01, NULL)");
     c.Exec("INSERT INTO invoice VALUES (10, 1, 'line1\nline2 €', 0.1), (11, 2, NULL, 1e20)");

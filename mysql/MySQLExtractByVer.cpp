@@ -84,7 +84,9 @@ const TStringList& ReservedWords() {
   return list;
 }
 
-bool IsBlobOrText(T t) { return t >= T::myftTinyBlob && t <= T::myftLongText; }
+bool IsBlobOrText(T t) {
+  return t >= T::myftTinyBlob && t <= T::myftLongText;
+}
 
 // 'text' with every single quote and backslash doubled.
 std::string Literal(const std::string& text) {
@@ -96,7 +98,9 @@ std::string Literal(const std::string& text) {
   return out + "'";
 }
 
-bool UseQuotesOf(const TMyDatabase* db) { return db && db->UseQuotes; }
+bool UseQuotesOf(const TMyDatabase* db) {
+  return db && db->UseQuotes;
+}
 
 bool OptionalDimension(T t, int32_t v) {
   return (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftTimestamp || (t == T::myftBit && v > 50002);
@@ -217,8 +221,10 @@ std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
     if (!f) continue;
     const T t = f->FieldType();
     if (IsBlobOrText(t) || t == T::myftChar || t == T::myftVarChar) {
-      if (part->SubPart() > 0) p += Format("(%d)", part->SubPart());
-      else if (IsBlobOrText(t) && !index.FullText()) p += "(1)";
+      if (part->SubPart() > 0)
+        p += Format("(%d)", part->SubPart());
+      else if (IsBlobOrText(t) && !index.FullText())
+        p += "(1)";
     }
   }
   return p;
@@ -229,9 +235,12 @@ std::string MyIndexDefinition(const TMyIndex& index, int32_t v) {
   if (p.empty()) return {};
   const bool quotes = index.Table() && UseQuotesOf(index.Table()->GetMyDatabase());
   std::string s;
-  if (index.IsPrimary()) s = "PRIMARY ";
-  else if (index.Unique()) s = "UNIQUE ";
-  else if (index.FullText()) s = "FULLTEXT ";
+  if (index.IsPrimary())
+    s = "PRIMARY ";
+  else if (index.Unique())
+    s = "UNIQUE ";
+  else if (index.FullText())
+    s = "FULLTEXT ";
   s += "KEY";
   if (!index.IsPrimary()) s += " " + QuoteMyIdentifier(index.GetName(), v, quotes, false);
   return s + " (" + p + ")";
@@ -301,8 +310,8 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + Literal(table.GetComment());
   const std::string options = MyTableOptionsByVersion(table.Options(), v);
   if (!options.empty()) tail += " " + options;
-  std::string s = "CREATE TABLE " + QuoteMyIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" +
-                  tail + ";";
+  std::string s =
+      "CREATE TABLE " + QuoteMyIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" + tail + ";";
   if (v > 50009)
     for (const std::string& trigger : table.GetTriggersCreateSQL()) s += "\r\n\r\n" + trigger;
   if (v <= 32305) s = RemoveBackquotes(s);

@@ -103,14 +103,16 @@ int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream) {
 std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::string& table) {
   return QueryColumn(database,
                      "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                     "TABLE_NAME = " + MySQLStringLiteral(table) + " ORDER BY ORDINAL_POSITION");
+                     "TABLE_NAME = " +
+                         MySQLStringLiteral(table) + " ORDER BY ORDINAL_POSITION");
 }
 
 std::vector<std::string> ReadMyTableKeyColumns(TMyDatabase& database, const std::string& table) {
   std::vector<std::string> columns;
   TMyQuery q(database.Connection(),
              "SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
-             "TABLE_NAME = " + MySQLStringLiteral(table) +
+             "TABLE_NAME = " +
+                 MySQLStringLiteral(table) +
                  " AND NON_UNIQUE = 0 ORDER BY INDEX_NAME <> 'PRIMARY', INDEX_NAME, SEQ_IN_INDEX");
   q.Open();
   std::string chosen;
@@ -128,7 +130,9 @@ std::vector<std::string> ReadMyTableKeyColumns(TMyDatabase& database, const std:
 
 TMyImportEngine::TMyImportEngine() = default;
 
-TMyImportEngine::~TMyImportEngine() { RestoreSessionNoThrow(); }
+TMyImportEngine::~TMyImportEngine() {
+  RestoreSessionNoThrow();
+}
 
 TMyProjectInfo& TMyImportEngine::MyProject() const {
   auto* project = dynamic_cast<TMyProjectInfo*>(ProjectInfo);
@@ -263,8 +267,8 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   std::string fieldList, keyList, keyCondition, setList;
   auto addKey = [&](const std::string& q) {
     keyList = AppendWithSeparator(keyList, q, ",");
-    keyCondition = AppendWithSeparator(keyCondition, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}),
-                                       " and ");
+    keyCondition =
+        AppendWithSeparator(keyCondition, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), " and ");
   };
   if (table.UpdateByPrimaryKey)
     for (const std::string& k : keys) addKey(quote(k));

@@ -17,11 +17,11 @@ class TMyDatabase;
 class TMyProjectInfo;
 
 class TMyImportEngine : public TBaseImportEngine {
-public:
+ public:
   TMyImportEngine();
   ~TMyImportEngine() override;
 
-protected:
+ protected:
   std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override;
   void ConvertScriptEncoding(TQuickMemoryStream& stream) override;
   void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temporaryTable) override;
@@ -33,7 +33,7 @@ protected:
   std::string GetCommitSQL() override { return "COMMIT;"; }
   std::string GetRollbackSQL() override { return "ROLLBACK;"; }
 
-private:
+ private:
   TMyProjectInfo& MyProject() const;
   TMyDatabase& MyDestination() const;
   // Restores the session settings the header changed, when the footer did not run.

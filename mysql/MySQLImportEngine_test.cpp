@@ -33,7 +33,7 @@ std::vector<std::string> SourceRows() {
 }
 
 class MyImportTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     InitMyEngine();
     auto m = testenv::MariaDb();
@@ -100,7 +100,8 @@ protected:
   }
 
   // Runs the project into a fresh connection; the engine is freed before returning.
-  TImportState Run(TMyDatabase& dest, bool dataOnly = false, TImportErrorDecision decision = TImportErrorDecision::iedIgnore) {
+  TImportState Run(TMyDatabase& dest, bool dataOnly = false,
+                   TImportErrorDecision decision = TImportErrorDecision::iedIgnore) {
     auto engine = GetGlobalEngine()->CreateImportEngine();
     engine->DestDatabase = &dest;
     engine->SourceDatabase = Source.get();
@@ -237,8 +238,8 @@ TEST_F(MyImportTest, RejectedRowsFollowTheDecisionAndCountsMatchTheTarget) {
   const std::string raw = ss.str();
   ASSERT_GE(raw.size(), 2u);
   EXPECT_EQ(raw.substr(0, 2), "\xFF\xFE");
-  const std::string text = Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2),
-                                                      (raw.size() - 2) / 2));
+  const std::string text =
+      Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
   EXPECT_NE(text.find("INSERT INTO `dst`"), std::string::npos) << text;
   EXPECT_NE(text.find("(10,'r10'"), std::string::npos) << text;
   EXPECT_NE(text.find("/* Error: "), std::string::npos) << text;
@@ -294,8 +295,8 @@ TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {
   TProcessOptions opt;
   opt.Input = script;
   opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
-  const TProcessResult r = RunProcess(
-      client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
+  const TProcessResult r =
+      RunProcess(client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), ExpectedSourceRows(1, 10));
 }
@@ -323,8 +324,8 @@ TEST_F(MyImportTest, UpdateModeAsAScriptFileGivesTheSameRows) {
   TProcessOptions opt;
   opt.Input = ss.str();
   opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
-  const TProcessResult r = RunProcess(
-      client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
+  const TProcessResult r =
+      RunProcess(client, {"-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema}, opt);
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   std::vector<std::string> expected = ExpectedSourceRows(1, 10);
   expected.push_back("100|keep|1.00|NULL");
@@ -362,8 +363,7 @@ TEST_F(MyImportTest, ServerGoneMidTableFailsTheRestAndCountsStayTrue) {
   EXPECT_NE(Errors[0].find("MySQL server"), std::string::npos) << Errors[0];
   EXPECT_NE(engine->ResultState, TImportState::isCompleted);
   const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM dst");
-  EXPECT_EQ(count, std::vector<std::string>{std::to_string(engine->RecordsInserted)})
-      << JoinStrings(Errors, "\n");
+  EXPECT_EQ(count, std::vector<std::string>{std::to_string(engine->RecordsInserted)}) << JoinStrings(Errors, "\n");
   EXPECT_EQ(engine->RecordsInserted + engine->RecordsFailed, 10);
 }
 
@@ -380,7 +380,9 @@ TEST(MyCharsets, ReencodeRefusesToLoseCharacters) {
   TMemoryStream s;
   s.WriteString("Grüße");
   ReencodeStream(s, MySQLCharsetToEncodingType("latin1"));
-  EXPECT_EQ(s.DataString(), "Gr\xFC\xDF" "e");
+  EXPECT_EQ(s.DataString(),
+            "Gr\xFC\xDF"
+            "e");
   TMemoryStream t;
   t.WriteString("東京");
   EXPECT_THROW(ReencodeStream(t, MySQLCharsetToEncodingType("latin1")), EUnicodeCodecError);

@@ -10,7 +10,9 @@ namespace {
 using T = TMyFieldType;
 using S = TSQLFieldType;
 
-TMySqlDatabase* AsMySql(TCoreDatabase& database) { return dynamic_cast<TMySqlDatabase*>(&database); }
+TMySqlDatabase* AsMySql(TCoreDatabase& database) {
+  return dynamic_cast<TMySqlDatabase*>(&database);
+}
 
 void AddFields(TMyFields& fields, bool namesOnly, TCoreNamedItemCollection& collection) {
   fields.RefreshFields(namesOnly);
@@ -36,26 +38,57 @@ void AddFields(TMyFields& fields, bool namesOnly, TCoreNamedItemCollection& coll
 
 TSQLFieldType MyTypeToSQLFieldType(TMyFieldType type) {
   switch (type) {
-    case T::myftTinyInt: return S::sqlftTinyint;
-    case T::myftSmallInt: return S::sqlftSmallint;
-    case T::myftMediumInt: case T::myftInteger: case T::myftYear: return S::sqlftInteger;
-    case T::myftBigInt: return S::sqlftBigint;
-    case T::myftFloat: return S::sqlftFloat;
-    case T::myftDouble: return S::sqlftDouble;
-    case T::myftDecimal: return S::sqlftDecimal;
-    case T::myftDate: return S::sqlftDate;
-    case T::myftDateTime: return S::sqlftDatetime;
-    case T::myftTimestamp: return S::sqlftTimestamp;
-    case T::myftTime: return S::sqlftTime;
-    case T::myftChar: case T::myftEnum: case T::myftSet: case T::myftGeometry: return S::sqlftChar;
-    case T::myftVarChar: return S::sqlftVarchar;
-    case T::myftTinyBlob: case T::myftBlob: case T::myftMediumBlob: case T::myftLongBlob: return S::sqlftLongvarbinary;
-    case T::myftTinyText: case T::myftText: case T::myftMediumText: case T::myftLongText: return S::sqlftLongvarchar;
-    case T::myftBinary: return S::sqlftBinary;
-    case T::myftVarBinary: return S::sqlftVarbinary;
-    case T::myftBit: return S::sqlftBit;
-    case T::myftBoolean: return S::sqlftBoolean;
-    case T::myftUnknown: return S::sqlftUnknown;
+    case T::myftTinyInt:
+      return S::sqlftTinyint;
+    case T::myftSmallInt:
+      return S::sqlftSmallint;
+    case T::myftMediumInt:
+    case T::myftInteger:
+    case T::myftYear:
+      return S::sqlftInteger;
+    case T::myftBigInt:
+      return S::sqlftBigint;
+    case T::myftFloat:
+      return S::sqlftFloat;
+    case T::myftDouble:
+      return S::sqlftDouble;
+    case T::myftDecimal:
+      return S::sqlftDecimal;
+    case T::myftDate:
+      return S::sqlftDate;
+    case T::myftDateTime:
+      return S::sqlftDatetime;
+    case T::myftTimestamp:
+      return S::sqlftTimestamp;
+    case T::myftTime:
+      return S::sqlftTime;
+    case T::myftChar:
+    case T::myftEnum:
+    case T::myftSet:
+    case T::myftGeometry:
+      return S::sqlftChar;
+    case T::myftVarChar:
+      return S::sqlftVarchar;
+    case T::myftTinyBlob:
+    case T::myftBlob:
+    case T::myftMediumBlob:
+    case T::myftLongBlob:
+      return S::sqlftLongvarbinary;
+    case T::myftTinyText:
+    case T::myftText:
+    case T::myftMediumText:
+    case T::myftLongText:
+      return S::sqlftLongvarchar;
+    case T::myftBinary:
+      return S::sqlftBinary;
+    case T::myftVarBinary:
+      return S::sqlftVarbinary;
+    case T::myftBit:
+      return S::sqlftBit;
+    case T::myftBoolean:
+      return S::sqlftBoolean;
+    case T::myftUnknown:
+      return S::sqlftUnknown;
   }
   return S::sqlftUnknown;
 }
@@ -94,8 +127,14 @@ void TMySqlRefreshViewFieldsProvider::Refresh(TCoreDatabase& database, TCoreName
   if (view) AddFields(view->Fields(), namesOnly, collection);
 }
 
-const TMySqlRefreshTablesProvider& MySqlTablesProvider() { static const TMySqlRefreshTablesProvider p; return p; }
-const TMySqlRefreshViewsProvider& MySqlViewsProvider() { static const TMySqlRefreshViewsProvider p; return p; }
+const TMySqlRefreshTablesProvider& MySqlTablesProvider() {
+  static const TMySqlRefreshTablesProvider p;
+  return p;
+}
+const TMySqlRefreshViewsProvider& MySqlViewsProvider() {
+  static const TMySqlRefreshViewsProvider p;
+  return p;
+}
 const TMySqlRefreshTableFieldsProvider& MySqlTableFieldsProvider() {
   static const TMySqlRefreshTableFieldsProvider p;
   return p;
@@ -108,4 +147,7 @@ const TMySqlRefreshTableIndexesProvider& MySqlTableIndexesProvider() {
   static const TMySqlRefreshTableIndexesProvider p;
   return p;
 }
-const TMySqlRefreshTableFKProvider& MySqlTableFKProvider() { static const TMySqlRefreshTableFKProvider p; return p; }
+const TMySqlRefreshTableFKProvider& MySqlTableFKProvider() {
+  static const TMySqlRefreshTableFKProvider p;
+  return p;
+}

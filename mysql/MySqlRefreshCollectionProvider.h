@@ -9,31 +9,31 @@
 TSQLFieldType MyTypeToSQLFieldType(TMyFieldType type);
 
 class TMySqlRefreshTablesProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                TCoreNamedItemCollection& collection) const override;
 };
 class TMySqlRefreshViewsProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                TCoreNamedItemCollection& collection) const override;
 };
 class TMySqlRefreshTableFieldsProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                TCoreNamedItemCollection& collection) const override;
 };
 class TMySqlRefreshViewFieldsProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                TCoreNamedItemCollection& collection) const override;
 };
 class TMySqlRefreshTableIndexesProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase&, TCoreNamedItem*, bool, TCoreNamedItemCollection&) const override {}
 };
 class TMySqlRefreshTableFKProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase&, TCoreNamedItem*, bool, TCoreNamedItemCollection&) const override {}
 };
 

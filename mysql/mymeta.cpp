@@ -66,8 +66,12 @@ bool TMySqlDatabase::DoDisconnect() {
   return true;
 }
 
-bool TMySqlDatabase::GetConnected() const { return FInner->GetConnected(); }
-int32_t TMySqlDatabase::GetServerVersion() const { return FInner->ServerVersion(); }
+bool TMySqlDatabase::GetConnected() const {
+  return FInner->GetConnected();
+}
+int32_t TMySqlDatabase::GetServerVersion() const {
+  return FInner->ServerVersion();
+}
 
 void TMySqlDatabase::CopyConnectionTo(TCoreDatabase* other) const {
   TCoreDatabase::CopyConnectionTo(other);
@@ -84,10 +88,18 @@ const TRefreshCollectionProvider* TMySqlDatabase::GetRefreshProvider(const TCore
   return nullptr;
 }
 
-void TMySqlDatabase::StartTransaction() { FInner->Connection().StartTransaction(); }
-void TMySqlDatabase::Commit() { FInner->Connection().Commit(); }
-void TMySqlDatabase::Rollback() { FInner->Connection().Rollback(); }
-bool TMySqlDatabase::InTransaction() const { return FInner->Connection().InTransaction(); }
+void TMySqlDatabase::StartTransaction() {
+  FInner->Connection().StartTransaction();
+}
+void TMySqlDatabase::Commit() {
+  FInner->Connection().Commit();
+}
+void TMySqlDatabase::Rollback() {
+  FInner->Connection().Rollback();
+}
+bool TMySqlDatabase::InTransaction() const {
+  return FInner->Connection().InTransaction();
+}
 
 TDataSet* TMySqlDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions) {
   if (FQuery->Active()) FQuery->Close();

@@ -13,7 +13,7 @@ class TMyCatalogDatabase;
 class TMyQuery;
 
 class TMySqlDatabase : public TCoreDatabase, public ISSHCore {
-public:
+ public:
   TMySqlDatabase();
   ~TMySqlDatabase() override;
   std::string ClassName() const override { return "TMySqlDatabase"; }
@@ -65,13 +65,13 @@ public:
   // Writes the settings into the inner database (raises EConvertError for a bad SSH port).
   void ApplySettings();
 
-protected:
+ protected:
   std::unique_ptr<TCoreTables> CreateTables() override;
   std::unique_ptr<TCoreViews> CreateViews() override;
   bool DoConnect() override;
   bool DoDisconnect() override;
 
-private:
+ private:
   std::unique_ptr<TMyCatalogDatabase> FInner;
   std::unique_ptr<TMyQuery> FQuery;
   std::string FDatabaseName;
@@ -82,13 +82,13 @@ private:
 
 // The tables and views of a TMySqlDatabase: they only name their refresh providers.
 class TMySqlTable : public TCoreTable {
-public:
+ public:
   std::string ClassName() const override { return "TMySqlTable"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TMySqlView : public TCoreView {
-public:
+ public:
   std::string ClassName() const override { return "TMySqlView"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };

@@ -101,8 +101,8 @@ const char* const kTable =
     "amount DECIMAL(12,2), d DATE) ENGINE=InnoDB";
 
 TProcessResult Client(const Server& s, const std::vector<std::string>& extra, const std::optional<std::string>& input) {
-  std::vector<std::string> args = {"--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port),
-                                   "-u", s.User};
+  std::vector<std::string> args = {
+      "--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User};
   args.insert(args.end(), extra.begin(), extra.end());
   TProcessOptions opt;
   opt.Input = input;
@@ -113,8 +113,8 @@ TProcessResult Client(const Server& s, const std::vector<std::string>& extra, co
 }
 
 void ResetSchema(const Server& s, const std::string& schema) {
-  Client(s, {}, "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " +
-                    kTable + ";");
+  Client(s, {},
+         "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " + kTable + ";");
 }
 
 long CountRows(const Server& s, const std::string& schema) {
@@ -182,17 +182,26 @@ int main(int argc, char** argv) {
     bool given = false;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string a = argv[i], v = argv[i + 1];
-      if (a == "--rows") rows = std::atol(v.c_str());
-      else if (a == "--block") block = std::atoi(v.c_str());
-      else if (a == "--host") server.Host = v, given = true;
-      else if (a == "--port") server.Port = std::atoi(v.c_str()), given = true;
-      else if (a == "--user") server.User = v, given = true;
-      else if (a == "--password") server.Password = v, given = true;
-      else throw Exception("unknown argument " + a);
+      if (a == "--rows")
+        rows = std::atol(v.c_str());
+      else if (a == "--block")
+        block = std::atoi(v.c_str());
+      else if (a == "--host")
+        server.Host = v, given = true;
+      else if (a == "--port")
+        server.Port = std::atoi(v.c_str()), given = true;
+      else if (a == "--user")
+        server.User = v, given = true;
+      else if (a == "--password")
+        server.Password = v, given = true;
+      else
+        throw Exception("unknown argument " + a);
     }
     if (!given) {
       auto m = testenv::MariaDb();
-      if (!m) throw Exception("no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
+      if (!m)
+        throw Exception(
+            "no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
       server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
     }
     InitMyEngine();
@@ -253,10 +262,11 @@ int main(int argc, char** argv) {
 
     ResetSchema(server, "tv_bench_load");
     t0 = std::chrono::steady_clock::now();
-    Client(server,
-           {"--local-infile=1", "tv_bench_load", "-e",
-            "LOAD DATA LOCAL INFILE '" + tsvFile + "' INTO TABLE bench CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"},
-           std::nullopt);
+    Client(
+        server,
+        {"--local-infile=1", "tv_bench_load", "-e",
+         "LOAD DATA LOCAL INFILE '" + tsvFile + "' INTO TABLE bench CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"},
+        std::nullopt);
     const double load = Seconds(t0);
     if (CountRows(server, "tv_bench_load") != rows) throw Exception("LOAD DATA: row count differs");
 
