@@ -227,15 +227,8 @@ TMetaRepository* TRefreshableMetaCollection::GetRepository() const {
 void TRefreshableMetaCollection::Refresh() {
   if (Refreshing) return;
   const bool wasLoaded = IsNamesRefreshed();
-  Refreshing = true;
   RefreshStopped = false;
-  try {
-    DoRefresh();
-  } catch (...) {
-    Refreshing = false;
-    throw;
-  }
-  Refreshing = false;
+  WithFlagSet(Refreshing, [this] { DoRefresh(); });
   RefreshCount = Count();
   const uint32_t tick = MetaTickCount();
   RefreshTickFull = tick;
@@ -469,14 +462,7 @@ bool TMetaObject::IsLoading() const {
 }
 
 void TMetaObject::Refresh() {
-  FRefreshing = true;
-  try {
-    DoRefresh();
-  } catch (...) {
-    FRefreshing = false;
-    throw;
-  }
-  FRefreshing = false;
+  WithFlagSet(FRefreshing, [this] { DoRefresh(); });
   RefreshTick = MetaTickCount();
 }
 

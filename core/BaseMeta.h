@@ -280,6 +280,19 @@ private:
 // Adds a pending-statement record with the text to the parent's change list.
 void MarkChildDeleted(TMetaObject* parent, const std::string& statement);
 
+// Runs f with flag set; the flag is cleared however f ends.
+template <class F>
+void WithFlagSet(bool& flag, F f) {
+  flag = true;
+  try {
+    f();
+  } catch (...) {
+    flag = false;
+    throw;
+  }
+  flag = false;
+}
+
 // Clears self and copies src item by item inside an update bracket; C's own Clear runs,
 // so a managed collection's items see their destruction steps.
 template <class C>

@@ -43,21 +43,6 @@ bool ShowMetaLoginDialog(const std::string& title, std::string& userName, std::s
 // ---------------------------------------------------------------------------------------
 // Users and grants
 
-namespace {
-// Runs f with flag set; the flag is cleared however f ends.
-template <class F>
-void WithFlagSet(bool& flag, F f) {
-  flag = true;
-  try {
-    f();
-  } catch (...) {
-    flag = false;
-    throw;
-  }
-  flag = false;
-}
-}  // namespace
-
 TPersistent* TMetaUsers::GetOwner() const { return nullptr; }
 TMetaUser* TMetaUsers::Add() { return static_cast<TMetaUser*>(AddNew()); }
 TMetaUser* TMetaUsers::GetItem(int index) const { return static_cast<TMetaUser*>(TCollection::GetItem(index)); }
