@@ -22,18 +22,21 @@ std::vector<Token> Tokenize(const std::string& sql) {
   auto fail = [&](const std::string& what, size_t pos) {
     throw EAccessError(Format("Access SQL: %s at position %d: %s", what, int(pos + 1), sql));
   };
+  // The text between the opener at i and the next close, as a token of that kind.
+  auto delimited = [&](Token& t, char close, Token::Kind kind, const char* what) {
+    const size_t e = sql.find(close, i + 1);
+    if (e == std::string::npos) fail(what, i);
+    t.K = kind;
+    t.S = sql.substr(i + 1, e - i - 1);
+    i = e + 1;
+  };
   while (i < sql.size()) {
     const unsigned char c = sql[i];
     if (c <= ' ') { ++i; continue; }
     Token t;
     t.Pos = i + 1;
     if (c == '[' || c == '`') {
-      const char close = c == '[' ? ']' : '`';
-      const size_t e = sql.find(close, i + 1);
-      if (e == std::string::npos) fail("unterminated name", i);
-      t.K = Token::Name;
-      t.S = sql.substr(i + 1, e - i - 1);
-      i = e + 1;
+      delimited(t, c == '[' ? ']' : '`', Token::Name, "unterminated name");
     } else if (c == '\'' || c == '"') {
       t.K = Token::Text;
       size_t j = i + 1;
@@ -47,11 +50,7 @@ std::vector<Token> Tokenize(const std::string& sql) {
       }
       i = j + 1;
     } else if (c == '#') {
-      const size_t e = sql.find('#', i + 1);
-      if (e == std::string::npos) fail("unterminated date", i);
-      t.K = Token::Date;
-      t.S = sql.substr(i + 1, e - i - 1);
-      i = e + 1;
+      delimited(t, '#', Token::Date, "unterminated date");
     } else if (std::isdigit(c) || (c == '.' && i + 1 < sql.size() && std::isdigit((unsigned char)sql[i + 1]))) {
       size_t j = i;
       while (j < sql.size() && (std::isdigit((unsigned char)sql[j]) || sql[j] == '.')) ++j;
