@@ -100,6 +100,44 @@ bool IsChain(const TastNode* n) {
   return n && n->Is<TSQLExpressionLogicalCollection>();
 }
 
+// How tightly a printed node binds its operands; an operand that binds looser than its
+// place needs is written in brackets, so the text keeps the tree's meaning.
+enum : int { kBindOr = 1, kBindAnd, kBindNot, kBindPredicate, kBindAdditive, kBindMultiplicative, kBindPrefix,
+             kBindPrimary };
+
+int OperatorBinding(const std::string& op) {
+  if (op == "*" || op == "/" || op == "%") return kBindMultiplicative;
+  if (op == "+" || op == "-" || op == "||") return kBindAdditive;
+  return kBindPredicate;
+}
+
+int BindingOf(const TastNodeBase* n) {
+  if (auto* list = dynamic_cast<const TSQLExpressionLogicalCollection*>(n)) {
+    if (list->GetCount() == 1) return BindingOf(list->GetItem(0));
+    return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
+  }
+  if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
+  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n)) return OperatorBinding(bin->OperatorText());
+  if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
+      dynamic_cast<const TSQLExpressionIsNullOp*>(n) || dynamic_cast<const TSQLExpressionNotNull*>(n) ||
+      dynamic_cast<const TSQLExpressionOperatorPostfix*>(n))
+    return kBindPredicate;
+  if (dynamic_cast<const TSQLExpressionOperatorPrefix*>(n)) return kBindPrefix;
+  return kBindPrimary;
+}
+
+void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  const bool brackets = n && BindingOf(n) < binding;
+  if (brackets) b.WriteSymbol("(");
+  Print(n, b, f);
+  if (brackets) b.WriteSymbol(")");
+}
+
+// Operands of a predicate (IS, IN, BETWEEN, LIKE, ...) bind at least as tightly as arithmetic.
+void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  PrintOperand(n, kBindAdditive, b, f);
+}
+
 }  // namespace
 
 void BuildCommaSeparatedSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
@@ -591,7 +629,7 @@ void TSQLExpressionCast::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) 
 }
 
 void TSQLExpressionCastOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintOperand(Expression(), kBindPrimary, b, f);
   b.WriteSymbol("::");
   Print(TargetType(), b, f);
 }
@@ -661,11 +699,11 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     b.RequestSpace(3);
     Operator()->BuildSQL(b, f);
   }
-  Print(Expression(), b, f);
+  PrintOperand(Expression(), kBindPrefix, b, f);
 }
 
 void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintOperand(Expression(), kBindPrimary, b, f);
   Print(Operator(), b, f);
 }
 
@@ -716,11 +754,13 @@ void TSQLExpressionOperatorBinary::SetMissingLeftOperand(const TSQLExpressionIte
 }
 
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  // Arithmetic chains are left-associative; comparisons do not chain.
+  const int binding = OperatorBinding(OperatorText());
+  PrintOperand(Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
   b.RequestSpace(3);
   Print(Operator(), b, f);
   b.RequestSpace(2);
-  Print(RightOperand(), b, f);
+  PrintOperand(RightOperand(), binding + 1, b, f);
 }
 
 // --- Comparison with a set ---
@@ -731,7 +771,7 @@ void TSQLExpressionCompWithSet::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionCompWithSet::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   if (Operator()) {
     b.RequestSpace(3);
     Operator()->BuildSQL(b, f);
@@ -781,7 +821,7 @@ void TSQLExpressionIs::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionIs::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   b.RequestSpace(3);
   b.WriteKeyword("Is");
   if (Negated) {
@@ -833,13 +873,13 @@ void TSQLExpressionIsOfType::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectForma
 }
 
 void TSQLExpressionIsNullOp::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   b.RequestSpace(3);
   b.WriteKeyword("IsNull");
 }
 
 void TSQLExpressionNotNull::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   b.RequestSpace(3);
   b.WriteKeyword("NotNull");
 }
@@ -852,7 +892,7 @@ void TSQLExpressionIn::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionIn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   if (Negated) {
     b.RequestSpace(3);
     b.WriteKeyword("Not");
@@ -914,7 +954,7 @@ void TSQLExpressionBetween::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   if (Negated) {
     b.RequestSpace(3);
     b.WriteKeyword("Not");
@@ -922,11 +962,11 @@ void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& 
   b.RequestSpace(3);
   b.WriteKeyword("Between");
   b.RequestSpace(3);
-  Print(LowerBound(), b, f);
+  PrintPredicateOperand(LowerBound(), b, f);
   b.RequestSpace(3);
   b.WriteKeyword("And");
   b.RequestSpace(3);
-  Print(UpperBound(), b, f);
+  PrintPredicateOperand(UpperBound(), b, f);
 }
 
 TSQLExpressionOverlaps::TSQLExpressionOverlaps(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
@@ -966,7 +1006,7 @@ void TSQLExpressionLikeTemplate::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   b.RequestSpace(3);
   if (Negated) {
     b.WriteKeyword("Not");
@@ -974,7 +1014,7 @@ void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFor
   }
   b.WriteKeyword(LikeKeyword);
   b.RequestSpace(3);
-  Print(Pattern(), b, f);
+  PrintPredicateOperand(Pattern(), b, f);
   if (EscapeExpression()) {
     b.RequestSpace(3);
     b.WriteKeyword("Escape");
@@ -993,7 +1033,7 @@ void TSQLExpressionIsDistinctFrom::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  Print(Expression(), b, f);
+  PrintPredicateOperand(Expression(), b, f);
   b.RequestSpace(3);
   b.WriteKeyword("Is");
   b.RequestSpace(3);
@@ -1006,7 +1046,7 @@ void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
   b.RequestSpace(3);
   b.WriteKeyword("From");
   b.RequestSpace(3);
-  Print(RightOperand(), b, f);
+  PrintPredicateOperand(RightOperand(), b, f);
 }
 
 // --- AND / OR chains ---

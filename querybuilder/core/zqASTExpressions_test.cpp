@@ -253,6 +253,15 @@ TEST_F(Expressions, PrintTable) {
   }
 }
 
+TEST_F(Expressions, OperandsBindingLooserThanTheirPlacePrintInBrackets) {
+  for (auto& c : PrecedenceCases(C)) {
+    EXPECT_EQ(Sql(c.tree.get(), Fast), c.text) << c.name;
+    EXPECT_EQ(Sql(c.tree.get(), B), c.text) << c.name << " (builder)";
+    auto copy = c.tree->Clone();
+    EXPECT_EQ(Sql(copy.get(), Fast), c.text) << c.name << " (clone)";
+  }
+}
+
 TEST_F(Expressions, BuiltinFunctionTakesTheDialectSpelling) {
   D.Builtins = {"UPPER"};
   auto f = NewNode<TSQLExpressionFunction>(C);

@@ -152,6 +152,130 @@ inline std::unique_ptr<TSQLSubQuerySelectExpression> Block(TastContext* c, std::
   return b;
 }
 
+// As a tree signature, but brackets are skipped and a list nested in a list of its own kind
+// is flattened: trees that mean the same give equal results.
+inline std::string MeaningOfChildren(const TastNodeBase* n, const std::string& listClass);
+inline std::string Meaning(const TastNodeBase* n) {
+  if (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(n)) {
+    TastNodeList inner;
+    br->GetChildren(inner);
+    for (auto* c : inner)
+      if (dynamic_cast<const TSQLExpressionItem*>(c)) return Meaning(c);
+  }
+  std::string s = n->ClassName();
+  if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
+  if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
+  s += "(";
+  s += MeaningOfChildren(n, n->ClassName());
+  return s + ")";
+}
+inline std::string MeaningOfChildren(const TastNodeBase* n, const std::string& listClass) {
+  TastNodeList children;
+  n->GetChildren(children);
+  std::string s;
+  for (auto* c : children) {
+    if (dynamic_cast<const TastExtender*>(c) && !dynamic_cast<const TastNode*>(c)) continue;
+    const TastNodeBase* bare = c;
+    while (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(bare)) {
+      TastNodeList inner;
+      br->GetChildren(inner);
+      const TastNodeBase* next = nullptr;
+      for (auto* i : inner)
+        if (dynamic_cast<const TSQLExpressionItem*>(i)) next = i;
+      if (!next) break;
+      bare = next;
+    }
+    if (dynamic_cast<const TSQLExpressionLogicalCollection*>(bare) && bare->ClassName() == listClass)
+      s += MeaningOfChildren(bare, listClass);
+    else
+      s += Meaning(c) + " ";
+  }
+  return s;
+}
+
+inline E Prefix(TastContext* c, const std::string& op, E x) {
+  return NewNode<TSQLExpressionOperatorPrefix>(c, op, std::move(x));
+}
+
+// Trees built in code whose operands bind looser than their place: printing must bracket
+// them. parses says whether the printed text is a condition every dialect reads back.
+struct TPrecedenceCase {
+  const char* name;
+  E tree;
+  const char* text;
+  bool parses;
+};
+
+inline std::vector<TPrecedenceCase> PrecedenceCases(TastContext* c) {
+  std::vector<TPrecedenceCase> v;
+  auto add = [&](const char* name, E tree, const char* text, bool parses = true) {
+    v.push_back({name, std::move(tree), text, parses});
+  };
+  add("minus_of_difference", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "-", Bin(c, Col(c, "b"), "-", Col(c, "c")))),
+      "x = a - (b - c)");
+  add("difference_of_difference",
+      Bin(c, Col(c, "x"), "=", Bin(c, Bin(c, Col(c, "a"), "-", Col(c, "b")), "-", Col(c, "c"))), "x = a - b - c");
+  add("product_of_sum", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "*", Bin(c, Col(c, "b"), "+", Col(c, "c")))),
+      "x = a * (b + c)");
+  add("sum_times", Bin(c, Col(c, "x"), "<", Bin(c, Bin(c, Col(c, "a"), "+", Col(c, "b")), "*", Col(c, "c"))),
+      "x < (a + b) * c");
+  add("quotient_of_product", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "/", Bin(c, Col(c, "b"), "*", Num(c, "2")))),
+      "x = a / (b * 2)");
+  add("concat_of_concat",
+      Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "||", Bin(c, Col(c, "b"), "||", Str(c, "'%'")))),
+      "x = a || (b || '%')");
+  add("sum_compared_to_product",
+      Bin(c, Bin(c, Col(c, "a"), "+", Col(c, "b")), ">=", Bin(c, Col(c, "c"), "*", Col(c, "d"))), "a + b >= c * d");
+  add("unary_minus_of_sum", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Bin(c, Col(c, "a"), "+", Col(c, "b")))),
+      "x = -(a + b)");
+  add("unary_minus_twice", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Prefix(c, "-", Col(c, "a")))), "x = - -a");
+  add("minus_of_negative", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "-", Prefix(c, "-", Col(c, "b")))),
+      "x = a - -b");
+  add("not_over_comparison", Not(c, Cmp(c, "a", "=", "1")), "Not a = 1");
+  add("comparison_of_not", Bin(c, Not(c, Col(c, "a")), "=", Col(c, "b")), "(Not a) = b", false);
+  add("comparison_of_comparison", Bin(c, Cmp(c, "a", "=", "1"), "=", Kw(c, "True")), "(a = 1) = True", false);
+  {
+    auto in = NewNode<TSQLExpressionInSet>(c);
+    in->SetExpression(Bin(c, Col(c, "a"), "+", Num(c, "1")));
+    in->Negated = true;
+    auto vals = NewNode<TSQLExpressionsList>(c);
+    vals->Add(Num(c, "1"));
+    vals->Add(Bin(c, Num(c, "2"), "*", Col(c, "b")));
+    in->SetValues(std::move(vals));
+    add("not_in_of_sum", std::move(in), "a + 1 Not In (1, 2 * b)");
+  }
+  {
+    auto bt = NewNode<TSQLExpressionBetween>(c);
+    bt->SetExpression(Bin(c, Col(c, "a"), "-", Col(c, "b")));
+    bt->Negated = true;
+    bt->SetLowerBound(Bin(c, Col(c, "c"), "*", Col(c, "d")));
+    bt->SetUpperBound(Prefix(c, "-", Col(c, "e")));
+    add("not_between_of_arithmetic", std::move(bt), "a - b Not Between c * d And -e");
+  }
+  {
+    auto bt = NewNode<TSQLExpressionBetween>(c);
+    bt->SetExpression(Col(c, "a"));
+    bt->SetLowerBound(Cmp(c, "b", "=", "1"));
+    bt->SetUpperBound(Col(c, "c"));
+    add("between_of_comparison", std::move(bt), "a Between (b = 1) And c", false);
+  }
+  {
+    auto lk = NewNode<TSQLExpressionLikeTemplate>(c);
+    lk->SetExpression(Col(c, "a"));
+    lk->LikeKeyword = "Like";
+    lk->SetPattern(Bin(c, Col(c, "b"), "||", Str(c, "'%'")));
+    add("not_over_like", Not(c, std::move(lk)), "Not a Like b || '%'");
+  }
+  {
+    auto is = NewNode<TSQLExpressionIsNull>(c, Or(c, L(Cmp(c, "a", "=", "1"), Cmp(c, "b", "=", "2"))));
+    is->Negated = true;
+    add("is_null_of_or", std::move(is), "(a = 1 Or b = 2) Is Not Null", false);
+  }
+  add("and_of_not_or", And(c, L(Not(c, Or(c, L(Cmp(c, "a", "=", "1"), Cmp(c, "b", "=", "2")))), Cmp(c, "c", "<>", "3"))),
+      "Not (a = 1 Or b = 2) And c <> 3");
+  return v;
+}
+
 inline std::string Sql(TastNode* n, TSQLBuilder& b) {
   return TastNode::BuildSQLText(n, b);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zqAST.h"
+#include "zqASTTestTrees.h"
 #include "zqASTUtils.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
@@ -42,45 +43,7 @@ protected:
     return s + ")";
   }
 
-  // As Signature, but brackets are skipped and a list nested in a list of its own kind is
-  // flattened: trees that mean the same give equal results.
-  static std::string Meaning(const TastNodeBase* n) {
-    if (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(n)) {
-      TastNodeList inner;
-      br->GetChildren(inner);
-      for (auto* c : inner)
-        if (dynamic_cast<const TSQLExpressionItem*>(c)) return Meaning(c);
-    }
-    std::string s = n->ClassName();
-    if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
-    if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
-    s += "(";
-    s += MeaningOfChildren(n, n->ClassName());
-    return s + ")";
-  }
-  static std::string MeaningOfChildren(const TastNodeBase* n, const std::string& listClass) {
-    TastNodeList children;
-    n->GetChildren(children);
-    std::string s;
-    for (auto* c : children) {
-      if (dynamic_cast<const TastExtender*>(c) && !dynamic_cast<const TastNode*>(c)) continue;
-      const TastNodeBase* bare = c;
-      while (auto* br = dynamic_cast<const TSQLExpressionBrackets*>(bare)) {
-        TastNodeList inner;
-        br->GetChildren(inner);
-        const TastNodeBase* next = nullptr;
-        for (auto* i : inner)
-          if (dynamic_cast<const TSQLExpressionItem*>(i)) next = i;
-        if (!next) break;
-        bare = next;
-      }
-      if (dynamic_cast<const TSQLExpressionLogicalCollection*>(bare) && bare->ClassName() == listClass)
-        s += MeaningOfChildren(bare, listClass);
-      else
-        s += Meaning(c) + " ";
-    }
-    return s;
-  }
+  static std::string Meaning(const TastNodeBase* n) { return tt::Meaning(n); }
 
   TzqSQL92SyntaxProvider Provider;
   TzqBaseSQLContext Ctx;
@@ -372,6 +335,18 @@ TEST_F(SQL92Parse, NormalisedConditionsParseBackEqual) {
       EXPECT_EQ(Print(again.get()), printed);
       EXPECT_EQ(Meaning(again.get()), Meaning(normal.get())) << printed;
     }
+  }
+}
+// Trees built in code print with the brackets their meaning needs and parse back equal.
+TEST_F(SQL92Parse, TreesBuiltInCodeParseBackWithTheirMeaning) {
+  for (auto& c : tt::PrecedenceCases(&Ctx)) {
+    if (!c.parses) continue;
+    SCOPED_TRACE(c.name);
+    const std::string printed = Print(c.tree.get());
+    auto again = Ctx.ParseCondition(printed);
+    ASSERT_TRUE(again) << printed;
+    EXPECT_EQ(Meaning(again.get()), Meaning(c.tree.get())) << printed;
+    EXPECT_EQ(Print(again.get()), printed);
   }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zqAST.h"
+#include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
 #include "zqUniversalSynProvider.h"
@@ -108,5 +109,18 @@ TEST_F(UniversalParse, RoundTripWithQuotedNames) {
     const std::string once = Print(st.get());
     auto again = Ctx.ParseSelectStatement(once);
     EXPECT_EQ(Print(again.get()), once) << t;
+  }
+}
+
+// Trees built in code print with the brackets their meaning needs and parse back equal.
+TEST_F(UniversalParse, TreesBuiltInCodeParseBackWithTheirMeaning) {
+  for (auto& c : tt::PrecedenceCases(&Ctx)) {
+    if (!c.parses) continue;
+    SCOPED_TRACE(c.name);
+    const std::string printed = TastNode::BuildSQLText(c.tree.get(), Ctx.SQLBuilder());
+    auto again = Ctx.ParseCondition(printed);
+    ASSERT_TRUE(again) << printed;
+    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
+    EXPECT_EQ(TastNode::BuildSQLText(again.get(), Ctx.SQLBuilder()), printed);
   }
 }
