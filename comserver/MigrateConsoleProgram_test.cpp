@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 
 #include "AccessMeta.h"
@@ -143,6 +145,9 @@ TEST(MigrateConsoleProgram, CommandLineSwitches) {
       {{"-H"}, false, false, false, false, "-H", ""},
       {{"p.xml", "/Pause", "log=x", "-log"}, false, false, false, false, "p.xml", ""},
   };
+  // The runs write their log files into the working folder: use a scratch one.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(testenv::MakeTempDir("capp-switches"));
   for (const auto& c : cases) {
     TTestProgram program;
     program.SetParameters(c.Params);
@@ -158,6 +163,7 @@ TEST(MigrateConsoleProgram, CommandLineSwitches) {
     EXPECT_EQ(program.ProjectFile(), c.Project);
     EXPECT_EQ(program.LogFileName(), c.Log);
   }
+  std::filesystem::current_path(here);
 }
 
 TEST(MigrateConsoleProgram, AbortStopsTheRunAsInterrupted) {
