@@ -30,10 +30,57 @@ TMyTriggers* TMyCatalogDatabase::GetTableTriggers(const std::string& tableName, 
   if (GetConnected()) MyTables().RefreshNamesIfNeeded();
   TMyTable* table = MyTables().FindByName(tableName);
   if (!table) return nullptr;
-  auto& slot = FTriggers[table->Name()];
-  if (!slot) slot = std::make_unique<TMyTriggers>(this, table->Name());
-  if (refresh) slot->Refresh();
-  return slot.get();
+  TMyTriggers& triggers = TriggersOf(table->Name());
+  if (refresh) triggers.Refresh();
+  return &triggers;
+}
+
+TMyTriggers& TMyCatalogDatabase::TriggersOf(const std::string& tableName) {
+  auto& slot = FTriggers[tableName];
+  if (!slot) slot = std::make_unique<TMyTriggers>(this, tableName);
+  return *slot;
+}
+
+TMyTriggers* TMyCatalogDatabase::FindTriggersOf(const std::string& tableName) const {
+  auto it = FTriggers.find(tableName);
+  return it == FTriggers.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<TMetaTables> TMyCatalogDatabase::CreateTables() {
+  return std::make_unique<TMyTables>(this, TMetaItemClass::Of<TMyCatalogTable>());
+}
+
+// ---- catalogue tables ----
+
+TMyTriggers* TMyCatalogTable::Triggers() const {
+  auto* db = dynamic_cast<TMyCatalogDatabase*>(GetDatabase());
+  return db ? db->FindTriggersOf(Name()) : nullptr;
+}
+
+void TMyCatalogTable::RefreshTriggers() {
+  auto* db = dynamic_cast<TMyCatalogDatabase*>(GetDatabase());
+  if (!db || !db->GetConnected() || db->ServerVersion() <= 50009) return;
+  db->TriggersOf(Name()).Refresh();
+}
+
+bool TMyCatalogTable::TriggersModified() const {
+  TMyTriggers* t = Triggers();
+  return t && t->GetModified();
+}
+
+std::string TMyCatalogTable::GetTriggersAlterSQL() const {
+  std::string text;
+  if (TMyTriggers* t = Triggers())
+    for (int i = 0; i < t->Count(); ++i)
+      if (std::string s = t->GetItem(i)->GetAlterSQL(); !s.empty()) text += (text.empty() ? "" : "\r\n") + s;
+  return text;
+}
+
+std::vector<std::string> TMyCatalogTable::GetTriggersCreateSQL() const {
+  std::vector<std::string> texts;
+  if (TMyTriggers* t = Triggers())
+    for (int i = 0; i < t->Count(); ++i) texts.push_back(t->GetItem(i)->GetCreateSQL());
+  return texts;
 }
 
 bool TMyCatalogDatabase::GetModified() const {

@@ -7,12 +7,28 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MySQLMeta.h"
 #include "MySQLRoutines.h"
+#include "MySQLTables.h"
 #include "MySQLTriggers.h"
 #include "MySQLUDFs.h"
 #include "MySQLViews.h"
+
+// A table of a catalogue database: its triggers are the database's triggers of
+// its name, re-read with the table and written behind its CREATE TABLE text.
+class TMyCatalogTable : public TMyTable {
+public:
+  std::string ClassName() const override { return "TMyCatalogTable"; }
+  void RefreshTriggers() override;
+  bool TriggersModified() const override;
+  std::string GetTriggersAlterSQL() const override;
+  std::vector<std::string> GetTriggersCreateSQL() const override;
+
+private:
+  TMyTriggers* Triggers() const;
+};
 
 class TMyCatalogDatabase : public TMyDatabase, public IMyObjectCatalog {
 public:
@@ -30,6 +46,10 @@ public:
   // The triggers of the named table; read in full first when refresh is set.
   // Null when the database has no such table.
   TMyTriggers* GetTableTriggers(const std::string& tableName, bool refresh);
+  // The trigger collection kept for the table name, made when missing; no lookup.
+  TMyTriggers& TriggersOf(const std::string& tableName);
+  // The collection kept for the table name; null when none was made.
+  TMyTriggers* FindTriggersOf(const std::string& tableName) const;
 
   bool GetModified() const override;
   void SetModified(bool value) override;
@@ -42,6 +62,7 @@ public:
   void CreateDatabaseOnServer();
 
 protected:
+  std::unique_ptr<TMetaTables> CreateTables() override;
   void ReadCollationList() override;
   void ClearServerObjectCollections() override;
 

@@ -1201,6 +1201,7 @@ void TMyTable::ApplyChanges() {
 // TMyTables
 
 TMyTables::TMyTables(TPersistent* owner) : TMetaTables(owner, TMetaItemClass::Of<TMyTable>()) {}
+TMyTables::TMyTables(TPersistent* owner, TMetaItemClass itemClass) : TMetaTables(owner, std::move(itemClass)) {}
 
 bool TMyTables::IsCaseSensitive() const {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());

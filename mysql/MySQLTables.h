@@ -296,6 +296,8 @@ private:
 class TMyTables : public TMetaTables {
 public:
   explicit TMyTables(TPersistent* owner);
+  // Tables of a class derived from TMyTable.
+  TMyTables(TPersistent* owner, TMetaItemClass itemClass);
   std::string ClassName() const override { return "TMyTables"; }
   bool LowerCaseNames = false;  // the server folds table names to lower case
   bool NamesOnlyRead = false;
