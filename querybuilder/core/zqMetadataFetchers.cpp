@@ -30,10 +30,19 @@ void SetId(TastTokenIdentifier& id, const std::string& text, bool cs) {
   id.SetText(text);
   id.SetCaseSensitive(cs);
 }
-std::unique_ptr<TDataSet> RunQuery(TzqSQLContext& ctx, const std::string& sql) {
+// Drops the fetcher's open rows, then opens the text sqlText() gives into owned and points ds
+// at it; with skipEmpty an empty text opens nothing (once the provider is known to run SQL).
+template <class Text>
+void OpenOwnedQuery(TzqSQLContext& ctx, std::unique_ptr<TDataSet>& owned, TDataSet*& ds, Text sqlText,
+                    bool skipEmpty = false) {
+  owned.reset();
+  ds = nullptr;
+  const std::string sql = sqlText();
   TzqBaseMetadataProvider& m = ctx.RequireMetadataProvider();
   if (!m.CanExecuteSQL()) throw Exception(kNoSQL);
-  return m.OpenQuery(sql);
+  if (skipEmpty && sql.empty()) return;
+  owned = m.OpenQuery(sql);
+  ds = owned.get();
 }
 }  // namespace
 
@@ -240,10 +249,7 @@ std::string TzqMetadataObjectFetcherFromQuery::PreparedSQL() const {
 }
 
 void TzqMetadataObjectFetcherFromQuery::ExecuteQuery() {
-  FOwned.reset();
-  DataSet = nullptr;
-  FOwned = RunQuery(SQLContext, PreparedSQL());
-  DataSet = FOwned.get();
+  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return PreparedSQL(); });
 }
 
 void TzqMetadataObjectFetcherFromQuery::Prepare() {
@@ -458,10 +464,7 @@ void TzqMetadataRelationsFetcherFromDataset::NextRow() {
 }
 
 void TzqMetadataRelationsFetcherFromQuery::ExecuteQuery() {
-  FOwned.reset();
-  DataSet = nullptr;
-  FOwned = RunQuery(SQLContext, SQL);
-  DataSet = FOwned.get();
+  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; });
 }
 void TzqMetadataRelationsFetcherFromQuery::Prepare() {
   if (!IsOpen()) ExecuteQuery();
@@ -475,13 +478,7 @@ void TzqMetadataRelationsFetcherFromQuery::Close() {
 // --- databases and schemas ---
 
 void TzqMetadataDatabasesFetcherFromQuery::ExecuteQuery() {
-  FOwned.reset();
-  DataSet = nullptr;
-  TzqBaseMetadataProvider& m = SQLContext.RequireMetadataProvider();
-  if (!m.CanExecuteSQL()) throw Exception(kNoSQL);
-  if (SQL.empty()) return;
-  FOwned = m.OpenQuery(SQL);
-  DataSet = FOwned.get();
+  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
 }
 
 void TzqMetadataDatabasesFetcherFromQuery::Fetch(TSQLQualifiedNamesList& list) {
@@ -502,13 +499,7 @@ void TzqMetadataDatabasesFetcherFromQuery::Fetch(TSQLQualifiedNamesList& list) {
 }
 
 void TzqMetadataSchemasFetcherFromQuery::ExecuteQuery() {
-  FOwned.reset();
-  DataSet = nullptr;
-  TzqBaseMetadataProvider& m = SQLContext.RequireMetadataProvider();
-  if (!m.CanExecuteSQL()) throw Exception(kNoSQL);
-  if (SQL.empty()) return;
-  FOwned = m.OpenQuery(SQL);
-  DataSet = FOwned.get();
+  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
 }
 
 void TzqMetadataSchemasFetcherFromQuery::Fetch(TSQLIdentifiersCollection& list) {
@@ -542,10 +533,7 @@ bool DecideFlag(const Variant& value, const TzqVariantValues& trueValues, const 
 }
 
 void TzqMetadataFieldsFetcherFromQuery::ExecuteQuery() {
-  FOwned.reset();
-  DataSet = nullptr;
-  FOwned = RunQuery(SQLContext, SQL);
-  DataSet = FOwned.get();
+  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; });
 }
 
 void TzqMetadataFieldsFetcherFromQuery::Fetch(TzqMetadataFieldsList& fields) {
