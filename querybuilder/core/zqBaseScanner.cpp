@@ -206,3 +206,42 @@ void TzqBaseScanner::RestoreState(const TReadState& s) {
   CurrentCharAsRead = s.AsRead;
   FSynthetic = s.Synthetic;
 }
+
+bool TzqBaseScanner::SkipBlockComment() {
+  TReadState saved = SaveState();
+  NextChar();
+  if (CurrentChar != '*') {
+    RestoreState(saved);
+    return false;
+  }
+  NextChar();
+  for (;;) {
+    if (CurrentChar < 0) return false;
+    if (CurrentChar == '*') {
+      NextChar();
+      if (CurrentChar == '/') break;
+      continue;
+    }
+    NextChar();
+  }
+  PendingLineEnds = Line - saved.Line;
+  NextChar();
+  return true;
+}
+
+bool TzqBaseScanner::SkipLineComment() {
+  TReadState saved = SaveState();
+  NextChar();
+  if (CurrentChar != '-') {
+    RestoreState(saved);
+    return false;
+  }
+  for (;;) {
+    NextChar();
+    if (CurrentChar < 0) return false;
+    if (CurrentChar == 13) break;
+  }
+  PendingLineEnds = Line - saved.Line;
+  NextChar();
+  return true;
+}

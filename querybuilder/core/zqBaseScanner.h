@@ -127,6 +127,11 @@ protected:
   };
   TReadState SaveState() const;
   void RestoreState(const TReadState& s);
+  // Skip a "/* */" comment (current character '/') or a "--" comment up to its line end
+  // (current character '-'); false, at the same place, when the next character opens none,
+  // and false at the end when the text ends inside the comment.
+  bool SkipBlockComment();
+  bool SkipLineComment();
 
   TzqStartTable StartTable;
   TzqCharSet IgnoreSet;

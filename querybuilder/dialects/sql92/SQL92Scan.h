@@ -14,7 +14,5 @@ protected:
   void InitStartTable() override;
 
 private:
-  bool SkipBlockComment();
-  bool SkipLineComment();
   int RunStates(int state);
 };

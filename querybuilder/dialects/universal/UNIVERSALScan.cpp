@@ -80,45 +80,6 @@ void UNIVERSALScanner::CheckLiteral(TzqToken& token) {
     token.Kind = Tilde;
 }
 
-bool UNIVERSALScanner::SkipBlockComment() {
-  TReadState saved = SaveState();
-  NextChar();
-  if (CurrentChar != '*') {
-    RestoreState(saved);
-    return false;
-  }
-  NextChar();
-  for (;;) {
-    if (CurrentChar < 0) return false;
-    if (CurrentChar == '*') {
-      NextChar();
-      if (CurrentChar == '/') break;
-      continue;
-    }
-    NextChar();
-  }
-  PendingLineEnds = Line - saved.Line;
-  NextChar();
-  return true;
-}
-
-bool UNIVERSALScanner::SkipLineComment() {
-  TReadState saved = SaveState();
-  NextChar();
-  if (CurrentChar != '-') {
-    RestoreState(saved);
-    return false;
-  }
-  for (;;) {
-    NextChar();
-    if (CurrentChar < 0) return false;
-    if (CurrentChar == 13) break;
-  }
-  PendingLineEnds = Line - saved.Line;
-  NextChar();
-  return true;
-}
-
 // Runs the state machine from the state of the first character (already consumed) and
 // answers the token kind; the token keeps every character consumed.
 int UNIVERSALScanner::RunStates(int state) {
