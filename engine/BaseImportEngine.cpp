@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "ADOInsertExtractor.h"
 #include "BaseEngine.h"
@@ -59,8 +60,20 @@ int64_t ImportTickCount() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A row block whose statement is at the server.
+struct TBaseImportEngine::TSentBlock {
+  bool ShowStatus = false;
+  bool IsLast = false;
+  int64_t LastRow = 0;  // RecordsProcessed when it was sent
+  std::string Text;     // for the failed-only SQL log
+};
+
 TBaseImportEngine::TBaseImportEngine() = default;
 TBaseImportEngine::~TBaseImportEngine() = default;
+
+bool TBaseImportEngine::SendScript(TStream&) { return false; }
+
+int64_t TBaseImportEngine::ReadScriptResult() { throw Exception("No statement was sent to the destination"); }
 
 // ---- callbacks -------------------------------------------------------------------------
 
@@ -110,6 +123,8 @@ void TBaseImportEngine::Execute() {
   UserScriptFailures = 0;
   CurrentTable = nullptr;
   FSQLLogStarted = false;
+  FSentBlock.reset();
+  FBlockStartDeferred = false;
   const int64_t startTick = ImportTickCount();
   try {
     try {
@@ -510,6 +525,14 @@ void TBaseImportEngine::ImportTable() {
       } catch (...) {
         error = std::current_exception();
       }
+      // A block still at the server came before what stopped the row loop: its result and
+      // decision go first, and a stop they ask for is the one raised.
+      try {
+        FinishSentBlock();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      FBlockStartDeferred = false;
       EmptyStream(*BlockStream);
       if (TemporaryTable) {
         const std::string dropSQL = TemporaryTable->DropSQL;
@@ -587,6 +610,15 @@ void TBaseImportEngine::DoLoadRecord(TCoreInsertExtractor&, int64_t recNo, bool&
 }
 
 void TBaseImportEngine::OnBlockStart(TCoreInsertExtractor&, int64_t) {
+  // Whether the block at the server ends a block group is known from its result only.
+  if (FSentBlock) {
+    FBlockStartDeferred = true;
+    return;
+  }
+  StartBlock();
+}
+
+void TBaseImportEngine::StartBlock() {
   const auto& d = ProjectInfo->DataOptions();
   if ((FScriptMode || !d.RollbackOnError) && d.CommitBlock && BlocksSinceCommit == 0) {
     if (FScriptMode) ExecuteText(GetStartTransactionSQL());
@@ -625,13 +657,21 @@ void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, 
 
 void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int64_t toRec, const std::string&,
                                     bool isLast) {
+  if (FinishSentBlock() && AbortRequested) {
+    // Asked for while the previous block was handled: this block's first row is where a
+    // stop is honoured.
+    RecordsProcessed = fromRec;
+    bool abort = true;
+    if (OnAbortQuery) OnAbortQuery(*this, abort);
+    if (abort) throw EAbort();
+    AbortRequested = false;
+    RecordsProcessed = toRec;
+  }
   const auto& d = ProjectInfo->DataOptions();
   const int64_t now = ImportTickCount();
   const bool showStatus = now - LastStatusTick > StatusInterval;
   LastStatusTick = now;
   PendingRecords += toRec - fromRec + 1;
-  // Block groups (CommitBlock) exist only where the run has no transaction of its own.
-  const bool grouped = (FScriptMode || !d.RollbackOnError) && d.CommitBlock;
   try {
     DoProgress(ImportProgress::RowsRead, RecordsProcessed);
     if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
@@ -647,53 +687,94 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
         DoProgressText(ImportProgress::Operation,
                        NamedText("sInsertingData", "Inserting data into destination table..."));
     }
-    try {
-      ExecuteBlock(*BlockStream);
-    } catch (...) {
-      EmptyStream(*BlockStream);
-      throw;
-    }
-    EmptyStream(*BlockStream);
-    ++BlocksSinceCommit;
-    if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) {
-      BlocksSinceCommit = 0;
-      if (FScriptMode) ExecuteText(GetCommitSQL());
-      else CommitDestTransaction(false);
-    }
-    if (FScriptMode) {
-      const std::string trailer = GetBlockTrailer();
-      if (!trailer.empty()) ExecuteText(trailer);
-    }
-    if (!grouped || BlocksSinceCommit == 0) {
-      int64_t inserted = 0, updated = 0;
-      if (TemporaryTable) {
-        ApplyTemporaryTable(showStatus, inserted, updated);
-      } else {
-        inserted = PendingRecords;
-        PendingRecords = 0;
+    if (!FScriptMode && SendBlock(*BlockStream)) {
+      FSentBlock->ShowStatus = showStatus;
+      FSentBlock->IsLast = isLast;
+      FSentBlock->LastRow = RecordsProcessed;
+      if (!isLast) {
+        // Handled before the next statement on the destination (FinishSentBlock).
+        LoadingStarted = false;
+        return;
       }
-      RecordsInserted += inserted;
-      RecordsUpdated += updated;
-      DoProgress(ImportProgress::RowsInserted, RecordsInserted);
-      DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+      ReadSentBlockResult();
+    } else {
+      ExecuteBlock(*BlockStream);
     }
+    BlockExecuted(showStatus, isLast);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    const std::string message = MessageOf(e);
-    RecordsFailed += PendingRecords;
-    PendingRecords = 0;
-    LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
-    DoProgress(ImportProgress::RowsFailed, RecordsFailed);
-    DoProgressText(ImportProgress::ErrorRow, message);
-    BlocksSinceCommit = 0;
-    if (!FScriptMode) {
-      if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
-      else if (d.RollbackOnError) DoBlockFailed();
-    }
-    HandleError(e, false);
+    BlockFailed(e);
   }
   LoadingStarted = false;
+}
+
+bool TBaseImportEngine::FinishSentBlock() {
+  if (!FSentBlock) return false;
+  const bool showStatus = FSentBlock->ShowStatus, isLast = FSentBlock->IsLast;
+  const int64_t lastRow = FSentBlock->LastRow;
+  const bool startDeferred = std::exchange(FBlockStartDeferred, false);
+  try {
+    try {
+      ReadSentBlockResult();
+      BlockExecuted(showStatus, isLast);
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      BlockFailed(e);
+    }
+  } catch (const EAbort&) {
+    // The rows read after this block were never processed.
+    RecordsProcessed = lastRow;
+    throw;
+  }
+  if (startDeferred) StartBlock();
+  return true;
+}
+
+void TBaseImportEngine::BlockExecuted(bool showStatus, bool isLast) {
+  const auto& d = ProjectInfo->DataOptions();
+  // Block groups (CommitBlock) exist only where the run has no transaction of its own.
+  const bool grouped = (FScriptMode || !d.RollbackOnError) && d.CommitBlock;
+  ++BlocksSinceCommit;
+  if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) {
+    BlocksSinceCommit = 0;
+    if (FScriptMode) ExecuteText(GetCommitSQL());
+    else CommitDestTransaction(false);
+  }
+  if (FScriptMode) {
+    const std::string trailer = GetBlockTrailer();
+    if (!trailer.empty()) ExecuteText(trailer);
+  }
+  if (!grouped || BlocksSinceCommit == 0) {
+    int64_t inserted = 0, updated = 0;
+    if (TemporaryTable) {
+      ApplyTemporaryTable(showStatus, inserted, updated);
+    } else {
+      inserted = PendingRecords;
+      PendingRecords = 0;
+    }
+    RecordsInserted += inserted;
+    RecordsUpdated += updated;
+    DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+    DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+  }
+}
+
+void TBaseImportEngine::BlockFailed(const std::exception& e) {
+  const auto& d = ProjectInfo->DataOptions();
+  const std::string message = MessageOf(e);
+  RecordsFailed += PendingRecords;
+  PendingRecords = 0;
+  LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+  DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+  DoProgressText(ImportProgress::ErrorRow, message);
+  BlocksSinceCommit = 0;
+  if (!FScriptMode) {
+    if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
+    else if (d.RollbackOnError) DoBlockFailed();
+  }
+  HandleError(e, false);
 }
 
 // ---- statement execution ---------------------------------------------------------------
@@ -729,6 +810,20 @@ void TBaseImportEngine::WriteSQLLog(const std::string& utf8) {
   SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
+void TBaseImportEngine::LogBlockText(TStream& stream) {
+  if (!SQLLogStream || ProjectInfo->DataOptions().SQLLogFailedOnly) return;
+  ++StatementNo;
+  WriteSQLLog(CRLF + Engine().CommentText(FormatText("Statement: %d", {StatementNo})) + CRLF);
+  WriteSQLLog(StreamText(stream));
+}
+
+void TBaseImportEngine::LogBlockError(const std::string& text, const std::exception& e) {
+  if (!SQLLogStream) return;
+  if (ProjectInfo->DataOptions().SQLLogFailedOnly) WriteSQLLog(text);
+  WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF);
+  SQLLogStream->FlushBuffer();
+}
+
 int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
   struct Emptied {
     TQuickMemoryStream& s;
@@ -741,22 +836,42 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
     if (stream.Size() > 0) ScriptStream->WriteBuffer(stream.Memory(), stream.Size());
     return 0;
   }
-  const auto& d = ProjectInfo->DataOptions();
-  const bool logAll = SQLLogStream && !d.SQLLogFailedOnly;
-  if (logAll) {
-    ++StatementNo;
-    WriteSQLLog(CRLF + Engine().CommentText(FormatText("Statement: %d", {StatementNo})) + CRLF);
-    WriteSQLLog(StreamText(stream));
-  }
+  LogBlockText(stream);
   stream.SetPosition(0);
   try {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
-    if (SQLLogStream) {
-      if (d.SQLLogFailedOnly) WriteSQLLog(StreamText(stream));
-      WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF);
-      SQLLogStream->FlushBuffer();
-    }
+    LogBlockError(SQLLogStream ? StreamText(stream) : std::string(), e);
+    throw;
+  }
+}
+
+bool TBaseImportEngine::SendBlock(TQuickMemoryStream& stream) {
+  stream.SetPosition(0);
+  bool sent = false;
+  try {
+    sent = SendScript(stream);
+  } catch (const std::exception& e) {
+    LogBlockText(stream);
+    LogBlockError(SQLLogStream ? StreamText(stream) : std::string(), e);
+    EmptyStream(stream);
+    throw;
+  }
+  if (!sent) return false;  // the stream is left to ExecuteBlock
+  auto block = std::make_unique<TSentBlock>();
+  if (SQLLogStream && ProjectInfo->DataOptions().SQLLogFailedOnly) block->Text = StreamText(stream);
+  LogBlockText(stream);
+  EmptyStream(stream);
+  FSentBlock = std::move(block);
+  return true;
+}
+
+void TBaseImportEngine::ReadSentBlockResult() {
+  const std::unique_ptr<TSentBlock> block = std::move(FSentBlock);
+  try {
+    ReadScriptResult();
+  } catch (const std::exception& e) {
+    LogBlockError(block->Text, e);
     throw;
   }
 }

@@ -11,6 +11,12 @@
 // members, calls Execute once, reads ResultState and ResultText and frees it. Everything
 // runs synchronously in the caller's thread; AbortRequested may be set from a callback.
 //
+// In direct mode a row block is sent (SendScript) and its result is read (ReadScriptResult)
+// only before the next statement on the destination: the next block is read and formatted
+// while the server works on it. At most one block is at the server; its result is handled
+// as if it had been waited for at once, and a table never ends with a block outstanding.
+// While a block is at the server the callbacks must not use the destination connection.
+//
 // Statement text (the block stream, ExecuteScript's input, the script pieces) is UTF-8;
 // the failed-SQL log is written as UTF-16LE with a byte-order mark.
 #include <cstdint>
@@ -131,6 +137,14 @@ protected:
   virtual void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temporaryTable) = 0;
   // Runs the SQL text of the stream (UTF-8, from its start) on DestDatabase; the rows affected.
   virtual int64_t ExecuteScript(TStream& stream) = 0;
+  // Sends the SQL text of the stream (UTF-8, from its start) to DestDatabase and returns
+  // without waiting; ReadScriptResult must follow before any other statement on it. False
+  // when the text cannot go out that way: it then runs through ExecuteScript. Only row
+  // blocks of direct mode are sent so.
+  virtual bool SendScript(TStream& stream);
+  // Waits for the result of the statement SendScript sent: the rows affected; raises the
+  // server's error.
+  virtual int64_t ReadScriptResult();
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
@@ -163,7 +177,22 @@ private:
   void DoSaveBlock(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text,
                    bool isLast);
   void ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated);
+  // The block-start work of OnBlockStart: a block group's transaction, DoBlockStart.
+  void StartBlock();
+  // Steps of an executed block: group commit, trailer, counts.
+  void BlockExecuted(bool showStatus, bool isLast);
+  // A failed block: counts, log, transaction; then the error decision.
+  void BlockFailed(const std::exception& e);
+  // Sends the block and logs it; false (nothing logged) when it is left to ExecuteBlock.
+  bool SendBlock(TQuickMemoryStream& stream);
+  // Reads the sent block's result; an error goes into the SQL log and on.
+  void ReadSentBlockResult();
+  // Waits for the block at the server and handles its result and a block start put off
+  // meanwhile; false when no block was at the server.
+  bool FinishSentBlock();
   int64_t ExecuteBlock(TQuickMemoryStream& stream);
+  void LogBlockText(TStream& stream);
+  void LogBlockError(const std::string& text, const std::exception& e);
   void WriteSQLLog(const std::string& utf8);
   void RunUserScript(const TStringList& lines, bool sourceSide, bool defaultAbort);
   void SetSourceTransactionMode();
@@ -180,8 +209,11 @@ private:
   std::unique_ptr<TBaseParser> CreateScriptParser(TServerKind serverKind);
   void CloseOutputFiles(bool flush);
 
+  struct TSentBlock;
   bool FScriptMode = false;
   bool FSQLLogStarted = false;  // the byte-order mark is written
+  std::unique_ptr<TSentBlock> FSentBlock;  // the block at the server, in direct mode
+  bool FBlockStartDeferred = false;        // OnBlockStart came while a block was at the server
 };
 
 // The monotonic tick count in milliseconds.

@@ -35,8 +35,15 @@ public:
   std::vector<std::string> Executed;
   std::vector<std::string> FailMarkers = {"'FAIL'", "broken"};
   int Starts = 0, Commits = 0, Rollbacks = 0;
+  std::optional<std::string> Sent;  // a statement whose result is not read yet
+  int MostRowsReadWhileSent = 0;    // RecordsProcessed seen at a read, minus the sent block's last row
 
+  // Any use of the connection while a sent statement's result is unread is a fault.
+  void RequireIdle(const std::string& what) const {
+    if (Sent) ADD_FAILURE() << what << " while a block is at the server";
+  }
   int64_t Run(const std::string& sql) {
+    RequireIdle(sql.substr(0, 40));
     Executed.push_back(sql);
     for (const std::string& m : FailMarkers)
       if (sql.find(m) != std::string::npos) throw Exception("Duplicate entry or syntax error near " + m);
@@ -114,19 +121,23 @@ public:
   std::unique_ptr<TBaseOptions> CreateOptions() override { Unused("CreateOptions"); }
   std::unique_ptr<TBaseImportEngine> CreateImportEngine() override;
   std::unique_ptr<TProjectInfo> CreateProjectInfo() override { return std::make_unique<TProjectInfo>(); }
+  bool SplitSend = false;  // the import engines it makes send blocks and read their results later
   bool InTransaction(TMetaDatabase& d) override { return Dest(d).Snapshot.has_value(); }
   void StartTransaction(TMetaDatabase& d) override {
     auto& t = Dest(d);
+    t.RequireIdle("START TRANSACTION");
     if (t.Snapshot) throw Exception("a transaction is already open");
     t.Snapshot = t.Tables;
     ++t.Starts;
   }
   void Commit(TMetaDatabase& d) override {
+    Dest(d).RequireIdle("COMMIT");
     Dest(d).Snapshot.reset();
     ++Dest(d).Commits;
   }
   void Rollback(TMetaDatabase& d) override {
     auto& t = Dest(d);
+    t.RequireIdle("ROLLBACK");
     if (t.Snapshot) t.Tables = *t.Snapshot;
     t.Snapshot.reset();
     ++t.Rollbacks;
@@ -137,7 +148,11 @@ private:
 };
 
 // The import engine of the tests: MySQL statement texts, executed on TTestDestination.
+// With splitSend a block is only kept when sent and runs when its result is read.
 class TTestImportEngine : public TBaseImportEngine {
+public:
+  explicit TTestImportEngine(bool splitSend) : FSplitSend(splitSend) {}
+
 protected:
   std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override {
     return GetGlobalEngine()->CreateInsertFormatter();
@@ -152,8 +167,21 @@ protected:
     temp.TruncateSQL = "TRUNCATE tmp_" + table.DestTable;
     temp.DropSQL = "DROP TABLE " + temp.TableName;
   }
-  int64_t ExecuteScript(TStream& stream) override {
-    return dynamic_cast<TTestDestination&>(*DestDatabase).Run(stream.ReadAll());
+  int64_t ExecuteScript(TStream& stream) override { return Dest().Run(stream.ReadAll()); }
+  bool SendScript(TStream& stream) override {
+    if (!FSplitSend) return false;
+    Dest().RequireIdle("a send");
+    Dest().Sent = stream.ReadAll();
+    FSentLastRow = RecordsProcessed;
+    return true;
+  }
+  int64_t ReadScriptResult() override {
+    auto& dest = Dest();
+    if (!dest.Sent) throw Exception("no block was sent");
+    const std::string sql = *dest.Sent;
+    dest.Sent.reset();
+    dest.MostRowsReadWhileSent = std::max(dest.MostRowsReadWhileSent, int(RecordsProcessed - FSentLastRow));
+    return dest.Run(sql);
   }
   std::string GetStatementTerminator(const TImportTable&, const TTemporaryTable*) override {
     return ScriptMode() ? ";\r\n" : "\r\n";
@@ -161,9 +189,16 @@ protected:
   std::string GetStartTransactionSQL() override { return "START TRANSACTION;"; }
   std::string GetCommitSQL() override { return "COMMIT;"; }
   std::string GetRollbackSQL() override { return "ROLLBACK;"; }
+
+private:
+  TTestDestination& Dest() { return dynamic_cast<TTestDestination&>(*DestDatabase); }
+  bool FSplitSend;
+  int64_t FSentLastRow = 0;
 };
 
-std::unique_ptr<TBaseImportEngine> TTestEngine::CreateImportEngine() { return std::make_unique<TTestImportEngine>(); }
+std::unique_ptr<TBaseImportEngine> TTestEngine::CreateImportEngine() {
+  return std::make_unique<TTestImportEngine>(SplitSend);
+}
 
 // Ten rows; the rows whose ids are listed are named FAIL, so their blocks fail.
 std::vector<std::string> SourceRows(const std::vector<int>& failing) {
@@ -240,6 +275,7 @@ protected:
         answer = decision;
       };
     run->Execute();
+    EXPECT_FALSE(dest.Sent.has_value()) << "the run ended with a block at the server";
   }
 
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
@@ -331,8 +367,12 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
       {"run transaction with block commits counts every block", true, true, 2, true, D::iedIgnore, {5},
        S::isCompletedWithErrors, all8, 8, 2, 1},
   };
+  // Each case once with blocks run at once and once with each block's result read only
+  // after the next block is formatted.
+  for (const bool split : {false, true})
   for (const DecisionCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (split ? ", result read after the next block" : ""));
+    engineObject.SplitSend = split;
     dest.Tables.clear();
     dest.Snapshot.reset();
     log.clear();
@@ -356,6 +396,7 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
     if (c.state == S::isInterrupted) {
       EXPECT_TRUE(Logged("Execution aborted."));
       EXPECT_EQ(run->ResultText, "Interrupted by user!");
+      EXPECT_EQ(run->RecordsProcessed, 6) << "a stop at the failing block";
     } else {
       EXPECT_TRUE(Logged("Records failed: " + std::to_string(c.failed))) << LogText();
       EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
@@ -420,14 +461,111 @@ TEST_F(ImportRun, AFileThatCannotBeCreatedAbortsTheRun) {
 }
 
 TEST_F(ImportRun, AbortRequestStopsAtTheNextRow) {
-  UseSource(SourceRows({}));
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "result read after the next block" : "blocks run at once");
+    engineObject.SplitSend = split;
+    dest.Tables.clear();
+    log.clear();
+    progress.clear();
+    project.ImportTableList().Clear();
+    UseSource(SourceRows({}));
+    AddTable("src", "dst", {"id", "name"});
+    abortAtRow = 5;
+    Run();
+    EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+    EXPECT_EQ(dest.Ids("dst"), Range(1, 4));
+    EXPECT_EQ(run->RecordsInserted, 4);
+    EXPECT_TRUE(Logged("! Interrupted by user!"));
+    EXPECT_EQ(progress.back(), (std::pair<int, std::string>{7, "Interrupted by user!"}));
+  }
+}
+
+// A stop asked for while a block's result is handled (here at its count) keeps the next
+// block out of the destination, though that block is already read and formatted.
+TEST_F(ImportRun, AbortRequestWhileABlockIsCountedSendsNoFurtherBlock) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "result read after the next block" : "blocks run at once");
+    engineObject.SplitSend = split;
+    dest.Tables.clear();
+    dest.Executed.clear();
+    project.ImportTableList().Clear();
+    UseSource(SourceRows({}));
+    AddTable("src", "dst", {"id", "name"});
+    bool stopAsked = false;
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    engine->SourceDatabase = source.get();
+    engine->DestDatabase = &dest;
+    engine->ProjectInfo = &project;
+    engine->OnProgress = [&](TBaseImportEngine& sender, int code, int64_t value, const std::string&) {
+      if (code == ImportProgress::RowsInserted && value == 4 && !stopAsked) stopAsked = sender.AbortRequested = true;
+    };
+    engine->Execute();
+    EXPECT_TRUE(stopAsked);
+    EXPECT_EQ(engine->ResultState, TImportState::isInterrupted);
+    EXPECT_EQ(dest.Ids("dst"), Range(1, 4));
+    EXPECT_EQ(dest.Executed.size(), 2u);
+    EXPECT_EQ(engine->RecordsProcessed, 5) << "stopped at the first row after the counted block";
+    EXPECT_FALSE(dest.Sent.has_value());
+  }
+}
+
+// Blocks of two, row 5 fails: block 3 fails while block 4 is already read and formatted.
+// It is still reported with its own statement, counted alone, and decided on before block
+// 4 reaches the destination.
+TEST_F(ImportRun, AFailingBlockIsReportedWithItsOwnStatementAfterTheNextIsFormatted) {
+  engineObject.SplitSend = true;
+  UseSource(SourceRows({5}));
   AddTable("src", "dst", {"id", "name"});
-  abortAtRow = 5;
-  Run();
-  EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
-  EXPECT_EQ(dest.Ids("dst"), Range(1, 4));
-  EXPECT_TRUE(Logged("! Interrupted by user!"));
-  EXPECT_EQ(progress.back(), (std::pair<int, std::string>{7, "Interrupted by user!"}));
+  auto& d = project.DataOptions();
+  d.UseSQLLogFile = true;
+  d.SQLLogFileName = dir + "/failed.sql";
+  const std::string block3 = "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(5,'FAIL'),\r\n(6,'r6')\r\n";
+  struct AtDecision {
+    int64_t read, inserted, failed;
+    std::string lastExecuted;
+    bool blockAtServer;
+  };
+  std::vector<AtDecision> seen;
+  run = GetGlobalEngine()->CreateImportEngine();
+  run->SourceDatabase = source.get();
+  run->DestDatabase = &dest;
+  run->ProjectInfo = &project;
+  run->OnLog = [this](TBaseImportEngine&, const std::string& text, bool, bool isError, bool) {
+    log.push_back((isError ? "! " : "") + text);
+  };
+  run->OnProgress = [this](TBaseImportEngine&, int code, int64_t value, const std::string& text) {
+    progress.emplace_back(code, text.empty() ? std::to_string(value) : text);
+  };
+  run->OnError = [&](TBaseImportEngine& sender, const Exception& e, TImportErrorDecision& answer) {
+    asked.push_back(e.what());
+    seen.push_back({sender.RecordsProcessed, sender.RecordsInserted, sender.RecordsFailed, dest.Executed.back(),
+                    dest.Sent.has_value()});
+    answer = TImportErrorDecision::iedIgnore;
+  };
+  run->Execute();
+  EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors) << run->ResultText;
+  EXPECT_GE(dest.MostRowsReadWhileSent, 2) << "the next block was not read while one was at the server";
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(asked[0], "Duplicate entry or syntax error near 'FAIL'");
+  EXPECT_EQ(seen[0].read, 8);  // block 4 is formatted
+  EXPECT_EQ(seen[0].inserted, 4);
+  EXPECT_EQ(seen[0].failed, 2);
+  EXPECT_EQ(seen[0].lastExecuted, block3) << "block 4 went out before block 3 was decided on";
+  EXPECT_FALSE(seen[0].blockAtServer);
+  EXPECT_EQ(dest.Ids("dst"), (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10}));
+  EXPECT_EQ(run->RecordsInserted, 8);
+  EXPECT_EQ(run->RecordsFailed, 2);
+  EXPECT_TRUE(Logged("Records failed: 2")) << LogText();
+  // The error comes in the table's own reports, before its end.
+  auto at = [&](int code, const std::string& value) {
+    return std::find(progress.begin(), progress.end(), std::pair<int, std::string>{code, value}) - progress.begin();
+  };
+  EXPECT_LT(at(ImportProgress::RowsFailed, "2"), at(ImportProgress::TableDone, "0"));
+  EXPECT_LT(at(ImportProgress::RowsRead, "8"), at(ImportProgress::RowsFailed, "2"));
+  EXPECT_LT(at(ImportProgress::RowsInserted, "8"), at(ImportProgress::TableDone, "0"));
+  bool bom = false;
+  EXPECT_EQ(Utf16ToUtf8(ReadUtf16File(d.SQLLogFileName, bom)),
+            block3 + "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n");
 }
 
 TEST_F(ImportRun, RowFilterIsOnlyEverACondition) {

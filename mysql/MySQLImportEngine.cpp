@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+#include <utility>
+
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "DateTime.h"
@@ -32,25 +34,43 @@ std::string CharsetName(const std::string& text) {
   return Trim(p == std::string::npos ? text : text.substr(0, p));
 }
 
-int64_t RunStatement(TMyConnection& connection, const char* sql, size_t size) {
+void RequireConnected(TMyConnection& connection) {
   if (!connection.Connected()) throw EMySQLError("Not connected to MySQL server " + connection.Where(), 0);
+}
+
+// The results of a statement whose first result the client library has read: the rows
+// affected, summed over them.
+int64_t CollectResults(TMyConnection& connection) {
   MYSQL* h = connection.Handle();
-  if (mysql_real_query(h, sql, size) != 0) connection.RaiseLastError(std::string(sql, size));
   int64_t affected = 0;
   for (;;) {
     if (MYSQL_RES* r = mysql_store_result(h)) {
       mysql_free_result(r);
     } else if (mysql_field_count(h) != 0) {
-      connection.RaiseLastError(std::string(sql, size));
+      connection.RaiseLastError(std::string());
     } else {
       const my_ulonglong n = mysql_affected_rows(h);
       if (n != my_ulonglong(-1)) affected += int64_t(n);
     }
     const int next = mysql_next_result(h);
-    if (next > 0) connection.RaiseLastError(std::string(sql, size));
+    if (next > 0) connection.RaiseLastError(std::string());
     if (next != 0) break;
   }
   return affected;
+}
+
+int64_t RunStatement(TMyConnection& connection, const char* sql, size_t size) {
+  RequireConnected(connection);
+  if (mysql_real_query(connection.Handle(), sql, size) != 0) connection.RaiseLastError(std::string(sql, size));
+  return CollectResults(connection);
+}
+
+// The text of a stream as one buffer: a memory stream's own, else a copy in holder.
+const char* StreamBuffer(TStream& stream, std::string& holder) {
+  if (auto* quick = dynamic_cast<TQuickMemoryStream*>(&stream)) return quick->Memory();
+  stream.SetPosition(0);
+  holder = stream.ReadAll();
+  return holder.data();
 }
 
 bool IsBlankText(const char* p, size_t n) {
@@ -76,14 +96,7 @@ int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream) {
   const int64_t size = stream.Size();
   if (size <= 0) return 0;
   std::string copy;
-  const char* text = nullptr;
-  if (auto* quick = dynamic_cast<TQuickMemoryStream*>(&stream)) {
-    text = quick->Memory();
-  } else {
-    stream.SetPosition(0);
-    copy = stream.ReadAll();
-    text = copy.data();
-  }
+  const char* text = StreamBuffer(stream, copy);
   const size_t n = size_t(size);
   if (IsBlankText(text, n)) return 0;
   TMyConnection& connection = database.Connection();
@@ -200,6 +213,7 @@ void TMyImportEngine::RestoreSessionNoThrow() noexcept {
     auto* database = dynamic_cast<TMyDatabase*>(DestDatabase);
     auto* project = dynamic_cast<TMyProjectInfo*>(ProjectInfo);
     if (!database || !project || !database->Connection().Connected()) return;
+    if (std::exchange(FResultPending, false)) mysql_read_query_result(database->Connection().Handle());
     std::string sql = "SET SQL_MODE=@OLD_SQL_MODE";
     if (project->GetMyDataOptions().DisableForeignKeyChecks) sql += ", FOREIGN_KEY_CHECKS=1";
     database->Connection().ExecSQL(sql);
@@ -212,7 +226,40 @@ std::string TMyImportEngine::GetStatementTerminator(const TImportTable&, const T
   return ScriptMode() ? ";" + CRLF : CRLF;
 }
 
+bool TMyImportEngine::SendScript(TStream& stream) {
+  if (ScriptMode()) return false;
+  const int64_t size = stream.Size();
+  if (size <= 0) return false;
+  std::string copy;
+  const char* text = StreamBuffer(stream, copy);
+  const size_t n = size_t(size);
+  // Blank text and scripts of several statements run through ExecuteScript.
+  if (IsBlankText(text, n) || std::char_traits<char>::find(text, n, ';') != nullptr) return false;
+  TMyConnection& connection = MyDestination().Connection();
+  RequireConnected(connection);
+  RequireNoResultPending();
+  // The client library has written the whole statement when the call returns.
+  if (mysql_send_query(connection.Handle(), text, static_cast<unsigned long>(n)) != 0)
+    connection.RaiseLastError(std::string());
+  FResultPending = true;
+  return true;
+}
+
+int64_t TMyImportEngine::ReadScriptResult() {
+  if (!FResultPending) throw Exception("No statement was sent to the destination");
+  FResultPending = false;
+  TMyConnection& connection = MyDestination().Connection();
+  RequireConnected(connection);
+  if (mysql_read_query_result(connection.Handle()) != 0) connection.RaiseLastError(std::string());
+  return CollectResults(connection);
+}
+
+void TMyImportEngine::RequireNoResultPending() const {
+  if (FResultPending) throw Exception("The destination connection still waits for the result of the previous block");
+}
+
 int64_t TMyImportEngine::ExecuteScript(TStream& stream) {
+  RequireNoResultPending();
   // A script run reaches no server: statements meant for the destination directly (the
   // temporary table of the update modes) belong in the script, in their place.
   if (ScriptMode() && ScriptStream && !MyDestination().Connection().Connected()) {

@@ -26,6 +26,10 @@ class TMyImportEngine : public TBaseImportEngine {
   void ConvertScriptEncoding(TQuickMemoryStream& stream) override;
   void PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temporaryTable) override;
   int64_t ExecuteScript(TStream& stream) override;
+  // A single statement goes out with mysql_send_query; its result is read by
+  // ReadScriptResult with mysql_read_query_result, before anything else on the connection.
+  bool SendScript(TStream& stream) override;
+  int64_t ReadScriptResult() override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;
@@ -38,8 +42,10 @@ class TMyImportEngine : public TBaseImportEngine {
   TMyDatabase& MyDestination() const;
   // Restores the session settings the header changed, when the footer did not run.
   void RestoreSessionNoThrow() noexcept;
+  void RequireNoResultPending() const;
 
   bool FSessionChanged = false;  // the header ran on the destination connection
+  bool FResultPending = false;   // SendScript sent a statement whose result is unread
 };
 
 // Runs the SQL text of the stream (UTF-8, from its start) on the database's connection and

@@ -246,6 +246,89 @@ TEST_F(MyImportTest, RejectedRowsFollowTheDecisionAndCountsMatchTheTarget) {
   EXPECT_EQ(text.find("(1,'r1'"), std::string::npos) << "only the failed statement is logged";
 }
 
+// Row 5 is in the table already, so the second of the blocks of three (rows 4-6) fails on
+// the server while the third is read and formatted. The failure is still that block's:
+// its error, its statement in the failed-SQL log, its three rows; and the decision leaves
+// exactly the rows of a run that waits for every block.
+TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
+  TV_REQUIRE_SERVICE("mariadb");
+  using D = TImportErrorDecision;
+  using S = TImportState;
+  struct Case {
+    const char* name;
+    bool rollbackOnError, commitBlock;
+    D decision;
+    S state;
+    std::vector<std::string> ids;
+    int64_t inserted;
+  };
+  const Case cases[] = {
+      {"ignore", false, false, D::iedIgnore, S::isCompletedWithErrors, {"1", "2", "3", "5", "7", "8", "9", "10"}, 7},
+      {"abort keeps the blocks before", false, false, D::iedAbort, S::isInterrupted, {"1", "2", "3", "5"}, 3},
+      {"groups of two, the failing group is rolled back",
+       false,
+       true,
+       D::iedIgnore,
+       S::isCompletedWithErrors,
+       {"5", "7", "8", "9", "10"},
+       4},
+      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Admin->Connection().ExecSQL("INSERT INTO dst VALUES (5,'old',0,NULL)");
+    auto& d = Project.DataOptions();
+    d.RollbackOnError = c.rollbackOnError;
+    d.CommitBlock = c.commitBlock;
+    d.CommitBlockCount = 2;
+    d.UseSQLLogFile = true;
+    d.SQLLogFailedOnly = true;
+    d.SQLLogFileName = testenv::MakeTempDir("myimportmiddle") + "/failed.sql";
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    engine->DestDatabase = dest.get();
+    engine->SourceDatabase = Source.get();
+    engine->ProjectInfo = &Project;
+    std::vector<std::string> errors;
+    int64_t readAtDecision = 0;
+    engine->OnError = [&](TBaseImportEngine& sender, const Exception& e, TImportErrorDecision& answer) {
+      errors.push_back(e.what());
+      readAtDecision = sender.RecordsProcessed;
+      answer = c.decision;
+    };
+    engine->Execute();
+    EXPECT_EQ(engine->ResultState, c.state) << engine->ResultText;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Duplicate entry '5'"), std::string::npos) << errors[0];
+    EXPECT_EQ(readAtDecision, 9) << "the next block was not read while the failing one was at the server";
+    EXPECT_EQ(engine->RecordsInserted, c.inserted);
+    EXPECT_EQ(engine->RecordsFailed, c.commitBlock ? 6 : 3);
+    if (c.state == S::isInterrupted) {
+      EXPECT_EQ(engine->RecordsProcessed, 6);
+    }
+    EXPECT_EQ(Rows("SELECT id FROM dst ORDER BY id"), c.ids);
+    EXPECT_EQ(Rows("SELECT name FROM dst WHERE id = 5"), std::vector<std::string>{"old"});
+    // The destination connection is in step: it answers the next statement.
+    TMyQuery q(dest->Connection(), "SELECT 1");
+    EXPECT_NO_THROW(q.Open());
+
+    std::ifstream in(d.SQLLogFileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string raw = ss.str();
+    ASSERT_GE(raw.size(), 2u);
+    const std::string text =
+        Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
+    EXPECT_TRUE(StartsStr("INSERT INTO `dst`", text)) << text;
+    EXPECT_NE(text.find("(4,'r4'"), std::string::npos) << text;
+    EXPECT_NE(text.find("(6,'r6'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(7,'r7'"), std::string::npos) << "the next block's text is not the failed statement";
+    EXPECT_NE(text.find("/* Error: MySQL server"), std::string::npos) << text;
+  }
+}
+
 TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
   TV_REQUIRE_SERVICE("mariadb");
   Project.GetMyDataOptions().DisableForeignKeyChecks = true;
