@@ -177,8 +177,8 @@ int TMigrateConsoleProgram::Execute() {
                   report);
             },
             [&] {
-              // The engine owns the database it made; it is only closed here.
-              if (dest->GetConnected()) dest->Disconnect();
+              // The engine owns the database it made: closed and freed by it.
+              engine->ReleaseDatabase(dest);
             },
             report);
       },

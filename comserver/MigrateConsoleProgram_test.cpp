@@ -1,5 +1,6 @@
 // The migration runner inside the test process: row dots and engine lines on the console,
-// the source database of each connection kind, and Abort during a run.
+// the source database of each connection kind, Abort during a run, and the destination
+// database the engine frees after each run.
 #include "MigrateConsoleProgram.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "BaseEngine.h"
 #include "BaseImportEngine.h"
 #include "ConsoleTestSupport.h"
+#include "MyEngine.h"
+#include "MySQLDatabase.h"
 #include "ODBCMeta.h"
 #include "OleDbMeta.h"
 #include "ProfileClasses.h"
@@ -195,6 +198,43 @@ TEST(MigrateConsoleProgram, AbortStopsTheRunAsInterrupted) {
   EXPECT_NE(ReadFile(run.Path("run.log")).find("Interrupted by user!"), std::string::npos);
   EXPECT_EQ(MariaDbQuery(db, "SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM orders;", database), "0\n0\n");
   program.Abort();  // no run: nothing happens
+  MariaDbQuery(db, "DROP DATABASE " + database + ";");
+}
+
+// Whatever the run's end, the engine holds no destination database after it.
+TEST(MigrateConsoleProgram, EngineKeepsNoDestinationAfterARun) {
+  TV_REQUIRE_SERVICE("mariadb");
+  if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+  const testenv::MariaDbSettings db = *testenv::MariaDb();
+  const std::string database = "tv_capp_release_" + std::to_string(::getpid());
+  MariaDbQuery(db, Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample", database));
+  TRunFolder run;
+  run.AddDsn("TarvoskSample", run.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql")));
+  for (const std::string& e : run.Env()) {
+    const auto eq = e.find('=');
+    ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+  struct TCase {
+    const char* Name;
+    std::string Password;
+    int Result;
+  };
+  const TCase cases[] = {
+      {"completed", db.Password, 0},
+      {"wrong password", db.Password + "-wrong", 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile(run.Path("p.xml"), SampleProject(db.Host, db.Port, db.User, c.Password, database, "TarvoskSample"));
+    TTestProgram program;
+    program.SetParameters({run.Path("p.xml")});
+    ::testing::internal::CaptureStdout();
+    const int result = program.Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.Result) << c.Name << "\n" << out;
+    auto* engine = dynamic_cast<TMyEngine*>(GetGlobalEngine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->Repository().MyDatabases().Count(), 0) << c.Name;
+  }
   MariaDbQuery(db, "DROP DATABASE " + database + ";");
 }
 

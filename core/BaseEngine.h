@@ -45,6 +45,9 @@ public:
   virtual void CreateDatabase(TMetaDatabase& database) = 0;
   // A new target database owned by the engine's repository.
   virtual TMetaDatabase* NewDatabase() = 0;
+  // Frees a database made by NewDatabase once its user is done with it (closed first);
+  // null does nothing. An engine that keeps no databases has nothing to free.
+  virtual void ReleaseDatabase(TMetaDatabase*) {}
   virtual std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() = 0;
   virtual bool IsTargetEngine() const { return false; }
   // "/* " + text + " */"; nothing inside is escaped.

@@ -141,6 +141,17 @@ TMetaDatabase* TMyEngine::NewDatabase() {
   return database;
 }
 
+void TMyEngine::ReleaseDatabase(TMetaDatabase* database) {
+  if (!database) return;
+  TMyDatabases& databases = FRepository->MyDatabases();
+  const int i = databases.IndexOf(database);
+  if (i < 0)
+    throw Exception("The database '" + database->GetName() + "' (" + database->ClassName() +
+                    ") was not made by the MySQL engine and cannot be released by it");
+  if (database->GetConnected()) database->Disconnect();
+  databases.Delete(i);
+}
+
 std::unique_ptr<TBaseInsertFormatter> TMyEngine::CreateInsertFormatter() {
   return std::make_unique<TMyInsertFormatter>();
 }

@@ -42,6 +42,8 @@ class TMyEngine : public TBaseEngine {
   std::string QuoteName(TMetaDatabase* database, const std::string& name) const override;
   void CreateDatabase(TMetaDatabase& database) override;
   TMetaDatabase* NewDatabase() override;
+  // Closes and frees one of the databases of the repository; any other raises an error.
+  void ReleaseDatabase(TMetaDatabase* database) override;
   std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override;
   bool IsTargetEngine() const override { return true; }
   std::string GetServerName() const override { return "MySQL"; }

@@ -5,6 +5,7 @@
 #include "CoreMetaConvertor.h"
 #include "MyInsertFormatter.h"
 #include "MyProfileClasses.h"
+#include "MySQLDatabase.h"
 #include "MySQLImportEngine.h"
 #include "MySQLTables.h"
 #include "StringList.h"
@@ -82,6 +83,25 @@ TEST(MyEngine, KeyFieldsAndScriptOrder) {
   ASSERT_NE(c, std::string::npos);
   EXPECT_LT(p, c) << "the referenced table first";
   EXPECT_NE(text.find(";\r\n\r\nCREATE TABLE `child`"), std::string::npos) << text;
+}
+
+TEST(MyEngine, ReleaseFreesOnlyItsOwnDatabases) {
+  TMyEngine& engine = InitMyEngine();
+  const int before = engine.Repository().MyDatabases().Count();
+  TMetaDatabase* made = engine.NewDatabase();
+  EXPECT_EQ(engine.Repository().MyDatabases().Count(), before + 1);
+  engine.ReleaseDatabase(made);
+  EXPECT_EQ(engine.Repository().MyDatabases().Count(), before);
+  engine.ReleaseDatabase(nullptr);
+  TMyDatabase foreign;
+  foreign.SetName("elsewhere");
+  try {
+    engine.ReleaseDatabase(&foreign);
+    ADD_FAILURE() << "a database of another owner is refused";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("'elsewhere'"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(engine.Repository().MyDatabases().Count(), before);
 }
 
 }  // namespace
