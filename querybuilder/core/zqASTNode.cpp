@@ -212,6 +212,21 @@ bool TastContext::SameNameParts(const TSQLQualifiedName* a, const TSQLQualifiedN
   return CompareNameParts(*a, *b) == 0;
 }
 
+void TastContext::CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder) {
+  if (&own == &builder) return;
+  own.Assign(builder);
+  SignalChange();
+}
+
+void TastContext::AssignBuilders(const TastContext& source) {
+  SetSQLBuilder(source.SQLBuilder());
+  SetSQLBuilderQuoteAll(source.SQLBuilderQuoteAll());
+  SetSQLBuilderUnquoted(source.SQLBuilderUnquoted());
+  SetSQLBuilderRealNames(source.SQLBuilderRealNames());
+  SetSQLBuilderRealNamesUnquoted(source.SQLBuilderRealNamesUnquoted());
+  SetSQLBuilderForLists(source.SQLBuilderForLists());
+}
+
 void TastContext::MarkProviderChanged() {
   FProviderChangedPending = true;
   SignalChange();

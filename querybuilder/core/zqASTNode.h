@@ -88,6 +88,16 @@ class TastContext : public TzqUpdatablePersistent {
   TSQLBuilder& SQLBuilderRealNames() const { return *FSQLBuilderRealNames; }
   TSQLBuilder& SQLBuilderRealNamesUnquoted() const { return *FSQLBuilderRealNamesUnquoted; }
   TSQLBuilder& SQLBuilderForLists() const { return *FSQLBuilderForLists; }
+  // The own builder copies the settings of builder (unless it is the own one) and the
+  // context signals a change; the builder objects are never replaced.
+  void SetSQLBuilder(const TSQLBuilder& builder) { CopyBuilder(*FSQLBuilder, builder); }
+  void SetSQLBuilderQuoteAll(const TSQLBuilder& builder) { CopyBuilder(*FSQLBuilderQuoteAll, builder); }
+  void SetSQLBuilderUnquoted(const TSQLBuilder& builder) { CopyBuilder(*FSQLBuilderUnquoted, builder); }
+  void SetSQLBuilderRealNames(const TSQLBuilder& builder) { CopyBuilder(*FSQLBuilderRealNames, builder); }
+  void SetSQLBuilderRealNamesUnquoted(const TSQLBuilder& builder) {
+    CopyBuilder(*FSQLBuilderRealNamesUnquoted, builder);
+  }
+  void SetSQLBuilderForLists(const TSQLBuilder& builder) { CopyBuilder(*FSQLBuilderForLists, builder); }
 
   // False for an empty text, a text that begins with the opening quote, and without a
   // dialect. The base accepts a letter or "_" followed by letters, digits, "_", "$", "#";
@@ -124,8 +134,11 @@ class TastContext : public TzqUpdatablePersistent {
   // Marks the dialect as changed and signals a change; the nodes hear of it in Changed.
   void MarkProviderChanged();
   void Changed() override;
+  // The six builder setters with the source's builders, in their declaration order.
+  void AssignBuilders(const TastContext& source);
 
  private:
+  void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
   std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
       FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
   TzqChangeListeners FNodeEvent;

@@ -24,6 +24,18 @@ TzqBaseSQLContext::~TzqBaseSQLContext() {
 
 TastDialect* TzqBaseSQLContext::GetSyntaxProvider() const { return FSyntaxProvider; }
 
+void TzqBaseSQLContext::Assign(const TPersistent& source) {
+  auto* s = dynamic_cast<const TzqBaseSQLContext*>(&source);
+  if (!s) {
+    TastContext::Assign(source);
+    return;
+  }
+  TzqUpdateScope scope(*this);
+  SetSyntaxProvider(s->SyntaxProvider());
+  AssignMetadataProvider(*s);
+  AssignBuilders(*s);
+}
+
 void TzqBaseSQLContext::SetSyntaxProvider(TzqBaseSyntaxProvider* provider) {
   if (provider == FSyntaxProvider) return;
   TzqUpdateScope update(*this);

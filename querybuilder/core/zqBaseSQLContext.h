@@ -24,6 +24,10 @@ public:
   TzqBaseSyntaxProvider* SyntaxProvider() const { return FSyntaxProvider; }
   // Subscribes to the provider's notifications; the nodes pick their extenders again.
   void SetSyntaxProvider(TzqBaseSyntaxProvider* provider);
+  // From another SQL context, in one update: its syntax provider, its metadata provider
+  // (when both keep one) and the settings of its six builders; never its container. Any
+  // other source goes to the base.
+  void Assign(const TPersistent& source) override;
 
   // Raise EzqSQLError at the farthest token when the text does not parse; raise
   // Exception "Syntax provider is not specified" without a provider.
@@ -54,6 +58,8 @@ public:
 
 protected:
   void Changed() override;
+  // Takes the source's metadata provider; the base context has none.
+  virtual void AssignMetadataProvider(const TzqBaseSQLContext&) {}
 
 private:
   enum class TFail { Raise, Null };

@@ -11,6 +11,10 @@ TzqSQLContext::~TzqSQLContext() {
   SetMetadataProvider(nullptr);
 }
 
+void TzqSQLContext::AssignMetadataProvider(const TzqBaseSQLContext& source) {
+  if (auto* s = dynamic_cast<const TzqSQLContext*>(&source)) SetMetadataProvider(s->MetadataProvider());
+}
+
 void TzqSQLContext::SetMetadataProvider(TzqBaseMetadataProvider* provider) {
   if (provider == FMetadataProvider) return;
   if (FMetadataProvider) FMetadataProvider->DestroyNotification.Remove(this);

@@ -37,6 +37,9 @@ public:
   // The metadata provider; raises "Metadata provider is not specified" without one.
   TzqBaseMetadataProvider& RequireMetadataProvider() const;
 
+protected:
+  void AssignMetadataProvider(const TzqBaseSQLContext& source) override;
+
 private:
   TzqBaseMetadataProvider* FMetadataProvider = nullptr;
   TzqMetadataContainer* FMetadataContainer = nullptr;

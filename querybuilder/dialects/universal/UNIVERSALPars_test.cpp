@@ -6,6 +6,11 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqMetadataContainer.h"
+#include "zqSQL92SynProvider.h"
+#include "zqSQLBuilder.h"
+#include "zqSQLContext.h"
+#include "zqScriptedProvider.h"
 #include "zqUniversalSynProvider.h"
 
 class UniversalParse : public ::testing::Test {
@@ -123,4 +128,68 @@ TEST_F(UniversalParse, TreesBuiltInCodeParseBackWithTheirMeaning) {
     EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
     EXPECT_EQ(TastNode::BuildSQLText(again.get(), Ctx.SQLBuilder()), printed);
   }
+}
+
+// The builder setters copy settings into the context's own builders (which stay the same
+// objects) and signal one change each; Assign takes the providers and all six settings in
+// one change, never the container.
+TEST(ContextSettings, BuilderSettersAndAssign) {
+  TzqUniversalSyntaxProvider universal;
+  TzqSQL92SyntaxProvider sql92;
+  TScriptedProvider meta;
+  TzqSQLContext source, target;
+  TzqMetadataContainer container(nullptr, &target);
+  source.SetSyntaxProvider(&universal);
+  source.SetMetadataProvider(&meta);
+  target.SetSyntaxProvider(&sql92);
+  target.SetMetadataContainer(&container);
+  int changes = 0;
+  target.OnChange = [&](TzqUpdatablePersistent*) { ++changes; };
+
+  using Getter = TSQLBuilder& (TastContext::*)() const;
+  using Setter = void (TastContext::*)(const TSQLBuilder&);
+  const struct {
+    const char* name;
+    Getter get;
+    Setter set;
+  } builders[] = {
+      {"SQLBuilder", &TastContext::SQLBuilder, &TastContext::SetSQLBuilder},
+      {"SQLBuilderQuoteAll", &TastContext::SQLBuilderQuoteAll, &TastContext::SetSQLBuilderQuoteAll},
+      {"SQLBuilderUnquoted", &TastContext::SQLBuilderUnquoted, &TastContext::SetSQLBuilderUnquoted},
+      {"SQLBuilderRealNames", &TastContext::SQLBuilderRealNames, &TastContext::SetSQLBuilderRealNames},
+      {"SQLBuilderRealNamesUnquoted", &TastContext::SQLBuilderRealNamesUnquoted,
+       &TastContext::SetSQLBuilderRealNamesUnquoted},
+      {"SQLBuilderForLists", &TastContext::SQLBuilderForLists, &TastContext::SetSQLBuilderForLists},
+  };
+  for (const auto& b : builders) {
+    SCOPED_TRACE(b.name);
+    TSQLBuilder* own = &(target.*b.get)();
+    TSQLBuilderFast settings;
+    settings.SetKeywordFormat(zkfUpperCase);
+    settings.SetRightMargin(33);
+    changes = 0;
+    (target.*b.set)(settings);
+    EXPECT_EQ(&(target.*b.get)(), own);
+    EXPECT_EQ(own->KeywordFormat(), zkfUpperCase);
+    EXPECT_EQ(own->RightMargin(), 33);
+    EXPECT_GE(changes, 1);
+    changes = 0;
+    (target.*b.set)(*own);  // its own builder: nothing happens
+    EXPECT_EQ(changes, 0);
+  }
+
+  for (const auto& b : builders) (source.*b.get)().SetKeywordFormat(zkfLowerCase);
+  source.SQLBuilderForLists().SetRightMargin(71);
+  changes = 0;
+  target.Assign(source);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(target.SyntaxProvider(), &universal);
+  EXPECT_EQ(target.MetadataProvider(), &meta);
+  EXPECT_EQ(target.MetadataContainer(), &container);
+  for (const auto& b : builders) EXPECT_EQ((target.*b.get)().KeywordFormat(), zkfLowerCase) << b.name;
+  EXPECT_EQ(target.SQLBuilderForLists().RightMargin(), 71);
+  EXPECT_NE(&target.SQLBuilder(), &source.SQLBuilder());
+  TSQLBuilderFast notAContext;
+  EXPECT_THROW(target.Assign(notAContext), Exception);
+  target.SetMetadataContainer(nullptr);
 }
