@@ -89,6 +89,10 @@ const TWordCode kFunctions[] = {
     {"UPPER", F_GENERIC}, {"UUID", F_GENERIC}, {"VARIANCE", F_AGGREGATE}, {"VAR_POP", F_AGGREGATE},
     {"VAR_SAMP", F_AGGREGATE}, {"VERSION", F_GENERIC}, {"WEEKDAY", F_GENERIC}, {"WEEKOFYEAR", F_GENERIC},
     {"WITHIN", F_GENERIC}, {"X", F_GENERIC}, {"Y", F_GENERIC}, {"YEARWEEK", F_GENERIC},
+    // window functions
+    {"CUME_DIST", F_GENERIC}, {"DENSE_RANK", F_GENERIC}, {"FIRST_VALUE", F_GENERIC}, {"LAG", F_GENERIC},
+    {"LAST_VALUE", F_GENERIC}, {"LEAD", F_GENERIC}, {"NTH_VALUE", F_GENERIC}, {"NTILE", F_GENERIC},
+    {"PERCENT_RANK", F_GENERIC}, {"RANK", F_GENERIC}, {"ROW_NUMBER", F_GENERIC},
 };
 
 // Character sets of the "_charset" introducer.

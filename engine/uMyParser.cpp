@@ -1,5 +1,7 @@
 #include "uMyParser.h"
 
+#include <set>
+#include <string>
 #include <utility>
 
 #include "uMyLexer.h"
@@ -34,6 +36,7 @@ private:
   const TMyParserTables& FTables;
   TMyLexer FLexer;
   int FLookahead = 0;
+  std::set<std::string> FCteNames;  // names of the WITH clauses read so far
 };
 
 void TParser::ReadLookahead() {
@@ -82,7 +85,11 @@ void TParser::RunAction(TMyRuleAction action, const TLexValue* value) {
   };
   auto single = [&]() -> std::string { return value ? value->Text : std::string(); };
   switch (action) {
-    case TMyRuleAction::TableName: AddObjectName(single(), {}, mpcTableOrView); break;
+    case TMyRuleAction::TableName:
+      if (!FCteNames.count(NormalizeName(single(), mpcTableOrView, nkName)))
+        AddObjectName(single(), {}, mpcTableOrView);
+      break;
+    case TMyRuleAction::CteName: FCteNames.insert(NormalizeName(single(), mpcTableOrView, nkName)); break;
     case TMyRuleAction::QualifiedTableName: AddObjectName(child(2), child(0), mpcTableOrView); break;
     case TMyRuleAction::ProcedureName: AddObjectName(single(), {}, mpcProcedure); break;
     case TMyRuleAction::QualifiedProcedureName: AddObjectName(child(2), child(0), mpcProcedure); break;

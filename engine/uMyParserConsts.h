@@ -18,6 +18,7 @@ enum class TMyRuleAction : unsigned char {
   QualifiedFunctionName,
   CallName,                // call of a function that is not built in: name "(" ... ")"
   QualifiedCallName,       // database "." name "(" ... ")"
+  CteName,                 // name of a common table expression, never reported as a table
 };
 
 struct TMyParserTables {

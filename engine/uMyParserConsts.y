@@ -582,6 +582,12 @@ static void mydeferror(const char*);
 %token F_SUBSTRING 815 "function SUBSTRING"
 %token F_TRIM 816 "function TRIM"
 %token F_DATE_ADD 817 "function DATE_ADD"
+%token KW_RECURSIVE 818 "RECURSIVE"
+%token KW_OVER 819 "OVER"
+%token KW_PRECEDING 820 "PRECEDING"
+%token KW_FOLLOWING 821 "FOLLOWING"
+%token KW_UNBOUNDED 822 "UNBOUNDED"
+%token KW_CURRENT 823 "CURRENT"
 
 /* Precedence-only marks, never produced by the lexer. */
 %token LOWEST_PREC 900 CONDITIONLESS_JOIN 901 NEG 902
@@ -718,6 +724,30 @@ select_stmt:
 
 query_expression:
     query_body opt_order_clause opt_limit_clause
+  | with_clause query_body opt_order_clause opt_limit_clause
+  ;
+
+/* Common table expressions: their names are no tables of the database. */
+with_clause:
+    KW_WITH opt_recursive cte_list
+  ;
+
+opt_recursive:
+    %empty
+  | KW_RECURSIVE
+  ;
+
+cte_list:
+    cte
+  | cte_list ',' cte
+  ;
+
+cte:
+    cte_name opt_paren_ident_list KW_AS '(' query_expression ')'
+  ;
+
+cte_name:
+    ident
   ;
 
 query_body:
@@ -739,6 +769,7 @@ query_primary:
 /* A subquery inside an expression starts with SELECT itself. */
 subquery:
     subquery_body opt_order_clause opt_limit_clause
+  | with_clause subquery_body opt_order_clause opt_limit_clause
   ;
 
 subquery_body:
@@ -1223,7 +1254,46 @@ interval_unit:
 
 function_call:
     builtin_call
+  | builtin_call KW_OVER window_spec
   | udf_call
+  ;
+
+/* The window of a window function: a named window or its own definition. */
+window_spec:
+    ident
+  | '(' opt_window_partition opt_order_clause opt_window_frame ')'
+  ;
+
+opt_window_partition:
+    %empty
+  | KW_PARTITION KW_BY expr_list
+  ;
+
+opt_window_frame:
+    %empty
+  | window_frame_units window_frame_bound
+  | window_frame_units KW_BETWEEN window_frame_bound KW_AND window_frame_bound
+  ;
+
+window_frame_units:
+    KW_ROWS
+  | KW_RANGE
+  ;
+
+window_frame_bound:
+    KW_UNBOUNDED KW_PRECEDING
+  | KW_UNBOUNDED KW_FOLLOWING
+  | KW_CURRENT KW_ROW
+  | window_frame_value KW_PRECEDING
+  | window_frame_value KW_FOLLOWING
+  ;
+
+window_frame_value:
+    NUM
+  | LONG_NUM
+  | ULONGLONG_NUM
+  | '?'
+  | KW_INTERVAL expr interval_unit
   ;
 
 /* A call of a function that is not built into the server. */
@@ -2330,6 +2400,10 @@ sp_loop:
 
 keyword_ident:
     KW_ACTION
+  | KW_CURRENT
+  | KW_FOLLOWING
+  | KW_PRECEDING
+  | KW_UNBOUNDED
   | KW_AFTER
   | KW_AGAINST
   | KW_AGGREGATE
@@ -2671,6 +2745,7 @@ TMyParserTables BuildTables() {
   mark(YYSYMBOL_proc_ident, 3, TMyRuleAction::QualifiedProcedureName);
   mark(YYSYMBOL_func_ident, 1, TMyRuleAction::FunctionName);
   mark(YYSYMBOL_func_ident, 3, TMyRuleAction::QualifiedFunctionName);
+  mark(YYSYMBOL_cte_name, 1, TMyRuleAction::CteName);
   for (int r = 1; r <= YYNRULES; ++r)
     if (yyr1[r] == YYSYMBOL_udf_call)
       t.RuleAction[r] = yyr2[r] == 6 ? TMyRuleAction::QualifiedCallName : TMyRuleAction::CallName;

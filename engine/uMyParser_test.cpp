@@ -132,6 +132,34 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        "group by `t`.`a` order by `t`.`a` desc limit 10",
        {"1:t", "1:u", "1:v"}},
       {"keyword names as columns", "SELECT status, name, comment, date, type, `key` FROM data", {"1:data"}},
+      {"with query: its name is no table", "WITH c AS (SELECT id FROM orders) SELECT * FROM c JOIN db.c ON 1",
+       {"1:db.c", "1:orders"}},
+      {"recursive with query",
+       "WITH RECURSIVE tree (id, parent) AS (SELECT id, parent FROM nodes WHERE parent IS NULL "
+       "UNION ALL SELECT n.id, n.parent FROM nodes n JOIN tree ON n.parent = tree.id) SELECT * FROM tree",
+       {"1:nodes"}},
+      {"view with two with queries, one using the other",
+       "CREATE VIEW v AS WITH a AS (SELECT x FROM t1), `b` AS (SELECT x FROM a JOIN t2 USING (x)) "
+       "SELECT f(x) FROM b",
+       {"2:f", "1:t1", "1:t2", "1:v"}},
+      {"with query in a subquery and a derived table",
+       "SELECT * FROM (WITH d AS (SELECT 1 AS x FROM t1) SELECT x FROM d) AS q "
+       "WHERE q.x IN (WITH e AS (SELECT x FROM t2) SELECT x FROM e)",
+       {"1:t1", "1:t2"}},
+      {"window functions",
+       "SELECT ROW_NUMBER() OVER (PARTITION BY a, b ORDER BY c DESC), "
+       "SUM(x) OVER (ORDER BY d ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW), "
+       "LAG(x, 1) OVER (ORDER BY d RANGE BETWEEN INTERVAL 1 DAY PRECEDING AND 2 FOLLOWING), "
+       "COUNT(*) OVER w, RANK() OVER (), AVG(x) OVER (ROWS 3 PRECEDING), g(x) FROM t",
+       {"2:g", "1:t"}},
+      {"routine with a with query and a window",
+       "CREATE PROCEDURE p() BEGIN\n"
+       "  INSERT INTO ranked SELECT id, DENSE_RANK() OVER (ORDER BY score) FROM scores;\n"
+       "  SELECT * FROM (WITH top AS (SELECT id FROM ranked) SELECT id FROM top) AS x;\n"
+       "END",
+       {"3:p", "1:ranked", "1:scores"}},
+      {"frame words as column names", "SELECT current, preceding, following, unbounded FROM frames",
+       {"1:frames"}},
   };
   for (const auto& c : cases) {
     const auto ctx = ParseMySQLStatement(c.Text, false);
@@ -161,6 +189,8 @@ TEST(MyParser, SyntaxErrorsNameThePlace) {
       {"only comments", "/* nothing */ -- here\n", 23, 0, {}},
       {"invalid token", "SELECT 'abc FROM t", 8, 11, {}},
       {"garbage", "SELECT a FROM t WHERE a = = 1", 27, 1, {"1:t"}},
+      {"with query without its body", "WITH c AS SELECT 1", 11, 6, {}},
+      {"window frame without a bound", "SELECT SUM(a) OVER (ROWS) FROM t", 25, 1, {}},
   };
   for (const auto& c : cases) {
     const auto ctx = ParseMySQLStatement(c.Text, false);
