@@ -9,6 +9,7 @@
 #include "DataSet.h"
 #include "DateTime.h"
 #include "MdbAccess.h"
+#include "MyConnection.h"
 #include "MySQLMeta.h"
 #include "Process.h"
 #include "Stream.h"
@@ -342,6 +343,46 @@ TEST(MyInsertFormatter, LiteralsRoundTripThroughTheServer) {
   EXPECT_EQ(cols[5], "1753-01-01 01:02:03");
   EXPECT_EQ(cols[6], "1");
   EXPECT_EQ(cols[7], "0.1");
+}
+
+// Text literals arrive unchanged in columns of each character set, over the program's own
+// connection: quotes, backslashes, NUL, control characters and the set's own letters.
+TEST(MyInsertFormatter, TextsArriveInEachCharacterSet) {
+  TV_REQUIRE_SERVICE("mariadb");
+  auto m = testenv::MariaDb();
+  ASSERT_TRUE(m);
+  struct TCase {
+    const char* Charset;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"utf8mb4", std::string("q' d\" b\\ nul\0 z\x1A t\t r\r n\n ü € 東京 𝄞", 44)},
+      {"latin1", std::string("q' d\" b\\ nul\0 z\x1A t\t Grüße, café ÿ", 37)},
+      {"cp1251", std::string("q' b\\ nul\0 t\t При'вет, Ёж", 33)},
+      {"latin2", std::string("b\\ ' Żółć", 13)},
+  };
+  TMyDatabase db;
+  db.SetHost(m->Host);
+  db.SetPort(std::to_string(m->Port));
+  db.SetLogin(m->User);
+  db.SetPassword(m->Password);
+  ASSERT_TRUE(db.Connect());
+  db.ExecSQL("DROP DATABASE IF EXISTS tv_fmt_charsets");
+  db.ExecSQL("CREATE DATABASE tv_fmt_charsets");
+  TMyInsertFormatter fm;
+  for (const auto& c : cases) {
+    const std::string table = std::string("tv_fmt_charsets.t_") + c.Charset;
+    db.ExecSQL("CREATE TABLE " + table + " (s VARCHAR(100) CHARACTER SET " + c.Charset + ", m TEXT CHARACTER SET " +
+               c.Charset + ")");
+    db.ExecSQL("INSERT INTO " + table + " VALUES (" + Fmt(fm, TFieldType::ftWideString, c.Text) + ", " +
+               Fmt(fm, TFieldType::ftWideMemo, c.Text) + ")");
+    TMyQuery q(db.Connection(), "SELECT s, m, LENGTH(s) > 0 FROM " + table);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), c.Text) << c.Charset;
+    EXPECT_EQ(q.Fields(1).AsString(), c.Text) << c.Charset << ": memo as text";
+    q.Close();
+  }
+  db.ExecSQL("DROP DATABASE tv_fmt_charsets");
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LogFunx.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
@@ -112,6 +117,25 @@ TEST(MySQLPrivileges, RowReaders) {
 // ---------------------------------------------------------------------------------------
 // Against the test server
 
+// The debug log sent to a scratch file for one test; its text on request.
+class TScratchLog {
+public:
+  TScratchLog() : FOld(TLog::FileName()), FPath(testenv::MakeTempDir("mycat-log") + "/debug.log") {
+    TLog::SetFileName(FPath);
+  }
+  ~TScratchLog() { TLog::SetFileName(FOld); }
+  std::string Text() const {
+    TLog::Close();
+    std::ifstream in(FPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+private:
+  std::string FOld, FPath;
+};
+
 class MySQLHostTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -176,6 +200,7 @@ TEST_F(MySQLHostTest, AccountsAreCreatedGrantedAndReadBack) {
   const std::string login = "tv_mycat'u";
   const std::string password = "pa'ss\\wo\"rd";
   const std::string dbName = "tv_mycat grants";
+  TScratchLog log;
   ASSERT_TRUE(Host.Connect());
   Host.ExecuteSQL("DROP USER IF EXISTS 'tv_mycat\\'u'@'127.0.0.1'");
   Host.ExecuteSQL("CREATE DATABASE IF NOT EXISTS `" + dbName + "`");
@@ -222,9 +247,13 @@ TEST_F(MySQLHostTest, AccountsAreCreatedGrantedAndReadBack) {
 
   Host.ExecuteSQL("DROP USER 'tv_mycat\\'u'@'127.0.0.1'");
   Host.ExecuteSQL("DROP DATABASE `" + dbName + "`");
+  const std::string logged = log.Text();
+  EXPECT_EQ(logged.find("GRANT"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("pa'ss"), std::string::npos) << logged;
 }
 
 TEST_F(MySQLHostTest, PasswordNeverReachesAnErrorMessage) {
+  TScratchLog log;
   ASSERT_TRUE(Host.Connect());
   TMyUser* user = Host.Users().Add();
   user->SetName("tv_mycat_nouser");
@@ -241,4 +270,7 @@ TEST_F(MySQLHostTest, PasswordNeverReachesAnErrorMessage) {
     EXPECT_EQ(std::string(e.what()).find("Top-Secret-77"), std::string::npos) << e.what();
   }
   Host.ExecuteSQL("DROP USER IF EXISTS 'tv_mycat_nouser'@'127.0.0.1'");
+  const std::string logged = log.Text();
+  EXPECT_EQ(logged.find("Top-Secret-77"), std::string::npos) << "nor the debug log: " << logged;
+  EXPECT_EQ(logged.find("GRANT"), std::string::npos) << logged;
 }
