@@ -140,6 +140,10 @@ void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFor
 
 }  // namespace
 
+bool BindsAsPrimary(const TastNodeBase* n) {
+  return BindingOf(n) == kBindPrimary;
+}
+
 void BuildCommaSeparatedSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (!list) return;
   auto sep = NewNode<TastNodeWithList>(list->SQLContext());

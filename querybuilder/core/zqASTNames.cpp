@@ -8,7 +8,9 @@
 #include "TextUtils.h"
 #include "zqASTFrom.h"
 #include "zqASTStats.h"
+#include "zqASTExpressions.h"
 #include "zqMetadata.h"
+#include "zqQueryFixup.h"
 #include "zqSQLContext.h"
 
 TAST_CLASS_IMPL(TSQLQualifiedName, TastTokenList)
@@ -362,9 +364,44 @@ void TSQLObjectColumn::GetNameParts(TastNodeList& list) const {
   TSQLQualifiedName::GetNameParts(list);
 }
 
+bool TSQLObjectColumn::IsExpandedCalculatedField(const TSQLBuilder& b) const {
+  return BoundSource && b.ExpandVirtualFields() && FMetadataField && FMetadataField->IsVirtualCalculatedField();
+}
+
+bool TSQLObjectColumn::BuildCalculatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  // The fields being printed, innermost last: a field whose expression names itself
+  // (directly or through others) prints that inner reference as its name.
+  static thread_local std::vector<std::pair<const TSQLFromSource*, std::string>> expanding;
+  const std::pair<const TSQLFromSource*, std::string> key(BoundSource, Utf8Upper(FMetadataField->GetNameStr()));
+  if (std::find(expanding.begin(), expanding.end(), key) != expanding.end()) return false;
+  auto clone = FMetadataField->ExpressionAST()->CloneAs<TSQLExpressionItem>(SQLContext());
+  {
+    // The source's alias is detached while the copy binds, and put back also on failure.
+    struct TAliasBack {
+      TSQLFromSource* Source;
+      std::unique_ptr<TSQLAliasObjectAlias> Alias;
+      ~TAliasBack() {
+        if (Alias) Source->SetAlias(std::move(Alias));
+      }
+    } back{BoundSource, BoundSource->ReleaseAlias()};
+    PrepareAndFixup(clone.get(), {}, {BoundSource});
+  }
+  expanding.push_back(key);
+  struct TPop {
+    ~TPop() { expanding.pop_back(); }
+  } pop;
+  const bool brackets = !BindsAsPrimary(clone.get());
+  if (brackets) b.WriteSymbol("(");
+  clone->BuildSQL(b, f);
+  if (brackets) b.WriteSymbol(")");
+  return true;
+}
+
 void TSQLObjectColumn::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (!BoundSource) {
     BuildFullSQL(b, f);
+  } else if (IsExpandedCalculatedField(b) && BuildCalculatedSQL(b, f)) {
+    // printed as the field's expression
   } else {
     if (BoundSource->BuildQualifierSQL(b, f)) b.WriteSymbol(".");
     BuildPartsSQL(b, f);

@@ -100,8 +100,14 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   void GetNameParts(TastNodeList& list) const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   std::unique_ptr<TSQLObjectColumn> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLObjectColumn>(ctx); }
+  // True when the builder expands calculated fields and this bound column names one.
+  bool IsExpandedCalculatedField(const TSQLBuilder& b) const;
 
  private:
+  // Prints the calculated field's expression, fixed up against the bound source alone;
+  // false (nothing printed) when that field is already being printed further out.
+  bool BuildCalculatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+
   std::unique_ptr<TzqMetadataField> FMetadataField;
 };
 

@@ -508,7 +508,25 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectForma
   if (alias && !equalsForm) {
     b.RequestSpace(3);
     alias->BuildSQL(b, f);
+  } else if (!alias) {
+    BuildCalculatedFieldAlias(b, f);
   }
+}
+
+// An expanded calculated field keeps its name as the output column's: a temporary alias
+// of the field name's last part.
+void TSQLSelectItemExpression::BuildCalculatedFieldAlias(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  auto* e = dynamic_cast<TSQLExpressionColumn*>(SkipBrackets(Expression()));
+  TSQLObjectColumn* column = e ? e->Column() : nullptr;
+  if (!column || !column->IsExpandedCalculatedField(b)) return;
+  TzqMetadataField* field = column->MetadataField();
+  auto temp = NewNode<TSQLAliasExpressionAlias>(SQLContext());
+  temp->AsWritten = true;
+  auto* last = field->Name().PartCount() > 0 ? dynamic_cast<TastTokenIdentifier*>(field->Name().Part(0)) : nullptr;
+  temp->SetAliasName(last ? last->Clone(SQLContext())
+                          : TastTokenIdentifier::CreateParsed(SQLContext(), field->GetNameStrNotQuoted()));
+  b.RequestSpace(3);
+  temp->BuildSQL(b, f);
 }
 
 #define TSQL_SELECT_MODE_IMPL(Cls, Word)                           \

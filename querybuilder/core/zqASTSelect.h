@@ -195,6 +195,9 @@ class TSQLSelectItemExpression : public TSQLSelectItem {
  public:
   explicit TSQLSelectItemExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+
+ private:
+  void BuildCalculatedFieldAlias(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 };
 
 class TSQLSubQuerySelectMode : public TastNode {

@@ -175,3 +175,29 @@ TEST_F(QueryFixup, VirtualObjectFieldsComeFromItsExpression) {
   ASSERT_EQ(v->GetFields().GetCount(), 2);
   EXPECT_EQ(v->GetFields().GetField(1)->GetNameStrNotQuoted(), "bb");
 }
+
+// With ExpandVirtualFields a bound calculated field prints as its expression in brackets,
+// and an item without alias keeps the field's name; a field whose
+// expression names itself prints that inner reference as its name instead of looping.
+TEST_F(QueryFixup, CalculatedFieldsPrintAsTheirExpressions) {
+  TzqMetadataObject* t = Table("calc", {"a", "b", "c", "d"});
+  t->GetFields().GetField(2)->SetExpression("a * (b - 1)");
+  t->GetFields().GetField(3)->SetExpression("d + c");
+  const struct {
+    const char* sql;
+    const char* expanded;
+  } cases[] = {
+      {"select c from calc", "Select (calc.a * (calc.b - 1)) As c From calc"},
+      {"select x.c as k, x.c + 1 from calc x", "Select (x.a * (x.b - 1)) As k, (x.a * (x.b - 1)) + 1 From calc x"},
+      {"select a from calc where c > 2", "Select calc.a From calc Where (calc.a * (calc.b - 1)) > 2"},
+      {"select d from calc", "Select (calc.d + (calc.a * (calc.b - 1))) As d From calc"},
+  };
+  for (const auto& c : cases) {
+    auto st = Bound(c.sql);
+    const std::string plain = TastNode::BuildSQLText(st.get(), Ctx.SQLBuilder());
+    EXPECT_EQ(plain.find('*'), std::string::npos) << plain;
+    EXPECT_EQ(TastNode::BuildSQLText(st.get(), Ctx.SQLBuilderRealNames()), c.expanded) << c.sql;
+    // Expanding leaves the tree as it was: the source keeps its alias.
+    EXPECT_EQ(TastNode::BuildSQLText(st.get(), Ctx.SQLBuilder()), plain);
+  }
+}
