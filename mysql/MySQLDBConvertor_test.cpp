@@ -204,6 +204,8 @@ TEST(MyExtractByVer, QuotingAndVersionTests) {
   EXPECT_EQ(QuoteMyIdentifier("order", 50045, true, true), "order");
   EXPECT_EQ(QuoteMyIdentifier("a.b", 50045, true, false), "`a`.`b`");
   EXPECT_EQ(QuoteMyIdentifier("`x`", 50045, true, false), "`x`");
+  EXPECT_EQ(QuoteMyIdentifier("order `x` list", 50045, false, false), "`order ``x`` list`");
+  EXPECT_EQ(QuoteMyIdentifier("a`b.c", 50045, true, false), "`a``b`.`c`");
   EXPECT_EQ(QuoteMyIdentifier("order", 32305, true, false), "order");
   EXPECT_EQ(RemoveBackquotes("`a` = '`b`' \"`\""), "a = '`b`' \"`\"");
   EXPECT_EQ(DequoteString("'it''s' ok", '\''), "it's");
@@ -428,6 +430,9 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
     c.Exec("CREATE INDEX ix_invoice_customer ON invoice(customer_id)");
     c.Exec("INSERT INTO customer VALUES (1, 'O''Neil \\ Ü', 12.50, '1950-03-04'), (2, 'Zoë', -0.01, NULL)");
     c.Exec("INSERT INTO invoice VALUES (10, 1, 'line1\nline2 €', 0.1), (11, 2, NULL, 1e20)");
+    // A name with a reserved word, blanks and back quotes, and a reserved column name.
+    c.Exec("CREATE TABLE \"order `x` list\" (id INTEGER PRIMARY KEY, \"select\" VARCHAR(20))");
+    c.Exec("INSERT INTO \"order `x` list\" VALUES (1, 'a`b'), (2, NULL)");
   }
   TODBCDatabase source;
   source.DriverConnectString = odbctest::SqliteConnStr(file);
@@ -499,6 +504,8 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   EXPECT_EQ(rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + schema +
                  "' AND TABLE_NAME='invoice' AND INDEX_NAME='ix_invoice_customer'"),
             (std::vector<std::string>{"customer_id"}));
+  EXPECT_EQ(rows("SELECT id, `select` FROM `order ``x`` list` ORDER BY id"),
+            (std::vector<std::string>{"1|a`b", "2|NULL"}));
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 

@@ -143,7 +143,15 @@ std::string QuoteMyIdentifier(const std::string& name, int32_t v, bool force, bo
       if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_'))
         needs = true;
   if (!needs) needs = IsMyReservedWord(name);
-  return needs ? QuoteDottedName(name, '`') : name;
+  if (!needs) return name;
+  // Each dotted part in back quotes, a back quote inside doubled.
+  std::string out;
+  for (const std::string& part : SplitString(name, '.')) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += '.';
+    out += '`' + StringReplace(part, "`", "``") + '`';
+  }
+  return out;
 }
 
 std::string RemoveBackquotes(const std::string& text) {
