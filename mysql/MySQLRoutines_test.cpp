@@ -264,4 +264,23 @@ TEST_F(MySQLRoutinesServer, DatabaseChangesStopAtAFailingStatement) {
   EXPECT_EQ(fresh.GetAlterSQL(), "CREATE DATABASE `new db`;");
 }
 
+// The server's own text of a view with a WITH query and a window function: its tables and
+// views are used, the WITH query's name is not.
+TEST_F(MySQLRoutinesServer, WithQueriesAndWindowsInTheServersViewText) {
+  auto db = Open("tv_mydef_cte");
+  db->ExecuteScript(
+      "CREATE TABLE scores (id INT, grp INT, score INT);\n"
+      "CREATE VIEW v_base AS SELECT id, grp, score FROM scores;\n"
+      "CREATE VIEW v_ranked AS WITH RECURSIVE best (grp, top) AS (SELECT grp, MAX(score) FROM v_base GROUP BY grp)\n"
+      "  SELECT s.id, RANK() OVER (PARTITION BY s.grp ORDER BY s.score DESC) AS r, SUM(s.score) OVER (ORDER BY s.id ROWS BETWEEN UNBOUNDED PRECEDING AND "
+      "CURRENT ROW) AS t, b.top FROM scores s JOIN best b ON b.grp = s.grp;\n");
+  db->Refresh();
+  TMyView* ranked = db->Views().FindByName("v_ranked");
+  ASSERT_NE(ranked, nullptr);
+  TMyDepList usedBy, uses;
+  ranked->GetDependencies(usedBy, uses, false);
+  EXPECT_EQ(Names(uses), (std::vector<std::string>{"0:tv_mydef_cte.scores", "6:tv_mydef_cte.v_base"}));
+  db->ExecSQL("DROP DATABASE tv_mydef_cte");
+}
+
 }  // namespace
