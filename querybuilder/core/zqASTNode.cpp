@@ -269,10 +269,24 @@ TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
 TastNodeBase::~TastNodeBase() {
   FUsedColumns.reset();
   FUsedObjects.reset();
-  for (size_t i = FFields.size(); i-- > 0;) {
-    delete FFields[i].Node;
-    FFields[i].Node = nullptr;
+  // Children are freed from a work list, not by recursion, so a tree of any depth (a chain
+  // of many thousand operators) cannot exhaust the stack; the order stays last child first,
+  // each subtree before the next.
+  static thread_local std::vector<TastNodeBase*>* pending = nullptr;
+  std::vector<TastNodeBase*> own;
+  const bool outermost = pending == nullptr;
+  if (outermost) pending = &own;
+  for (auto& f : FFields) {
+    if (f.Node) pending->push_back(f.Node);
+    f.Node = nullptr;
   }
+  if (!outermost) return;
+  while (!own.empty()) {
+    TastNodeBase* n = own.back();
+    own.pop_back();
+    delete n;
+  }
+  pending = nullptr;
 }
 
 TzqStatsObjects& TastNodeBase::EnsureUsedObjects() {

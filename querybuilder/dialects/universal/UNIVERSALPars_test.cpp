@@ -193,3 +193,49 @@ TEST(ContextSettings, BuilderSettersAndAssign) {
   EXPECT_THROW(target.Assign(notAContext), Exception);
   target.SetMetadataContainer(nullptr);
 }
+
+// Deep nesting and long lists in both dialects: a parse error that names the limit, or a
+// tree; never a crash.
+TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string deep = "Text nested too deeply", wide = "Text too ambiguous or too long";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string limit;  // empty: parses
+  } cases[] = {
+      {"brackets", "select * from where " + repeat("(", 3000) + "a = 1" + repeat(")", 3000), deep},
+      {"expression_brackets", "select " + repeat("(", 3000) + "a" + repeat(")", 3000) + " from t", deep},
+      {"unary_minus", "select " + repeat("- ", 3000) + "a from t", deep},
+      {"not_chain", "select * from t where " + repeat("not ", 3000) + "a = 1", deep},
+      {"sub_queries", "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" +
+                          repeat(")", 2000),
+       deep},
+      {"in_list_20000", "select * from t where a in (0" + repeat(", 1", 20000) + ")", ""},
+      {"sum_50000", "select a" + repeat(" + a", 50000) + " from t", ""},
+      {"in_list_200000", "select * from t where a in (0" + repeat(",1", 200000) + ")", wide},
+  };
+  TzqUniversalSyntaxProvider universal;
+  TzqSQL92SyntaxProvider sql92;
+  for (TzqBaseSyntaxProvider* provider : {static_cast<TzqBaseSyntaxProvider*>(&universal),
+                                          static_cast<TzqBaseSyntaxProvider*>(&sql92)}) {
+    TzqSQLContext ctx;
+    ctx.SetSyntaxProvider(provider);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " / " + provider->ClassName());
+      try {
+        auto st = ctx.ParseSelectStatement(c.text);
+        EXPECT_TRUE(c.limit.empty());
+        EXPECT_TRUE(st);
+      } catch (const EzqSQLError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n " + c.limit, 0), 0u) << e.what();
+        EXPECT_FALSE(c.limit.empty());
+      }
+    }
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
