@@ -87,7 +87,7 @@ TMyEngine::~TMyEngine() = default;
 void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool addCreateDatabase, bool addUse,
                                bool addDropTables, bool addForeignKeys, int32_t v) {
   TMyDatabase& db = AsMyDatabase(database);
-  auto name = [&](const std::string& n) { return QuoteMyIdentifier(n, v, true, !db.UseQuotes); };
+  auto name = [&](const std::string& n) { return QuoteMySingleIdentifier(n, v, true, !db.UseQuotes); };
   const std::string crlf = "\r\n";
   std::string text;
   if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + ";" + crlf;
@@ -111,7 +111,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
       if (t->ForeignKeys().Count() == 0) continue;
       keys += crlf;
       for (int k = 0; k < t->ForeignKeys().Count(); ++k)
-        keys += "ALTER TABLE " + QuoteMyIdentifier(t->GetName(), v, true, false) + " ADD " +
+        keys += "ALTER TABLE " + QuoteMySingleIdentifier(t->GetName(), v, true, false) + " ADD " +
                 MyForeignKeyDefinition(*t->ForeignKeys().GetItem(k), v) + ";" + crlf;
     }
   }

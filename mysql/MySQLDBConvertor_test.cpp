@@ -206,6 +206,11 @@ TEST(MyExtractByVer, QuotingAndVersionTests) {
   EXPECT_EQ(QuoteMyIdentifier("`x`", 50045, true, false), "`x`");
   EXPECT_EQ(QuoteMyIdentifier("order `x` list", 50045, false, false), "`order ``x`` list`");
   EXPECT_EQ(QuoteMyIdentifier("a`b.c", 50045, true, false), "`a``b`.`c`");
+  EXPECT_EQ(QuoteMySingleIdentifier("Order.Details", 50045, false, false), "`Order.Details`")
+      << "a table name with a point never names another database";
+  EXPECT_EQ(QuoteMySingleIdentifier("a`b", 50045, true, false), "`a``b`");
+  EXPECT_EQ(QuoteMySingleIdentifier("plain", 50045, false, false), "plain");
+  EXPECT_THROW(QuoteMySingleIdentifier("a.b", 50045, true, true), Exception);
   EXPECT_EQ(QuoteMyIdentifier("order", 32305, true, false), "order");
   EXPECT_EQ(RemoveBackquotes("`a` = '`b`' \"`\""), "a = '`b`' \"`\"");
   EXPECT_EQ(DequoteString("'it''s' ok", '\''), "it's");
@@ -433,6 +438,8 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
     // A name with a reserved word, blanks and back quotes, and a reserved column name.
     c.Exec("CREATE TABLE \"order `x` list\" (id INTEGER PRIMARY KEY, \"select\" VARCHAR(20))");
     c.Exec("INSERT INTO \"order `x` list\" VALUES (1, 'a`b'), (2, NULL)");
+    c.Exec("CREATE TABLE \"stock.items\" (id INTEGER PRIMARY KEY)");
+    c.Exec("INSERT INTO \"stock.items\" VALUES (7)");
   }
   TODBCDatabase source;
   source.DriverConnectString = odbctest::SqliteConnStr(file);
@@ -506,6 +513,7 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
             (std::vector<std::string>{"customer_id"}));
   EXPECT_EQ(rows("SELECT id, `select` FROM `order ``x`` list` ORDER BY id"),
             (std::vector<std::string>{"1|a`b", "2|NULL"}));
+  EXPECT_EQ(rows("SELECT id FROM `stock.items`"), (std::vector<std::string>{"7"})) << "a point stays in the name";
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 

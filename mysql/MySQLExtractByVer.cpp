@@ -154,6 +154,13 @@ std::string QuoteMyIdentifier(const std::string& name, int32_t v, bool force, bo
   return out;
 }
 
+std::string QuoteMySingleIdentifier(const std::string& name, int32_t v, bool force, bool noQuotes) {
+  if (name.find('.') == std::string::npos) return QuoteMyIdentifier(name, v, force, noQuotes);
+  if (v <= 32305 || noQuotes)
+    throw Exception("The name '" + name + "' holds a point and can only be written in back quotes");
+  return '`' + StringReplace(name, "`", "``") + '`';
+}
+
 std::string RemoveBackquotes(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -193,7 +200,7 @@ std::string MyColumnDefinition(TMyField& c, int32_t v) {
   if (!db) throw EConvertError("Invalid class typecast: the column " + c.GetName() + " is not in a MySQL database");
   if (c.FieldType() == T::myftGeometry && v <= 40099) c.SetFieldType(T::myftBlob);
   const T t = c.FieldType();
-  std::string s = QuoteMyIdentifier(c.GetName(), v, db->UseQuotes, false) + " " + UpperCase(c.GetTypeName());
+  std::string s = QuoteMySingleIdentifier(c.GetName(), v, db->UseQuotes, false) + " " + UpperCase(c.GetTypeName());
   if (OptionalDimension(t, v) && !c.UseDimension) {
   } else if ((t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal) && c.Size() != 0) {
     s += Format("(%d,%d)", c.Size(), c.Precision());
@@ -225,7 +232,7 @@ std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
     const TMyIndexPart* part = index.Parts()[i];
     TMyField* f = table->MyFields().FindByName(part->FieldName());
     if (i > 0) p += ", ";
-    p += QuoteMyIdentifier(part->FieldName(), v, quotes, false);
+    p += QuoteMySingleIdentifier(part->FieldName(), v, quotes, false);
     if (!f) continue;
     const T t = f->FieldType();
     if (IsBlobOrText(t) || t == T::myftChar || t == T::myftVarChar) {
@@ -250,7 +257,7 @@ std::string MyIndexDefinition(const TMyIndex& index, int32_t v) {
   else if (index.FullText())
     s = "FULLTEXT ";
   s += "KEY";
-  if (!index.IsPrimary()) s += " " + QuoteMyIdentifier(index.GetName(), v, quotes, false);
+  if (!index.IsPrimary()) s += " " + QuoteMySingleIdentifier(index.GetName(), v, quotes, false);
   return s + " (" + p + ")";
 }
 
@@ -271,7 +278,7 @@ std::string MyForeignKeyDefinition(const TMyForeignKey& fk, int32_t v) {
   std::string k = "\r\n  FOREIGN KEY (" + fk.GetKeyColumnsText() + ") REFERENCES " + referenced + "(" +
                   fk.GetForeignKeyColumnsText() + ")";
   if (!r.empty()) k += " \r\n  " + r;
-  if (!fk.GetName().empty()) return "CONSTRAINT " + QuoteMyIdentifier(fk.GetName(), v, true, false) + " " + k;
+  if (!fk.GetName().empty()) return "CONSTRAINT " + QuoteMySingleIdentifier(fk.GetName(), v, true, false) + " " + k;
   return k;
 }
 
@@ -319,7 +326,7 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   const std::string options = MyTableOptionsByVersion(table.Options(), v);
   if (!options.empty()) tail += " " + options;
   std::string s =
-      "CREATE TABLE " + QuoteMyIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" + tail + ";";
+      "CREATE TABLE " + QuoteMySingleIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" + tail + ";";
   if (v > 50009)
     for (const std::string& trigger : table.GetTriggersCreateSQL()) s += "\r\n\r\n" + trigger;
   if (v <= 32305) s = RemoveBackquotes(s);

@@ -24,6 +24,9 @@ std::string MyTableOptionsByVersion(const TMyTableOptions& options, int32_t vers
 // character other than letters, digits, "$" and "_", or a reserved word); never with
 // noQuotes or for servers up to 3.23.5.
 std::string QuoteMyIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
+// The same for a name that is one identifier (a table, column, index or constraint name):
+// a point in it stays inside the back quotes; raises Exception when it cannot be quoted.
+std::string QuoteMySingleIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
 bool IsMyReservedWord(const std::string& word);
 std::string RemoveBackquotes(const std::string& text);
 std::string DequoteString(const std::string& text, char quote);
