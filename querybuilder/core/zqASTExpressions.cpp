@@ -758,13 +758,28 @@ void TSQLExpressionOperatorBinary::SetMissingLeftOperand(const TSQLExpressionIte
 }
 
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  // Arithmetic chains are left-associative; comparisons do not chain.
-  const int binding = OperatorBinding(OperatorText());
-  PrintOperand(Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
-  b.RequestSpace(3);
-  Print(Operator(), b, f);
-  b.RequestSpace(2);
-  PrintOperand(RightOperand(), binding + 1, b, f);
+  // Arithmetic chains are left-associative; comparisons do not chain. The left operands of
+  // a chain (a - b - c ...) that print without brackets are walked in a loop, not by
+  // recursion, so a chain of any length prints.
+  std::vector<TSQLExpressionOperatorBinary*> chain{this};
+  for (;;) {
+    TSQLExpressionOperatorBinary* top = chain.back();
+    const int binding = OperatorBinding(top->OperatorText());
+    auto* left = dynamic_cast<TSQLExpressionOperatorBinary*>(top->Expression());
+    if (!left || left->ClassType() != &StaticClass() || left->Extender() || binding == kBindPredicate ||
+        BindingOf(left) < binding)
+      break;
+    chain.push_back(left);
+  }
+  TSQLExpressionOperatorBinary* first = chain.back();
+  const int binding = OperatorBinding(first->OperatorText());
+  PrintOperand(first->Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    b.RequestSpace(3);
+    Print((*it)->Operator(), b, f);
+    b.RequestSpace(2);
+    PrintOperand((*it)->RightOperand(), OperatorBinding((*it)->OperatorText()) + 1, b, f);
+  }
 }
 
 // --- Comparison with a set ---

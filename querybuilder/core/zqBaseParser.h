@@ -106,6 +106,11 @@ public:
   std::vector<int> KeptDecisions() const;
   // Index of the first token no way point could take.
   int GetFarthestTokenIndex() const { return FarthestPosition + 1; }
+  // Tree building: an operator chain is a tree as deep as it is long, so a chain of more
+  // than kMaxDepth operators raises the nesting limit.
+  void CheckChainLength(int operators) {
+    if (operators > kMaxDepth) DepthExceeded();
+  }
 
   TzqBaseSQLContext* SQLContext;
   TzqBaseScanner* Scanner;

@@ -97,7 +97,11 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
     throw EzqSQLError(message, &scanner->GetToken(parser->GetFarthestTokenIndex()));
   }
   int root = parser->Replay(entry);
-  return parser->BuildEntry(entry, root);
+  try {
+    return parser->BuildEntry(entry, root);
+  } catch (const EzqParseLimit& e) {
+    throw EzqSQLError::CreateAt(message, e.what(), scanner->GetToken(e.TokenIndex));
+  }
 }
 
 std::unique_ptr<TSQLSelectStatement> TzqBaseSQLContext::ParseSelectStatement(const std::string& text) {

@@ -580,7 +580,8 @@ class TzqSQLTreeBuilder {
   U<TSQLExpressionItem> binary_chain(int n, int operandProduction, bool additive) {
     R r(FP, n);
     U<TSQLExpressionItem> e = additive ? term(r.Child(operandProduction)) : factor(r.Child(operandProduction));
-    while (r.Decision()) {
+    for (int count = 1; r.Decision(); ++count) {
+      FP.CheckChainLength(count);
       r.Decision();
       auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       U<TSQLExpressionItem> right = additive ? term(r.Child(operandProduction)) : factor(r.Child(operandProduction));

@@ -216,7 +216,9 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
                           repeat(")", 2000),
        deep},
       {"in_list_20000", "select * from t where a in (0" + repeat(", 1", 20000) + ")", ""},
-      {"sum_50000", "select a" + repeat(" + a", 50000) + " from t", ""},
+      {"sum_1000", "select a" + repeat(" + a", 1000) + " * b" + repeat(" * b", 999) + " from t", ""},
+      {"sum_1001", "select a" + repeat(" + a", 1001) + " from t", deep},
+      {"product_50000", "select * from t where a = b" + repeat(" * b", 50000), deep},
       {"in_list_200000", "select * from t where a in (0" + repeat(",1", 200000) + ")", wide},
   };
   TzqUniversalSyntaxProvider universal;
@@ -230,7 +232,10 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
       try {
         auto st = ctx.ParseSelectStatement(c.text);
         EXPECT_TRUE(c.limit.empty());
-        EXPECT_TRUE(st);
+        ASSERT_TRUE(st);
+        // The tree prints, copies and binds at any length.
+        const std::string printed = TastNode::BuildSQLText(st.get(), ctx.SQLBuilder());
+        EXPECT_EQ(TastNode::BuildSQLText(st->Clone().get(), ctx.SQLBuilder()), printed);
       } catch (const EzqSQLError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n " + c.limit, 0), 0u) << e.what();
         EXPECT_FALSE(c.limit.empty());
