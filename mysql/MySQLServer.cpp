@@ -169,9 +169,7 @@ void TMyVariables::Refresh() {
   auto* host = dynamic_cast<TMyHost*>(Host());
   if (!host || !host->GetConnected()) return;
   Clear();
-  THostQueryRecord rec;
-  OpenHostQuery(host, "", rec);
-  try {
+  WithHostQuery(host, "", [&](THostQueryRecord& rec) {
     const char* statements[] = {"SHOW VARIABLES;", "SHOW STATUS;"};
     for (uint8_t status = 0; status < 2; ++status) {
       rec.Query->SQL = statements[status];
@@ -184,14 +182,7 @@ void TMyVariables::Refresh() {
       }
       rec.Query->Close();
     }
-  } catch (...) {
-    try {
-      CloseHostQuery(host, rec);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseHostQuery(host, rec);
+  });
 }
 
 void TMyProcess::Assign(const TPersistent& source) {
@@ -219,10 +210,8 @@ void TMyProcesses::Refresh() {
   auto* host = dynamic_cast<TMyHost*>(Host());
   if (!host || !host->GetConnected()) return;
   Clear();
-  THostQueryRecord rec;
   const std::string sql = host->GetServerVersion() < 32307 ? "SHOW PROCESSLIST;" : "SHOW FULL PROCESSLIST;";
-  OpenHostQuery(host, sql, rec);
-  try {
+  WithHostQuery(host, sql, [&](THostQueryRecord& rec) {
     for (TMyQuery& q = *rec.Query; !q.Eof(); q.Next()) {
       auto* p = static_cast<TMyProcess*>(Add());
       p->Id = ToInt(FieldText(q, "Id"), "Id");
@@ -234,14 +223,7 @@ void TMyProcesses::Refresh() {
       p->State = FieldText(q, "State");
       p->Info = StringReplace(FieldText(q, "Info"), "\n", " ");
     }
-  } catch (...) {
-    try {
-      CloseHostQuery(host, rec);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseHostQuery(host, rec);
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -264,6 +246,22 @@ bool OpenHostQuery(TMyHost* host, const std::string& sql, THostQueryRecord& reco
   if (sql.empty()) return false;
   record.Query->Open();
   return !record.Query->Eof();
+}
+
+void WithHostQuery(TMyHost* host, const std::string& sql, const std::function<void(THostQueryRecord&)>& body) {
+  THostQueryRecord rec;
+  OpenHostQuery(host, sql, rec);
+  try {
+    body(rec);
+  } catch (...) {
+    // The body's error is the one to report; a failing close must not hide it.
+    try {
+      CloseHostQuery(host, rec);
+    } catch (...) {
+    }
+    throw;
+  }
+  CloseHostQuery(host, rec);
 }
 
 void CloseHostQuery(TMyHost* host, THostQueryRecord& record) {
@@ -416,18 +414,9 @@ void TMyHost::Refresh() {
 
 void TMyHost::ExecuteSQL(const std::string& text, const std::vector<std::string>& secrets) {
   if (!GetConnected()) return;
-  THostQueryRecord rec;
-  OpenHostQuery(this, "", rec);
-  try {
+  WithHostQuery(this, "", [&](THostQueryRecord&) {
     FConnection->ExecSQL(text, secrets);
-  } catch (...) {
-    try {
-      CloseHostQuery(this, rec);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseHostQuery(this, rec);
+  });
 }
 
 void TMyHost::CreateDatabase(const std::string& name, const std::string& charset, const std::string& collation) {
@@ -452,18 +441,9 @@ void TMyHost::GetDatabaseNames(TStringList& list) {
   const bool connected = !GetConnected();
   if (connected) Connect();
   try {
-    THostQueryRecord rec;
-    OpenHostQuery(this, "SHOW DATABASES;", rec);
-    try {
+    WithHostQuery(this, "SHOW DATABASES;", [&](THostQueryRecord& rec) {
       for (TMyQuery& q = *rec.Query; !q.Eof(); q.Next()) list.Add(q.Fields(0).AsString());
-    } catch (...) {
-      try {
-        CloseHostQuery(this, rec);
-      } catch (...) {
-      }
-      throw;
-    }
-    CloseHostQuery(this, rec);
+    });
   } catch (...) {
     if (connected) Disconnect();
     throw;
@@ -548,9 +528,7 @@ void TMyUsers::Load() {
       {"mysql.columns_priv", "User, Host, Db, Table_name, Column_name", &TMyGrants::ReadColumnRow},
   };
   if (v > 50002) steps.push_back({"mysql.procs_priv", "User, Host, Db, Routine_name", &TMyGrants::ReadRoutineRow});
-  THostQueryRecord rec;
-  OpenHostQuery(host, "", rec);
-  try {
+  WithHostQuery(host, "", [&](THostQueryRecord& rec) {
     for (const Step& s : steps) {
       rec.Query->SQL = Format("SELECT * FROM %s %s;", s.Table, std::string("ORDER BY ") + s.Order);
       rec.Query->Open();
@@ -567,14 +545,7 @@ void TMyUsers::Load() {
       }
       rec.Query->Close();
     }
-  } catch (...) {
-    try {
-      CloseHostQuery(host, rec);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseHostQuery(host, rec);
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -724,23 +695,14 @@ void TMyGrants::Load() {
                             "pp1.Db, pp1.Routine_name",
                             n, h),
                      &TMyGrants::ReadRoutineRow});
-  THostQueryRecord rec;
-  OpenHostQuery(host, "", rec);
-  try {
+  WithHostQuery(host, "", [&](THostQueryRecord& rec) {
     for (const Step& s : steps) {
       rec.Query->SQL = s.Sql;
       rec.Query->Open();
       for (TMyQuery& q = *rec.Query; !q.Eof(); q.Next()) (this->*s.Reader)(q, v);
       rec.Query->Close();
     }
-  } catch (...) {
-    try {
-      CloseHostQuery(host, rec);
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseHostQuery(host, rec);
+  });
 }
 
 void TMyGrants::DoApply() {

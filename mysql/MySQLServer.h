@@ -6,6 +6,7 @@
 // one thread; the statements that carry passwords are never logged and their errors
 // mask the password.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -157,6 +158,8 @@ struct THostQueryRecord {
 // query only for a non-empty text; true when it has a row.
 bool OpenHostQuery(TMyHost* host, const std::string& sql, THostQueryRecord& record);
 void CloseHostQuery(TMyHost* host, THostQueryRecord& record);
+// Opens a host query, runs body on it and closes it, also when body raises.
+void WithHostQuery(TMyHost* host, const std::string& sql, const std::function<void(THostQueryRecord&)>& body);
 
 // The server connection of the MySQL model. Owned by its creator; one thread.
 class TMyHost : public THost, public ISSHTunnelSettings, public IHttpTunnelSettings {
