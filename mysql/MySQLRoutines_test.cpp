@@ -4,6 +4,7 @@
 
 #include "MySQLDatabase.h"
 #include "MySQLTables.h"
+#include "MySQLTestSupport.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
@@ -41,32 +42,7 @@ TEST(MySQLRoutineTexts, AccessDenied) {
   EXPECT_FALSE(IsAccessDeniedError(nullptr, "Table 'mysql.proc' doesn't exist", "proc"));
 }
 
-class MySQLRoutinesServer : public ::testing::Test {
-protected:
-  void SetUp() override {
-    auto m = testenv::MariaDb();
-    if (!m) {
-      if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
-      GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
-    }
-    M = *m;
-  }
-  std::unique_ptr<TMyCatalogDatabase> Open(const std::string& name) {
-    auto db = std::make_unique<TMyCatalogDatabase>();
-    db->SetHost(M.Host);
-    db->SetPort(std::to_string(M.Port));
-    db->SetLogin(M.User);
-    db->SetPassword(M.Password);
-    EXPECT_TRUE(db->Connect());
-    db->ExecSQL("DROP DATABASE IF EXISTS " + QuoteMyName(name, db.get()));
-    db->ExecSQL("CREATE DATABASE " + QuoteMyName(name, db.get()));
-    db->Disconnect();
-    db->SetName(name);
-    EXPECT_TRUE(db->Connect());
-    return db;
-  }
-  testenv::MariaDbSettings M;
-};
+using MySQLRoutinesServer = TMySQLServerTest<TMyCatalogDatabase>;
 
 std::vector<std::string> Names(const TMyDepList& list) {
   std::vector<std::string> out;

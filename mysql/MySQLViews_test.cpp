@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MySQLTestSupport.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
@@ -32,32 +33,7 @@ TEST(MySQLItemTexts, ViewTextCleanUp) {
             "    a > 1 \r\n  group by \r\n    a \r\n  order by \r\n    x");
 }
 
-class MySQLViewsServer : public ::testing::Test {
-protected:
-  void SetUp() override {
-    auto m = testenv::MariaDb();
-    if (!m) {
-      if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
-      GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
-    }
-    M = *m;
-  }
-  std::unique_ptr<TMyDatabase> Open(const std::string& name) {
-    auto db = std::make_unique<TMyDatabase>();
-    db->SetHost(M.Host);
-    db->SetPort(std::to_string(M.Port));
-    db->SetLogin(M.User);
-    db->SetPassword(M.Password);
-    EXPECT_TRUE(db->Connect());
-    db->ExecSQL("DROP DATABASE IF EXISTS " + QuoteMyName(name, db.get()));
-    db->ExecSQL("CREATE DATABASE " + QuoteMyName(name, db.get()));
-    db->Disconnect();
-    db->SetName(name);
-    EXPECT_TRUE(db->Connect());
-    return db;
-  }
-  testenv::MariaDbSettings M;
-};
+using MySQLViewsServer = TMySQLServerTest<TMyDatabase>;
 
 TEST_F(MySQLViewsServer, ViewsReadBackAndRecreated) {
   auto db = Open("tv_mydef_views");
