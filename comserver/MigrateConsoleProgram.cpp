@@ -2,17 +2,16 @@
 
 #include <functional>
 
-#include "AccessMeta.h"
 #include "BaseAppConsts.h"
 #include "BaseEngine.h"
 #include "BaseImportEngine.h"
 #include "BaseMeta.h"
 #include "BaseMetaDatabase.h"
+#include "CoreMeta.h"
 #include "DateTime.h"
 #include "LogFunx.h"
-#include "ODBCMeta.h"
-#include "OleDbMeta.h"
 #include "ProfileClasses.h"
+#include "SourceDatabases.h"
 #include "TextFunx.h"
 
 namespace {
@@ -75,32 +74,7 @@ void TMigrateConsoleProgram::WriteConsoleText(const std::string& text) {
 }
 
 std::unique_ptr<TCoreDatabase> TMigrateConsoleProgram::CreateSourceDatabase(const TSourceConnectionInfo& info) {
-  std::unique_ptr<TCoreDatabase> database;
-  switch (info.GetConnectionKind()) {
-    case TSourceConnectionKind::sckODBC:
-    case TSourceConnectionKind::sckODBCFileDSN: {
-      auto odbc = std::make_unique<TODBCDatabase>();
-      odbc->UseFileDSN = info.GetConnectionKind() == TSourceConnectionKind::sckODBCFileDSN;
-      if (info.SpecAuth) {
-        odbc->Login = info.AccessUser;
-        odbc->Password = info.AccessPwd;
-      }
-      database = std::move(odbc);
-      break;
-    }
-    case TSourceConnectionKind::sckOLEDB:
-      database = std::make_unique<TOleDbDatabase>();
-      break;
-    case TSourceConnectionKind::sckMSAccess:
-      database = std::make_unique<TAccessDatabase>();
-      database->Login = info.AccessUser;
-      database->Password = info.AccessPwd;
-      break;
-  }
-  database->SetName(info.DBName);
-  database->ConnectionTimeout = info.ConnectTimeout;
-  database->CommandTimeout = info.CommandTimeout;
-  return database;
+  return ::CreateSourceDatabase(info);
 }
 
 void TMigrateConsoleProgram::AssignDestination(TMetaDatabase& dest, const TDestConnectionInfo& info) {

@@ -86,6 +86,10 @@ bool TODBCDatabase::UsesSqliteDriver() const {
   return LowerCase(driver).find("sqlite") != std::string::npos;
 }
 
+bool TODBCDatabase::IsSqlite() const {
+  return SameText(FDatasourceDef.DBMSName, "SQLite");
+}
+
 TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
   const std::string n = UpperCase(dbmsName);
   static const std::pair<const char*, TServerKind> words[] = {

@@ -93,6 +93,8 @@ public:
   std::string BuildConnectionString() const;
   // The data source or driver string names the SQLite driver.
   bool UsesSqliteDriver() const;
+  // The connected driver reports SQLite as its DBMS.
+  bool IsSqlite() const;
 
   // The server kind of a DBMS name (upper-cased and searched in a fixed order).
   static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);

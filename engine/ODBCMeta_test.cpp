@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ODBCFunc.h"
 #include "OdbcTestSupport.h"
 #include "TextUtils.h"
@@ -112,9 +114,118 @@ TEST_F(SqliteSource, ReadsTablesFieldsIndexesAndForeignKeys) {
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->Unique);
 
-  // SQLite names no foreign key (FK_NAME is NULL): such a driver yields none.
+  // SQLite names no foreign key (FK_NAME is NULL): the key is read and named as MySQL would.
   child->ForeignKeys().Refresh();
-  EXPECT_EQ(child->ForeignKeys().Count(), 0);
+  ASSERT_EQ(child->ForeignKeys().Count(), 1);
+  EXPECT_EQ(child->ForeignKeys()[0]->Name, "child_ibfk_1");
+  EXPECT_EQ(child->ForeignKeys()[0]->ForeignTableName, "A_B");
+  EXPECT_EQ(child->ForeignKeys()[0]->DeleteAction, TForeignKeyAction::fkaCascade);
+}
+
+// SQLite's driver passes the declaration on as TYPE_NAME but misreads it; the declared type
+// decides precision, scale, UNSIGNED and AUTOINCREMENT.
+TEST_F(SqliteSource, DeclaredTypesKeepPrecisionScaleUnsignedAndAutoIncrement) {
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec(
+        "CREATE TABLE typed (id INTEGER PRIMARY KEY AUTOINCREMENT, price DECIMAL(5,2), total NUMERIC(10,2), "
+        "whole DECIMAL(12), qty INTEGER UNSIGNED, big BIGINT UNSIGNED, huge unsigned big int, "
+        "small smallint unsigned, d DOUBLE, label VARCHAR(50) DEFAULT 'AUTOINCREMENT', y YEAR, e ENUM, u)");
+    c.Exec("CREATE TABLE \"plain key\" (\"the id\" INTEGER PRIMARY KEY /* AUTOINCREMENT */, n INT)");
+    c.Exec("CREATE TABLE [quoted] ([my id] INTEGER PRIMARY KEY AUTOINCREMENT, n INT)");
+  }
+  using S = TSQLFieldType;
+  struct Case {
+    const char* name;
+    S type;
+    int64_t size, precision;
+    bool isUnsigned, autoIncrement;
+  } cases[] = {
+      {"id", S::sqlftInteger, 9, 0, false, true},      {"price", S::sqlftDecimal, 5, 2, false, false},
+      {"total", S::sqlftNumeric, 10, 2, false, false}, {"whole", S::sqlftDecimal, 12, 0, false, false},
+      {"qty", S::sqlftInteger, 9, 0, true, false},     {"big", S::sqlftBigint, 19, 0, true, false},
+      {"huge", S::sqlftBigint, 0, 0, true, false},     {"small", S::sqlftSmallint, 5, 0, true, false},
+      {"d", S::sqlftDouble, 0, 0, false, false},       {"label", S::sqlftVarchar, 50, 0, false, false},
+      {"y", S::sqlftVarchar, 0, 0, false, false},  // a text of unknown length
+      {"e", S::sqlftVarchar, 0, 0, false, false},      {"u", S::sqlftVarchar, 0, 0, false, false},
+  };
+  ASSERT_TRUE(db.Connect());
+  db.Tables().Refresh();
+  TCoreTable* t = db.Tables().Find("typed");
+  ASSERT_NE(t, nullptr);
+  t->Fields().Refresh();
+  ASSERT_EQ(t->Fields().Count(), int(std::size(cases)));
+  for (int i = 0; i < t->Fields().Count(); ++i) {
+    const TCoreField* f = t->Fields()[i];
+    const Case& c = cases[i];
+    ASSERT_EQ(f->Name, c.name);
+    EXPECT_EQ(f->FieldType, c.type) << c.name << " " << f->TypeName;
+    EXPECT_EQ(f->Size, c.size) << c.name;
+    EXPECT_EQ(f->Precision, c.precision) << c.name;
+    EXPECT_EQ(f->Unsigned, c.isUnsigned) << c.name;
+    EXPECT_EQ(f->AutoIncrement, c.autoIncrement) << c.name;
+  }
+  // A word in a comment or a string is no AUTOINCREMENT; quoted names are found.
+  TCoreTable* plain = db.Tables().Find("plain key");
+  ASSERT_NE(plain, nullptr);
+  plain->Fields().Refresh();
+  EXPECT_FALSE(plain->Fields()[0]->AutoIncrement);
+  TCoreTable* quoted = db.Tables().Find("quoted");
+  ASSERT_NE(quoted, nullptr);
+  quoted->Fields().Refresh();
+  EXPECT_TRUE(quoted->Fields()[0]->AutoIncrement);
+  EXPECT_FALSE(quoted->Fields()[1]->AutoIncrement);
+}
+
+TEST_F(SqliteSource, UnnamedForeignKeysAreToldApartAndNamed) {
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE p (id INTEGER PRIMARY KEY, a INT, b INT, UNIQUE (a, b))");
+    c.Exec(
+        "CREATE TABLE c (x INT REFERENCES p, y INT, z INT, w INT REFERENCES p(id) ON UPDATE CASCADE, "
+        "FOREIGN KEY (y, z) REFERENCES p(a, b) ON DELETE SET NULL)");
+  }
+  ASSERT_TRUE(db.Connect());
+  db.Tables().Refresh();
+  TCoreTable* c = db.Tables().Find("c");
+  ASSERT_NE(c, nullptr);
+  c->ForeignKeys().Refresh();
+  // Three keys to the same table, one of them over two columns, one naming no column.
+  std::vector<std::string> got;
+  for (int i = 0; i < c->ForeignKeys().Count(); ++i) {
+    const TCoreForeignKey* k = c->ForeignKeys()[i];
+    got.push_back(k->Name + ":" + k->KeyColumns.CommaText() + "->" + k->ForeignTableName + "(" +
+                  k->ForeignKeyColumns.CommaText() + ")");
+  }
+  std::sort(got.begin(), got.end(),
+            [](const std::string& a, const std::string& b) { return a.substr(a.find(':')) < b.substr(b.find(':')); });
+  ASSERT_EQ(got.size(), 3u) << JoinStrings(got, " ");
+  EXPECT_EQ(got[0].substr(got[0].find(':')), ":w->p(id)");
+  EXPECT_EQ(got[1].substr(got[1].find(':')), ":x->p(id)") << "the referenced table's primary key";
+  EXPECT_EQ(got[2].substr(got[2].find(':')), ":y,z->p(a,b)");
+  std::vector<std::string> names;
+  for (const std::string& g : got) names.push_back(g.substr(0, g.find(':')));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"c_ibfk_1", "c_ibfk_2", "c_ibfk_3"}));
+}
+
+TEST_F(SqliteSource, SqliteBookkeepingTablesAreSystemObjects) {
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE counted (id INTEGER PRIMARY KEY AUTOINCREMENT)");
+    c.Exec("INSERT INTO counted DEFAULT VALUES");
+    c.Exec("ANALYZE");
+  }
+  ASSERT_TRUE(db.Connect());
+  db.Tables().Refresh();
+  EXPECT_NE(db.Tables().Find("counted"), nullptr);
+  EXPECT_EQ(db.Tables().Find("sqlite_sequence"), nullptr);
+  EXPECT_EQ(db.Tables().Find("sqlite_stat1"), nullptr);
+  db.ShowSystemObjects = true;
+  db.Tables().Refresh();
+  ASSERT_NE(db.Tables().Find("sqlite_sequence"), nullptr);
+  EXPECT_TRUE(db.Tables().Find("sqlite_sequence")->System);
+  EXPECT_FALSE(db.Tables().Find("counted")->System);
 }
 
 TEST_F(SqliteSource, QueriesAndExecuteOnly) {

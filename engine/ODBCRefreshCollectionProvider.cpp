@@ -2,6 +2,10 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "ODBCMeta.h"
 #include "OdbcApi.h"
 #include "TextUtils.h"
@@ -96,6 +100,12 @@ struct WArg {
   bool Null;
 };
 
+// SQLite keeps its own bookkeeping in tables named "sqlite_..." (sqlite_sequence, sqlite_stat1)
+// and reserves the prefix; its driver lists them as plain tables.
+bool IsSqliteSystemTable(const TODBCDatabase& db, const std::string& name) {
+  return db.IsSqlite() && StartsText("sqlite_", name);
+}
+
 void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collection, const char* type) {
   auto* db = dynamic_cast<TODBCDatabase*>(&database);
   if (!db) return;
@@ -111,15 +121,198 @@ void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collectio
     if (!db->ShowSystemObjects && db->IsSystemSchema(schema)) continue;
     const auto tableType = st.Text(4);
     const auto remarks = st.Text(5);
+    const bool sqliteSystem = IsSqliteSystemTable(*db, tableName);
+    if (sqliteSystem && !db->ShowSystemObjects) continue;
     TCoreNamedItem* item = collection.Add();
     item->Name = tableName;
     item->NameSpace = schema;
-    item->System = tableType && *tableType == "SYSTEM TABLE";
+    item->System = (tableType && *tableType == "SYSTEM TABLE") || sqliteSystem;
     if (remarks) item->Comment = *remarks;
   }
 }
 
+// What a declared type name such as "DECIMAL(5,2)", "INTEGER UNSIGNED" or "unsigned big
+// int" says when it names a numeric SQL type. Drivers of typeless databases (SQLite) pass the
+// declaration on as TYPE_NAME but misread it: DECIMAL(5,2) as a text of size 2, NUMERIC(10,2)
+// as a double, UNSIGNED dropped.
+struct TDeclaredType {
+  TSQLFieldType Type = TSQLFieldType::sqlftUnknown;
+  std::vector<int64_t> Args;  // the numbers in brackets
+  bool Unsigned = false;
+};
+
+std::optional<TDeclaredType> ParseDeclaredType(const std::string& typeName) {
+  std::vector<std::string> words;
+  TDeclaredType d;
+  bool bracketsSeen = false;
+  for (size_t i = 0; i < typeName.size();) {
+    const unsigned char c = static_cast<unsigned char>(typeName[i]);
+    if (c <= ' ') {
+      ++i;
+    } else if (std::isalpha(c) || c == '_') {
+      size_t k = i;
+      while (k < typeName.size() && (std::isalnum(static_cast<unsigned char>(typeName[k])) || typeName[k] == '_')) ++k;
+      words.push_back(UpperCase(typeName.substr(i, k - i)));
+      i = k;
+    } else if (c == '(' && !bracketsSeen) {
+      bracketsSeen = true;
+      const size_t close = typeName.find(')', i);
+      if (close == std::string::npos) return std::nullopt;
+      for (const std::string& part : SplitString(typeName.substr(i + 1, close - i - 1), ',')) {
+        const std::string n = Trim(part);
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        d.Args.push_back(std::stoll(n));
+      }
+      i = close + 1;
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::string base;
+  for (const std::string& w : words) {
+    if (w == "UNSIGNED")
+      d.Unsigned = true;
+    else if (w != "SIGNED" && w != "ZEROFILL")
+      base += (base.empty() ? "" : " ") + w;
+  }
+  using S = TSQLFieldType;
+  static const std::pair<const char*, S> names[] = {{"DECIMAL", S::sqlftDecimal},
+                                                    {"DEC", S::sqlftDecimal},
+                                                    {"FIXED", S::sqlftDecimal},
+                                                    {"NUMERIC", S::sqlftNumeric},
+                                                    {"NUMBER", S::sqlftNumeric},
+                                                    {"TINYINT", S::sqlftTinyint},
+                                                    {"SMALLINT", S::sqlftSmallint},
+                                                    {"INT2", S::sqlftSmallint},
+                                                    {"MEDIUMINT", S::sqlftInteger},
+                                                    {"INT", S::sqlftInteger},
+                                                    {"INTEGER", S::sqlftInteger},
+                                                    {"INT4", S::sqlftInteger},
+                                                    {"BIGINT", S::sqlftBigint},
+                                                    {"BIG INT", S::sqlftBigint},
+                                                    {"INT8", S::sqlftBigint},
+                                                    {"FLOAT", S::sqlftFloat},
+                                                    {"REAL", S::sqlftReal},
+                                                    {"DOUBLE", S::sqlftDouble},
+                                                    {"DOUBLE PRECISION", S::sqlftDouble}};
+  for (const auto& [name, type] : names)
+    if (base == name) {
+      d.Type = type;
+      return d;
+    }
+  return std::nullopt;
+}
+
+bool IsTextFieldType(TSQLFieldType t) {
+  using S = TSQLFieldType;
+  return t == S::sqlftUnknown || t == S::sqlftChar || t == S::sqlftVarchar || t == S::sqlftLongvarchar ||
+         t == S::sqlftWChar || t == S::sqlftWVarchar || t == S::sqlftWLongvarchar;
+}
+
+// Takes from a numeric declared type what the driver's answer lost: the precision and scale
+// of a decimal, the integer type of a column the driver reports as text, and UNSIGNED.
+void ApplyDeclaredType(TCoreField& f) {
+  const std::optional<TDeclaredType> d = ParseDeclaredType(f.TypeName);
+  if (!d) return;
+  using S = TSQLFieldType;
+  if ((d->Type == S::sqlftDecimal || d->Type == S::sqlftNumeric) && !d->Args.empty() && d->Args.size() <= 2) {
+    f.FieldType = d->Type;
+    f.Size = d->Args[0];
+    f.Precision = d->Args.size() == 2 ? d->Args[1] : 0;
+  } else if (IsIntegerFieldType(d->Type) && IsTextFieldType(f.FieldType)) {
+    f.FieldType = d->Type;
+    f.Size = 0;
+  }
+  if (d->Unsigned) f.Unsigned = true;
+}
+
+// The column that a SQLite CREATE TABLE text declares AUTOINCREMENT (only an INTEGER PRIMARY
+// KEY column can be); empty when none. Quoted names, strings and comments are skipped.
+std::string SqliteAutoIncrementColumnOf(const std::string& sql) {
+  int depth = 0;
+  bool definitionStarts = false;
+  std::string column;
+  const size_t n = sql.size();
+  for (size_t i = 0; i < n;) {
+    const char c = sql[i];
+    const char next = i + 1 < n ? sql[i + 1] : '\0';
+    if (static_cast<unsigned char>(c) <= ' ') {
+      ++i;
+      continue;
+    }
+    if (c == '-' && next == '-') {
+      const size_t end = sql.find('\n', i);
+      i = end == std::string::npos ? n : end + 1;
+      continue;
+    }
+    if (c == '/' && next == '*') {
+      const size_t end = sql.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 2;
+      continue;
+    }
+    std::string token;
+    bool quoted = false;
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      quoted = true;
+      size_t k = i + 1;
+      for (; k < n; ++k) {
+        if (sql[k] != close) {
+          token += sql[k];
+        } else if (close != ']' && k + 1 < n && sql[k + 1] == close) {
+          token += close;
+          ++k;
+        } else {
+          break;
+        }
+      }
+      i = k + 1;
+      if (c == '\'') {  // a string is never a name
+        definitionStarts = false;
+        continue;
+      }
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80) {
+      size_t k = i;
+      while (k < n && (std::isalnum(static_cast<unsigned char>(sql[k])) || sql[k] == '_' || sql[k] == '$' ||
+                       static_cast<unsigned char>(sql[k]) >= 0x80))
+        ++k;
+      token = sql.substr(i, k - i);
+      i = k;
+    } else {
+      if (c == '(' && ++depth == 1) definitionStarts = true;
+      if (c == ')') --depth;
+      if (c == ',' && depth == 1) definitionStarts = true;
+      ++i;
+      continue;
+    }
+    if (depth != 1) continue;
+    if (definitionStarts) {
+      column = token;
+      definitionStarts = false;
+    } else if (!quoted && SameText(token, "AUTOINCREMENT")) {
+      return column;
+    }
+  }
+  return {};
+}
+
+std::string SqliteAutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  auto name = odbc::ToW(table);
+  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0, name.data(),
+                            length, &length),
+           "SQLBindParameter: ");
+  auto sql = odbc::ToW("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  if (!st.Fetch()) return {};
+  return SqliteAutoIncrementColumnOf(st.Text(1).value_or(std::string()));
+}
+
 void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields, bool namesOnly) {
+  const std::string autoIncrement = db.IsSqlite() && !namesOnly && dynamic_cast<TCoreTable*>(&owner)
+                                        ? SqliteAutoIncrementColumn(db, owner.Name)
+                                        : std::string();
   TOdbcCatalogStatement st(db);
   WArg schema(owner.NameSpace), table(owner.Name, false);
   st.Check(SQLColumnsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), table.Ptr(), table.Len(), nullptr, 0),
@@ -166,6 +359,8 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
         f->AutoIncrement = t->AutoUniqueValue;
       }
     }
+    ApplyDeclaredType(*f);
+    if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   }
@@ -211,6 +406,42 @@ TForeignKeyAction RuleOf(std::optional<int64_t> r) {
     case SQL_SET_DEFAULT: return TForeignKeyAction::fkaSetDefault;
     default: return TForeignKeyAction::fkaNoAction;
   }
+}
+
+// Names the keys read without a name as the MySQL server names unnamed ones, table name,
+// "_ibfk_" and a number from 1, passing over the names the table's keys already hold.
+void NameUnnamedKeys(TCoreForeignKeys& keys, int first, const std::string& tableName) {
+  auto taken = [&](const std::string& name) {
+    for (int i = 0; i < keys.Count(); ++i)
+      if (Utf8Lower(keys.GetItem(i)->Name) == Utf8Lower(name)) return true;
+    return false;
+  };
+  int number = 0;
+  for (int i = first; i < keys.Count(); ++i) {
+    TCoreForeignKey* key = keys.GetItem(i);
+    if (!key->Name.empty()) continue;
+    std::string name;
+    do name = tableName + "_ibfk_" + std::to_string(++number);
+    while (taken(name));
+    key->Name = name;
+  }
+}
+
+// A key that references its table's primary key without naming the columns (SQLite's
+// "REFERENCES parent") comes without PKCOLUMN_NAME: the referenced table's primary key
+// supplies them.
+void CompleteReferencedColumns(TODBCDatabase& db, TCoreForeignKey& key) {
+  if (key.ForeignKeyColumns.Count() > 0 || key.KeyColumns.Count() == 0 || key.ForeignTableName.empty()) return;
+  TOdbcCatalogStatement st(db);
+  WArg schema(key.ForeignTableSchema), name(key.ForeignTableName, false);
+  st.Check(SQLPrimaryKeysW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), name.Ptr(), name.Len()),
+           "SQLPrimaryKeys: ");
+  std::vector<std::pair<int64_t, std::string>> columns;
+  while (st.Fetch())
+    if (auto column = st.Text(4)) columns.emplace_back(st.Int(5).value_or(0), db.UnquoteName(*column));
+  std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (int(columns.size()) != key.KeyColumns.Count()) return;
+  for (const auto& column : columns) key.ForeignKeyColumns.Add(column.second);
 }
 
 }  // namespace
@@ -327,16 +558,20 @@ void TODBCRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIte
     return v;
   };
   TCoreForeignKey* current = nullptr;
+  int64_t lastSeq = 0;
   auto addUnique = [](TStringList& list, const std::string& v) {
     for (int i = 0; i < list.Count(); ++i)
       if (Utf8Lower(list[i]) == Utf8Lower(v)) return;
     list.Add(v);
   };
+  const int first = keys->Count();
   while (st.Fetch()) {
+    // Drivers of databases whose keys have no names (SQLite) leave FK_NAME NULL: such a key
+    // is told from the next by its KEY_SEQ starting again.
     const auto fkName = st.Text(12);
-    if (!fkName) continue;
-    std::string keyName = db->UnquoteName(*fkName);
+    std::string keyName = fkName ? db->UnquoteName(*fkName) : std::string();
     if (keyName == "NULL") keyName.clear();
+    const int64_t seq = st.Int(9).value_or(0);
     const std::string refCatalog = unquote(st.Text(1));
     const std::string refSchema = unquote(st.Text(2));
     const std::string refTable = unquote(st.Text(3));
@@ -345,11 +580,13 @@ void TODBCRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIte
     const auto updateRule = st.Int(10), deleteRule = st.Int(11);
     const auto pkName = st.Text(13);
     const auto defer = deferrability ? st.Int(14) : std::nullopt;
-    const bool fresh =
-        !current || keyName != current->Name ||
-        (current->Name.empty() && keyName.empty() && !current->ForeignTableName.empty() && !refTable.empty() &&
-         (refCatalog != current->ForeignTableCatalog || refSchema != current->ForeignTableSchema ||
-          refTable != current->ForeignTableName));
+    const bool fresh = !current || keyName != current->Name ||
+                       (current->Name.empty() && keyName.empty() &&
+                        ((seq > 0 && seq <= lastSeq) ||
+                         (!current->ForeignTableName.empty() && !refTable.empty() &&
+                          (refCatalog != current->ForeignTableCatalog || refSchema != current->ForeignTableSchema ||
+                           refTable != current->ForeignTableName))));
+    lastSeq = seq;
     if (fresh) {
       current = keys->Add();
       current->Name = keyName;
@@ -372,4 +609,7 @@ void TODBCRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIte
       }
     }
   }
+  NameUnnamedKeys(*keys, first, table->Name);
+  if (!namesOnly)
+    for (int i = first; i < keys->Count(); ++i) CompleteReferencedColumns(*db, *keys->GetItem(i));
 }

@@ -52,6 +52,173 @@ int32_t FreshId() {
   return static_cast<int32_t>(NewCoreItemId());
 }
 
+// ---- row sizes ----
+// The server refuses a table whose row, BLOB and TEXT columns not counted, exceeds 65535
+// bytes (every engine), and InnoDB with its 16 KB pages one whose row may not fit in half
+// a page (8126 bytes) with the DYNAMIC row format: there a column longer than 255 bytes,
+// TEXT and BLOB included, may move off the page and keeps a 20-byte pointer and a length
+// byte in the row.
+constexpr int64_t kMaxServerRow = 65535;
+constexpr int64_t kMaxInnoDBRow = 8126;
+constexpr int64_t kInnoDBRowOverhead = 5 + 6 + 6 + 7;  // header, row id, transaction id, roll pointer
+constexpr int64_t kInnoDBOffPageColumn = 21;
+
+// The most bytes one character of a character set takes; 4 (utf8mb4) for one not known.
+int MaxCharBytes(const std::string& charset) {
+  static const char* const single[] = {"dec8",     "cp850",  "hp8",     "koi8r",   "latin1",   "latin2", "swe7",
+                                       "ascii",    "hebrew", "tis620",  "koi8u",   "greek",    "cp1250", "latin5",
+                                       "armscii8", "cp866",  "keybcs2", "macce",   "macroman", "cp852",  "latin7",
+                                       "cp1251",   "cp1256", "cp1257",  "geostd8", "binary"};
+  for (const char* c : single)
+    if (SameText(charset, c)) return 1;
+  static const std::pair<const char*, int> multi[] = {{"ucs2", 2},    {"big5", 2},  {"gbk", 2},    {"sjis", 2},
+                                                      {"cp932", 2},   {"euckr", 2}, {"gb2312", 2}, {"ujis", 3},
+                                                      {"eucjpms", 3}, {"utf8", 3},  {"utf8mb3", 3}};
+  for (const auto& [name, bytes] : multi)
+    if (SameText(charset, name)) return bytes;
+  return 4;
+}
+
+std::string CharsetOfCollation(const std::string& collation) {
+  return collation.substr(0, collation.find('_'));
+}
+
+bool IsVariableText(T t) {
+  return t == T::myftVarChar || t == T::myftVarBinary;
+}
+
+bool IsFixedText(T t) {
+  return t == T::myftChar || t == T::myftBinary;
+}
+
+// Bytes of a DECIMAL of that many digits: four per nine digits, fewer for the rest.
+int64_t DecimalBytes(int64_t precision, int64_t scale) {
+  static const int rest[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+  auto part = [](int64_t digits) { return digits / 9 * 4 + rest[digits % 9]; };
+  if (precision <= 0) precision = 10;
+  scale = std::clamp<int64_t>(scale, 0, precision);
+  return part(precision - scale) + part(scale);
+}
+
+class TRowSize {
+ public:
+  TRowSize(const TMyTable& table, const std::string& defaultCharset) : FTable(table), FDefaultCharset(defaultCharset) {}
+
+  // The most bytes the column's value takes in the row (its length bytes not counted).
+  int64_t MaxBytes(const TMyField& f) const {
+    const int64_t size = std::max<int64_t>(f.Size(), 0);
+    switch (f.FieldType()) {
+      case T::myftChar:
+      case T::myftVarChar:
+        return size * CharBytes(f);
+      case T::myftBinary:
+      case T::myftVarBinary:
+        return size;
+      default:
+        return 0;
+    }
+  }
+  int64_t ServerBytes() const {
+    int64_t total = 1, nullable = 0;
+    for (int i = 0; i < FTable.MyFields().Count(); ++i) {
+      const TMyField& f = *FTable.MyFields().GetItem(i);
+      if (!f.Flags().Has(F::myffNotNull)) ++nullable;
+      const T t = f.FieldType();
+      if (IsVariableText(t))
+        total += MaxBytes(f) + (MaxBytes(f) > 255 ? 2 : 1);
+      else if (IsFixedText(t))
+        total += MaxBytes(f);
+      else
+        total += FixedBytes(f);
+    }
+    return total + (nullable + 7) / 8;
+  }
+  int64_t InnoDBBytes() const {
+    int64_t total = kInnoDBRowOverhead, nullable = 0;
+    for (int i = 0; i < FTable.MyFields().Count(); ++i) {
+      const TMyField& f = *FTable.MyFields().GetItem(i);
+      if (!f.Flags().Has(F::myffNotNull)) ++nullable;
+      const T t = f.FieldType();
+      const bool variable = IsVariableText(t) || (t == T::myftChar && CharBytes(f) > 1);
+      if (variable)
+        total += MaxBytes(f) > 255 ? kInnoDBOffPageColumn : MaxBytes(f) + 1;
+      else if (IsFixedText(t))
+        total += MaxBytes(f);
+      else if (IsBlobOrTextType(t))
+        total += kInnoDBOffPageColumn;
+      else
+        total += FixedBytes(f);
+    }
+    return total + (nullable + 7) / 8;
+  }
+  static bool IsBlobOrTextType(T t) {
+    return IsTextType(t) || t == T::myftTinyBlob || t == T::myftBlob || t == T::myftMediumBlob ||
+           t == T::myftLongBlob || t == T::myftGeometry;
+  }
+
+ private:
+  int CharBytes(const TMyField& f) const {
+    if (!f.Collation().empty()) return MaxCharBytes(CharsetOfCollation(f.Collation()));
+    if (!FTable.Options().Collation().empty()) return MaxCharBytes(CharsetOfCollation(FTable.Options().Collation()));
+    return MaxCharBytes(FDefaultCharset);
+  }
+  // Bytes of a column of a fixed size; BLOB and TEXT count with their length and pointer.
+  static int64_t FixedBytes(const TMyField& f) {
+    switch (f.FieldType()) {
+      case T::myftTinyInt:
+      case T::myftBoolean:
+      case T::myftYear:
+        return 1;
+      case T::myftSmallInt:
+      case T::myftEnum:
+        return 2;
+      case T::myftMediumInt:
+      case T::myftDate:
+        return 3;
+      case T::myftInteger:
+      case T::myftFloat:
+        return 4;
+      case T::myftBigInt:
+      case T::myftDouble:
+      case T::myftDateTime:
+      case T::myftSet:
+        return 8;
+      case T::myftTimestamp:
+        return 7;
+      case T::myftTime:
+        return 6;
+      case T::myftDecimal:
+        return DecimalBytes(f.Size(), f.Precision());
+      case T::myftBit:
+        return (std::max<int64_t>(f.Size(), 1) + 7) / 8;
+      case T::myftTinyBlob:
+      case T::myftTinyText:
+        return 9;
+      case T::myftBlob:
+      case T::myftText:
+        return 10;
+      case T::myftMediumBlob:
+      case T::myftMediumText:
+        return 11;
+      default:
+        return 12;  // long BLOB and TEXT, geometry
+    }
+  }
+  const TMyTable& FTable;
+  const std::string& FDefaultCharset;
+};
+
+bool IsIndexed(const TMyTable& table, const std::string& column) {
+  for (int i = 0; i < table.MyIndices().Count(); ++i) {
+    const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
+    for (int k = 0; k < parts.Count(); ++k)
+      if (SameText(parts[k]->FieldName(), column)) return true;
+  }
+  for (int i = 0; i < table.ForeignKeys().Count(); ++i)
+    if (table.ForeignKeys().GetItem(i)->KeyColumns().IndexOf(column) >= 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void TMyDBConvertorOptions::Assign(const TPersistent& source) {
@@ -199,6 +366,38 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
       if (TMyField* f = table->MyFields().FindByName(primary->Parts()[k]->FieldName()))
         f->SetFlags(f->Flags().With(F::myffNotNull));
   }
+  for (int i = 0; i < tables.Count(); ++i) FitRow(*tables.GetItem(i));
+}
+
+void TMyDBConvertor::FitRow(TMyTable& table) {
+  const TRowSize size(table, MyOptions().Charset);
+  const bool innoDB = table.TableType() == TMyTableType::myttInnoDB;
+  auto tooLarge = [&] { return size.ServerBytes() > kMaxServerRow || (innoDB && size.InnoDBBytes() > kMaxInnoDBRow); };
+  if (!tooLarge()) return;
+  const int64_t serverBytes = size.ServerBytes();
+  const bool byInnoDB = innoDB && serverBytes <= kMaxServerRow;
+  table.RowFit.NeededBytes = byInnoDB ? size.InnoDBBytes() : serverBytes;
+  table.RowFit.LimitBytes = byInnoDB ? kMaxInnoDBRow : kMaxServerRow;
+  table.RowFit.Limiter = byInnoDB ? "InnoDB" : "MySQL";
+  while (tooLarge()) {
+    // The widest variable-length column that no index or key uses, the last of equals;
+    // fixed-length ones only when no variable-length one is left.
+    TMyField* widest = nullptr;
+    for (int pass = 0; pass < 2 && !widest; ++pass)
+      for (int i = 0; i < table.MyFields().Count(); ++i) {
+        TMyField* f = table.MyFields().GetItem(i);
+        const bool candidate = pass == 0 ? IsVariableText(f->FieldType()) : IsFixedText(f->FieldType());
+        if (!candidate || IsIndexed(table, f->GetName())) continue;
+        if (!widest || size.MaxBytes(*f) >= size.MaxBytes(*widest)) widest = f;
+      }
+    if (!widest) break;  // nothing left to move out of the row: the server will say so
+    const bool binary = widest->FieldType() == T::myftVarBinary || widest->FieldType() == T::myftBinary;
+    const bool medium = size.MaxBytes(*widest) > 65535;
+    widest->SetFieldType(binary ? (medium ? T::myftMediumBlob : T::myftBlob)
+                                : (medium ? T::myftMediumText : T::myftText));
+    widest->SetSize(0);
+    widest->MovedOutOfRow = true;
+  }
 }
 
 void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
@@ -295,6 +494,12 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
       f->SetFieldType(T::myftMediumBlob);
     else if (size > 255)
       f->SetFieldType(T::myftBlob);
+  }
+  // A text of unknown length (the driver says 0: SQLite's YEAR, ENUM and untyped columns)
+  // must hold any value of the source: LONGTEXT, as binary data of unknown length LONGBLOB.
+  if (f->Size() <= 0) {
+    if (f->FieldType() == T::myftChar || f->FieldType() == T::myftVarChar) f->SetFieldType(T::myftLongText);
+    if (f->FieldType() == T::myftBinary || f->FieldType() == T::myftVarBinary) f->SetFieldType(T::myftLongBlob);
   }
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
@@ -397,50 +602,57 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
   }
 }
 
+void RenameMyTable(TMyDatabase& target, TMyTable& table, const std::string& newName) {
+  const std::string oldName = table.GetName();
+  if (newName == oldName) return;
+  table.SetName(newName);
+  TMyTables& tables = target.MyTables();
+  for (int t = 0; t < tables.Count(); ++t) {
+    TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
+    for (int k = 0; k < fks.Count(); ++k) {
+      TMyForeignKey* fk = fks.GetItem(k);
+      if (fk->ForeignTableName() == oldName &&
+          (fk->ForeignDatabase().empty() || SameText(fk->ForeignDatabase(), target.GetName())))
+        fk->SetForeignTableName(newName);
+    }
+  }
+}
+
+void RenameMyColumn(TMyDatabase& target, TMyTable& table, TMyField& field, const std::string& newName) {
+  const std::string oldName = field.GetName();
+  if (newName == oldName) return;
+  field.SetName(newName);
+  for (int x = 0; x < table.MyIndices().Count(); ++x) {
+    TMyIndexParts& parts = table.MyIndices().GetItem(x)->Parts();
+    for (int p = 0; p < parts.Count(); ++p)
+      if (parts[p]->FieldName() == oldName) parts[p]->SetFieldName(newName);
+  }
+  auto rename = [&](const TStringList& list) {
+    TStringList out;
+    for (int n = 0; n < list.Count(); ++n) out.Add(list[n] == oldName ? newName : list[n]);
+    return out;
+  };
+  for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+    TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+    fk->SetKeyColumns(rename(fk->KeyColumns()));
+  }
+  TMyTables& tables = target.MyTables();
+  for (int t = 0; t < tables.Count(); ++t) {
+    TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
+    for (int k = 0; k < fks.Count(); ++k)
+      if (fks.GetItem(k)->ForeignTableName() == table.GetName())
+        fks.GetItem(k)->SetForeignKeyColumns(rename(fks.GetItem(k)->ForeignKeyColumns()));
+  }
+}
+
 void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
   TMyTables& tables = target.MyTables();
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable& table = *tables.GetItem(i);
-    const std::string oldName = table.GetName();
-    const std::string newName = GetUniqueTableName(oldName, "table");
-    if (newName != oldName) {
-      table.SetName(newName);
-      for (int t = 0; t < tables.Count(); ++t) {
-        TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
-        for (int k = 0; k < fks.Count(); ++k) {
-          TMyForeignKey* fk = fks.GetItem(k);
-          if (fk->ForeignTableName() == oldName &&
-              (fk->ForeignDatabase().empty() || SameText(fk->ForeignDatabase(), target.GetName())))
-            fk->SetForeignTableName(newName);
-        }
-      }
-    }
+    RenameMyTable(target, table, GetUniqueTableName(table.GetName(), "table"));
     for (int c = 0; c < table.MyFields().Count(); ++c) {
-      TMyField* f = table.MyFields().GetItem(c);
-      const std::string oldField = f->GetName();
-      const std::string newField = GetUniqueTableItemName(oldField, table.GetName(), c == 0, "field");
-      if (newField == oldField) continue;
-      f->SetName(newField);
-      for (int x = 0; x < table.MyIndices().Count(); ++x) {
-        TMyIndexParts& parts = table.MyIndices().GetItem(x)->Parts();
-        for (int p = 0; p < parts.Count(); ++p)
-          if (parts[p]->FieldName() == oldField) parts[p]->SetFieldName(newField);
-      }
-      auto rename = [&](const TStringList& list) {
-        TStringList out;
-        for (int n = 0; n < list.Count(); ++n) out.Add(list[n] == oldField ? newField : list[n]);
-        return out;
-      };
-      for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
-        TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
-        fk->SetKeyColumns(rename(fk->KeyColumns()));
-      }
-      for (int t = 0; t < tables.Count(); ++t) {
-        TMyForeignKeys& fks = tables.GetItem(t)->ForeignKeys();
-        for (int k = 0; k < fks.Count(); ++k)
-          if (fks.GetItem(k)->ForeignTableName() == table.GetName())
-            fks.GetItem(k)->SetForeignKeyColumns(rename(fks.GetItem(k)->ForeignKeyColumns()));
-      }
+      TMyField& f = *table.MyFields().GetItem(c);
+      RenameMyColumn(target, table, f, GetUniqueTableItemName(f.GetName(), table.GetName(), c == 0, "field"));
     }
     for (int x = 0; x < table.MyIndices().Count(); ++x) {
       TMyIndex* index = table.MyIndices().GetItem(x);
@@ -454,4 +666,18 @@ void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
       if (n != fk->GetName()) fk->SetName(n);
     }
   }
+}
+
+std::string MyRowFitNote(const TMyTable& table) {
+  std::vector<std::string> moved;
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    const TMyField* f = table.MyFields().GetItem(i);
+    if (f->MovedOutOfRow)
+      moved.push_back(QuoteMySingleIdentifier(f->GetName(), 50000, true, false) + " " + f->GetTypeName());
+  }
+  if (moved.empty() || table.RowFit.LimitBytes == 0) return {};
+  return Format(
+      "A row of this table needs up to %d bytes, more than %s holds in a row (%d); so that it fits, "
+      "these columns became TEXT or BLOB: %s",
+      int(table.RowFit.NeededBytes), table.RowFit.Limiter, int(table.RowFit.LimitBytes), JoinStrings(moved, ", "));
 }

@@ -10,6 +10,7 @@
 #include "MySQLMeta.h"
 
 class TMyDatabase;
+class TMyField;
 class TMyTable;
 
 class TMyDBConvertorOptions : public TCoreDBConvertorOptions {
@@ -60,4 +61,16 @@ class TMyDBConvertor : public TCoreDBConvertor {
   void ConvertForeignKey(TCoreForeignKey& source, TMyTable& table);
   void FixKeys(TMyDatabase& target);
   void ConvertNames(TMyDatabase& target);
+  // Turns the widest variable-length columns into TEXT (binary ones into BLOB) until the
+  // table's largest row is one the server and the table's engine accept, and notes it.
+  void FitRow(TMyTable& table);
 };
+
+// Renames a table of the target and points the foreign keys that reference it at the new name.
+void RenameMyTable(TMyDatabase& target, TMyTable& table, const std::string& newName);
+// Renames a column and, with it, the parts of the table's indexes, the table's key columns and
+// the referenced columns of every foreign key that references the table.
+void RenameMyColumn(TMyDatabase& target, TMyTable& table, TMyField& field, const std::string& newName);
+// The comment the database script writes before a table whose columns the conversion made
+// TEXT or BLOB so that its row fits; empty for any other table.
+std::string MyRowFitNote(const TMyTable& table);

@@ -89,6 +89,9 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   src.Field(t, "money", TSQLFieldType::sqlftCurrency);
   src.Field(t, "odd", TSQLFieldType::sqlftIntervalDay);
   src.Field(t, "name", TSQLFieldType::sqlftWVarchar, 40)->DefaultValue = "(N'x')";
+  // Texts whose driver reports no length.
+  src.Field(t, "anything", TSQLFieldType::sqlftVarchar, 0);
+  src.Field(t, "nanything", TSQLFieldType::sqlftWChar, 0);
   // A composite primary key that the auto-increment column is only part of.
   TCoreIndex* pk = t->Indexes().Add();
   pk->Name = "pk_orders";
@@ -143,6 +146,9 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_EQ(field("odd")->Size(), 255);
   EXPECT_EQ(field("name")->DefaultValue(), "x");
   EXPECT_TRUE(field("name")->Flags().Has(F::myffUnicode));
+  EXPECT_EQ(field("anything")->FieldType(), T::myftLongText) << "a text of unknown length holds any value";
+  EXPECT_EQ(field("nanything")->FieldType(), T::myftLongText);
+  EXPECT_TRUE(field("nanything")->Flags().Has(F::myffUnicode));
 
   // The auto-increment column takes the primary key; the old key survives renamed.
   ASSERT_NE(orders->MyIndices().FindByName("PRIMARY"), nullptr);
@@ -176,6 +182,79 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_NE(script.find("`money` DECIMAL(19,4)"), std::string::npos) << script;
   EXPECT_NE(script.find("`flag` BOOLEAN DEFAULT '1'"), std::string::npos) << script;
   EXPECT_NE(script.find("PRIMARY KEY (`id`)"), std::string::npos) << script;
+}
+
+// Tables whose largest row is more than the server or InnoDB holds: the widest columns that
+// no index uses become TEXT until the row fits, the script says so, and the server takes it.
+TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  struct Case {
+    const char* name;
+    TMyTableType engine;
+    const char* charset;
+    int columns, size;
+    int indexed;  // the first columns are in an index and stay VARCHAR
+    int moved;    // how many columns become TEXT: as few as the server needs (checked on it)
+  } cases[] = {
+      {"innodb_89x50", TMyTableType::myttInnoDB, "", 89, 50, 0, 55},
+      {"innodb_latin1_fits", TMyTableType::myttInnoDB, "latin1", 89, 50, 0, 0},
+      {"innodb_40x50_fits", TMyTableType::myttInnoDB, "", 40, 50, 0, 0},
+      {"innodb_indexed", TMyTableType::myttInnoDB, "", 60, 50, 30, 23},
+      {"myisam_400x50", TMyTableType::myttMyISAM, "", 400, 50, 0, 79},
+      {"myisam_innodb_sized_fits", TMyTableType::myttMyISAM, "", 89, 50, 0, 0},
+      {"innodb_long_columns", TMyTableType::myttInnoDB, "", 20, 1000, 0, 4},
+  };
+  auto settings = testenv::MariaDb();
+  for (const Case& c : cases) {
+    TMemorySource src(0);
+    TCoreTable* t = src.Tables().Add();
+    t->Name = c.name;
+    for (int i = 1; i <= c.columns; ++i) src.Field(t, "c" + std::to_string(i), TSQLFieldType::sqlftVarchar, c.size);
+    if (c.indexed > 0) {
+      TCoreIndex* index = t->Indexes().Add();
+      index->Name = "ix_first";
+      for (int i = 1; i <= c.indexed; i += 15) {  // indexes of up to 15 columns each
+        if (i > 1) {
+          index = t->Indexes().Add();
+          index->Name = "ix_" + std::to_string(i);
+        }
+        for (int k = i; k < i + 15 && k <= c.indexed; ++k) index->Parts.Add()->FieldName = "c" + std::to_string(k);
+      }
+    }
+    auto conv = TCoreDBConvertor::Create<TMyDBConvertor>();
+    conv->MyOptions().TableType = c.engine;
+    conv->MyOptions().Charset = c.charset;
+    SelectAll(*conv, src);
+    auto dest = std::make_unique<TMyDatabase>();
+    dest->UseTransactions = false;
+    dest->SetHost(settings->Host);
+    dest->SetPort(std::to_string(settings->Port));
+    dest->SetLogin(settings->User);
+    dest->SetPassword(settings->Password);
+    ASSERT_TRUE(dest->Connect());
+    dest->Connection().ExecSQL("DROP DATABASE IF EXISTS tv_rowfit");
+    dest->Connection().ExecSQL("CREATE DATABASE tv_rowfit CHARACTER SET utf8mb4");
+    dest->Connection().ExecSQL("USE tv_rowfit");
+    dest->SetName("tv_rowfit");
+    conv->Convert(src, *dest);
+    TMyTable* table = dest->MyTables().GetItem(0);
+    int moved = 0;
+    for (int i = 0; i < table->MyFields().Count(); ++i) {
+      const TMyField* f = table->MyFields().GetItem(i);
+      if (f->FieldType() == T::myftText) ++moved;
+      if (i < c.indexed) {
+        EXPECT_EQ(f->FieldType(), T::myftVarChar) << c.name << " " << f->GetName();
+      }
+    }
+    EXPECT_EQ(moved, c.moved) << c.name;
+    TStringList ddl;
+    GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
+    const std::string script = ddl.Text();
+    EXPECT_EQ(script.find("-- A row of this table needs up to") != std::string::npos, c.moved > 0) << script;
+    TStringStream stream(script);
+    EXPECT_NO_THROW(ExecuteMySQLScript(*dest, stream)) << c.name << "\n" << script;
+  }
 }
 
 TEST(MyDBConvertor, NamesUnderTheMySQLRules) {
@@ -502,7 +581,7 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
     return out;
   };
   EXPECT_EQ(rows("SELECT id, name, balance, DATE(born) FROM customer ORDER BY id"),
-            (std::vector<std::string>{"1|O'Neil \\ Ü|12.5|1950-03-04", "2|Zoë|-0.01|NULL"}));
+            (std::vector<std::string>{"1|O'Neil \\ Ü|12.50|1950-03-04", "2|Zoë|-0.01|NULL"}));
   EXPECT_EQ(rows("SELECT no, customer_id, note, amount FROM invoice ORDER BY no"),
             (std::vector<std::string>{"10|1|line1\nline2 €|0.1", "11|2|NULL|1e20"}));
   EXPECT_EQ(rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + schema +

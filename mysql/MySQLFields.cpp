@@ -375,6 +375,7 @@ void TMyField::Assign(const TPersistent& source) {
     FValues = src->FValues;
     FNativeType = src->GetNativeType();
     FCollation = src->FCollation;
+    MovedOutOfRow = src->MovedOutOfRow;
   }
   TMetaField::Assign(source);
 }

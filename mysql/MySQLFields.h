@@ -87,8 +87,10 @@ public:
   std::string GetNativeType() const override { return FNativeType; }
   void Assign(const TPersistent& source) override;
   TMyDatabase* GetMyDatabase() const;
+  // The schema conversion made the column TEXT or BLOB so that its table's row fits.
+  bool MovedOutOfRow = false;
 
-private:
+ private:
   bool AllowedFor(TMyFieldFlag flag) const;
   int32_t Version() const;
   TMyFieldFlags FFlags;

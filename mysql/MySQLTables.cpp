@@ -959,6 +959,7 @@ void TMyTable::Assign(const TPersistent& source) {
   NextAutoIncrement = s->NextAutoIncrement;
   CheckSumText = s->CheckSumText;
   FormatVersion = s->FormatVersion;
+  RowFit = s->RowFit;
   FTableType = s->FTableType;
   Temporary = s->Temporary;
   FComment = s->FComment;

@@ -253,6 +253,15 @@ public:
   std::string CheckSumText, FormatVersion;
   // The CREATE TABLE text as last read from the server; empty when none was read.
   std::string CreateText;
+  // Set by the schema conversion when it made columns TEXT or BLOB (TMyField::MovedOutOfRow)
+  // so that the largest row fits: the bytes that row needed and the limit it broke, named
+  // by who sets it ("InnoDB", "MySQL"). The database script says so before the CREATE TABLE.
+  struct TRowFit {
+    int64_t NeededBytes = 0;
+    int64_t LimitBytes = 0;
+    std::string Limiter;
+  };
+  TRowFit RowFit;
   bool ReadingRow() const { return FReadingRow; }
 
   bool IsNew() const { return ChangeList().HasKind(mk::Created); }

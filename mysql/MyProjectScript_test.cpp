@@ -1,0 +1,203 @@
+#include "MyProjectScript.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "BaseImportEngine.h"
+#include "CoreMetaConvertor.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLImportEngine.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "Stream.h"
+#include "StringList.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+namespace {
+
+// A SQLite database over the real SQLite ODBC driver, built from SQL text, behind a data
+// source of the private odbc.ini; a project that copies its tables into the MariaDB of the
+// test fixture.
+class SqliteProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMyEngine();
+    static int n = 0;
+    file = testenv::MakeTempDir("projscript") + "/source.db";
+    dsn = "TvProjScript" + std::to_string(++n) + "_" + std::to_string(getpid());
+    odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+    project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+    project.SourceDatabase().DBName = dsn;
+    project.DestinationDatabase().DBName = "tv_projscript";
+  }
+  void Exec(const std::string& sql) {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec(sql);
+  }
+  TImportTable* Copy(const std::string& source, const std::string& dest,
+                     const std::vector<std::pair<std::string, std::string>>& fields = {}) {
+    TImportTable* t = project.ImportTableList().Add();
+    t->SourceTable = source;
+    t->DestTable = dest;
+    t->DataImportMode = TDataImportMode::dimInsertAll;
+    for (const auto& [from, to] : fields) {
+      TImportField* f = t->Fields.Add();
+      f->SourceField = from;
+      f->DestField = to;
+    }
+    return t;
+  }
+  // The script of the project, as the wizard's pages and tools/dbscript make it.
+  std::string Script() {
+    auto convertor = GetGlobalEngine()->CreateDBConvertor();
+    model = std::make_unique<TMyDatabase>();
+    model->UseTransactions = false;
+    model->AssumeServerVersion(kDefaultScriptServerVersion);
+    TStringList lines;
+    BuildProjectDatabaseScript(project, *convertor, *model, lines);
+    return lines.Text();
+  }
+  std::string file, dsn;
+  TMyProjectInfo project;
+  std::unique_ptr<TMyDatabase> model;
+};
+
+// A connection to the test server with the project's database dropped.
+std::unique_ptr<TMyDatabase> Server(const std::string& drop) {
+  auto m = testenv::MariaDb();
+  auto db = std::make_unique<TMyDatabase>();
+  db->UseTransactions = false;
+  db->SetHost(m->Host);
+  db->SetPort(std::to_string(m->Port));
+  db->SetLogin(m->User);
+  db->SetPassword(m->Password);
+  EXPECT_TRUE(db->Connect());
+  db->Connection().ExecSQL("DROP DATABASE IF EXISTS " + drop);
+  return db;
+}
+
+std::vector<std::string> Rows(TMyDatabase& db, const std::string& sql) {
+  std::vector<std::string> out;
+  TMyQuery q(db.Connection(), sql);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::string row;
+    for (int k = 0; k < q.FieldCount(); ++k)
+      row += (k ? "|" : "") + (q.Fields(k).IsNull() ? std::string("NULL") : q.Fields(k).AsString());
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Exec(
+      "CREATE TABLE items (id INTEGER PRIMARY KEY AUTOINCREMENT, y YEAR, e ENUM, u, price DECIMAL(5,2), "
+      "total NUMERIC(10,2), qty INTEGER UNSIGNED, huge unsigned big int)");
+  Exec("CREATE TABLE parent (id INTEGER PRIMARY KEY, a INT, b INT, UNIQUE (a, b))");
+  Exec(
+      "CREATE TABLE child (id INTEGER PRIMARY KEY, x INT REFERENCES parent, y INT, z INT, "
+      "FOREIGN KEY (y, z) REFERENCES parent(a, b) ON DELETE CASCADE)");
+  std::string wide = "CREATE TABLE wide (id INTEGER PRIMARY KEY", wideRow = "INSERT INTO wide VALUES (1";
+  const std::string cell = "äöü" + std::string(47, 'w');  // 50 characters, 53 bytes
+  for (int i = 1; i <= 89; ++i) {
+    wide += ", c" + std::to_string(i) + " VARCHAR(50)";
+    wideRow += ", '" + cell + "'";
+  }
+  Exec(wide + ")");
+  Exec(wideRow + ")");
+  const std::string longText = std::string(300, 'L') + " €";
+  Exec("INSERT INTO items (y, e, u, price, total, qty, huge) VALUES ('1999', 'red', '" + longText +
+       "', 123.45, 12345678.90, 4000000000, '18000000000000000000')");
+  Exec("INSERT INTO parent VALUES (1, 10, 20)");
+  Exec("INSERT INTO child VALUES (1, 1, 10, 20)");
+  Copy("items", "items");
+  Copy("parent", "parent", {{"id", "id"}, {"a", "alpha"}, {"b", "b"}});
+  Copy("child", "kids");
+  Copy("wide", "wide");
+
+  const std::string script = Script();
+  EXPECT_EQ(script.find("sqlite_sequence"), std::string::npos) << "a system table is no user table";
+  EXPECT_NE(script.find("-- A row of this table needs up to"), std::string::npos) << script;
+
+  auto db = Server("tv_projscript");
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << script;
+  const std::string s = "TABLE_SCHEMA='tv_projscript'";
+  EXPECT_EQ(Rows(*db, "SELECT COLUMN_NAME, COLUMN_TYPE, EXTRA FROM information_schema.COLUMNS WHERE " + s +
+                          " AND TABLE_NAME='items' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|int(11)|auto_increment", "y|longtext|", "e|longtext|", "u|longtext|",
+                                      "price|decimal(5,2)|", "total|decimal(10,2)|", "qty|int(11) unsigned|",
+                                      "huge|bigint(20) unsigned|"}));
+  // The unnamed keys keep their references, to the renamed column too, under names of their own.
+  EXPECT_EQ(Rows(*db,
+                 "SELECT COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME FROM "
+                 "information_schema.KEY_COLUMN_USAGE WHERE " +
+                     s + " AND TABLE_NAME='kids' AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY COLUMN_NAME"),
+            (std::vector<std::string>{"x|parent|id", "y|parent|alpha", "z|parent|b"}));
+  EXPECT_EQ(Rows(*db,
+                 "SELECT CONSTRAINT_NAME, DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                 "CONSTRAINT_SCHEMA='tv_projscript' ORDER BY DELETE_RULE"),
+            (std::vector<std::string>{"child_ibfk_1|CASCADE", "child_ibfk_2|NO ACTION"}));
+  const auto wideTypes = Rows(*db, "SELECT DATA_TYPE, COUNT(*) FROM information_schema.COLUMNS WHERE " + s +
+                                       " AND TABLE_NAME='wide' GROUP BY DATA_TYPE ORDER BY DATA_TYPE");
+  ASSERT_EQ(wideTypes.size(), 3u) << JoinStrings(wideTypes, " ");
+  EXPECT_EQ(wideTypes[0], "int|1");
+  EXPECT_EQ(wideTypes[1].substr(0, 5), "text|");
+  EXPECT_EQ(wideTypes[2].substr(0, 8), "varchar|");
+
+  db->SetName("tv_projscript");
+  db->Connection().ExecSQL("USE tv_projscript");
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  TODBCDatabase source;
+  source.SetName(dsn);
+  ASSERT_TRUE(source.Connect());
+  engine->SourceDatabase = &source;
+  engine->DestDatabase = db.get();
+  engine->ProjectInfo = &project;
+  project.DataOptions().RecordsInBlock = 10;
+  std::vector<std::string> errors;
+  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    errors.push_back(e.what());
+    d = TImportErrorDecision::iedIgnore;
+  };
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText << JoinStrings(errors, "\n");
+  EXPECT_EQ(Rows(*db, "SELECT y, e, u, price, total, qty, huge FROM items"),
+            (std::vector<std::string>{"1999|red|" + longText + "|123.45|12345678.90|4000000000|18000000000000000000"}));
+  EXPECT_EQ(Rows(*db, "SELECT id, alpha, b FROM parent"), (std::vector<std::string>{"1|10|20"}));
+  const auto wideRows = Rows(*db, "SELECT * FROM wide");
+  ASSERT_EQ(wideRows.size(), 1u);
+  std::string expected = "1";
+  for (int i = 1; i <= 89; ++i) expected += "|" + cell;
+  EXPECT_EQ(wideRows[0], expected);
+  db->Connection().ExecSQL("DROP DATABASE tv_projscript");
+}
+
+TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {
+  Exec("CREATE TABLE t (a INT)");
+  Copy("missing", "missing");
+  try {
+    Script();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("no table 'missing'"), std::string::npos) << e.what();
+  }
+  project.ImportTableList().Clear();
+  Copy("t", "t", {{"nofield", "x"}});
+  try {
+    Script();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("t has no field 'nofield'"), std::string::npos) << e.what();
+  }
+  // A project that lists no table converts every table of the source.
+  project.ImportTableList().Clear();
+  EXPECT_NE(Script().find("CREATE TABLE `t`"), std::string::npos);
+}
+
+}  // namespace
