@@ -178,6 +178,40 @@ TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {
   db->Connection().ExecSQL("DROP DATABASE tv_projscript");
 }
 
+// Public SQLite databases key on TEXT columns and reference "numeric" keys from INT columns:
+// the keys and the references survive, and the server takes the script.
+TEST_F(SqliteProject, KeysOverTextAndOverMismatchedTypesKeepTheirReferences) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Exec("CREATE TABLE customers (code TEXT, name TEXT, PRIMARY KEY (code))");
+  Exec("CREATE TABLE actors (id numeric NOT NULL, PRIMARY KEY (id))");
+  Exec(
+      "CREATE TABLE invoices (id INTEGER PRIMARY KEY, code TEXT NOT NULL REFERENCES customers (code), "
+      "actor INT REFERENCES actors (id), note TEXT)");
+  Exec("INSERT INTO customers VALUES ('ALFKI', 'Alfreds')");
+  Exec("INSERT INTO actors VALUES (7)");
+  Exec("INSERT INTO invoices VALUES (1, 'ALFKI', 7, 'n')");
+  const std::string script = Script();
+  auto db = Server("tv_projscript");
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << script;
+  EXPECT_EQ(Rows(*db,
+                 "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM information_schema.KEY_COLUMN_USAGE JOIN "
+                 "information_schema.COLUMNS USING (TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME) WHERE "
+                 "TABLE_SCHEMA='tv_projscript' ORDER BY TABLE_NAME, COLUMN_NAME, CONSTRAINT_NAME"),
+            (std::vector<std::string>{"actors|id|double", "customers|code|varchar", "invoices|actor|double",
+                                      "invoices|code|varchar", "invoices|id|int"}));
+  EXPECT_EQ(Rows(*db,
+                 "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                 "CONSTRAINT_SCHEMA='tv_projscript'"),
+            (std::vector<std::string>{"2"}));
+  EXPECT_EQ(Rows(*db,
+                 "SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='tv_projscript' AND "
+                 "COLUMN_NAME IN ('name', 'note') ORDER BY TABLE_NAME"),
+            (std::vector<std::string>{"longtext", "longtext"}))
+      << "a TEXT column no key uses stays TEXT";
+  db->Connection().ExecSQL("DROP DATABASE tv_projscript");
+}
+
 TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {
   Exec("CREATE TABLE t (a INT)");
   Copy("missing", "missing");

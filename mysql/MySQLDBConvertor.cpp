@@ -62,6 +62,9 @@ constexpr int64_t kMaxServerRow = 65535;
 constexpr int64_t kMaxInnoDBRow = 8126;
 constexpr int64_t kInnoDBRowOverhead = 5 + 6 + 6 + 7;  // header, row id, transaction id, roll pointer
 constexpr int64_t kInnoDBOffPageColumn = 21;
+// The length of a key column whose source gives none: 255 characters, so that three such
+// columns of four bytes each still make an InnoDB key (3072 bytes).
+constexpr int32_t kUnknownLengthKeySize = 255;
 
 // The most bytes one character of a character set takes; 4 (utf8mb4) for one not known.
 int MaxCharBytes(const std::string& charset) {
@@ -356,6 +359,7 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
     if (IsObjectSelected(t->Id)) ConvertTable(*t, *target);
   }
   FixKeys(*target);
+  MatchForeignKeyTypes(*target);
   if (Options().ConvertNames) ConvertNames(*target);
   TMyTables& tables = target->MyTables();
   for (int i = 0; i < tables.Count(); ++i) {
@@ -418,7 +422,7 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
   }
 }
 
-void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& table) {
+void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table) {
   TMyField* f = table.MyFields().Add();
   f->SetName(source.Name);
   f->ObjectId = static_cast<int32_t>(source.Id);
@@ -501,6 +505,13 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
     if (f->FieldType() == T::myftChar || f->FieldType() == T::myftVarChar) f->SetFieldType(T::myftLongText);
     if (f->FieldType() == T::myftBinary || f->FieldType() == T::myftVarBinary) f->SetFieldType(T::myftLongBlob);
   }
+  // A TEXT column cannot be a key: a text of unknown length (SQLite's TEXT) that a primary
+  // key, a unique index or a foreign key uses becomes VARCHAR(255), so that the key and the
+  // references to it survive; a longer value fails its row with the server's message.
+  if (IsTextType(f->FieldType()) && source.Size <= 0 && IsKeyColumn(sourceTable, source.Name)) {
+    f->SetFieldType(T::myftVarChar);
+    f->SetSize(kUnknownLengthKeySize);
+  }
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();
@@ -519,6 +530,34 @@ void TMyDBConvertor::ConvertField(TCoreTable&, TCoreField& source, TMyTable& tab
     const TMyDatabase* db2 = table.GetMyDatabase();
     f->SetCollation(db2 && db2->ServerVersion() >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci");
   }
+}
+
+bool TMyDBConvertor::IsKeyColumn(const TCoreTable& table, const std::string& column) const {
+  auto listed = [&](const TStringList& names) {
+    for (int i = 0; i < names.Count(); ++i)
+      if (SameText(names[i], column)) return true;
+    return false;
+  };
+  for (int i = 0; i < table.Indexes().Count(); ++i) {
+    const TCoreIndex* index = table.Indexes()[i];
+    if (!(index->Primary || index->Unique) || !IsObjectSelected(index->Id)) continue;
+    for (int k = 0; k < index->Parts.Count(); ++k)
+      if (SameText(index->Parts[k]->FieldName, column)) return true;
+  }
+  for (int i = 0; i < table.ForeignKeys().Count(); ++i)
+    if (IsObjectSelected(table.ForeignKeys()[i]->Id) && listed(table.ForeignKeys()[i]->KeyColumns)) return true;
+  const TCoreDatabase* db = table.GetDatabase();
+  if (!db) return false;
+  for (int t = 0; t < db->Tables().Count(); ++t) {
+    const TCoreTable* other = db->Tables()[t];
+    if (!IsObjectSelected(other->Id)) continue;
+    for (int i = 0; i < other->ForeignKeys().Count(); ++i) {
+      const TCoreForeignKey* fk = other->ForeignKeys()[i];
+      if (IsObjectSelected(fk->Id) && SameText(fk->ForeignTableName, table.Name) && listed(fk->ForeignKeyColumns))
+        return true;
+    }
+  }
+  return false;
 }
 
 void TMyDBConvertor::ConvertIndex(TCoreIndex& source, TMyTable& table) {
@@ -642,6 +681,48 @@ void RenameMyColumn(TMyDatabase& target, TMyTable& table, TMyField& field, const
     for (int k = 0; k < fks.Count(); ++k)
       if (fks.GetItem(k)->ForeignTableName() == table.GetName())
         fks.GetItem(k)->SetForeignKeyColumns(rename(fks.GetItem(k)->ForeignKeyColumns()));
+  }
+}
+
+void TMyDBConvertor::MatchForeignKeyTypes(TMyDatabase& target) {
+  TMyTables& tables = target.MyTables();
+  auto same = [](const TMyField& a, const TMyField& b) {
+    if (a.FieldType() != b.FieldType() || a.Flags().Has(F::myffUnsigned) != b.Flags().Has(F::myffUnsigned))
+      return false;
+    if (a.FieldType() == T::myftDecimal && (a.Size() != b.Size() || a.Precision() != b.Precision())) return false;
+    if (MyFieldTypeHasCharset(a.FieldType()) &&
+        (!SameText(a.Collation(), b.Collation()) || a.Flags().Has(F::myffUnicode) != b.Flags().Has(F::myffUnicode)))
+      return false;
+    return true;
+  };
+  // A change may make a key further down a chain of references differ: repeat until none does.
+  int keys = 0;
+  for (int i = 0; i < tables.Count(); ++i) keys += tables.GetItem(i)->ForeignKeys().Count();
+  for (int pass = 0, changed = 1; changed && pass <= keys; ++pass) {
+    changed = 0;
+    for (int i = 0; i < tables.Count(); ++i) {
+      TMyTable& table = *tables.GetItem(i);
+      for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+        const TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+        const TMyTable* referenced = tables.FindByName(fk->ForeignTableName());
+        if (!referenced) continue;
+        for (int c = 0; c < fk->KeyColumns().Count() && c < fk->ForeignKeyColumns().Count(); ++c) {
+          TMyField* column = table.MyFields().FindByName(fk->KeyColumns()[c]);
+          const TMyField* to = referenced->MyFields().FindByName(fk->ForeignKeyColumns()[c]);
+          if (!column || !to || column == to || same(*column, *to)) continue;
+          column->SetFieldType(to->FieldType());
+          column->SetSize(to->Size());
+          column->SetPrecision(to->Precision());
+          column->SetCollation(to->Collation());
+          TMyFieldFlags flags = column->Flags();
+          flags.Bits &= TMyFieldFlags{F::myffNotNull, F::myffAutoIncrement}.Bits;
+          for (F f : {F::myffUnsigned, F::myffZeroFill, F::myffBinary, F::myffUnicode, F::myffASCII})
+            if (to->Flags().Has(f)) flags = flags.With(f);
+          column->SetFlags(flags);
+          ++changed;
+        }
+      }
+    }
   }
 }
 

@@ -57,9 +57,16 @@ class TMyDBConvertor : public TCoreDBConvertor {
  private:
   void ConvertTable(TCoreTable& source, TMyDatabase& target);
   void ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table);
+  // The column is part of the table's selected primary key or unique index, of one of its
+  // selected foreign keys, or is referenced by a selected key of another selected table.
+  bool IsKeyColumn(const TCoreTable& table, const std::string& column) const;
   void ConvertIndex(TCoreIndex& source, TMyTable& table);
   void ConvertForeignKey(TCoreForeignKey& source, TMyTable& table);
   void FixKeys(TMyDatabase& target);
+  // InnoDB refuses a foreign key whose columns differ in type, sign, decimal size or
+  // collation from the columns it references (SQLite's "numeric" key referenced by an INT):
+  // such a column takes the referenced column's type, which holds every value it may hold.
+  void MatchForeignKeyTypes(TMyDatabase& target);
   void ConvertNames(TMyDatabase& target);
   // Turns the widest variable-length columns into TEXT (binary ones into BLOB) until the
   // table's largest row is one the server and the table's engine accept, and notes it.
