@@ -20,6 +20,7 @@
 #include "ProgramVersion.h"
 #include "Stream.h"
 #include "TextFunx.h"
+#include "TextUtils.h"
 
 std::vector<std::string> ProcessParameters() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
@@ -144,20 +145,30 @@ void TBaseConsoleProgram::WriteMsg(const std::string& text) {
 
 void TBaseConsoleProgram::WriteLog(const std::string& text) {
   if (!FLogStream) return;
-  std::string line = text;
+  // The log's lines end in CR LF, also those inside a text of several lines.
+  std::string line = StringReplace(StringReplace(text, "\r\n", "\n"), "\n", "\r\n");
   line += "\r\n";
   FLogStream->WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
 }
 
-void TBaseConsoleProgram::WriteConsole(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+namespace {
+
+// The console's lines end in LF only, also those inside a text of several lines.
+void PutConsole(const std::string& text, bool endLine) {
+  std::string lines = StringReplace(text, "\r\n", "\n");
+  if (endLine) lines += '\n';
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
   std::fflush(stdout);
 }
 
+}  // namespace
+
+void TBaseConsoleProgram::WriteConsole(const std::string& text) {
+  PutConsole(text, true);
+}
+
 void TBaseConsoleProgram::WriteConsoleText(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  PutConsole(text, false);
 }
 
 void TBaseConsoleProgram::RaiseConsoleError(const std::string& text) { throw EConsoleError(text); }

@@ -15,10 +15,10 @@ using namespace capptest;
 namespace {
 
 const std::string kUsage =
-    "Usage:\r\nTarvosk_capp projectfile [-log=logfile [/A]] [/P]\r\n"
-    "  projectfile - Tarvosk Project File\r\n"
-    "  logfile     - log file name\r\n"
-    "  /A          - append existing log file\r\n"
+    "Usage:\nTarvosk_capp projectfile [-log=logfile [/A]] [/P]\n"
+    "  projectfile - Tarvosk Project File\n"
+    "  logfile     - log file name\n"
+    "  /A          - append existing log file\n"
     "  /P          - pause on completion\n";
 
 const std::regex kBanner("^Tarvosk \\d+\\.\\d+  \\(build \\d+ from \\d{4}-\\d\\d-\\d\\d\\)\nCopyright \\(c\\) Orlanek\\. All "
@@ -48,8 +48,9 @@ std::string TextLines(const std::string& text) {
   return result + line;
 }
 
-// The log has the console's text lines (CR LF ends), without banner and dots.
+// The log has the console's text lines (CR LF ends; the console's end in LF), without banner and dots.
 void ExpectLogMatchesConsole(const std::string& out, const std::string& log) {
+  EXPECT_EQ(out.find('\r'), std::string::npos) << out;
   EXPECT_EQ(TextLines(log), TextLines(AfterBanner(out)));
   EXPECT_EQ(log.find("Copyright"), std::string::npos);
   EXPECT_EQ(log.find("\r\n\r\n\r\n"), std::string::npos);
@@ -89,6 +90,7 @@ TEST_P(CommandLine, ExitCodeConsoleAndLog) {
   EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Output << r.Errors;
   const std::string shown = c.Banner ? AfterBanner(r.Output) : r.Output;
   for (const std::string& s : c.Shows) EXPECT_NE(shown.find(s), std::string::npos) << "missing: " << s << "\n" << shown;
+  EXPECT_EQ(r.Output.find('\r'), std::string::npos) << "the console's lines end in LF only:\n" << r.Output;
 
   std::vector<std::string> files;
   for (const char* f : {"run.log", "none.log", "x.log"})
@@ -106,8 +108,10 @@ TEST_P(CommandLine, ExitCodeConsoleAndLog) {
 }
 
 const std::string kMissing = "Loading project 'missing.xml'...\nCannot open file \"";
-const std::string kBrokenText =
-    "Can't load the \"noport.xml\" file.\r\nIt's broken or isn't a correct Tarvosk Project File.";
+const std::string kBrokenLines[] = {"Can't load the \"noport.xml\" file.",
+                                    "It's broken or isn't a correct Tarvosk Project File."};
+const std::string kBrokenText = kBrokenLines[0] + "\n" + kBrokenLines[1];
+const std::string kBrokenLogText = kBrokenLines[0] + "\r\n" + kBrokenLines[1];
 
 INSTANTIATE_TEST_SUITE_P(
     Tarvosk_capp, CommandLine,
@@ -115,21 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandCase{"BackslashQuestionMark", {"\\?"}, 3, {"\n" + kUsage}, nullptr, {}},
         TCommandCase{"BackslashH", {"\\h"}, 3, {"\n" + kUsage}, nullptr, {}},
         TCommandCase{"DashH", {"-h", "/P"}, 3, {"\n" + kUsage, "Press any key to continue . . ."}, nullptr, {}},
-        TCommandCase{"DashCapitalHIsAProjectFile", {"-H"}, 1, {"Loading project '-H'...\nCannot open file"}, nullptr, {}},
+        TCommandCase{
+            "DashCapitalHIsAProjectFile", {"-H"}, 1, {"Loading project '-H'...\nCannot open file"}, nullptr, {}},
         TCommandCase{"MissingProjectFile",
                      {"missing.xml", "-log=run.log"},
                      1,
                      {"Import started\n" + kMissing, "missing.xml\". No such file or directory\n"},
                      "run.log",
                      {"Loading project 'missing.xml'...\r\nCannot open file \""}},
-        TCommandCase{"MalformedProjectFile", {"broken.xml", "-log=run.log"}, 1, {"Loading project 'broken.xml'...\n"},
-                     "run.log", {"Loading project 'broken.xml'...\r\n"}},
+        TCommandCase{"MalformedProjectFile",
+                     {"broken.xml", "-log=run.log"},
+                     1,
+                     {"Loading project 'broken.xml'...\n"},
+                     "run.log",
+                     {"Loading project 'broken.xml'...\r\n"}},
         TCommandCase{"ProjectWithoutPort",
                      {"noport.xml", "-log=run.log"},
                      1,
                      {"Loading project 'noport.xml'...\n" + kBrokenText + "\n"},
                      "run.log",
-                     {kBrokenText + "\r\n"}},
+                     {kBrokenLogText + "\r\n"}},
         TCommandCase{"AppendToMissingLog",
                      {"missing.xml", "-log=none.log", "/A"},
                      1,
@@ -143,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {kMissing},
                      "old.log",
                      {"previous run\r\n\r\n", "Import started\r\nLoading project 'missing.xml'...\r\n"}},
-        TCommandCase{"LaterLogSwitchWins", {"missing.xml", "-log=none.log", "-log=run.log"}, 1, {kMissing}, "run.log",
+        TCommandCase{"LaterLogSwitchWins",
+                     {"missing.xml", "-log=none.log", "-log=run.log"},
+                     1,
+                     {kMissing},
+                     "run.log",
                      {"Loading project"}},
         TCommandCase{"EmptyLogSwitchMeansNoLog", {"missing.xml", "-log="}, 1, {kMissing}, nullptr, {}},
         TCommandCase{"UpperCaseLogSwitchIsIgnored", {"missing.xml", "-LOG=x.log"}, 1, {kMissing}, nullptr, {}},
