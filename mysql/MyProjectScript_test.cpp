@@ -10,6 +10,7 @@
 #include "MyProfileClasses.h"
 #include "MySQLImportEngine.h"
 #include "MySQLMeta.h"
+#include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Stream.h"
@@ -68,29 +69,13 @@ class SqliteProject : public ::testing::Test {
 
 // A connection to the test server with the project's database dropped.
 std::unique_ptr<TMyDatabase> Server(const std::string& drop) {
-  auto m = testenv::MariaDb();
-  auto db = std::make_unique<TMyDatabase>();
-  db->UseTransactions = false;
-  db->SetHost(m->Host);
-  db->SetPort(std::to_string(m->Port));
-  db->SetLogin(m->User);
-  db->SetPassword(m->Password);
-  EXPECT_TRUE(db->Connect());
+  auto db = mytest::ConnectTestServer();
   db->Connection().ExecSQL("DROP DATABASE IF EXISTS " + drop);
   return db;
 }
 
 std::vector<std::string> Rows(TMyDatabase& db, const std::string& sql) {
-  std::vector<std::string> out;
-  TMyQuery q(db.Connection(), sql);
-  q.Open();
-  for (q.First(); !q.Eof(); q.Next()) {
-    std::string row;
-    for (int k = 0; k < q.FieldCount(); ++k)
-      row += (k ? "|" : "") + (q.Fields(k).IsNull() ? std::string("NULL") : q.Fields(k).AsString());
-    out.push_back(row);
-  }
-  return out;
+  return mytest::Rows(db, sql);
 }
 
 TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {

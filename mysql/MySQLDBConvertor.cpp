@@ -121,45 +121,36 @@ class TRowSize {
         return 0;
     }
   }
-  int64_t ServerBytes() const {
-    int64_t total = 1, nullable = 0;
-    for (int i = 0; i < FTable.MyFields().Count(); ++i) {
-      const TMyField& f = *FTable.MyFields().GetItem(i);
-      if (!f.Flags().Has(F::myffNotNull)) ++nullable;
-      const T t = f.FieldType();
-      if (IsVariableText(t))
-        total += MaxBytes(f) + (MaxBytes(f) > 255 ? 2 : 1);
-      else if (IsFixedText(t))
-        total += MaxBytes(f);
-      else
-        total += FixedBytes(f);
-    }
-    return total + (nullable + 7) / 8;
-  }
-  int64_t InnoDBBytes() const {
-    int64_t total = kInnoDBRowOverhead, nullable = 0;
-    for (int i = 0; i < FTable.MyFields().Count(); ++i) {
-      const TMyField& f = *FTable.MyFields().GetItem(i);
-      if (!f.Flags().Has(F::myffNotNull)) ++nullable;
-      const T t = f.FieldType();
-      const bool variable = IsVariableText(t) || (t == T::myftChar && CharBytes(f) > 1);
-      if (variable)
-        total += MaxBytes(f) > 255 ? kInnoDBOffPageColumn : MaxBytes(f) + 1;
-      else if (IsFixedText(t))
-        total += MaxBytes(f);
-      else if (IsBlobOrTextType(t))
-        total += kInnoDBOffPageColumn;
-      else
-        total += FixedBytes(f);
-    }
-    return total + (nullable + 7) / 8;
-  }
+  int64_t ServerBytes() const { return RowBytes(false); }
+  int64_t InnoDBBytes() const { return RowBytes(true); }
   static bool IsBlobOrTextType(T t) {
     return IsTextType(t) || t == T::myftTinyBlob || t == T::myftBlob || t == T::myftMediumBlob ||
            t == T::myftLongBlob || t == T::myftGeometry;
   }
 
  private:
+  // The largest row: for the server every column but BLOB and TEXT in full with its length
+  // bytes; for InnoDB long columns with their off-page pointer only.
+  int64_t RowBytes(bool innoDB) const {
+    int64_t total = innoDB ? kInnoDBRowOverhead : 1, nullable = 0;
+    for (int i = 0; i < FTable.MyFields().Count(); ++i) {
+      const TMyField& f = *FTable.MyFields().GetItem(i);
+      if (!f.Flags().Has(F::myffNotNull)) ++nullable;
+      const T t = f.FieldType();
+      const int64_t bytes = MaxBytes(f);
+      if (innoDB && (IsVariableText(t) || (t == T::myftChar && CharBytes(f) > 1)))
+        total += bytes > 255 ? kInnoDBOffPageColumn : bytes + 1;
+      else if (innoDB && IsBlobOrTextType(t))
+        total += kInnoDBOffPageColumn;
+      else if (IsVariableText(t))
+        total += bytes + (bytes > 255 ? 2 : 1);
+      else if (IsFixedText(t))
+        total += bytes;
+      else
+        total += FixedBytes(f);
+    }
+    return total + (nullable + 7) / 8;
+  }
   int CharBytes(const TMyField& f) const {
     if (!f.Collation().empty()) return MaxCharBytes(CharsetOfCollation(f.Collation()));
     if (!FTable.Options().Collation().empty()) return MaxCharBytes(CharsetOfCollation(FTable.Options().Collation()));

@@ -15,6 +15,7 @@
 #include "MySQLExtractByVer.h"
 #include "MySQLImportEngine.h"
 #include "MySQLTables.h"
+#include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
@@ -205,7 +206,6 @@ TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
       {"myisam_innodb_sized_fits", TMyTableType::myttMyISAM, "", 89, 50, 0, 0},
       {"innodb_long_columns", TMyTableType::myttInnoDB, "", 20, 1000, 0, 4},
   };
-  auto settings = testenv::MariaDb();
   for (const Case& c : cases) {
     TMemorySource src(0);
     TCoreTable* t = src.Tables().Add();
@@ -226,17 +226,7 @@ TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
     conv->MyOptions().TableType = c.engine;
     conv->MyOptions().Charset = c.charset;
     SelectAll(*conv, src);
-    auto dest = std::make_unique<TMyDatabase>();
-    dest->UseTransactions = false;
-    dest->SetHost(settings->Host);
-    dest->SetPort(std::to_string(settings->Port));
-    dest->SetLogin(settings->User);
-    dest->SetPassword(settings->Password);
-    ASSERT_TRUE(dest->Connect());
-    dest->Connection().ExecSQL("DROP DATABASE IF EXISTS tv_rowfit");
-    dest->Connection().ExecSQL("CREATE DATABASE tv_rowfit CHARACTER SET utf8mb4");
-    dest->Connection().ExecSQL("USE tv_rowfit");
-    dest->SetName("tv_rowfit");
+    auto dest = mytest::FreshTestDatabase("tv_rowfit");
     conv->Convert(src, *dest);
     TMyTable* table = dest->MyTables().GetItem(0);
     int moved = 0;
@@ -370,7 +360,6 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
   TV_REQUIRE_SERVICE("mariadb");
   InitMyEngine();
   const std::string file = testenv::SharedFile(std::string("access/") + GetParam());
-  auto settings = testenv::MariaDb();
   std::string schema = "tv_e2e_" + std::string(GetParam());
   schema = schema.substr(0, schema.find('.'));
 
@@ -385,17 +374,7 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
     t->ForeignKeys().Refresh();
   }
 
-  auto dest = std::make_unique<TMyDatabase>();
-  dest->UseTransactions = false;
-  dest->SetHost(settings->Host);
-  dest->SetPort(std::to_string(settings->Port));
-  dest->SetLogin(settings->User);
-  dest->SetPassword(settings->Password);
-  ASSERT_TRUE(dest->Connect());
-  dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
-  dest->Connection().ExecSQL("CREATE DATABASE " + schema + " CHARACTER SET utf8mb4");
-  dest->Connection().ExecSQL("USE " + schema);
-  dest->SetName(schema);
+  auto dest = mytest::FreshTestDatabase(schema);
 
   auto convertor = GetGlobalEngine()->CreateDBConvertor();
   SelectAll(*convertor, source);
@@ -500,7 +479,6 @@ TEST_P(AccessToMySQL, EveryTableAndRowArrives) {
 TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   TV_REQUIRE_SERVICE("mariadb");
   InitMyEngine();
-  auto settings = testenv::MariaDb();
   const std::string schema = "tv_e2e_sqlite";
   const std::string file = testenv::MakeTempDir("sqlite-e2e") + "/source.db";
   {
@@ -530,17 +508,7 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
     source.Tables()[i]->Indexes().Refresh();
     source.Tables()[i]->ForeignKeys().Refresh();
   }
-  auto dest = std::make_unique<TMyDatabase>();
-  dest->UseTransactions = false;
-  dest->SetHost(settings->Host);
-  dest->SetPort(std::to_string(settings->Port));
-  dest->SetLogin(settings->User);
-  dest->SetPassword(settings->Password);
-  ASSERT_TRUE(dest->Connect());
-  dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
-  dest->Connection().ExecSQL("CREATE DATABASE " + schema + " CHARACTER SET utf8mb4");
-  dest->Connection().ExecSQL("USE " + schema);
-  dest->SetName(schema);
+  auto dest = mytest::FreshTestDatabase(schema);
   auto convertor = GetGlobalEngine()->CreateDBConvertor();
   SelectAll(*convertor, source);
   convertor->Convert(source, *dest);
@@ -568,18 +536,7 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   engine->Execute();
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText << "\n" << ddl.Text();
 
-  auto rows = [&](const std::string& sql) {
-    std::vector<std::string> out;
-    TMyQuery q(dest->Connection(), sql);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-      std::string row;
-      for (int k = 0; k < q.FieldCount(); ++k)
-        row += (k ? "|" : "") + (q.Fields(k).IsNull() ? std::string("NULL") : q.Fields(k).AsString());
-      out.push_back(row);
-    }
-    return out;
-  };
+  auto rows = [&](const std::string& sql) { return mytest::Rows(*dest, sql); };
   EXPECT_EQ(rows("SELECT id, name, balance, DATE(born) FROM customer ORDER BY id"),
             (std::vector<std::string>{"1|O'Neil \\ Ü|12.50|1950-03-04", "2|Zoë|-0.01|NULL"}));
   EXPECT_EQ(rows("SELECT no, customer_id, note, amount FROM invoice ORDER BY no"),

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "MyConnection.h"
 #include "MySQLMeta.h"
 #include "TestEnv.h"
 
@@ -37,3 +39,46 @@ protected:
   }
   testenv::MariaDbSettings M;
 };
+
+namespace mytest {
+
+// A connection to the MariaDB of the test fixture, without a database and without
+// transactions; raises when the server cannot be reached.
+inline std::unique_ptr<TMyDatabase> ConnectTestServer() {
+  auto m = testenv::MariaDb();
+  if (!m) throw Exception("service mariadb is not running");
+  auto db = std::make_unique<TMyDatabase>();
+  db->UseTransactions = false;
+  db->SetHost(m->Host);
+  db->SetPort(std::to_string(m->Port));
+  db->SetLogin(m->User);
+  db->SetPassword(m->Password);
+  if (!db->Connect()) throw Exception("cannot connect to the test server");
+  return db;
+}
+
+// The test server's database of that name, dropped and made anew (utf8mb4) and in use.
+inline std::unique_ptr<TMyDatabase> FreshTestDatabase(const std::string& name) {
+  auto db = ConnectTestServer();
+  db->Connection().ExecSQL("DROP DATABASE IF EXISTS " + name);
+  db->Connection().ExecSQL("CREATE DATABASE " + name + " CHARACTER SET utf8mb4");
+  db->Connection().ExecSQL("USE " + name);
+  db->SetName(name);
+  return db;
+}
+
+// The rows of a query, each its values joined with "|", NULL as "NULL".
+inline std::vector<std::string> Rows(TMyDatabase& db, const std::string& sql) {
+  std::vector<std::string> out;
+  TMyQuery q(db.Connection(), sql);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::string row;
+    for (int k = 0; k < q.FieldCount(); ++k)
+      row += (k ? "|" : "") + (q.Fields(k).IsNull() ? std::string("NULL") : q.Fields(k).AsString());
+    out.push_back(row);
+  }
+  return out;
+}
+
+}  // namespace mytest
