@@ -102,6 +102,42 @@ inline std::string SampleProject(const std::string& host, int port, const std::s
   return xml;
 }
 
+// One more table for the sample: 40 rows (a run prints 20 dots for it), row 7 with a
+// character outside the Basic Multilingual Plane. The SQLite text, the target table and
+// the project with the table added to its list.
+inline std::string NumbersSourceSql() {
+  std::string numbers = "CREATE TABLE numbers (n INTEGER PRIMARY KEY, word VARCHAR(20));\n";
+  for (int i = 1; i <= 40; ++i)
+    numbers += "INSERT INTO numbers VALUES (" + std::to_string(i) + ", '" + (i == 7 ? "seven 🎲" : "n") + "');\n";
+  return numbers;
+}
+
+inline const char* NumbersTargetSql() {
+  return "CREATE TABLE numbers (n INT PRIMARY KEY, word VARCHAR(20)) CHARACTER SET utf8mb4;";
+}
+
+inline std::string WithNumbersTable(const std::string& projectXml) {
+  return Replace(projectXml, "  </ImportTableList>",
+                 "    <item4>\r\n      <Imported>True</Imported>\r\n      <SourceTable>numbers</SourceTable>\r\n"
+                 "      <DestTable>numbers</DestTable>\r\n      <DataImportMode>dimInsertAll</DataImportMode>\r\n"
+                 "      <Fields>\r\n        <item0>\r\n          <SourceField>n</SourceField>\r\n"
+                 "          <DestField>n</DestField>\r\n        </item0>\r\n        <item1>\r\n"
+                 "          <SourceField>word</SourceField>\r\n          <DestField>word</DestField>\r\n"
+                 "        </item1>\r\n      </Fields>\r\n    </item4>\r\n  </ImportTableList>");
+}
+
+// Run texts without what differs from run to run: the start time and the time taken.
+inline std::string NormalRunText(const std::string& text) {
+  std::string t = std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d: Import started)"),
+                                     "<time>: Import started");
+  return std::regex_replace(t, std::regex(R"(Total time: [^\r\n]*)"), "Total time: <t>");
+}
+
+// The console's output without its lines of progress dots.
+inline std::string WithoutDots(const std::string& out) {
+  return std::regex_replace(out, std::regex(R"((^|\n)\.+\n)"), "$1");
+}
+
 // A loopback port nobody listens on (taken from the system and closed again).
 inline int ClosedPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);

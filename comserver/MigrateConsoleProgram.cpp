@@ -36,12 +36,19 @@ void WithCleanup(const Body& body, const std::function<void()>& cleanup,
 
 }  // namespace
 
+std::mutex& TargetEngineLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 TMigrateConsoleProgram::TMigrateConsoleProgram() = default;
 
 TMigrateConsoleProgram::~TMigrateConsoleProgram() = default;
 
 void TMigrateConsoleProgram::Abort() {
-  if (TBaseImportEngine* engine = FImportEngine.load()) engine->AbortRequested = true;
+  // Only a flag: the engine of the run may be freed by its thread at any moment, so the
+  // run's own thread hands the request to it at the next progress report.
+  if (FRunning) FAbortRequested = true;
 }
 
 void TMigrateConsoleProgram::ShowUsage() {
@@ -86,6 +93,12 @@ void TMigrateConsoleProgram::AssignDestination(TMetaDatabase& dest, const TDestC
 }
 
 int TMigrateConsoleProgram::Execute() {
+  FAbortRequested = false;
+  FRunning = true;
+  struct TRunningFlag {
+    std::atomic<bool>& Flag;
+    ~TRunningFlag() { Flag = false; }
+  } running{FRunning};
   WriteMsg("");
   WriteMsg(NamedTextFmt("sImportStarted", "%s: Import started", DateTimeToISO(Now(), false)));
   TBaseEngine* engine = GetGlobalEngine();
@@ -111,7 +124,11 @@ int TMigrateConsoleProgram::Execute() {
         if (!source->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
         WriteMsg(NamedText("sOK", "OK"));
 
-        TMetaDatabase* dest = engine->NewDatabase();
+        TMetaDatabase* dest = nullptr;
+        {
+          std::lock_guard<std::mutex> guard(TargetEngineLock());
+          dest = engine->NewDatabase();
+        }
         WithCleanup(
             [&] {
               AssignDestination(*dest, project->DestinationDatabase());
@@ -129,7 +146,10 @@ int TMigrateConsoleProgram::Execute() {
                     importEngine->ProjectInfo = project.get();
                     importEngine->ImportDataOnly = true;
                     importEngine->OnProgress = [this](TBaseImportEngine& sender, int code, int64_t value,
-                                                      const std::string&) { DoProgress(sender, code, value); };
+                                                      const std::string&) {
+                      DoProgress(sender, code, value);
+                      if (FAbortRequested) sender.AbortRequested = true;
+                    };
                     importEngine->OnLog = [this](TBaseImportEngine& sender, const std::string& text,
                                                  bool blankLineBefore, bool isError, bool bold) {
                       DoEngineLog(sender, text, blankLineBefore, isError, bold);
@@ -152,6 +172,7 @@ int TMigrateConsoleProgram::Execute() {
             },
             [&] {
               // The engine owns the database it made: closed and freed by it.
+              std::lock_guard<std::mutex> guard(TargetEngineLock());
               engine->ReleaseDatabase(dest);
             },
             report);

@@ -3,10 +3,12 @@
 // project, connects the source database and the destination (made by the global target
 // engine), runs the target's import engine in data-only mode and prints its lines, with
 // up to 20 progress dots a table. The objects of a run live only inside Execute. Abort is
-// the one call that may come from another thread while Run is in progress.
+// the one call that may come from another thread while Run is in progress; runs of two
+// programs in two threads share only the target engine, under TargetEngineLock.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "BaseConsoleProgram.h"
@@ -22,7 +24,8 @@ public:
   TMigrateConsoleProgram();
   ~TMigrateConsoleProgram() override;
 
-  // Stops a running import at its next row; nothing when no import runs.
+  // Stops the run's import at its next row (also when the import has not started yet);
+  // nothing when no run is in progress. Safe from any thread.
   void Abort();
 
   const std::string& ProjectFile() const { return FProjectFile; }
@@ -50,4 +53,12 @@ protected:
 
 private:
   int64_t FLastDotValue = 0;  // the row count of the last dot of the current table
+  // Abort asked during the run; handed to the import engine on the run's own thread.
+  std::atomic<bool> FRunning{false};
+  std::atomic<bool> FAbortRequested{false};
 };
+
+// The lock around the process's one target engine: its creation and the databases it
+// keeps (NewDatabase, ReleaseDatabase) change only under it, so that runs in several
+// threads share the engine safely. Its other operations keep no state.
+std::mutex& TargetEngineLock();

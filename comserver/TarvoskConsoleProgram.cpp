@@ -23,6 +23,7 @@ int32_t PortNumber(const std::string& text) {
 
 TTarvoskConsoleProgram::TTarvoskConsoleProgram() {
   SetAppConstsClass(&TMyAppConsts::Instance());
+  std::lock_guard<std::mutex> guard(TargetEngineLock());
   InitMyEngine();
 }
 

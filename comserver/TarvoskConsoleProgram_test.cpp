@@ -264,19 +264,9 @@ protected:
 
 TEST_F(SampleRun, CopiesEveryRowIntact) {
   // One more table: 40 rows print 20 dots; a character outside the BMP arrives intact.
-  std::string numbers = "CREATE TABLE numbers (n INTEGER PRIMARY KEY, word VARCHAR(20));\n";
-  for (int i = 1; i <= 40; ++i)
-    numbers += "INSERT INTO numbers VALUES (" + std::to_string(i) + ", '" + (i == 7 ? "seven 🎲" : "n") + "');\n";
-  Run.MakeSqlite("sample.db", numbers);
-  Query("CREATE TABLE numbers (n INT PRIMARY KEY, word VARCHAR(20)) CHARACTER SET utf8mb4;");
-  std::string xml = Project(Db.Password);
-  xml = Replace(xml, "  </ImportTableList>",
-                "    <item4>\r\n      <Imported>True</Imported>\r\n      <SourceTable>numbers</SourceTable>\r\n"
-                "      <DestTable>numbers</DestTable>\r\n      <DataImportMode>dimInsertAll</DataImportMode>\r\n"
-                "      <Fields>\r\n        <item0>\r\n          <SourceField>n</SourceField>\r\n"
-                "          <DestField>n</DestField>\r\n        </item0>\r\n        <item1>\r\n"
-                "          <SourceField>word</SourceField>\r\n          <DestField>word</DestField>\r\n"
-                "        </item1>\r\n      </Fields>\r\n    </item4>\r\n  </ImportTableList>");
+  Run.MakeSqlite("sample.db", NumbersSourceSql());
+  Query(NumbersTargetSql());
+  const std::string xml = WithNumbersTable(Project(Db.Password));
   WriteFile(Run.Path("sample.xml"), xml);
 
   const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});

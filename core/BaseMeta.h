@@ -6,6 +6,7 @@
 //
 // Threads: every object of the model belongs to the thread that made it (the UI thread or
 // the automation caller); nothing here locks, except TSingletonRegister.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -396,7 +397,7 @@ public:
 
 private:
   std::unique_ptr<TMetaDatabases> FDatabases;
-  bool FAddingDatabase = false;
+  std::atomic<bool> FAddingDatabase{false};  // read by objects made in other runs' threads
 };
 
 // The process-wide register: one instance, guarded by one recursive lock, with a list of
