@@ -2,7 +2,8 @@
 # Runs the test suite: installs and builds through setup.sh, then every CTest test
 # (services such as MariaDB are started and stopped by CTest fixtures), then the
 # service-free test programs again under AddressSanitizer, LeakSanitizer and UBSan, and the
-# threaded scheduler core under ThreadSanitizer.
+# threaded scheduler core and the automation library's runs in several threads under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --no-run
@@ -22,7 +23,7 @@ fi
 
 TSAN_DIR=${TV_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^scheduler_core_tests$'
+  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^(scheduler_core|comserver_com)_tests$'

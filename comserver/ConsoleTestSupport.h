@@ -165,4 +165,14 @@ inline std::string MariaDbQuery(const testenv::MariaDbSettings& db, const std::s
   return r.Output;
 }
 
+// A fresh database on the test server with the sample's target tables and the numbers
+// table, and the sample project (numbers table included) into it, written to the file.
+inline void MakeSampleTarget(const testenv::MariaDbSettings& db, const std::string& database,
+                             const std::string& projectFile) {
+  MariaDbQuery(db, Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample", database));
+  MariaDbQuery(db, NumbersTargetSql(), database);
+  WriteFile(projectFile,
+            WithNumbersTable(SampleProject(db.Host, db.Port, db.User, db.Password, database, "TarvoskSample")));
+}
+
 }  // namespace capptest

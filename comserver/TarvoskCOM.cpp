@@ -213,16 +213,7 @@ HRESULT TTarvoskCOM::Advise(ITarvoskCOMEvents* sink, uint32_t* cookie) {
 
 HRESULT TTarvoskCOM::Unadvise(uint32_t cookie) {
   tlsErrorInfo.clear();
-  std::shared_ptr<TSinkEntry> entry;
-  {
-    std::lock_guard<std::mutex> guard(FLock);
-    for (auto it = FSinks.begin(); it != FSinks.end(); ++it)
-      if ((*it)->Cookie == cookie) {
-        entry = *it;
-        FSinks.erase(it);
-        break;
-      }
-  }
+  const std::shared_ptr<TSinkEntry> entry = TakeSink(cookie);
   if (!entry) return Fail(kCONNECT_E_NOCONNECTION, "No event sink is connected with cookie " + std::to_string(cookie));
   std::lock_guard<std::recursive_mutex> call(entry->CallLock);
   entry->Connected = false;
@@ -270,17 +261,17 @@ void TTarvoskCOM::Fire(const std::function<HRESULT(ITarvoskCOMEvents&)>& call) {
       }
       if (Failed(hr)) entry->Connected = false;
     }
-    if (Failed(hr)) Disconnect(entry->Cookie);
+    if (Failed(hr)) TakeSink(entry->Cookie);
   }
 }
 
-void TTarvoskCOM::Disconnect(uint32_t cookie) {
-  std::shared_ptr<TSinkEntry> gone;  // released after the lock
+std::shared_ptr<TTarvoskCOM::TSinkEntry> TTarvoskCOM::TakeSink(uint32_t cookie) {
   std::lock_guard<std::mutex> guard(FLock);
   for (auto it = FSinks.begin(); it != FSinks.end(); ++it)
     if ((*it)->Cookie == cookie) {
-      gone = *it;
+      std::shared_ptr<TSinkEntry> entry = *it;
       FSinks.erase(it);
-      break;
+      return entry;
     }
+  return nullptr;
 }

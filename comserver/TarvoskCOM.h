@@ -53,7 +53,8 @@ class TTarvoskCOM final : public tvcom::ITarvoskCOM {
   void DoTableFinish();
   // Calls every connected sink in turn; a sink whose call fails is disconnected.
   void Fire(const std::function<tvcom::HRESULT(tvcom::ITarvoskCOMEvents&)>& call);
-  void Disconnect(uint32_t cookie);
+  // Removes the sink from the list; the caller's copy releases it outside the lock.
+  std::shared_ptr<TSinkEntry> TakeSink(uint32_t cookie);
 
   std::atomic<uint32_t> FRefCount{1};
   TProgramFactory FMakeProgram;

@@ -314,11 +314,8 @@ class SampleRun : public ::testing::Test {
   std::string NewTarget(const std::string& tag) {
     const std::string database = "tv_com_" + std::to_string(::getpid()) + "_" + tag;
     Databases.push_back(database);
-    MariaDbQuery(Db, Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample", database));
-    MariaDbQuery(Db, NumbersTargetSql(), database);
     const std::string project = Folder().Path(database + ".xml");
-    WriteFile(project,
-              WithNumbersTable(SampleProject(Db.Host, Db.Port, Db.User, Db.Password, database, "TarvoskSample")));
+    MakeSampleTarget(Db, database, project);
     return project;
   }
   std::string Counts(const std::string& database) {

@@ -11,6 +11,31 @@ using namespace tvcom;
 namespace {
 
 const char* const kPropertiesInterface = "org.freedesktop.DBus.Properties";
+const char* const kIntrospectableInterface = "org.freedesktop.DBus.Introspectable";
+
+// The standard interfaces this object answers itself, before its own.
+const char* const kStandardIntrospection =
+    "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+    "    <method name=\"Introspect\">\n"
+    "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "  </interface>\n"
+    "  <interface name=\"org.freedesktop.DBus.Properties\">\n"
+    "    <method name=\"Get\">\n"
+    "      <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"value\" type=\"v\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"GetAll\">\n"
+    "      <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"values\" type=\"a{sv}\" direction=\"out\"/>\n"
+    "    </method>\n"
+    "    <method name=\"Set\">\n"
+    "      <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+    "      <arg name=\"value\" type=\"v\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "  </interface>\n";
 
 const char* const kIntrospection =
     "  <interface name=\"Tarvosk_com.ITarvoskCOM\">\n"
@@ -93,6 +118,13 @@ bool TTarvoskCOMDBusObject::handleMessage(const QDBusMessage& message, const QDB
   const QString member = message.member();
   if (iface == kPropertiesInterface) {
     Properties(message, connection);
+    return true;
+  }
+  if (iface == kIntrospectableInterface && member == "Introspect") {
+    connection.send(message.createReply(
+        QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
+        kStandardIntrospection + kIntrospection + "</node>\n"));
     return true;
   }
   if (!iface.isEmpty() && iface != kInterface) {

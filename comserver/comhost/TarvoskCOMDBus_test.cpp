@@ -138,11 +138,8 @@ class HostOnAPrivateBus : public ::testing::Test {
   std::string NewTarget(const std::string& tag) {
     const std::string database = "tv_dbus_" + std::to_string(::getpid()) + "_" + tag;
     Databases.push_back(database);
-    MariaDbQuery(Db, Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample", database));
-    MariaDbQuery(Db, NumbersTargetSql(), database);
     const std::string project = Run.Path(database + ".xml");
-    WriteFile(project,
-              WithNumbersTable(SampleProject(Db.Host, Db.Port, Db.User, Db.Password, database, "TarvoskSample")));
+    MakeSampleTarget(Db, database, project);
     return project;
   }
   QDBusMessage Method(const QString& member, const QList<QVariant>& args = {}) {
@@ -188,7 +185,10 @@ TEST_F(HostOnAPrivateBus, RunsTheSampleWithItsSignalsAndProperties) {
   EXPECT_EQ(std::count(Signals.Seen.begin(), Signals.Seen.end(), "finish"), 5);
   EXPECT_NE(ReadFile(Run.Path("bus.log")).find("5 of 5 object(s) has been copied successfully."), std::string::npos);
 
-  // GetAll, and what the interface refuses.
+  // Introspection, GetAll, and what the interface refuses.
+  const QDBusMessage xml = Call(*Bus.Bus, kService, "org.freedesktop.DBus.Introspectable", "Introspect");
+  EXPECT_NE(xml.arguments().value(0).toString().indexOf("<signal name=\"OnTableFinish\"/>"), -1)
+      << xml.errorMessage().toStdString();
   const QDBusMessage all = Call(*Bus.Bus, kService, "org.freedesktop.DBus.Properties", "GetAll", {kIface});
   ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage);
   EXPECT_EQ(qdbus_cast<QVariantMap>(all.arguments()[0]).value("ResultCode").toInt(), 0);

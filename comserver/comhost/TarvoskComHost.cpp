@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     if (!object.Register())
       return Fail(QString("the object path %1 is taken on this bus").arg(TTarvoskCOMDBusObject::kObjectPath));
     if (!bus.registerService(TTarvoskCOMDBusObject::kServiceName))
-      return Fail(QString("the automation object %1 already runs on this bus (%2)")
-                      .arg(TTarvoskCOMDBusObject::kServiceName, bus.lastError().message()));
+      return Fail(
+          QString("the automation object %1 already runs on this bus").arg(TTarvoskCOMDBusObject::kServiceName));
     const int result = app.exec();
     bus.unregisterService(TTarvoskCOMDBusObject::kServiceName);
     object.Shutdown();
