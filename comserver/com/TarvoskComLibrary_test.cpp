@@ -52,13 +52,14 @@ struct TEvents {
     Seen.push_back(e);
     Threads.push_back(std::this_thread::get_id());
   }
-  // The texts of the messages joined as the console prints them.
+  // The texts of the messages joined as the console prints them (its lines end in LF,
+  // also inside a text of several lines).
   std::string Text() {
     std::lock_guard<std::mutex> g(Lock);
     std::string text;
     for (const std::string& e : Seen)
       if (e.rfind("msg:", 0) == 0) text += e.substr(4) + "\n";
-    return text;
+    return Replace(text, "\r\n", "\n");
   }
 };
 

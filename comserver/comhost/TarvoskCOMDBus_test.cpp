@@ -86,11 +86,12 @@ class TSignalRecorder : public QObject {
   Q_OBJECT
  public:
   std::vector<std::string> Seen;
+  // The texts of the messages joined as the console prints them.
   std::string Text() const {
     std::string text;
     for (const std::string& e : Seen)
       if (e.rfind("msg:", 0) == 0) text += e.substr(4) + "\n";
-    return text;
+    return Replace(text, "\r\n", "\n");
   }
  public slots:
   void WriteMsg(const QString& msg) { Seen.push_back("msg:" + msg.toStdString()); }
