@@ -163,3 +163,73 @@ struct TTestDatabase {
 };
 
 }  // namespace mstest
+
+#include "MSSQLMeta.h"
+
+namespace mstest {
+
+// A small object kind for the tests of the bases: a value read from column "val", and the
+// CREATE, DROP and ALTER texts of a made-up "THING" statement.
+class TThing : public TMSBaseItem {
+ public:
+  std::string ClassName() const override { return "TThing"; }
+  std::string Value;
+  void SetValue(const std::string& v) {
+    if (v == Value) return;
+    Value = v;
+    SetChanged(1);
+  }
+  void LoadFromDataSet(TDataSet& row, bool) override {
+    Value = RowText(row, "val");
+    ObjectId = static_cast<int32_t>(RowInt(row, "id"));
+  }
+  std::string GetCreateSQL() const override {
+    return "CREATE THING " + OwnerQualifiedName(GetName(), Schema(), false) + " AS " + Value + "\r\nGO";
+  }
+  std::string GetDropSQL(const std::string& name = "") const override {
+    return "DROP THING " + OwnerQualifiedName(name.empty() ? GetName() : name, Schema(), false) + "\r\nGO";
+  }
+  std::string GetExtPropArgs(const std::string&) const override {
+    return "'schema', " + NQuoted(Schema()) + ", 'thing', " + NQuoted(GetName());
+  }
+  std::string GetAlterSQL(const std::string& oldName) const override {
+    std::string text;
+    if (AspectChanged(1))
+      text = "ALTER THING " + OwnerQualifiedName(oldName, Schema(), false) + " AS " + Value + "\r\nGO";
+    if (AspectChanged(0)) {
+      const std::string comment = GetCommentSQL(oldName, false);
+      if (!comment.empty()) text += (text.empty() ? "" : "\r\n\r\n") + comment;
+    }
+    return text;
+  }
+};
+
+// The things of a database, read from a made-up catalogue view.
+class TThings : public TMSBaseObjCollection {
+ public:
+  explicit TThings(TPersistent* owner, TMetaItemClass cls = TMetaItemClass::Of<TThing>())
+      : TMSBaseObjCollection(owner, std::move(cls)) {}
+  std::string ClassName() const override { return "TThings"; }
+  TThing* Get(int i) const { return static_cast<TThing*>(GetItem(i)); }
+  std::string GetRefreshSQL(const std::string& name, const std::string& schema) const override {
+    std::string sql = "SELECT id, name, owner, val, cmt, status FROM things";
+    if (!name.empty()) sql += " WHERE name = " + NQuoted(name) + " AND owner = " + NQuoted(schema);
+    return sql;
+  }
+};
+
+// A database whose tables and users are things (the users without schemas).
+class TThingDatabase : public TMSDatabase {
+ protected:
+  std::unique_ptr<TRefreshableMetaCollection> CreateCollection(TMSCollectionKind kind) override {
+    if (kind == TMSCollectionKind::Tables || kind == TMSCollectionKind::Users || kind == TMSCollectionKind::Views)
+      return std::make_unique<TThings>(this);
+    return TMSDatabase::CreateCollection(kind);
+  }
+};
+
+inline TRows ThingRows(std::vector<std::vector<Variant>> values) {
+  return Text({"id", "name", "owner", "val", "cmt", "status"}, std::move(values));
+}
+
+}  // namespace mstest
