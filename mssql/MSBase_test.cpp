@@ -24,7 +24,7 @@ TThing* AddThing(TThings& things, const std::string& schema, const std::string& 
 
 // Loads one thing as if read from the catalogue: no change pending.
 TThing* LoadedThing(TTestDatabase& t, const std::string& name, const std::string& comment = "") {
-  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM things",
+  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM tables",
                  ThingRows({{"7", name, "dbo", "v1", comment.empty() ? Variant::Null() : Variant(comment), "0"}}));
   Things(*t).Refresh();
   return Things(*t).Get(0);
@@ -80,7 +80,7 @@ TEST(MSBaseFind, SplitNameAndOwner) {
 TEST(MSBaseRefresh, FullAndNamesOnly) {
   TTestDatabase t("9.00.1399", std::make_unique<TThingDatabase>());
   TThings& things = Things(*t);
-  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM things",
+  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM tables",
                  ThingRows({{"1", "a", "dbo", "va", "first  ", "0"},
                             {"2", "b", "dbo", "vb", Variant::Null(), "-1"},
                             {"3", "c", "s", "vc", Variant::Null(), "0"},
@@ -100,7 +100,7 @@ TEST(MSBaseRefresh, FullAndNamesOnly) {
 
   // Three rows by names: a stays the same object, the items the server no longer has go.
   TThing* a = things.Get(0);
-  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM things",
+  t.Conn->Answer("SELECT id, name, owner, val, cmt, status FROM tables",
                  ThingRows({{"1", "a", "dbo", "changed", Variant::Null(), "0"},
                             {"3", "c", "s", "vc", Variant::Null(), "0"},
                             {"9", "z", "s", "vz", Variant::Null(), "0"}}));
@@ -118,7 +118,7 @@ TEST(MSBaseRefresh, OneObject) {
   TThing* thing = LoadedThing(t, "O'Hara");
   thing->SetValue("local");
   const std::string sql =
-      "SELECT id, name, owner, val, cmt, status FROM things WHERE name = N'O''Hara' AND owner = N'dbo'";
+      "SELECT id, name, owner, val, cmt, status FROM tables WHERE name = N'O''Hara' AND owner = N'dbo'";
   t.Conn->Answer(sql, ThingRows({{"7", "O'Hara", "dbo", "server", Variant::Null(), "0"}}));
   thing->Refresh();
   EXPECT_EQ(thing->Value, "server");

@@ -441,9 +441,10 @@ void TMSReports::LoadReports(bool namesOnly) {
   std::error_code ec;
   if (!db->ReportDir.empty() && fs::is_directory(db->ReportDir, ec))
     for (const auto& entry : fs::directory_iterator(db->ReportDir, ec)) {
-      const std::string ext = UpperCase(entry.path().extension().string());
-      if (ext != ".FRP" && ext != ".FRF") continue;
-      files.emplace_back(entry.path().stem().string(), ext == ".FRP" ? kReportFrp : kReportFrf);
+      // The report files are opened by these extensions, in this (the file system's) case.
+      const std::string ext = entry.path().extension().string();
+      if (ext != ReportFileExt(kReportFrp) && ext != ReportFileExt(kReportFrf)) continue;
+      files.emplace_back(entry.path().stem().string(), ext == ReportFileExt(kReportFrp) ? kReportFrp : kReportFrf);
     }
   std::sort(files.begin(), files.end());
   for (const auto& [name, kind] : files) {

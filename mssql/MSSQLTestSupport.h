@@ -168,10 +168,14 @@ struct TTestDatabase {
 
 namespace mstest {
 
-// A small object kind for the tests of the bases: a value read from column "val", and the
-// CREATE, DROP and ALTER texts of a made-up "THING" statement.
+class TSubThings;
+
+// A small object kind for the tests of the bases: a value read from column "val", the
+// CREATE, DROP and ALTER texts of a made-up "THING" statement, and (as tables and views
+// have) collections of columns, indexes and triggers made on first use.
 class TThing : public TMSBaseItem {
  public:
+  ~TThing() override;
   std::string ClassName() const override { return "TThing"; }
   std::string Value;
   void SetValue(const std::string& v) {
@@ -202,29 +206,87 @@ class TThing : public TMSBaseItem {
     }
     return text;
   }
+  TMSBaseSubObjCollection* SubCollection(TMSSubObjectKind kind) const override;
+
+ private:
+  mutable std::unique_ptr<TSubThings> FFields, FIndices, FTriggers;
 };
 
-// The things of a database, read from a made-up catalogue view.
+// Things read from a made-up catalogue view (source).
 class TThings : public TMSBaseObjCollection {
  public:
-  explicit TThings(TPersistent* owner, TMetaItemClass cls = TMetaItemClass::Of<TThing>())
-      : TMSBaseObjCollection(owner, std::move(cls)) {}
+  explicit TThings(TPersistent* owner, std::string source = "tables",
+                   TMetaItemClass itemClass = TMetaItemClass::Of<TThing>())
+      : TMSBaseObjCollection(owner, std::move(itemClass)), Source(std::move(source)) {}
   std::string ClassName() const override { return "TThings"; }
+  std::string Source;
   TThing* Get(int i) const { return static_cast<TThing*>(GetItem(i)); }
   std::string GetRefreshSQL(const std::string& name, const std::string& schema) const override {
-    std::string sql = "SELECT id, name, owner, val, cmt, status FROM things";
+    std::string sql = "SELECT id, name, owner, val, cmt, status FROM " + Source;
     if (!name.empty()) sql += " WHERE name = " + NQuoted(name) + " AND owner = " + NQuoted(schema);
     return sql;
   }
 };
 
-// A database whose tables and users are things (the users without schemas).
+// A column, index or trigger of a thing.
+class TSubThing : public TMSBaseSubItem {
+ public:
+  std::string ClassName() const override { return "TSubThing"; }
+  void LoadFromDataSet(TDataSet& row, bool) override { ObjectId = static_cast<int32_t>(RowInt(row, "id")); }
+  std::string GetDropSQL(const std::string& = "") const override { return {}; }
+  std::string GetAlterSQL(const std::string&) const override { return {}; }
+};
+
+// The columns, indexes or triggers of a thing.
+class TSubThings : public TMSBaseSubObjCollection {
+ public:
+  TSubThings(TThing* owner, std::string source)
+      : TMSBaseSubObjCollection(owner, TMetaItemClass::Of<TSubThing>()), Source(std::move(source)) {}
+  std::string Source;
+  std::string GetRefreshSQL(const std::string&, const std::string&) const override {
+    auto* parent = static_cast<TThing*>(Owner());
+    return "SELECT id, name, owner, val, cmt, status FROM " + Source + " WHERE tbl = " + NQuoted(parent->GetName());
+  }
+};
+
+inline TMSBaseSubObjCollection* TThing::SubCollection(TMSSubObjectKind kind) const {
+  auto* self = const_cast<TThing*>(this);
+  if (kind == TMSSubObjectKind::Fields) {
+    if (!FFields) FFields = std::make_unique<TSubThings>(self, "columns");
+    return FFields.get();
+  }
+  if (kind == TMSSubObjectKind::Indices) {
+    if (!FIndices) FIndices = std::make_unique<TSubThings>(self, "indexes");
+    return FIndices.get();
+  }
+  if (kind == TMSSubObjectKind::Triggers) {
+    if (!FTriggers) FTriggers = std::make_unique<TSubThings>(self, "triggers");
+    return FTriggers.get();
+  }
+  return nullptr;
+}
+
+inline TThing::~TThing() {
+  FDestroying = true;
+  FTriggers.reset();
+  FIndices.reset();
+  FFields.reset();
+}
+
+// A database whose tables, views and users (without schemas) are things.
 class TThingDatabase : public TMSDatabase {
  protected:
   std::unique_ptr<TRefreshableMetaCollection> CreateCollection(TMSCollectionKind kind) override {
-    if (kind == TMSCollectionKind::Tables || kind == TMSCollectionKind::Users || kind == TMSCollectionKind::Views)
-      return std::make_unique<TThings>(this);
-    return TMSDatabase::CreateCollection(kind);
+    switch (kind) {
+      case TMSCollectionKind::Tables:
+        return std::make_unique<TThings>(this, "tables");
+      case TMSCollectionKind::Views:
+        return std::make_unique<TThings>(this, "views");
+      case TMSCollectionKind::Users:
+        return std::make_unique<TThings>(this, "users");
+      default:
+        return TMSDatabase::CreateCollection(kind);
+    }
   }
 };
 
