@@ -7,79 +7,51 @@
 
 namespace {
 
-// The option names of sp_dboption (empty: not written in that form).
-const char* const kDbOptionNames[dbopt::Count] = {"autoclose",
-                                                  "auto create statistics",
-                                                  "auto update statistics",
-                                                  "autoshrink",
-                                                  "default to local cursor",
-                                                  "cursor close on commit",
-                                                  "torn page detection",
-                                                  "ANSI null default",
-                                                  "ANSI nulls",
-                                                  "ANSI padding",
-                                                  "ANSI warnings",
-                                                  "arithabort",
-                                                  "numeric roundabort",
-                                                  "concat null yields null",
-                                                  "quoted identifier",
-                                                  "recursive triggers",
-                                                  "offline",
-                                                  "read only",
-                                                  "trunc. log on chkpt.",
-                                                  "select into/bulkcopy",
-                                                  "single user",
-                                                  "dbo use only",
-                                                  "subscribed",
-                                                  "published",
-                                                  "merge publish",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  "",
-                                                  ""};
-
-// The names of ALTER DATABASE ... SET for the options written as NAME ON / OFF.
-const char* const kAlterNames[dbopt::Count] = {"AUTO_CLOSE",
-                                               "AUTO_CREATE_STATISTICS",
-                                               "AUTO_UPDATE_STATISTICS",
-                                               "AUTO_SHRINK",
-                                               "",
-                                               "CURSOR_CLOSE_ON_COMMIT",
-                                               "",
-                                               "ANSI_NULL_DEFAULT",
-                                               "ANSI_NULLS",
-                                               "ANSI_PADDING",
-                                               "ANSI_WARNINGS",
-                                               "ARITHABORT",
-                                               "NUMERIC_ROUNDABORT",
-                                               "CONCAT_NULL_YIELDS_NULL",
-                                               "QUOTED_IDENTIFIER",
-                                               "RECURSIVE_TRIGGERS",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "",
-                                               "DB_CHAINING",
-                                               "TRUSTWORTHY",
-                                               "AUTO_UPDATE_STATISTICS_ASYNC",
-                                               "",
-                                               "ALLOW_SNAPSHOT_ISOLATION",
-                                               "READ_COMMITTED_SNAPSHOT",
-                                               "SUPPLEMENTAL_LOGGING",
-                                               "DATE_CORRELATION_OPTIMIZATION",
-                                               ""};
+// Per option index: the name of sp_dboption and the name of ALTER DATABASE ... SET for the
+// options written as NAME ON / OFF (empty: not written that way).
+struct TOptionNames {
+  const char* DbOption;
+  const char* Alter;
+};
+// clang-format off
+const TOptionNames kNames[dbopt::Count] = {
+    {"autoclose", "AUTO_CLOSE"},                                 // 0
+    {"auto create statistics", "AUTO_CREATE_STATISTICS"},        // 1
+    {"auto update statistics", "AUTO_UPDATE_STATISTICS"},        // 2
+    {"autoshrink", "AUTO_SHRINK"},                               // 3
+    {"default to local cursor", ""},                             // 4
+    {"cursor close on commit", "CURSOR_CLOSE_ON_COMMIT"},        // 5
+    {"torn page detection", ""},                                 // 6
+    {"ANSI null default", "ANSI_NULL_DEFAULT"},                  // 7
+    {"ANSI nulls", "ANSI_NULLS"},                                // 8
+    {"ANSI padding", "ANSI_PADDING"},                            // 9
+    {"ANSI warnings", "ANSI_WARNINGS"},                          // 10
+    {"arithabort", "ARITHABORT"},                                // 11
+    {"numeric roundabort", "NUMERIC_ROUNDABORT"},                // 12
+    {"concat null yields null", "CONCAT_NULL_YIELDS_NULL"},      // 13
+    {"quoted identifier", "QUOTED_IDENTIFIER"},                  // 14
+    {"recursive triggers", "RECURSIVE_TRIGGERS"},                // 15
+    {"offline", ""},                                             // 16
+    {"read only", ""},                                           // 17
+    {"trunc. log on chkpt.", ""},                                // 18
+    {"select into/bulkcopy", ""},                                // 19
+    {"single user", ""},                                         // 20
+    {"dbo use only", ""},                                        // 21
+    {"subscribed", ""},                                          // 22
+    {"published", ""},                                           // 23
+    {"merge publish", ""},                                       // 24
+    {"", ""},                                                    // 25
+    {"", "DB_CHAINING"},                                         // 26
+    {"", "TRUSTWORTHY"},                                         // 27
+    {"", "AUTO_UPDATE_STATISTICS_ASYNC"},                        // 28
+    {"", ""},                                                    // 29
+    {"", "ALLOW_SNAPSHOT_ISOLATION"},                            // 30
+    {"", "READ_COMMITTED_SNAPSHOT"},                             // 31
+    {"", "SUPPLEMENTAL_LOGGING"},                                // 32
+    {"", "DATE_CORRELATION_OPTIMIZATION"},                       // 33
+    {"", ""},                                                    // 34
+};
+// clang-format on
 
 void Join(std::string& text, const std::string& statement) {
   if (statement.empty()) return;
@@ -168,9 +140,9 @@ std::string TMSDBOptions::DbOptionSQL(const std::string& name) const {
   std::string text;
   auto write = [&](const TOptionSet& set, const char* state) {
     for (int i = 0; i < dbopt::Count; ++i) {
-      if (!set.test(static_cast<size_t>(i)) || !*kDbOptionNames[i]) continue;
+      if (!set.test(static_cast<size_t>(i)) || !*kNames[i].DbOption) continue;
       if (!sql2000 && (i == dbopt::AnsiPadding || i == dbopt::ArithAbort || i == dbopt::NumericRoundAbort)) continue;
-      Join(text, "EXEC sp_dboption " + NQuoted(name) + ", '" + kDbOptionNames[i] + "', '" + state + "'\r\nGO");
+      Join(text, "EXEC sp_dboption " + NQuoted(name) + ", '" + kNames[i].DbOption + "', '" + state + "'\r\nGO");
     }
   };
   write(FLoaded & ~FCurrent, "off");
@@ -229,13 +201,13 @@ std::string TMSDBOptions::AlterDatabaseSQL(const std::string& name) const {
         break;
       case AllowSnapshotIsolation:
       case ReadCommittedSnapshot:
-        Join(own, AlterStatement(name, std::string("SET ") + kAlterNames[i] + (cur(i) ? " ON" : " OFF")));
+        Join(own, AlterStatement(name, std::string("SET ") + kNames[i].Alter + (cur(i) ? " ON" : " OFF")));
         break;
       case ForcedParameterization:
         item(cur(i) ? "PARAMETERIZATION FORCED" : "PARAMETERIZATION SIMPLE");
         break;
       default:
-        item(std::string(kAlterNames[i]) + (cur(i) ? " ON" : " OFF"));
+        item(std::string(kNames[i].Alter) + (cur(i) ? " ON" : " OFF"));
         break;
     }
   }

@@ -246,28 +246,26 @@ bool TMSDatabase::UsesSchemas(const TMetaItemsCollection* collection) const {
   return true;
 }
 
-TMSBaseSubObjCollection* TMSDatabase::GetObjectIndices(const std::string& tableName, const std::string& schema,
-                                                       bool forceRefresh) const {
+TMSBaseSubObjCollection* TMSDatabase::ObjectSubCollection(TMSSubObjectKind kind, const std::string& tableName,
+                                                          const std::string& schema, bool forceRefresh) const {
   for (K k : {K::Tables, K::Views}) {
     auto* item = dynamic_cast<TMSBaseItem*>(Collection(k).FindItem(tableName, schema, false));
     if (!item) continue;
-    TMSBaseSubObjCollection* coll = item->SubCollection(TMSSubObjectKind::Indices);
+    TMSBaseSubObjCollection* coll = item->SubCollection(kind);
     if (coll && (forceRefresh || !coll->IsRefreshed())) coll->RefreshIfExpired();
     return coll;
   }
   return nullptr;
 }
 
+TMSBaseSubObjCollection* TMSDatabase::GetObjectIndices(const std::string& tableName, const std::string& schema,
+                                                       bool forceRefresh) const {
+  return ObjectSubCollection(TMSSubObjectKind::Indices, tableName, schema, forceRefresh);
+}
+
 TMSBaseSubObjCollection* TMSDatabase::GetObjectTriggers(const std::string& tableName, const std::string& schema,
                                                         bool forceRefresh) const {
-  for (K k : {K::Tables, K::Views}) {
-    auto* item = dynamic_cast<TMSBaseItem*>(Collection(k).FindItem(tableName, schema, false));
-    if (!item) continue;
-    TMSBaseSubObjCollection* coll = item->SubCollection(TMSSubObjectKind::Triggers);
-    if (coll && (forceRefresh || !coll->IsRefreshed())) coll->RefreshIfExpired();
-    return coll;
-  }
-  return nullptr;
+  return ObjectSubCollection(TMSSubObjectKind::Triggers, tableName, schema, forceRefresh);
 }
 
 std::string TMSDatabase::GetDefaultSchema() const {

@@ -278,6 +278,8 @@ class TMSDatabase : public TManagerDatabase {
   void CancelCollectionChanges(TRefreshableMetaCollection& collection);
   void AcceptAppliedCollections();
   void FreeMSCollections();
+  TMSBaseSubObjCollection* ObjectSubCollection(TMSSubObjectKind kind, const std::string& tableName,
+                                               const std::string& schema, bool forceRefresh) const;
   // The collection of a kind when it was made; null otherwise.
   TRefreshableMetaCollection* Made(TMSCollectionKind kind) const;
 

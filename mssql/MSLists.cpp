@@ -89,21 +89,10 @@ TMSListItem* TMSList::FindItem(const std::string& text, const std::string& schem
 }
 
 void TMSList::Assign(const TPersistent& source) {
-  auto* src = dynamic_cast<const TMSList*>(&source);
-  if (!src) {
+  if (auto* src = dynamic_cast<const TMSList*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
     TCollection::Assign(source);
-    return;
-  }
-  if (src == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (int i = 0; i < src->Count(); ++i) AddNew()->Assign(*src->GetItem(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
 }
 
 void TMSList::DoRefresh() {

@@ -119,26 +119,31 @@ class TQueryLease {
 
 }  // namespace
 
-int TMSDatabase::RunQuery(const std::string& sql, const TMSRowProc& rowProc) {
-  if (sql.empty()) return 0;
-  Connection().CommandTimeout = 30;
-  TQueryLease q(*this);
+namespace {
+
+// Acquires a query, opens sql on it (the connection too when closed) and hands it to work.
+template <class F>
+int WithOpenQuery(TMSDatabase& db, const std::string& sql, F work) {
+  db.Connection().CommandTimeout = 30;
+  TQueryLease q(db);
   q->CommandTimeout = 30;
   q->SQL = sql;
   OpenQueryReconnecting(*q, true);
-  return ForEachRow(*q, rowProc);
+  return work(*q);
+}
+
+}  // namespace
+
+int TMSDatabase::RunQuery(const std::string& sql, const TMSRowProc& rowProc) {
+  if (sql.empty()) return 0;
+  return WithOpenQuery(*this, sql, [&](TMSQuery& q) { return ForEachRow(q, rowProc); });
 }
 
 int TMSDatabase::RunQueryRow(const std::string& sql, std::vector<std::string>& values, std::vector<bool>& nulls) {
   values.clear();
   nulls.clear();
   if (sql.empty()) return 0;
-  Connection().CommandTimeout = 30;
-  TQueryLease q(*this);
-  q->CommandTimeout = 30;
-  q->SQL = sql;
-  OpenQueryReconnecting(*q, true);
-  return FetchRowValues(*q, values, nulls);
+  return WithOpenQuery(*this, sql, [&](TMSQuery& q) { return FetchRowValues(q, values, nulls); });
 }
 
 // ---------------------------------------------------------------------------------------

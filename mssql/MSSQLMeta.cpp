@@ -64,23 +64,28 @@ bool MatchAt(const std::string& text, size_t p, const std::string& word, bool ig
   return ignoreCase ? SameText(part, word) : part == word;
 }
 
-}  // namespace
+// How a word search reads the text: which quotes hide text, where a "--" comment ends,
+// whether the full stop delimits a word, and how the word is matched.
+struct TWordScan {
+  bool AllQuotes;       // ' " and [ ] hide text; else only '
+  const char* LineEnd;  // the end of a "--" comment
+  bool DotDelimits;
+  bool WholeWord;
+  bool IgnoreCase;
+};
 
-int FindSQLWord(const std::string& text, const std::string& word, bool wholeWord, bool ignoreCase) {
+// Only the positions a word could start at are visited, for the quotes and comments too:
+// a closer that begins behind the last of them ends the search.
+int ScanForWord(const std::string& text, const std::string& word, const TWordScan& scan) {
   if (word.empty() || text.size() < word.size()) return 0;
   const size_t last = text.size() - word.size();  // last 0-based position visited
-  const char first = word[0];
-  const char firstOther = ignoreCase && std::isalpha(static_cast<unsigned char>(first))
-                              ? static_cast<char>(std::islower(static_cast<unsigned char>(first)) ? std::toupper(first)
-                                                                                                  : std::tolower(first))
-                              : first;
+  const size_t lineEndSize = std::strlen(scan.LineEnd);
+  auto delimiter = [&](char c) { return (scan.DotDelimits && c == '.') || IsWordDelimiter(c); };
   size_t p = 0;
   while (p <= last) {
     const char c = text[p];
-    if (c == '\'' || c == '"' || c == '[') {
-      // Skip to behind the closer; positions beyond the last visited one end the search.
-      const char closer = c == '[' ? ']' : c;
-      const size_t close = text.find(closer, p + 1);
+    if (c == '\'' || (scan.AllQuotes && (c == '"' || c == '['))) {
+      const size_t close = text.find(c == '[' ? ']' : c, p + 1);
       if (close == std::string::npos || close > last) return 0;
       p = close + 1;
       continue;
@@ -92,49 +97,13 @@ int FindSQLWord(const std::string& text, const std::string& word, bool wholeWord
       continue;
     }
     if (c == '-' && p + 1 < text.size() && text[p + 1] == '-') {
-      const size_t lf = text.find('\n', p + 2);
-      if (lf == std::string::npos || lf > last) return 0;
-      p = lf + 1;
+      const size_t end = text.find(scan.LineEnd, p + 2);
+      if (end == std::string::npos || end > last) return 0;
+      p = end + lineEndSize;
       continue;
     }
-    if ((c == first || c == firstOther) && MatchAt(text, p, word, ignoreCase)) {
-      if (!wholeWord) return static_cast<int>(p + 1);
-      const size_t after = p + word.size();
-      const bool before = p == 0 || IsWordDelimiter(text[p - 1]);
-      const bool behind = after >= text.size() || IsWordDelimiter(text[after]);
-      if (before && behind) return static_cast<int>(p + 1);
-    }
-    ++p;
-  }
-  return 0;
-}
-
-int FindSQLKeyword(const std::string& text, const std::string& word) {
-  if (word.empty() || text.size() < word.size()) return 0;
-  const size_t last = text.size() - word.size();
-  auto delimiter = [](char c) { return c == '.' || IsWordDelimiter(c); };
-  size_t p = 0;
-  while (p <= last) {
-    const char c = text[p];
-    if (c == '\'') {
-      const size_t close = text.find('\'', p + 1);
-      if (close == std::string::npos || close > last) return 0;
-      p = close + 1;
-      continue;
-    }
-    if (c == '/' && p + 1 < text.size() && text[p + 1] == '*') {
-      const size_t close = text.find("*/", p + 2);
-      if (close == std::string::npos || close > last) return 0;
-      p = close + 2;
-      continue;
-    }
-    if (c == '-' && p + 1 < text.size() && text[p + 1] == '-') {
-      const size_t crlf = text.find("\r\n", p + 2);
-      if (crlf == std::string::npos || crlf > last) return 0;
-      p = crlf + 2;
-      continue;
-    }
-    if (text.compare(p, word.size(), word) == 0) {
+    if (MatchAt(text, p, word, scan.IgnoreCase)) {
+      if (!scan.WholeWord) return static_cast<int>(p + 1);
       const size_t after = p + word.size();
       const bool before = p == 0 || delimiter(text[p - 1]);
       const bool behind = after >= text.size() || delimiter(text[after]);
@@ -143,6 +112,16 @@ int FindSQLKeyword(const std::string& text, const std::string& word) {
     ++p;
   }
   return 0;
+}
+
+}  // namespace
+
+int FindSQLWord(const std::string& text, const std::string& word, bool wholeWord, bool ignoreCase) {
+  return ScanForWord(text, word, {true, "\n", false, wholeWord, ignoreCase});
+}
+
+int FindSQLKeyword(const std::string& text, const std::string& word) {
+  return ScanForWord(text, word, {false, "\r\n", true, true, false});
 }
 
 int FindClosingParenthesis(const std::string& text) {
