@@ -52,9 +52,29 @@ std::unique_ptr<TMetaTables> TMyCatalogDatabase::CreateTables() {
 
 // ---- catalogue tables ----
 
-TMyTriggers* TMyCatalogTable::Triggers() const {
+TMyTriggers* TMyCatalogTable::GetTriggers() const {
   auto* db = dynamic_cast<TMyCatalogDatabase*>(GetDatabase());
   return db ? db->FindTriggersOf(Name()) : nullptr;
+}
+
+void TMyCatalogTable::SetTriggersModified(bool value) {
+  if (TMyTriggers* t = GetTriggers()) t->SetModified(value);
+}
+
+void TMyCatalogTable::AssignTriggers(const TMyTriggers& source) {
+  auto* db = dynamic_cast<TMyCatalogDatabase*>(GetDatabase());
+  if (!db) return;
+  TMyTriggers& own = db->TriggersOf(Name());
+  if (&own == &source) return;
+  own.BeginUpdate();
+  try {
+    own.Clear();
+    for (int i = 0; i < source.Count(); ++i) own.Add()->Assign(*source.GetItem(i));
+  } catch (...) {
+    own.EndUpdate();
+    throw;
+  }
+  own.EndUpdate();
 }
 
 void TMyCatalogTable::RefreshTriggers() {
@@ -64,13 +84,13 @@ void TMyCatalogTable::RefreshTriggers() {
 }
 
 bool TMyCatalogTable::TriggersModified() const {
-  TMyTriggers* t = Triggers();
+  TMyTriggers* t = GetTriggers();
   return t && t->GetModified();
 }
 
 std::string TMyCatalogTable::GetTriggersAlterSQL() const {
   std::string text;
-  if (TMyTriggers* t = Triggers())
+  if (TMyTriggers* t = GetTriggers())
     for (int i = 0; i < t->Count(); ++i)
       if (std::string s = t->GetItem(i)->GetAlterSQL(); !s.empty()) text += (text.empty() ? "" : "\r\n") + s;
   return text;
@@ -78,7 +98,7 @@ std::string TMyCatalogTable::GetTriggersAlterSQL() const {
 
 std::vector<std::string> TMyCatalogTable::GetTriggersCreateSQL() const {
   std::vector<std::string> texts;
-  if (TMyTriggers* t = Triggers())
+  if (TMyTriggers* t = GetTriggers())
     for (int i = 0; i < t->Count(); ++i) texts.push_back(t->GetItem(i)->GetCreateSQL());
   return texts;
 }

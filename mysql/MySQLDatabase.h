@@ -21,13 +21,14 @@
 class TMyCatalogTable : public TMyTable {
 public:
   std::string ClassName() const override { return "TMyCatalogTable"; }
+  TMyTriggers* GetTriggers() const override;
   void RefreshTriggers() override;
   bool TriggersModified() const override;
+  void SetTriggersModified(bool value) override;
+  // The database's triggers of the table's name become copies of the given ones.
+  void AssignTriggers(const TMyTriggers& source) override;
   std::string GetTriggersAlterSQL() const override;
   std::vector<std::string> GetTriggersCreateSQL() const override;
-
-private:
-  TMyTriggers* Triggers() const;
 };
 
 class TMyCatalogDatabase : public TMyDatabase, public IMyObjectCatalog {

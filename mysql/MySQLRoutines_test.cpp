@@ -177,6 +177,16 @@ TEST_F(MySQLRoutinesServer, TriggersAndEventsReadBackAndRecreated) {
   ASSERT_NE(triggers, nullptr);
   ASSERT_EQ(triggers->Count(), 1);
   TMyTrigger* tr = triggers->GetItem(0);
+  // The database's trigger list leads to the trigger object, by name and table.
+  EXPECT_EQ(db->TriggerList().FindItem("ORDERS_AI", "", false), tr);
+  EXPECT_EQ(db->TriggerList().FindItem("orders_ai", "orders", true), tr);
+  EXPECT_EQ(db->TriggerList().FindItem("ORDERS_AI", "", true), nullptr);
+  EXPECT_EQ(db->TriggerList().FindItem("orders_ai", "audit", false), nullptr);
+  TMyTriggerList copy(db.get());
+  copy.Assign(db->TriggerList());
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_EQ(copy.GetItem(0)->TableName, "orders");
+  EXPECT_EQ(copy.GetItem(0)->Database(), db.get());
   EXPECT_EQ(tr->Timing(), TMyTriggerTiming::mytgAfter);
   EXPECT_EQ(tr->Manipulation(), TMyTriggerEvent::mytgInsert);
   const std::string trCreate = tr->GetCreateSQL();

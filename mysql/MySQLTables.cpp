@@ -899,6 +899,10 @@ void TMyTable::SetForeignKeys(const TMyForeignKeys& v) {
   FForeignKeys->Assign(v);
   AddModification(mk::Altered);
 }
+void TMyTable::SetTriggers(const TMyTriggers& v) {
+  AssignTriggers(v);
+  AddModification(mk::Altered);
+}
 void TMyTable::SetOptions(const TMyTableOptions& v) {
   FOptions->Assign(v);
   AddModification(mk::Altered);
@@ -941,6 +945,7 @@ void TMyTable::SetModified(bool value) {
   TMetaTable::SetModified(value);
   if (!value) FOptions->ClearChanges();
   FForeignKeys->SetModified(value);
+  SetTriggersModified(value);
 }
 
 void TMyTable::Assign(const TPersistent& source) {
@@ -964,6 +969,7 @@ void TMyTable::Assign(const TPersistent& source) {
   Temporary = s->Temporary;
   FComment = s->FComment;
   FForeignKeys->Assign(*s->FForeignKeys);
+  if (const TMyTriggers* triggers = s->GetTriggers(); triggers && triggers != GetTriggers()) AssignTriggers(*triggers);
 }
 
 void TMyTable::ReadCreateText() {

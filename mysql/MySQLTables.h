@@ -13,6 +13,7 @@
 #include "MySQLMeta.h"
 
 class TMyTable;
+class TMyTriggers;
 
 enum class TMyRowFormat : uint8_t { myrfDefault, myrfFixed, myrfDynamic, myrfCompressed, myrfRedundant, myrfCompact };
 enum class TMyIndexCollation : uint8_t { icAscending, icNotSorted };
@@ -282,13 +283,20 @@ public:
 
   void ReadCreateText();
   void RefreshForeignKeys() { FForeignKeys->Refresh(); }
-  // Hooks of the trigger classes: re-reading the table's triggers, whether one of them has
-  // pending changes, their ALTER texts, and the CREATE TRIGGER statements that follow the
-  // table's text (each a statement of its own). Empty here.
+  // Hooks of the trigger classes: the table's triggers (null for a table that keeps none),
+  // re-reading them, whether one of them has pending changes, passing a modified state on
+  // to them, copying another table's triggers (Assign), their ALTER texts, and the CREATE
+  // TRIGGER statements that follow the table's text (each a statement of its own). A table
+  // of the plain model keeps no triggers: the hooks do nothing here.
+  virtual TMyTriggers* GetTriggers() const { return nullptr; }
   virtual void RefreshTriggers() {}
   virtual bool TriggersModified() const { return false; }
+  virtual void SetTriggersModified(bool) {}
+  virtual void AssignTriggers(const TMyTriggers&) {}
   virtual std::string GetTriggersAlterSQL() const { return {}; }
   virtual std::vector<std::string> GetTriggersCreateSQL() const { return {}; }
+  // Takes the given triggers' contents as the table's and records an altered change.
+  void SetTriggers(const TMyTriggers& v);
   TMyDatabase* GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
   // Reads one SHOW TABLE STATUS row (with everything else of the table).
   void ReadStatusRow(TMyQuery& query);

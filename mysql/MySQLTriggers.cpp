@@ -1,6 +1,7 @@
 #include "MySQLTriggers.h"
 
 #include "ADOBatchSql.h"
+#include "MySQLDatabase.h"
 #include "MySQLRoutines.h"
 #include "MySQLTables.h"
 #include "TextUtils.h"
@@ -180,41 +181,88 @@ void TMyTrigger::GetDependencies(TMyDepList&, TMyDepList& uses, bool) {
   if (db) GetDefinitionDependencies(&uses, this, db, 1);
 }
 
-void TMyTriggerItem::Assign(const TPersistent& source) {
-  if (const auto* t = dynamic_cast<const TMyTriggerItem*>(&source)) {
+// ---- lists ----
+
+TMyDatabase* TMyListItem::Database() const {
+  auto* list = dynamic_cast<TMyList*>(Collection());
+  return list ? list->Database() : nullptr;
+}
+
+void TMyListItem::Assign(const TPersistent& source) {
+  if (const auto* t = dynamic_cast<const TMyListItem*>(&source)) {
     TableName = t->TableName;
-    System = t->System;
+    FSystem = t->FSystem;
     Comment = t->Comment;
   }
   TMetaNamedItem::Assign(source);
 }
 
-TMyTriggerList::TMyTriggerList(TMyDatabase* database)
-    : TRefreshableMetaCollection(TMetaItemClass::Of<TMyTriggerItem>()), FDatabase(database) {}
+TMyList::TMyList(TMyDatabase* database, TMetaItemClass itemClass)
+    : TRefreshableMetaCollection(std::move(itemClass)), FDatabase(database) {}
 
-std::string TMyTriggerList::GetRefreshSQL() const {
-  if (!FDatabase || FDatabase->ServerVersion() <= 50009) return {};
-  return "select tr.TRIGGER_SCHEMA as trigschema, tr.TRIGGER_NAME as trigname, tr.EVENT_OBJECT_TABLE as objname "
-         "from information_schema.triggers as tr where tr.EVENT_OBJECT_SCHEMA=" +
-         QuoteSQLString(FDatabase->GetName());
-}
-
-void TMyTriggerList::Read() {
+void TMyList::Assign(const TPersistent& source) {
+  const auto* other = dynamic_cast<const TMyList*>(&source);
+  if (!other) {
+    TRefreshableMetaCollection::Assign(source);
+    return;
+  }
   BeginUpdate();
   try {
     Clear();
-    const std::string sql = GetRefreshSQL();
-    if (!sql.empty())
-      RunMyQuery(FDatabase, sql, 0, [&](TMyQuery& q, int) {
-        auto* item = static_cast<TMyTriggerItem*>(AddNew());
-        item->SetNameText(q.FieldByName("trigname").AsString());
-        item->TableName = q.FieldByName("objname").AsString();
-      });
+    for (int i = 0; i < other->Count(); ++i) Add()->Assign(*other->GetItem(i));
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+TMetaItem* TMyList::FindItem(const std::string& name, const std::string& tableName, bool caseSensitive) {
+  RefreshIfNeeded();
+  auto same = [&](const std::string& a, const std::string& b) { return caseSensitive ? a == b : SameText(a, b); };
+  for (int i = 0; i < Count(); ++i) {
+    const TMyListItem* item = GetItem(i);
+    if (same(item->Name(), name) && (tableName.empty() || same(item->TableName, tableName))) return item->GetObject();
+  }
+  return nullptr;
+}
+
+void TMyList::Read() {
+  BeginUpdate();
+  try {
+    Clear();
+    const std::string sql = GetRefreshSQL();
+    if (!sql.empty()) RunMyQuery(FDatabase, sql, 0, [&](TMyQuery& q, int) { AddRowItem(q); });
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+TMetaItem* TMyTriggerItem::GetObject() const {
+  auto* db = dynamic_cast<TMyCatalogDatabase*>(Database());
+  if (!db) return nullptr;
+  TMyTriggers* triggers = db->GetTableTriggers(TableName, false);
+  if (!triggers) return nullptr;
+  if (TMyTrigger* t = triggers->FindByName(Name())) return t;
+  triggers->RefreshIfExpired();
+  return triggers->FindByName(Name());
+}
+
+TMyTriggerList::TMyTriggerList(TMyDatabase* database) : TMyList(database, TMetaItemClass::Of<TMyTriggerItem>()) {}
+
+std::string TMyTriggerList::GetRefreshSQL() const {
+  if (!Database() || Database()->ServerVersion() <= 50009) return {};
+  return "select tr.TRIGGER_SCHEMA as trigschema, tr.TRIGGER_NAME as trigname, tr.EVENT_OBJECT_TABLE as objname "
+         "from information_schema.triggers as tr where tr.EVENT_OBJECT_SCHEMA=" +
+         QuoteSQLString(Database()->GetName());
+}
+
+void TMyTriggerList::AddRowItem(TMyQuery& q) {
+  TMyListItem* item = Add();
+  item->SetNameText(q.FieldByName("trigname").AsString());
+  item->TableName = q.FieldByName("objname").AsString();
 }
 
 // ---- events ----

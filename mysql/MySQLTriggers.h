@@ -75,33 +75,74 @@ private:
 // The table name of the trigger's collection; empty when it has none.
 std::string TriggerTableName(const TMyTrigger& trigger);
 
-// One entry of the database-wide trigger list.
-class TMyTriggerItem : public TMetaNamedItem {
-public:
-  std::string ClassName() const override { return "TMyTriggerItem"; }
+class TMyQuery;
+
+// One entry of a query-filled list of a database (TMyList): the name of an object, the
+// table it belongs to, a comment and whether the server owns it. GetObject answers the
+// metadata object the entry stands for.
+class TMyListItem : public TMetaNamedItem {
+ public:
+  std::string ClassName() const override { return "TMyListItem"; }
+  // The database of the list; null when the entry is in no list.
+  TMyDatabase* Database() const;
   std::string TableName;
   std::string Comment;
-  bool System = false;
+  bool System() const { return FSystem; }
   void SetNameText(const std::string& name) { FName = name; }
+  // Copies the name and schema, TableName, System and Comment.
   void Assign(const TPersistent& source) override;
+  // The object of the entry; null when the database has none for it.
+  virtual TMetaItem* GetObject() const = 0;
+
+ protected:
+  bool FSystem = false;
 };
 
-// The triggers of a whole database (name and table), filled by one query.
-class TMyTriggerList : public TRefreshableMetaCollection {
-public:
-  explicit TMyTriggerList(TMyDatabase* database);
-  std::string ClassName() const override { return "TMyTriggerList"; }
+// A list of entries of one item class for one database, filled by one query: a descendant
+// gives the query and turns each row into an entry. Owned by its database.
+class TMyList : public TRefreshableMetaCollection {
+ public:
+  TMyList(TMyDatabase* database, TMetaItemClass itemClass);
+  std::string ClassName() const override { return "TMyList"; }
   TMyDatabase* Database() const { return FDatabase; }
-  TMyTriggerItem* GetItem(int index) const { return static_cast<TMyTriggerItem*>(TCollection::GetItem(index)); }
-  std::string GetRefreshSQL() const;
+  TMyListItem* Add() { return static_cast<TMyListItem*>(AddNew()); }
+  TMyListItem* GetItem(int index) const { return static_cast<TMyListItem*>(TCollection::GetItem(index)); }
+  // From another TMyList: the entries copied one by one; anything else as a collection.
+  void Assign(const TPersistent& source) override;
+  // The object of the first entry of that name and, when a table name is given, of that
+  // table (letter case compared when asked); the list is read first when it never was.
+  TMetaItem* FindItem(const std::string& name, const std::string& tableName, bool caseSensitive);
+  // The query that fills the list; empty when the server has nothing to list.
+  virtual std::string GetRefreshSQL() const = 0;
+  // Turns one result row into an entry.
+  virtual void AddRowItem(TMyQuery& query) = 0;
 
-protected:
+ protected:
   void DoRefresh() override { Read(); }
   void DoRefreshNames() override { Read(); }
 
 private:
   void Read();
   TMyDatabase* FDatabase;
+};
+
+// One entry of the database-wide trigger list.
+class TMyTriggerItem : public TMyListItem {
+ public:
+  std::string ClassName() const override { return "TMyTriggerItem"; }
+  // The trigger of the entry's name among the triggers of its table; those are read again
+  // when the trigger is not there and their reading has expired.
+  TMetaItem* GetObject() const override;
+};
+
+// The triggers of a whole database (name and table), filled by one query.
+class TMyTriggerList : public TMyList {
+ public:
+  explicit TMyTriggerList(TMyDatabase* database);
+  std::string ClassName() const override { return "TMyTriggerList"; }
+  TMyTriggerItem* GetItem(int index) const { return static_cast<TMyTriggerItem*>(TCollection::GetItem(index)); }
+  std::string GetRefreshSQL() const override;
+  void AddRowItem(TMyQuery& query) override;
 };
 
 class TMyEvent : public TMyMetaItem {

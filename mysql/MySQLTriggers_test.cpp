@@ -83,4 +83,43 @@ TEST(MySQLTriggerTexts, CreateAndChangeKeepARestore) {
   EXPECT_EQ(t->GetRestoreSQL(), before + "\r\n");
 }
 
+// The table hooks: a table of a catalogue database copies another table's triggers with
+// the table, passes its modified state on to them and writes them behind its CREATE TABLE.
+TEST(MySQLTriggerTexts, TablesCopyTheirTriggersAndPassTheirStateOn) {
+  TMyCatalogDatabase from, to;
+  for (TMyCatalogDatabase* db : {&from, &to}) db->AssumeServerVersion("10.11.6-MariaDB");
+  TMyTable* orders = from.MyTables().Add();
+  orders->SetName("orders");
+  TMyField* id = orders->MyFields().Add();
+  id->SetName("id");
+  id->SetFieldType(TMyFieldType::myftInteger);
+  TMyTrigger* t = from.TriggersOf("orders").Add();
+  t->SetName("tr");
+  t->SetBody("SET @n = 1");
+  ASSERT_EQ(orders->GetTriggers(), &from.TriggersOf("orders"));
+
+  TMyTable* copy = to.MyTables().Add();
+  copy->Assign(*orders);
+  ASSERT_NE(copy->GetTriggers(), nullptr);
+  ASSERT_EQ(copy->GetTriggers()->Count(), 1);
+  EXPECT_EQ(copy->GetTriggers()->GetItem(0)->Body(), "SET @n = 1");
+  EXPECT_NE(copy->GetCreateSQL().find("CREATE TRIGGER `tr` BEFORE INSERT ON `orders`"), std::string::npos)
+      << copy->GetCreateSQL();
+  EXPECT_TRUE(copy->GetModified());
+  copy->SetModified(false);
+  EXPECT_FALSE(copy->GetTriggers()->GetModified()) << "the table's state reaches its triggers";
+  EXPECT_FALSE(copy->GetModified());
+
+  // Setting the triggers replaces them and records a change of the table.
+  TMyTriggers others(&to, "orders");
+  others.Add()->SetName("tr2");
+  copy->SetTriggers(others);
+  ASSERT_EQ(copy->GetTriggers()->Count(), 1);
+  EXPECT_EQ(copy->GetTriggers()->GetItem(0)->GetName(), "tr2");
+  EXPECT_TRUE(copy->GetModified());
+  // A table of the plain model keeps none.
+  TMyDatabase plain;
+  EXPECT_EQ(plain.MyTables().Add()->GetTriggers(), nullptr);
+}
+
 }  // namespace

@@ -310,6 +310,27 @@ void TMyViews::Read(bool namesOnly) {
 
 // ---- collations ----
 
+const TPropTable* TMyCollation::Published() const {
+  using C = TMyCollation;
+  const auto ignore = [](C&, auto) {};
+  static const TPropTable table(nullptr,
+                                {
+                                    Prop::String<C>(
+                                        "Name", [](const C& c) { return c.Name(); }, ignore),
+                                    Prop::String<C>(
+                                        "Charset", [](const C& c) { return c.Charset; }, ignore),
+                                    Prop::Boolean<C>(
+                                        "DefaultForCharset", [](const C& c) { return c.DefaultForCharset; }, ignore),
+                                    Prop::Boolean<C>(
+                                        "Compiled", [](const C& c) { return c.Compiled; }, ignore),
+                                    Prop::Integer<C>(
+                                        "CollationId", [](const C& c) { return c.CollationId; }, ignore),
+                                    Prop::Integer<C>(
+                                        "SortLen", [](const C& c) { return c.SortLen; }, ignore),
+                                });
+  return &table;
+}
+
 void TMyCollation::Assign(const TPersistent& source) {
   if (const auto* s = dynamic_cast<const TMyCollation*>(&source)) {
     Charset = s->Charset;

@@ -138,6 +138,9 @@ private:
 class TMyCollation : public TMetaItem {
 public:
   std::string ClassName() const override { return "TMyCollation"; }
+  // Name, Charset, DefaultForCharset, Compiled, CollationId and SortLen, read-only: they are
+  // what the server reports, and a stored value is not taken back.
+  const TPropTable* Published() const override;
   std::string Charset;
   bool DefaultForCharset = false;
   bool Compiled = false;

@@ -98,6 +98,16 @@ TEST_F(MySQLViewsServer, Collations) {
   coll.GetCollations(latin, "LATIN1");
   EXPECT_GE(latin.IndexOf("latin1_bin"), 0);
   EXPECT_EQ(coll.GetDefaultCollation("no_such_set"), "");
+  // The published properties, in their order, with what the server reported; read-only.
+  TMyCollation* swedish = coll.FindByName("latin1_swedish_ci");
+  ASSERT_NE(swedish, nullptr);
+  std::vector<std::string> shown;
+  for (const TPropInfo* p : swedish->Published()->All())
+    shown.push_back(p->Name + "=" + (p->GetStr ? p->GetStr(*swedish) : std::to_string(p->GetOrd(*swedish))));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Name=latin1_swedish_ci", "Charset=latin1", "DefaultForCharset=1",
+                                             "Compiled=1", "CollationId=8", "SortLen=1"}));
+  swedish->Published()->Find("Charset")->SetStr(*swedish, "utf8");
+  EXPECT_EQ(swedish->Charset, "latin1");
   db->ExecSQL("DROP DATABASE tv_mydef_coll");
 }
 

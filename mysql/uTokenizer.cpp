@@ -149,23 +149,21 @@ void TTokenizer::ReadToken(TToken& token) {
   if (FPos > len) {
     cls = TScanClass::End;
   } else {
-    for (const auto& q : IdentifierQuotes)
-      if (q.OpenChar == Cur()) {
-        quote = &q;
-        cls = TScanClass::Quoted;
-        break;
-      }
+    quote = IdentifierQuotes.FindOpening(Cur());
+    if (quote) cls = TScanClass::Quoted;
     if (!quote) {
-      for (const auto& c : CommentStrings)
-        if (matchesHere(c.StartText)) {
-          comment = &c;
+      for (int i = 0; i < CommentStrings.Count(); ++i)
+        if (matchesHere(CommentStrings[i]->StartText)) {
+          comment = CommentStrings[i];
           cls = TScanClass::Comment;
           break;
         }
     }
     if (!quote && !comment) {
-      for (const auto& o : Operators)
+      for (int i = 0; i < Operators.Count(); ++i) {
+        const std::string& o = Operators[i]->Text;
         if (matchesHere(o) && o.size() > op.size()) op = o;
+      }
       if (!op.empty()) cls = TScanClass::Operator;
       else if (FDelimiter[static_cast<unsigned char>(Cur())]) cls = TScanClass::Symbol;
     }
@@ -190,11 +188,7 @@ void TTokenizer::ReadToken(TToken& token) {
                               (next == '+' || next == '-') && IsDigitChar(At(FPos + 1));
         if (exponent) continue;
         if (FDelimiter[static_cast<unsigned char>(next)] || FBlank[static_cast<unsigned char>(next)]) break;
-        if (GetSyntaxKind() == 1) {
-          bool opensQuote = false;
-          for (const auto& q : IdentifierQuotes) opensQuote |= q.OpenChar == next;
-          if (opensQuote) break;
-        }
+        if (GetSyntaxKind() == 1 && IdentifierQuotes.FindOpening(next)) break;
       }
       break;
     case TScanClass::Operator:
@@ -280,6 +274,58 @@ const TToken& TTokenizer::PeekToken() {
   return FPeek;
 }
 
+// ---- the dialect's collections ----
+
+void TIdentifierQuote::Assign(const TPersistent& source) {
+  const auto* q = dynamic_cast<const TIdentifierQuote*>(&source);
+  if (!q) return TCollectionItem::Assign(source);
+  OpenChar = q->OpenChar;
+  CloseChar = q->CloseChar;
+  Doubled = q->Doubled;
+  QuoteKind = q->QuoteKind;
+}
+
+TIdentifierQuote* TIdentifierQuotes::Add(char open, char close, bool doubled, uint16_t kind) {
+  TIdentifierQuote* q = Add();
+  q->OpenChar = open;
+  q->CloseChar = close;
+  q->Doubled = doubled;
+  q->QuoteKind = kind;
+  return q;
+}
+
+const TIdentifierQuote* TIdentifierQuotes::FindOpening(char c) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->OpenChar == c) return Items(i);
+  return nullptr;
+}
+
+void TCommentString::Assign(const TPersistent& source) {
+  const auto* c = dynamic_cast<const TCommentString*>(&source);
+  if (!c) return TCollectionItem::Assign(source);
+  StartText = c->StartText;
+  EndText = c->EndText;
+}
+
+TCommentString* TCommentStrings::Add(const std::string& startText, const std::string& endText) {
+  TCommentString* c = Add();
+  c->StartText = startText;
+  c->EndText = endText;
+  return c;
+}
+
+void TOperator::Assign(const TPersistent& source) {
+  const auto* o = dynamic_cast<const TOperator*>(&source);
+  if (!o) return TCollectionItem::Assign(source);
+  Text = o->Text;
+}
+
+TOperator* TOperators::Add(const std::string& text) {
+  TOperator* o = Add();
+  o->Text = text;
+  return o;
+}
+
 // ---- TMySQLTokenizer ----
 
 TMySQLTokenizer::TMySQLTokenizer() { Init(); }
@@ -292,8 +338,16 @@ TMySQLTokenizer::TMySQLTokenizer(bool skipComments, bool abortAtEnd) {
 
 void TMySQLTokenizer::InitSyntax() {
   TTokenizer::InitSyntax();
-  IdentifierQuotes = {{'`', '`', true, tkIdentifier}, {'\'', '\'', true, tkString}, {'"', '"', true, tkString}};
-  CommentStrings = {{"/*", "*/"}, {"--", "\r\n"}, {"#", "\r\n"}};
-  Operators = {"<>", "==", "<=", ">=", "!=", "!<", "!>", "||", "&&", ">>", "<<", "\\\\", "<=>"};
+  IdentifierQuotes.Clear();
+  IdentifierQuotes.Add('`', '`', true, tkIdentifier);
+  IdentifierQuotes.Add('\'', '\'', true, tkString);
+  IdentifierQuotes.Add('"', '"', true, tkString);
+  CommentStrings.Clear();
+  CommentStrings.Add("/*", "*/");
+  CommentStrings.Add("--", "\r\n");
+  CommentStrings.Add("#", "\r\n");
+  Operators.Clear();
+  for (const char* o : {"<>", "==", "<=", ">=", "!=", "!<", "!>", "||", "&&", ">>", "<<", "\\\\", "<=>"})
+    Operators.Add(o);
   SetReservedWords(kMySQLReservedWords);
 }

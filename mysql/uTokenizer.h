@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Collection.h"
 #include "Persistent.h"
 #include "StringList.h"
 
@@ -38,16 +39,55 @@ public:
   uint16_t Kinds = tkWord;
 };
 
-struct TIdentifierQuote {
+// A pair of quote characters of a dialect and the kind of token they make.
+class TIdentifierQuote : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TIdentifierQuote"; }
+  void Assign(const TPersistent& source) override;
   char OpenChar = 0;
   char CloseChar = 0;
-  bool Doubled = false;
+  bool Doubled = false;    // a doubled closing character stands for itself inside the quotes
   uint16_t QuoteKind = 0;  // tkIdentifier or tkString
 };
 
-struct TCommentString {
+class TIdentifierQuotes : public TOwnedCollection<TIdentifierQuote> {
+ public:
+  std::string ClassName() const override { return "TIdentifierQuotes"; }
+  TIdentifierQuote* Add(char open, char close, bool doubled, uint16_t kind);
+  using TOwnedCollection::Add;
+  // The first quote that opens with the character; null when none does.
+  const TIdentifierQuote* FindOpening(char c) const;
+};
+
+// The start and end texts of one kind of comment.
+class TCommentString : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TCommentString"; }
+  void Assign(const TPersistent& source) override;
   std::string StartText;
   std::string EndText;
+};
+
+class TCommentStrings : public TOwnedCollection<TCommentString> {
+ public:
+  std::string ClassName() const override { return "TCommentStrings"; }
+  TCommentString* Add(const std::string& startText, const std::string& endText);
+  using TOwnedCollection::Add;
+};
+
+// An operator of more than one character.
+class TOperator : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TOperator"; }
+  void Assign(const TPersistent& source) override;
+  std::string Text;
+};
+
+class TOperators : public TOwnedCollection<TOperator> {
+ public:
+  std::string ClassName() const override { return "TOperators"; }
+  TOperator* Add(const std::string& text);
+  using TOwnedCollection::Add;
 };
 
 class TTokenizer {
@@ -73,11 +113,12 @@ public:
 
   bool SkipComments = false;
   bool AbortAtEnd = false;
-  std::vector<std::string> Operators;
-  std::vector<TIdentifierQuote> IdentifierQuotes;
-  std::vector<TCommentString> CommentStrings;
+  // Owned; filled by the dialect's InitSyntax.
+  TOperators Operators;
+  TIdentifierQuotes IdentifierQuotes;
+  TCommentStrings CommentStrings;
 
-protected:
+ protected:
   // Sets the character sets; dialects fill the quotes, comments, operators and words.
   virtual void InitSyntax();
   void Init();  // called by the dialect's constructor

@@ -94,4 +94,41 @@ TEST(MySQLTokenizer, AbortAtEnd) {
   EXPECT_THROW(tz.NextToken(), EAbort);
 }
 
+// A dialect fills the three collections: bracketed names without doubling, "//" comments
+// and a "::" operator, with the MySQL rules gone.
+class TBracketTokenizer : public TTokenizer {
+ public:
+  TBracketTokenizer() { Init(); }
+  int GetSyntaxKind() const override { return 2; }
+
+ protected:
+  void InitSyntax() override {
+    TTokenizer::InitSyntax();
+    IdentifierQuotes.Add('[', ']', false, tkIdentifier);
+    CommentStrings.Add("//", "\r\n");
+    Operators.Add("::");
+  }
+};
+
+TEST(Tokenizer, DialectCollectionsDecideTheTokens) {
+  TBracketTokenizer tz;
+  ASSERT_EQ(tz.IdentifierQuotes.Count(), 1);
+  ASSERT_EQ(tz.CommentStrings.Count(), 1);
+  ASSERT_EQ(tz.Operators.Count(), 1);
+  tz.SetText("[a b]::x // c\r\n`y`");
+  std::vector<Tok> got;
+  for (int guard = 0; guard < 20 && !tz.IsEnd(); ++guard, tz.NextToken())
+    got.push_back({tz.Token().Text, tz.Token().Kinds});
+  EXPECT_EQ(
+      got,
+      (std::vector<Tok>{
+          {"[a b]", kQuotedIdent}, {"::", tkSymbol}, {"x", tkIdentifier}, {"// c\r\n", tkComment}, {"`y`", tkWord}}));
+  // The collections copy like any other.
+  TIdentifierQuotes quotes;
+  quotes.Assign(TMySQLTokenizer().IdentifierQuotes);
+  ASSERT_EQ(quotes.Count(), 3);
+  EXPECT_EQ(quotes.FindOpening('"')->QuoteKind, tkString);
+  EXPECT_EQ(quotes.FindOpening('['), nullptr);
+}
+
 }  // namespace
