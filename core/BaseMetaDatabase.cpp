@@ -197,6 +197,33 @@ void TMetaDatabase::FreeCollections() {
   FDestroying = true;
   FreeOwned(FTables);
   FreeOwned(FReports);
+  for (auto& object : FAuxiliary) object.reset();
+}
+
+void TMetaDatabase::CheckAuxiliarySlot(int slot) {
+  if (slot < 0 || slot >= kAuxiliaryObjectSlots)
+    throw Exception("List index is out of bounds (" + std::to_string(slot) + ")");
+}
+
+TMetaDatabase::TAuxiliaryObjectClass TMetaDatabase::GetAuxiliaryObjectClass(int slot) const {
+  CheckAuxiliarySlot(slot);
+  return nullptr;
+}
+
+TPersistent* TMetaDatabase::AuxiliaryObject(int slot) const {
+  CheckAuxiliarySlot(slot);
+  if (!FAuxiliaryMade[slot] && !FDestroying) {
+    FAuxiliaryMade[slot] = true;
+    if (TAuxiliaryObjectClass make = GetAuxiliaryObjectClass(slot))
+      FAuxiliary[slot] = make(const_cast<TMetaDatabase&>(*this));
+  }
+  return FAuxiliary[slot].get();
+}
+
+int TMetaDatabase::GetAuxiliaryObjectCount() const {
+  int n = 0;
+  for (const auto& object : FAuxiliary) n += object ? 1 : 0;
+  return n;
 }
 
 const TPropTable* TMetaDatabase::Published() const {

@@ -215,6 +215,16 @@ public:
   virtual std::string GetPort() const;
   virtual void SetPort(const std::string& value);
   virtual bool CanMoveSchema() const { return false; }
+  // The four auxiliary objects of a database: made on first use from the class that the
+  // slot's hook answers and owned by the database; every database of the system answers
+  // none, so none is made. A slot outside 0 to 3 raises.
+  static constexpr int kAuxiliaryObjectSlots = 4;
+  using TAuxiliaryObjectClass = std::function<std::unique_ptr<TPersistent>(TMetaDatabase& owner)>;
+  virtual TAuxiliaryObjectClass GetAuxiliaryObjectClass(int slot) const;
+  // The slot's object; null when its hook answers none.
+  TPersistent* AuxiliaryObject(int slot) const;
+  // The further query beside the hooks: the number of auxiliary objects made; 0 here.
+  int GetAuxiliaryObjectCount() const;
   virtual int GetObjectCollectionCount() const { return 0; }
   virtual TMetaItemsCollection* GetObjectCollection(int index) const;
   // Copies the settings (alias, name, host, login, password, flags) without change records.
@@ -244,8 +254,11 @@ protected:
   bool FLoginPrompt = false;
 
 private:
-  mutable std::unique_ptr<TMetaTables> FTables;
-  mutable std::unique_ptr<TMetaReports> FReports;
+ static void CheckAuxiliarySlot(int slot);
+ mutable std::unique_ptr<TMetaTables> FTables;
+ mutable std::unique_ptr<TMetaReports> FReports;
+ mutable std::unique_ptr<TPersistent> FAuxiliary[kAuxiliaryObjectSlots];
+ mutable bool FAuxiliaryMade[kAuxiliaryObjectSlots] = {};
 };
 
 // The databases of a repository.

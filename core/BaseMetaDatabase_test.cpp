@@ -299,6 +299,41 @@ TEST(MetaDatabase, AbstractOperationsNameThemselves) {
   EXPECT_THROW(db.Tables().Add()->CopyDataFrom(nullptr), Exception);
 }
 
+// The auxiliary-object hooks: none in the base; a database whose hook answers a class gets
+// one object of it, made once on first use and freed with the database.
+TEST(MetaDatabase, AuxiliaryObjectsComeFromTheClassHooks) {
+  TMetaDatabase plain;
+  for (int slot = 0; slot < TMetaDatabase::kAuxiliaryObjectSlots; ++slot)
+    EXPECT_EQ(plain.AuxiliaryObject(slot), nullptr);
+  EXPECT_EQ(plain.GetAuxiliaryObjectCount(), 0);
+  EXPECT_THROW(plain.AuxiliaryObject(4), Exception);
+  EXPECT_THROW(plain.GetAuxiliaryObjectClass(-1), Exception);
+
+  static int alive = 0;
+  struct TNote : TPersistent {
+    explicit TNote(TMetaDatabase& o) : Owner(&o) { ++alive; }
+    ~TNote() override { --alive; }
+    TMetaDatabase* Owner;
+  };
+  struct TNotedDatabase : TMetaDatabase {
+    TAuxiliaryObjectClass GetAuxiliaryObjectClass(int slot) const override {
+      if (slot != 2) return TMetaDatabase::GetAuxiliaryObjectClass(slot);
+      return [](TMetaDatabase& owner) { return std::make_unique<TNote>(owner); };
+    }
+  };
+  {
+    TNotedDatabase db;
+    TPersistent* note = db.AuxiliaryObject(2);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(static_cast<TNote*>(note)->Owner, &db);
+    EXPECT_EQ(db.AuxiliaryObject(2), note) << "made once";
+    EXPECT_EQ(db.AuxiliaryObject(1), nullptr);
+    EXPECT_EQ(db.GetAuxiliaryObjectCount(), 1);
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0) << "owned and freed by the database";
+}
+
 TEST(MetaForeignKey, SettersRecordAlteredUnlessGivenTheirOwnList) {
   TMetaForeignKey fk;
   fk.ChangeList().Clear();

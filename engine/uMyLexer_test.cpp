@@ -119,9 +119,10 @@ TEST(MyLexer, SpansAndEnd) {
 }
 
 TEST(MyLexer, ListsComeFromTheGrammar) {
-  // 12 operators and 527 words (with the WITH and window words), each word with the code the
+  // 12 operators and 528 words (with the WITH and window words), each word with the code the
   // grammar gives it; 231 built-in functions and the 11 window functions.
-  EXPECT_EQ(MyKeywordList().Count(), 539);
+  EXPECT_EQ(MyKeywordList().Count(), 540);
+  EXPECT_EQ(Kw("WINDOW"), 824);
   EXPECT_EQ(MyFunctionList().Count(), 242);
   EXPECT_EQ(Kw("NOT"), 603);
   for (int i = 0; i < MyKeywordList().Count(); ++i) {

@@ -588,6 +588,7 @@ static void mydeferror(const char*);
 %token KW_FOLLOWING 821 "FOLLOWING"
 %token KW_UNBOUNDED 822 "UNBOUNDED"
 %token KW_CURRENT 823 "CURRENT"
+%token KW_WINDOW 824 "WINDOW"
 
 /* Precedence-only marks, never produced by the lexer. */
 %token LOWEST_PREC 900 CONDITIONLESS_JOIN 901 NEG 902
@@ -629,6 +630,10 @@ statement:
   | replace_stmt
   | update_stmt
   | delete_stmt
+  | with_clause insert_stmt
+  | with_clause replace_stmt
+  | with_clause update_stmt
+  | with_clause delete_stmt
   | call_stmt
   | create_stmt
   | alter_stmt
@@ -783,7 +788,22 @@ query_spec:
 
 opt_from_part:
     %empty %prec LOWEST_PREC
-  | from_clause opt_where_clause opt_group_clause opt_having_clause
+  | from_clause opt_where_clause opt_group_clause opt_having_clause opt_window_clause
+  ;
+
+/* Named windows that the OVER clauses of the select list refer to. */
+opt_window_clause:
+    %empty
+  | KW_WINDOW window_definition_list
+  ;
+
+window_definition_list:
+    window_definition
+  | window_definition_list ',' window_definition
+  ;
+
+window_definition:
+    ident KW_AS window_body
   ;
 
 from_clause:
@@ -1261,7 +1281,19 @@ function_call:
 /* The window of a window function: a named window or its own definition. */
 window_spec:
     ident
-  | '(' opt_window_partition opt_order_clause opt_window_frame ')'
+  | window_body
+  ;
+
+/* A window's own definition, which may build on a named one. */
+window_body:
+    '(' opt_window_name opt_window_partition opt_order_clause opt_window_frame ')'
+  ;
+
+/* Only a plain or quoted name: a keyword here (PARTITION) starts the definition. */
+opt_window_name:
+    %empty
+  | IDENT
+  | IDENT_QUOTED
   ;
 
 opt_window_partition:

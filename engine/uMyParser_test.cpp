@@ -26,12 +26,15 @@ struct ParseCase {
 
 TEST(MyParser, ReportsWhatADefinitionUses) {
   const std::vector<ParseCase> cases = {
-      {"select with joins", "SELECT a FROM db.t JOIN t2 ON t.x = t2.x LEFT JOIN t3 USING (y)",
+      {"select with joins",
+       "SELECT a FROM db.t JOIN t2 ON t.x = t2.x LEFT JOIN t3 USING (y)",
        {"1:db.t", "1:t2", "1:t3"}},
       {"call qualified", "CALL db1.proc1(1, 'a')", {"3:db1.proc1"}},
-      {"user function in select list", "SELECT f(1), db.g(x), COUNT(*), CONCAT(a, b), NOW() FROM t",
+      {"user function in select list",
+       "SELECT f(1), db.g(x), COUNT(*), CONCAT(a, b), NOW() FROM t",
        {"2:f", "2:db.g", "1:t"}},
-      {"view with subquery", "CREATE VIEW v AS SELECT a FROM t1 WHERE a IN (SELECT b FROM db2.t2)",
+      {"view with subquery",
+       "CREATE VIEW v AS SELECT a FROM t1 WHERE a IN (SELECT b FROM db2.t2)",
        {"1:t1", "1:db2.t2", "1:v"}},
       {"function returning a subquery",
        "CREATE FUNCTION f(p INT) RETURNS INT RETURN (SELECT COUNT(*) FROM t WHERE id = p)",
@@ -42,13 +45,13 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        "SET NEW.total = calc_total(NEW.id)",
        {"2:calc_total", "1:orders"}},
       {"event calls a procedure",
-       "CREATE EVENT ev ON SCHEDULE EVERY 1 DAY STARTS '2020-01-01 00:00:00' DO CALL p()", {"3:p"}},
+       "CREATE EVENT ev ON SCHEDULE EVERY 1 DAY STARTS '2020-01-01 00:00:00' DO CALL p()",
+       {"3:p"}},
       {"only the first statement", "SELECT * FROM a; SELECT * FROM b", {"1:a"}},
       {"derived table", "SELECT d.x FROM (SELECT x FROM inner_t) AS d", {"1:inner_t"}},
       {"table twice, and as a function", "SELECT t(1) FROM t a1, t a2", {"1:t", "2:t"}},
       {"doubled back-quote", "SELECT * FROM `we``ird`", {"1:we`ird"}},
-      {"letter case kept for tables, not routines", "SELECT MyFunc(1) FROM MyTable",
-       {"2:myfunc", "1:MyTable"}},
+      {"letter case kept for tables, not routines", "SELECT MyFunc(1) FROM MyTable", {"2:myfunc", "1:MyTable"}},
       {"server's view text",
        "CREATE ALGORITHM=UNDEFINED DEFINER=`root`@`localhost` SQL SECURITY DEFINER VIEW `v2` AS "
        "select `v1`.`a` AS `a`,`db`.`f`(`v1`.`b`) AS `fb` from (`v1` join `db`.`t3` on(`v1`.`a` = `t3`.`a`)) "
@@ -88,14 +91,16 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
       {"union, group by, order, limit",
        "SELECT a, SUM(b) FROM t1 GROUP BY a HAVING SUM(b) > 1 UNION ALL SELECT a, 0 FROM t2 ORDER BY 1 LIMIT 10",
        {"1:t1", "1:t2"}},
-      {"expressions", "SELECT CASE WHEN a BETWEEN 1 AND 2 THEN 'x' ELSE CAST(b AS CHAR(10)) END, "
-                      "DATE_ADD(d, INTERVAL 1 DAY), d - INTERVAL 2 HOUR, SUBSTRING(s FROM 2 FOR 3), "
-                      "TRIM(LEADING 'x' FROM s), EXTRACT(YEAR FROM d), IF(a, b, c), COALESCE(a, b), "
-                      "GROUP_CONCAT(DISTINCT s ORDER BY s SEPARATOR ','), @v := 1, @@session.sql_mode, "
-                      "NOT EXISTS (SELECT 1 FROM e), a LIKE 'x%' ESCAPE '!', -a * 2 DIV 3 "
-                      "FROM t WHERE a IS NOT NULL AND (b, c) = (1, 2) OR c REGEXP '^x'",
+      {"expressions",
+       "SELECT CASE WHEN a BETWEEN 1 AND 2 THEN 'x' ELSE CAST(b AS CHAR(10)) END, "
+       "DATE_ADD(d, INTERVAL 1 DAY), d - INTERVAL 2 HOUR, SUBSTRING(s FROM 2 FOR 3), "
+       "TRIM(LEADING 'x' FROM s), EXTRACT(YEAR FROM d), IF(a, b, c), COALESCE(a, b), "
+       "GROUP_CONCAT(DISTINCT s ORDER BY s SEPARATOR ','), @v := 1, @@session.sql_mode, "
+       "NOT EXISTS (SELECT 1 FROM e), a LIKE 'x%' ESCAPE '!', -a * 2 DIV 3 "
+       "FROM t WHERE a IS NOT NULL AND (b, c) = (1, 2) OR c REGEXP '^x'",
        {"1:e", "1:t"}},
-      {"insert, replace, update, delete forms", "INSERT INTO db.t (a, b) SELECT a, b FROM s ON DUPLICATE KEY UPDATE a = VALUES(a)",
+      {"insert, replace, update, delete forms",
+       "INSERT INTO db.t (a, b) SELECT a, b FROM s ON DUPLICATE KEY UPDATE a = VALUES(a)",
        {"1:s", "1:db.t"}},
       {"replace", "REPLACE INTO t SET a = 1", {"1:t"}},
       {"multi-table update", "UPDATE t1, t2 SET t1.a = t2.a WHERE t1.id = t2.id", {"1:t1", "1:t2"}},
@@ -108,7 +113,8 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        {"1:c", "1:parent"}},
       {"create table like", "CREATE TABLE c2 LIKE c", {"1:c", "1:c2"}},
       {"rename table", "RENAME TABLE a TO b, db.c TO d", {"1:a", "1:b", "1:db.c", "1:d"}},
-      {"alter table", "ALTER TABLE t ADD COLUMN x INT AFTER y, ADD CONSTRAINT f FOREIGN KEY (x) REFERENCES u (id)",
+      {"alter table",
+       "ALTER TABLE t ADD COLUMN x INT AFTER y, ADD CONSTRAINT f FOREIGN KEY (x) REFERENCES u (id)",
        {"1:t", "1:u"}},
       {"drop view and function", "DROP VIEW IF EXISTS v1, v2", {"1:v1", "1:v2"}},
       {"drop function", "DROP FUNCTION db.f", {"4:db.f"}},
@@ -132,7 +138,8 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        "group by `t`.`a` order by `t`.`a` desc limit 10",
        {"1:t", "1:u", "1:v"}},
       {"keyword names as columns", "SELECT status, name, comment, date, type, `key` FROM data", {"1:data"}},
-      {"with query: its name is no table", "WITH c AS (SELECT id FROM orders) SELECT * FROM c JOIN db.c ON 1",
+      {"with query: its name is no table",
+       "WITH c AS (SELECT id FROM orders) SELECT * FROM c JOIN db.c ON 1",
        {"1:db.c", "1:orders"}},
       {"recursive with query",
        "WITH RECURSIVE tree (id, parent) AS (SELECT id, parent FROM nodes WHERE parent IS NULL "
@@ -158,8 +165,24 @@ TEST(MyParser, ReportsWhatADefinitionUses) {
        "  SELECT * FROM (WITH top AS (SELECT id FROM ranked) SELECT id FROM top) AS x;\n"
        "END",
        {"3:p", "1:ranked", "1:scores"}},
-      {"frame words as column names", "SELECT current, preceding, following, unbounded FROM frames",
-       {"1:frames"}},
+      {"frame words as column names", "SELECT current, preceding, following, unbounded FROM frames", {"1:frames"}},
+      {"named windows, one built on the other",
+       "SELECT ROW_NUMBER() OVER w, SUM(x) OVER (w2 ORDER BY d), AVG(x) OVER (`w` ROWS 1 PRECEDING) FROM t "
+       "WHERE a > 0 GROUP BY a HAVING COUNT(*) > 1 WINDOW w AS (PARTITION BY a), w2 AS (w ROWS 2 PRECEDING) "
+       "ORDER BY a",
+       {"1:t"}},
+      {"with query before update",
+       "WITH old AS (SELECT id FROM orders WHERE d < 1) "
+       "UPDATE items JOIN old ON items.o = old.id SET items.flag = 1",
+       {"1:items", "1:orders"}},
+      {"recursive with query before delete",
+       "WITH RECURSIVE d AS (SELECT id FROM nodes WHERE p IS NULL UNION ALL SELECT n.id FROM nodes n JOIN d ON "
+       "n.p = d.id) DELETE FROM nodes WHERE id IN (SELECT id FROM d)",
+       {"1:nodes"}},
+      {"with query before insert", "WITH c AS (SELECT a FROM src) INSERT INTO dst SELECT a FROM c", {"1:dst", "1:src"}},
+      {"with query before delete in a routine",
+       "CREATE PROCEDURE p() BEGIN\n  WITH x AS (SELECT id FROM a) DELETE FROM b WHERE id IN (SELECT id FROM x);\nEND",
+       {"1:a", "1:b", "3:p"}},
   };
   for (const auto& c : cases) {
     const auto ctx = ParseMySQLStatement(c.Text, false);
@@ -191,6 +214,8 @@ TEST(MyParser, SyntaxErrorsNameThePlace) {
       {"garbage", "SELECT a FROM t WHERE a = = 1", 27, 1, {"1:t"}},
       {"with query without its body", "WITH c AS SELECT 1", 11, 6, {}},
       {"window frame without a bound", "SELECT SUM(a) OVER (ROWS) FROM t", 25, 1, {}},
+      {"window clause without a definition", "SELECT a FROM t WINDOW", 23, 0, {"1:t"}},
+      {"with query before a statement that takes none", "WITH c AS (SELECT 1) CALL p()", 22, 4, {}},
   };
   for (const auto& c : cases) {
     const auto ctx = ParseMySQLStatement(c.Text, false);

@@ -258,9 +258,17 @@ TEST_F(MySQLRoutinesServer, WithQueriesAndWindowsInTheServersViewText) {
       "CREATE TABLE scores (id INT, grp INT, score INT);\n"
       "CREATE VIEW v_base AS SELECT id, grp, score FROM scores;\n"
       "CREATE VIEW v_ranked AS WITH RECURSIVE best (grp, top) AS (SELECT grp, MAX(score) FROM v_base GROUP BY grp)\n"
-      "  SELECT s.id, RANK() OVER (PARTITION BY s.grp ORDER BY s.score DESC) AS r, SUM(s.score) OVER (ORDER BY s.id ROWS BETWEEN UNBOUNDED PRECEDING AND "
-      "CURRENT ROW) AS t, b.top FROM scores s JOIN best b ON b.grp = s.grp;\n");
+      "  SELECT s.id, RANK() OVER (PARTITION BY s.grp ORDER BY s.score DESC) AS r, SUM(s.score) OVER (ORDER BY s.id "
+      "ROWS BETWEEN UNBOUNDED PRECEDING AND "
+      "CURRENT ROW) AS t, b.top FROM scores s JOIN best b ON b.grp = s.grp;\n"
+      "CREATE VIEW v_windowed AS SELECT id, SUM(score) OVER w AS s, AVG(score) OVER (w ROWS 1 PRECEDING) AS a\n"
+      "  FROM v_base WINDOW w AS (PARTITION BY grp ORDER BY id);\n");
   db->Refresh();
+  TMyView* windowed = db->Views().FindByName("v_windowed");
+  ASSERT_NE(windowed, nullptr);
+  TMyDepList windowUsedBy, windowUses;
+  windowed->GetDependencies(windowUsedBy, windowUses, false);
+  EXPECT_EQ(Names(windowUses), (std::vector<std::string>{"6:tv_mydef_cte.v_base"}));
   TMyView* ranked = db->Views().FindByName("v_ranked");
   ASSERT_NE(ranked, nullptr);
   TMyDepList usedBy, uses;
