@@ -23,25 +23,6 @@ const std::vector<std::string>& MSIsolationLevelNames() {
   return names;
 }
 
-std::string IsolationLevelStatement(TIsolationLevel level) {
-  using L = TIsolationLevel;
-  switch (level) {
-    case L::ilReadUncommitted:
-    case L::ilBrowse:
-      return "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED";
-    case L::ilCursorStability:
-    case L::ilReadCommitted:
-      return "SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
-    case L::ilRepeatableRead:
-      return "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ";
-    case L::ilSerializable:
-    case L::ilIsolated:
-      return "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE";
-    default:
-      return {};
-  }
-}
-
 // ---------------------------------------------------------------------------------------
 // TMSConnection
 

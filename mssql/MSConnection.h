@@ -30,8 +30,6 @@ enum class TIsolationLevel : uint8_t {
   ilIsolated
 };
 const std::vector<std::string>& MSIsolationLevelNames();
-// The SET TRANSACTION ISOLATION LEVEL statement of a level; empty for the unspecified ones.
-std::string IsolationLevelStatement(TIsolationLevel level);
 
 class TMSConnection {
  public:

@@ -159,7 +159,10 @@ void TMSDatabase::SetConnection(std::unique_ptr<TMSConnection> connection) {
   if (!connection) throw Exception("A SQL Server database needs a connection");
   FQuery->Close();
   FExtraQueries.clear();
-  if (FConnection) FConnection->Close();
+  if (FConnection) {
+    FConnection->Close();
+    connection->IsolationLevel = FConnection->IsolationLevel;
+  }
   FConnection = std::move(connection);
 }
 

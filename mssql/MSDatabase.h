@@ -133,7 +133,7 @@ class TMSDatabase : public TManagerDatabase {
   TMSConfirmEvent OnConfirm;
 
   // The connection (the FreeTDS one from creation); SetConnection replaces it, closing
-  // the old one, e.g. to reach the server another way.
+  // the old one and keeping the isolation level, e.g. to reach the server another way.
   TMSConnection& Connection() const { return *FConnection; }
   void SetConnection(std::unique_ptr<TMSConnection> connection);
   TMSQuery& SharedQuery() { return *FQuery; }

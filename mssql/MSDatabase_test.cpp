@@ -399,6 +399,9 @@ TEST(MSDatabaseSettings, PublishedNamesAndCopies) {
     EXPECT_NE(props->Find(name), nullptr) << name;
   EXPECT_EQ(props->Find("WinAuth")->GetOrd(db), 1);
   EXPECT_EQ(props->Find("TransactIsolationLevel")->GetOrd(db), static_cast<int>(TIsolationLevel::ilReadCommitted));
+  props->Find("TransactIsolationLevel")->SetOrd(db, static_cast<int>(TIsolationLevel::ilSerializable));
+  db.SetConnection(std::make_unique<TRecordedConnection>());
+  EXPECT_EQ(db.Connection().IsolationLevel, TIsolationLevel::ilSerializable);
   props->Find("Port")->SetStr(db, "1433");
   EXPECT_EQ(db.GetPort(), "");
   EXPECT_EQ(db.GetQuoteFormat(), "[%s]");
