@@ -40,16 +40,14 @@ void TzqCstReader::Done() const {
 }
 
 TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context)
-    : SQLContext(context), Scanner(scanner), FTokens(&scanner->Tokens()),
-      FDecisionPath(TzqQBWayPointListsCache::Acquire()) {}
+    : SQLContext(context), Scanner(scanner), FTokens(&scanner->Tokens()) {}
 
 TzqBaseParser::~TzqBaseParser() {
   ReleaseKept();
-  TzqQBWayPointListsCache::Release(FDecisionPath);
+  ReleaseMemo();
 }
 
 void TzqBaseParser::ReleaseKept() {
-  FDecisionPath->Clear();
   if (FKept) {
     TzqWayPoint* k = FKept;
     FKept = nullptr;
@@ -57,8 +55,9 @@ void TzqBaseParser::ReleaseKept() {
   }
 }
 
-const TzqToken& TzqBaseParser::TokenAt(int i) const { return Scanner->GetToken(i); }
-
+const TzqToken& TzqBaseParser::TokenAt(int i) const {
+  return Scanner->GetToken(i);
+}
 
 void TzqBaseParser::DepthExceeded() {
   throw EzqParseLimit(Format(" Text nested too deeply (more than %d levels of constructs)", kMaxDepth),
@@ -66,11 +65,24 @@ void TzqBaseParser::DepthExceeded() {
 }
 
 void TzqBaseParser::CheckLive() {
-  if (TzqQBWayPointsCache::LiveCount() > kMaxLiveWayPoints)
-    throw EzqParseLimit(
-        Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
-               static_cast<long long>(kMaxLiveWayPoints)),
-        GetFarthestTokenIndex());
+  if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints)
+    throw EzqParseLimit(Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
+                               static_cast<long long>(MaxLiveWayPoints)),
+                        GetFarthestTokenIndex());
+}
+
+void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
+  if (FTwinStamp.size() != FTokens->size() + 1) {
+    FTwinStamp.assign(FTokens->size() + 1, 0);
+    FTwinRound = 0;
+  }
+  const int round = ++FTwinRound;
+  list.KeepIf([&](TzqWayPoint* wp) {
+    int& seen = FTwinStamp[wp->TokenPosition + 1];
+    if (seen == round) return false;
+    seen = round;
+    return true;
+  });
 }
 
 bool TzqBaseParser::Recognize(TzqParseEntry entry) {
@@ -80,10 +92,14 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   TzqListLease list;
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();
-  struct RootHold {
+  struct RunHold {
+    TzqBaseParser& P;
     TzqWayPoint* R;
-    ~RootHold() { R->Release(); }
-  } hold{root};
+    ~RunHold() {
+      P.ReleaseMemo();
+      R->Release();
+    }
+  } hold{*this, root};
   list->Add(root);
   RecognizeEntry(entry, *list);
   Expect(*list, 0);
@@ -93,20 +109,41 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   return true;
 }
 
+void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out) {
+  // Walks up from the way point, collecting decisions last first; a segment's path is
+  // walked before the way point's parent, which waits on the stack.
+  out.clear();
+  std::vector<const TzqWayPoint*> resume;
+  const TzqWayPoint* p = wp;
+  for (;;) {
+    while (p && !p->MemoRoot) {
+      for (int j = p->ExtraCount - 1; j >= 0; --j) out.push_back(p->Extra[j]);
+      if (p->Segment) {
+        resume.push_back(p->Parent);
+        p = p->Segment;
+        continue;
+      }
+      out.push_back(p->Decision);
+      p = p->Parent;
+    }
+    if (resume.empty()) break;
+    p = resume.back();
+    resume.pop_back();
+  }
+  std::reverse(out.begin(), out.end());
+}
+
 int TzqBaseParser::Replay(TzqParseEntry entry) {
   if (!FKept) throw Exception("Internal parser error: nothing recognised to build");
-  FDecisions.clear();
-  for (TzqWayPoint* p = FKept; p; p = p->Parent) FDecisions.push_back(p->Decision);
-  std::reverse(FDecisions.begin(), FDecisions.end());
+  Unroll(FKept, FDecisions);
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
-  CurrentToken = nullptr;
   FScratch.clear();
   FCstItems.clear();
   FCstNodes.clear();
   int node = ReplayEntry(entry);
-  bool inStep = DecisionIndex == static_cast<int>(FDecisions.size()) - 1 &&
-                CurrentTokenIndex == Scanner->GetTokenCount() - 2;
+  bool inStep =
+      DecisionIndex == static_cast<int>(FDecisions.size()) - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;
   ReleaseKept();
   if (!inStep) OutOfStep("decisions or tokens left over");
   return node;
@@ -114,8 +151,58 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
 
 std::vector<int> TzqBaseParser::KeptDecisions() const {
   std::vector<int> out;
-  for (const TzqWayPoint* p = FKept; p && p->Parent; p = p->Parent) out.push_back(p->Decision);
-  return std::vector<int>(out.rbegin(), out.rend());
+  if (!FKept) return out;
+  Unroll(FKept, out);
+  out.erase(out.begin());  // the root's
+  return out;
+}
+
+void TzqBaseParser::PrepareMemo(int slots) {
+  ReleaseMemo();
+  FMemoStride = FTokens->size() + 1;
+  FMemoState.assign(static_cast<size_t>(slots) * FMemoStride, kMemoUnseen);
+}
+
+void TzqBaseParser::ReleaseMemo() {
+  std::vector<TzqWayPoint*> held;
+  held.swap(FMemoHeld);
+  FMemoEntries.clear();
+  for (auto it = held.rbegin(); it != held.rend(); ++it) (*it)->Release();
+}
+
+TzqWayPoint* TzqBaseParser::NewMemoRoot(int tokenPosition) {
+  TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
+  root->MemoRoot = true;
+  root->TokenPosition = tokenPosition;
+  root->AddRef();
+  FMemoHeld.push_back(root);
+  return root;
+}
+
+int TzqBaseParser::StoreMemo(const TzqWayPointsList& outcomes) {
+  const int begin = static_cast<int>(FMemoHeld.size());
+  for (int i = 0; i < outcomes.Count(); ++i) {
+    outcomes.GetItem(i)->AddRef();
+    FMemoHeld.push_back(outcomes.GetItem(i));
+  }
+  FMemoEntries.emplace_back(begin, static_cast<int>(FMemoHeld.size()));
+  return kMemoFirstEntry + static_cast<int>(FMemoEntries.size()) - 1;
+}
+
+void TzqBaseParser::Graft(TzqWayPointsList& list, int state) {
+  const auto [begin, end] = FMemoEntries[state - kMemoFirstEntry];
+  TzqWayPoint* from = list.GetItem(0);
+  TzqListLease grafted;
+  for (int i = begin; i < end; ++i) {
+    TzqWayPoint* outcome = FMemoHeld[i];
+    TzqWayPoint* g = TzqQBWayPointsCache::Acquire(from, 0);
+    g->Segment = outcome;
+    outcome->AddRef();
+    g->TokenPosition = outcome->TokenPosition;
+    grafted->Add(g);
+  }
+  list.MoveFrom(*grafted);
+  if (end > begin) CheckLive();
 }
 
 bool TzqBaseParser::LookAhead(TzqWayPointsList& list, int kind) {
@@ -149,18 +236,7 @@ bool TzqBaseParser::LookAheadNotTextIn(TzqWayPointsList& list, const TStringList
 }
 
 bool TzqBaseParser::LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count) {
-  if (list.Empty()) return false;
-  return list.KeepIf([&](TzqWayPoint* wp) {
-    const int p = wp->TokenPosition + 1;
-    const int first = TokenKind(p);
-    for (int i = 0; i < count; ++i) {
-      if (pairs[i].First != first) continue;
-      if (!pairs[i].Second || pairs[i].Second->Has(TokenKind(p + 1))) return true;
-      if (p > FarthestPosition) FarthestPosition = p;
-      return false;
-    }
-    return false;
-  });
+  return KeepIf(list, [&](int p) { return PairPass(pairs, count, p); });
 }
 
 bool TzqBaseParser::AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds) {
@@ -194,43 +270,24 @@ void TzqBaseParser::Expect(TzqWayPointsList& list, int kind) {
 }
 
 void TzqBaseParser::RecordDecision(TzqWayPointsList& list, int decision) {
-  int n = list.Count();
+  const int n = list.Count();
+  bool made = false;
   for (int i = 0; i < n; ++i) {
     TzqWayPoint* old = list.GetItem(i);
+    if (old->TryAppendDecision(decision)) continue;
     TzqWayPoint* wp = TzqQBWayPointsCache::Acquire(old, decision);
     wp->AddRef();
     list.SetItem(i, wp);
     old->Release();  // the list's reference moved to the child; the child holds the parent
+    made = true;
   }
-  if (n) CheckLive();
+  if (made) CheckLive();
 }
 
 void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision) {
   int n = source.Count();
   for (int i = 0; i < n; ++i) dest.Add(TzqQBWayPointsCache::Acquire(source.GetItem(i), decision));
   if (n) CheckLive();
-}
-
-void TzqBaseParser::StartBuild(TzqWayPoint* wp) {
-  FDecisionPath->Clear();
-  std::vector<TzqWayPoint*> chain;
-  for (TzqWayPoint* p = wp; p; p = p->Parent) chain.push_back(p);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) FDecisionPath->Add(*it);
-  DecisionIndex = -1;
-  CurrentTokenIndex = -1;
-  FarthestPosition = -1;
-  CurrentToken = nullptr;
-}
-
-TzqWayPoint* TzqBaseParser::NextDecision() {
-  ++DecisionIndex;
-  if (DecisionIndex >= FDecisionPath->Count()) OutOfStep("no decision left");
-  return FDecisionPath->GetItem(DecisionIndex);
-}
-
-void TzqBaseParser::NextToken() {
-  ++CurrentTokenIndex;
-  CurrentToken = &Scanner->GetToken(CurrentTokenIndex);
 }
 
 int TzqBaseParser::ReplayDecision(int alternatives) {

@@ -46,7 +46,7 @@ enum class TzqParseEntry { Statement, ObjectName, Expression, SelectItem, Condit
 // Raised when a text is nested too deeply or keeps too many readings alive; TokenIndex is
 // the token the recogniser had reached.
 class EzqParseLimit : public Exception {
-public:
+ public:
   EzqParseLimit(const std::string& reason, int tokenIndex) : Exception(reason), TokenIndex(tokenIndex) {}
   int TokenIndex;
 };
@@ -62,26 +62,26 @@ class TzqBaseParser;
 // Reads one production instance's items in order; every read checks the item's kind, so a
 // tree-building rule that leaves step with the grammar fails at once.
 class TzqCstReader {
-public:
+ public:
   TzqCstReader(TzqBaseParser& parser, int node);
-  int Decision();                  // the next recorded decision
-  const TzqToken& Token();         // the next consumed token
-  int Child();                     // the next child production instance
-  int Child(int production);       // the same, checked to be of that production
+  int Decision();             // the next recorded decision
+  const TzqToken& Token();    // the next consumed token
+  int Child();                // the next child production instance
+  int Child(int production);  // the same, checked to be of that production
   bool AtEnd() const { return FCur == FEnd; }
   // Raises when items are left unread.
   void Done() const;
   TzqBaseParser& Parser() const { return FParser; }
 
-private:
+ private:
   TzqBaseParser& FParser;
   int FCur, FEnd;
 };
 
 class TzqBaseParser {
-public:
+ public:
   // Limits that keep a hostile text from exhausting the stack or the memory.
-  static constexpr int kMaxDepth = 1000;           // nested production calls
+  static constexpr int kMaxDepth = 1000;  // nested production calls
   static constexpr int64_t kMaxLiveWayPoints = 1000000;
 
   TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context);
@@ -97,8 +97,8 @@ public:
   // root; checks that the replay consumed every recorded decision and every token. The
   // tree is then BuildEntry (entry, root).
   int Replay(TzqParseEntry entry);
-  // Hand-written per dialect: the syntax tree of a replayed production instance (the
-  // caller owns it).
+  // Written per dialect: the syntax tree of a replayed production instance (the caller
+  // owns it).
   virtual std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) = 0;
   // Hands the kept way point back to the pool (a recognition that is not built).
   void ReleaseRun() { ReleaseKept(); }
@@ -118,6 +118,8 @@ public:
   bool FullCondition = true;
   bool LeftOperandIsCondition = false;
   int ServerVersion = 0;
+  // Way points a recognition may hold at once before it gives up (memory of a hostile text).
+  int64_t MaxLiveWayPoints = kMaxLiveWayPoints;
 
   // Recognise primitives over a way-point list.
   bool LookAhead(TzqWayPointsList& list, int kind);
@@ -134,31 +136,96 @@ public:
   bool AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds);
   bool AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind);
   void Expect(TzqWayPointsList& list, int kind);
+  // Each way point takes the decision: in place when the list is its only holder, else
+  // through a new child that replaces it in the list.
   void RecordDecision(TzqWayPointsList& list, int decision);
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
-
-  // Build primitives.
-  void StartBuild(TzqWayPoint* wp);
-  TzqWayPoint* NextDecision();
-  void NextToken();
-  int CurrentTokenIndex = -1;
-  const TzqToken* CurrentToken = nullptr;
-  int DecisionIndex = -1;
 
   // Concrete syntax tree of the last build.
   const TzqCstNode& CstNode(int i) const { return FCstNodes[i]; }
   int CstItem(int i) const { return FCstItems[i]; }
   const TzqToken& TokenAt(int i) const;
+  int CurrentTokenIndex = -1;
+  int DecisionIndex = -1;
 
-protected:
+ protected:
   // Generated per dialect: the recognisers and the decision replays of the entries.
   virtual void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) = 0;
   virtual int ReplayEntry(TzqParseEntry entry) = 0;
 
-  // Helpers of the generated code.
+  // Helpers of the generated code. Guards take the index of a way point's next token.
   // Kind of the token at index; past either end, the end token's kind 0.
-  int TokenKind(int index) const {
-    return static_cast<size_t>(index) < FTokens->size() ? (*FTokens)[index].Kind : 0;
+  int TokenKind(int index) const { return static_cast<size_t>(index) < FTokens->size() ? (*FTokens)[index].Kind : 0; }
+  template <class F>
+  bool KeepIf(TzqWayPointsList& list, F guard) {
+    if (list.Empty()) return false;
+    return list.KeepIf([&](TzqWayPoint* wp) { return guard(wp->TokenPosition + 1); });
+  }
+  template <class F>
+  bool AssignIf(TzqWayPointsList& dest, const TzqWayPointsList& source, F guard) {
+    dest.Clear();
+    const int n = source.Count();
+    for (int i = 0; i < n; ++i) {
+      TzqWayPoint* wp = source.GetItem(i);
+      if (guard(wp->TokenPosition + 1)) dest.Add(wp);
+    }
+    return !dest.Empty();
+  }
+  // Appends to exits a child with decision 0 of every way point of source that passes.
+  template <class F>
+  void AddExitsIf(TzqLazyList& exits, const TzqWayPointsList& source, F guard) {
+    const int n = source.Count();
+    bool added = false;
+    for (int i = 0; i < n; ++i) {
+      TzqWayPoint* wp = source.GetItem(i);
+      if (!guard(wp->TokenPosition + 1)) continue;
+      exits->Add(TzqQBWayPointsCache::Acquire(wp, 0));
+      added = true;
+    }
+    if (added) CheckLive();
+  }
+  // The second-token filter of one way point whose next token is at p (see LookAheadPairs).
+  bool PairPass(const TzqKindPair* pairs, int count, int p) {
+    const int first = TokenKind(p);
+    for (int i = 0; i < count; ++i) {
+      if (pairs[i].First != first) continue;
+      if (!pairs[i].Second || pairs[i].Second->Has(TokenKind(p + 1))) return true;
+      if (p > FarthestPosition) FarthestPosition = p;
+      return false;
+    }
+    return false;
+  }
+  // Remembered recognitions, so that a construct read twice at one position (two readings
+  // of a bracket, a function argument that may be an expression or a condition) costs its
+  // recognition once: slots is the number of remembered productions of the grammar.
+  void PrepareMemo(int slots);
+  // At the entry of a remembered production: false when the list must be recognised as it
+  // is (the first visit of a position, or several way points); true when it now holds the
+  // remembered outcomes, grafted onto its one way point in their recorded order.
+  template <class F>
+  bool Remembered(int slot, TzqWayPointsList& list, F recognise) {
+    if (list.Count() != 1) return false;
+    int& state = FMemoState[static_cast<size_t>(slot) * FMemoStride + list.GetItem(0)->TokenPosition + 1];
+    if (state == kMemoUnseen) {
+      state = kMemoSeen;
+      return false;
+    }
+    if (state == kMemoComputing) return false;
+    if (state == kMemoSeen) {
+      state = kMemoComputing;
+      TzqListLease run;
+      run->Add(NewMemoRoot(list.GetItem(0)->TokenPosition));
+      recognise(*run);
+      state = StoreMemo(*run);
+    }
+    Graft(list, state);
+    return true;
+  }
+  // At a production's end: of way points that stand at the same token, only the first in
+  // the list can lead to the reading that is built (the others have the same future and
+  // stay behind it), so the others go.
+  void DropTwins(TzqWayPointsList& list) {
+    if (list.Count() > 1) DropTwinsOf(list);
   }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
@@ -173,18 +240,33 @@ protected:
   void ReplayToken();
   void CstChild(int node) { FScratch.push_back((node << 2) | 1); }
 
-private:
+ private:
   friend class TzqCstReader;
+  static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   [[noreturn]] void DepthExceeded();
+  void DropTwinsOf(TzqWayPointsList& list);
   void CheckLive();
   void ReleaseKept();
+  void ReleaseMemo();
+  TzqWayPoint* NewMemoRoot(int tokenPosition);
+  int StoreMemo(const TzqWayPointsList& outcomes);
+  void Graft(TzqWayPointsList& list, int state);
+  // The decisions of a way point's path, root first, segments expanded.
+  static void Unroll(const TzqWayPoint* wp, std::vector<int>& out);
 
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   int FDepth = 0;
   std::vector<int> FDecisions;  // the replayed path's decisions, root first
   TzqWayPoint* FKept = nullptr;
-  TzqWayPointsList* FDecisionPath;
   std::vector<int> FScratch;
   std::vector<int> FCstItems;
   std::vector<TzqCstNode> FCstNodes;
+  // Remembered recognitions of the current run: per slot and position a state, the
+  // outcomes of each remembered entry (held), and the memo roots (held).
+  std::vector<int> FMemoState;
+  size_t FMemoStride = 0;
+  std::vector<TzqWayPoint*> FMemoHeld;
+  std::vector<std::pair<int, int>> FMemoEntries;
+  std::vector<int> FTwinStamp;  // per token position: the DropTwins call that last saw it
+  int FTwinRound = 0;
 };

@@ -27,9 +27,9 @@ EzqSQLError EzqSQLError::CreateWithTokenText(const std::string& message, const s
 }
 
 EzqSQLError EzqSQLError::CreateAt(const std::string& message, const std::string& detail, const TzqToken& token) {
-  return EzqSQLError(message + "\r\n" + detail +
-                         Format(" near \"%s\" at line %d, pos %d", token.Text, token.Line, token.Column),
-                     token.Position, token.Column, token.Line, token.Text);
+  return EzqSQLError(
+      message + "\r\n" + detail + Format(" near \"%s\" at line %d, pos %d", token.Text, token.Line, token.Column),
+      token.Position, token.Column, token.Line, token.Text);
 }
 
 void TzqBuffer::SetText(std::string_view text) {
@@ -59,14 +59,20 @@ std::string TzqBuffer::GetSubString(size_t from, size_t to) const {
   return std::string(FText.substr(from, to - from));
 }
 
-TzqCharSet::TzqCharSet() { std::memset(FBits, 0, sizeof FBits); }
-
 void TzqCharSet::SetFlag(int32_t c, bool value) {
   if (c < 0 || c >= 65536) return;
+  uint64_t* bits = FLow;
+  if (c >= 256) {
+    if (!FHigh) {
+      if (!value) return;
+      FHigh = std::make_unique<uint64_t[]>(65536 / 64);
+    }
+    bits = FHigh.get();
+  }
   if (value)
-    FBits[c >> 6] |= uint64_t(1) << (c & 63);
+    bits[c >> 6] |= uint64_t(1) << (c & 63);
   else
-    FBits[c >> 6] &= ~(uint64_t(1) << (c & 63));
+    bits[c >> 6] &= ~(uint64_t(1) << (c & 63));
 }
 
 void TzqStartTable::SetState(int32_t c, int16_t state) {
@@ -112,7 +118,9 @@ TzqBaseScanner::TzqBaseScanner() {
 
 TzqBaseScanner::~TzqBaseScanner() = default;
 
-void TzqBaseScanner::Init() { InitStartTable(); }
+void TzqBaseScanner::Init() {
+  InitStartTable();
+}
 
 const TzqToken& TzqBaseScanner::GetToken(int index) const {
   static const TzqToken kEnd{0, 0, 1, 1, "EOF"};
@@ -131,7 +139,7 @@ void TzqBaseScanner::Scan(std::string_view text) {
   FCharStart = 0;
   NextChar();
   FTokens.clear();
-  FTokens.reserve(text.size() / 4 + 2);
+  FTokens.reserve(text.size() / 3 + 2);
   for (;;) {
     FTokens.emplace_back();
     NextToken(FTokens.back());
@@ -141,7 +149,7 @@ void TzqBaseScanner::Scan(std::string_view text) {
   Buffer.SetText({});
 }
 
-void TzqBaseScanner::NextChar() {
+void TzqBaseScanner::NextCharSlow() {
   if (PendingLineEnds > 0) {
     --PendingLineEnds;
     CurrentChar = 13;
@@ -191,8 +199,8 @@ void TzqBaseScanner::EndToken(TzqToken& token) {
 }
 
 TzqBaseScanner::TReadState TzqBaseScanner::SaveState() const {
-  return TReadState{Line, LineStart, Position, FWidth, Buffer.GetPosition(), FCharStart,
-                    CurrentChar, CurrentCharAsRead, FSynthetic};
+  return TReadState{Line,       LineStart,   Position,          FWidth,    Buffer.GetPosition(),
+                    FCharStart, CurrentChar, CurrentCharAsRead, FSynthetic};
 }
 
 void TzqBaseScanner::RestoreState(const TReadState& s) {

@@ -24,7 +24,7 @@ struct TzqToken {
 
 // The parse error: the message ends with the unexpected token, its line and column.
 class EzqSQLError : public Exception {
-public:
+ public:
   // With a token: Message + CR LF + the unexpected-token text; without: Message alone.
   EzqSQLError(const std::string& message, const TzqToken* token);
   static EzqSQLError CreateWithTokenText(const std::string& message, const std::string& tokenText);
@@ -36,57 +36,64 @@ public:
   int Line = 0;
   std::string TokenText;
 
-private:
+ private:
   EzqSQLError(const std::string& fullMessage, int pos, int col, int line, std::string tokenText);
 };
 
 // The text being scanned: UTF-8 bytes read one code point at a time.
 class TzqBuffer {
-public:
+ public:
   void SetText(std::string_view text);
   // The code point at the read position and advances; -1 at the end.
   int32_t Read();
   int32_t Peek() const;
   size_t GetPosition() const { return FPos; }
   void SetPosition(size_t p) { FPos = p > FText.size() ? FText.size() : p; }
+  void SetPositionUnchecked(size_t p) { FPos = p; }
   // The bytes from `from` up to, not including, `to`.
   std::string GetSubString(size_t from, size_t to) const;
   std::string_view Text() const { return FText; }
   size_t Length() const { return FText.size(); }
 
-private:
+ private:
   std::string_view FText;
   size_t FPos = 0;
 };
 
-// One flag per UTF-16 code unit; code points above 0xFFFF are never members.
+// One flag per UTF-16 code unit; code points above 0xFFFF are never members. The flags
+// of the first 256 are held in place, the others only once one of them is set.
 class TzqCharSet {
-public:
-  TzqCharSet();
-  bool Contains(int32_t c) const { return c >= 0 && c < 65536 && (FBits[c >> 6] >> (c & 63)) & 1; }
+ public:
+  TzqCharSet() = default;
+  bool Contains(int32_t c) const {
+    if (c < 0) return false;
+    if (c < 256) return (FLow[c >> 6] >> (c & 63)) & 1;
+    return c < 65536 && FHigh && (FHigh[c >> 6] >> (c & 63)) & 1;
+  }
   void SetFlag(int32_t c, bool value);
 
-private:
-  uint64_t FBits[65536 / 64];
+ private:
+  uint64_t FLow[4] = {};
+  std::unique_ptr<uint64_t[]> FHigh;
 };
 
 // First state per first character, searched linearly; unlisted characters get DefaultState.
 class TzqStartTable {
-public:
+ public:
   int16_t DefaultState = 0;
   void SetState(int32_t c, int16_t state);
   int16_t GetState(int32_t c) const;
   int Count() const { return FCount; }
   int Capacity() const { return static_cast<int>(FChars.size()); }
 
-private:
+ private:
   std::vector<int32_t> FChars;
   std::vector<int16_t> FStates;
   int FCount = 0;
 };
 
 class TzqBaseScanner {
-public:
+ public:
   TzqBaseScanner();
   virtual ~TzqBaseScanner();
   TzqBaseScanner(const TzqBaseScanner&) = delete;
@@ -102,7 +109,7 @@ public:
   bool SkipComments = true;
   bool SkipIgnorable = true;
 
-protected:
+ protected:
   virtual void CheckLiteral(TzqToken& token) = 0;
   virtual void NextToken(TzqToken& token) = 0;
   virtual void InitStartTable() = 0;
@@ -110,8 +117,27 @@ protected:
   // reach the dialect).
   void Init();
 
-  // Moves to the next character: line ends fold to one CR, CR LF counts as one.
-  void NextChar();
+  // Moves to the next character: line ends fold to one CR, CR LF counts as one. The
+  // common case, a plain ASCII character after another one, is handled here.
+  void NextChar() {
+    if (PendingLineEnds == 0 && !FSynthetic) {
+      const size_t at = Buffer.GetPosition();
+      const std::string_view t = Buffer.Text();
+      if (at < t.size()) {
+        const unsigned char b = static_cast<unsigned char>(t[at]);
+        if (b < 0x80 && b != 10 && b != 13) {
+          Position += FWidth;
+          FWidth = 1;
+          FCharStart = at;
+          Buffer.SetPositionUnchecked(at + 1);
+          CurrentCharAsRead = b;
+          CurrentChar = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+          return;
+        }
+      }
+    }
+    NextCharSlow();
+  }
   bool AtEnd() const { return CurrentChar < 0; }
   // Starts a token at the current character.
   void BeginToken(TzqToken& token);
@@ -136,14 +162,15 @@ protected:
   TzqStartTable StartTable;
   TzqCharSet IgnoreSet;
   TzqBuffer Buffer;
-  int32_t CurrentChar = -1;        // lower case; -1 at the end
+  int32_t CurrentChar = -1;  // lower case; -1 at the end
   int32_t CurrentCharAsRead = 0xFFFF;
-  int Position = -1;               // UTF-16 index of the current character
+  int Position = -1;  // UTF-16 index of the current character
   int Line = 1;
   int LineStart = 0;
   int PendingLineEnds = 0;
 
-private:
+ private:
+  void NextCharSlow();
   std::vector<TzqToken> FTokens;
   int FWidth = 1;           // UTF-16 width of the current character
   size_t FCharStart = 0;    // byte offset of the current character

@@ -1,16 +1,37 @@
 #pragma once
-// The tree-building rules shared by the dialects of the SQL-92 family, one per production,
-// each reading its production instance's decisions, tokens and children in recording order.
-// Parser is the dialect's generated parser (its production numbers); Dialect derives from
-// this class and gives the rules whose alternatives differ between the grammars: identifier,
-// argument_list, value_expression_primary and builtin_function_name. One builder per parse.
+// The tree-building rules of the SQL-92 grammar family, one per production, each reading
+// its production instance's decisions, tokens and children in recording order (a
+// TzqCstReader over the replay of the chosen reading).
+//
+// Parser is a generated parser class: its production numbers (P::kProd_x), and per
+// production P::Rule::x with the grammar file that gave the rule (kGrammar) and the labels
+// of its alternatives. Dialect derives from this class (CRTP) and may replace any rule: every
+// rule calls the others through D(). A rule that reads a production's structure asserts,
+// with TZQ_BUILDS, that the rule comes from the grammar it was written for, so that a
+// dialect that redefines a production in its grammar but not here fails to build. Groups
+// whose alternatives are all labelled are built through the generated dispatch
+// (P::Dispatch_x), which calls D().x_<label>(reader): a label without a handler fails to build.
+// One builder per parse, in the parse's thread.
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "zqAST.h"
 #include "zqASTUtils.h"
 #include "zqBaseParser.h"
 #include "zqBaseSQLContext.h"
+
+// Inside a rule of a tree builder: the production's rule must come from that grammar file.
+#define TZQ_BUILDS(production, grammar)                                                                              \
+  static_assert(P::Rule::production::kGrammar == std::string_view(grammar), "the dialect grammar gives " #production \
+                                                                            " a rule of its own: give it a tree-"    \
+                                                                            "building rule of its own too")
+
+// The spelling of a keyword among fixed spellings: the one equal to text without regard
+// to case, else text with a capital first letter and after each "_".
+std::string zqKeywordSpelling(const std::string& text, const char* const* spellings, size_t count);
 
 template <class Parser, class Dialect>
 class TzqSQLTreeBuilder {
@@ -23,19 +44,34 @@ class TzqSQLTreeBuilder {
  public:
   explicit TzqSQLTreeBuilder(Parser& p) : FP(p), C(p.SQLContext) {}
 
+  // item { "," item } into list.
+  template <class TList, class F>
+  void CommaList(R& r, TList& list, int production, F item) {
+    list.Add(item(r.Child(production)));
+    while (r.Decision()) {
+      r.Token();
+      list.Add(item(r.Child(production)));
+    }
+  }
+  auto ValueExpression() {
+    return [this](int c) { return D().value_expression(c); };
+  }
+
   U<TSQLSelectStatement> select_statement(int n) {
+    TZQ_BUILDS(select_statement, "sql92");
     R r(FP, n);
     auto st = NewNode<TSQLSelectStatement>(C);
-    query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(order_by_clause(r.Child(P::kProd_order_by_clause)));
+    D().query_expression(r.Child(P::kProd_query_expression), *st);
+    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
     if (r.Decision()) r.Token();
     r.Done();
     return st;
   }
 
   void query_expression(int n, TSQLSubQueryExpressions& target) {
+    TZQ_BUILDS(query_expression, "sql92");
     R r(FP, n);
-    target.AddMember(query_primary(r.Child(P::kProd_query_primary)));
+    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
     while (r.Decision()) {
       r.Decision();
       std::string op = r.Token().Text;
@@ -44,7 +80,7 @@ class TzqSQLTreeBuilder {
         r.Token();
         all = true;
       }
-      U<TSQLSubQueryExpression> m = query_primary(r.Child(P::kProd_query_primary));
+      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
       m->UnionOperator = op;
       m->UnionAll = all;
       target.AddMember(std::move(m));
@@ -54,90 +90,94 @@ class TzqSQLTreeBuilder {
 
   U<TSQLSubQueryExpression> query_primary(int n) {
     R r(FP, n);
-    U<TSQLSubQueryExpression> result;
-    if (r.Decision() == 0) {
-      result = query_specification(r.Child(P::kProd_query_specification));
-    } else {
-      r.Token();
-      auto g = NewNode<TSQLSubQueryExpressions>(C);
-      query_expression(r.Child(P::kProd_query_expression), *g);
-      r.Token();
-      result = std::move(g);
-    }
+    auto result = P::Dispatch_query_primary(D(), r);
     r.Done();
     return result;
   }
+  U<TSQLSubQueryExpression> query_primary_specification(R& r) {
+    return D().query_specification(r.Child(P::kProd_query_specification));
+  }
+  U<TSQLSubQueryExpression> query_primary_bracketed(R& r) {
+    r.Token();
+    auto g = NewNode<TSQLSubQueryExpressions>(C);
+    D().query_expression(r.Child(P::kProd_query_expression), *g);
+    r.Token();
+    return g;
+  }
 
   U<TSQLSubSelectStatement> subquery_statement(int n) {
+    TZQ_BUILDS(subquery_statement, "sql92");
     R r(FP, n);
     auto st = NewNode<TSQLSubSelectStatement>(C);
-    query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(order_by_clause(r.Child(P::kProd_order_by_clause)));
+    D().query_expression(r.Child(P::kProd_query_expression), *st);
+    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
     r.Done();
     return st;
   }
 
   U<TSQLOrderByClause> order_by_clause(int n) {
+    TZQ_BUILDS(order_by_clause, "sql92");
     R r(FP, n);
     auto ob = NewNode<TSQLOrderByClause>(C);
     r.Token();
     r.Token();
-    ob->Add(sort_specification(r.Child(P::kProd_sort_specification)));
-    while (r.Decision()) {
-      r.Token();
-      ob->Add(sort_specification(r.Child(P::kProd_sort_specification)));
-    }
+    CommaList(r, *ob, P::kProd_sort_specification, [this](int c) { return D().sort_specification(c); });
     r.Done();
     return ob;
   }
 
   U<TSQLOrderByItem> sort_specification(int n) {
+    TZQ_BUILDS(sort_specification, "sql92");
+    using A = typename P::Rule::sort_specification;
     R r(FP, n);
     auto item = NewNode<TSQLOrderByItem>(C);
-    item->SetExpression(value_expression(r.Child(P::kProd_value_expression)));
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
     if (r.Decision()) {
-      int d = r.Decision();
+      item->Descending = r.Decision() == A::desc;
       r.Token();
-      item->Descending = d == 1;
     }
     r.Done();
     return item;
   }
 
   U<TSQLExpressionItem> value_expression(int n) {
+    TZQ_BUILDS(value_expression, "sql92");
     R r(FP, n);
-    auto e = additive_expression(r.Child(P::kProd_additive_expression));
+    auto e = D().additive_expression(r.Child(P::kProd_additive_expression));
     r.Done();
     return e;
   }
 
   U<TSQLSubQuerySelectExpression> query_specification(int n) {
+    TZQ_BUILDS(query_specification, "sql92");
     R r(FP, n);
     auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision()) q->SetFromClause(from_clause(r.Child(P::kProd_from_clause)));
+    D().select_clause(r.Child(P::kProd_select_clause), *q);
+    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
     if (r.Decision()) {
       r.Token();
-      q->SetWhere(search_condition(r.Child(P::kProd_search_condition)));
+      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
     }
-    if (r.Decision()) q->SetGroupBy(group_by_clause(r.Child(P::kProd_group_by_clause)));
+    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
     if (r.Decision()) {
       r.Token();
-      q->SetHaving(search_condition(r.Child(P::kProd_search_condition)));
+      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
     }
     r.Done();
     return q;
   }
 
   void select_clause(int n, TSQLSubQuerySelectExpression& q) {
+    TZQ_BUILDS(select_clause, "sql92");
+    using A = typename P::Rule::select_clause;
     R r(FP, n);
     r.Token();
     switch (r.Decision()) {
-      case 1:
+      case A::all:
         r.Token();
         q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
         break;
-      case 2:
+      case A::distinct:
         r.Token();
         q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
         break;
@@ -145,24 +185,25 @@ class TzqSQLTreeBuilder {
         q.SetSelectMode(nullptr);
         break;
     }
-    q.SetSelectItems(select_list(r.Child(P::kProd_select_list)));
+    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
     r.Done();
   }
 
   U<TSQLFromClause> from_clause(int n) {
+    TZQ_BUILDS(from_clause, "sql92");
     R r(FP, n);
     auto fc = NewNode<TSQLFromClause>(C);
     r.Token();
-    if (r.Decision()) table_reference_list(r.Child(P::kProd_table_reference_list), *fc);
+    if (r.Decision()) D().table_reference_list(r.Child(P::kProd_table_reference_list), *fc);
     r.Done();
     return fc;
   }
 
-  template <class TList>
-  U<TSQLExpressionItem> logical_list(int n, int itemProduction, bool isOr) {
+  // item { separator item }: one item alone, else a list of TList.
+  template <class TList, class F>
+  U<TSQLExpressionItem> logical_list(int n, int itemProduction, F item) {
     R r(FP, n);
-    U<TSQLExpressionItem> first =
-        isOr ? boolean_term(r.Child(itemProduction)) : boolean_factor(r.Child(itemProduction));
+    U<TSQLExpressionItem> first = item(r.Child(itemProduction));
     U<TList> list;
     while (r.Decision()) {
       if (!list) {
@@ -170,7 +211,7 @@ class TzqSQLTreeBuilder {
         list->Add(std::move(first));
       }
       r.Token();
-      list->Add(isOr ? boolean_term(r.Child(itemProduction)) : boolean_factor(r.Child(itemProduction)));
+      list->Add(item(r.Child(itemProduction)));
     }
     r.Done();
     if (list) return list;
@@ -178,89 +219,80 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> search_condition(int n) {
-    return logical_list<TSQLExpressionOr>(n, P::kProd_boolean_term, true);
+    TZQ_BUILDS(search_condition, "sql92");
+    return logical_list<TSQLExpressionOr>(n, P::kProd_boolean_term, [this](int c) { return D().boolean_term(c); });
   }
   U<TSQLExpressionItem> boolean_term(int n) {
-    return logical_list<TSQLExpressionAnd>(n, P::kProd_boolean_factor, false);
+    TZQ_BUILDS(boolean_term, "sql92");
+    return logical_list<TSQLExpressionAnd>(n, P::kProd_boolean_factor, [this](int c) { return D().boolean_factor(c); });
   }
 
   U<TSQLGroupByList> group_by_clause(int n) {
+    TZQ_BUILDS(group_by_clause, "sql92");
     R r(FP, n);
     auto g = NewNode<TSQLGroupByList>(C);
     r.Token();
     r.Token();
-    g->Add(value_expression(r.Child(P::kProd_value_expression)));
-    while (r.Decision()) {
-      r.Token();
-      g->Add(value_expression(r.Child(P::kProd_value_expression)));
-    }
+    CommaList(r, *g, P::kProd_value_expression, ValueExpression());
     r.Done();
     return g;
   }
 
   U<TSQLSelectItems> select_list(int n) {
+    TZQ_BUILDS(select_list, "sql92");
     R r(FP, n);
     auto items = NewNode<TSQLSelectItems>(C);
-    if (r.Decision()) {
-      items->Add(select_item(r.Child(P::kProd_select_item)));
-      while (r.Decision()) {
-        r.Token();
-        items->Add(select_item(r.Child(P::kProd_select_item)));
-      }
-    }
+    if (r.Decision()) CommaList(r, *items, P::kProd_select_item, [this](int c) { return D().select_item(c); });
     r.Done();
     return items;
   }
 
   U<TSQLSelectItem> select_item(int n) {
     R r(FP, n);
-    U<TSQLSelectItem> result;
-    switch (r.Decision()) {
-      case 0:
-        r.Token();
-        result = NewNode<TSQLSelectItemAllColumns>(C);
-        break;
-      case 1: {
-        auto alias = NewNode<TSQLAliasEqualsExpression>(C);
-        alias_name(r.Child(P::kProd_alias_name), *alias);
-        r.Token();
-        auto item = NewNode<TSQLSelectItemExpression>(C);
-        item->SetExpression(value_expression(r.Child(P::kProd_value_expression)));
-        item->SetAlias(std::move(alias));
-        result = std::move(item);
-        break;
-      }
-      case 2: {
-        auto item = NewNode<TSQLSelectItemAllTableColumns>(C);
-        item->SetSourceName(object_name(r.Child(P::kProd_object_name)));
-        r.Token();
-        result = std::move(item);
-        break;
-      }
-      default: {
-        auto item = NewNode<TSQLSelectItemExpression>(C);
-        item->SetExpression(value_expression(r.Child(P::kProd_value_expression)));
-        if (r.Decision()) {
-          auto alias = NewNode<TSQLAliasExpressionAlias>(C);
-          if (r.Decision()) {
-            r.Token();
-            alias->AsWritten = true;
-          }
-          alias_name(r.Child(P::kProd_alias_name), *alias);
-          item->SetAlias(std::move(alias));
-        }
-        result = std::move(item);
-        break;
-      }
-    }
+    auto result = P::Dispatch_select_item(D(), r);
     r.Done();
     return result;
+  }
+  U<TSQLSelectItem> select_item_all_columns(R& r) {
+    r.Token();
+    return NewNode<TSQLSelectItemAllColumns>(C);
+  }
+  U<TSQLSelectItem> select_item_alias_equals(R& r) {
+    auto alias = NewNode<TSQLAliasEqualsExpression>(C);
+    D().alias_name(r.Child(P::kProd_alias_name), *alias);
+    r.Token();
+    auto item = NewNode<TSQLSelectItemExpression>(C);
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    item->SetAlias(std::move(alias));
+    return item;
+  }
+  U<TSQLSelectItem> select_item_table_columns(R& r) {
+    auto item = NewNode<TSQLSelectItemAllTableColumns>(C);
+    item->SetSourceName(D().object_name(r.Child(P::kProd_object_name)));
+    r.Token();
+    return item;
+  }
+  U<TSQLSelectItem> select_item_expression(R& r) {  // value_expression [ [ AS ] alias_name ]
+    auto item = NewNode<TSQLSelectItemExpression>(C);
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    if (r.Decision()) {
+      auto alias = NewNode<TSQLAliasExpressionAlias>(C);
+      if (r.Decision()) {
+        r.Token();
+        alias->AsWritten = true;
+      }
+      D().alias_name(r.Child(P::kProd_alias_name), *alias);
+      item->SetAlias(std::move(alias));
+    }
+    return item;
   }
 
   // A string alias ('b') becomes a case-sensitive identifier of its text.
   void alias_name(int n, TSQLAliasExpression& alias) {
+    TZQ_BUILDS(alias_name, "sql92");
+    using A = typename P::Rule::alias_name;
     R r(FP, n);
-    if (r.Decision() == 0) {
+    if (r.Decision() == A::identifier) {
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
     } else {
       R lit(FP, r.Child(P::kProd_character_string_literal));
@@ -271,6 +303,7 @@ class TzqSQLTreeBuilder {
     r.Done();
   }
 
+  // [ [ [ identifier "." ] identifier "." ] ... ] identifier: nested optional qualifiers.
   template <class TName>
   U<TName> dotted_name(int n, int maxQualifiers) {
     R r(FP, n);
@@ -286,10 +319,17 @@ class TzqSQLTreeBuilder {
     return name;
   }
 
-  U<TSQLDatabaseObject> object_name(int n) { return dotted_name<TSQLDatabaseObject>(n, 3); }
-  U<TSQLObjectColumn> column_reference(int n) { return dotted_name<TSQLObjectColumn>(n, 4); }
+  U<TSQLDatabaseObject> object_name(int n) {
+    TZQ_BUILDS(object_name, "sql92");
+    return dotted_name<TSQLDatabaseObject>(n, 3);
+  }
+  U<TSQLObjectColumn> column_reference(int n) {
+    TZQ_BUILDS(column_reference, "sql92");
+    return dotted_name<TSQLObjectColumn>(n, 4);
+  }
 
   U<TSQLQualifiedName> qualified_name(int n) {
+    TZQ_BUILDS(qualified_name, "sql92");
     R r(FP, n);
     auto name = NewNode<TSQLQualifiedName>(C);
     while (r.Decision()) {
@@ -302,112 +342,111 @@ class TzqSQLTreeBuilder {
   }
 
   void table_reference_list(int n, TSQLFromGroup& group) {
+    TZQ_BUILDS(table_reference_list, "sql92");
     R r(FP, n);
-    group.Add(table_reference(r.Child(P::kProd_table_reference)));
-    while (r.Decision()) group.Add(join_part(r.Child(P::kProd_join_part)));
+    group.Add(D().table_reference(r.Child(P::kProd_table_reference)));
+    while (r.Decision()) group.Add(D().join_part(r.Child(P::kProd_join_part)));
     r.Done();
   }
 
   U<TSQLFromSource> table_reference(int n) {
     R r(FP, n);
-    U<TSQLFromSource> result;
-    switch (r.Decision()) {
-      case 0:
-        r.Token();
-        if (r.Decision() == 0) {
-          auto g = NewNode<TSQLFromGroup>(C);
-          table_reference_list(r.Child(P::kProd_table_reference_list), *g);
-          r.Token();
-          result = std::move(g);
-        } else {
-          auto q = NewNode<TSQLFromQuery>(C);
-          q->SetStatement(subquery_statement(r.Child(P::kProd_subquery_statement)));
-          r.Token();
-          q->SetAlias(correlation_name(r.Child(P::kProd_correlation_name)));
-          result = std::move(q);
-        }
-        break;
-      case 1: {
-        auto f = NewNode<TSQLFromFunction>(C);
-        f->SetFunctionName(object_name(r.Child(P::kProd_object_name)));
-        r.Token();
-        f->SetArguments(D().argument_list(r.Child(P::kProd_argument_list)));
-        r.Token();
-        if (r.Decision()) f->SetAlias(correlation_name(r.Child(P::kProd_correlation_name)));
-        result = std::move(f);
-        break;
-      }
-      default: {
-        auto o = NewNode<TSQLFromObject>(C);
-        o->SetObjectName(object_name(r.Child(P::kProd_object_name)));
-        if (r.Decision()) o->SetAlias(correlation_name(r.Child(P::kProd_correlation_name)));
-        result = std::move(o);
-        break;
-      }
-    }
+    auto result = P::Dispatch_table_reference(D(), r);
     r.Done();
     return result;
+  }
+  U<TSQLFromSource> table_reference_bracketed(R& r) {  // "(" ( list ")" | query ")" correlation_name )
+    using A = typename P::Rule::table_reference;
+    r.Token();
+    if (r.Decision() == A::list) {
+      auto g = NewNode<TSQLFromGroup>(C);
+      D().table_reference_list(r.Child(P::kProd_table_reference_list), *g);
+      r.Token();
+      return g;
+    }
+    auto q = NewNode<TSQLFromQuery>(C);
+    q->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    q->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return q;
+  }
+  U<TSQLFromSource> table_reference_function(R& r) {  // object_name "(" argument_list ")" [ correlation_name ]
+    auto f = NewNode<TSQLFromFunction>(C);
+    f->SetFunctionName(D().object_name(r.Child(P::kProd_object_name)));
+    r.Token();
+    f->SetArguments(D().argument_list(r.Child(P::kProd_argument_list)));
+    r.Token();
+    if (r.Decision()) f->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return f;
+  }
+  U<TSQLFromSource> table_reference_object(R& r) {  // object_name [ correlation_name ]
+    auto o = NewNode<TSQLFromObject>(C);
+    o->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+    if (r.Decision()) o->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return o;
   }
 
   U<TSQLFromSource> join_part(int n) {
     R r(FP, n);
-    U<TSQLFromSource> src;
-    switch (r.Decision()) {
-      case 0:
-        r.Token();
-        src = table_reference(r.Child(P::kProd_table_reference));
-        break;
-      case 1:
-        r.Token();
-        r.Token();
-        src = table_reference(r.Child(P::kProd_table_reference));
-        src->SetJoinKind(NewNode<TSQLJoinKindCross>(C));
-        break;
-      default: {
-        U<TSQLJoinKind> kind;
-        if (r.Decision() == 0) {
-          if (r.Decision() == 0) {
-            r.Token();
-            kind = NewNode<TSQLJoinKindInner>(C);
-          } else {
-            U<TSQLJoinKindOuter> outer;
-            int side = r.Decision();
-            r.Token();
-            if (side == 0)
-              outer = NewNode<TSQLJoinKindLeft>(C);
-            else if (side == 1)
-              outer = NewNode<TSQLJoinKindRight>(C);
-            else
-              outer = NewNode<TSQLJoinKindFull>(C);
-            if (r.Decision()) {
-              r.Token();
-              outer->OuterWritten = true;
-            }
-            kind = std::move(outer);
-          }
-        } else {
-          kind = NewNode<TSQLJoinKindInner>(C);
-        }
-        r.Token();
-        src = table_reference(r.Child(P::kProd_table_reference));
-        if (r.Decision()) {
-          auto g = NewNode<TSQLFromGroup>(C);
-          g->Add(std::move(src));
-          g->Add(join_part(r.Child(P::kProd_join_part)));
-          while (r.Decision()) g->Add(join_part(r.Child(P::kProd_join_part)));
-          src = std::move(g);
-        }
-        src->SetJoinKind(std::move(kind));
-        r.Token();
-        src->SetJoinCondition(search_condition(r.Child(P::kProd_search_condition)));
-        break;
-      }
-    }
+    auto src = P::Dispatch_join_part(D(), r);
     r.Done();
+    return src;
+  }
+  U<TSQLFromSource> join_part_comma(R& r) {
+    r.Token();
+    return D().table_reference(r.Child(P::kProd_table_reference));
+  }
+  U<TSQLFromSource> join_part_cross(R& r) {
+    r.Token();
+    r.Token();
+    auto src = D().table_reference(r.Child(P::kProd_table_reference));
+    src->SetJoinKind(NewNode<TSQLJoinKindCross>(C));
+    return src;
+  }
+  // ( typed | untyped ) JOIN table_reference [ join_part { join_part } ] ON search_condition
+  U<TSQLFromSource> join_part_join(R& r) {
+    using A = typename P::Rule::join_part;
+    U<TSQLJoinKind> kind;
+    if (r.Decision() == A::typed) {
+      if (r.Decision() == A::inner) {
+        r.Token();
+        kind = NewNode<TSQLJoinKindInner>(C);
+      } else {
+        U<TSQLJoinKindOuter> outer;
+        int side = r.Decision();
+        r.Token();
+        if (side == A::left)
+          outer = NewNode<TSQLJoinKindLeft>(C);
+        else if (side == A::right)
+          outer = NewNode<TSQLJoinKindRight>(C);
+        else
+          outer = NewNode<TSQLJoinKindFull>(C);
+        if (r.Decision()) {
+          r.Token();
+          outer->OuterWritten = true;
+        }
+        kind = std::move(outer);
+      }
+    } else {
+      kind = NewNode<TSQLJoinKindInner>(C);
+    }
+    r.Token();
+    auto src = D().table_reference(r.Child(P::kProd_table_reference));
+    if (r.Decision()) {
+      auto g = NewNode<TSQLFromGroup>(C);
+      g->Add(std::move(src));
+      g->Add(D().join_part(r.Child(P::kProd_join_part)));
+      while (r.Decision()) g->Add(D().join_part(r.Child(P::kProd_join_part)));
+      src = std::move(g);
+    }
+    src->SetJoinKind(std::move(kind));
+    r.Token();
+    src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
     return src;
   }
 
   U<TSQLAliasObjectAlias> correlation_name(int n) {
+    TZQ_BUILDS(correlation_name, "sql92");
     R r(FP, n);
     auto a = NewNode<TSQLAliasObjectAlias>(C);
     if (r.Decision()) {
@@ -419,27 +458,57 @@ class TzqSQLTreeBuilder {
     return a;
   }
 
-  U<TSQLExpressionsList> value_expression_list(int n) {
+  U<TSQLExpressionsList> argument_list(int n) {
+    TZQ_BUILDS(argument_list, "sql92");
     R r(FP, n);
-    auto list = NewNode<TSQLExpressionsList>(C);
-    list->Add(value_expression(r.Child(P::kProd_value_expression)));
-    while (r.Decision()) {
-      r.Token();
-      list->Add(value_expression(r.Child(P::kProd_value_expression)));
+    U<TSQLExpressionsList> list;
+    if (r.Decision()) {
+      list = NewNode<TSQLExpressionsList>(C);
+      CommaList(r, *list, P::kProd_value_expression, ValueExpression());
     }
     r.Done();
     return list;
   }
 
+  // Identifiers: one handler per quote style; a dialect's grammar labels the styles it has.
+  U<TastTokenIdentifier> identifier(int n) {
+    R r(FP, n);
+    auto id = P::Dispatch_identifier(D(), r);
+    r.Done();
+    return id;
+  }
+  U<TastTokenIdentifier> identifier_plain(R& r) { return NewNode<TastTokenIdentifier>(C, r.Token().Text, false); }
+  U<TastTokenIdentifier> identifier_quoted(R& r) { return Quoted(r, "\"", "\""); }
+  U<TastTokenIdentifier> identifier_bracketed(R& r) { return Quoted(r, "[", "]"); }
+  U<TastTokenIdentifier> identifier_backquoted(R& r) { return Quoted(r, "`", "`"); }
+  U<TastTokenIdentifier> identifier_keyword(R& r) {  // a keyword that may name things
+    R w(FP, r.Child(P::kProd_non_reserved_word));
+    w.Decision();
+    auto id = NewNode<TastTokenIdentifier>(C, w.Token().Text, false);
+    w.Done();
+    return id;
+  }
+
+  U<TSQLExpressionsList> value_expression_list(int n) {
+    TZQ_BUILDS(value_expression_list, "sql92");
+    R r(FP, n);
+    auto list = NewNode<TSQLExpressionsList>(C);
+    CommaList(r, *list, P::kProd_value_expression, ValueExpression());
+    r.Done();
+    return list;
+  }
+
   U<TSQLExpressionItem> boolean_factor(int n) {
+    TZQ_BUILDS(boolean_factor, "sql92");
+    using A = typename P::Rule::boolean_factor;
     R r(FP, n);
     U<TSQLExpressionItem> result;
-    if (r.Decision() == 0) {
+    if (r.Decision() == A::negation) {
       r.Token();
-      auto inner = boolean_factor(r.Child(P::kProd_boolean_factor));
+      auto inner = D().boolean_factor(r.Child(P::kProd_boolean_factor));
       result = NewNode<TSQLExpressionNot>(C, std::move(inner));
     } else {
-      result = boolean_primary(r.Child(P::kProd_boolean_primary));
+      result = D().boolean_primary(r.Child(P::kProd_boolean_primary));
     }
     r.Done();
     return result;
@@ -459,26 +528,28 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> boolean_primary(int n) {
+    TZQ_BUILDS(boolean_primary, "sql92");
+    using A = typename P::Rule::boolean_primary;
     R r(FP, n);
     U<TSQLExpressionItem> result;
     int d = r.Decision();
-    if (d == 0) {
+    if (d == A::bracketed) {
       r.Token();
-      auto inner = search_condition(r.Child(P::kProd_search_condition));
+      auto inner = D().search_condition(r.Child(P::kProd_search_condition));
       r.Token();
       result = NewNode<TSQLExpressionBrackets>(C, std::move(inner));
-    } else if (d == 2) {
+    } else if (d == A::exists) {
       r.Token();
       r.Token();
       auto ex = NewNode<TSQLExpressionExists>(C);
-      ex->SetStatement(subquery_statement(r.Child(P::kProd_subquery_statement)));
+      ex->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
       r.Token();
       result = std::move(ex);
     } else {
       U<TSQLExpressionItem> left;
-      if (r.Decision() == 1) left = value_expression(r.Child(P::kProd_value_expression));
+      if (r.Decision() == A::operand) left = D().value_expression(r.Child(P::kProd_value_expression));
       switch (r.Decision()) {
-        case 0: {
+        case A::truth: {
           r.Token();
           auto op = NewNode<TSQLOperator>(C, "=");
           auto constant = NewNode<TSQLExpressionConstant>(C);
@@ -488,17 +559,17 @@ class TzqSQLTreeBuilder {
           result = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(constant));
           break;
         }
-        case 1: {
-          auto op = comp_op(r.Child(P::kProd_comp_op));
-          if (r.Decision() == 0) {
-            auto right = value_expression(r.Child(P::kProd_value_expression));
+        case A::comparison: {
+          auto op = D().comp_op(r.Child(P::kProd_comp_op));
+          if (r.Decision() == A::value) {
+            auto right = D().value_expression(r.Child(P::kProd_value_expression));
             result = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
           } else {
-            result = quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
+            result = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
           }
           break;
         }
-        case 2: {
+        case A::is_null: {
           r.Token();
           bool negated = OptionalNot(r);
           r.Token();
@@ -507,41 +578,41 @@ class TzqSQLTreeBuilder {
           result = std::move(is);
           break;
         }
-        case 3: {
+        case A::like: {
           auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
           like->Negated = OptionalNot(r);
           r.Token();
           like->LikeKeyword = "Like";
-          like->SetPattern(value_expression(r.Child(P::kProd_value_expression)));
+          like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
           if (r.Decision()) {
             r.Token();
-            like->SetEscapeExpression(value_expression(r.Child(P::kProd_value_expression)));
+            like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
           }
           result = std::move(like);
           break;
         }
-        case 4: {
+        case A::between: {
           auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
           between->Negated = OptionalNot(r);
           r.Token();
-          between->SetLowerBound(value_expression(r.Child(P::kProd_value_expression)));
+          between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
           r.Token();
-          between->SetUpperBound(value_expression(r.Child(P::kProd_value_expression)));
+          between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
           result = std::move(between);
           break;
         }
-        default: {
+        default: {  // A::in
           bool negated = OptionalNot(r);
           r.Token();
           r.Token();
-          if (r.Decision() == 0) {
+          if (r.Decision() == A::subquery) {
             auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-            in->SetStatement(subquery_statement(r.Child(P::kProd_subquery_statement)));
+            in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
             in->Negated = negated;
             result = std::move(in);
           } else {
             auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-            in->SetValues(value_expression_list(r.Child(P::kProd_value_expression_list)));
+            in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
             in->Negated = negated;
             result = std::move(in);
           }
@@ -554,7 +625,7 @@ class TzqSQLTreeBuilder {
     return result;
   }
 
-  U<TSQLOperator> comp_op(int n) {
+  U<TSQLOperator> comp_op(int n) {  // any one operator token
     R r(FP, n);
     r.Decision();
     auto op = NewNode<TSQLOperator>(C, r.Token().Text);
@@ -563,6 +634,7 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> quantified_subquery(int n, U<TSQLExpressionItem> left, U<TSQLOperator> op) {
+    TZQ_BUILDS(quantified_subquery, "sql92");
     R r(FP, n);
     int q = r.Decision();
     r.Token();
@@ -570,37 +642,47 @@ class TzqSQLTreeBuilder {
     auto cs = NewNode<TSQLExpressionCompWithSubQuery>(C);
     cs->SetOperator(std::move(op));
     cs->SetExpression(std::move(left));
-    cs->SetStatement(subquery_statement(r.Child(P::kProd_subquery_statement)));
+    cs->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
     r.Token();
     cs->Quantifier = static_cast<uint8_t>(q);
     r.Done();
     return cs;
   }
 
-  U<TSQLExpressionItem> binary_chain(int n, int operandProduction, bool additive) {
+  // operand { ( operator ) operand }: a left-deep tree of binary operators.
+  template <class F>
+  U<TSQLExpressionItem> binary_chain(int n, int operandProduction, F operand) {
     R r(FP, n);
-    U<TSQLExpressionItem> e = additive ? term(r.Child(operandProduction)) : factor(r.Child(operandProduction));
+    U<TSQLExpressionItem> e = operand(r.Child(operandProduction));
     for (int count = 1; r.Decision(); ++count) {
       FP.CheckChainLength(count);
       r.Decision();
       auto op = NewNode<TSQLOperator>(C, r.Token().Text);
-      U<TSQLExpressionItem> right = additive ? term(r.Child(operandProduction)) : factor(r.Child(operandProduction));
+      U<TSQLExpressionItem> right = operand(r.Child(operandProduction));
       e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
     }
     r.Done();
     return e;
   }
 
-  U<TSQLExpressionItem> additive_expression(int n) { return binary_chain(n, P::kProd_term, true); }
-  U<TSQLExpressionItem> term(int n) { return binary_chain(n, P::kProd_factor, false); }
+  U<TSQLExpressionItem> additive_expression(int n) {
+    TZQ_BUILDS(additive_expression, "sql92");
+    return binary_chain(n, P::kProd_term, [this](int c) { return D().term(c); });
+  }
+  U<TSQLExpressionItem> term(int n) {
+    TZQ_BUILDS(term, "sql92");
+    return binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
+  }
 
   U<TSQLExpressionItem> factor(int n) {
+    TZQ_BUILDS(factor, "sql92");
+    using A = typename P::Rule::factor;
     R r(FP, n);
     U<TSQLExpressionItem> result;
-    if (r.Decision() == 0) {
+    if (r.Decision() == A::prefix) {
       r.Decision();
       std::string sign = r.Token().Text;
-      auto operand = factor(r.Child(P::kProd_factor));
+      auto operand = D().factor(r.Child(P::kProd_factor));
       result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
     } else {
       result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
@@ -609,34 +691,101 @@ class TzqSQLTreeBuilder {
     return result;
   }
 
+  // Primaries: one handler per labelled alternative.
+  U<TSQLExpressionItem> value_expression_primary(int n) {
+    R r(FP, n);
+    auto result = P::Dispatch_value_expression_primary(D(), r);
+    r.Done();
+    return result;
+  }
+  U<TSQLExpressionItem> value_expression_primary_paren(R& r) {
+    r.Token();
+    auto inner = D().value_expression(r.Child(P::kProd_value_expression));
+    r.Token();
+    return NewNode<TSQLExpressionBrackets>(C, std::move(inner));
+  }
+  U<TSQLExpressionItem> value_expression_primary_literal(R& r) { return D().literal(r.Child(P::kProd_literal)); }
+  U<TSQLExpressionItem> value_expression_primary_column(R& r) {
+    auto col = NewNode<TSQLExpressionColumn>(C);
+    col->SetColumn(D().column_reference(r.Child(P::kProd_column_reference)));
+    return col;
+  }
+  U<TSQLExpressionItem> value_expression_primary_function(R& r) {
+    return D().function_call(r.Child(P::kProd_function_call));
+  }
+  U<TSQLExpressionItem> value_expression_primary_subquery(R& r) {
+    r.Token();
+    auto sel = NewNode<TSQLExpressionSelect>(C);
+    sel->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    return sel;
+  }
+  U<TSQLExpressionItem> value_expression_primary_case_expression(R& r) {
+    return D().case_expression(r.Child(P::kProd_case_expression));
+  }
+  U<TSQLExpressionItem> value_expression_primary_cast(R& r) {
+    return D().cast_specification(r.Child(P::kProd_cast_specification));
+  }
+  U<TSQLExpressionItem> value_expression_primary_numeric_function(R& r) {
+    R nv(FP, r.Child(P::kProd_numeric_value_function));
+    auto e = D().extract_expression(nv.Child(P::kProd_extract_expression));
+    nv.Done();
+    return e;
+  }
+  U<TSQLExpressionItem> value_expression_primary_substring(R& r) {
+    return D().substring_function(r.Child(P::kProd_substring_function));
+  }
+  U<TSQLExpressionItem> value_expression_primary_question_parameter(R& r) {  // "?" [ IntegerNumber ]
+    r.Token();
+    auto p = NewNode<TSQLExpressionParameter>(C);
+    p->SetMarker(NewNode<TastTokenSymbol>(C, "?"));
+    if (r.Decision()) p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
+    return p;
+  }
+  // marker ( identifier | IntegerNumber ), the marker ":" or "@".
+  U<TSQLExpressionItem> value_expression_primary_colon_parameter(R& r) {
+    const std::string marker = r.Token().Text;
+    auto p = NewNode<TSQLExpressionParameter>(C);
+    p->SetMarker(NewNode<TastTokenSymbol>(C, marker));
+    if (r.Decision() == 0)
+      p->SetParameterName(D().identifier(r.Child(P::kProd_identifier)));
+    else
+      p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
+    return p;
+  }
+  U<TSQLExpressionItem> value_expression_primary_at_parameter(R& r) {
+    return D().value_expression_primary_colon_parameter(r);
+  }
+
   U<TSQLExpressionItem> literal(int n) {
-    static const char* const kFixed[] = {"Current_TimeStamp", "Current_User", "Session_User", "System_User"};
+    TZQ_BUILDS(literal, "sql92");
+    using A = typename P::Rule::literal;
     R r(FP, n);
     auto c = NewNode<TSQLExpressionConstant>(C);
-    int d = r.Decision();
-    switch (d) {
-      case 0:
-      case 1:
-      case 4:
+    switch (r.Decision()) {
+      case A::integer:
+      case A::real:
+      case A::hex:
         c->AddNumber(r.Token().Text, false, 2);
         break;
-      case 2:
+      case A::null:
         r.Token();
         c->AddKeyword("Null", false, 2);
         break;
-      case 3: {
+      case A::string: {
         R lit(FP, r.Child(P::kProd_character_string_literal));
         c->AddString(lit.Token().Text, false, 2);
         lit.Done();
         break;
       }
-      case 5:
+      case A::odbc:
         c->AddString(r.Token().Text, false, 2);
         break;
-      default:
-        r.Token();
-        c->AddKeyword(kFixed[d - 6], false, 2);
+      default: {  // CURRENT_TIMESTAMP, CURRENT_USER, SESSION_USER, SYSTEM_USER
+        static const char* const kFixed[] = {"Current_TimeStamp", "Current_User", "Session_User", "System_User"};
+        c->AddKeyword(zqKeywordSpelling(r.Token().Text, kFixed, 4), false, 2);
         break;
+      }
     }
     r.Done();
     return c;
@@ -653,12 +802,15 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> function_call(int n) {
+    TZQ_BUILDS(function_call, "sql92");
+    using A = typename P::Rule::function_call;
     R r(FP, n);
-    U<TSQLQualifiedName> name = r.Decision() == 0 ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
-                                                  : qualified_name(r.Child(P::kProd_qualified_name));
+    U<TSQLQualifiedName> name = r.Decision() == A::builtin
+                                    ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
+                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
     r.Token();
     U<TSQLExpressionItem> result;
-    if (r.Decision() == 0) {
+    if (r.Decision() == A::star) {
       r.Token();
       auto agg = NewNode<TSQLExpressionAggregate>(C);
       agg->SetFunctionName(std::move(name));
@@ -666,7 +818,7 @@ class TzqSQLTreeBuilder {
     } else {
       bool distinct = false;
       if (r.Decision()) {
-        distinct = r.Decision() == 1;
+        distinct = r.Decision() == A::distinct;
         r.Token();
       }
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
@@ -690,16 +842,17 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> substring_function(int n) {
+    TZQ_BUILDS(substring_function, "sql92");
     R r(FP, n);
     r.Token();
     r.Token();
     auto args = NewNode<TSQLExpressionsList>(C);
-    args->Add(value_expression(r.Child(P::kProd_value_expression)));
+    args->Add(D().value_expression(r.Child(P::kProd_value_expression)));
     r.Token();
-    args->Add(value_expression(r.Child(P::kProd_value_expression)));
+    args->Add(D().value_expression(r.Child(P::kProd_value_expression)));
     if (r.Decision()) {
       r.Token();
-      args->Add(value_expression(r.Child(P::kProd_value_expression)));
+      args->Add(D().value_expression(r.Child(P::kProd_value_expression)));
     }
     r.Token();
     auto f = NewNode<TSQLExpressionFunctionSubString>(C);
@@ -708,35 +861,119 @@ class TzqSQLTreeBuilder {
     return f;
   }
 
-  U<TastNode> non_second_datetime_field(int n) {
-    static const char* const kFields[] = {"Year", "Month", "Day", "Hour", "Minute"};
+  U<TSQLExpressionItem> extract_expression(int n) {
+    TZQ_BUILDS(extract_expression, "sql92");
     R r(FP, n);
-    int d = r.Decision();
+    auto list = NewNode<TastNodeWithList>(C);
     r.Token();
+    list->AddBuiltin("Extract");
+    r.Token();
+    list->AddSymbolToken("(");
+    list->Add(D().extract_field(r.Child(P::kProd_extract_field)));
+    list->AddSpace(2);
+    r.Token();
+    list->AddKeyword("From");
+    list->AddSpace(2);
+    list->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+    r.Token();
+    list->AddSymbolToken(")");
+    auto nodes = NewNode<TSQLExpressionNodesList>(C);
+    nodes->SetNodes(std::move(list));
     r.Done();
-    return NewNode<TastTokenKeyword>(C, kFields[d]);
+    return nodes;
+  }
+
+  U<TastNode> extract_field(int n) {
+    TZQ_BUILDS(extract_field, "sql92");
+    using A = typename P::Rule::extract_field;
+    R r(FP, n);
+    U<TastNode> kw;
+    if (r.Decision() == A::datetime) {
+      R dt(FP, r.Child(P::kProd_datetime_field));
+      if (dt.Decision() == P::Rule::datetime_field::field) {
+        kw = D().non_second_datetime_field(dt.Child(P::kProd_non_second_datetime_field));
+      } else {
+        dt.Token();
+        kw = NewNode<TastTokenKeyword>(C, "Second");
+      }
+      dt.Done();
+    } else {
+      static const char* const kZones[] = {"TimeZone_Hour", "TimeZone_Minute"};
+      R tz(FP, r.Child(P::kProd_time_zone_field));
+      tz.Decision();
+      kw = NewNode<TastTokenKeyword>(C, zqKeywordSpelling(tz.Token().Text, kZones, 2));
+      tz.Done();
+    }
+    r.Done();
+    return kw;
+  }
+
+  U<TastNode> non_second_datetime_field(int n) {  // one of YEAR ... MINUTE
+    R r(FP, n);
+    r.Decision();
+    std::string text = zqKeywordSpelling(r.Token().Text, nullptr, 0);
+    r.Done();
+    return NewNode<TastTokenKeyword>(C, text);
+  }
+
+  // The built-in names of the family, spelled as they print.
+  static constexpr const char* kBuiltinSpellings[] = {"Position",
+                                                      "Char_Length",
+                                                      "Character_Length",
+                                                      "Octet_Length",
+                                                      "Bit_Length",
+                                                      "Extract",
+                                                      "SubString",
+                                                      "Upper",
+                                                      "Lower",
+                                                      "Convert",
+                                                      "Translate",
+                                                      "Trim",
+                                                      "Left",
+                                                      "Right",
+                                                      "Current_Time",
+                                                      "Current_Timestamp",
+                                                      "Day",
+                                                      "Hour",
+                                                      "Microsecond",
+                                                      "Minute",
+                                                      "Month",
+                                                      "Second",
+                                                      "Year",
+                                                      "NullIf",
+                                                      "Coalesce"};
+
+  U<TSQLQualifiedName> builtin_function_name(int n) {  // any one keyword
+    R r(FP, n);
+    auto name = NewNode<TSQLQualifiedName>(C);
+    r.Decision();
+    name->AddBuiltin(zqKeywordSpelling(r.Token().Text, kBuiltinSpellings, std::size(kBuiltinSpellings)));
+    r.Done();
+    return name;
   }
 
   U<TSQLExpressionItem> case_expression(int n) {
+    TZQ_BUILDS(case_expression, "sql92");
+    using A = typename P::Rule::case_expression;
     R r(FP, n);
     auto c = NewNode<TSQLExpressionCaseFunction>(C);
     r.Token();
-    bool searched = r.Decision() == 1;
-    if (!searched) c->SetCaseOperand(value_expression(r.Child(P::kProd_value_expression)));
+    bool searched = r.Decision() == A::searched;
+    if (!searched) c->SetCaseOperand(D().value_expression(r.Child(P::kProd_value_expression)));
     bool more = true;
     while (more) {
       auto item = NewNode<TSQLCaseFunctionItem>(C);
       r.Token();
-      item->SetWhenExpression(searched ? search_condition(r.Child(P::kProd_search_condition))
-                                       : value_expression(r.Child(P::kProd_value_expression)));
+      item->SetWhenExpression(searched ? D().search_condition(r.Child(P::kProd_search_condition))
+                                       : D().value_expression(r.Child(P::kProd_value_expression)));
       r.Token();
-      item->SetThenResult(value_expression(r.Child(P::kProd_value_expression)));
+      item->SetThenResult(D().value_expression(r.Child(P::kProd_value_expression)));
       c->Add(std::move(item));
       more = r.Decision() == 1;
     }
     if (r.Decision()) {
       r.Token();
-      c->SetElseResult(value_expression(r.Child(P::kProd_value_expression)));
+      c->SetElseResult(D().value_expression(r.Child(P::kProd_value_expression)));
     }
     r.Token();
     r.Done();
@@ -744,13 +981,14 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> cast_specification(int n) {
+    TZQ_BUILDS(cast_specification, "sql92");
     R r(FP, n);
     auto c = NewNode<TSQLExpressionCast>(C);
     r.Token();
     r.Token();
-    c->SetExpression(value_expression(r.Child(P::kProd_value_expression)));
+    c->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
     r.Token();
-    c->SetTargetType(data_type(r.Child(P::kProd_data_type)));
+    c->SetTargetType(D().data_type(r.Child(P::kProd_data_type)));
     r.Token();
     r.Done();
     return c;
@@ -772,69 +1010,64 @@ class TzqSQLTreeBuilder {
     }
   }
 
+  // Type keywords, spelled as they print.
+  static constexpr const char* kTypeSpellings[] = {"Int",     "Integer",   "SmallInt", "Real",  "Double",   "Date",
+                                                   "Char",    "Character", "VarChar",  "NChar", "Bit",      "Float",
+                                                   "Decimal", "Dec",       "Numeric",  "Time",  "TimeStamp"};
+  std::string TypeWord(R& r) { return zqKeywordSpelling(r.Token().Text, kTypeSpellings, std::size(kTypeSpellings)); }
+
   U<TSQLType> data_type(int n) {
+    TZQ_BUILDS(data_type, "sql92");
+    using A = typename P::Rule::data_type;
     R r(FP, n);
     U<TSQLType> result;
-    if (r.Decision() == 0) {
+    if (r.Decision() == A::named) {
       R tn(FP, r.Child(P::kProd_type_name));
       auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(qualified_name(tn.Child(P::kProd_qualified_name)));
+      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
       tn.Done();
       result = std::move(u);
     } else {
       auto st = NewNode<TSQLTypeStandard>(C);
       auto toks = NewNode<TastNodeWithList>(C);
       switch (r.Decision()) {
-        case 0: {
-          static const char* const kNames[] = {"Int", "Integer", "SmallInt", "Real", "Double", "Date"};
-          int d = r.Decision();
-          r.Token();
-          toks->AddKeyword(kNames[d]);
-          if (d == 4) {
+        case A::simple: {  // INT | INTEGER | SMALLINT | REAL | DOUBLE PRECISION | DATE
+          r.Decision();
+          const std::string word = TypeWord(r);
+          toks->AddKeyword(word);
+          if (word == "Double") {
             r.Token();
             toks->AddKeyword("Precision", true, 2);
           }
           break;
         }
-        case 1: {
+        case A::character: {
           switch (r.Decision()) {
-            case 0:
+            case A::national_char:
               if (r.Decision()) {
                 r.Token();
                 toks->AddKeyword("National");
                 toks->AddSpace(2);
               }
-              toks->AddKeyword(r.Decision() == 0 ? "Char" : "Character");
-              r.Token();
+              r.Decision();
+              toks->AddKeyword(TypeWord(r));
               OptionalVarying(r, *toks);
               break;
-            case 1:
-              r.Token();
-              toks->AddKeyword("VarChar");
+            case A::varchar:
+            case A::float_type:
+              toks->AddKeyword(TypeWord(r));
               break;
-            case 2:
-              r.Token();
-              toks->AddKeyword("NChar");
+            default:  // NCHAR or BIT, [ VARYING ]
+              toks->AddKeyword(TypeWord(r));
               OptionalVarying(r, *toks);
-              break;
-            case 3:
-              r.Token();
-              toks->AddKeyword("Bit");
-              OptionalVarying(r, *toks);
-              break;
-            default:
-              r.Token();
-              toks->AddKeyword("Float");
               break;
           }
           if (r.Decision()) Length(r, *toks);
           break;
         }
-        case 2: {
-          static const char* const kNames[] = {"Decimal", "Dec", "Numeric"};
-          int d = r.Decision();
-          r.Token();
-          toks->AddKeyword(kNames[d]);
+        case A::decimal: {
+          r.Decision();
+          toks->AddKeyword(TypeWord(r));
           if (r.Decision()) {
             r.Token();
             std::string precision = r.Token().Text;
@@ -851,10 +1084,9 @@ class TzqSQLTreeBuilder {
           }
           break;
         }
-        case 3: {
-          int d = r.Decision();
-          r.Token();
-          toks->AddKeyword(d == 0 ? "Time" : "TimeStamp");
+        case A::datetime: {
+          r.Decision();
+          toks->AddKeyword(TypeWord(r));
           if (r.Decision()) Length(r, *toks);
           if (r.Decision()) {
             r.Token();
@@ -866,19 +1098,19 @@ class TzqSQLTreeBuilder {
           }
           break;
         }
-        default: {
+        default: {  // A::interval
           r.Token();
           toks->AddKeyword("Interval");
           toks->AddSpace(2);
-          if (r.Decision() == 0) {
-            start_field(r.Child(P::kProd_start_field), *toks);
+          if (r.Decision() == A::range) {
+            D().start_field(r.Child(P::kProd_start_field), *toks);
             r.Token();
             toks->AddSpace(2);
             toks->AddKeyword("To", true, 2);
             toks->AddSpace(2);
-            end_field(r.Child(P::kProd_end_field), *toks);
+            D().end_field(r.Child(P::kProd_end_field), *toks);
           } else {
-            single_datetime_field(r.Child(P::kProd_single_datetime_field), *toks);
+            D().single_datetime_field(r.Child(P::kProd_single_datetime_field), *toks);
           }
           break;
         }
@@ -891,16 +1123,19 @@ class TzqSQLTreeBuilder {
   }
 
   void start_field(int n, TastNodeWithList& toks) {
+    TZQ_BUILDS(start_field, "sql92");
     R r(FP, n);
-    toks.Add(non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
+    toks.Add(D().non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
     if (r.Decision()) Length(r, toks);
     r.Done();
   }
 
   void end_field(int n, TastNodeWithList& toks) {
+    TZQ_BUILDS(end_field, "sql92");
+    using A = typename P::Rule::end_field;
     R r(FP, n);
-    if (r.Decision() == 0) {
-      toks.Add(non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
+    if (r.Decision() == A::field) {
+      toks.Add(D().non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
     } else {
       r.Token();
       toks.Add(NewNode<TastTokenKeyword>(C, "Second"));
@@ -910,9 +1145,11 @@ class TzqSQLTreeBuilder {
   }
 
   void single_datetime_field(int n, TastNodeWithList& toks) {
+    TZQ_BUILDS(single_datetime_field, "sql92");
+    using A = typename P::Rule::single_datetime_field;
     R r(FP, n);
-    if (r.Decision() == 0) {
-      toks.Add(non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
+    if (r.Decision() == A::field) {
+      toks.Add(D().non_second_datetime_field(r.Child(P::kProd_non_second_datetime_field)));
       if (r.Decision()) Length(r, toks);
     } else {
       r.Token();
@@ -939,17 +1176,17 @@ class TzqSQLTreeBuilder {
   std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int node) {
     switch (entry) {
       case TzqParseEntry::Statement:
-        return select_statement(node);
+        return D().select_statement(node);
       case TzqParseEntry::ObjectName:
-        return object_name(node);
+        return D().object_name(node);
       case TzqParseEntry::Expression:
-        return value_expression(node);
+        return D().value_expression(node);
       case TzqParseEntry::SelectItem:
-        return select_item(node);
+        return D().select_item(node);
       case TzqParseEntry::Condition:
-        return search_condition(node);
+        return D().search_condition(node);
       case TzqParseEntry::FromSource:
-        return table_reference(node);
+        return D().table_reference(node);
       case TzqParseEntry::Identifier:
         return D().identifier(node);
     }
@@ -959,6 +1196,9 @@ class TzqSQLTreeBuilder {
  protected:
   // Unquotes a single-quoted text: the outer quotes go, doubled quotes become one.
   static std::string UnquoteString(const std::string& t) { return UnquoteIdentifier(t, "'", "'"); }
+  U<TastTokenIdentifier> Quoted(R& r, const char* open, const char* close) {
+    return NewNode<TastTokenIdentifier>(C, UnquoteIdentifier(r.Token().Text, open, close), true);
+  }
   Dialect& D() { return static_cast<Dialect&>(*this); }
 
   Parser& FP;

@@ -122,9 +122,12 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   l.Free.pop_back();
   ++l.Live;
   wp->InPool = false;
+  wp->MemoRoot = false;
   wp->RefCount = 0;
   wp->Parent = parent;
+  wp->Segment = nullptr;
   wp->Decision = decision;
+  wp->ExtraCount = 0;
   if (parent) {
     parent->AddRef();
     wp->TokenPosition = parent->TokenPosition;
@@ -134,21 +137,33 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   return wp;
 }
 
-// Iterative, so that a long parent chain cannot exhaust the stack.
+// Iterative, so that a long parent chain cannot exhaust the stack; a way point with a
+// segment has two links, the second of which waits on a small work list.
 void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
   LocalWayPoints& l = LocalWP();
-  while (wp && !wp->InPool) {
-    TzqWayPoint* parent = wp->Parent;
-    wp->Parent = nullptr;
-    wp->InPool = true;
-    l.Free.push_back(wp);
-    --l.Live;
-    wp = (parent && --parent->RefCount == 0) ? parent : nullptr;
+  std::vector<TzqWayPoint*> more;
+  for (;;) {
+    while (wp && !wp->InPool) {
+      TzqWayPoint* parent = wp->Parent;
+      TzqWayPoint* segment = wp->Segment;
+      wp->Parent = nullptr;
+      wp->Segment = nullptr;
+      wp->InPool = true;
+      l.Free.push_back(wp);
+      --l.Live;
+      if (segment && --segment->RefCount == 0) more.push_back(segment);
+      wp = (parent && --parent->RefCount == 0) ? parent : nullptr;
+    }
+    if (more.empty()) break;
+    wp = more.back();
+    more.pop_back();
   }
   if (l.Free.size() > kLocalMax) Instance().Spill(l.Free);
 }
 
-int64_t TzqQBWayPointsCache::LiveCount() { return LocalWP().Live; }
+int64_t TzqQBWayPointsCache::LiveCount() {
+  return LocalWP().Live;
+}
 
 TzqQBWayPointListsCache& TzqQBWayPointListsCache::Instance() {
   static TzqQBWayPointListsCache c;
@@ -205,4 +220,6 @@ void TzqQBWayPointListsCache::Release(TzqWayPointsList* list) {
   if (l.Free.size() > 1024) Instance().Spill(l.Free);
 }
 
-int64_t TzqQBWayPointListsCache::LiveCount() { return LocalWL().Live; }
+int64_t TzqQBWayPointListsCache::LiveCount() {
+  return LocalWL().Live;
+}

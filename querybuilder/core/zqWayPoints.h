@@ -10,7 +10,12 @@
 #include <vector>
 
 class TzqWayPoint {
-public:
+ public:
+  // Decisions a way point holds beyond its first: a way point that only one list holds
+  // takes the next decision in place instead of a child (it has no other holder that could
+  // tell the difference), so a path without ambiguity needs few way points.
+  static constexpr int kExtraDecisions = 12;
+
   int AddRef() { return ++RefCount; }
   // Drops one reference; at 0 the way point (and every ancestor left without a holder)
   // goes back to the pool.
@@ -19,18 +24,30 @@ public:
   int GetDecision() const { return Decision; }
   void SetDecision(int d) { Decision = d; }
   int AdvancePosition() { return ++TokenPosition; }
+  // Appends a decision in place; false when the way point is shared or full.
+  bool TryAppendDecision(int d) {
+    if (RefCount != 1 || ExtraCount == kExtraDecisions || d < 0 || d > 0xFFFF) return false;
+    Extra[ExtraCount++] = static_cast<uint16_t>(d);
+    return true;
+  }
 
   int RefCount = 0;
   TzqWayPoint* Parent = nullptr;
+  // A way point that stands for a remembered recognition: the decisions of the path from
+  // a memo root to Segment come before this way point's own extra decisions.
+  TzqWayPoint* Segment = nullptr;
   int TokenPosition = -1;
   int Decision = 0;
+  uint16_t Extra[kExtraDecisions];
+  uint8_t ExtraCount = 0;
   bool InPool = false;
+  bool MemoRoot = false;  // start of a remembered recognition: its own decision is no decision
 };
 
 // An ordered list of way points; each element holds one reference. Not owning: the
 // references go back with Clear, RemoveAt and the destructor.
 class TzqWayPointsList {
-public:
+ public:
   TzqWayPointsList() = default;
   ~TzqWayPointsList() { Clear(); }
   TzqWayPointsList(const TzqWayPointsList&) = delete;
@@ -51,6 +68,8 @@ public:
   void AddList(const TzqWayPointsList& other);
   void Assign(const TzqWayPointsList& other);
   void MoveFrom(TzqWayPointsList& other);
+  // The same from a list taken on first use; an untaken one leaves this list empty.
+  void MoveFrom(class TzqLazyList& other);
   // Keeps the elements for which keep(wp) holds, in order; releases the others.
   template <class F>
   bool KeepIf(F keep) {
@@ -66,18 +85,19 @@ public:
   }
   bool InPool = false;
 
-private:
+ private:
   std::vector<TzqWayPoint*> FItems;
 };
 
 // The pool of free way points.
 class TzqQBWayPointsCache {
-public:
+ public:
   static TzqQBWayPointsCache& Instance();
   // A way point with RefCount 0, the given parent (one reference taken on it), the
   // parent's token position (-1 without one) and the decision.
   static TzqWayPoint* Acquire(TzqWayPoint* parent, int decision);
-  // Called when the count reached 0: drops the parent link, then frees the way point.
+  // Called when the count reached 0: drops the parent and segment links (iteratively, up
+  // the chains), then frees the way point.
   static void Release(TzqWayPoint* wp);
   // Way points taken by this thread and not yet back in the pool.
   static int64_t LiveCount();
@@ -86,7 +106,7 @@ public:
   void Refill(std::vector<TzqWayPoint*>& local);
   void Spill(std::vector<TzqWayPoint*>& local);
 
-private:
+ private:
   TzqQBWayPointsCache() = default;
   std::vector<TzqWayPoint*> FFree;
   std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
@@ -94,7 +114,7 @@ private:
 
 // The pool of free way-point lists.
 class TzqQBWayPointListsCache {
-public:
+ public:
   static TzqQBWayPointListsCache& Instance();
   static TzqWayPointsList* Acquire();
   // Clears the list (its way points are released) and frees it.
@@ -106,7 +126,7 @@ public:
   void Refill(std::vector<TzqWayPointsList*>& local);
   void Spill(std::vector<TzqWayPointsList*>& local);
 
-private:
+ private:
   TzqQBWayPointListsCache() = default;
   std::vector<TzqWayPointsList*> FFree;
   std::vector<TzqWayPointsList*> FAll;
@@ -114,7 +134,7 @@ private:
 
 // A list from the pool for the length of a scope.
 class TzqListLease {
-public:
+ public:
   TzqListLease() : FList(TzqQBWayPointListsCache::Acquire()) {}
   ~TzqListLease() { TzqQBWayPointListsCache::Release(FList); }
   TzqListLease(const TzqListLease&) = delete;
@@ -122,6 +142,35 @@ public:
   TzqWayPointsList& operator*() const { return *FList; }
   TzqWayPointsList* operator->() const { return FList; }
 
-private:
+ private:
   TzqWayPointsList* FList;
 };
+
+// A list from the pool taken on first use, for the length of a scope: a construct that
+// may need a second list pays for it only when it does.
+class TzqLazyList {
+ public:
+  TzqLazyList() = default;
+  ~TzqLazyList() {
+    if (FList) TzqQBWayPointListsCache::Release(FList);
+  }
+  TzqLazyList(const TzqLazyList&) = delete;
+  TzqLazyList& operator=(const TzqLazyList&) = delete;
+  TzqWayPointsList& Get() {
+    if (!FList) FList = TzqQBWayPointListsCache::Acquire();
+    return *FList;
+  }
+  TzqWayPointsList& operator*() { return Get(); }
+  TzqWayPointsList* operator->() { return &Get(); }
+  bool Taken() const { return FList != nullptr; }
+
+ private:
+  TzqWayPointsList* FList = nullptr;
+};
+
+inline void TzqWayPointsList::MoveFrom(TzqLazyList& other) {
+  if (other.Taken())
+    MoveFrom(other.Get());
+  else
+    Clear();
+}

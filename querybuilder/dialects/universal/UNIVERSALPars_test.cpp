@@ -14,7 +14,7 @@
 #include "zqUniversalSynProvider.h"
 
 class UniversalParse : public ::testing::Test {
-protected:
+ protected:
   TzqUniversalSyntaxProvider Provider;
   TzqSQLContext Ctx;
   UniversalParse() { Ctx.SetSyntaxProvider(&Provider); }
@@ -202,7 +202,7 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
     for (int i = 0; i < n; ++i) r += s;
     return r;
   };
-  const std::string deep = "Text nested too deeply", wide = "Text too ambiguous or too long";
+  const std::string deep = "Text nested too deeply";
   const struct {
     const char* name;
     std::string text;
@@ -212,19 +212,18 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
       {"expression_brackets", "select " + repeat("(", 3000) + "a" + repeat(")", 3000) + " from t", deep},
       {"unary_minus", "select " + repeat("- ", 3000) + "a from t", deep},
       {"not_chain", "select * from t where " + repeat("not ", 3000) + "a = 1", deep},
-      {"sub_queries", "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" +
-                          repeat(")", 2000),
-       deep},
+      {"sub_queries",
+       "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" + repeat(")", 2000), deep},
       {"in_list_20000", "select * from t where a in (0" + repeat(", 1", 20000) + ")", ""},
       {"sum_1000", "select a" + repeat(" + a", 1000) + " * b" + repeat(" * b", 999) + " from t", ""},
       {"sum_1001", "select a" + repeat(" + a", 1001) + " from t", deep},
       {"product_50000", "select * from t where a = b" + repeat(" * b", 50000), deep},
-      {"in_list_200000", "select * from t where a in (0" + repeat(",1", 200000) + ")", wide},
+      {"in_list_200000", "select * from t where a in (0" + repeat(",1", 200000) + ")", ""},
   };
   TzqUniversalSyntaxProvider universal;
   TzqSQL92SyntaxProvider sql92;
-  for (TzqBaseSyntaxProvider* provider : {static_cast<TzqBaseSyntaxProvider*>(&universal),
-                                          static_cast<TzqBaseSyntaxProvider*>(&sql92)}) {
+  for (TzqBaseSyntaxProvider* provider :
+       {static_cast<TzqBaseSyntaxProvider*>(&universal), static_cast<TzqBaseSyntaxProvider*>(&sql92)}) {
     TzqSQLContext ctx;
     ctx.SetSyntaxProvider(provider);
     for (const auto& c : cases) {

@@ -36,22 +36,32 @@ const Case kCases[] = {
     {"odbc national", "{t n'10:00'}", {{OdbcDateTimeLiteral, "{t n'10:00'}"}}},
     {"hex", "0x1F", {{HexNumber, "0x1F"}}},
     {"hex without digit", "0xg", {{NoSymbol, "0x"}, {Identifier, "g"}}},
-    {"reals", "1. .5 1.5e-3 2E10", {{RealNumber, "1."}, {RealNumber, ".5"}, {RealNumber, "1.5e-3"}, {RealNumber, "2E10"}}},
+    {"reals",
+     "1. .5 1.5e-3 2E10",
+     {{RealNumber, "1."}, {RealNumber, ".5"}, {RealNumber, "1.5e-3"}, {RealNumber, "2E10"}}},
     {"bad exponent", "1e x", {{NoSymbol, "1e"}, {Identifier, "x"}}},
     {"dot star", "t.* t. *", {{Identifier, "t"}, {DotStar, ".*"}, {Identifier, "t"}, {Dot, "."}, {Star, "*"}}},
-    {"bang", "a!=b a!b", {{Identifier, "a"}, {BangEqual, "!="}, {Identifier, "b"}, {Identifier, "a"}, {NoSymbol, "!"}, {Identifier, "b"}}},
+    {"bang",
+     "a!=b a!b",
+     {{Identifier, "a"}, {BangEqual, "!="}, {Identifier, "b"}, {Identifier, "a"}, {NoSymbol, "!"}, {Identifier, "b"}}},
     {"tilde", "~ ~a", {{Tilde, "~"}, {Identifier, "~a"}}},
-    {"comments", "a -- note\r\nb /* x */ c / d", {{Identifier, "a"}, {Identifier, "b"}, {Identifier, "c"}, {Slash, "/"}, {Identifier, "d"}}},
+    {"comments",
+     "a -- note\r\nb /* x */ c / d",
+     {{Identifier, "a"}, {Identifier, "b"}, {Identifier, "c"}, {Slash, "/"}, {Identifier, "d"}}},
     {"minus minus", "a - - b", {{Identifier, "a"}, {Minus, "-"}, {Minus, "-"}, {Identifier, "b"}}},
     {"at parameter", "@p a@b", {{At, "@"}, {Identifier, "p"}, {Identifier, "a@b"}}},
     {"user is no keyword", "user microsecond", {{Identifier, "user"}, {kwMICROSECOND, "microsecond"}}},
     {"unterminated", "'abc", {{NoSymbol, "'abc"}}},
-    {"comparisons", "<> <= < >= > !< !>", {{126, "<>"}, {128, "<="}, {130, "<"}, {131, ">="}, {133, ">"}, {132, "!<"}, {129, "!>"}}},
+    {"comparisons",
+     "<> <= < >= > !< !>",
+     {{126, "<>"}, {128, "<="}, {130, "<"}, {131, ">="}, {133, ">"}, {132, "!<"}, {129, "!>"}}},
 };
 
 class UniversalScanTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(UniversalScanTable, Tokens) { EXPECT_EQ(ScanAll(GetParam().Text), GetParam().Expected); }
+TEST_P(UniversalScanTable, Tokens) {
+  EXPECT_EQ(ScanAll(GetParam().Text), GetParam().Expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, UniversalScanTable, ::testing::ValuesIn(kCases), [](const auto& p) {
   std::string n = p.param.Name;
@@ -69,6 +79,8 @@ TEST(UniversalScan, KeywordKinds) {
   EXPECT_EQ(kwSYSTEM_USER, 125);
   EXPECT_EQ(ScanAll("system_user any avg")[0].first, kwSYSTEM_USER);
   EXPECT_EQ(ScanAll("any")[0].first, kwANY);
-  EXPECT_EQ(ScanAll("block comment /* never closed")[1].first, Identifier);
+  const auto open = ScanAll("block comment /* never\r\nclosed");
+  ASSERT_EQ(open.size(), 3u);
+  EXPECT_EQ(open[2], std::make_pair(static_cast<int>(NoSymbol), std::string("/* never\r\nclosed")));
 }
 }  // namespace

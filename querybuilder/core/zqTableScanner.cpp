@@ -1,0 +1,171 @@
+#include "zqTableScanner.h"
+
+#include <cstring>
+
+uint32_t zqFnvHash(const char* data, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; ++i) {
+    h ^= static_cast<unsigned char>(data[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) {
+  for (int i = 0; i < tables.CommentCount; ++i) {
+    const unsigned char c = static_cast<unsigned char>(tables.Comments[i].Open[0]);
+    if (c < 128) FCommentStart[c >> 6] |= uint64_t(1) << (c & 63);
+  }
+}
+
+void TzqTableScanner::InitStartTable() {
+  for (int i = 0; i < FTables.IgnoreCount; ++i)
+    for (int32_t c = FTables.Ignore[i].First; c <= FTables.Ignore[i].Last && c < 65536; ++c) IgnoreSet.SetFlag(c, true);
+}
+
+bool TzqTableScanner::InList(const int16_t* list, int count, int kind) {
+  for (int i = 0; i < count; ++i)
+    if (list[i] == kind) return true;
+  return false;
+}
+
+// Keywords are ASCII: a text holding another character, or longer than any keyword can
+// be, keeps its kind.
+void TzqTableScanner::CheckLiteral(TzqToken& token) {
+  const std::string& t = token.Text;
+  char low[64];
+  if (t.size() > sizeof low) return;
+  for (size_t i = 0; i < t.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x80) return;
+    low[i] = static_cast<char>(FTables.LowerKeywords && c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  const uint32_t mask = static_cast<uint32_t>(FTables.KeywordSlots - 1);
+  for (uint32_t h = zqFnvHash(low, t.size()) & mask;; h = (h + 1) & mask) {
+    const TzqScanKeyword& k = FTables.Keywords[h];
+    if (!k.Text) return;
+    if (static_cast<size_t>(k.Length) == t.size() && std::memcmp(k.Text, low, t.size()) == 0) {
+      token.Kind = k.Kind;
+      return;
+    }
+  }
+}
+
+bool TzqTableScanner::Opens(const char* text) {
+  // text is ASCII in every grammar so far; its first character is the current one.
+  TReadState saved = SaveState();
+  for (const char* p = text + 1; *p; ++p) {
+    NextChar();
+    if (CurrentChar != static_cast<unsigned char>(*p)) {
+      RestoreState(saved);
+      return false;
+    }
+  }
+  return true;
+}
+
+TzqTableScanner::TComment TzqTableScanner::SkipComment() {
+  for (int i = 0; i < FTables.CommentCount; ++i) {
+    const TzqScanComment& c = FTables.Comments[i];
+    if (CurrentChar != static_cast<unsigned char>(c.Open[0])) continue;
+    const int startLine = Line;
+    if (!Opens(c.Open)) continue;
+    if (!c.Close) {  // to the end of the line; the end of the text ends it too
+      for (;;) {
+        NextChar();
+        if (CurrentChar < 0) return TComment::Skipped;
+        if (CurrentChar == 13) break;
+      }
+    } else {
+      const int32_t close0 = static_cast<unsigned char>(c.Close[0]);
+      const int32_t close1 = c.Close[1] ? static_cast<unsigned char>(c.Close[1]) : -1;
+      const int32_t open0 = static_cast<unsigned char>(c.Open[0]);
+      const int32_t open1 = c.Open[1] ? static_cast<unsigned char>(c.Open[1]) : -1;
+      int depth = 1;
+      NextChar();
+      for (;;) {
+        if (CurrentChar < 0) return TComment::Unterminated;
+        if (CurrentChar == close0) {
+          if (close1 < 0) {
+            if (--depth == 0) break;
+            NextChar();
+            continue;
+          }
+          NextChar();
+          if (CurrentChar == close1) {
+            if (--depth == 0) break;
+            NextChar();
+          }
+          continue;  // the character after the first one is tested again ("**/")
+        }
+        if (c.Nested && CurrentChar == open0) {
+          NextChar();
+          if (open1 < 0 || CurrentChar == open1) {
+            ++depth;
+            if (open1 >= 0) NextChar();
+          }
+          continue;
+        }
+        NextChar();
+      }
+    }
+    PendingLineEnds = Line - startLine;
+    NextChar();
+    return TComment::Skipped;
+  }
+  return TComment::None;
+}
+
+void TzqTableScanner::NextToken(TzqToken& token) {
+  for (;;) {
+    if (SkipIgnorable)
+      while (CurrentChar >= 0 && IgnoreSet.Contains(CurrentChar)) NextChar();
+    if (SkipComments && OpensComment(CurrentChar)) {
+      BeginToken(token);
+      TComment r = SkipComment();
+      if (r == TComment::Skipped) continue;
+      if (r == TComment::Unterminated) {  // the rest of the text, from the comment's start
+        EndToken(token);
+        token.Kind = FTables.ErrorKind;
+        return;
+      }
+    }
+    break;
+  }
+  BeginToken(token);
+  if (CurrentChar < 0) {
+    token.Kind = 0;
+    token.Text.clear();
+    return;
+  }
+  if (FTables.SpecialCount && InList32(CurrentChar) && ReadSpecial(token)) return;
+  const int kind = RunMachine();
+  EndToken(token);
+  token.Kind = kind;
+  if (InList(FTables.Lookup, FTables.LookupCount, kind)) CheckLiteral(token);
+  if (FTables.FinishCount && InList(FTables.Finish, FTables.FinishCount, kind)) FinishToken(token);
+}
+
+bool TzqTableScanner::InList32(int32_t c) const {
+  for (int i = 0; i < FTables.SpecialCount; ++i)
+    if (FTables.Special[i] == c) return true;
+  return false;
+}
+
+// The first character is always taken; then characters while the machine has a move.
+int TzqTableScanner::RunMachine() {
+  const int classes = FTables.Classes;
+  int state = FTables.Next[FTables.ClassOf(CurrentChar)];
+  NextChar();
+  if (state < 0) return FTables.ErrorKind;
+  for (;;) {
+    const int32_t c = CurrentChar;
+    if (c < 0) break;
+    const int next = FTables.Next[state * classes + FTables.ClassOf(c)];
+    if (next < 0) break;
+    state = next;
+    NextChar();
+  }
+  const int kind = FTables.Accept[state];
+  return kind < 0 ? FTables.ErrorKind : kind;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The scanner every dialect uses: a deterministic state machine whose tables the grammar
+// generator makes from the scanner section of the dialect's grammar (character classes,
+// transitions, accepting kinds, keywords, comments, ignorable characters). A generated
+// scanner class passes its tables; a dialect whose tokens the tables cannot describe
+// (a closing delimiter that repeats an opening tag, say) declares special characters and
+// writes ReadSpecial, or names kinds to complete in FinishToken. One scanner per parse,
+// one thread; the tables are constant and shared.
+#include <cstdint>
+
+#include "zqBaseScanner.h"
+
+struct TzqScanRange {
+  int32_t First, Last;
+};
+struct TzqScanClassStart {
+  int32_t First;  // first code point of a run of one class
+  int32_t Class;
+};
+struct TzqScanComment {
+  const char* Open;   // UTF-8
+  const char* Close;  // null: the comment runs to the end of the line
+  bool Nested;
+};
+struct TzqScanKeyword {
+  const char* Text;  // lower case; null: a free slot
+  int Length;
+  int Kind;
+};
+
+struct TzqScanTables {
+  int Classes, States;
+  const uint16_t* LowClass;       // class of each code point 0..255
+  const TzqScanClassStart* High;  // code points from 256 on, ascending
+  int HighCount;
+  const int16_t* Next;         // [state * Classes + class]: next state or -1; state 0 starts
+  const int16_t* Accept;       // kind of each state, -1 where no token ends
+  int ErrorKind;               // a character that starts no token, or an unfinished form
+  const TzqScanRange* Ignore;  // ignorable code points {first, last}
+  int IgnoreCount;
+  const int16_t* Lookup;  // kinds whose tokens go through the keyword lookup
+  int LookupCount;
+  const int16_t* Finish;  // kinds whose tokens go through FinishToken
+  int FinishCount;
+  const TzqScanComment* Comments;
+  int CommentCount;
+  const int32_t* Special;  // characters at which ReadSpecial is asked first
+  int SpecialCount;
+  const TzqScanKeyword* Keywords;  // open addressing on FnvHash of the folded text
+  int KeywordSlots;                // a power of two
+  bool LowerKeywords;              // the text is folded to lower case before the lookup
+
+  int ClassOf(int32_t c) const {
+    if (c < 256) return LowClass[c];
+    int lo = 0, hi = HighCount - 1;
+    while (lo < hi) {  // the last range starting at or below c
+      int mid = (lo + hi + 1) / 2;
+      if (High[mid].First <= c)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return High[lo].Class;
+  }
+};
+
+// FNV-1a over bytes, the hash of the keyword tables.
+uint32_t zqFnvHash(const char* data, size_t length);
+
+class TzqTableScanner : public TzqBaseScanner {
+ public:
+  explicit TzqTableScanner(const TzqScanTables& tables);
+  const TzqScanTables& ScanTables() const { return FTables; }
+
+ protected:
+  void CheckLiteral(TzqToken& token) override;
+  void NextToken(TzqToken& token) override;
+  // Flags the ignorable characters below 65536 in IgnoreSet; the start states live in the
+  // generated tables, so the base start table stays empty.
+  void InitStartTable() override;
+  // Hooks of dialects with special tokens; the defaults do nothing.
+  virtual bool ReadSpecial(TzqToken& /*token*/) { return false; }
+  virtual void FinishToken(TzqToken& /*token*/) {}
+
+ private:
+  enum class TComment { None, Skipped, Unterminated };
+  // Tries each comment form that opens with the current character.
+  TComment SkipComment();
+  // Reads the characters of text at the current one; restores the state when they differ.
+  bool Opens(const char* text);
+  int RunMachine();
+  static bool InList(const int16_t* list, int count, int kind);
+  bool InList32(int32_t c) const;
+  bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
+  const TzqScanTables& FTables;
+  uint64_t FCommentStart[2] = {};  // first characters of the comment forms (ASCII)
+};

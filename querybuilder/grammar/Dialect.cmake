@@ -1,0 +1,50 @@
+# tv_dialect(<name> GRAMMAR <file.grammar> [SOURCES <files...>] [DEPS <libs...>]
+#            [TEST_DEPS <libs...>] [TEST_LABELS <labels>] [TEST_FIXTURES <fixtures>])
+#
+# Builds the query builder dialect library dialect_<name> with tv_subsystem: the code
+# generated from the grammar file (and the grammar files it extends) by
+# querybuilder/grammar/zqgen.py, and SOURCES (by default every *.cpp of the calling folder
+# except *_test.cpp). It links querybuilder_core and DEPS; the folder and the generated
+# headers are its public include directories. Every *_test.cpp of the folder forms the
+# GoogleTest program dialect_<name>_tests, registered with CTest.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(TV_ZQGEN "${CMAKE_CURRENT_LIST_DIR}/zqgen.py")
+file(GLOB TV_ZQGEN_MODULES "${CMAKE_CURRENT_LIST_DIR}/zq*.py")
+
+function(tv_dialect name)
+  cmake_parse_arguments(TV "" "GRAMMAR" "SOURCES;DEPS;TEST_DEPS;TEST_LABELS;TEST_FIXTURES" ${ARGN})
+  if(NOT TV_GRAMMAR)
+    message(FATAL_ERROR "tv_dialect(${name}): GRAMMAR is required")
+  endif()
+  get_filename_component(grammar "${TV_GRAMMAR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(STRINGS "${grammar}" prefix_line REGEX "^%prefix[ \t]+[A-Za-z0-9_]+")
+  if(NOT prefix_line)
+    message(FATAL_ERROR "tv_dialect(${name}): ${grammar} has no %prefix line")
+  endif()
+  string(REGEX REPLACE "^%prefix[ \t]+([A-Za-z0-9_]+).*" "\\1" prefix "${prefix_line}")
+  set(gen "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  set(outputs "${gen}/${prefix}Tokens.h" "${gen}/${prefix}Scan.h" "${gen}/${prefix}Scan.cpp"
+              "${gen}/${prefix}Pars.h" "${gen}/${prefix}Grammar.cpp")
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND Python3::Interpreter "${TV_ZQGEN}" "${grammar}" "${gen}" --depfile "${gen}/${prefix}.d"
+    DEPENDS "${grammar}" ${TV_ZQGEN_MODULES}
+    DEPFILE "${gen}/${prefix}.d"
+    COMMENT "Generating the ${name} dialect from ${TV_GRAMMAR}"
+    VERBATIM)
+
+  set(target dialect_${name})
+  set(exclude)
+  if(TV_SOURCES)  # tv_subsystem takes every .cpp of the folder: leave out the unlisted ones
+    file(GLOB all_srcs RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(f ${all_srcs})
+      if(NOT f MATCHES "_test\\.cpp$" AND NOT f IN_LIST TV_SOURCES)
+        list(APPEND exclude "${f}")
+      endif()
+    endforeach()
+  endif()
+  tv_subsystem(${target} DEPS querybuilder_core ${TV_DEPS} TEST_DEPS ${TV_TEST_DEPS} TEST_LABELS ${TV_TEST_LABELS}
+               TEST_FIXTURES ${TV_TEST_FIXTURES} EXCLUDE ${exclude})
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC "${gen}")
+endfunction()

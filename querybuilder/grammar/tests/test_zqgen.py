@@ -1,0 +1,180 @@
+"""Tests of the grammar generator: small grammars in, its decisions and reports out."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+
+from zqgrammar import GrammarError, read_grammar  # noqa: E402
+from zqanalysis import Analysis  # noqa: E402
+from zqemit import Emitter  # noqa: E402
+from zqgen import check_analysis  # noqa: E402
+from zqscanner import build_tables, scan_with  # noqa: E402
+
+TOKENS = '''%token 0 EndOfText
+%token 1 Word
+%symbol 2 "(" LeftParen
+%symbol 3 ")" RightParen
+%keywords 4
+a b c
+%end
+%token 7 Bad
+'''
+
+SCANNER = '''%scanner
+error Bad
+ignore [\\x01-\\x20]
+lookup Word
+token Word = [a-z]+
+%end
+'''
+
+
+class GrammarFiles:
+    """Grammar files in a scratch folder, named by their stems."""
+
+    def __init__(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def write(self, name, text):
+        path = os.path.join(self.dir.name, name + '.grammar')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+        return path
+
+    def read(self, name, text):
+        return read_grammar(self.write(name, text))
+
+
+def base(rules, extra=''):
+    return '%prefix T\n' + TOKENS + '%entry Statement s\n' + extra + SCANNER + '%grammar\n' + rules
+
+
+class Inheritance(unittest.TestCase):
+    def setUp(self):
+        self.files = GrammarFiles()
+        self.files.write('parent', base('s ::= x y ;\nx ::= A ;\ny ::= ( first: B | second: C ) ;\n'))
+
+    def child(self, rules, head=''):
+        return self.files.read('child', '%extends parent.grammar\n%prefix K\n' + head + '%grammar\n' + rules)
+
+    def test_override_add_remove_keep_the_parent_order_and_origins(self):
+        g = self.child('z ::= C ;\noverride s ::= x z ;\nremove y ;\n')
+        self.assertEqual(list(g.rules), ['s', 'x', 'z'])
+        self.assertEqual({n: r.origin for n, r in g.rules.items()}, {'s': 'child', 'x': 'parent', 'z': 'child'})
+        self.assertEqual(g.prefix, 'K')
+        self.assertIn('T', [g.scanners[n].name[:1] for n in g.scanner_order])
+
+    def test_mistakes_name_the_production(self):
+        cases = [
+            ('y ::= A ;', 'production y is inherited from parent.grammar: write "override y ::= ..."'),
+            ('override w ::= A ;', 'override w: no such inherited production'),
+            ('remove w ;', 'remove w: no such inherited production'),
+            ('override s ::= x ;', 'no entry reaches production y (remove it)'),
+            ('override s ::= x q ;', 'production s (from child.grammar) uses unknown production q'),
+        ]
+        for rules, message in cases:
+            with self.subTest(rules=rules):
+                with self.assertRaises(GrammarError) as e:
+                    g = self.child(rules)
+                    check_analysis(g, Analysis(g))
+                self.assertIn(message, str(e.exception))
+
+    def test_own_token_table_renumbers_and_must_hold_the_inherited_names(self):
+        own = '%tokens own\n%token 0 EndOfText\n%token 1 Word\n%symbol 8 "(" LeftParen\n' \
+              '%symbol 9 ")" RightParen\n%keywords 10\nc b a\n%end\n%token 20 Bad\n'
+        g = self.child('', own)
+        self.assertEqual(g.kind('A'), 12)
+        self.assertEqual(g.kind('"("'), 8)
+        with self.assertRaises(GrammarError) as e:
+            self.child('', own.replace('c b a', 'c b'))
+        self.assertIn('uses unknown token A', str(e.exception))
+
+
+class Labels(unittest.TestCase):
+    def test_labels_become_constants_and_a_fully_labelled_group_a_dispatch(self):
+        g = GrammarFiles().read('g', base('s ::= ( one: A | two: B x ) ;\nx ::= ( C | A ) ;\n'))
+        h = Emitter(g).pars_h()
+        self.assertIn('enum : int { one = 0, two = 1 };', h)
+        self.assertIn('case 0: return b.s_one(r);', h)
+        self.assertIn('default: return b.s_two(r);', h)
+        self.assertNotIn('Dispatch_x', h)
+        self.assertIn('static constexpr std::string_view kGrammar = "g";', h)
+
+    def test_bad_labels_are_refused(self):
+        for rules, message in [('s ::= ( one: A | one: B ) ;', 'label one'),
+                               ('s ::= ( case: A | B ) ;', 'label case is a C++ keyword')]:
+            with self.subTest(rules=rules):
+                with self.assertRaises(GrammarError) as e:
+                    GrammarFiles().read('g', base(rules))
+                self.assertIn(message, str(e.exception))
+
+
+class Conflicts(unittest.TestCase):
+    def analyse(self, rules, extra=''):
+        g = GrammarFiles().read('g', base(rules, extra))
+        return check_analysis(g, Analysis(g))
+
+    def test_an_undeclared_conflict_fails_naming_branches_and_tokens(self):
+        with self.assertRaises(GrammarError) as e:
+            self.analyse('s ::= ( one: A B | two: A B C ) ;')
+        self.assertIn('s, group 1: alternative 0 (one) and alternative 1 (two), e.g. on A B', str(e.exception))
+
+    def test_declared_conflicts_pass_and_stale_declarations_fail(self):
+        self.assertEqual(len(self.analyse('s ::= ( A B | A B C ) ;', '%expect-conflicts s\n')), 1)
+        with self.assertRaises(GrammarError) as e:
+            self.analyse('s ::= ( A | B ) ;', '%expect-conflicts s\n')
+        self.assertIn('without a conflict: s', str(e.exception))
+
+    def test_two_tokens_and_token_predicates_settle_a_choice(self):
+        self.assertEqual(self.analyse('s ::= ( A B | A C ) ;'), [])
+        self.assertEqual(self.analyse('s ::= ( ?next2not(B) A x | A B ) ;\nx ::= [ B ] C ;'), [])
+        self.assertEqual(self.analyse('s ::= [ A B ] A B ;', '%expect-conflicts s\n')[0][1], 'optional part 1')
+
+    def test_every_cycle_of_calls_passes_a_remembered_production(self):
+        g = GrammarFiles().read('g', base('s ::= x ;\nx ::= ( "(" y ")" | A ) ;\ny ::= ( x | B z ) ;\n'
+                                          'z ::= ( "(" z ")" | C ) ;\n'))
+        memo = Analysis(g).memo_set()
+        self.assertTrue('x' in memo or 'y' in memo)
+        self.assertIn('z', memo)
+        self.assertNotIn('s', memo)
+
+
+class Scanner(unittest.TestCase):
+    def tables(self, scanner):
+        g = GrammarFiles().read('g', '%prefix T\n' + TOKENS + '%symbol 9 "<" Less\n%symbol 10 "<=" LessEqual\n'
+                                '%token 11 Number\n%entry Statement s\n' + scanner + '%grammar\ns ::= A ;\n')
+        names = {k.num: k.gname for k in g.tokens.by_name.values()}
+        t = build_tables(g, g.scanners['TScanner'])
+        return lambda text: [(names[k], s) for k, s in scan_with(t, text)]
+
+    def test_forms_without_backing_up(self):
+        scan = self.tables('%scanner\nerror Bad\nignore [ ]\nlookup Word\nclass d = [0-9]\n'
+                           'fragment exp = "e" [+\\-]? d+\ntoken Word = [a-z_] [a-z_0-9]*\n'
+                           'token Number = d+ ("." d*)? exp? | "." d+\n%end\n')
+        self.assertEqual(scan('ab1 12 1.5e-3 1e 1e+x .5 <= < x<y'), [
+            ('Word', 'ab1'), ('Number', '12'), ('Number', '1.5e-3'), ('Bad', '1e'), ('Bad', '1e+'), ('Word', 'x'),
+            ('Number', '.5'), ('"<="', '<='), ('"<"', '<'), ('Word', 'x'), ('"<"', '<'), ('Word', 'y')])
+        self.assertEqual(scan('#'), [('Bad', '#')])
+
+    def test_symbols_come_before_forms_and_forms_keep_their_order(self):
+        scan = self.tables('%scanner\nerror Bad\ntoken Word = [a-z<]+\ntoken Number = [a-z]+\n%end\n')
+        self.assertEqual(scan('<'), [('"<"', '<')])
+        self.assertEqual(scan('ab'), [('Word', 'ab')])
+
+    def test_mistakes_in_the_section_name_the_line(self):
+        for section, message in [('token Word = [A-Z]+', 'write letters in lower case'),
+                                 ('token Word = [a-z', 'unterminated ['),
+                                 ('token Word = (a', ') expected'),
+                                 ('token Word = digits+', 'unknown class digits'),
+                                 ('comment "/*" nested', 'cannot nest')]:
+            with self.subTest(section=section):
+                with self.assertRaises(GrammarError) as e:
+                    self.tables('%scanner\nerror Bad\n' + section + '\n%end\n')('x')
+                self.assertIn(message, str(e.exception))
+                self.assertIn('g.grammar', str(e.exception))
+
+
+if __name__ == '__main__':
+    unittest.main()
