@@ -1,0 +1,16 @@
+#include "zqQBPopupMenu.h"
+
+TzqMenuItem& TzqMenuItem::Add() {
+  FItems.push_back(std::make_unique<TzqMenuItem>());
+  return *FItems.back();
+}
+
+TzqMenuItem* TzqMenuItem::Find(const std::string& caption) const {
+  for (auto& i : FItems)
+    if (i->Caption == caption) return i.get();
+  return nullptr;
+}
+
+void TzqMenuItem::Click() {
+  if (Enabled && OnClick) OnClick(*this);
+}

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "zqBaseScanner.h"
+#include "zqQBModelTestSupport.h"
+
+namespace {
+
+struct TRoundTrip {
+  const char* Name;
+  const char* Text;
+  const char* Expected;
+};
+
+void CheckRoundTrips(TModel& m, const std::vector<TRoundTrip>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(m.Set(c.Text), c.Expected);
+    // The text the model prints loads back into the same model.
+    EXPECT_EQ(m.Set(m.Sql()), c.Expected);
+  }
+}
+
+}  // namespace
+
+TEST(QueryModel, TextThroughTheModelSQL92) {
+  TModel m;
+  CheckRoundTrips(
+      m, {
+             {"empty text", "", "Select *"},
+             {"columns and condition", "select a, b from t where a = 1", "Select a, b From t Where a = 1"},
+             {"order of one block", "select a from t order by a desc", "Select a From t Order By a Desc"},
+             {"order after a union", "select a from t union select b from u order by 1",
+              "Select a From t union Select b From u Order By 1"},
+             {"bracketed union members", "select a from t union (select b from u union all select c from v)",
+              "Select a From t union (Select b From u union All Select c From v)"},
+             {"select mode kept", "select distinct a from t", "Select Distinct a From t"},
+             {"grouping", "select a, count(*) from t group by a having count(*) > 1",
+              "Select a, count(*) From t Group By a Having count(*) > 1"},
+             {"joins in WHERE", "select t.a from t, u where t.x = u.x and t.a > 5",
+              "Select t.a From t, u Where t.x = u.x And t.a > 5"},
+             {"joins in FROM", "select * from t inner join u on t.x = u.x left join v on v.y = u.y",
+              "Select * From t Inner Join u On t.x = u.x Left Join v On v.y = u.y"},
+             {"derived table", "select q.a from (select a from t) q where q.a = 1",
+              "Select q.a From (Select a From t) q Where q.a = 1"},
+             {"sub-select in a condition", "select a from t where exists (select 1 from u where u.x = t.x)",
+              "Select a From t Where Exists(Select 1 From u Where u.x = t.x)"},
+             {"sub-select as a column", "select (select max(b) from u) as m from t",
+              "Select (Select Max(b) From u) As m From t"},
+             {"OR of criteria columns", "select a from t where a = 1 or a = 2", "Select a From t Where a = 1 Or a = 2"},
+         });
+}
+
+TEST(QueryModel, TextThroughTheModelUniversal) {
+  TModel m(std::make_unique<TzqUniversalSyntaxProvider>());
+  CheckRoundTrips(
+      m,
+      {
+          {"columns and alias", "select a x, b from t where a = 1", "Select a As x, b From t Where a = 1"},
+          {"left join", "select * from t left join u on t.x = u.x", "Select * From t Left Outer Join u On t.x = u.x"},
+          {"union with order", "select a from t union all select b from u order by 1",
+           "Select a From t union All Select b From u Order By 1"},
+      });
+}
+
+// Every dialect of the pack: portable texts load, print and load back to the same text and
+// the same model, and a second union member is refused exactly where the dialect has none.
+TEST(QueryModel, EveryDialect) {
+  struct TCase {
+    const char* Text;
+    int Members, Sources, Links;
+  };
+  const TCase cases[] = {
+      {"select a, b from t where a = 1 order by b", 1, 1, 0},
+      {"select t.a, u.b from t inner join u on t.x = u.x", 1, 2, 1},
+      {"select a from t where a > 1 and a < 5 or a = 9", 1, 1, 0},
+      {"select a, count(*) from t group by a having count(*) > 2", 1, 1, 0},
+  };
+  const int n = TzqSyntaxProvidersList::Instance().Count();
+  ASSERT_GE(n, 2);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(TzqSyntaxProvidersList::Instance().ClassNameAt(i));
+    TModel m(RegisteredDialect(i));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Text);
+      std::string first = m.Set(c.Text);
+      EXPECT_EQ(m.Set(first), first);
+      EXPECT_EQ(m.Query().GetUnionSubQueryCount(), c.Members);
+      EXPECT_EQ(static_cast<int>(m.Sources().size()), c.Sources);
+      EXPECT_EQ(static_cast<int>(m.Links().size()), c.Links);
+    }
+    if (m.Provider->SupportsUnions()) {
+      EXPECT_NE(m.Query().NewUnionSubQuery(), nullptr);
+    } else {
+      try {
+        m.Query().NewUnionSubQuery();
+        ADD_FAILURE() << "a second member was added";
+      } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The server doesn't support unions.");
+      }
+    }
+  }
+}
+
+TEST(QueryModel, TextThatDoesNotParseLeavesTheModel) {
+  TModel m;
+  m.Set("select a from t where a = 1");
+  int updates = 0;
+  m.QB->OnSQLUpdated = [&] { ++updates; };
+  EXPECT_THROW(m.QB->SetSQL("select a from t where"), EzqSQLError);
+  EXPECT_EQ(m.Sql(), "Select a From t Where a = 1");
+  EXPECT_EQ(updates, 0);
+
+  std::string text, message;
+  m.QB->OnSQLError = [&](const std::string& t, const std::string& msg, const std::string&, int) {
+    text = t;
+    message = msg;
+  };
+  m.QB->SetSQL("select a from t where");
+  EXPECT_EQ(text, "select a from t where");
+  EXPECT_NE(message.find("Invalid SELECT statement."), std::string::npos) << message;
+  EXPECT_EQ(m.Sql(), "Select a From t Where a = 1");
+}
+
+TEST(QueryModel, NoSyntaxProviderIsReported) {
+  TzqQueryBuilder qb;
+  try {
+    qb.SetSQL("select a from t");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Syntax provider is not specified");
+  }
+  EXPECT_EQ(qb.Query()->GetUnionSubQueryCount(), 1);
+}
+
+// A text the model cannot take (a union in a dialect without unions) fails naming the
+// reason, and the query it would have replaced is still there.
+TEST(QueryModel, TextTheDialectRefusesKeepsThePreviousQuery) {
+  auto d = std::make_unique<TTestDialect>();
+  d->Unions = false;
+  TModel m(std::move(d));
+  m.Set("select a, b from t where a = 1 order by b");
+  try {
+    m.QB->SetSQL("select a from t union select b from u");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "The server doesn't support unions.");
+  }
+  EXPECT_EQ(m.Sql(), "Select a, b From t Where a = 1 Order By b");
+  EXPECT_EQ(m.Query().GetUnionSubQueryCount(), 1);
+  // The union items of the menus are disabled.
+  TzqPopupMenu* menu = m.Member().GetPopupMenu(nullptr);
+  EXPECT_FALSE(menu->Find("New Union Sub-Query")->Enabled);
+  EXPECT_FALSE(menu->Find("Copy Union Sub-Query")->Enabled);
+  EXPECT_FALSE(menu->Find("Remove")->Enabled);
+}
+
+TEST(QueryModel, ParsingErrorOnUnknownObjects) {
+  TModel m;
+  m.QB->ParsingErrorOnUnknownObjects = true;
+  try {
+    m.QB->SetSQL("select a from nowhere");
+    FAIL();
+  } catch (const EzqSQLError& e) {
+    EXPECT_NE(std::string(e.what()).find("Unknown object name: \"nowhere\""), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(m.Sql(), "Select *");
+}
+
+TEST(QueryModel, SleepModeKeepsOtherStatements) {
+  TModel m;
+  m.Set("select a from t");
+  int sleeps = 0, wakes = 0;
+  m.QB->OnSleep = [&] { ++sleeps; };
+  m.QB->OnWake = [&] { ++wakes; };
+  m.QB->SetSQL("insert into t values (1)");
+  EXPECT_TRUE(m.QB->Sleeping());
+  EXPECT_EQ(m.QB->SleepingSQL(), "insert into t values (1)");
+  EXPECT_EQ(m.Sql(), "Select *");
+  m.QB->SetSQL("insert into t values (1)");
+  EXPECT_EQ(sleeps, 1);
+  // A query that only starts with brackets, or a WITH query, is a query.
+  EXPECT_TRUE(m.QB->IsSelectStatement("((select 1))"));
+  EXPECT_TRUE(m.QB->IsSelectStatement("with q as (select 1) select * from q"));
+  EXPECT_FALSE(m.QB->IsSelectStatement("with q as (select 1) update t set a = 1"));
+  EXPECT_FALSE(m.QB->IsSelectStatement("/* only a comment */"));
+  m.QB->SetSQL("select b from u");
+  EXPECT_FALSE(m.QB->Sleeping());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(m.Sql(), "Select b From u");
+  // Without sleep mode the statement is parsed and refused.
+  m.QB->AllowSleepMode = false;
+  EXPECT_THROW(m.QB->SetSQL("insert into t values (1)"), EzqSQLError);
+  EXPECT_EQ(m.Sql(), "Select b From u");
+}
+
+TEST(QueryModel, ChangesInsideOneUpdateAreHandledOnce) {
+  TModel m;
+  m.Set("select a from t");
+  int updates = 0;
+  m.QB->OnSQLUpdated = [&] { ++updates; };
+  TSQLSelectStatement* before = m.QB->GetQueryStatement();
+  EXPECT_EQ(m.QB->GetQueryStatement(), before);
+  m.QB->BeginUpdate();
+  m.Member().AddObject("u");
+  m.Row(0).SetExpressionStr("b");
+  m.Row(1).SetExpressionStr("c");
+  m.Row(1).SetOutput(true);
+  m.Member().SelectList()->GetRow(0)->SetConditionStr(0, "> 1");
+  m.QB->EndUpdate();
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(m.Sql(), "Select b, c From t, u Where b > 1");
+}
+
+TEST(QueryModel, SubQueriesAreModelObjects) {
+  TModel m;
+  m.Set("select a, (select max(b) from u where u.x = t.x) as m from t where t.a in (select c from v)");
+  ASSERT_EQ(m.QB->GetSubQueryCount(), 3);
+  TzqSubQuery* inColumn = m.QB->GetSubQuery(1);
+  EXPECT_TRUE(inColumn->IsSubQuery());
+  // Editing a sub-query changes the text of the query around it.
+  inColumn->GetUnionSubQuery(0)->SelectList()->GetRow(0)->SetAggregateStr("min");
+  EXPECT_EQ(m.Sql(), "Select a, (Select Min(b) From u Where u.x = t.x) As m From t Where t.a In (Select c From v)");
+  EXPECT_EQ(inColumn->GetCaption(), "Select Min(b) From u Wher ...");
+  EXPECT_EQ(m.Query().GetCaption(), "Main");
+  // A derived table sees nothing of the query around it; a sub-select in a condition does.
+  m.Set("select * from t where exists (select 1 from u) and t.a in (select * from (select b from w) d)");
+  for (int i = 0; i < m.QB->GetSubQueryCount(); ++i) {
+    TzqSubQuery* s = m.QB->GetSubQuery(i);
+    if (s->IsMainQuery()) continue;
+    TzqWithItems objects;
+    TzqFromSources sources;
+    s->GetUnionSubQuery(0)->GetScopeSources(objects, sources, false);
+    bool derived = dynamic_cast<TzqDataSourceQuery*>(s->Parent()) != nullptr;
+    EXPECT_EQ(sources.empty(), derived) << m.Text(s->GetNode());
+  }
+}

@@ -1,0 +1,422 @@
+#include "zqQueryBuilder.h"
+
+#include <algorithm>
+
+#include "TextUtils.h"
+#include "zqBaseScanner.h"
+#include "zqMetadataContainer.h"
+#include "zqMetadataFilter.h"
+#include "zqQBOptions.h"
+#include "zqQBStatistics.h"
+#include "zqSQLContext.h"
+
+namespace {
+
+std::unique_ptr<TSQLSelectStatement> EmptyStatement(TastContext* ctx) {
+  auto statement = NewNode<TSQLSelectStatement>(ctx);
+  auto block = NewNode<TSQLSubQuerySelectExpression>(ctx);
+  block->SetSelectItems(NewNode<TSQLSelectItems>(ctx));
+  block->SetFromClause(NewNode<TSQLFromClause>(ctx));
+  statement->AddMember(std::move(block));
+  return statement;
+}
+
+}  // namespace
+
+TzqQueryBuilder::TzqQueryBuilder() {
+  FSQLContext = std::make_unique<TzqSQLContext>();
+  FMetadataContainer = std::make_unique<TzqMetadataContainer>(nullptr, FSQLContext.get());
+  FSQLContext->SetMetadataContainer(FMetadataContainer.get());
+  FMetadataFilter = std::make_unique<TzqMetadataFilter>(this);
+  FTreeOptions = std::make_unique<TzqTreeOptions>();
+  FTreeOptionsMetadata = std::make_unique<TzqMetadataTreeOptions>();
+  FAddObjectFormOptions = std::make_unique<TzqAddObjectFormOptions>();
+  FSelectListOptions = std::make_unique<TzqSelectListOptions>();
+  FFieldsListOptions = std::make_unique<TzqFieldsListOptions>();
+  FLinkOptions = std::make_unique<TzqLinkOptions>();
+  for (TzqUpdatablePersistent* o : std::initializer_list<TzqUpdatablePersistent*>{
+           FTreeOptions.get(), FTreeOptionsMetadata.get(), FSelectListOptions.get(), FFieldsListOptions.get(),
+           FLinkOptions.get()})
+    o->AddChangeListener([this](TzqUpdatablePersistent*) { ApplyOptions(); });
+  FParameters = std::make_unique<TzqParametersList>(this);
+  FQueryStatistics = std::make_unique<TzqQueryStatistics>(this, FSQLContext.get());
+  FContextSlot = FSQLContext->AddChangeListener([this](TzqUpdatablePersistent*) { SQLContextChanged(); });
+
+  FQuery = new TzqQuery(this);
+  BeginUpdate();
+  FQuery->LoadStatement(NewNode<TSQLSelectStatement>(FSQLContext.get()));
+  FActiveSubQuery = FQuery;
+  TzqUnionSubQuery* first = FQuery->NewUnionSubQuery();
+  FQuery->SetActiveUnionSubQuery(first);
+  EndUpdate();
+  FContainerSlot = FMetadataContainer->AddChangeListener([this](TzqUpdatablePersistent*) {
+    if (!FDestroying) FQueryStatistics->Invalidate();
+  });
+}
+
+TzqQueryBuilder::~TzqQueryBuilder() {
+  FSQLContext->RemoveChangeListener(FContextSlot);
+  FMetadataContainer->RemoveChangeListener(FContainerSlot);
+  FDestroying = true;
+  try {
+    ResetQuery();
+  } catch (...) {
+  }
+  try {
+    DestroyControls();
+  } catch (...) {
+  }
+  FView = nullptr;
+  FSQLContext->SetMetadataProvider(nullptr);
+  FSQLContext->SetSyntaxProvider(nullptr);
+  delete FQuery;
+  FQuery = nullptr;
+  FQueryStatement.reset();
+  FQueryStatistics.reset();
+  FParameters.reset();
+  FSQLContext->SetMetadataContainer(nullptr);
+  FMetadataContainer.reset();
+}
+
+TzqBaseSyntaxProvider* TzqQueryBuilder::SyntaxProvider() const {
+  return FSQLContext->SyntaxProvider();
+}
+
+void TzqQueryBuilder::SetSyntaxProvider(TzqBaseSyntaxProvider* provider) {
+  if (provider == SyntaxProvider()) return;
+  FSQLContext->SetSyntaxProvider(provider);
+}
+
+TzqBaseMetadataProvider* TzqQueryBuilder::MetadataProvider() const {
+  return FSQLContext->MetadataProvider();
+}
+
+void TzqQueryBuilder::SetMetadataProvider(TzqBaseMetadataProvider* provider) {
+  if (provider == MetadataProvider()) return;
+  FSQLContext->SetMetadataProvider(provider);
+}
+
+bool TzqQueryBuilder::WorkOffline() const {
+  return FMetadataContainer->WorkOffline();
+}
+
+void TzqQueryBuilder::SetWorkOffline(bool value) {
+  FMetadataContainer->SetWorkOffline(value);
+}
+
+bool TzqQueryBuilder::UseAltNames() const {
+  return FSQLContext->SQLBuilder().UseAltNames();
+}
+
+void TzqQueryBuilder::SetUseAltNames(bool value) {
+  FSQLContext->SQLBuilder().SetUseAltNames(value);
+}
+
+// --- The SQL road ---
+
+bool TzqQueryBuilder::IsSelectStatement(const std::string& text) const {
+  TzqBaseSyntaxProvider* p = SyntaxProvider();
+  if (!p) zqRaise("zqQBNoSyntaxProvider", "Syntax provider is not specified");
+  std::unique_ptr<TzqBaseScanner> scanner = p->CreateScanner();
+  scanner->Scan(text);
+  int i = 0;
+  while (i < scanner->GetTokenCount() - 1 && scanner->GetToken(i).Text == "(") ++i;
+  std::string first = Utf8Upper(scanner->GetToken(i).Text);
+  if (first == "SELECT") return true;
+  if (first != "WITH") return false;
+  for (int j = 0; j < scanner->GetTokenCount(); ++j) {
+    std::string t = Utf8Upper(scanner->GetToken(j).Text);
+    if (t == "INSERT" || t == "UPDATE") return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TSQLSelectStatement> TzqQueryBuilder::ParseSQL(const std::string& text) {
+  if (!SyntaxProvider()) zqRaise("zqQBNoSyntaxProvider", "Syntax provider is not specified");
+  try {
+    std::unique_ptr<TSQLSelectStatement> result;
+    if (!Trim(text).empty()) result = FSQLContext->ParseSelectStatement(text);
+    if (!result) result = EmptyStatement(FSQLContext.get());
+    BeforeFixupRecursive(result.get());
+    PrepareAndFixup(result.get(), {}, {});
+    if (ParsingErrorOnUnknownObjects) {
+      TastNodeList nodes;
+      GetChildrenRecursive(result.get(), nodes);
+      for (auto* n : nodes) {
+        auto* fo = dynamic_cast<TSQLFromObject*>(n);
+        if (!fo || !fo->ObjectName() || fo->GetMetadataObject() || fo->WithItem) continue;
+        std::string name = TastNode::BuildSQLText(fo->ObjectName(), FSQLContext->SQLBuilder());
+        throw EzqSQLError::CreateWithTokenText(
+            Format(zqText("zqQBUnknownObjectName", "Unknown object name: \"%s\"").c_str(), name), name);
+      }
+    }
+    return result;
+  } catch (const EzqSQLError& e) {
+    if (!OnSQLError) throw;
+    OnSQLError(text, e.what(), e.TokenText, e.Position);
+    return nullptr;
+  }
+}
+
+void TzqQueryBuilder::SetSQL(const std::string& text) {
+  if (AllowSleepMode && !Trim(text).empty() && !IsSelectStatement(text)) {
+    SetSleeping(true);
+    StoreSleepingSQL(text);
+    return;
+  }
+  SetSleeping(false);
+  std::unique_ptr<TSQLSelectStatement> node = ParseSQL(text);
+  if (!node) return;
+  TSQLBuilder& real = FSQLContext->SQLBuilderRealNames();
+  if (TastNode::BuildSQLText(node.get(), real) == FQuery->GetSQL(real)) return;
+  // The model the text replaces, kept as a statement, comes back when the new one cannot be
+  // loaded: no half-loaded query is left behind.
+  std::unique_ptr<TSQLSelectStatement> previous;
+  if (auto copy = FQuery->GetNodeCopy(); copy && copy->Is<TSQLSelectStatement>()) {
+    previous.reset(static_cast<TSQLSelectStatement*>(copy.release()));
+    previous->UnbindAll(true);
+    BeforeFixupRecursive(previous.get());
+    PrepareAndFixup(previous.get(), {}, {});
+  }
+  BeginUpdate();
+  try {
+    ClearQuery();
+    FQuery->LoadStatement(std::move(node));
+  } catch (...) {
+    try {
+      ClearQuery();
+      if (previous) FQuery->LoadStatement(std::move(previous));
+    } catch (...) {
+    }
+    try {
+      EndUpdate();
+    } catch (...) {
+    }
+    throw;
+  }
+  EndUpdate();
+}
+
+TSQLSelectStatement* TzqQueryBuilder::GetQueryStatement() {
+  if (!FQueryStatement) BuildQueryStatement();
+  return FQueryStatement.get();
+}
+
+std::string TzqQueryBuilder::GetSQLText(TSQLBuilder* builder) {
+  TSQLSelectStatement* st = GetQueryStatement();
+  if (!st) return "";
+  return TastNode::BuildSQLText(st, builder ? *builder : FSQLContext->SQLBuilder());
+}
+
+void TzqQueryBuilder::BuildQueryStatement() {
+  FQueryStatement.reset();
+  std::unique_ptr<TastNode> copy = FQuery->GetNodeCopy();
+  if (!copy || !copy->Is<TSQLSelectStatement>()) throw Exception("Invalid class typecast");
+  std::unique_ptr<TSQLSelectStatement> st(static_cast<TSQLSelectStatement*>(copy.release()));
+  st->UnbindAll(true);
+  BeforeFixupRecursive(st.get());
+  PrepareAndFixup(st.get(), {}, {});
+  ResetStatsRecursive(st.get());
+  for (int pass = 0; pass < 100 && st->UpdateStatsRecursive() > 0; ++pass) {
+  }
+  FQueryStatistics->Update(st.get());
+  FParameters->Update(st.get());
+  FQueryStatement = std::move(st);
+}
+
+void TzqQueryBuilder::InvalidateQueryStatement() {
+  FQueryStatistics->Invalidate();
+  FParameters->Invalidate();
+  FQueryStatement.reset();
+}
+
+void TzqQueryBuilder::ClearQuery() {
+  if (FQuery) FQuery->Clear();
+}
+
+void TzqQueryBuilder::ResetQuery() {
+  if (!FQuery) return;
+  BeginUpdate();
+  try {
+    ClearQuery();
+    if (!FDestroying) FQuery->NewUnionSubQuery();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TzqQueryBuilder::SetSleeping(bool value) {
+  if (value == FSleeping) return;
+  FSleeping = value;
+  if (value) {
+    if (OnSleep) OnSleep();
+  } else {
+    FSleepingSQL.clear();
+    if (OnWake) OnWake();
+  }
+}
+
+void TzqQueryBuilder::StoreSleepingSQL(const std::string& text) {
+  if (text == FSleepingSQL) return;
+  FSleepUpdate = true;
+  try {
+    BeginUpdate();
+    try {
+      ResetQuery();
+      FSleepingSQL = text;
+      QueryChanged();
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+  } catch (...) {
+    FSleepUpdate = false;
+    throw;
+  }
+  FSleepUpdate = false;
+}
+
+// --- Updates and notifications ---
+
+void TzqQueryBuilder::BeginUpdate() {
+  ++FUpdateCount;
+  if (FQuery) FQuery->BeginUpdate();
+}
+
+void TzqQueryBuilder::EndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FQuery) FQuery->EndUpdate();
+}
+
+void TzqQueryBuilder::QueryChanged() {
+  if (FDestroying) return;
+  if (FResetAfterRefusal) {
+    // The notice of the reset that undid a refused change: the builder stays asleep.
+    FResetAfterRefusal = false;
+    FSleepUpdate = false;
+    InvalidateQueryStatement();
+    if (FView) FView->RebuildStructureTree();
+    if (OnSQLUpdated) OnSQLUpdated();
+    return;
+  }
+  bool allow = true;
+  if (FSleeping && !FSleepUpdate && OnWakeQuery) OnWakeQuery(allow);
+  if (allow) {
+    if (!FSleepUpdate) SetSleeping(false);
+    InvalidateQueryStatement();
+    if (FView) FView->RebuildStructureTree();
+    if (OnSQLUpdated) OnSQLUpdated();
+    if (FPendingActiveNotice || FActiveSubQuery == FQuery) NotifyActiveSubQueryChanged();
+  } else if (FSleeping) {
+    // The change the application refused is undone; the builder stays asleep with its text.
+    InvalidateQueryStatement();
+    FResetAfterRefusal = true;
+    FSleepUpdate = true;
+    try {
+      ResetQuery();
+    } catch (...) {
+      FResetAfterRefusal = false;
+      FSleepUpdate = false;
+      throw;
+    }
+  }
+}
+
+void TzqQueryBuilder::SQLContextChanged() {
+  if (!FDestroying) QueryChanged();
+}
+
+void TzqQueryBuilder::NotifyActiveSubQueryChanged() {
+  if (IsUpdating()) {
+    FPendingActiveNotice = true;
+    return;
+  }
+  FPendingActiveNotice = false;
+  if (OnActiveSubQueryChanged) OnActiveSubQueryChanged();
+}
+
+void TzqQueryBuilder::SetActiveSubQuery(TzqSubQuery* subQuery) {
+  if (!subQuery) subQuery = FQuery;
+  if (subQuery == FActiveSubQuery) return;
+  FActiveSubQuery = subQuery;
+  if (WindowsCreated()) {
+    FView->ActivateSubQuery(*subQuery);
+    subQuery->ShowActiveUnionSubQuery();
+  }
+  SelectInStructureTree(*subQuery);
+  NotifyActiveSubQueryChanged();
+}
+
+void TzqQueryBuilder::RegisterSubQuery(TzqSubQuery* subQuery) {
+  if (std::find(FSubQueries.begin(), FSubQueries.end(), subQuery) == FSubQueries.end()) FSubQueries.push_back(subQuery);
+}
+
+void TzqQueryBuilder::UnregisterSubQuery(TzqSubQuery* subQuery) {
+  FSubQueries.erase(std::remove(FSubQueries.begin(), FSubQueries.end(), subQuery), FSubQueries.end());
+  if (subQuery != FActiveSubQuery) return;
+  FActiveSubQuery = subQuery == FQuery ? nullptr : FQuery;
+  if (!FDestroying) NotifyActiveSubQueryChanged();
+}
+
+void TzqQueryBuilder::SetCanReorderDatasources(bool value) {
+  if (value == FCanReorderDatasources) return;
+  FCanReorderDatasources = value;
+  // The query is read again under the new rule rather than dropped.
+  std::unique_ptr<TastNode> copy = FQuery ? FQuery->GetNodeCopy() : nullptr;
+  if (!copy || !copy->Is<TSQLSelectStatement>()) return;
+  std::unique_ptr<TSQLSelectStatement> st(static_cast<TSQLSelectStatement*>(copy.release()));
+  st->UnbindAll(true);
+  BeforeFixupRecursive(st.get());
+  PrepareAndFixup(st.get(), {}, {});
+  BeginUpdate();
+  try {
+    ClearQuery();
+    FQuery->LoadStatement(std::move(st));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+// --- The visual side ---
+
+void TzqQueryBuilder::CreateControls() {
+  if (WindowsCreated() && FQuery) FQuery->CreateControls();
+}
+
+void TzqQueryBuilder::DestroyControls() {
+  if (FQuery) FQuery->DestroyControls();
+}
+
+void TzqQueryBuilder::SelectInStructureTree(TzqQueryBuilderControlOwner& object) {
+  if (FView && FTreeOptions && FTreeOptions->TreeVisible()) FView->SelectInStructureTree(object);
+}
+
+void TzqQueryBuilder::ShowAddObjectForm() {
+  if (FView) FView->ShowAddObjectForm();
+}
+
+void TzqQueryBuilder::ApplyOptions() {
+  if (WindowsCreated() && FQuery) FQuery->RefreshControls();
+}
+
+TzqMenuItem& TzqQueryBuilder::AddMenuItem(TzqMenuItem* parent, const std::string& caption, void* tag, bool enabled,
+                                          bool checked, bool isDefault, std::function<void(TzqMenuItem&)> onClick) {
+  TzqMenuItem& item = (parent ? *parent : FPopupMenu).Add();
+  item.Caption = caption;
+  item.Tag = tag;
+  item.Enabled = enabled;
+  item.Checked = checked;
+  item.Default = isDefault;
+  item.OnClick = std::move(onClick);
+  return item;
+}
+
+TzqPopupMenu* TzqQueryBuilder::ValidatePopupMenu(TzqQueryBuilderControlOwner* owner, TzqControl* control) {
+  if (OnValidatePopupMenu) OnValidatePopupMenu(owner, FPopupMenu, control);
+  return &FPopupMenu;
+}
