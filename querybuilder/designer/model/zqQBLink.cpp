@@ -53,6 +53,10 @@ TzqLink::TzqLink(TzqDatasourceGroup* group, TzqQueryBuilder* queryBuilder)
 
 TzqLink::~TzqLink() {
   PrepareDestroy();
+  try {
+    TouchTarget();
+  } catch (...) {
+  }
   if (FGroup) {
     FGroup->ExtractLink(this);
     TzqDatasourceGroup* root = FGroup->ChildOwner();
@@ -69,6 +73,7 @@ TzqLink::~TzqLink() {
 
 void TzqLink::SetCondition(TzqDatasourceBase* target, std::unique_ptr<TSQLExpressionItem> condition, TKind kind,
                            bool adoptKind) {
+  TouchTarget();
   FAdoptKind = adoptKind;
   FKind = kind;
   FCondition = std::move(condition);
@@ -107,12 +112,18 @@ void TzqLink::SetCondition(TzqDatasourceBase* target, std::unique_ptr<TSQLExpres
   }
   RecomputeAllRows();
   LoadSubQueries(FCondition.get());
+  TouchTarget();
   if (FSimple) {
     ComputeCardinalities();
   } else {
     FLeftCardinality = FRightCardinality = 0;
     ComputeDisplayEnds();
   }
+}
+
+void TzqLink::TouchTarget() {
+  // The ON condition of the target is made from its links: its node is built again.
+  if (FTarget && FKind == lkJoin && !FTarget->IsDestroying()) FTarget->Changed();
 }
 
 void TzqLink::ChangeCondition(std::unique_ptr<TSQLExpressionItem> condition) {

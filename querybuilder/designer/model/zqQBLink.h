@@ -80,6 +80,7 @@ class TzqLink : public TzqQueryBuilderControlOwner {
   void UpdateControlShape();
 
  private:
+  void TouchTarget();
   void ComputeCardinalities();
   void ComputeDisplayEnds();
   void SetOuterMarks(TzqDatasource* source, bool mark);

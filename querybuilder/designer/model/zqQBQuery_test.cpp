@@ -234,3 +234,150 @@ TEST(QueryModel, SubQueriesAreModelObjects) {
     EXPECT_EQ(sources.empty(), derived) << m.Text(s->GetNode());
   }
 }
+
+namespace {
+std::vector<TzqUnionSubQuery*> UnionList(TzqSubQuery& q) {
+  std::vector<TzqUnionSubQuery*> out;
+  for (int i = 0; i < q.GetUnionSubQueryCount(); ++i) out.push_back(q.GetUnionSubQuery(i));
+  return out;
+}
+void Fill(TzqUnionSubQuery& member, const char* table, const char* column) {
+  member.AddObject(table);
+  member.SelectList()->GetRow(0)->SetExpressionStr(column);
+  member.SelectList()->GetRow(0)->SetOutput(true);
+}
+}  // namespace
+
+TEST(UnionTree, MembersOperatorsAndBrackets) {
+  TModel m;
+  m.Set("select a from t");
+  TzqUnionSubQuery* first = &m.Member();
+  EXPECT_FALSE(first->GetPopupMenu(nullptr)->Find("Remove")->Enabled);
+  TzqUnionSubQuery* second = first->NewUnionSubQueryCommand();
+  EXPECT_EQ(m.Query().ActiveUnionSubQuery(), second);
+  Fill(*second, "u", "b");
+  EXPECT_EQ(m.Sql(), "Select a From t Union Select b From u");
+  EXPECT_TRUE(first->GetPopupMenu(nullptr)->Find("Remove")->Enabled);
+
+  int updates = 0;
+  m.QB->OnSQLUpdated = [&] { ++updates; };
+  second->SetUnionOperator("Union All");
+  EXPECT_EQ(second->GetUnionOperatorText(), "Union");
+  EXPECT_TRUE(second->GetUnionAll());
+  EXPECT_EQ(updates, 1);
+  second->SetUnionOperator("UNION all");
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(first->IsUnionOperatorVisible());
+  EXPECT_TRUE(second->IsUnionOperatorVisible());
+
+  // Brackets around the second member; a third member joins it in the group.
+  TzqUnionGroup* group = second->EncloseInBrackets();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(m.Query().IndexOfMember(group), 1);
+  TzqUnionSubQuery* third = second->NewUnionSubQueryCommand();
+  Fill(*third, "v", "c");
+  EXPECT_EQ(group->GetCount(), 2);
+  EXPECT_EQ(m.Sql(), "Select a From t Union (Select b From u Union Select c From v)");
+  EXPECT_EQ(UnionList(m.Query()), (std::vector<TzqUnionSubQuery*>{first, second, third}));
+
+  // The first member of the group moves out to its left, the last to its right.
+  second->MoveLeft();
+  EXPECT_EQ(m.Query().IndexOfMember(second), 1);
+  EXPECT_EQ(m.Query().IndexOfMember(group), 2);
+  third->MoveRight();
+  EXPECT_EQ(group->GetCount(), 0);
+  EXPECT_EQ(m.Query().IndexOfMember(third), 3);
+  // A member moving right into a group lands at its front.
+  second->MoveRight();
+  EXPECT_EQ(group->IndexOfMember(second), 0);
+  EXPECT_EQ(UnionList(m.Query()), (std::vector<TzqUnionSubQuery*>{first, second, third}));
+  group->RemoveBrackets();
+  EXPECT_EQ(m.Query().GetCount(), 3);
+  EXPECT_EQ(m.Sql(), "Select a From t Union All Select b From u Union Select c From v");
+
+  // Removing the active member activates the one after it, or the one before it when last.
+  m.Query().SetActiveUnionSubQuery(second);
+  second->Remove();
+  EXPECT_EQ(m.Query().ActiveUnionSubQuery(), third);
+  third->Remove();
+  EXPECT_EQ(m.Query().ActiveUnionSubQuery(), first);
+  EXPECT_EQ(m.Sql(), "Select a From t");
+}
+
+TEST(UnionTree, FreeingAGroupFreesItsMembers) {
+  TModel m;
+  m.Set("select a from t union (select b from u union select c from v)");
+  ASSERT_EQ(m.Query().GetUnionSubQueryCount(), 3);
+  auto* group = dynamic_cast<TzqUnionGroup*>(m.Query().GetItem(1));
+  ASSERT_NE(group, nullptr);
+  delete group;
+  EXPECT_EQ(m.Query().GetUnionSubQueryCount(), 1);
+  EXPECT_EQ(m.Sql(), "Select a From t");
+}
+
+TEST(UnionTree, DialectsWithoutBracketsOrUnionsSaySo) {
+  auto d = std::make_unique<TTestDialect>();
+  d->Brackets = false;
+  TModel m(std::move(d));
+  m.Set("select a from t union select b from u");
+  try {
+    m.Member().EncloseInBrackets();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "The server doesn't support brackets in unions.");
+  }
+  EXPECT_EQ(m.Sql(), "Select a From t union Select b From u");
+  static_cast<TTestDialect*>(m.Provider.get())->Unions = false;
+  try {
+    m.Member().NewUnionSubQueryCommand();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "The server doesn't support unions.");
+  }
+  // A sub-query says it for sub-queries.
+  static_cast<TTestDialect*>(m.Provider.get())->Unions = true;
+  m.Set("select a from t where a in (select b from u)");
+  static_cast<TTestDialect*>(m.Provider.get())->Unions = false;
+  TzqSubQuery* sub = m.QB->GetSubQuery(1);
+  try {
+    sub->NewUnionSubQuery();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "The server doesn't support unions in sub-queries.");
+  }
+}
+
+// With a view whose windows exist every model object makes its controls, hands them back
+// when it goes, and shows the operator of every member but the first of its group.
+TEST(Controls, MadeAndReleasedWithTheModel) {
+  TModel m;
+  TRecordingView view;
+  int made = 0;
+  m.QB->OnAfterCreateControl = [&](TzqQueryBuilderControlOwner*, TzqControl*) { ++made; };
+  m.QB->SetView(&view);
+  m.QB->CreateControls();
+  EXPECT_EQ(view.Live(TzqControlKind::QueryTabSheet), 1);
+  EXPECT_EQ(view.Live(TzqControlKind::UnionSubQuerySheet), 1);
+  m.Set("select a.x from a inner join b on a.x = b.x union select y from c");
+  EXPECT_EQ(view.Live(TzqControlKind::UnionSubQuerySheet), 2);
+  EXPECT_EQ(view.Live(TzqControlKind::UnionButton), 2);
+  EXPECT_EQ(view.Live(TzqControlKind::DatasourceWindow), 3);
+  EXPECT_EQ(view.Live(TzqControlKind::LinkLine), 1);
+  EXPECT_EQ(view.Live(TzqControlKind::SelectListGrid), 2);
+  EXPECT_FALSE(static_cast<TRecordedControl*>(m.Member(0).GetUnionOperatorControl())->Visible);
+  EXPECT_TRUE(static_cast<TRecordedControl*>(m.Member(1).GetUnionOperatorControl())->Visible);
+  // Only the active member's page is shown.
+  EXPECT_TRUE(static_cast<TRecordedControl*>(m.Member(0).GetControl(0))->Visible);
+  EXPECT_FALSE(static_cast<TRecordedControl*>(m.Member(1).GetControl(0))->Visible);
+  m.Query().SetActiveUnionSubQuery(&m.Member(1));
+  EXPECT_FALSE(static_cast<TRecordedControl*>(m.Member(0).GetControl(0))->Visible);
+  EXPECT_TRUE(static_cast<TRecordedControl*>(m.Member(1).GetControl(0))->Visible);
+  EXPECT_GT(made, 0);
+  // A derived table's sub-query gets a tab of its own.
+  m.Set("select * from (select a from t) q");
+  EXPECT_EQ(view.Live(TzqControlKind::QueryTabSheet), 2);
+  EXPECT_EQ(view.Live(TzqControlKind::LinkLine), 0);
+  m.QB->DestroyControls();
+  EXPECT_EQ(view.Released.size(), view.Made.size());
+  m.QB->SetView(nullptr);
+}

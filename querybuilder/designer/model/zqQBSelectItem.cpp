@@ -510,7 +510,7 @@ void TzqSelectItem::TrimConditions() {
 
 std::string TzqSelectItem::GetConditionStr(int index) const {
   TSQLExpressionItem* c = GetConditionAST(index);
-  return c && SQLContext() ? TastNode::BuildSQLText(c, SQLContext()->SQLBuilder()) : std::string();
+  return c && SQLContext() ? Trim(TastNode::BuildSQLText(c, SQLContext()->SQLBuilder())) : std::string();
 }
 
 std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeNumberCondition(const std::string& text) const {
