@@ -281,6 +281,9 @@ TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
              "n VARCHAR(20) COMMENT '" + std::string(400, 'c') + "')");
   admin.Exec("CREATE TABLE tv_meta.kid (k INT NOT NULL, p INT UNSIGNED, PRIMARY KEY (k), "
              "CONSTRAINT fk_parent FOREIGN KEY (p) REFERENCES tv_meta.parent(id) ON UPDATE CASCADE)");
+  admin.Exec("DROP DATABASE IF EXISTS tv_meta_other");
+  admin.Exec("CREATE DATABASE tv_meta_other");
+  admin.Exec("CREATE TABLE tv_meta_other.parent (x INT)");
   TODBCDatabase db;
   db.DriverConnectString = *odbctest::MariaDbConnStr("tv_meta");
   db.Connect();
@@ -288,6 +291,12 @@ TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
   EXPECT_EQ(db.GetOpenQuoteChar(), '`');
   EXPECT_EQ(db.GetCatalogName(), "tv_meta");
   db.Tables().Refresh();
+  // The driver lists every database's tables: the source holds the connected database's only.
+  std::vector<std::string> names;
+  for (int i = 0; i < db.Tables().Count(); ++i) names.push_back(db.Tables()[i]->Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kid", "parent"}));
+  admin.Exec("DROP DATABASE tv_meta_other");
   TCoreTable* parent = db.Tables().Find("parent");
   ASSERT_NE(parent, nullptr);
   parent->Fields().Refresh();

@@ -106,6 +106,13 @@ bool IsSqliteSystemTable(const TODBCDatabase& db, const std::string& name) {
   return db.IsSqlite() && StartsText("sqlite_", name);
 }
 
+bool IsMySQLSystemCatalog(const TODBCDatabase& db, const std::string& catalog) {
+  if (db.ServerKind != ::ServerKind::MySQL) return false;
+  for (const char* name : {"information_schema", "mysql", "performance_schema", "sys"})
+    if (SameText(catalog, name)) return true;
+  return false;
+}
+
 void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collection, const char* type) {
   auto* db = dynamic_cast<TODBCDatabase*>(&database);
   if (!db) return;
@@ -115,7 +122,14 @@ void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collectio
   WArg name("%"), typeList(types);
   st.Check(SQLTablesW(st.Handle(), nullptr, 0, nullptr, 0, name.Ptr(), name.Len(), typeList.Ptr(), typeList.Len()),
            "SQLTables: ");
+  const std::string current = db->GetCatalogName();
   while (st.Fetch()) {
+    // Drivers of servers with several databases (MariaDB, MySQL) list the tables of every
+    // database the login sees, the server's own among them: only the connected database's
+    // belong to the source; without one, the server's system databases are left out.
+    const std::string catalog = st.Text(1).value_or(std::string());
+    if (!catalog.empty() && !current.empty() && catalog != current) continue;
+    if (current.empty() && !db->ShowSystemObjects && IsMySQLSystemCatalog(*db, catalog)) continue;
     const std::string schema = st.Text(2).value_or(std::string());
     const std::string tableName = st.Text(3).value_or(std::string());
     if (!db->ShowSystemObjects && db->IsSystemSchema(schema)) continue;
