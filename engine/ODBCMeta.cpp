@@ -192,6 +192,19 @@ void TODBCDatabase::ReadTypeList() {
     t->SQLDataType = int16_t(st.Int(16).value_or(0));
     t->DatetimeSub = int16_t(st.Int(17).value_or(0));
   }
+  // A type code whose every type is auto-unique (the MariaDB driver flags all its integer
+  // types so) says nothing of a column: only a list that also has the plain type of that
+  // code (SQL Server's "int" beside "int identity") tells auto-increment columns apart.
+  TODBCTypeDefs& defs = FDatasourceDef.TypeDefs;
+  for (int i = 0; i < defs.Count(); ++i) {
+    if (!defs.GetItem(i)->AutoUniqueValue) continue;
+    bool plainToo = false;
+    for (int k = 0; k < defs.Count() && !plainToo; ++k)
+      plainToo = defs.GetItem(k)->DataType == defs.GetItem(i)->DataType && !defs.GetItem(k)->AutoUniqueValue;
+    if (!plainToo)
+      for (int k = 0; k < defs.Count(); ++k)
+        if (defs.GetItem(k)->DataType == defs.GetItem(i)->DataType) defs.GetItem(k)->AutoUniqueValue = false;
+  }
 }
 
 bool TODBCDatabase::DoDisconnect() {

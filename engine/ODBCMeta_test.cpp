@@ -308,8 +308,16 @@ TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
   parent->Indexes().Refresh();
   ASSERT_EQ(parent->Indexes().Count(), 1);
   EXPECT_TRUE(parent->Indexes()[0]->Primary);
+  // The driver's type list flags every integer type auto-unique: only the server's own
+  // column extras tell the auto-increment column.
+  EXPECT_TRUE(parent->Fields()[0]->AutoIncrement);
+  EXPECT_TRUE(parent->Fields()[0]->Unsigned);
   TCoreTable* kid = db.Tables().Find("kid");
   ASSERT_NE(kid, nullptr);
+  kid->Fields().Refresh();
+  ASSERT_EQ(kid->Fields().Count(), 2);
+  EXPECT_FALSE(kid->Fields()[0]->AutoIncrement);
+  EXPECT_FALSE(kid->Fields()[1]->AutoIncrement);
   kid->ForeignKeys().Refresh();
   ASSERT_EQ(kid->ForeignKeys().Count(), 1);
   EXPECT_EQ(kid->ForeignKeys()[0]->Name, "fk_parent");

@@ -310,23 +310,38 @@ std::string SqliteAutoIncrementColumnOf(const std::string& sql) {
   return {};
 }
 
-std::string SqliteAutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
+// The first column of the first row of a query with the table name as its one parameter;
+// empty when there is no row.
+std::string QueryForTable(TODBCDatabase& db, const std::string& query, const std::string& table) {
   TOdbcCatalogStatement st(db);
   auto name = odbc::ToW(table);
   SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR));
   st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0, name.data(),
                             length, &length),
            "SQLBindParameter: ");
-  auto sql = odbc::ToW("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+  auto sql = odbc::ToW(query);
   st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
   if (!st.Fetch()) return {};
-  return SqliteAutoIncrementColumnOf(st.Text(1).value_or(std::string()));
+  return st.Text(1).value_or(std::string());
+}
+
+// The auto-increment column of a table of a source whose driver does not tell it: SQLite
+// (the AUTOINCREMENT word of the CREATE text) and MySQL (the server's column extras).
+std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
+  if (db.IsSqlite())
+    return SqliteAutoIncrementColumnOf(
+        QueryForTable(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", table));
+  if (db.ServerKind == ::ServerKind::MySQL)
+    return QueryForTable(db,
+                         "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                         "TABLE_NAME = ? AND EXTRA LIKE '%auto_increment%'",
+                         table);
+  return {};
 }
 
 void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields, bool namesOnly) {
-  const std::string autoIncrement = db.IsSqlite() && !namesOnly && dynamic_cast<TCoreTable*>(&owner)
-                                        ? SqliteAutoIncrementColumn(db, owner.Name)
-                                        : std::string();
+  const std::string autoIncrement =
+      !namesOnly && dynamic_cast<TCoreTable*>(&owner) ? AutoIncrementColumn(db, owner.Name) : std::string();
   TOdbcCatalogStatement st(db);
   WArg schema(owner.NameSpace), table(owner.Name, false);
   st.Check(SQLColumnsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), table.Ptr(), table.Len(), nullptr, 0),

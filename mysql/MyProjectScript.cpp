@@ -118,6 +118,12 @@ void BuildProjectDatabaseScript(const TProjectInfo& project, TCoreDBConvertor& c
     target.MyTables().Clear();
     convertor.Convert(*source, target);
     ApplyProjectNames(target, *source, project);
+    // The server refuses a table without columns: say which one instead.
+    for (int i = 0; i < target.MyTables().Count(); ++i)
+      if (target.MyTables().GetItem(i)->MyFields().Count() == 0)
+        throw Exception("The table " + target.MyTables().GetItem(i)->GetName() +
+                        " has no column to create: the project maps none of its source columns, or its columns "
+                        "could not be read");
   } catch (...) {
     source->Disconnect();
     throw;

@@ -38,6 +38,6 @@ void ApplyProjectNames(TMyDatabase& target, TCoreDatabase& source, const TProjec
 // All steps: connects the project's source (and disconnects it afterwards), converts into
 // target (named as the project's destination database and emptied first) and replaces
 // lines with the script for the server version (0: target's version). Connection errors of
-// the source pass on unchanged.
+// the source pass on unchanged; a converted table without columns raises an error naming it.
 void BuildProjectDatabaseScript(const TProjectInfo& project, TCoreDBConvertor& convertor, TMyDatabase& target,
                                 TStringList& lines, int32_t serverVersion = 0);

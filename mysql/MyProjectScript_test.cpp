@@ -214,6 +214,14 @@ TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.what()).find("t has no field 'nofield'"), std::string::npos) << e.what();
   }
+  project.ImportTableList().Clear();
+  Copy("t", "t", {{"", "x"}});
+  try {
+    Script();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("The table t has no column to create"), std::string::npos) << e.what();
+  }
   // A project that lists no table converts every table of the source.
   project.ImportTableList().Clear();
   EXPECT_NE(Script().find("CREATE TABLE `t`"), std::string::npos);

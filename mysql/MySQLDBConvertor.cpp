@@ -503,6 +503,13 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SetFieldType(T::myftVarChar);
     f->SetSize(kUnknownLengthKeySize);
   }
+  // From MySQL 5.6.4 on the length of TIMESTAMP is its fraction of a second, 0 to 6 digits;
+  // a driver's column size is the width of the whole text (19 and more): the source's
+  // decimal digits give the fraction.
+  const TMyDatabase* targetDb = table.GetMyDatabase();
+  if (f->FieldType() == T::myftTimestamp && f->Size() > 6 &&
+      (!targetDb || targetDb->ServerVersion() == 0 || targetDb->ServerVersion() >= 50604))
+    f->SetSize(int32_t(std::clamp<int64_t>(source.Precision, 0, 6)));
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();
@@ -608,6 +615,16 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
         primary = index;
       }
       primary->SetName("PRIMARY");
+    }
+    // A MySQL table has one auto-increment column at most: the others lose the flag (the
+    // MariaDB driver's type list makes every integer column of such a source one).
+    for (int k = 0; k < table.MyFields().Count(); ++k) {
+      TMyField* f = table.MyFields().GetItem(k);
+      if (f != autoField && f->Flags().Has(F::myffAutoIncrement)) {
+        TMyFieldFlags flags = f->Flags();
+        flags.Bits &= uint16_t(~TMyFieldFlags{F::myffAutoIncrement}.Bits);
+        f->SetFlags(flags);
+      }
     }
     for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);

@@ -90,6 +90,11 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   src.Field(t, "money", TSQLFieldType::sqlftCurrency);
   src.Field(t, "odd", TSQLFieldType::sqlftIntervalDay);
   src.Field(t, "name", TSQLFieldType::sqlftWVarchar, 40)->DefaultValue = "(N'x')";
+  // A second auto-increment column (a MariaDB driver flags every integer column).
+  src.Field(t, "seq", TSQLFieldType::sqlftInteger)->AutoIncrement = true;
+  // A timestamp whose driver gives the width of its text as its size.
+  TCoreField* stamp = src.Field(t, "stamp", TSQLFieldType::sqlftTimestamp, 23);
+  stamp->Precision = 3;
   // Texts whose driver reports no length.
   src.Field(t, "anything", TSQLFieldType::sqlftVarchar, 0);
   src.Field(t, "nanything", TSQLFieldType::sqlftWChar, 0);
@@ -147,6 +152,9 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_EQ(field("odd")->Size(), 255);
   EXPECT_EQ(field("name")->DefaultValue(), "x");
   EXPECT_TRUE(field("name")->Flags().Has(F::myffUnicode));
+  EXPECT_FALSE(field("seq")->Flags().Has(F::myffAutoIncrement)) << "one auto-increment column a table";
+  EXPECT_EQ(field("stamp")->FieldType(), T::myftTimestamp);
+  EXPECT_EQ(field("stamp")->Size(), 3) << "the fraction of a second";
   EXPECT_EQ(field("anything")->FieldType(), T::myftLongText) << "a text of unknown length holds any value";
   EXPECT_EQ(field("nanything")->FieldType(), T::myftLongText);
   EXPECT_TRUE(field("nanything")->Flags().Has(F::myffUnicode));
