@@ -11,7 +11,7 @@ BUILD_DIR=${TV_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
 
 ASAN_DIR=${TV_ASAN_BUILD_DIR:-build-asan}
-ASAN_TESTS='^(platform|core|mssql|querybuilder_core|dialect_.*|scheduler_core)_tests$'
+ASAN_TESTS='^(platform|core|mssql|mssql_text|querybuilder_core|dialect_.*|scheduler_core)_tests$'
 cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON >/dev/null
 targets=$(ctest --test-dir "$ASAN_DIR" -N -R "$ASAN_TESTS" | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*_tests\)$/\1/p')
 if [ -n "$targets" ]; then

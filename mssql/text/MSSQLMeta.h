@@ -10,7 +10,7 @@
 #include <string>
 
 class TStringList;
-class TZADOBatchSql;
+class TZADOBatchSql;  // only passed through: the batch runner of engine
 
 // The text without its "/* */" and "--" comments; quoted text ('...', "...") and
 // bracketed names ([...]) pass unchanged. A "--" comment ends at CR LF; when it
