@@ -340,7 +340,8 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   temp.UpdateSQL = FormatText("update %s as %s, %s as %s set %s where %s;",
                               {d, "desttable1", temp.TableName, "temptable1", setList, keyCondition});
   temp.DropSQL = FormatText("drop temporary table if exists %s;", {temp.TableName});
-  temp.TruncateSQL = FormatText("truncate table %s;", {temp.TableName});
+  // TRUNCATE would commit the run's transaction; DELETE empties the table inside it.
+  temp.TruncateSQL = FormatText("delete from %s;", {temp.TableName});
   temp.FieldList = fieldList;
   if (keyList.empty())
     throw EImportEngineError(NamedText("sKeyFieldsNotDefined", "Unable to update data: Key fields are not defined!"));

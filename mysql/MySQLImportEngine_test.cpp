@@ -206,6 +206,29 @@ TEST_F(MyImportTest, UpdateModesOnATableThatHoldsRows) {
   EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), join(ExpectedSourceRows(1, 10), {extra}));
 }
 
+// Blocks of three; row 10's name does not fit, so the last block fails after three blocks
+// went through the temporary table. Rolled back, the destination is as it was before the run.
+TEST_F(MyImportTest, RollbackOnErrorUndoesEveryUpdateMode) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Admin->Connection().ExecSQL("ALTER TABLE dst MODIFY name VARCHAR(2)");
+  const std::vector<std::string> before = {"1|o1", "2|o2", "100|ke"};
+  Project.DataOptions().RollbackOnError = true;
+  for (TDataImportMode mode :
+       {TDataImportMode::dimInsertNew, TDataImportMode::dimInsertUpdate, TDataImportMode::dimUpdate}) {
+    SCOPED_TRACE(DataImportModeName(mode));
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Admin->Connection().ExecSQL("INSERT INTO dst (id, name) VALUES (1,'o1'),(2,'o2'),(100,'ke')");
+    Table().DataImportMode = mode;
+    Errors.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true, TImportErrorDecision::iedRollback), TImportState::isInterrupted) << ResultText << Log;
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors[0].find("Data too long for column 'name'"), std::string::npos) << Errors[0];
+    EXPECT_EQ(Rows("SELECT id, name FROM dst ORDER BY id"), before);
+  }
+}
+
 TEST_F(MyImportTest, UpdateWithoutKeysFailsTheTableClearly) {
   TV_REQUIRE_SERVICE("mariadb");
   for (int i = 0; i < Table().Fields.Count(); ++i) Table().Fields.GetItem(i)->KeyField = false;
