@@ -117,7 +117,7 @@ void TBaseConsoleProgram::OpenLogFile() {
   // An existing file is emptied only once this run holds it, so that a log in use by
   // another run is left as it is.
   const bool exists = FileExists(FLogFileName);
-  auto stream = std::make_unique<TFileStream>(FLogFileName, FAppendLog || exists ? fmOpenReadWrite : fmCreate);
+  auto stream = std::make_unique<TFileStream>(FLogFileName, FAppendLog || exists ? fmOpenReadWrite : fmCreate, 0600);
   // A file system without locks leaves the file unlocked; a lock held elsewhere refuses it.
   if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     RaiseConsoleError("The log file \"" + stream->FileName() + "\" is in use by another program.");

@@ -183,6 +183,9 @@ TEST(Tarvosk_capp, LogFileNameWithBlanks) {
   const TProcessResult r = run.Run({"missing.xml", "-log=" + run.Path("log folder/my run.log")});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(ReadFile(run.Path("log folder/my run.log")).find("Cannot open file"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(run.Path("log folder/my run.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the run log is created owner-only, like the other logs";
 }
 
 TEST(Tarvosk_capp, LogFileInUseIsRefusedAndKept) {
