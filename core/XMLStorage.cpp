@@ -183,7 +183,18 @@ void TXMLStorage::SaveToStream(TStream& stream) {
 }
 
 void TXMLStorage::LoadFromFile(const std::string& fileName) {
+  // Checked before opening, so that a pipe does not block the open, and again on the open
+  // file, which may have been replaced meanwhile.
+  auto check = [&](const struct stat& st, const std::string& path) {
+    if (!S_ISREG(st.st_mode)) throw EFOpenError(Format("The file \"%s\" is not a regular file", path));
+    if (st.st_size > MaxFileSize)
+      throw EFOpenError(Format("The file \"%s\" is larger than %d MB and is not read", path,
+                               int(MaxFileSize >> 20)));
+  };
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0) check(st, ExpandFileName(fileName));
   TFileStream in(fileName, fmOpenRead);
+  if (::fstat(in.Handle(), &st) == 0) check(st, in.FileName());
   LoadFromStream(in);
 }
 

@@ -5,6 +5,7 @@
 // property is touched, so a malformed or truncated file leaves the object as it was.
 // Saving to a file writes a temporary file beside it (mode 0600), syncs it and renames it
 // into place. One thread at a time.
+#include <cstdint>
 #include <string>
 
 #include "CommonStorage.h"
@@ -21,8 +22,12 @@ public:
 
   bool Indent = true;  // handed to the writer
 
-  // Raises Exception naming the file when it cannot be opened, and the reader's
-  // EXMLReaderException on a malformed or truncated document.
+  // The largest file LoadFromFile reads.
+  static constexpr int64_t MaxFileSize = int64_t(64) << 20;
+
+  // Raises Exception naming the file when it cannot be opened, is not a regular file or is
+  // larger than MaxFileSize, and the reader's EXMLReaderException on a malformed or
+  // truncated document.
   void LoadFromFile(const std::string& fileName);
   // Reads from the stream's current position to its end.
   virtual void LoadFromStream(TStream& stream);

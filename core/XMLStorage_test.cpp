@@ -215,6 +215,38 @@ TEST_F(XMLStorageFile, MissingFileNamesTheFile) {
   }
 }
 
+// What cannot be a document is refused before it is read: a device, a pipe, a folder, a
+// file beyond the size limit; the object keeps its values.
+TEST_F(XMLStorageFile, RefusesWhatIsNotARegularFileOfBoundedSize) {
+  const std::string big = dir + "/big.xml";
+  {
+    std::ofstream f(big);
+  }
+  fs::resize_file(big, TXMLStorage::MaxFileSize + 1);  // sparse: no disk space used
+  const std::string fifo = dir + "/pipe.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+      {fifo, "pipe.xml\" is not a regular file"},
+      {dir, "\" is not a regular file"},
+      {big, "big.xml\" is larger than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TValues v;
+    v.Count = 42;
+    try {
+      v.LoadFromFile(c.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(v.Count, 42);
+  }
+}
+
 TEST(GetStreamMD5, DigestFromTheCurrentPositionInUpperCase) {
   TStringStream s("xxabc");
   s.SetPosition(2);
