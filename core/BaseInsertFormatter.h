@@ -44,6 +44,9 @@ public:
   // SQL text of one value of the current source row. valueKind: 0 general, 1 Access
   // source, 2 Oracle source.
   virtual std::string FormatValue(TField& field, int valueKind) = 0;
+  // The same text appended to out (the row being built); a formatter that can, writes it
+  // there without a text of its own.
+  virtual void AppendValue(std::string& out, TField& field, int valueKind) { out += FormatValue(field, valueKind); }
   // True ends the current block after this row; text goes with the block.
   virtual bool IsBlockBreak(TDataSet& dataSet, std::string& text);
   virtual bool SupportsMultiRowInsert() const = 0;

@@ -242,7 +242,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
       const int fieldCount = dataSet.FieldCount();
       for (int i = 0; i < fieldCount; ++i) {
         if (i > 0) row.append(valueSeparator);
-        row.append(formatter.FormatValue(dataSet.Fields(i), valueKind));
+        formatter.AppendValue(row, dataSet.Fields(i), valueKind);
       }
       row.append(rowEnd);
 

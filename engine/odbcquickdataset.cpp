@@ -2,6 +2,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -13,8 +15,8 @@ namespace {
 constexpr SQLLEN kNotFetched = -1001;
 constexpr SQLLEN kPiece = 65536;  // bytes asked for per long-value piece
 constexpr SQLULEN kLongLimit = 65535;
-
-enum class TextRule { Narrow, Wide };
+// Bound buffer of a SQLite column: most values fit; a longer one is read again whole.
+constexpr SQLLEN kSqliteBound = 256;
 
 // Text columns are always read as SQLWCHAR so that no character passes an 8-bit code page;
 // 4 bytes per character leave room for surrogate pairs.
@@ -28,45 +30,78 @@ void TextColumn(TFieldRec& r, TFieldType shortType, TFieldType longType) {
     r.BufferSize = SQLLEN(r.ColumnSize) * 4;
   }
   r.CType = SQL_C_WCHAR;
+  r.Read = TValueRead::WideText;
+  r.TrimBlanks = true;
 }
 
 void LongColumn(TFieldRec& r, TFieldType type) {
   r.FieldType = type;
   r.IsLong = true;
   r.BufferSize = 0;
-  r.CType = (type == TFieldType::ftMemo || type == TFieldType::ftWideMemo) ? SQL_C_WCHAR : SQL_C_BINARY;
+  const bool text = type == TFieldType::ftMemo || type == TFieldType::ftWideMemo;
+  r.CType = text ? SQL_C_WCHAR : SQL_C_BINARY;
+  r.Read = text ? TValueRead::WideText : TValueRead::Bytes;
 }
 
-void Fixed(TFieldRec& r, TFieldType type, SQLSMALLINT ctype, SQLLEN size) {
+void Fixed(TFieldRec& r, TFieldType type, SQLSMALLINT ctype, SQLLEN size, TValueRead read) {
   r.FieldType = type;
   r.CType = ctype;
   r.BufferSize = size;
+  r.Read = read;
 }
 
 bool ServerSpecific(int kind, TFieldRec& r) {
   const SQLSMALLINT t = r.SQLType;
   switch (kind) {
     case 5:
-      if (t == -155 || t == -154) { Fixed(r, TFieldType::ftBytes, SQL_C_BINARY, SQLLEN(r.ColumnSize)); return true; }
-      if (t == -152) { LongColumn(r, TFieldType::ftBlob); return true; }
+      if (t == -155 || t == -154) {
+        Fixed(r, TFieldType::ftBytes, SQL_C_BINARY, SQLLEN(r.ColumnSize), TValueRead::Bytes);
+        return true;
+      }
+      if (t == -152) {
+        LongColumn(r, TFieldType::ftBlob);
+        return true;
+      }
       break;
     case 1:
       // bytea stays binary: reading it as text would hand out its escaped form.
-      if (t == SQL_VARBINARY || t == SQL_BINARY) { LongColumn(r, TFieldType::ftBlob); return true; }
+      if (t == SQL_VARBINARY || t == SQL_BINARY) {
+        LongColumn(r, TFieldType::ftBlob);
+        return true;
+      }
       break;
     case 2:
-      if (t == -370 || t == -350 || t == -98) { LongColumn(r, TFieldType::ftBlob); return true; }
-      if (t == -99 || t == -97) { LongColumn(r, TFieldType::ftMemo); return true; }
-      if (t == -96) { TextColumn(r, TFieldType::ftString, TFieldType::ftMemo); return true; }
-      if (t == -95) { TextColumn(r, TFieldType::ftFixedChar, TFieldType::ftMemo); return true; }
+      if (t == -370 || t == -350 || t == -98) {
+        LongColumn(r, TFieldType::ftBlob);
+        return true;
+      }
+      if (t == -99 || t == -97) {
+        LongColumn(r, TFieldType::ftMemo);
+        return true;
+      }
+      if (t == -96) {
+        TextColumn(r, TFieldType::ftString, TFieldType::ftMemo);
+        return true;
+      }
+      if (t == -95) {
+        TextColumn(r, TFieldType::ftFixedChar, TFieldType::ftMemo);
+        return true;
+      }
       break;
     case 3:
-      if (t == 802) { LongColumn(r, TFieldType::ftBlob); return true; }
+      if (t == 802) {
+        LongColumn(r, TFieldType::ftBlob);
+        return true;
+      }
       break;
     case 4:
-      if (t == -114) { Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8); return true; }
+      if (t == -114) {
+        Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8, TValueRead::Int64);
+        return true;
+      }
       break;
-    default: break;
+    default:
+      break;
   }
   return false;
 }
@@ -89,11 +124,116 @@ std::string NormalizeDecimal(std::string s) {
   return s;
 }
 
-std::string TrimBlanks(std::string s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  s.resize(n);
-  return s;
+// "-12", "3.50", "0.5": a plain decimal number.
+bool IsDecimalText(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  bool digits = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+  }
+  return digits && i == s.size();
+}
+
+size_t TrimmedLength(const char* p, size_t n) {
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
+
+// A value as it may appear in a message: at most 60 bytes.
+std::string Shown(std::string_view s) {
+  if (s.size() <= 60) return "'" + std::string(s) + "'";
+  size_t n = 57;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return "'" + std::string(s.substr(0, n)) + "...'";
+}
+
+// Digits of a fixed width at p; false when one is not a digit.
+bool Digits(std::string_view s, size_t p, size_t width, int& out) {
+  if (p + width > s.size()) return false;
+  out = 0;
+  for (size_t i = p; i < p + width; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// "yyyy-mm-dd" at p; the position after it.
+bool ParseDatePart(std::string_view s, size_t& p, TDateParts& d) {
+  if (!Digits(s, p, 4, d.Year) || p + 4 >= s.size() || s[p + 4] != '-') return false;
+  p += 5;
+  if (!Digits(s, p, 2, d.Month) || p + 2 >= s.size() || s[p + 2] != '-') return false;
+  p += 3;
+  if (!Digits(s, p, 2, d.Day)) return false;
+  p += 2;
+  return true;
+}
+
+// "hh:mm[:ss[.fff...]]" at p; the fraction of a second beyond milliseconds in extra.
+bool ParseTimePart(std::string_view s, size_t& p, TDateParts& d, double& extra) {
+  if (!Digits(s, p, 2, d.Hour) || p + 2 >= s.size() || s[p + 2] != ':') return false;
+  p += 3;
+  if (!Digits(s, p, 2, d.Minute)) return false;
+  p += 2;
+  d.Second = d.MSec = 0;
+  extra = 0;
+  if (p < s.size() && s[p] == ':') {
+    if (!Digits(s, p + 1, 2, d.Second)) return false;
+    p += 3;
+    if (p < s.size() && s[p] == '.') {
+      ++p;
+      const size_t from = p;
+      double scale = 0.1, fraction = 0;
+      while (p < s.size() && s[p] >= '0' && s[p] <= '9') fraction += (s[p++] - '0') * scale, scale /= 10;
+      if (p == from) return false;
+      d.MSec = int(fraction * 1000 + 1e-9);
+      extra = fraction - d.MSec / 1000.0;
+      if (extra < 0) extra = 0;
+    }
+  }
+  return d.Hour < 24;
+}
+
+enum class TDateTextKind { Date, Time, Timestamp };
+
+// The stored text of a SQLite date, time or timestamp column: ISO dates, "T" or a blank
+// before the time, a trailing "Z"; anything else does not read.
+bool ParseDateText(std::string_view s, TDateTextKind kind, TDateTime& out) {
+  if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s.remove_suffix(1);
+  TDateParts d;
+  double extra = 0;
+  size_t p = 0;
+  if (kind == TDateTextKind::Time) {
+    d.Year = 1899, d.Month = 12, d.Day = 30;
+    if (!ParseTimePart(s, p, d, extra)) return false;
+  } else {
+    if (!ParseDatePart(s, p, d)) return false;
+    if (p < s.size()) {
+      if (s[p] != ' ' && s[p] != 'T') return false;
+      ++p;
+      if (!ParseTimePart(s, p, d, extra)) return false;
+    }
+  }
+  if (p != s.size() || !TryEncodeDateTime(d, out)) return false;
+  if (extra > 0) out = out < 0 ? out - extra / 86400.0 : out + extra / 86400.0;
+  return true;
+}
+
+bool IsTextSqlType(SQLSMALLINT t) {
+  switch (t) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -109,8 +249,8 @@ TOdbcQuickQuery::~TOdbcQuickQuery() {
   FreeStatement();
 }
 
-TFieldRec TOdbcQuickQuery::MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULEN columnSize,
-                                     SQLSMALLINT decimalDigits, bool isUnsigned) {
+TFieldRec TOdbcQuickQuery::MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                                     bool isUnsigned) {
   TFieldRec r;
   r.SQLType = sqlType;
   r.ColumnSize = columnSize;
@@ -118,61 +258,86 @@ TFieldRec TOdbcQuickQuery::MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULE
   r.Unsigned = isUnsigned;
   if (!ServerSpecific(serverKind, r)) {
     switch (sqlType) {
-      case SQL_CHAR: TextColumn(r, TFieldType::ftFixedChar, TFieldType::ftMemo); break;
-      case SQL_VARCHAR: TextColumn(r, TFieldType::ftString, TFieldType::ftMemo); break;
-      case SQL_LONGVARCHAR: LongColumn(r, TFieldType::ftMemo); break;
-      case SQL_WCHAR: TextColumn(r, TFieldType::ftFixedWideChar, TFieldType::ftWideMemo); break;
-      case SQL_WVARCHAR: TextColumn(r, TFieldType::ftWideString, TFieldType::ftWideMemo); break;
-      case SQL_WLONGVARCHAR: LongColumn(r, TFieldType::ftWideMemo); break;
+      case SQL_CHAR:
+        TextColumn(r, TFieldType::ftFixedChar, TFieldType::ftMemo);
+        break;
+      case SQL_VARCHAR:
+        TextColumn(r, TFieldType::ftString, TFieldType::ftMemo);
+        break;
+      case SQL_LONGVARCHAR:
+        LongColumn(r, TFieldType::ftMemo);
+        break;
+      case SQL_WCHAR:
+        TextColumn(r, TFieldType::ftFixedWideChar, TFieldType::ftWideMemo);
+        break;
+      case SQL_WVARCHAR:
+        TextColumn(r, TFieldType::ftWideString, TFieldType::ftWideMemo);
+        break;
+      case SQL_WLONGVARCHAR:
+        LongColumn(r, TFieldType::ftWideMemo);
+        break;
       case SQL_NUMERIC:
       case SQL_DECIMAL:
         // Read as text: an exact number must not pass through a double.
         if (decimalDigits == 0 && columnSize <= 9)
-          Fixed(r, TFieldType::ftInteger, SQL_C_CHAR, 48);
+          Fixed(r, TFieldType::ftInteger, SQL_C_CHAR, 48, TValueRead::IntegerText);
         else
-          Fixed(r, TFieldType::ftFMTBcd, SQL_C_CHAR, SQLLEN(std::max<SQLULEN>(columnSize, 40)) + 8);
+          Fixed(r, TFieldType::ftFMTBcd, SQL_C_CHAR, SQLLEN(std::max<SQLULEN>(columnSize, 40)) + 8,
+                TValueRead::DecimalText);
         break;
+      // Every integer at 64 bits: a driver may hand out more than its column type says.
       case SQL_INTEGER:
-        if (isUnsigned) Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8);
-        else Fixed(r, TFieldType::ftInteger, SQL_C_SLONG, 4);
+        Fixed(r, isUnsigned ? TFieldType::ftLargeint : TFieldType::ftInteger, SQL_C_SBIGINT, 8, TValueRead::Int64);
         break;
       case SQL_SMALLINT:
       case SQL_TINYINT:
-        if (isUnsigned && sqlType == SQL_SMALLINT) Fixed(r, TFieldType::ftInteger, SQL_C_SLONG, 4);
-        else Fixed(r, TFieldType::ftSmallint, SQL_C_SSHORT, 2);
+        Fixed(r, isUnsigned && sqlType == SQL_SMALLINT ? TFieldType::ftInteger : TFieldType::ftSmallint, SQL_C_SBIGINT,
+              8, TValueRead::Int64);
         break;
       case SQL_FLOAT:
       case SQL_REAL:
-      case SQL_DOUBLE: Fixed(r, TFieldType::ftFloat, SQL_C_DOUBLE, 8); break;
+      case SQL_DOUBLE:
+        Fixed(r, TFieldType::ftFloat, SQL_C_DOUBLE, 8, TValueRead::Double);
+        break;
       case SQL_DATE:
-      case SQL_TYPE_DATE: Fixed(r, TFieldType::ftDate, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT)); break;
+      case SQL_TYPE_DATE:
+        Fixed(r, TFieldType::ftDate, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), TValueRead::Date);
+        break;
       case SQL_TIME:
-      case SQL_TYPE_TIME: Fixed(r, TFieldType::ftTime, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)); break;
+      case SQL_TYPE_TIME:
+        Fixed(r, TFieldType::ftTime, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT), TValueRead::Time);
+        break;
       case SQL_TIMESTAMP:
       case SQL_TYPE_TIMESTAMP:
-        Fixed(r, TFieldType::ftDateTime, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
+        Fixed(r, TFieldType::ftDateTime, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), TValueRead::Timestamp);
         break;
       case SQL_BIGINT:
         // An unsigned BIGINT may exceed the signed range: read it as exact text.
-        if (isUnsigned) Fixed(r, TFieldType::ftFMTBcd, SQL_C_CHAR, 48);
-        else Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8);
+        if (isUnsigned)
+          Fixed(r, TFieldType::ftFMTBcd, SQL_C_CHAR, 48, TValueRead::IntegerText);
+        else
+          Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8, TValueRead::Int64);
         break;
-      case SQL_BIT: Fixed(r, TFieldType::ftBoolean, SQL_C_SLONG, 4); break;
+      case SQL_BIT:
+        Fixed(r, TFieldType::ftBoolean, SQL_C_SLONG, 4, TValueRead::Bit);
+        break;
       case SQL_GUID:
-        r.FieldType = TFieldType::ftGuid;
-        r.CType = SQL_C_WCHAR;
-        r.BufferSize = 80;
+        Fixed(r, TFieldType::ftGuid, SQL_C_WCHAR, 80, TValueRead::Guid);
         break;
-      case SQL_LONGVARBINARY: LongColumn(r, TFieldType::ftBlob); break;
+      case SQL_LONGVARBINARY:
+        LongColumn(r, TFieldType::ftBlob);
+        break;
       case SQL_BINARY:
       case SQL_VARBINARY:
-        if (columnSize == 0 || columnSize > kLongLimit) LongColumn(r, TFieldType::ftBlob);
-        else Fixed(r, sqlType == SQL_BINARY ? TFieldType::ftBytes : TFieldType::ftVarBytes, SQL_C_BINARY,
-                   SQLLEN(columnSize));
+        if (columnSize == 0 || columnSize > kLongLimit)
+          LongColumn(r, TFieldType::ftBlob);
+        else
+          Fixed(r, sqlType == SQL_BINARY ? TFieldType::ftBytes : TFieldType::ftVarBytes, SQL_C_BINARY,
+                SQLLEN(columnSize), TValueRead::Bytes);
         break;
       default:
         if (sqlType >= SQL_INTERVAL_YEAR && sqlType <= SQL_INTERVAL_MINUTE_TO_SECOND)
-          Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8);
+          Fixed(r, TFieldType::ftLargeint, SQL_C_SBIGINT, 8, TValueRead::Int64);
         else
           TextColumn(r, TFieldType::ftFixedChar, TFieldType::ftMemo);
         break;
@@ -180,6 +345,82 @@ TFieldRec TOdbcQuickQuery::MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULE
   }
   if (!r.IsLong && r.CType == SQL_C_CHAR) r.BufferSize += 1;
   if (!r.IsLong && r.CType == SQL_C_WCHAR) r.BufferSize += 2;
+  return r;
+}
+
+TFieldRec TOdbcQuickQuery::MapSqliteColumn(SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
+                                           bool isUnsigned, bool rawText) {
+  TFieldRec r;
+  r.SQLType = sqlType;
+  r.ColumnSize = columnSize;
+  r.DecimalDigits = decimalDigits;
+  r.Unsigned = isUnsigned;
+  // Sizes are hints to SQLite: every column is long, bound for its first bytes.
+  r.IsLong = true;
+  r.BufferSize = 0;
+  r.CType = SQL_C_CHAR;
+  auto as = [&](TFieldType type, TValueRead read) {
+    r.FieldType = type;
+    r.Read = read;
+  };
+  if (rawText || IsTextSqlType(sqlType)) {
+    // The stored bytes: the driver's own conversion to wide characters changes bytes that
+    // are not UTF-8, and its 8-bit text is the same bytes.
+    as(TFieldType::ftMemo, TValueRead::Text);
+    r.CType = SQL_C_BINARY;
+    r.TrimBlanks = sqlType == SQL_CHAR || sqlType == SQL_WCHAR || sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR;
+    return r;
+  }
+  switch (sqlType) {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+      if (decimalDigits == 0 && columnSize <= 9)
+        as(TFieldType::ftInteger, TValueRead::IntegerText);
+      else
+        as(TFieldType::ftFMTBcd, TValueRead::DecimalText);
+      break;
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+      as(sqlType == SQL_INTEGER ? TFieldType::ftInteger : TFieldType::ftSmallint, TValueRead::IntegerText);
+      break;
+    case SQL_BIGINT:
+      as(isUnsigned ? TFieldType::ftFMTBcd : TFieldType::ftLargeint, TValueRead::IntegerText);
+      break;
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+      as(TFieldType::ftFloat, TValueRead::FloatText);
+      break;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+      as(TFieldType::ftDate, TValueRead::DateText);
+      break;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+      as(TFieldType::ftTime, TValueRead::TimeText);
+      break;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+      as(TFieldType::ftDateTime, TValueRead::TimestampText);
+      break;
+    case SQL_BIT:
+      as(TFieldType::ftBoolean, TValueRead::BitText);
+      break;
+    case SQL_GUID:
+      as(TFieldType::ftGuid, TValueRead::Guid);
+      break;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      as(TFieldType::ftBlob, TValueRead::Bytes);
+      r.CType = SQL_C_BINARY;
+      break;
+    default:
+      as(TFieldType::ftMemo, TValueRead::Text);
+      r.CType = SQL_C_BINARY;
+      break;
+  }
   return r;
 }
 
@@ -215,13 +456,21 @@ void TOdbcQuickQuery::Open() {
     FOpened = true;
     const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
     FServerKind = 0;
-    if (dbms.find("sql server") != std::string::npos) FServerKind = 5;
-    else if (dbms.find("postgre") != std::string::npos) FServerKind = 1;
-    else if (dbms.find("oracle") != std::string::npos) FServerKind = 3;
-    else if (dbms.find("db2") != std::string::npos) FServerKind = 2;
-    else if (dbms.find("informix") != std::string::npos) FServerKind = 4;
-    // SQLite keeps declared sizes as hints only: its text and binary values are read as long values.
-    FLooseSizes = dbms.find("sqlite") != std::string::npos;
+    if (dbms.find("sql server") != std::string::npos)
+      FServerKind = 5;
+    else if (dbms.find("postgre") != std::string::npos)
+      FServerKind = 1;
+    else if (dbms.find("oracle") != std::string::npos)
+      FServerKind = 3;
+    else if (dbms.find("db2") != std::string::npos)
+      FServerKind = 2;
+    else if (dbms.find("informix") != std::string::npos)
+      FServerKind = 4;
+    FSqlite = dbms.find("sqlite") != std::string::npos;
+    // Bound long columns need SQLGetData on bound columns for the values that do not fit.
+    SQLUINTEGER getData = 0;
+    FBindLong = FSqlite && odbc::GetInfoUInt(FDbc, SQL_GETDATA_EXTENSIONS, getData) && (getData & SQL_GD_BOUND) &&
+                (getData & SQL_GD_ANY_ORDER);
     DescribeColumns();
     BindColumns();
     FFetchCount = 0;
@@ -231,6 +480,7 @@ void TOdbcQuickQuery::Open() {
     FRecs.clear();
     FBuffers.clear();
     FLengths.clear();
+    FLong.clear();
     ClearFields();
     FreeStatement();
     FEof = true;
@@ -254,10 +504,9 @@ void TOdbcQuickQuery::DescribeColumns() {
     SQLLEN isUnsigned = SQL_FALSE;
     if (!odbc::Succeeded(SQLColAttributeW(FStmt, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
       isUnsigned = SQL_FALSE;
-    if (FLooseSizes && (type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_WCHAR || type == SQL_WVARCHAR ||
-                        type == SQL_BINARY || type == SQL_VARBINARY))
-      size = 0;
-    TFieldRec r = MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
+    const bool rawText = std::find(RawTextColumns.begin(), RawTextColumns.end(), int(i) - 1) != RawTextColumns.end();
+    TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, rawText)
+                          : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
     r.Name = odbc::FromW(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLen, 0)), 1023));
     r.Nullable = nullable;
     FHasLongColumns = FHasLongColumns || r.IsLong;
@@ -265,17 +514,24 @@ void TOdbcQuickQuery::DescribeColumns() {
     def.Name = r.Name;
     def.DataType = r.FieldType;
     switch (r.FieldType) {
-      case TFieldType::ftString: case TFieldType::ftFixedChar: case TFieldType::ftBytes:
-      case TFieldType::ftVarBytes: case TFieldType::ftWideString: case TFieldType::ftFixedWideChar:
+      case TFieldType::ftString:
+      case TFieldType::ftFixedChar:
+      case TFieldType::ftBytes:
+      case TFieldType::ftVarBytes:
+      case TFieldType::ftWideString:
+      case TFieldType::ftFixedWideChar:
         def.Size = int(r.ColumnSize);
         break;
-      case TFieldType::ftGuid: def.Size = 38; break;
+      case TFieldType::ftGuid:
+        def.Size = 38;
+        break;
       case TFieldType::ftFMTBcd:
         def.Size = int(r.ColumnSize);
         def.Precision = int(r.ColumnSize);
         def.Scale = r.DecimalDigits;
         break;
-      default: break;
+      default:
+        break;
     }
     def.Required = false;
     def.FieldNo = int(i);
@@ -287,11 +543,18 @@ void TOdbcQuickQuery::DescribeColumns() {
 void TOdbcQuickQuery::BindColumns() {
   FBuffers.assign(FRecs.size(), {});
   FLengths.assign(FRecs.size(), kNotFetched);
-  for (size_t i = 0; i < FRecs.size(); ++i) FBuffers[i].resize(size_t(FRecs[i].BufferSize));
-  if (FHasLongColumns) return;  // after an unbound column values can only come from SQLGetData
+  FLong.assign(FRecs.size(), {});
   for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(), FRecs[i].BufferSize,
-                              &FLengths[i]);
+    SQLLEN size = FRecs[i].BufferSize;
+    if (FRecs[i].IsLong && FBindLong) size = kSqliteBound;
+    FBuffers[i].resize(size_t(size));
+  }
+  // After an unbound column values can only come from SQLGetData, unless the driver lets
+  // bound columns be read again.
+  if (FHasLongColumns && !FBindLong) return;
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
+                              SQLLEN(FBuffers[i].size()), &FLengths[i]);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
   }
 }
@@ -340,6 +603,7 @@ void TOdbcQuickQuery::Close() {
   FRecs.clear();
   FBuffers.clear();
   FLengths.clear();
+  FLong.clear();
   ClearFields();
   SQLHSTMT h = FStmt;
   FStmt = SQL_NULL_HSTMT;
@@ -348,19 +612,20 @@ void TOdbcQuickQuery::Close() {
 }
 
 void TOdbcQuickQuery::ReadRow() {
-  for (size_t i = 0; i < FRecs.size(); ++i) FFields[i]->SetValue(ReadValue(int(i)));
+  for (size_t i = 0; i < FRecs.size(); ++i) ReadValue(int(i));
 }
 
-std::vector<uint8_t> TOdbcQuickQuery::ReadLong(int col, bool& isNull) {
+bool TOdbcQuickQuery::ReadLong(int col) {
   const TFieldRec& r = FRecs[size_t(col)];
-  if (!IsBlobFieldType(r.FieldType)) throw Exception(Format("Field %s is not BLOB!", r.Name));
-  std::vector<uint8_t> out;
-  std::vector<uint8_t> piece(size_t(kPiece) + 2);
+  if (!IsBlobFieldType(r.FieldType) && !FSqlite) throw Exception(Format("Field %s is not BLOB!", r.Name));
+  std::vector<uint8_t>& out = FLong[size_t(col)];
+  out.clear();
+  if (FPiece.size() < size_t(kPiece) + 2) FPiece.resize(size_t(kPiece) + 2);
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : (r.CType == SQL_C_CHAR ? 1 : 0);
-  isNull = false;
+  bool isNull = false;
   for (;;) {
     SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, piece.data(), kPiece, &ind);
+    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, FPiece.data(), kPiece, &ind);
     if (rc == SQL_NO_DATA) break;
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
     if (ind == SQL_NULL_DATA) {
@@ -375,113 +640,102 @@ std::vector<uint8_t> TOdbcQuickQuery::ReadLong(int col, bool& isNull) {
     } else {
       take = ind;
     }
-    out.insert(out.end(), piece.begin(), piece.begin() + take);
+    out.insert(out.end(), FPiece.begin(), FPiece.begin() + take);
     if (rc == SQL_SUCCESS) break;
   }
   FLengths[size_t(col)] = isNull ? SQL_NULL_DATA : SQLLEN(out.size());
-  return out;
+  return !isNull;
 }
 
-Variant TOdbcQuickQuery::ReadValue(int col) {
+void TOdbcQuickQuery::ReadValue(int col) {
   const TFieldRec& r = FRecs[size_t(col)];
-  if (r.IsLong) {
-    bool isNull = false;
-    std::vector<uint8_t> data = ReadLong(col, isNull);
-    if (isNull) return Variant::Null();
-    if (r.CType == SQL_C_WCHAR) {
-      std::string s = odbc::FromWBytes(reinterpret_cast<const SQLWCHAR*>(data.data()), SQLLEN(data.size()));
-      if (TrimTrailingSpaces && (r.SQLType == SQL_CHAR || r.SQLType == SQL_WCHAR || r.SQLType == SQL_VARCHAR ||
-                                 r.SQLType == SQL_WVARCHAR)) s = TrimBlanks(std::move(s));
-      return Variant(std::move(s));
-    }
-    return Variant::FromBytes(std::move(data));
-  }
+  TField& field = *FFields[size_t(col)];
+  field.ClearError();
   std::vector<uint8_t>& buf = FBuffers[size_t(col)];
   SQLLEN& len = FLengths[size_t(col)];
+  if (r.IsLong && !FBindLong) {
+    if (!ReadLong(col)) return field.SetNull();
+    return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
+  }
   if (len == kNotFetched) {
-    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf.data(), r.BufferSize, &len);
+    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf.data(), SQLLEN(buf.size()), &len);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
   }
-  if (len == SQL_NULL_DATA) return Variant::Null();
-  const SQLLEN room = r.BufferSize - (r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0);
-  if (len == SQL_NO_TOTAL || len > room) throw Exception(Format("Fetched data is too long for field %s", r.Name));
-  return Convert(col, buf.data(), len);
+  if (len == SQL_NULL_DATA) return field.SetNull();
+  const SQLLEN room = SQLLEN(buf.size()) - (r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0);
+  if (len == SQL_NO_TOTAL || len > room) {
+    if (r.IsLong) {
+      // Bound for its first bytes only: the whole value is read again.
+      if (!ReadLong(col)) return field.SetNull();
+      return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
+    }
+    return field.SetError("the value is longer than the column size the ODBC driver gave");
+  }
+  Convert(col, buf.data(), size_t(len));
 }
 
-Variant TOdbcQuickQuery::Convert(int col, const uint8_t* data, SQLLEN len) {
+void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
   const TFieldRec& r = FRecs[size_t(col)];
-  auto text = [&]() {
-    if (r.CType == SQL_C_WCHAR) return odbc::FromWBytes(reinterpret_cast<const SQLWCHAR*>(data), len);
-    return std::string(reinterpret_cast<const char*>(data), size_t(len));
-  };
-  switch (r.FieldType) {
-    case TFieldType::ftString:
-    case TFieldType::ftFixedChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftFixedWideChar: {
-      std::string s = text();
-      if (TrimTrailingSpaces) s = TrimBlanks(std::move(s));
-      return Variant(std::move(s));
+  TField& field = *FFields[size_t(col)];
+  Variant& value = field.MutableValue();
+  const char* text = reinterpret_cast<const char*>(data);
+  const std::string_view view(text, len);
+  switch (r.Read) {
+    case TValueRead::Text: {
+      const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(text, len) : len;
+      value.AssignText(Variant::Kind::String, text, n);
+      return;
     }
-    case TFieldType::ftSmallint: {
-      int16_t v;
-      std::memcpy(&v, data, 2);
-      return Variant(int(v));
+    case TValueRead::WideText: {
+      FText = odbc::FromWBytes(reinterpret_cast<const SQLWCHAR*>(data), SQLLEN(len));
+      const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(FText.data(), FText.size()) : FText.size();
+      value.AssignText(Variant::Kind::String, FText.data(), n);
+      return;
     }
-    case TFieldType::ftInteger: {
-      if (r.CType == SQL_C_CHAR) {
-        const std::string s = NormalizeDecimal(text());
-        int64_t v = 0;
-        if (!TryStrToInt64(s, v)) {
-          // A driver that keeps NUMERIC(n,0) as a double may answer "12.0".
-          const size_t dot = s.find('.');
-          if (dot == std::string::npos || !TryStrToInt64(s.substr(0, dot), v) ||
-              s.find_first_not_of('0', dot + 1) != std::string::npos)
-            throw EConvertError(Format("Field %s: '%s' is not an integer", r.Name, s));
-        }
-        return Variant(v);
-      }
-      int32_t v;
-      std::memcpy(&v, data, 4);
-      return Variant(int(v));
-    }
-    case TFieldType::ftFMTBcd: return Variant::FromDecimal(NormalizeDecimal(text()));
-    case TFieldType::ftBoolean: {
-      int32_t v;
-      std::memcpy(&v, data, 4);
-      return Variant(!(v == 0 || v == 48));
-    }
-    case TFieldType::ftFloat: {
-      double v;
-      std::memcpy(&v, data, 8);
-      return Variant(v);
-    }
-    case TFieldType::ftLargeint: {
+    case TValueRead::Bytes:
+      value.AssignBytes(data, len);
+      return;
+    case TValueRead::Int64: {
       int64_t v;
       std::memcpy(&v, data, 8);
-      return Variant(v);
+      value = Variant(v);
+      return;
     }
-    case TFieldType::ftDate: {
+    case TValueRead::Double: {
+      double v;
+      std::memcpy(&v, data, 8);
+      value = Variant(v);
+      return;
+    }
+    case TValueRead::Bit: {
+      int32_t v;
+      std::memcpy(&v, data, 4);
+      value = Variant(!(v == 0 || v == 48));
+      return;
+    }
+    case TValueRead::Date: {
       SQL_DATE_STRUCT d;
       std::memcpy(&d, data, sizeof d);
       TDateParts p;
       p.Year = d.year, p.Month = d.month, p.Day = d.day;
       TDateTime dt;
       if (!TryEncodeDateTime(p, dt))
-        throw EConvertError(Format("Field %s: invalid date %04d-%02d-%02d", r.Name, int(d.year), int(d.month), int(d.day)));
-      return Variant::FromDate(dt);
+        return field.SetError(Format("%04d-%02d-%02d is not a valid date", int(d.year), int(d.month), int(d.day)));
+      value = Variant::FromDate(dt);
+      return;
     }
-    case TFieldType::ftTime: {
+    case TValueRead::Time: {
       SQL_TIME_STRUCT t;
       std::memcpy(&t, data, sizeof t);
       TDateParts p;
       p.Hour = t.hour, p.Minute = t.minute, p.Second = t.second;
       TDateTime dt;
       if (!TryEncodeDateTime(p, dt))
-        throw EConvertError(Format("Field %s: invalid time %02d:%02d:%02d", r.Name, int(t.hour), int(t.minute), int(t.second)));
-      return Variant::FromDate(dt);
+        return field.SetError(Format("%02d:%02d:%02d is not a valid time", int(t.hour), int(t.minute), int(t.second)));
+      value = Variant::FromDate(dt);
+      return;
     }
-    case TFieldType::ftDateTime: {
+    case TValueRead::Timestamp: {
       SQL_TIMESTAMP_STRUCT t;
       std::memcpy(&t, data, sizeof t);
       TDateParts p;
@@ -490,23 +744,94 @@ Variant TOdbcQuickQuery::Convert(int col, const uint8_t* data, SQLLEN len) {
       p.MSec = int(t.fraction / 1000000);
       TDateTime dt;
       if (!TryEncodeDateTime(p, dt))
-        throw EConvertError(Format("Field %s: invalid timestamp %04d-%02d-%02d %02d:%02d:%02d", r.Name, int(t.year),
-                                   int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second)));
+        return field.SetError(Format("%04d-%02d-%02d %02d:%02d:%02d is not a valid date and time", int(t.year),
+                                     int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second)));
       // Keep the fraction below a millisecond too, in the direction the time part runs.
       const double extra = double(t.fraction % 1000000) / 1e9 / 86400.0;
-      dt = dt < 0 ? dt - extra : dt + extra;
-      return Variant::FromDate(dt);
+      value = Variant::FromDate(dt < 0 ? dt - extra : dt + extra);
+      return;
     }
-    case TFieldType::ftBytes:
-    case TFieldType::ftVarBytes: return Variant::FromBytes(std::vector<uint8_t>(data, data + len));
-    case TFieldType::ftGuid: {
-      std::string s = Trim(text());
+    case TValueRead::Guid: {
+      std::string s =
+          Trim(r.CType == SQL_C_WCHAR ? odbc::FromWBytes(reinterpret_cast<const SQLWCHAR*>(data), SQLLEN(len))
+                                      : std::string(view));
       if (!s.empty() && s.front() != '{') s = "{" + s + "}";
-      return Variant(std::move(s));
+      value = Variant(std::move(s));
+      return;
     }
-    case TFieldType::ftBlob: throw Exception(Format("Field %s is BLOB!", r.Name));
-    case TFieldType::ftMemo: throw Exception(Format("Field %s is TEXT!", r.Name));
-    case TFieldType::ftWideMemo: throw Exception(Format("Field %s is NTEXT!", r.Name));
-    default: return Variant(text());
+    case TValueRead::IntegerText: {
+      // Digits only (a driver that keeps NUMERIC(n,0) as a double may add ".0").
+      std::string_view s = view;
+      if (!FSqlite) {
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+      }
+      const bool numeric = r.SQLType == SQL_NUMERIC || r.SQLType == SQL_DECIMAL;
+      if (const size_t dot = s.find('.');
+          numeric && dot != std::string_view::npos && s.find_first_not_of('0', dot + 1) == std::string_view::npos)
+        s = s.substr(0, dot);
+      const char* b = s.data();
+      const char* e = b + s.size();
+      int64_t v = 0;
+      auto res = std::from_chars(b, e, v);
+      if (!s.empty() && res.ec == std::errc() && res.ptr == e && s.front() != '+') {
+        value = Variant(v);
+        return;
+      }
+      uint64_t u = 0;
+      auto ures = std::from_chars(b, e, u);
+      if (r.Unsigned && !s.empty() && ures.ec == std::errc() && ures.ptr == e) {
+        value.AssignText(Variant::Kind::Decimal, s.data(), s.size());
+        return;
+      }
+      return field.SetError(
+          Shown(view) + " is not an integer" +
+          (ures.ec == std::errc::result_out_of_range || res.ec == std::errc::result_out_of_range ? " of 64 bits" : ""));
+    }
+    case TValueRead::DecimalText: {
+      const std::string s = NormalizeDecimal(std::string(view));
+      if (!IsDecimalText(s)) return field.SetError(Shown(view) + " is not a number");
+      value.AssignText(Variant::Kind::Decimal, s.data(), s.size());
+      return;
+    }
+    case TValueRead::FloatText: {
+      double v = 0;
+      auto res = std::from_chars(text, text + len, v);
+      if (len == 0 || res.ec != std::errc() || res.ptr != text + len) {
+        // SQLite writes an infinite value as "Inf".
+        if (view == "Inf" || view == "-Inf")
+          v = view[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        else
+          return field.SetError(Shown(view) + " is not a number");
+      }
+      value = Variant(v);
+      return;
+    }
+    case TValueRead::DateText:
+    case TValueRead::TimeText:
+    case TValueRead::TimestampText: {
+      const TDateTextKind kind = r.Read == TValueRead::DateText   ? TDateTextKind::Date
+                                 : r.Read == TValueRead::TimeText ? TDateTextKind::Time
+                                                                  : TDateTextKind::Timestamp;
+      TDateTime dt;
+      // A date column may hold a time of day too, a timestamp column a date alone.
+      if (ParseDateText(view, kind, dt) ||
+          (kind == TDateTextKind::Date && ParseDateText(view, TDateTextKind::Timestamp, dt))) {
+        value = Variant::FromDate(dt);
+        return;
+      }
+      const char* what = kind == TDateTextKind::Date   ? " is not a valid date"
+                         : kind == TDateTextKind::Time ? " is not a valid time"
+                                                       : " is not a valid date and time";
+      return field.SetError(Shown(view) + what);
+    }
+    case TValueRead::BitText: {
+      int64_t v = 0;
+      auto res = std::from_chars(text, text + len, v);
+      if (len == 0 || res.ec != std::errc() || res.ptr != text + len)
+        return field.SetError(Shown(view) + " is not a bit value (0 or 1)");
+      value = Variant(v != 0);
+      return;
+    }
   }
 }

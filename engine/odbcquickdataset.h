@@ -2,10 +2,18 @@
 // TOdbcQuickQuery: a read-only dataset that runs one statement on an ODBC connection
 // and hands its rows out one at a time, built for large tables: one buffer per column
 // reused for every row, columns bound when the result has no long columns, long values
-// read in pieces, no scrolling back on a forward-only cursor. Exact numbers (NUMERIC,
-// DECIMAL, unsigned BIGINT) come out as decimal text, text as UTF-8 read through the
-// wide ODBC calls. The creator gives it a connection handle it keeps owning; the
-// dataset owns its statement handle. One thread at a time.
+// read in pieces, no scrolling back on a forward-only cursor. Integers come out at 64 bits,
+// exact numbers (NUMERIC, DECIMAL, unsigned BIGINT) as decimal text, text as UTF-8 read
+// through the wide ODBC calls.
+//
+// SQLite keeps any value in any column and its driver converts silently (a text in an
+// INTEGER column reads as NULL, 5000000000 as a 32-bit integer is cut). From SQLite every
+// value is therefore read as the driver's text or bytes and checked against the column's
+// declared type: text stays the stored bytes (its encoding is checked where it is
+// written), numbers, dates and times must read as such. A value that does not is not
+// replaced: its field is marked with an error (TField::Error) for the copy to refuse.
+// The creator gives it a connection handle it keeps owning; the dataset owns its
+// statement handle. One thread at a time.
 #include <sql.h>
 
 #include <cstdint>
@@ -17,6 +25,28 @@
 #include "OdbcApi.h"
 
 enum class TOdbcCursorType { dbctForwardOnly = 0, dbctKeysetDriven = 1, dbctDinamic = 2, dbctStatic = 3 };
+
+// How the bytes of a column are turned into its field's value.
+enum class TValueRead : uint8_t {
+  Text,       // 8-bit text (SQL_C_CHAR or the bytes of SQL_C_BINARY)
+  WideText,   // SQL_C_WCHAR, to UTF-8
+  Bytes,      // SQL_C_BINARY
+  Int64,      // SQL_C_SBIGINT
+  Double,     // SQL_C_DOUBLE
+  Bit,        // SQL_C_SLONG: 0 and 48 ("0") are false
+  Date,       // SQL_C_TYPE_DATE
+  Time,       // SQL_C_TYPE_TIME
+  Timestamp,  // SQL_C_TYPE_TIMESTAMP
+  Guid,       // SQL_C_WCHAR text, in braces
+  // Text of SQL_C_CHAR that must read as the column's type (exact numbers; every SQLite column):
+  IntegerText,
+  DecimalText,
+  FloatText,
+  DateText,
+  TimeText,
+  TimestampText,
+  BitText
+};
 
 // How one result column is described, bound and read.
 struct TFieldRec {
@@ -30,10 +60,12 @@ struct TFieldRec {
   SQLLEN BufferSize = 0;  // bytes of the column buffer; 0 for a long column
   bool IsLong = false;
   bool Unsigned = false;
+  TValueRead Read = TValueRead::Text;
+  bool TrimBlanks = false;  // a text column whose trailing blanks TrimTrailingSpaces removes
 };
 
 class TOdbcQuickQuery : public TDataSet {
-public:
+ public:
   TOdbcQuickQuery();
   ~TOdbcQuickQuery() override;
   TOdbcQuickQuery(const TOdbcQuickQuery&) = delete;
@@ -43,6 +75,9 @@ public:
   std::string Sql;
   TOdbcCursorType CursorType = TOdbcCursorType::dbctForwardOnly;
   bool TrimTrailingSpaces = false;
+  // SQLite only: result columns (0-based) that hold text although the statement casts them
+  // to BLOB (so that the driver keeps NUL characters); read as 8-bit text.
+  std::vector<int> RawTextColumns;
 
   void SetConnection(SQLHDBC dbc) { FDbc = dbc; }
   SQLHDBC Connection() const { return FDbc; }
@@ -65,18 +100,24 @@ public:
   int DatasetServerKind() const { return FServerKind; }
   int64_t FetchCount() const { return FFetchCount; }
 
+  bool IsSqlite() const { return FSqlite; }
+
   // Maps a described column to its field type, C type and buffer (exposed for tests).
   static TFieldRec MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
                              bool isUnsigned);
+  // The same for a column of the SQLite driver, which is read as text and checked.
+  static TFieldRec MapSqliteColumn(SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits, bool isUnsigned,
+                                   bool rawText);
 
-private:
+ private:
   void DescribeColumns();
   void BindColumns();
   bool Fetch(SQLSMALLINT orientation);
   void ReadRow();
-  Variant ReadValue(int col);
-  std::vector<uint8_t> ReadLong(int col, bool& isNull);
-  Variant Convert(int col, const uint8_t* data, SQLLEN len);
+  void ReadValue(int col);
+  // Reads a whole value in pieces into FLong[col]; false when it is NULL.
+  bool ReadLong(int col);
+  void Convert(int col, const uint8_t* data, size_t len);
   [[noreturn]] void RaiseStmt(SQLRETURN rc, const std::string& fallback);
   void FreeStatement();
 
@@ -86,9 +127,13 @@ private:
   bool FEof = true;
   int FServerKind = 0;
   bool FHasLongColumns = false;
-  bool FLooseSizes = false;
+  bool FSqlite = false;
+  bool FBindLong = false;  // long columns are bound too, a longer value read again whole
   int64_t FFetchCount = 0;
   std::vector<TFieldRec> FRecs;
   std::vector<std::vector<uint8_t>> FBuffers;
   std::vector<SQLLEN> FLengths;
+  std::vector<std::vector<uint8_t>> FLong;  // whole long values of the current row
+  std::vector<uint8_t> FPiece;              // one piece of a long value
+  std::string FText;                        // a converted text
 };

@@ -1,5 +1,6 @@
 #include "MyInsertFormatter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,63 +36,203 @@ bool IsNumberText(std::string_view s) {
   return i == s.size();
 }
 
-std::string FloatLiteral(double x, const TField& field) {
+void AppendInt(std::string& out, int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void AppendFloat(std::string& out, double x, const TField& field) {
   if (!std::isfinite(x))
     throw EConvertError("Field " + field.FieldName() + ": the value " + FloatToStr(x) + " cannot be written to MySQL");
+  char buf[400];
   if (std::trunc(x) == x && std::fabs(x) < 1e300) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", x);
-    if (std::strcmp(buf, "-0") == 0) return "0";
-    return buf;
+    if (x == 0) {
+      out += '0';
+      return;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    out.append(buf, r.ptr);
+    return;
   }
-  return FloatToStr(x);
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  out.append(buf, r.ptr);
 }
 
 // Float, currency and BCD values: exact where the source gave an exact value.
-std::string NumberLiteral(const TField& field) {
+void AppendNumber(std::string& out, const TField& field) {
   const Variant& v = field.Value();
   switch (v.GetKind()) {
     case Variant::Kind::Currency:
-      return CurrencyToString(v.AsCurrencyScaled());
+      out += CurrencyToString(v.AsCurrencyScaled());
+      return;
     case Variant::Kind::Integer:
-      return std::to_string(v.AsInteger());
+      AppendInt(out, v.AsInteger());
+      return;
     case Variant::Kind::Boolean:
-      return v.AsBoolean() ? "1" : "0";
+      out += v.AsBoolean() ? '1' : '0';
+      return;
     case Variant::Kind::Float:
-      return FloatLiteral(v.AsFloat(), field);
+      AppendFloat(out, v.AsFloat(), field);
+      return;
     case Variant::Kind::Decimal:
     case Variant::Kind::String: {
-      const std::string s = Trim(v.AsString());
-      if (IsNumberText(s)) return s;
-      throw EConvertError("Field " + field.FieldName() + ": '" + s + "' is not a number");
+      std::string_view s = *v.TextPtr();
+      while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+      while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+      if (!IsNumberText(s))
+        throw EConvertError("Field " + field.FieldName() + ": '" + std::string(s) + "' is not a number");
+      out.append(s);
+      return;
     }
     default:
-      return FloatLiteral(v.AsFloat(), field);
+      AppendFloat(out, v.AsFloat(), field);
+      return;
   }
 }
 
 // Integer and boolean columns: the value's text, which must be a number.
-std::string IntegerLiteral(const TField& field) {
+void AppendInteger(std::string& out, const TField& field) {
   const Variant& v = field.Value();
   switch (v.GetKind()) {
     case Variant::Kind::Integer:
-      return std::to_string(v.AsInteger());
+      AppendInt(out, v.AsInteger());
+      return;
     case Variant::Kind::Boolean:
-      return v.AsString();
+      out += v.AsString();
+      return;
     default:
-      return NumberLiteral(field);
+      AppendNumber(out, field);
   }
 }
 
-std::string QuotedDateTime(const char* fmt, TDateTime dt) {
-  return "'" + FormatDateTime(fmt, dt) + "'";
+void Append2(std::string& out, int v) {
+  out += char('0' + v / 10 % 10);
+  out += char('0' + v % 10);
 }
 
-std::string DateTimeLiteral(TDateTime v) {
-  const double days = std::trunc(v);
-  if (v == days) return QuotedDateTime("yyyy-mm-dd", v);
-  if (v > 0 && v < 1) return QuotedDateTime("'0000-00-00' hh:nn:ss", v);
-  return QuotedDateTime("yyyy-mm-dd hh:nn:ss", v);
+void AppendDatePart(std::string& out, const TDateParts& p) {
+  if (p.Year < 0 || p.Year > 9999) {
+    out += FormatDateTime("yyyy-mm-dd", EncodeDate(p.Year, p.Month, p.Day));
+    return;
+  }
+  Append2(out, p.Year / 100);
+  Append2(out, p.Year % 100);
+  out += '-';
+  Append2(out, p.Month);
+  out += '-';
+  Append2(out, p.Day);
+}
+
+void AppendTimePart(std::string& out, const TDateParts& p) {
+  Append2(out, p.Hour);
+  out += ':';
+  Append2(out, p.Minute);
+  out += ':';
+  Append2(out, p.Second);
+}
+
+// 'yyyy-mm-dd', '0000-00-00 hh:nn:ss' for a time without a date, or 'yyyy-mm-dd hh:nn:ss';
+// the separators are "-" and ":" whatever the locale.
+void AppendDateTime(std::string& out, TDateTime v) {
+  out += '\'';
+  const TDateParts p = DecodeDateTime(v);
+  if (v == std::trunc(v)) {
+    AppendDatePart(out, p);
+  } else if (v > 0 && v < 1) {
+    out += "0000-00-00 ";
+    AppendTimePart(out, p);
+  } else {
+    AppendDatePart(out, p);
+    out += ' ';
+    AppendTimePart(out, p);
+  }
+  out += '\'';
+}
+
+void AppendTime(std::string& out, TDateTime v) {
+  out += '\'';
+  AppendTimePart(out, DecodeDateTime(v));
+  out += '\'';
+}
+
+// Appends the escaped text when it is valid UTF-8; otherwise appends nothing and gives the
+// position of the first byte that is not.
+size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
+  const size_t mark = out.size();
+  size_t start = 0;
+  const size_t n = text.size();
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      const char* esc = nullptr;
+      switch (c) {
+        case '\0':
+          esc = "\\0";
+          break;
+        case '\b':
+          esc = "\\b";
+          break;
+        case '\t':
+          esc = "\\t";
+          break;
+        case '\n':
+          esc = "\\n";
+          break;
+        case '\r':
+          esc = "\\r";
+          break;
+        case 26:
+          esc = "\\Z";
+          break;
+        case '\\':
+          esc = "\\\\";
+          break;
+        default:
+          if (c == static_cast<unsigned char>(quote)) {
+            out.append(text.data() + start, i + 1 - start);
+            out += quote;
+            start = i + 1;
+          }
+          ++i;
+          continue;
+      }
+      out.append(text.data() + start, i - start);
+      out += esc;
+      start = ++i;
+      continue;
+    }
+    // A multi-byte sequence: the shortest form of a code point up to U+10FFFF, no surrogate.
+    size_t len = 0;
+    char32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (b[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (b[i + k] & 0x3F);
+    }
+    if (ok)
+      ok = !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
+           !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+    if (!ok) {
+      out.resize(mark);
+      return i;
+    }
+    i += len;
+  }
+  out.append(text.data() + start, n - start);
+  return std::string_view::npos;
+}
+
+std::string HexByte(unsigned char c) {
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string{digits[c >> 4], digits[c & 15]};
 }
 
 bool IsBinaryBlob(TFieldType t) {
@@ -187,6 +328,20 @@ std::string BinaryToHexLiteral(const uint8_t* bytes, size_t count) {
   return out;
 }
 
+void AppendHexLiteral(std::string& out, const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  static const char digits[] = "0123456789ABCDEF";
+  const size_t at = out.size();
+  out.resize(at + 2 + 2 * count);
+  char* p = out.data() + at;
+  *p++ = '0';
+  *p++ = 'x';
+  for (size_t i = 0; i < count; ++i) {
+    *p++ = digits[bytes[i] >> 4];
+    *p++ = digits[bytes[i] & 15];
+  }
+}
+
 bool UnwrapOleObject(const std::vector<uint8_t>& source, std::vector<uint8_t>& dest) {
   const size_t size = source.size();
   if (size <= 20) return false;
@@ -252,57 +407,92 @@ int32_t TMyInsertFormatter::GetServerVersion() const {
   return database ? database->ServerVersion() : 0;
 }
 
-std::string TMyInsertFormatter::TextLiteral(std::string text) const {
-  if (TrimTrailingSpaces) text = TrimTrailingBlanks(text);
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '\'';
-  AppendEscapedMySQL(out, text, '\'');
-  out += '\'';
-  return out;
-}
-
-// Source text that may be in an 8-bit encoding: decoded with SourceEncoding when set;
-// otherwise taken as UTF-8 when it is valid UTF-8, else byte by byte.
-std::string TMyInsertFormatter::EightBitTextLiteral(const TField& field) const {
-  std::string text = field.AsString();
-  if (TrimTrailingSpaces) text = TrimTrailingBlanks(text);
-  if (text.empty()) return "''";
-  if (HasSourceEncoding && SourceEncoding != EncodingType::None) {
-    text = Utf16ToUtf8(DecodeToWide(SourceEncoding, text, RaiseErrorOnInvalidChars));
-  } else if (!IsValidUtf8(text)) {
-    text = Utf16ToUtf8(RawToWide(text));
+void TMyInsertFormatter::AppendTextLiteral(std::string& out, std::string_view text) const {
+  if (TrimTrailingSpaces) {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   }
-  std::string out;
-  out.reserve(text.size() + 2);
   out += '\'';
   AppendEscapedMySQL(out, text, '\'');
   out += '\'';
+}
+
+// Source text that may be in an 8-bit encoding: decoded with SourceEncoding when one is set
+// (invalid bytes replaced unless RaiseErrorOnInvalidChars); otherwise it must be UTF-8.
+void TMyInsertFormatter::AppendEightBitText(std::string& out, const TField& field) const {
+  const std::string* held = field.Value().TextPtr();
+  std::string copy;
+  if (!held) {
+    copy = field.AsString();
+    held = &copy;
+  }
+  std::string_view text = *held;
+  if (TrimTrailingSpaces) {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  }
+  if (text.empty()) {
+    out += "''";
+    return;
+  }
+  if (HasSourceEncoding && SourceEncoding != EncodingType::None) {
+    const std::string decoded = Utf16ToUtf8(DecodeToWide(SourceEncoding, text, RaiseErrorOnInvalidChars));
+    AppendTextLiteral(out, decoded);
+    return;
+  }
+  out += '\'';
+  const size_t bad = AppendEscapedUtf8(out, text, '\'');
+  if (bad != std::string_view::npos) {
+    out.pop_back();
+    throw EUnicodeCodecError(
+        Format("Field %s: the text is not valid UTF-8 (byte %s at position %d); name its character set as the source "
+               "character set, or UTF-8 to have invalid characters replaced",
+               field.FieldName().c_str(), HexByte(static_cast<unsigned char>(text[bad])).c_str(), int(bad + 1)));
+  }
+  out += '\'';
+}
+
+std::string TMyInsertFormatter::FormatValue(TField& field, int valueKind) {
+  std::string out;
+  AppendValue(out, field, valueKind);
   return out;
 }
 
-std::string TMyInsertFormatter::FormatValue(TField& field, int /*valueKind*/) {
-  if (field.IsNull()) return "NULL";
+void TMyInsertFormatter::AppendValue(std::string& out, TField& field, int /*valueKind*/) {
+  if (field.IsNull()) {
+    out += "NULL";
+    return;
+  }
   const TFieldType type = field.DataType();
   switch (type) {
     // Wide text, whatever the source kind: text never goes out as the bytes of its encoding.
     case TFieldType::ftWideString:
     case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideMemo:
-      return TextLiteral(field.AsString());
+    case TFieldType::ftWideMemo: {
+      if (const std::string* text = field.Value().TextPtr())
+        AppendTextLiteral(out, *text);
+      else
+        AppendTextLiteral(out, field.AsString());
+      return;
+    }
     case TFieldType::ftTime:
-      return QuotedDateTime("hh:nn:ss", field.AsDateTime());
+      AppendTime(out, field.AsDateTime());
+      return;
     case TFieldType::ftDate:
     case TFieldType::ftDateTime:
-      return DateTimeLiteral(field.AsDateTime());
+      AppendDateTime(out, field.AsDateTime());
+      return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
-      return NumberLiteral(field);
+      AppendNumber(out, field);
+      return;
     case TFieldType::ftBytes:
     case TFieldType::ftVarBytes: {
       const std::vector<uint8_t> bytes = field.AsBytes();
-      return bytes.empty() ? "''" : BinaryToHexLiteral(bytes);
+      if (bytes.empty())
+        out += "''";
+      else
+        out += BinaryToHexLiteral(bytes);
+      return;
     }
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
@@ -310,25 +500,44 @@ std::string TMyInsertFormatter::FormatValue(TField& field, int /*valueKind*/) {
     case TFieldType::ftBoolean:
     case TFieldType::ftAutoInc:
     case TFieldType::ftLargeint:
-      return IntegerLiteral(field);
+      AppendInteger(out, field);
+      return;
     default:
       break;
   }
   if (type == TFieldType::ftTimeStamp && field.Size() == 8) {
     const std::vector<uint8_t> bytes = field.AsBytes();
-    return bytes.empty() ? "''" : BinaryToHexLiteral(bytes);
+    if (bytes.empty())
+      out += "''";
+    else
+      out += BinaryToHexLiteral(bytes);
+    return;
   }
-  if (IsTextBlob(type)) return EightBitTextLiteral(field);
+  if (IsTextBlob(type)) return AppendEightBitText(out, field);
   if (IsBinaryBlob(type)) {
-    std::vector<uint8_t> bytes = field.AsBytes();
+    std::vector<uint8_t> copy;
+    const std::vector<uint8_t>* bytes = field.Value().BytesPtr();
+    if (!bytes) {
+      copy = field.AsBytes();
+      bytes = &copy;
+    }
     // An empty value is not a missing one: it stays an empty, non-null value.
-    if (bytes.empty()) return "''";
+    if (bytes->empty()) {
+      out += "''";
+      return;
+    }
     if (ExtractPicturesFromOleObjects) {
       std::vector<uint8_t> picture;
-      if (UnwrapOleObject(bytes, picture)) bytes.swap(picture);
-      if (bytes.empty()) return "''";
+      if (UnwrapOleObject(*bytes, picture)) {
+        if (picture.empty())
+          out += "''";
+        else
+          out += BinaryToHexLiteral(picture);
+        return;
+      }
     }
-    return BinaryToHexLiteral(bytes);
+    AppendHexLiteral(out, bytes->data(), bytes->size());
+    return;
   }
-  return EightBitTextLiteral(field);
+  AppendEightBitText(out, field);
 }

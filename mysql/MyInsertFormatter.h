@@ -24,15 +24,18 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   // Raises EConvertError naming the field for a value MySQL cannot take (a float that is
   // not a number, a number column holding text that is not a number) and
   // EUnicodeCodecError for undecodable source text with RaiseErrorOnInvalidChars.
+  // Text without a source character set must be UTF-8: other bytes raise
+  // EUnicodeCodecError naming the field and the byte.
   std::string FormatValue(TField& field, int valueKind) override;
+  void AppendValue(std::string& out, TField& field, int valueKind) override;
   bool SupportsMultiRowInsert() const override { return true; }
   std::string GetRowStart() const override { return "("; }
   std::string GetRowEnd() const override { return ")"; }
   std::string GetRowSeparator() const override { return ",\r\n"; }
 
  private:
-  std::string TextLiteral(std::string text) const;
-  std::string EightBitTextLiteral(const TField& field) const;
+  void AppendTextLiteral(std::string& out, std::string_view text) const;
+  void AppendEightBitText(std::string& out, const TField& field) const;
 };
 
 // Escapes text for a MySQL string literal: NUL \0, backspace \b, tab \t, line feed \n,
@@ -43,6 +46,8 @@ void EscapeMySQLWide(std::string& text, char quote);
 void AppendEscapedMySQL(std::string& out, std::string_view text, char quote);
 // "0x" and two upper-case hexadecimal digits per byte; empty for no bytes.
 std::string BinaryToHexLiteral(const uint8_t* bytes, size_t count);
+// The same appended to out.
+void AppendHexLiteral(std::string& out, const uint8_t* bytes, size_t count);
 inline std::string BinaryToHexLiteral(const std::vector<uint8_t>& bytes) {
   return BinaryToHexLiteral(bytes.data(), bytes.size());
 }

@@ -102,8 +102,22 @@ TEST(MyInsertFormatter, Texts) {
   EXPECT_EQ(Fmt(fm, TFieldType::ftWideMemo, "line1\r\nline2 ü", 0), "'line1\\r\\nline2 ü'");
   EXPECT_EQ(Fmt(fm, TFieldType::ftWideMemo, "x", 1), "'x'");
   EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, "memo's"), "'memo''s'");
-  // Bytes that are not UTF-8 are taken one by one.
-  EXPECT_EQ(Fmt(fm, TFieldType::ftString, std::string("caf\xE9")), "'café'");
+  // Bytes that are not UTF-8 are refused, naming the byte, unless a source character set
+  // says what they are (UTF-8 itself: invalid characters replaced).
+  for (const std::string& bad : {std::string("caf\xE9"), std::string("a\xFF" "b"), std::string("A\xC3"),
+                                 std::string("\xED\xA0\x80"), std::string("\xC0\xAF")}) {
+    try {
+      Fmt(fm, TFieldType::ftMemo, bad);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const EUnicodeCodecError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not valid UTF-8 (byte"), std::string::npos) << e.what();
+    }
+  }
+  TMyInsertFormatter replacing;
+  replacing.HasSourceEncoding = true;
+  replacing.SourceEncoding = EncodingTypeByName("utf-8");
+  EXPECT_EQ(Fmt(replacing, TFieldType::ftMemo, std::string("a\xFF" "b")), "'a?b'");
+  EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, std::string("a\0b\xEF\xBF\xBD", 6)), "'a\\0b\xEF\xBF\xBD'");
 }
 
 TEST(MyInsertFormatter, TrailingSpaces) {

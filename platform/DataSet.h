@@ -44,8 +44,25 @@ public:
 
   bool IsNull() const { return FValue.IsEmptyOrNull(); }
   const Variant& Value() const { return FValue; }
-  void SetValue(Variant v) { FValue = std::move(v); }
-  void SetNull() { FValue = Variant::Null(); }
+  void SetValue(Variant v) {
+    FValue = std::move(v);
+    FError.clear();
+  }
+  void SetNull() {
+    FValue = Variant::Null();
+    FError.clear();
+  }
+  // The value to fill in place (the dataset clears the error of a new row itself).
+  Variant& MutableValue() { return FValue; }
+  // A value the dataset could not read exactly: the field reads as NULL and Error says why;
+  // whoever copies the row must refuse it instead of writing the NULL.
+  void SetError(std::string why) {
+    FValue = Variant::Null();
+    FError = std::move(why);
+  }
+  bool HasError() const { return !FError.empty(); }
+  const std::string& Error() const { return FError; }
+  void ClearError() { FError.clear(); }
 
   std::string AsString() const { return FValue.AsString(); }
   int64_t AsInteger() const { return FValue.AsInteger(); }
@@ -57,6 +74,7 @@ public:
 private:
   TFieldDef FDef;
   Variant FValue = Variant::Null();
+  std::string FError;
 };
 
 class TDataSet {

@@ -141,3 +141,15 @@ int64_t Variant::AsCurrencyScaled() const {
   if (FKind == Kind::Currency) return std::get<int64_t>(FValue);
   return std::llround(AsFloat() * 10000.0);
 }
+
+void Variant::AssignText(Kind kind, const char* data, size_t size) {
+  if (auto* text = std::get_if<std::string>(&FValue)) text->assign(data, size);
+  else FValue = std::string(data, size);
+  FKind = kind;
+}
+
+void Variant::AssignBytes(const uint8_t* data, size_t size) {
+  if (auto* bytes = std::get_if<std::vector<uint8_t>>(&FValue)) bytes->assign(data, data + size);
+  else FValue = std::vector<uint8_t>(data, data + size);
+  FKind = Kind::Bytes;
+}

@@ -43,6 +43,20 @@ public:
   std::vector<uint8_t> AsBytes() const;
   int64_t AsCurrencyScaled() const;
 
+  // The text of a String or Decimal value, the bytes of a Bytes value, without a copy;
+  // null for any other kind.
+  const std::string* TextPtr() const {
+    return FKind == Kind::String || FKind == Kind::Decimal ? &std::get<std::string>(FValue) : nullptr;
+  }
+  const std::vector<uint8_t>* BytesPtr() const {
+    return FKind == Kind::Bytes ? &std::get<std::vector<uint8_t>>(FValue) : nullptr;
+  }
+  // Makes the value a String or Decimal (kind) or Bytes value of these bytes, reusing the
+  // memory the value already holds, so that a dataset filling one value per row allocates
+  // only when a value outgrows the previous ones.
+  void AssignText(Kind kind, const char* data, size_t size);
+  void AssignBytes(const uint8_t* data, size_t size);
+
   bool operator==(const Variant& o) const { return FKind == o.FKind && FValue == o.FValue; }
   bool operator!=(const Variant& o) const { return !(*this == o); }
 
