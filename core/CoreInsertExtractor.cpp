@@ -22,8 +22,8 @@ constexpr size_t RowBuilderCapacity = 0xFFFF0;
 size_t DollarTagLength(const std::string& s, size_t i) {
   size_t j = i + 1;
   if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) return 0;  // $1 is a parameter
-  while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' ||
-                          static_cast<unsigned char>(s[j]) >= 0x80))
+  while (j < s.size() &&
+         (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_' || static_cast<unsigned char>(s[j]) >= 0x80))
     ++j;
   return j < s.size() && s[j] == '$' ? j - i + 1 : 0;
 }
@@ -150,30 +150,39 @@ std::string TCoreInsertExtractor::BuildSelectSQL(const std::string& tableName, c
 std::unique_ptr<TDataSet> TCoreInsertExtractor::OpenSourceQuery(const std::string& tableName,
                                                                 const TStringList* fieldNames,
                                                                 const std::string& whereFilter) {
+  return OpenQuery(BuildSelectSQL(tableName, fieldNames, whereFilter));
+}
+
+std::unique_ptr<TDataSet> TCoreInsertExtractor::OpenQuery(const std::string& sql,
+                                                          const std::function<void(TDataSet&)>& prepare) {
   TCoreDatabase& db = RequireDatabase();
-  const std::string sql = BuildSelectSQL(tableName, fieldNames, whereFilter);
   TCoreQueryOptions flags = 0;
   if (ForwardOnly) flags |= QueryOption::ForwardOnly;
   if (TrimTrailingSpaces) flags |= QueryOption::TrimTrailingSpaces;
   std::unique_ptr<TDataSet> dataSet = db.CreateQuery(sql, flags);
+  if (prepare) prepare(*dataSet);
   if (db.UseTransaction && !db.InTransaction()) {
     StartedTransaction = true;
     db.StartTransaction();
   } else {
     StartedTransaction = false;
   }
+  OpenLogged(*dataSet, sql);
+  return dataSet;
+}
+
+void TCoreInsertExtractor::OpenLogged(TDataSet& dataSet, const std::string& sql) {
   try {
-    dataSet->Open();
+    dataSet.Open();
   } catch (const std::exception& e) {
     // The debug log is a side channel: its own failure must not hide the open error.
     try {
       TLog::WriteFmt("OpenQuery: Sql=%s, Error=%s", sql, std::string(e.what()));
     } catch (const std::exception&) {
     }
-    dataSet->Close();
+    dataSet.Close();
     throw;
   }
-  return dataSet;
 }
 
 void TCoreInsertExtractor::CloseSourceQuery(std::unique_ptr<TDataSet> dataSet) {
@@ -185,16 +194,15 @@ void TCoreInsertExtractor::CloseSourceQuery(std::unique_ptr<TDataSet> dataSet) {
   }
 }
 
-void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TStringList* fieldNames,
-                                          TStream& stream, TBaseInsertFormatter& formatter,
-                                          const std::string& whereFilter) {
+void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TStringList* fieldNames, TStream& stream,
+                                          TBaseInsertFormatter& formatter, const std::string& whereFilter) {
   RequireDatabase();
   std::unique_ptr<TDataSet> dataSet = OpenSourceQuery(tableName, fieldNames, whereFilter);
   Formatter = &formatter;
   // OnEnd and the query's release run on every path; the first error is the one raised.
   std::exception_ptr error;
   try {
-    RowLoop(*dataSet, stream, formatter);
+    RowLoop(*dataSet, stream, formatter, tableName);
   } catch (...) {
     error = std::current_exception();
   }
@@ -212,7 +220,18 @@ void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TS
   if (error) std::rethrow_exception(error);
 }
 
-void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter) {
+namespace {
+
+// A formatter message that names the field already ("Field x: ...") without that prefix.
+std::string WithoutFieldPrefix(const std::string& message, const std::string& field) {
+  const std::string prefix = "Field " + field + ": ";
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+}  // namespace
+
+void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter,
+                                   const std::string& tableName) {
   // One row buffer for the whole table: clearing keeps its memory, so rows cost no allocation.
   std::string row;
   row.reserve(RowBuilderCapacity);
@@ -225,45 +244,97 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   const std::string header = formatter.InsertHeader;
   const std::string terminator = formatter.StatementTerminator;
   const int valueKind = SourceValueKind(Database->ServerKind);
+  const int fieldCount = dataSet.FieldCount();
   std::string breakText;
 
   if (OnStart) OnStart(*this);
   bool stop = false;
   int64_t rowNo = 0;
-  int64_t blockStart = 0;
+  int64_t blockStart = 0;  // rows read before the current block
+  int64_t blockRows = 0;   // rows written into it
+  int64_t blockBytes = 0;  // bytes of its statement so far
+  auto endBlock = [&](int64_t lastRow, bool isLast) {
+    if (blockRows > 0) {
+      if (multiRow) WriteWide(terminator, stream);
+      if (OnSaveBlock) OnSaveBlock(*this, blockStart + 1, lastRow, breakText, isLast);
+    }
+    blockStart = lastRow;
+    blockRows = 0;
+    blockBytes = 0;
+  };
   bool atEnd = dataSet.Eof();
   while (!atEnd) {
-    if (OnBlockStart) OnBlockStart(*this, blockStart);
-    if (multiRow) WriteWide(header, stream);
-    bool lastOfBlock = false;
-    do {
-      row.clear();
-      row.append(rowStart);
-      const int fieldCount = dataSet.FieldCount();
-      for (int i = 0; i < fieldCount; ++i) {
-        if (i > 0) row.append(valueSeparator);
-        formatter.AppendValue(row, dataSet.Fields(i), valueKind);
+    row.clear();
+    row.append(rowStart);
+    std::string failure;
+    std::string failedColumn;
+    size_t widest = 0;
+    int widestColumn = -1;
+    for (int i = 0; i < fieldCount; ++i) {
+      TField& field = dataSet.Fields(i);
+      if (i > 0) row.append(valueSeparator);
+      if (field.HasError()) {
+        failure = field.Error();
+        failedColumn = field.FieldName();
+        break;
       }
-      row.append(rowEnd);
-
-      ++rowNo;
-      if (OnLoadRecord) {
-        OnLoadRecord(*this, rowNo, stop);
-        if (stop) return;
+      const size_t before = row.size();
+      try {
+        formatter.AppendValue(row, field, valueKind);
+      } catch (const EAbort&) {
+        throw;
+      } catch (const std::exception& e) {
+        failure = WithoutFieldPrefix(e.what(), field.FieldName());
+        failedColumn = field.FieldName();
+        break;
       }
-      breakText.clear();
-      const bool blockBreak = formatter.IsBlockBreak(dataSet, breakText);
-      dataSet.Next();
-      atEnd = dataSet.Eof();
-      lastOfBlock = blockBreak || atEnd || RecordsInBlock <= 0 || rowNo % RecordsInBlock == 0;
+      if (row.size() - before > widest) widest = row.size() - before, widestColumn = i;
+    }
+    row.append(rowEnd);
 
+    ++rowNo;
+    if (OnLoadRecord) {
+      OnLoadRecord(*this, rowNo, stop);
+      if (stop) return;
+    }
+    if (failure.empty() && MaxStatementBytes > 0) {
+      const int64_t alone = int64_t(header.size() + row.size() + terminator.size());
+      if (alone > MaxStatementBytes) {
+        failure = "the row needs " + std::to_string(alone) + " bytes as an INSERT statement, more than " +
+                  (LimitText.empty() ? std::string("the destination") : LimitText) +
+                  " allows; its largest value takes " + std::to_string(widest) + " bytes";
+        if (widestColumn >= 0) failedColumn = dataSet.Fields(widestColumn).FieldName();
+      } else if (multiRow && blockRows > 0 &&
+                 blockBytes + int64_t(rowSeparator.size() + row.size() + terminator.size()) > MaxStatementBytes) {
+        breakText.clear();
+        endBlock(rowNo - 1, false);
+      }
+    }
+    if (!failure.empty()) {
+      std::string where = "Table " + tableName + ", row " + std::to_string(rowNo);
+      if (!failedColumn.empty()) where += ", column " + failedColumn;
+      const ERowError error(where + ": " + failure);
+      if (!OnRowFailed) throw error;
+      OnRowFailed(*this, rowNo, error);
+    } else {
+      if (blockRows == 0) {
+        if (OnBlockStart) OnBlockStart(*this, blockStart);
+        if (multiRow) WriteWide(header, stream);
+        blockBytes = int64_t(header.size());
+      } else if (multiRow) {
+        WriteWide(rowSeparator, stream);
+        blockBytes += int64_t(rowSeparator.size());
+      }
       if (!multiRow) WriteWide(header, stream);
       stream.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
       if (!multiRow) WriteWide(terminator, stream);
-      else if (!lastOfBlock) WriteWide(rowSeparator, stream);
-    } while (!lastOfBlock);
-    if (multiRow) WriteWide(terminator, stream);
-    if (blockStart != rowNo && OnSaveBlock) OnSaveBlock(*this, blockStart + 1, rowNo, breakText, atEnd);
-    blockStart = rowNo;
+      blockBytes += int64_t(row.size());
+      ++blockRows;
+    }
+    breakText.clear();
+    const bool blockBreak = formatter.IsBlockBreak(dataSet, breakText);
+    dataSet.Next();
+    atEnd = dataSet.Eof();
+    if (blockBreak || atEnd || RecordsInBlock <= 0 || rowNo - blockStart >= RecordsInBlock) endBlock(rowNo, atEnd);
   }
 }

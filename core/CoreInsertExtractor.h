@@ -22,7 +22,15 @@ class TBaseInsertFormatter;
 
 // A row filter that would not stay a condition of its SELECT.
 class ERowFilterError : public Exception {
-public:
+ public:
+  using Exception::Exception;
+};
+
+// A row that cannot be copied exactly (a value that does not read as its type, text that
+// is not valid in its encoding, a row beyond the statement size); raised only when the
+// extractor has no OnRowFailed handler.
+class ERowError : public Exception {
+ public:
   using Exception::Exception;
 };
 
@@ -40,16 +48,17 @@ int SourceValueKind(TServerKind serverKind);
 void WriteWide(const std::string& text, TStream& stream);
 
 class TCoreInsertExtractor : public TPersistent {
-public:
+ public:
   // FromRec and ToRec are the 1-based numbers of the block's first and last row; text is
   // the formatter's block-break text; isLast is set for the table's last block.
-  using TSaveBlockEvent =
-      std::function<void(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text,
-                         bool isLast)>;
+  using TSaveBlockEvent = std::function<void(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec,
+                                             const std::string& text, bool isLast)>;
   // A row was formatted; setting stop ends the loop quietly (that row is not written).
   using TLoadRecordEvent = std::function<void(TCoreInsertExtractor& sender, int64_t recNo, bool& stop)>;
   using TNotifyEvent = std::function<void(TCoreInsertExtractor& sender)>;
   using TBlockStartEvent = std::function<void(TCoreInsertExtractor& sender, int64_t rowsSoFar)>;
+  // A row was read but is not written: message names the table, the row and the column.
+  using TRowFailedEvent = std::function<void(TCoreInsertExtractor& sender, int64_t recNo, const ERowError& error)>;
 
   TCoreInsertExtractor() = default;
   ~TCoreInsertExtractor() override = default;
@@ -66,6 +75,12 @@ public:
   TNotifyEvent OnEnd;                         // the row loop is over (also after an error)
   TBlockStartEvent OnBlockStart;
   bool StartedTransaction = false;  // the extractor opened the source transaction itself
+  TRowFailedEvent OnRowFailed;      // unassigned: a failing row raises ERowError
+  // The largest statement the destination takes (0: no limit); a block ends before a row
+  // that would make it larger, and a row that alone exceeds it fails. LimitText names the
+  // limit in that failure ("the server's max_allowed_packet of 1048576 bytes").
+  int64_t MaxStatementBytes = 0;
+  std::string LimitText;
 
   // The whole row loop of one table. fieldNames: the source columns (null or empty: all
   // columns); whereFilter: the row filter without WHERE (empty for none).
@@ -78,12 +93,19 @@ public:
                              const std::string& whereFilter) const;
   // Builds and opens the source query, starting the source transaction when the source
   // uses one and none is open.
-  std::unique_ptr<TDataSet> OpenSourceQuery(const std::string& tableName, const TStringList* fieldNames,
-                                            const std::string& whereFilter);
+  virtual std::unique_ptr<TDataSet> OpenSourceQuery(const std::string& tableName, const TStringList* fieldNames,
+                                                    const std::string& whereFilter);
   // Closes and frees the query; commits the source transaction the extractor started.
   void CloseSourceQuery(std::unique_ptr<TDataSet> dataSet);
 
-private:
-  void RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter);
+ protected:
+  // Creates the query of the SQL text with the extractor's options and opens it, inside the
+  // source transaction rule of OpenSourceQuery.
+  std::unique_ptr<TDataSet> OpenQuery(const std::string& sql, const std::function<void(TDataSet&)>& prepare = {});
+  // Opens the data set; a failure goes to the debug log with the SQL text and on.
+  static void OpenLogged(TDataSet& dataSet, const std::string& sql);
   TCoreDatabase& RequireDatabase() const;
+
+ private:
+  void RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter, const std::string& tableName);
 };

@@ -73,6 +73,10 @@ TBaseImportEngine::~TBaseImportEngine() = default;
 
 bool TBaseImportEngine::SendScript(TStream&) { return false; }
 
+int64_t TBaseImportEngine::GetMaxStatementBytes() { return 0; }
+
+std::string TBaseImportEngine::GetStatementLimitText() { return {}; }
+
 int64_t TBaseImportEngine::ReadScriptResult() { throw Exception("No statement was sent to the destination"); }
 
 // ---- callbacks -------------------------------------------------------------------------
@@ -442,6 +446,11 @@ std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
   extractor->OnBlockStart = [this](TCoreInsertExtractor& s, int64_t rows) { OnBlockStart(s, rows); };
   extractor->OnSaveBlock = [this](TCoreInsertExtractor& s, int64_t from, int64_t to, const std::string& text,
                                   bool isLast) { DoSaveBlock(s, from, to, text, isLast); };
+  extractor->OnRowFailed = [this](TCoreInsertExtractor&, int64_t, const ERowError& e) { RowFailed(e); };
+  if (!FScriptMode) {
+    extractor->MaxStatementBytes = GetMaxStatementBytes();
+    extractor->LimitText = GetStatementLimitText();
+  }
   return extractor;
 }
 
@@ -589,7 +598,18 @@ void TBaseImportEngine::OnTableStart(TCoreInsertExtractor&) {
   LoadingStarted = false;
   BlocksSinceCommit = 0;
   PendingRecords = 0;
+  FRowsFailedInBlock = 0;
   LastStatusTick = ImportTickCount();
+}
+
+void TBaseImportEngine::RowFailed(const ERowError& e) {
+  ++RecordsFailed;
+  ++FRowsFailedInBlock;
+  const std::string message = MessageOf(e);
+  LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+  DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+  DoProgressText(ImportProgress::ErrorRow, message);
+  HandleError(e, false);
 }
 
 void TBaseImportEngine::OnTableEnd(TCoreInsertExtractor&) {}
@@ -671,7 +691,8 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
   const int64_t now = ImportTickCount();
   const bool showStatus = now - LastStatusTick > StatusInterval;
   LastStatusTick = now;
-  PendingRecords += toRec - fromRec + 1;
+  // Rows of the range that failed on their own are counted already and are not in the block.
+  PendingRecords += toRec - fromRec + 1 - std::exchange(FRowsFailedInBlock, 0);
   try {
     DoProgress(ImportProgress::RowsRead, RecordsProcessed);
     if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
@@ -690,7 +711,7 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
     if (!FScriptMode && SendBlock(*BlockStream)) {
       FSentBlock->ShowStatus = showStatus;
       FSentBlock->IsLast = isLast;
-      FSentBlock->LastRow = RecordsProcessed;
+      FSentBlock->LastRow = toRec;
       if (!isLast) {
         // Handled before the next statement on the destination (FinishSentBlock).
         LoadingStarted = false;

@@ -37,6 +37,7 @@ class TQuickMemoryStream;
 class TQuickFileStream;
 class TCoreInsertExtractor;
 class TBaseParser;
+class ERowError;
 
 // Raised by the target side when a table cannot be updated.
 class EImportEngineError : public Exception {
@@ -145,6 +146,10 @@ protected:
   // Waits for the result of the statement SendScript sent: the rows affected; raises the
   // server's error.
   virtual int64_t ReadScriptResult();
+  // The largest statement the destination takes, 0 for no limit (direct mode only), and
+  // how a refused row names that limit.
+  virtual int64_t GetMaxStatementBytes();
+  virtual std::string GetStatementLimitText();
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
@@ -183,6 +188,8 @@ private:
   void BlockExecuted(bool showStatus, bool isLast);
   // A failed block: counts, log, transaction; then the error decision.
   void BlockFailed(const std::exception& e);
+  // A row the extractor could not copy: counted as failed, logged; then the error decision.
+  void RowFailed(const ERowError& e);
   // Sends the block and logs it; false (nothing logged) when it is left to ExecuteBlock.
   bool SendBlock(TQuickMemoryStream& stream);
   // Reads the sent block's result; an error goes into the SQL log and on.
@@ -214,6 +221,7 @@ private:
   bool FSQLLogStarted = false;  // the byte-order mark is written
   std::unique_ptr<TSentBlock> FSentBlock;  // the block at the server, in direct mode
   bool FBlockStartDeferred = false;        // OnBlockStart came while a block was at the server
+  int64_t FRowsFailedInBlock = 0;          // rows of the block being built that failed on their own
 };
 
 // The monotonic tick count in milliseconds.

@@ -1,10 +1,21 @@
 #pragma once
 // TODBCInsertExtractor: the row extractor the import engine uses for ODBC sources (ODBC data sources and file DSNs).
 // It behaves as TCoreInsertExtractor; the source-specific work is done by the source
-// database's CreateQuery. Same owner and thread rules as the base.
+// database's CreateQuery. For SQLite, whose driver hands out text only up to its first
+// NUL character, one counting query first finds whether a text column of the rows holds
+// one; then those columns are read as their bytes (cast to BLOB), so that no text is cut.
+// Same owner and thread rules as the base.
 #include "CoreInsertExtractor.h"
 
 class TODBCInsertExtractor : public TCoreInsertExtractor {
-public:
+ public:
   std::string ClassName() const override { return "TODBCInsertExtractor"; }
+  std::unique_ptr<TDataSet> OpenSourceQuery(const std::string& tableName, const TStringList* fieldNames,
+                                            const std::string& whereFilter) override;
+
+  // Whether the last OpenSourceQuery read text columns as bytes (for tests).
+  bool ReadTextAsBytes() const { return FTextAsBytes; }
+
+ private:
+  bool FTextAsBytes = false;
 };

@@ -19,6 +19,9 @@ struct Block {
   std::string text;
   bool operator==(const Block& o) const { return from == o.from && to == o.to && isLast == o.isLast && text == o.text; }
 };
+std::ostream& operator<<(std::ostream& os, const Block& b) {
+  return os << b.from << "-" << b.to << (b.isLast ? " last " : " ") << b.text;
+}
 
 // Runs an extractor over the source and records every callback.
 class ExtractorRun : public ::testing::Test {
@@ -177,6 +180,82 @@ TEST_F(ExtractorRun, RefusedFilterAndMissingTableFailBeforeAnyRow) {
   TDataSet* q = db->OpenQuery("SELECT COUNT(*) FROM src", 0);
   EXPECT_EQ(q->Fields(0).AsInteger(), 10);
   q->Close();
+}
+
+// Rows 2, 6 and 7 hold values that do not read as their columns' types: they fail on
+// their own, named by table, row and column, and the blocks hold the other rows.
+TEST_F(ExtractorRun, RowsThatCannotBeReadFailAloneAndTheBlocksGoOn) {
+  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER, d DATE)"};
+  for (int i = 1; i <= 10; ++i) {
+    const std::string d = i == 2 ? "'2021-02-30'" : (i == 6 || i == 7) ? "'soon'" : "'2021-01-0" + std::to_string(i % 10) + "'";
+    setup.push_back("INSERT INTO src VALUES (" + std::to_string(i) + ", " + (i == 10 ? "'2021-01-10'" : d) + ")");
+  }
+  setup.push_back("UPDATE src SET id = 'x9' WHERE id = 9");
+  Use(setup);
+  x.RecordsInBlock = 4;
+  std::vector<std::string> failed;
+  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t recNo, const ERowError& e) {
+    failed.push_back(std::to_string(recNo) + ": " + e.what());
+  };
+  Extract("src", nullptr);
+  EXPECT_EQ(failed, (std::vector<std::string>{
+                        "2: Table src, row 2, column d: '2021-02-30' is not a valid date",
+                        "6: Table src, row 6, column d: 'soon' is not a valid date",
+                        "7: Table src, row 7, column d: 'soon' is not a valid date",
+                        "9: Table src, row 9, column id: 'x9' is not an integer",
+                    }));
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], (Block{1, 4, false,
+                              "INSERT INTO t VALUES\r\n(1,2021-01-01),\r\n(3,2021-01-03),\r\n(4,2021-01-04);\r\n"}));
+  EXPECT_EQ(blocks[1], (Block{5, 8, false, "INSERT INTO t VALUES\r\n(5,2021-01-05),\r\n(8,2021-01-08);\r\n"}));
+  EXPECT_EQ(blocks[2], (Block{9, 10, true, "INSERT INTO t VALUES\r\n(10,2021-01-10);\r\n"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "block 0", "block 4", "block 8", "end"}));
+
+  // Without a handler the first such row ends the table.
+  ExtractorRun::TearDown();
+  TODBCInsertExtractor plain;
+  plain.Database = db.get();
+  TQuickMemoryStream out;
+  EXPECT_THROW(plain.ExtractInserts("src", nullptr, out, f, {}), ERowError);
+}
+
+// The SQLite driver hands out text up to its first NUL: a table with such a text is read
+// through its bytes, and the NUL arrives.
+TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
+  Use({"CREATE TABLE src (id INTEGER, s TEXT, v VARCHAR(5))", "INSERT INTO src VALUES (1, 'a' || char(0) || 'b', 'x')",
+       "INSERT INTO src VALUES (2, 'plain', NULL)"});
+  x.RecordsInBlock = 10;
+  Extract("src", nullptr);
+  EXPECT_TRUE(x.ReadTextAsBytes());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(1,'a\\0b','x'),\r\n(2,'plain',NULL);\r\n");
+  blocks.clear();
+  TStringList fields{"id", "s"};
+  Extract("src", &fields, "id = 2");
+  EXPECT_FALSE(x.ReadTextAsBytes()) << "rows without a NUL are read as text";
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
+}
+
+// A block ends before the row that would make its statement too long; a row too long on
+// its own fails, naming its widest column and the limit.
+TEST_F(ExtractorRun, StatementSizeLimitCutsBlocksAndRefusesARowBeyondIt) {
+  Use({"CREATE TABLE src (id INTEGER, s TEXT)", "INSERT INTO src VALUES (1, 'aaaaaaaaaa')",
+       "INSERT INTO src VALUES (2, 'bbbbbbbbbb')", "INSERT INTO src VALUES (3, 'cccccccccc')",
+       "INSERT INTO src VALUES (4, printf('%.200c', 'x'))", "INSERT INTO src VALUES (5, 'dddddddddd')"});
+  x.RecordsInBlock = 100;
+  x.MaxStatementBytes = 70;  // header 22, terminator 3, a row 16, a separator 3
+  x.LimitText = "the test limit of 70 bytes";
+  std::vector<std::string> failed;
+  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t, const ERowError& e) { failed.push_back(e.what()); };
+  Extract("src", nullptr);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0], "Table src, row 4, column s: the row needs 231 bytes as an INSERT statement, more than the test "
+                       "limit of 70 bytes allows; its largest value takes 202 bytes");
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], (Block{1, 2, false, "INSERT INTO t VALUES\r\n(1,'aaaaaaaaaa'),\r\n(2,'bbbbbbbbbb');\r\n"}));
+  EXPECT_EQ(blocks[1], (Block{3, 5, true, "INSERT INTO t VALUES\r\n(3,'cccccccccc'),\r\n(5,'dddddddddd');\r\n"}));
+  for (const Block& b : blocks) EXPECT_LE(int64_t(b.text.size()), x.MaxStatementBytes);
 }
 
 TEST(TCoreInsertExtractor, NoDatabase) {

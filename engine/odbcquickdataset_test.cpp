@@ -89,6 +89,68 @@ TEST_F(SqliteDataSet, ReadsEveryKindOfValueExactly) {
   EXPECT_FALSE(q->Active());
 }
 
+// SQLite keeps any value in any column; its driver would cut, round or blank out what does
+// not fit the declared type. Each value either reads exactly or its field names why not.
+TEST_F(SqliteDataSet, ValuesReadExactlyOrTheFieldSaysWhy) {
+  conn->Exec("CREATE TABLE t (n INTEGER, i INTEGER, r REAL, d DATE, ts TIMESTAMP, tm TIME, s TEXT, nu NUMERIC(12,2), "
+             "b BIT)");
+  const struct {
+    const char* column;
+    const char* value;  // SQL literal stored in the column
+    const char* read;   // AsString of the value, or nullptr
+    const char* error;  // part of the field's error, or nullptr
+  } cases[] = {
+      {"i", "5000000000", "5000000000", nullptr},
+      {"i", "-9223372036854775808", "-9223372036854775808", nullptr},
+      {"i", "'abc'", nullptr, "'abc' is not an integer"},
+      {"i", "1.5", nullptr, "'1.5' is not an integer"},
+      {"i", "'99999999999999999999'", nullptr, "'1.0e+20' is not an integer"},
+      {"r", "'abc'", nullptr, "'abc' is not a number"},
+      {"r", "0.5", "0.5", nullptr},
+      {"d", "'2021-02-28'", "2021-02-28 00:00:00", nullptr},
+      {"d", "'2021-02-30'", nullptr, "'2021-02-30' is not a valid date"},
+      {"d", "'not a date'", nullptr, "'not a date' is not a valid date"},
+      {"d", "'2021-13-01'", nullptr, "'2021-13-01' is not a valid date"},
+      {"d", "2459000.5", nullptr, "is not a valid date"},
+      {"ts", "'2021-01-05T10:11:12.5Z'", "2021-01-05 10:11:12.500", nullptr},
+      {"ts", "'2021-01-05 25:00:00'", nullptr, "is not a valid date and time"},
+      {"tm", "'10:11:12'", "1899-12-30 10:11:12", nullptr},
+      {"s", "CAST(X'61FF62' AS TEXT)", "a\xFF" "b", nullptr},
+      {"nu", "'12.50'", "12.5", nullptr},
+      {"nu", "'abc'", nullptr, "'abc' is not a number"},
+      {"b", "'yes'", nullptr, "is not a bit value"},
+  };
+  int n = 0;
+  for (const auto& c : cases)
+    conn->Exec("INSERT INTO t (n, " + std::string(c.column) + ") VALUES (" + std::to_string(++n) + ", " + c.value + ")");
+  auto q = Query("SELECT * FROM t ORDER BY n");
+  q->Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+    ASSERT_FALSE(q->Eof());
+    const TField& f = q->FieldByName(c.column);
+    if (c.error) {
+      EXPECT_TRUE(f.HasError());
+      EXPECT_NE(f.Error().find(c.error), std::string::npos) << f.Error();
+      EXPECT_TRUE(f.IsNull());
+    } else {
+      EXPECT_FALSE(f.HasError()) << f.Error();
+      const std::string read =
+          f.DataType() == TFieldType::ftDate || f.DataType() == TFieldType::ftDateTime || f.DataType() == TFieldType::ftTime
+              ? DateTimeToISO(f.AsDateTime())
+              : f.AsString();
+      EXPECT_EQ(read, c.read);
+    }
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      if (q->Fields(i).FieldName() != c.column) {
+        EXPECT_FALSE(q->Fields(i).HasError()) << q->Fields(i).FieldName();
+      }
+    }
+    q->Next();
+  }
+  EXPECT_TRUE(q->Eof());
+}
+
 TEST_F(SqliteDataSet, TrimsTrailingBlanksOnlyWhenAsked) {
   conn->Exec("CREATE TABLE t (c CHAR(8))");
   conn->Exec("INSERT INTO t VALUES ('ab   ')");

@@ -118,9 +118,11 @@ void TMyConnection::SetupSession() {
       mysql_set_character_set(FHandle, "utf8") != 0)
     RaiseLastError("SET NAMES");
   // String literals are written with backslash escapes: make sure the session reads them so.
-  TMyQuery q(*this, "SELECT @@SESSION.sql_mode");
+  // The largest statement the server takes comes with it.
+  TMyQuery q(*this, "SELECT @@SESSION.sql_mode, @@SESSION.max_allowed_packet");
   q.Open();
   if (q.Eof()) return;
+  FMaxAllowedPacket = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
   const std::string mode = q.Fields(0).AsString();
   std::vector<std::string> parts = SplitString(mode, ',');
   std::vector<std::string> kept;

@@ -67,6 +67,8 @@ public:
   void ExecuteScript(const std::string& script);
 
   std::string ServerVersionText() const;
+  // The server's max_allowed_packet, read at connect: no statement may be longer (0 before).
+  int64_t MaxAllowedPacket() const { return FMaxAllowedPacket; }
   // "host:port" as the errors name it.
   std::string Where() const;
   st_mysql* Handle() const { return FHandle; }
@@ -77,6 +79,7 @@ private:
   void SetupSession();
   st_mysql* FHandle = nullptr;
   bool FInTransaction = false;
+  int64_t FMaxAllowedPacket = 0;
 };
 
 // A read-only query: runs its SQL text and keeps the whole result; rows are walked with

@@ -245,6 +245,17 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   return true;
 }
 
+int64_t TMyImportEngine::GetMaxStatementBytes() {
+  // The statement travels as one packet with its command byte; a little room is left.
+  const int64_t packet = MyDestination().Connection().MaxAllowedPacket();
+  return packet > 4096 ? packet - 1024 : packet;
+}
+
+std::string TMyImportEngine::GetStatementLimitText() {
+  return "the server's max_allowed_packet of " + std::to_string(MyDestination().Connection().MaxAllowedPacket()) +
+         " bytes";
+}
+
 int64_t TMyImportEngine::ReadScriptResult() {
   if (!FResultPending) throw Exception("No statement was sent to the destination");
   FResultPending = false;

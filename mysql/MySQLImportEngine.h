@@ -30,6 +30,9 @@ class TMyImportEngine : public TBaseImportEngine {
   // ReadScriptResult with mysql_read_query_result, before anything else on the connection.
   bool SendScript(TStream& stream) override;
   int64_t ReadScriptResult() override;
+  // The destination's max_allowed_packet, less room for the packet around the statement.
+  int64_t GetMaxStatementBytes() override;
+  std::string GetStatementLimitText() override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;

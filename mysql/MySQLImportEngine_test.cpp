@@ -9,6 +9,7 @@
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
+#include "ImportTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
@@ -471,6 +472,91 @@ TEST_F(MyImportTest, ServerGoneMidTableFailsTheRestAndCountsStayTrue) {
   const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM dst");
   EXPECT_EQ(count, std::vector<std::string>{std::to_string(engine->RecordsInserted)}) << JoinStrings(Errors, "\n");
   EXPECT_EQ(engine->RecordsInserted + engine->RecordsFailed, 10);
+}
+
+// A SQLite table of values that do not fit their columns: each row arrives exactly or fails
+// on its own, naming table, row and column; the counts are what the target holds.
+TEST_F(MyImportTest, ValuesArriveExactlyOrTheirRowFails) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource(
+      "myimportvalues",
+      {"CREATE TABLE v (id INTEGER, i INTEGER, d DATE, s TEXT, t VARCHAR(10))",
+       "INSERT INTO v VALUES (1, 5000000000, '2021-01-05', 'ok', 'x')",
+       "INSERT INTO v VALUES (2, 'abc', NULL, NULL, NULL)", "INSERT INTO v VALUES (3, 1.5, NULL, NULL, NULL)",
+       "INSERT INTO v VALUES (4, NULL, '2021-02-30', NULL, NULL)",
+       "INSERT INTO v VALUES (5, NULL, 'not a date', NULL, NULL)",
+       "INSERT INTO v VALUES (6, NULL, '2021-13-01', NULL, NULL)",
+       "INSERT INTO v VALUES (7, -1, NULL, 'a' || char(0) || 'b', NULL)",
+       "INSERT INTO v VALUES (8, NULL, NULL, NULL, CAST(X'61FF62' AS TEXT))",
+       "INSERT INTO v VALUES (9, NULL, NULL, CAST(X'41C3' AS TEXT), NULL)",
+       "INSERT INTO v VALUES (10, 9223372036854775807, '1999-12-31 23:59:58', 'Größe €', 'ü')"});
+  Admin->Connection().ExecSQL(
+      "CREATE TABLE v (id INT PRIMARY KEY, i BIGINT, d DATETIME, s TEXT CHARACTER SET utf8mb4, t VARCHAR(10) CHARACTER "
+      "SET utf8mb4)");
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "v";
+  for (const char* f : {"id", "i", "d", "s", "t"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = f;
+  }
+  Project.DataOptions().RecordsInBlock = 4;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+  EXPECT_EQ(Rows("SELECT id, i, d, HEX(s), t FROM v ORDER BY id"),
+            (std::vector<std::string>{"1|5000000000|2021-01-05 00:00:00|6F6B|x", "7|-1|NULL|610062|NULL",
+                                      "10|9223372036854775807|1999-12-31 23:59:58|4772C3B6C39F6520E282AC|ü"}));
+  EXPECT_EQ(Inserted, 3);
+  EXPECT_EQ(Failed, 7);
+  const std::vector<std::string> expected = {
+      "Table v, row 2, column i: 'abc' is not an integer",
+      "Table v, row 3, column i: '1.5' is not an integer",
+      "Table v, row 4, column d: '2021-02-30' is not a valid date",
+      "Table v, row 5, column d: 'not a date' is not a valid date",
+      "Table v, row 6, column d: '2021-13-01' is not a valid date",
+      "Table v, row 8, column t: the text is not valid UTF-8 (byte FF at position 2)",
+      "Table v, row 9, column s: the text is not valid UTF-8 (byte C3 at position 2)",
+  };
+  ASSERT_EQ(Errors.size(), expected.size()) << JoinStrings(Errors, "\n");
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(StartsStr(expected[i], Errors[i])) << Errors[i];
+}
+
+// max_allowed_packet of the test server is 64 MB: a row whose statement would be larger is
+// refused before it is sent and the connection stays; blocks are cut by their size, so a
+// table of large rows arrives whole.
+TEST_F(MyImportTest, StatementsStayWithinMaxAllowedPacket) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::string file;
+  Source = importtest::SqliteSource(
+      "myimportpacket",
+      {"CREATE TABLE big (id INTEGER, b BLOB)", "INSERT INTO big VALUES (1, X'0102')",
+       "INSERT INTO big VALUES (2, randomblob(34000000))", "INSERT INTO big VALUES (3, X'03')",
+       "CREATE TABLE many (id INTEGER, b BLOB)",
+       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 75) "
+       "INSERT INTO many SELECT i, randomblob(512000) FROM r"},
+      &file);
+  Admin->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, b LONGBLOB)");
+  Admin->Connection().ExecSQL("CREATE TABLE many (id INT PRIMARY KEY, b LONGBLOB)");
+  Project.ImportTableList().Clear();
+  for (const char* name : {"big", "many"}) {
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = t->DestTable = name;
+    for (const char* f : {"id", "b"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = f;
+    }
+  }
+  Project.DataOptions().RecordsInBlock = 1000;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+  ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(StartsStr("Table big, row 2, column b: the row needs ", Errors[0])) << Errors[0];
+  EXPECT_NE(Errors[0].find("the server's max_allowed_packet of 67108864 bytes"), std::string::npos) << Errors[0];
+  EXPECT_EQ(Rows("SELECT id, HEX(b) FROM big ORDER BY id"), (std::vector<std::string>{"1|0102", "3|03"}));
+  EXPECT_EQ(Rows("SELECT COUNT(*), SUM(LENGTH(b)) FROM many"), (std::vector<std::string>{"75|38400000"}));
+  EXPECT_NE(Log.find("Records inserted: 75"), std::string::npos) << Log;
 }
 
 TEST(MyCharsets, NamesToEncodings) {
