@@ -43,9 +43,13 @@ std::string StreamText(TStream& stream) {
   return text;
 }
 
-std::string MessageOf(const std::exception& e) { return e.what(); }
+std::string MessageOf(const std::exception& e) {
+  return e.what();
+}
 
-bool IsAbort(const std::exception& e) { return dynamic_cast<const EAbort*>(&e) != nullptr; }
+bool IsAbort(const std::exception& e) {
+  return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
 
 // Empties a stream but keeps its memory, so the block buffer grows once and is reused.
 void EmptyStream(TQuickMemoryStream& stream) {
@@ -71,13 +75,25 @@ struct TBaseImportEngine::TSentBlock {
 TBaseImportEngine::TBaseImportEngine() = default;
 TBaseImportEngine::~TBaseImportEngine() = default;
 
-bool TBaseImportEngine::SendScript(TStream&) { return false; }
+bool TBaseImportEngine::SendScript(TStream&) {
+  return false;
+}
 
-int64_t TBaseImportEngine::GetMaxStatementBytes() { return 0; }
+int64_t TBaseImportEngine::GetMaxStatementBytes() {
+  return 0;
+}
 
-std::string TBaseImportEngine::GetStatementLimitText() { return {}; }
+bool TBaseImportEngine::ConnectionLost(const std::exception&) {
+  return false;
+}
 
-int64_t TBaseImportEngine::ReadScriptResult() { throw Exception("No statement was sent to the destination"); }
+std::string TBaseImportEngine::GetStatementLimitText() {
+  return {};
+}
+
+int64_t TBaseImportEngine::ReadScriptResult() {
+  throw Exception("No statement was sent to the destination");
+}
 
 // ---- callbacks -------------------------------------------------------------------------
 
@@ -100,8 +116,10 @@ void TBaseImportEngine::HandleError(const std::exception& e, bool defaultAbort) 
   bool stop;
   if (OnError) {
     TImportErrorDecision decision = TImportErrorDecision::iedAbort;
-    if (const auto* ex = dynamic_cast<const Exception*>(&e)) OnError(*this, *ex, decision);
-    else OnError(*this, Exception(MessageOf(e)), decision);
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+      OnError(*this, *ex, decision);
+    else
+      OnError(*this, Exception(MessageOf(e)), decision);
     RollbackRequested = decision == TImportErrorDecision::iedRollback;
     IgnoreAllErrors = decision == TImportErrorDecision::iedIgnoreAll;
     stop = decision == TImportErrorDecision::iedAbort || decision == TImportErrorDecision::iedRollback;
@@ -127,6 +145,9 @@ void TBaseImportEngine::Execute() {
   UserScriptFailures = 0;
   CurrentTable = nullptr;
   FSQLLogStarted = false;
+  FSQLLogError.clear();
+  FSQLLogRaised = false;
+  FDestinationLost = false;
   FSentBlock.reset();
   FBlockStartDeferred = false;
   const int64_t startTick = ImportTickCount();
@@ -144,8 +165,8 @@ void TBaseImportEngine::Execute() {
       DoProgress(ImportProgress::Start, tableCount);
       const auto& d = ProjectInfo->DataOptions();
       if (FScriptMode)
-        ScriptStream = std::make_unique<TQuickFileStream>(ProjectInfo->DestSQLScript().FileName, OutputBufferSize,
-                                                          fmCreate);
+        ScriptStream =
+            std::make_unique<TQuickFileStream>(ProjectInfo->DestSQLScript().FileName, OutputBufferSize, fmCreate);
       if (d.UseSQLLogFile) {
         SQLLogStream = std::make_unique<TQuickFileStream>(d.SQLLogFileName, OutputBufferSize, fmCreate);
         StatementNo = 0;
@@ -214,7 +235,14 @@ void TBaseImportEngine::Execute() {
 void TBaseImportEngine::CloseOutputFiles(bool flush) {
   if (flush) {
     if (ScriptStream) ScriptStream->FlushBuffer();
-    if (SQLLogStream) SQLLogStream->FlushBuffer();
+    if (SQLLogStream) {
+      try {
+        SQLLogStream->FlushBuffer();
+      } catch (const std::exception& e) {
+        SQLLogFailed(e);
+      }
+    }
+    CheckSQLLog();
   }
   try {
     ScriptStream.reset();
@@ -247,11 +275,15 @@ void TBaseImportEngine::RunSteps() {
     RunUserScript(scripts.SourceDB.AfterImport, true, false);
     RunUserScript(scripts.DestDB.AfterImport, false, false);
     Complete();
+    CheckSQLLog();
     if (!FScriptMode) CommitDestTransaction(true);
   } catch (const std::exception& e) {
-    if (!FScriptMode) {
-      if (IsAbort(e) && !RollbackRequested) CommitDestTransaction(true);
-      else RollbackDestTransaction();
+    // A lost destination took its transaction with it.
+    if (!FScriptMode && !FDestinationLost) {
+      if (IsAbort(e) && !RollbackRequested)
+        CommitDestTransaction(true);
+      else
+        RollbackDestTransaction();
     }
     throw;
   }
@@ -359,8 +391,10 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
     ++number;
     try {
       const std::string text = statement->GetText();
-      if (sourceSide) SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
-      else ExecuteDirect(text);
+      if (sourceSide)
+        SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
+      else
+        ExecuteDirect(text);
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -430,10 +464,16 @@ std::string TBaseImportEngine::BuildInsertHeader(const TImportTable& table, cons
 std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
   std::unique_ptr<TCoreInsertExtractor> extractor;
   switch (ProjectInfo->SourceDatabase().GetConnectionKind()) {
-    case TSourceConnectionKind::sckOLEDB: extractor = std::make_unique<TOleDBInsertExtractor>(); break;
-    case TSourceConnectionKind::sckMSAccess: extractor = std::make_unique<TADOInsertExtractor>(); break;
+    case TSourceConnectionKind::sckOLEDB:
+      extractor = std::make_unique<TOleDBInsertExtractor>();
+      break;
+    case TSourceConnectionKind::sckMSAccess:
+      extractor = std::make_unique<TADOInsertExtractor>();
+      break;
     case TSourceConnectionKind::sckODBC:
-    case TSourceConnectionKind::sckODBCFileDSN: extractor = std::make_unique<TODBCInsertExtractor>(); break;
+    case TSourceConnectionKind::sckODBCFileDSN:
+      extractor = std::make_unique<TODBCInsertExtractor>();
+      break;
   }
   const auto& d = ProjectInfo->DataOptions();
   extractor->RecordsInBlock = d.RecordsInBlock;
@@ -442,7 +482,9 @@ std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
   extractor->Database = SourceDatabase;
   extractor->OnStart = [this](TCoreInsertExtractor& s) { OnTableStart(s); };
   extractor->OnEnd = [this](TCoreInsertExtractor& s) { OnTableEnd(s); };
-  extractor->OnLoadRecord = [this](TCoreInsertExtractor& s, int64_t recNo, bool& stop) { DoLoadRecord(s, recNo, stop); };
+  extractor->OnLoadRecord = [this](TCoreInsertExtractor& s, int64_t recNo, bool& stop) {
+    DoLoadRecord(s, recNo, stop);
+  };
   extractor->OnBlockStart = [this](TCoreInsertExtractor& s, int64_t rows) { OnBlockStart(s, rows); };
   extractor->OnSaveBlock = [this](TCoreInsertExtractor& s, int64_t from, int64_t to, const std::string& text,
                                   bool isLast) { DoSaveBlock(s, from, to, text, isLast); };
@@ -491,7 +533,7 @@ void TBaseImportEngine::ImportTable() {
   std::unique_ptr<TCoreInsertExtractor> extractor = CreateExtractor();
   bool failed = false;
   auto finishTransaction = [&] {
-    if (FScriptMode || !d.CommitBlock || d.RollbackOnError) return;
+    if (FScriptMode || FDestinationLost || !d.CommitBlock || d.RollbackOnError) return;
     if (failed) {
       // Rows of executed blocks whose group is rolled back now are lost: count them as failed.
       if (PendingRecords > 0 && Engine().InTransaction(*DestDatabase)) {
@@ -554,14 +596,10 @@ void TBaseImportEngine::ImportTable() {
       }
       formatter.reset();
       if (error) std::rethrow_exception(error);
+      CheckSQLLog();
 
       LogMessage(NamedText("sCompleted", "Completed"), false, false, false);
-      LogMessage(NamedTextFmt("sRecordsProcessed", "Records processed: %d", RecordsProcessed), false, false, false);
-      LogMessage(NamedTextFmt("sRecordsInsertedCount", "Records inserted: %d", RecordsInserted), false, false, false);
-      if (ImportDataOnly)
-        LogMessage(NamedTextFmt("sRecordsUpdatedCount", "Records updated: %d", RecordsUpdated), false, false, false);
-      if (RecordsFailed > 0)
-        LogMessage(NamedTextFmt("sRecordsFailedCount", "Records failed: %d", RecordsFailed), false, false, false);
+      LogTableCounts();
       DoProgress(ImportProgress::TableDone, 0);
       if (RecordsFailed > 0) {
         DoProgress(ImportProgress::StepState, 5);
@@ -573,8 +611,21 @@ void TBaseImportEngine::ImportTable() {
     } catch (const EAbort&) {
       failed = true;
       throw;
+    } catch (const ERunStopped&) {
+      failed = true;
+      LogTableCounts();
+      throw;
     } catch (const std::exception& e) {
       failed = true;
+      if (!FScriptMode && ConnectionLost(e)) {
+        FDestinationLost = true;
+        LogMessage(NamedTextFmt("sExtractError", "Error: %s", MessageOf(e)), true, true, false);
+        LogTableCounts();
+        throw ERunStopped(NamedTextFmt("sDestinationLost",
+                                       "The connection to the destination was lost while copying %s: the run is "
+                                       "stopped.",
+                                       table.SourceTable));
+      }
       const std::string message = MessageOf(e);
       LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
       DoProgressText(ImportProgress::ErrorText, message);
@@ -614,6 +665,15 @@ void TBaseImportEngine::RowFailed(const ERowError& e) {
 
 void TBaseImportEngine::OnTableEnd(TCoreInsertExtractor&) {}
 
+void TBaseImportEngine::LogTableCounts() {
+  LogMessage(NamedTextFmt("sRecordsProcessed", "Records processed: %d", RecordsProcessed), false, false, false);
+  LogMessage(NamedTextFmt("sRecordsInsertedCount", "Records inserted: %d", RecordsInserted), false, false, false);
+  if (ImportDataOnly)
+    LogMessage(NamedTextFmt("sRecordsUpdatedCount", "Records updated: %d", RecordsUpdated), false, false, false);
+  if (RecordsFailed > 0)
+    LogMessage(NamedTextFmt("sRecordsFailedCount", "Records failed: %d", RecordsFailed), false, false, false);
+}
+
 void TBaseImportEngine::DoLoadRecord(TCoreInsertExtractor&, int64_t recNo, bool&) {
   if (!LoadingStarted) {
     DoProgressText(ImportProgress::Operation, NamedText("sLoadingData", "Loading data..."));
@@ -641,8 +701,10 @@ void TBaseImportEngine::OnBlockStart(TCoreInsertExtractor&, int64_t) {
 void TBaseImportEngine::StartBlock() {
   const auto& d = ProjectInfo->DataOptions();
   if ((FScriptMode || !d.RollbackOnError) && d.CommitBlock && BlocksSinceCommit == 0) {
-    if (FScriptMode) ExecuteText(GetStartTransactionSQL());
-    else StartDestTransaction(false);
+    if (FScriptMode)
+      ExecuteText(GetStartTransactionSQL());
+    else
+      StartDestTransaction(false);
   }
   if (!FScriptMode && d.RollbackOnError && d.RecordsInBlock > 0) DoBlockStart();
 }
@@ -667,7 +729,8 @@ void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, 
     error = std::current_exception();
   }
   try {
-    if (showStatus) DoProgressText(ImportProgress::Operation, NamedText("sClearingTempTable", "Clearing temporary table..."));
+    if (showStatus)
+      DoProgressText(ImportProgress::Operation, NamedText("sClearingTempTable", "Clearing temporary table..."));
     ExecuteText(TemporaryTable->TruncateSQL);
   } catch (...) {
     if (!error) error = std::current_exception();
@@ -677,7 +740,9 @@ void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, 
 
 void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int64_t toRec, const std::string&,
                                     bool isLast) {
-  if (FinishSentBlock() && AbortRequested) {
+  const bool finished = FinishSentBlock();
+  CheckSQLLog();
+  if (finished && AbortRequested) {
     // Asked for while the previous block was handled: this block's first row is where a
     // stop is honoured.
     RecordsProcessed = fromRec;
@@ -696,11 +761,12 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
   try {
     DoProgress(ImportProgress::RowsRead, RecordsProcessed);
     if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
-      ExecuteText(CRLF + Engine().CommentText(NamedTextFmt("sDataBlockComment",
-                                                           "Data for table '%s' (records from %d to %d)",
-                                                           CurrentTable->DestTable, fromRec, toRec)));
+      ExecuteText(CRLF +
+                  Engine().CommentText(NamedTextFmt("sDataBlockComment", "Data for table '%s' (records from %d to %d)",
+                                                    CurrentTable->DestTable, fromRec, toRec)));
     if (showStatus) {
-      if (FScriptMode) DoProgressText(ImportProgress::Operation, NamedText("sSavingData", "Saving data"));
+      if (FScriptMode)
+        DoProgressText(ImportProgress::Operation, NamedText("sSavingData", "Saving data"));
       else if (TemporaryTable)
         DoProgressText(ImportProgress::Operation,
                        NamedText("sInsertingDataTempTable", "Inserting data into temporary table..."));
@@ -724,10 +790,13 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
     BlockExecuted(showStatus, isLast);
   } catch (const EAbort&) {
     throw;
+  } catch (const ERunStopped&) {
+    throw;
   } catch (const std::exception& e) {
     BlockFailed(e);
   }
   LoadingStarted = false;
+  CheckSQLLog();
 }
 
 bool TBaseImportEngine::FinishSentBlock() {
@@ -741,11 +810,16 @@ bool TBaseImportEngine::FinishSentBlock() {
       BlockExecuted(showStatus, isLast);
     } catch (const EAbort&) {
       throw;
+    } catch (const ERunStopped&) {
+      throw;
     } catch (const std::exception& e) {
       BlockFailed(e);
     }
   } catch (const EAbort&) {
     // The rows read after this block were never processed.
+    RecordsProcessed = lastRow;
+    throw;
+  } catch (const ERunStopped&) {
     RecordsProcessed = lastRow;
     throw;
   }
@@ -760,8 +834,10 @@ void TBaseImportEngine::BlockExecuted(bool showStatus, bool isLast) {
   ++BlocksSinceCommit;
   if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) {
     BlocksSinceCommit = 0;
-    if (FScriptMode) ExecuteText(GetCommitSQL());
-    else CommitDestTransaction(false);
+    if (FScriptMode)
+      ExecuteText(GetCommitSQL());
+    else
+      CommitDestTransaction(false);
   }
   if (FScriptMode) {
     const std::string trailer = GetBlockTrailer();
@@ -791,9 +867,29 @@ void TBaseImportEngine::BlockFailed(const std::exception& e) {
   DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   DoProgressText(ImportProgress::ErrorRow, message);
   BlocksSinceCommit = 0;
+  if (!FScriptMode && ConnectionLost(e)) {
+    // Trying the next blocks would only fail again; what the destination holds is known now.
+    FDestinationLost = true;
+    std::string what = NamedTextFmt("sDestinationLost",
+                                    "The connection to the destination was lost while copying %s: the run is stopped.",
+                                    CurrentTable->SourceTable);
+    if (d.RollbackOnError) {
+      RecordsFailed += RecordsInserted;
+      RecordsInserted = RecordsUpdated = 0;
+      what +=
+          " " + NamedText("sDestinationRolledBack",
+                          "The server rolled back the run's transaction: no row of this run is in the destination.");
+    } else if (d.CommitBlock) {
+      what +=
+          " " + NamedText("sDestinationGroupLost", "The rows of blocks not yet committed are not in the destination.");
+    }
+    throw ERunStopped(what);
+  }
   if (!FScriptMode) {
-    if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
-    else if (d.RollbackOnError) DoBlockFailed();
+    if (!d.RollbackOnError && d.CommitBlock)
+      RollbackDestTransaction();
+    else if (d.RollbackOnError)
+      DoBlockFailed();
   }
   HandleError(e, false);
 }
@@ -815,20 +911,45 @@ int64_t TBaseImportEngine::ExecuteDirect(const std::string& text) {
   return ExecuteScript(stream);
 }
 
-void TBaseImportEngine::WriteSQLLog(const std::string& utf8) {
-  if (!FSQLLogStarted) {
-    static const unsigned char bom[2] = {0xFF, 0xFE};
-    SQLLogStream->WriteBuffer(bom, 2);
-    FSQLLogStarted = true;
+void TBaseImportEngine::WriteSQLLog(const std::string& utf8, bool flush) {
+  if (!SQLLogStream) return;
+  // The log never decides what happens to a statement: a failing write ends the log here
+  // and the run once the statement it went with is settled (CheckSQLLog).
+  try {
+    if (!FSQLLogStarted) {
+      static const unsigned char bom[2] = {0xFF, 0xFE};
+      SQLLogStream->WriteBuffer(bom, 2);
+      FSQLLogStarted = true;
+    }
+    const std::u16string wide = Utf8ToUtf16(utf8);
+    std::string bytes;
+    bytes.reserve(wide.size() * 2);
+    for (char16_t c : wide) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (flush) SQLLogStream->FlushBuffer();
+  } catch (const std::exception& e) {
+    SQLLogFailed(e);
   }
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  std::string bytes;
-  bytes.reserve(wide.size() * 2);
-  for (char16_t c : wide) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
+}
+
+void TBaseImportEngine::SQLLogFailed(const std::exception& e) {
+  if (FSQLLogError.empty())
+    FSQLLogError = NamedTextFmt("sSQLLogFailed", "The SQL log file %s cannot be written: %s. The run is stopped.",
+                                ProjectInfo->DataOptions().SQLLogFileName, MessageOf(e));
+  std::unique_ptr<TQuickFileStream> log = std::move(SQLLogStream);
+  try {
+    log.reset();  // what the buffer still holds cannot be written either
+  } catch (...) {
   }
-  SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TBaseImportEngine::CheckSQLLog() {
+  if (FSQLLogError.empty() || FSQLLogRaised) return;
+  FSQLLogRaised = true;
+  throw ERunStopped(FSQLLogError);
 }
 
 void TBaseImportEngine::LogBlockText(TStream& stream) {
@@ -841,8 +962,7 @@ void TBaseImportEngine::LogBlockText(TStream& stream) {
 void TBaseImportEngine::LogBlockError(const std::string& text, const std::exception& e) {
   if (!SQLLogStream) return;
   if (ProjectInfo->DataOptions().SQLLogFailedOnly) WriteSQLLog(text);
-  WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF);
-  SQLLogStream->FlushBuffer();
+  WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF, true);
 }
 
 int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {

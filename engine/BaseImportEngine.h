@@ -41,7 +41,14 @@ class ERowError;
 
 // Raised by the target side when a table cannot be updated.
 class EImportEngineError : public Exception {
-public:
+ public:
+  using Exception::Exception;
+};
+
+// A failure that ends the run whatever the error decision: the SQL log cannot be written,
+// the destination connection is gone. The message says what the destination holds.
+class ERunStopped : public Exception {
+ public:
   using Exception::Exception;
 };
 
@@ -71,7 +78,7 @@ constexpr int TableDone = 107;  // value: 0
 
 // The statements of the temporary table of an update mode (filled by the target).
 class TTemporaryTable {
-public:
+ public:
   std::string DropSQL;
   std::string CreateSQL;
   std::string TableName;  // quoted
@@ -82,13 +89,15 @@ public:
 };
 
 class TBaseImportEngine {
-public:
+ public:
   // Numeric codes carry value and an empty text; text codes (3, 7, 12, 16, 105) carry the
   // text and value 0. The text is valid during the call only.
-  using TProgressEvent = std::function<void(TBaseImportEngine& sender, int code, int64_t value, const std::string& text)>;
+  using TProgressEvent =
+      std::function<void(TBaseImportEngine& sender, int code, int64_t value, const std::string& text)>;
   using TLogEvent = std::function<void(TBaseImportEngine& sender, const std::string& text, bool blankLineBefore,
                                        bool isError, bool bold)>;
-  using TErrorEvent = std::function<void(TBaseImportEngine& sender, const Exception& e, TImportErrorDecision& decision)>;
+  using TErrorEvent =
+      std::function<void(TBaseImportEngine& sender, const Exception& e, TImportErrorDecision& decision)>;
   using TAbortQueryEvent = std::function<void(TBaseImportEngine& sender, bool& abort)>;
 
   TBaseImportEngine();
@@ -96,7 +105,7 @@ public:
   TBaseImportEngine(const TBaseImportEngine&) = delete;
   TBaseImportEngine& operator=(const TBaseImportEngine&) = delete;
 
-  TMetaDatabase* DestDatabase = nullptr;  // the target model in script mode, the data connection otherwise
+  TMetaDatabase* DestDatabase = nullptr;            // the target model in script mode, the data connection otherwise
   std::unique_ptr<TQuickMemoryStream> BlockStream;  // one block's statements; lives during Execute
   std::unique_ptr<TQuickFileStream> ScriptStream;   // script mode only
   std::unique_ptr<TQuickFileStream> SQLLogStream;   // with UseSQLLogFile only
@@ -124,13 +133,13 @@ public:
   std::string ResultText;
   TImportState ResultState = TImportState::isNone;
   TAbortQueryEvent OnAbortQuery;
-  int32_t StatementNo = 0;  // last statement number written to the SQL log
+  int32_t StatementNo = 0;         // last statement number written to the SQL log
   int32_t UserScriptFailures = 0;  // failed user-script statements of the run
 
   // The whole run. Never raises: the outcome is in ResultState and ResultText.
   void Execute();
 
-protected:
+ protected:
   virtual std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() = 0;
   virtual TDataImportMode SetupInsertFormatter(TBaseInsertFormatter& formatter, const TImportTable& table);
   // Re-encodes a block (UTF-8) in place before it goes into the script file.
@@ -150,6 +159,8 @@ protected:
   // how a refused row names that limit.
   virtual int64_t GetMaxStatementBytes();
   virtual std::string GetStatementLimitText();
+  // True when the error says that the destination connection is gone.
+  virtual bool ConnectionLost(const std::exception& e);
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
@@ -174,13 +185,12 @@ protected:
   // The text through ExecuteScript only; 0 for empty text.
   int64_t ExecuteDirect(const std::string& text);
 
-private:
+ private:
   void RunSteps();
   void ImportTable();
   int64_t CountRecords();
   void DoLoadRecord(TCoreInsertExtractor& sender, int64_t recNo, bool& stop);
-  void DoSaveBlock(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text,
-                   bool isLast);
+  void DoSaveBlock(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text, bool isLast);
   void ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated);
   // The block-start work of OnBlockStart: a block group's transaction, DoBlockStart.
   void StartBlock();
@@ -200,7 +210,13 @@ private:
   int64_t ExecuteBlock(TQuickMemoryStream& stream);
   void LogBlockText(TStream& stream);
   void LogBlockError(const std::string& text, const std::exception& e);
-  void WriteSQLLog(const std::string& utf8);
+  // Writes into the SQL log; a failure ends the log (SQLLogFailed) without raising.
+  void WriteSQLLog(const std::string& utf8, bool flush = false);
+  void SQLLogFailed(const std::exception& e);
+  // Raises the log's failure once, as ERunStopped, where no statement is unsettled.
+  void CheckSQLLog();
+  // The row counts of the current table to the run log.
+  void LogTableCounts();
   void RunUserScript(const TStringList& lines, bool sourceSide, bool defaultAbort);
   void SetSourceTransactionMode();
   void CloseSourceTransaction();
@@ -218,10 +234,13 @@ private:
 
   struct TSentBlock;
   bool FScriptMode = false;
-  bool FSQLLogStarted = false;  // the byte-order mark is written
+  bool FSQLLogStarted = false;             // the byte-order mark is written
   std::unique_ptr<TSentBlock> FSentBlock;  // the block at the server, in direct mode
   bool FBlockStartDeferred = false;        // OnBlockStart came while a block was at the server
   int64_t FRowsFailedInBlock = 0;          // rows of the block being built that failed on their own
+  std::string FSQLLogError;                // why the SQL log could not be written
+  bool FSQLLogRaised = false;
+  bool FDestinationLost = false;  // the destination connection is gone
 };
 
 // The monotonic tick count in milliseconds.

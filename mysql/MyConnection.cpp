@@ -18,10 +18,6 @@ std::string Mask(std::string text, const std::vector<std::string>& secrets) {
   return text;
 }
 
-bool IsLostConnection(unsigned code) {
-  return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
-         code == CR_CONN_HOST_ERROR;
-}
 
 TFieldType MapType(const MYSQL_FIELD& f) {
   const bool binary = f.charsetnr == 63;
@@ -59,6 +55,12 @@ bool IsBinaryValue(TFieldType t) {
 
 }  // namespace
 
+bool IsLostConnectionError(unsigned code) {
+  // 1053 the server shuts down, 1927 the connection was killed.
+  return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR ||
+         code == CR_CONN_HOST_ERROR || code == 2055 || code == 1053 || code == 1927;
+}
+
 std::string NextMyQueryName() { return "ZMySQL_OpenQuery_" + std::to_string(++gQueryNameCounter); }
 
 // ---------------------------------------------------------------------------------------
@@ -75,7 +77,7 @@ void TMyConnection::RaiseLastError(const std::string& sql, const std::vector<std
   std::string text = FHandle ? mysql_error(FHandle) : "not connected";
   text = Mask(text, secrets);
   std::string msg;
-  if (IsLostConnection(code))
+  if (IsLostConnectionError(code))
     msg = "Lost connection to MySQL server " + Where() + " (login '" + Username + "'): " + text;
   else
     msg = "MySQL server " + Where() + " error " + std::to_string(code) + ": " + text;

@@ -27,6 +27,9 @@ public:
   unsigned Code;
 };
 
+// The error numbers that mean the connection is gone (lost, killed, server shut down).
+bool IsLostConnectionError(unsigned code);
+
 // Unique query component names, "ZMySQL_OpenQuery_<n>", shared by every catalogue query.
 std::string NextMyQueryName();
 

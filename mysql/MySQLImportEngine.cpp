@@ -245,6 +245,11 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   return true;
 }
 
+bool TMyImportEngine::ConnectionLost(const std::exception& e) {
+  const auto* error = dynamic_cast<const EMySQLError*>(&e);
+  return error && IsLostConnectionError(error->Code);
+}
+
 int64_t TMyImportEngine::GetMaxStatementBytes() {
   // The statement travels as one packet with its command byte; a little room is left.
   const int64_t packet = MyDestination().Connection().MaxAllowedPacket();

@@ -33,6 +33,7 @@ class TMyImportEngine : public TBaseImportEngine {
   // The destination's max_allowed_packet, less room for the packet around the statement.
   int64_t GetMaxStatementBytes() override;
   std::string GetStatementLimitText() override;
+  bool ConnectionLost(const std::exception& e) override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;

@@ -439,39 +439,94 @@ TEST_F(MyImportTest, UpdateModeAsAScriptFileGivesTheSameRows) {
   EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), expected);
 }
 
-TEST_F(MyImportTest, ServerGoneMidTableFailsTheRestAndCountsStayTrue) {
+// The destination connection is killed after the first block of three: the table and the
+// run stop at that failure, and the counts are what the destination holds, also when the
+// server rolled the run's transaction back.
+TEST_F(MyImportTest, ServerGoneMidTableStopsTheRunAndCountsStayTrue) {
   TV_REQUIRE_SERVICE("mariadb");
+  TImportTable* second = Project.ImportTableList().Add();
+  second->Assign(Table());
+  for (bool rollback : {false, true}) {
+    SCOPED_TRACE(rollback ? "roll back on error" : "no transaction");
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Project.DataOptions().RollbackOnError = rollback;
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    std::string id;
+    {
+      TMyQuery q(dest->Connection(), "SELECT CONNECTION_ID()");
+      q.Open();
+      id = q.Fields(0).AsString();
+    }
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    engine->DestDatabase = dest.get();
+    engine->SourceDatabase = Source.get();
+    engine->ProjectInfo = &Project;
+    bool killed = false;
+    engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
+      if (code == ImportProgress::RowsInserted && value >= 3 && !killed) {
+        killed = true;
+        Admin->Connection().ExecSQL("KILL " + id);
+      }
+    };
+    Errors.clear();
+    engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+      Errors.push_back(e.what());
+      d = TImportErrorDecision::iedIgnoreAll;
+    };
+    std::string log;
+    engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log += text + "\n"; };
+    engine->Execute();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(engine->ResultState, TImportState::isAborted);
+    EXPECT_NE(engine->ResultText.find("The connection to the destination was lost while copying src: the run is "
+                                      "stopped."),
+              std::string::npos)
+        << engine->ResultText;
+    EXPECT_EQ(rollback, engine->ResultText.find("no row of this run is in the destination") != std::string::npos)
+        << engine->ResultText;
+    EXPECT_TRUE(Errors.empty()) << "no decision is asked for what cannot go on: " << JoinStrings(Errors, "\n");
+    size_t errorLines = 0;
+    for (size_t at = log.find("Error: "); at != std::string::npos; at = log.find("Error: ", at + 1)) ++errorLines;
+    EXPECT_EQ(errorLines, 1u) << log;
+    EXPECT_EQ(log.find("Copying data from src to dst...", log.find("Copying data from src to dst...") + 1),
+              std::string::npos)
+        << "the second table is not tried: " << log;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dst"), std::vector<std::string>{std::to_string(engine->RecordsInserted)});
+    EXPECT_EQ(engine->RecordsInserted, rollback ? 0 : 3);
+    EXPECT_EQ(engine->RecordsInserted + engine->RecordsFailed, engine->RecordsProcessed);
+    EXPECT_NE(log.find("Records inserted: " + std::to_string(engine->RecordsInserted)), std::string::npos) << log;
+  }
+}
+
+// The SQL log cannot be written (a full disk): every block keeps its outcome, none is sent
+// twice, and the run ends once with the log's error.
+TEST_F(MyImportTest, AFailingSqlLogStopsTheRunWithoutChangingABlock) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), amount NUMERIC(12,2), "
+                                    "note TEXT)",
+                                    "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 20000) "
+                                    "INSERT INTO src SELECT i, 'r' || i, i, printf('%.100c', 'n') FROM r"};
+  Source = importtest::SqliteSource("myimportfull", setup);
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 1000;
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = false;  // every block is logged
+  d.SQLLogFileName = "/dev/full";
+  Admin->Connection().ExecSQL("ALTER TABLE dst MODIFY note VARCHAR(200)");
   auto dest = NewDb(Schema);
   ASSERT_TRUE(dest->Connect());
-  std::string id;
-  {
-    TMyQuery q(dest->Connection(), "SELECT CONNECTION_ID()");
-    q.Open();
-    id = q.Fields(0).AsString();
-  }
-  auto engine = GetGlobalEngine()->CreateImportEngine();
-  engine->DestDatabase = dest.get();
-  engine->SourceDatabase = Source.get();
-  engine->ProjectInfo = &Project;
-  bool killed = false;
-  engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
-    if (code == ImportProgress::RowsInserted && value >= 3 && !killed) {
-      killed = true;
-      Admin->Connection().ExecSQL("KILL " + id);
-    }
-  };
-  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
-    Errors.push_back(e.what());
-    d = TImportErrorDecision::iedIgnoreAll;
-  };
-  engine->Execute();
-  EXPECT_TRUE(killed);
-  ASSERT_FALSE(Errors.empty());
-  EXPECT_NE(Errors[0].find("MySQL server"), std::string::npos) << Errors[0];
-  EXPECT_NE(engine->ResultState, TImportState::isCompleted);
-  const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM dst");
-  EXPECT_EQ(count, std::vector<std::string>{std::to_string(engine->RecordsInserted)}) << JoinStrings(Errors, "\n");
-  EXPECT_EQ(engine->RecordsInserted + engine->RecordsFailed, 10);
+  EXPECT_EQ(Run(*dest), TImportState::isAborted) << Log;
+  EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+  EXPECT_NE(ResultText.find("The SQL log file /dev/full cannot be written: "), std::string::npos) << ResultText;
+  EXPECT_NE(ResultText.find("No space left on device"), std::string::npos) << ResultText;
+  EXPECT_EQ(Failed, 0);
+  EXPECT_GT(Inserted, 0);
+  EXPECT_LT(Inserted, 20000);
+  EXPECT_EQ(Rows("SELECT COUNT(*), COUNT(DISTINCT id), MAX(id) FROM dst"),
+            (std::vector<std::string>{std::to_string(Inserted) + "|" + std::to_string(Inserted) + "|" +
+                                      std::to_string(Inserted)}));
+  EXPECT_EQ(Log.find("cannot be written"), Log.rfind("cannot be written")) << "said once: " << Log;
 }
 
 // A SQLite table of values that do not fit their columns: each row arrives exactly or fails
