@@ -169,7 +169,9 @@ void TMessageDlgForm::SetupDialog(const QString& text, TDialogKind kind, const Q
   layout.HorzMargin = FHorzMargin;
   layout.VertMargin = FVertMargin;
   layout.HasIcon = FImage != nullptr;
-  layout.TextWidth = MaxTextLineWidth(metrics, shown);
+  // A few pixels more than the measured advance, so that the label's own wrapping keeps a
+  // line that fits on one line.
+  layout.TextWidth = MaxTextLineWidth(metrics, shown) + 4;
   layout.ScreenWidth = ScreenWidth();
   layout.LabelHeightForWidth = [this](int width) { return FMessageLabel->heightForWidth(width); };
   for (int i = 0; i < captions.size(); ++i) {

@@ -109,6 +109,10 @@ TEST(MessageDlgForm, KeepsTextAndButtonsInsideTheWindow) {
     }
     EXPECT_LE(form->width(), 2 * 1024);
   }
+  // A line narrower than two thirds of the screen stays one line.
+  const QString oneLine = "Access denied for user 'migrate'@'db.example.lan' (using password: YES)";
+  auto form = CreateMessageDlgForm(oneLine, TDialogKind::dkError, {"OK"}, {1}, 0, -1);
+  EXPECT_EQ(form->MessageLabel()->height(), QFontMetrics(form->MessageLabel()->font()).height());
 }
 
 TEST(MessageDialogs, AnswerWithEnterEscapeAndTheCloseBox) {

@@ -1,0 +1,90 @@
+#include "WizardModel.h"
+
+#include "BaseAppConsts.h"
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "BaseOptions.h"
+#include "BaseProject.h"
+#include "CoreMeta.h"
+#include "CoreMetaConvertor.h"
+#include "MigrateClassFactory.h"
+#include "TextFunx.h"
+
+namespace {
+
+TBaseEngine& RequireEngine() {
+  TBaseEngine* engine = GetGlobalEngine();
+  if (!engine) throw Exception("The migration engine has not been created");
+  return *engine;
+}
+
+void Disconnect(TMetaDatabase& database) {
+  try {
+    if (database.GetConnected()) database.Disconnect();
+  } catch (const std::exception&) {
+    // Closing at the end; a connection that is already gone has nothing more to say.
+  }
+}
+
+}  // namespace
+
+TWizardModel::TWizardModel()
+    : FEngine(&RequireEngine()),
+      FTargetModel(FEngine->NewDatabase()),
+      FTargetConnection(FEngine->NewDatabase()),
+      FConvertor(FEngine->CreateDBConvertor()) {}
+
+TWizardModel::~TWizardModel() {
+  SetSourceDatabase(nullptr);
+  Disconnect(*FTargetModel);
+  Disconnect(*FTargetConnection);
+  FEngine->ReleaseDatabase(FTargetModel);
+  FEngine->ReleaseDatabase(FTargetConnection);
+}
+
+void TWizardModel::SetSourceDatabase(std::unique_ptr<TCoreDatabase> database) {
+  if (FSourceDatabase) {
+    try {
+      if (FSourceDatabase->GetConnected()) FSourceDatabase->Disconnect();
+    } catch (const std::exception&) {
+      // The old source is dropped either way.
+    }
+  }
+  FSourceDatabase = std::move(database);
+}
+
+std::unique_ptr<TBaseOptions> TWizardModel::CreateOptions() {
+  return FEngine->CreateOptions();
+}
+
+bool TWizardModel::SaveToProject(TBaseProject& project) {
+  if (LoadedProjectApplied() && LoadedProject()) project.Assign(*LoadedProject());
+  return TBaseWizardModel::SaveToProject(project);
+}
+
+void TWizardModel::GetGotoPages(std::vector<TGotoPageEntry>& entries) const {
+  static const char* const pages[] = {"tsSourceDatabase", "tsMigrationType", "tsDataTables",
+                                      "tsScripts",        "tsDataOptions",   kSummaryPage};
+  for (const char* name : pages) {
+    const int index = IndexOfPage(name);
+    if (index < 0) continue;
+    entries.push_back({NamedTextFmt("sWizardStep", "Step %d. %s", GetStepNumberOf(index), Page(index).Caption), index});
+  }
+  const int finish = IndexOfPage(kFinishPage);
+  if (finish >= 0) entries.push_back({NamedText("sStartMigrate", "Start Migrate Immediately"), finish});
+}
+
+bool TWizardModel::CanClose() {
+  if (!Options().ConfirmExit) return true;
+  bool checked = false;
+  const bool yes = Host().ConfirmQuit(
+      NamedTextFmt("sQuitAppFmt", "Are you sure you wish to quit %s?", AppConsts().GetProductTitle()),
+      NamedText("sQuitWoQuestions", "Quit without confirmation"), checked);
+  if (!yes) return false;
+  Options().ConfirmExit = !checked;
+  return true;
+}
+
+std::unique_ptr<TBaseAppClassFactory> TMyWizardModel::CreateClassFactory() {
+  return std::make_unique<TMyMigrateClassFactory>();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The migration wizard's logic over the frame: the options object and the target-side
+// objects made through the global engine (target model, data connection, schema
+// convertor), the source database object once one is connected, the go-to-page list, the
+// exit question, and the project mapping that the pages extend. TMyWizardModel is the
+// MySQL program's model. UI thread only.
+#include <memory>
+
+#include "BaseWizardModel.h"
+
+class TBaseEngine;
+class TCoreDatabase;
+class TCoreDBConvertor;
+class TMetaDatabase;
+
+class TWizardModel : public TBaseWizardModel {
+ public:
+  // Takes the global engine; raises Exception when the program made none.
+  TWizardModel();
+  ~TWizardModel() override;
+
+  TBaseEngine& Engine() const { return *FEngine; }
+  // The converted target schema, which also writes the database script.
+  TMetaDatabase& TargetModel() const { return *FTargetModel; }
+  // The connection the rows are copied through.
+  TMetaDatabase& TargetConnection() const { return *FTargetConnection; }
+  TCoreDBConvertor& Convertor() const { return *FConvertor; }
+  // The source database object: none until one is connected.
+  TCoreDatabase* SourceDatabase() const { return FSourceDatabase.get(); }
+  // Replaces the source database object; the old one is disconnected and freed.
+  void SetSourceDatabase(std::unique_ptr<TCoreDatabase> database);
+
+  // The pages' project; a valid loaded project is the starting point, so that what no
+  // page shows is saved as it was loaded.
+  bool SaveToProject(TBaseProject& project) override;
+  // The source database, migration type, data tables, scripts, data options and summary
+  // pages as steps of a data-only run, then "Start Migrate Immediately".
+  void GetGotoPages(std::vector<TGotoPageEntry>& entries) const override;
+  // The exit question when ConfirmExit is on; its check box switches it off.
+  bool CanClose() override;
+
+ protected:
+  std::unique_ptr<TBaseOptions> CreateOptions() override;
+
+ private:
+  TBaseEngine* FEngine;
+  TMetaDatabase* FTargetModel;
+  TMetaDatabase* FTargetConnection;
+  std::unique_ptr<TCoreDBConvertor> FConvertor;
+  std::unique_ptr<TCoreDatabase> FSourceDatabase;
+};
+
+class TMyWizardModel : public TWizardModel {
+ protected:
+  std::unique_ptr<TBaseAppClassFactory> CreateClassFactory() override;
+};
