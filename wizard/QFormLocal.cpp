@@ -61,7 +61,7 @@ TQFormLocalizer::TQFormLocalizer(QWidget* owner) : QObject(owner), FOwner(owner)
 
 TQFormLocalizer::~TQFormLocalizer() {
   FDestroying = true;
-  SetSource(nullptr);
+  Detach();
 }
 
 std::string TQFormLocalizer::SectionName() const {
@@ -215,6 +215,9 @@ void TQFormLocalizer::LocalizeSection(const std::string& section) {
   if (FDestroying) return;
   TQCustomLanguageSource* source = Source();
   if (source && source->ActiveLanguage() >= 0) {
+    // The source's first language change tells no localizer beforehand; the built-in
+    // texts are recorded here then, so that going back to no language restores them.
+    if (!FOriginalsStored) StoreOriginals();
     ApplyBiDiMode(source->ActiveSettings().BiDiMode());
     source->SetSection(section);
     TStringList entries;
@@ -254,6 +257,7 @@ void TQFormLocalizer::LanguageChanging(int index, bool& allow) {
 }
 
 void TQFormLocalizer::LanguageChanged() {
+  if (FDestroying) return;
   if (!Source() || Source()->ActiveLanguage() < 0) RestoreOriginals();
   TQCustomLocalizer::LanguageChanged();
 }
@@ -261,6 +265,7 @@ void TQFormLocalizer::LanguageChanged() {
 void TQFormLocalizer::StoreOriginals() {
   Originals.Clear();
   SaveComponentTree(true, std::string());
+  FOriginalsStored = true;
 }
 
 void TQFormLocalizer::RestoreOriginals() {
@@ -272,6 +277,7 @@ void TQFormLocalizer::RestoreOriginals() {
     ApplyOriginal(key, Originals.ValueFromIndex(i));
     Originals.Delete(i);
   }
+  FOriginalsStored = false;
 }
 
 void TQFormLocalizer::SaveSection(const std::string& section) {

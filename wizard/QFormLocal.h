@@ -86,4 +86,5 @@ class TQFormLocalizer : public QObject, public TQCustomLocalizer {
 
   QWidget* FOwner;
   bool FDestroying = false;
+  bool FOriginalsStored = false;
 };

@@ -263,6 +263,11 @@ void TQCustomLocalizer::SetSource(TQCustomLanguageSource* source) {
   }
 }
 
+void TQCustomLocalizer::Detach() {
+  if (FSource) FSource->RemoveLocalizer(this);
+  FSource = nullptr;
+}
+
 void TQCustomLocalizer::Save() {
   if (!FSource) return;
   if (ClearBeforeSave) {

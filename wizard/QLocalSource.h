@@ -112,6 +112,8 @@ class TQCustomLocalizer {
   virtual void LanguageChanged();
 
  protected:
+  // Leaves the source without restoring anything (the owner is being destroyed).
+  void Detach();
   virtual void SaveSection(const std::string& section) = 0;
   virtual std::string SectionName() const = 0;
 

@@ -55,6 +55,13 @@ inline QAbstractButton* FindButton(QWidget& root, const QString& caption) {
   return nullptr;
 }
 
+// Clicks the button with the mouse where a person would: a check box or radio button on
+// its box, any other button in its middle.
+inline void ClickButton(QAbstractButton* button) {
+  const bool box = button->inherits("QCheckBox") || button->inherits("QRadioButton");
+  QTest::mouseClick(button, Qt::LeftButton, {}, box ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
 // Clicks the button with the mouse; fails the test when it is missing or disabled.
 inline void Click(QWidget& root, const QString& caption) {
   QAbstractButton* b = FindButton(root, caption);
@@ -63,7 +70,7 @@ inline void Click(QWidget& root, const QString& caption) {
     return;
   }
   EXPECT_TRUE(b->isEnabled()) << "button \"" << caption.toStdString() << "\" is disabled";
-  QTest::mouseClick(b, Qt::LeftButton);
+  ClickButton(b);
 }
 
 class TScriptedDialogs : public TDialogService {
