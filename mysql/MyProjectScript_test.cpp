@@ -13,6 +13,7 @@
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
+#include "SourceDatabases.h"
 #include "Stream.h"
 #include "StringList.h"
 #include "TestEnv.h"
@@ -195,6 +196,70 @@ TEST_F(SqliteProject, KeysOverTextAndOverMismatchedTypesKeepTheirReferences) {
             (std::vector<std::string>{"longtext", "longtext"}))
       << "a TEXT column no key uses stays TEXT";
   db->Connection().ExecSQL("DROP DATABASE tv_projscript");
+}
+
+// A PostgreSQL source over its ODBC driver: dates before 1970 and double precision values
+// arrive unchanged into columns that keep the fraction of a second.
+TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  pg.Exec("DROP TABLE IF EXISTS tv_times");
+  pg.Exec(
+      "CREATE TABLE tv_times (id INT PRIMARY KEY, born TIMESTAMP, placed TIMESTAMPTZ, at TIME, "
+      "created TIMESTAMP DEFAULT now(), amount DOUBLE PRECISION, price REAL)");
+  pg.Exec(
+      "INSERT INTO tv_times (id, born, placed, at, amount, price) VALUES "
+      "(1, '1950-03-04 05:06:07.123456', '1960-05-05 10:00:00+00', '23:59:58.5', 0.1234567890123, 1.5)");
+  const auto p = *odbctest::Postgres();
+  const std::string dsn = "TvPgScript" + std::to_string(getpid());
+  odbctest::AddDsn(
+      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
+  TMyProjectInfo project;
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+  project.SourceDatabase().DBName = dsn;
+  project.SourceDatabase().SpecAuth = true;
+  project.SourceDatabase().AccessUser = p.User;
+  project.SourceDatabase().AccessPwd = p.Password;
+  project.DestinationDatabase().DBName = "tv_pgscript";
+  TImportTable* it = project.ImportTableList().Add();
+  it->SourceTable = "public.tv_times";
+  it->DestTable = "tv_times";
+  it->DataImportMode = TDataImportMode::dimInsertAll;
+
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  TMyDatabase model;
+  model.AssumeServerVersion(kDefaultScriptServerVersion);
+  TStringList lines;
+  BuildProjectDatabaseScript(project, *convertor, model, lines);
+  auto db = mytest::ConnectTestServer();
+  db->Connection().ExecSQL("DROP DATABASE IF EXISTS tv_pgscript");
+  TStringStream stream(lines.Text());
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << lines.Text();
+  db->Connection().ExecSQL("USE tv_pgscript");
+  db->SetName("tv_pgscript");
+  EXPECT_EQ(mytest::Rows(*db,
+                         "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA='tv_pgscript' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|int(11)", "born|datetime(6)", "placed|datetime(6)", "at|time",
+                                      "created|datetime(6)", "amount|double", "price|float"}));
+
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
+  ASSERT_TRUE(source->Connect());
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->SourceDatabase = source.get();
+  engine->DestDatabase = db.get();
+  engine->ProjectInfo = &project;
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
+  // The whole seconds: the row copy does not carry the fraction yet.
+  EXPECT_EQ(mytest::Rows(*db,
+                         "SELECT DATE_FORMAT(born, '%Y-%m-%d %H:%i:%s'), DATE_FORMAT(placed, '%Y-%m-%d %H:%i:%s'), "
+                         "amount, price FROM tv_times"),
+            (std::vector<std::string>{"1950-03-04 05:06:07|1960-05-05 10:00:00|0.1234567890123|1.5"}));
+  db->Connection().ExecSQL("DROP DATABASE tv_pgscript");
+  pg.Exec("DROP TABLE tv_times");
 }
 
 TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {

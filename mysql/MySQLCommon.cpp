@@ -172,6 +172,9 @@ bool MyTypeHasLengthByVersion(TMyFieldType type, int32_t version) {
     case TMyFieldType::myftBinary:
     case TMyFieldType::myftVarBinary:
       return true;
+    case TMyFieldType::myftDateTime:
+    case TMyFieldType::myftTime:
+      return version >= 50604;  // the fraction of a second
     case TMyFieldType::myftBit:
       return version > 50002;
     default:

@@ -44,6 +44,9 @@ TEST(MySQLCommon, TypesAndEngines) {
   EXPECT_FALSE(MyTypeHasLengthByVersion(TMyFieldType::myftBit, 50002));
   EXPECT_TRUE(MyTypeHasLengthByVersion(TMyFieldType::myftBit, 50003));
   EXPECT_FALSE(MyTypeHasLengthByVersion(TMyFieldType::myftDecimal, 50003));
+  EXPECT_FALSE(MyTypeHasLengthByVersion(TMyFieldType::myftDateTime, 50603));
+  EXPECT_TRUE(MyTypeHasLengthByVersion(TMyFieldType::myftDateTime, 50604)) << "fractions of a second";
+  EXPECT_TRUE(MyTypeHasLengthByVersion(TMyFieldType::myftTime, 101106));
   EXPECT_TRUE(IsMyTableTypeSupported(TMyTableType::myttGemini, 32335));
   EXPECT_FALSE(IsMyTableTypeSupported(TMyTableType::myttGemini, 40000));
   EXPECT_FALSE(IsMyTableTypeSupported(TMyTableType::myttInnoDB, 32333));

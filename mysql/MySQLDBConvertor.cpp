@@ -202,6 +202,19 @@ class TRowSize {
   const std::string& FDefaultCharset;
 };
 
+// The digits of a second's fraction of a source time or date-time, 0 to 6 (MySQL's most):
+// the source's decimal digits when it keeps them; else from the driver's column size, which
+// ODBC gives as the width of the value's text (19 for a date-time without a fraction, 20 and
+// the digits with one; 8 for a time, 9 and the digits); a size of 6 or less is the fraction
+// itself (SQLite's driver says 3).
+int32_t FractionDigits(const TCoreField& source) {
+  if (source.Precision > 0) return int32_t(std::min<int64_t>(source.Precision, 6));
+  const int64_t size = source.Size;
+  if (size <= 6) return int32_t(std::max<int64_t>(size, 0));
+  const int64_t width = source.FieldType == S::sqlftTime ? 9 : 20;
+  return size > width ? int32_t(std::min<int64_t>(size - width, 6)) : 0;
+}
+
 bool IsIndexed(const TMyTable& table, const std::string& column) {
   for (int i = 0; i < table.MyIndices().Count(); ++i) {
     const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
@@ -260,9 +273,12 @@ void TMyDBConvertor::Initialize() {
       {S::sqlftBoolean, T::myftBoolean, 1, 0, none},
       {S::sqlftBit, T::myftTinyInt, 1, 0, none},
       {S::sqlftDate, T::myftDateTime, 0, 0, none},
-      {S::sqlftTime, T::myftTime, 0, 0, none},
-      {S::sqlftDatetime, T::myftDateTime, 0, 0, none},
-      {S::sqlftTimestamp, T::myftTimestamp, -2, 0, none},
+      // Times and date-times keep their fraction of a second (the size becomes it), and a
+      // source timestamp is a DATETIME: MySQL's TIMESTAMP holds only 1970 to 2038 and
+      // refused every row outside.
+      {S::sqlftTime, T::myftTime, -2, 0, none},
+      {S::sqlftDatetime, T::myftDateTime, -2, 0, none},
+      {S::sqlftTimestamp, T::myftDateTime, -2, 0, none},
       {S::sqlftChar, T::myftChar, -2, 0, none},
       {S::sqlftWChar, T::myftChar, -2, 0, unicode},
       {S::sqlftDb2Graphic, T::myftChar, -2, 0, none},
@@ -425,7 +441,19 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   } else {
     const TMyFieldMap* m = GetMap(index);
     f->SetFieldType(m->MyFieldType);
-    if (m->Size == FieldMapSize::FromSource)
+    const TMyDatabase* targetDb = table.GetMyDatabase();
+    const int32_t version = targetDb ? targetDb->ServerVersion() : 0;
+    const bool timeType =
+        m->MyFieldType == T::myftDateTime || m->MyFieldType == T::myftTime || m->MyFieldType == T::myftTimestamp;
+    // A server before 5.6.5 has no DATETIME default of the current time: a source
+    // timestamp stays a TIMESTAMP there.
+    if (source.FieldType == S::sqlftTimestamp && m->MyFieldType == T::myftDateTime && version > 0 && version < 50605)
+      f->SetFieldType(T::myftTimestamp);
+    if (m->Size == FieldMapSize::FromSource && timeType && (version == 0 || version >= 50604))
+      f->SetSize(FractionDigits(source));
+    else if (m->Size == FieldMapSize::FromSource && timeType && f->FieldType() != T::myftTimestamp)
+      f->SetSize(0);
+    else if (m->Size == FieldMapSize::FromSource)
       f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));
     else if (m->Size == FieldMapSize::TypeDefault)
       f->SetSize(GetMyTypeDefaultSize(m->MyFieldType));
@@ -438,13 +466,21 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     else
       f->SetPrecision(m->Precision);
     flags = m->Flags;
+    // ODBC's FLOAT is a double unless its precision says less (at most 7 digits): MySQL's
+    // FLOAT has 24 bits and rounded such values to 7 digits.
+    if (source.FieldType == S::sqlftFloat && m->MyFieldType == T::myftFloat && (source.Size <= 0 || source.Size > 7))
+      f->SetFieldType(T::myftDouble);
   }
   if (source.Unsigned) flags = flags.With(F::myffUnsigned);
   if (source.AutoIncrement) flags = flags.With(F::myffAutoIncrement);
   if (Options().KeepNotNull && source.NotNull) flags = flags.With(F::myffNotNull);
   f->SetFlags(flags);
   if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
-    const std::string value = ConvertDefaultValue(source);
+    std::string value = ConvertDefaultValue(source);
+    // The current time as the default of a column with a fraction of a second has that fraction.
+    const T t = f->FieldType();
+    if ((t == T::myftDateTime || t == T::myftTimestamp) && f->Size() > 0 && SameText(value, "CURRENT_TIMESTAMP"))
+      value += "(" + std::to_string(f->Size()) + ")";
     // A default of NULL is no default: it must not meet NOT NULL.
     if (!value.empty() && !SameText(value, "NULL")) f->SetDefaultValue(value);
   }
@@ -503,13 +539,6 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SetFieldType(T::myftVarChar);
     f->SetSize(kUnknownLengthKeySize);
   }
-  // From MySQL 5.6.4 on the length of TIMESTAMP is its fraction of a second, 0 to 6 digits;
-  // a driver's column size is the width of the whole text (19 and more): the source's
-  // decimal digits give the fraction.
-  const TMyDatabase* targetDb = table.GetMyDatabase();
-  if (f->FieldType() == T::myftTimestamp && f->Size() > 6 &&
-      (!targetDb || targetDb->ServerVersion() == 0 || targetDb->ServerVersion() >= 50604))
-    f->SetSize(int32_t(std::clamp<int64_t>(source.Precision, 0, 6)));
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();

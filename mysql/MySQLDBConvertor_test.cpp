@@ -92,9 +92,13 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   src.Field(t, "name", TSQLFieldType::sqlftWVarchar, 40)->DefaultValue = "(N'x')";
   // A second auto-increment column (a MariaDB driver flags every integer column).
   src.Field(t, "seq", TSQLFieldType::sqlftInteger)->AutoIncrement = true;
-  // A timestamp whose driver gives the width of its text as its size.
-  TCoreField* stamp = src.Field(t, "stamp", TSQLFieldType::sqlftTimestamp, 23);
-  stamp->Precision = 3;
+  // Times whose driver gives the width of their text as the size; one with its decimal digits.
+  src.Field(t, "stamp", TSQLFieldType::sqlftTimestamp, 26)->DefaultValue = "CURRENT_TIMESTAMP";
+  src.Field(t, "plain", TSQLFieldType::sqlftTimestamp, 19);
+  src.Field(t, "clock", TSQLFieldType::sqlftTime, 8)->Precision = 6;
+  // ODBC's FLOAT of 53 bits is a double; one of 7 digits a single.
+  src.Field(t, "dbl", TSQLFieldType::sqlftFloat, 53);
+  src.Field(t, "single", TSQLFieldType::sqlftFloat, 7);
   // Texts whose driver reports no length.
   src.Field(t, "anything", TSQLFieldType::sqlftVarchar, 0);
   src.Field(t, "nanything", TSQLFieldType::sqlftWChar, 0);
@@ -153,8 +157,14 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_EQ(field("name")->DefaultValue(), "x");
   EXPECT_TRUE(field("name")->Flags().Has(F::myffUnicode));
   EXPECT_FALSE(field("seq")->Flags().Has(F::myffAutoIncrement)) << "one auto-increment column a table";
-  EXPECT_EQ(field("stamp")->FieldType(), T::myftTimestamp);
-  EXPECT_EQ(field("stamp")->Size(), 3) << "the fraction of a second";
+  EXPECT_EQ(field("stamp")->FieldType(), T::myftDateTime) << "a TIMESTAMP holds 1970 to 2038 only";
+  EXPECT_EQ(field("stamp")->Size(), 6) << "the fraction of a second";
+  EXPECT_EQ(field("stamp")->DefaultValue(), "CURRENT_TIMESTAMP(6)");
+  EXPECT_EQ(field("plain")->Size(), 0);
+  EXPECT_EQ(field("clock")->FieldType(), T::myftTime);
+  EXPECT_EQ(field("clock")->Size(), 6);
+  EXPECT_EQ(field("dbl")->FieldType(), T::myftDouble);
+  EXPECT_EQ(field("single")->FieldType(), T::myftFloat);
   EXPECT_EQ(field("anything")->FieldType(), T::myftLongText) << "a text of unknown length holds any value";
   EXPECT_EQ(field("nanything")->FieldType(), T::myftLongText);
   EXPECT_TRUE(field("nanything")->Flags().Has(F::myffUnicode));
@@ -189,6 +199,8 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
             std::string::npos)
       << script;
   EXPECT_NE(script.find("`money` DECIMAL(19,4)"), std::string::npos) << script;
+  EXPECT_NE(script.find("`stamp` DATETIME(6) DEFAULT CURRENT_TIMESTAMP(6)"), std::string::npos) << script;
+  EXPECT_NE(script.find("`clock` TIME(6)"), std::string::npos) << script;
   EXPECT_NE(script.find("`flag` BOOLEAN DEFAULT '1'"), std::string::npos) << script;
   EXPECT_NE(script.find("PRIMARY KEY (`id`)"), std::string::npos) << script;
 }
