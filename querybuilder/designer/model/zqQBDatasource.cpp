@@ -229,40 +229,10 @@ TzqDatasource::~TzqDatasource() {
   FFieldsSlot = -1;
 }
 
-int TzqDatasource::Left() const {
-  if (auto* w = GetControlAs<IzqDatasourceControl>(0)) {
-    int l, t, wd, h;
-    w->GetBounds(l, t, wd, h);
-    return l;
-  }
-  return FLeft;
-}
-
-int TzqDatasource::Top() const {
-  if (auto* w = GetControlAs<IzqDatasourceControl>(0)) {
-    int l, t, wd, h;
-    w->GetBounds(l, t, wd, h);
-    return t;
-  }
-  return FTop;
-}
-
-int TzqDatasource::Width() const {
-  if (auto* w = GetControlAs<IzqDatasourceControl>(0)) {
-    int l, t, wd, h;
-    w->GetBounds(l, t, wd, h);
-    return wd;
-  }
-  return FWidth;
-}
-
-int TzqDatasource::Height() const {
-  if (auto* w = GetControlAs<IzqDatasourceControl>(0)) {
-    int l, t, wd, h;
-    w->GetBounds(l, t, wd, h);
-    return h;
-  }
-  return FHeight;
+TzqDatasource::TBounds TzqDatasource::Bounds() const {
+  TBounds b{FLeft, FTop, FWidth, FHeight};
+  if (auto* w = GetControlAs<IzqDatasourceControl>(0)) w->GetBounds(b.Left, b.Top, b.Width, b.Height);
+  return b;
 }
 
 void TzqDatasource::SetBounds(int left, int top, int width, int height) {

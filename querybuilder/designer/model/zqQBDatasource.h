@@ -83,10 +83,14 @@ class TzqDatasource : public TzqDatasourceBase {
   const std::string& Caption() const { return FCaption; }
   const std::vector<TzqMetadataField*>& CheckedFields() const { return FCheckedFields; }
   // Window geometry: read from the window when it exists, else the stored values.
-  int Left() const;
-  int Top() const;
-  int Width() const;
-  int Height() const;
+  struct TBounds {
+    int Left, Top, Width, Height;
+  };
+  TBounds Bounds() const;
+  int Left() const { return Bounds().Left; }
+  int Top() const { return Bounds().Top; }
+  int Width() const { return Bounds().Width; }
+  int Height() const { return Bounds().Height; }
   // The values kept while there is no window.
   int StoredLeft() const { return FLeft; }
   int StoredTop() const { return FTop; }

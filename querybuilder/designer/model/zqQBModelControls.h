@@ -5,6 +5,7 @@
 // view that the query builder is given, and handed back to it to be freed. Without a view
 // the model creates no control. The model finds an interface on a control by dynamic_cast;
 // it never frees a control itself. UI thread only.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,4 +121,6 @@ class IzqQueryBuilderView {
   virtual int GetClientWidth() const { return 0; }
   // Makes the sub-query's tab the shown one.
   virtual void ActivateSubQuery(TzqQueryBuilderControlOwner& /*subQuery*/) {}
+  // Runs the work later, from the event loop, after the current command has returned.
+  virtual void PostWork(std::function<void()> /*work*/) {}
 };

@@ -129,11 +129,14 @@ const TPropTable* TzqTreeOptions::Published() const {
   return &table;
 }
 
-void TzqTreeOptions::Assign(const TPersistent& source) {
-  auto* s = dynamic_cast<const TzqTreeOptions*>(&source);
+void TzqTreePanelOptions::AssignPanel(const TPersistent& source, bool accepted) {
   TzqUpdateScope update(*this);
-  AssignProperties(source, s != nullptr, {"TreeWidth"});
-  SetImageList(s->ImageList());
+  AssignProperties(source, accepted, {"TreeWidth"});
+  SetImageList(static_cast<const TzqTreePanelOptions&>(source).ImageList());
+}
+
+void TzqTreeOptions::Assign(const TPersistent& source) {
+  AssignPanel(source, dynamic_cast<const TzqTreeOptions*>(&source) != nullptr);
 }
 
 const TPropTable* TzqMetadataTreeOptions::Published() const {
@@ -180,10 +183,7 @@ const TPropTable* TzqMetadataTreeOptions::Published() const {
 }
 
 void TzqMetadataTreeOptions::Assign(const TPersistent& source) {
-  auto* s = dynamic_cast<const TzqMetadataTreeOptions*>(&source);
-  TzqUpdateScope update(*this);
-  AssignProperties(source, s != nullptr, {"TreeWidth"});
-  SetImageList(s->ImageList());
+  AssignPanel(source, dynamic_cast<const TzqMetadataTreeOptions*>(&source) != nullptr);
 }
 
 // --- Add-object dialog ---

@@ -78,14 +78,11 @@ class TzqOptionsBase : public TzqUpdatablePersistent {
   void AssignProperties(const TPersistent& source, bool accepted, const std::vector<std::string>& skip = {});
 };
 
-class TzqTreeOptions : public TzqOptionsBase {
+// What both tree panels have: shown or not, width, colour and image list. The width is
+// not copied by Assign, and the builder stores the width the user gave the panel.
+class TzqTreePanelOptions : public TzqOptionsBase {
  public:
-  explicit TzqTreeOptions(TzqUpdatablePersistent* owner = nullptr) : TzqOptionsBase(owner) {}
-  std::string ClassName() const override { return "TzqTreeOptions"; }
-  const TPropTable* Published() const override;
-  // TreeWidth is not copied.
-  void Assign(const TPersistent& source) override;
-
+  using TzqOptionsBase::TzqOptionsBase;
   bool TreeVisible() const { return FTreeVisible; }
   void SetTreeVisible(bool v) { SetValue(FTreeVisible, v); }
   int TreeWidth() const { return FTreeWidth; }
@@ -99,6 +96,28 @@ class TzqTreeOptions : public TzqOptionsBase {
   }
   TColor TreeColor() const { return FTreeColor; }
   void SetTreeColor(TColor v) { SetValue(FTreeColor, v); }
+  TzqImageList ImageList() const { return FImageList; }
+  void SetImageList(TzqImageList v) { SetValue(FImageList, v); }
+
+ protected:
+  // Copies a source of the same class, leaving the tree width.
+  void AssignPanel(const TPersistent& source, bool accepted);
+
+ private:
+  bool FTreeVisible = true;
+  int FTreeWidth = 150;
+  TColor FTreeColor = clWindow;
+  TzqImageList FImageList = nullptr;
+};
+
+class TzqTreeOptions : public TzqTreePanelOptions {
+ public:
+  explicit TzqTreeOptions(TzqUpdatablePersistent* owner = nullptr) : TzqTreePanelOptions(owner) {}
+  std::string ClassName() const override { return "TzqTreeOptions"; }
+  const TPropTable* Published() const override;
+  // TreeWidth is not copied.
+  void Assign(const TPersistent& source) override;
+
   const std::string& UnionsNodeText() const { return FUnionsNodeText; }
   void SetUnionsNodeText(const std::string& v) { SetValue(FUnionsNodeText, v); }
   bool ShowFields() const { return FShowFields; }
@@ -109,8 +128,6 @@ class TzqTreeOptions : public TzqOptionsBase {
   void SetShowFrom(bool v) { SetValue(FShowFrom, v); }
   const std::string& FromNodeText() const { return FFromNodeText; }
   void SetFromNodeText(const std::string& v) { SetValue(FFromNodeText, v); }
-  TzqImageList ImageList() const { return FImageList; }
-  void SetImageList(TzqImageList v) { SetValue(FImageList, v); }
   int QueriesImageIndex() const { return FQueriesImageIndex; }
   void SetQueriesImageIndex(int v) { SetValue(FQueriesImageIndex, v); }
   int FieldsImageIndex() const { return FFieldsImageIndex; }
@@ -131,39 +148,24 @@ class TzqTreeOptions : public TzqOptionsBase {
   void SetExpandFromNodes(bool v) { SetValue(FExpandFromNodes, v); }
 
  private:
-  bool FTreeVisible = true;
-  int FTreeWidth = 150;
-  TColor FTreeColor = clWindow;
   std::string FUnionsNodeText = "UNIONS";
   bool FShowFields = true;
   std::string FFieldsNodeText = "FIELDS";
   bool FShowFrom = true;
   std::string FFromNodeText = "FROM";
-  TzqImageList FImageList = nullptr;
   int FQueriesImageIndex = -1, FFieldsImageIndex = -1, FFieldImageIndex = -1, FFromImageIndex = -1,
       FFromObjImageIndex = -1;
   bool FExpandQueryNodes = true, FExpandUnionsNodes = true, FExpandFieldsNodes = true, FExpandFromNodes = true;
 };
 
-class TzqMetadataTreeOptions : public TzqOptionsBase {
+class TzqMetadataTreeOptions : public TzqTreePanelOptions {
  public:
-  explicit TzqMetadataTreeOptions(TzqUpdatablePersistent* owner = nullptr) : TzqOptionsBase(owner) {}
+  explicit TzqMetadataTreeOptions(TzqUpdatablePersistent* owner = nullptr) : TzqTreePanelOptions(owner) {}
   std::string ClassName() const override { return "TzqMetadataTreeOptions"; }
   const TPropTable* Published() const override;
   // TreeWidth is not copied.
   void Assign(const TPersistent& source) override;
 
-  bool TreeVisible() const { return FTreeVisible; }
-  void SetTreeVisible(bool v) { SetValue(FTreeVisible, v); }
-  int TreeWidth() const { return FTreeWidth; }
-  void SetTreeWidth(int v) {
-    if (v >= 0) SetValue(FTreeWidth, v);
-  }
-  void StoreTreeWidth(int v) {
-    if (v >= 0) FTreeWidth = v;
-  }
-  TColor TreeColor() const { return FTreeColor; }
-  void SetTreeColor(TColor v) { SetValue(FTreeColor, v); }
   // Kinds 0 tables, 1 views, 2 procedures, 3 synonyms.
   bool ShowUser(int kind) const { return FShowUser[kind]; }
   void SetShowUser(int kind, bool v) { SetValue(FShowUser[kind], v); }
@@ -175,8 +177,6 @@ class TzqMetadataTreeOptions : public TzqOptionsBase {
   void SetGroupingType(TzqQBObjectsGroupingType v) { SetValue(FGroupingType, v); }
   TzqQBObjectsSortingType SortingType() const { return FSortingType; }
   void SetSortingType(TzqQBObjectsSortingType v) { SetValue(FSortingType, v); }
-  TzqImageList ImageList() const { return FImageList; }
-  void SetImageList(TzqImageList v) { SetValue(FImageList, v); }
   int DatabaseImageIndex() const { return FDatabaseImageIndex; }
   void SetDatabaseImageIndex(int v) { SetValue(FDatabaseImageIndex, v); }
   int SchemaImageIndex() const { return FSchemaImageIndex; }
@@ -193,15 +193,11 @@ class TzqMetadataTreeOptions : public TzqOptionsBase {
   void SetHideSingleDatabaseNode(bool v) { SetValue(FHideSingleDatabaseNode, v); }
 
  private:
-  bool FTreeVisible = true;
-  int FTreeWidth = 150;
-  TColor FTreeColor = clWindow;
   bool FShowUser[4] = {true, true, true, true};
   bool FShowSystem[4] = {false, false, false, false};
   std::string FKindNodeName[4] = {"Tables", "Views", "Procedures", "Synonyms"};
   TzqQBObjectsGroupingType FGroupingType = TzqQBObjectsGroupingType::ogtDatabaseSchema;
   TzqQBObjectsSortingType FSortingType = TzqQBObjectsSortingType::ostName;
-  TzqImageList FImageList = nullptr;
   int FDatabaseImageIndex = -1, FSchemaImageIndex = -1;
   int FKindNodeImageIndex[4] = {-1, -1, -1, -1};
   int FUserImageIndex[4] = {-1, -1, -1, -1};

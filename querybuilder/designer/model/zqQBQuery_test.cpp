@@ -381,3 +381,115 @@ TEST(Controls, MadeAndReleasedWithTheModel) {
   EXPECT_EQ(view.Released.size(), view.Made.size());
   m.QB->SetView(nullptr);
 }
+
+// Query definitions of a WITH clause become sub-queries, and their names bind the FROM
+// objects of the query.
+TEST(QueryModel, WithClauseDefinitions) {
+  TModel m;
+  TzqSQLContext& ctx = m.Ctx();
+  std::unique_ptr<TSQLSelectStatement> st = ctx.ParseSelectStatement("select one from q");
+  auto item = NewNode<TSQLWithClauseItem>(&ctx);
+  item->SetName(NewNode<TastTokenIdentifier>(&ctx, "q", false));
+  std::unique_ptr<TSQLSelectStatement> inner = ctx.ParseSelectStatement("select 1 as one");
+  auto definition = NewNode<TSQLSubSelectStatement>(&ctx);
+  while (inner->GetMemberCount() > 0) definition->AddMember(inner->ExtractMemberAt(0));
+  item->SetStatement(std::move(definition));
+  auto with = NewNode<TSQLWithClause>(&ctx);
+  with->Add(std::move(item));
+  st->SetWithClause(std::move(with));
+  BeforeFixupRecursive(st.get());
+  PrepareAndFixup(st.get(), {}, {});
+  m.QB->BeginUpdate();
+  m.QB->ClearQuery();
+  m.Query().LoadStatement(std::move(st));
+  m.QB->EndUpdate();
+  EXPECT_EQ(m.QB->GetSubQueryCount(), 2);
+  EXPECT_EQ(m.Sql(), "With q As (Select 1 As one) Select q.one From q");
+  TzqWithItems objects;
+  TzqFromSources sources;
+  m.Member().GetScopeSources(objects, sources, true);
+  EXPECT_EQ(objects.size(), 1u);
+  EXPECT_EQ(sources.size(), 1u);
+}
+
+TEST(QueryModel, RefusedWakeUpKeepsTheBuilderAsleep) {
+  TModel m;
+  m.QB->SetSQL("delete from t");
+  ASSERT_TRUE(m.QB->Sleeping());
+  m.QB->OnWakeQuery = [](bool& allow) { allow = false; };
+  m.Member().AddObject("u");
+  EXPECT_TRUE(m.QB->Sleeping());
+  EXPECT_EQ(m.QB->SleepingSQL(), "delete from t");
+  EXPECT_EQ(m.Sql(), "Select *");
+  // The refused change is undone after the command, and no notice wakes the builder.
+  ASSERT_TRUE(m.QB->WorkPending());
+  m.QB->ProcessPendingWork();
+  EXPECT_TRUE(m.Sources().empty());
+  EXPECT_TRUE(m.QB->Sleeping());
+  m.QB->OnWakeQuery = nullptr;
+  m.Member().AddObject("u");
+  EXPECT_FALSE(m.QB->Sleeping());
+  EXPECT_EQ(m.Sql(), "Select * From u");
+}
+
+TEST(QueryModel, ReorderingSwitchKeepsTheQuery) {
+  TModel m;
+  m.Set("select a.x from b inner join a on a.x = b.x where a.x > 1");
+  m.QB->SetCanReorderDatasources(false);
+  EXPECT_EQ(m.Sql(), "Select a.x From b Inner Join a On a.x = b.x Where a.x > 1");
+  m.QB->SetCanReorderDatasources(true);
+  EXPECT_EQ(m.Sql(), "Select a.x From b Inner Join a On a.x = b.x Where a.x > 1");
+}
+
+TEST(QueryModel, MenusOfRowsAndWorkArea) {
+  TModel m;
+  m.Set("select a, b from t");
+  TzqPopupMenu* menu = m.Row(0).GetPopupMenu(nullptr);
+  EXPECT_FALSE(menu->Find("Move Up")->Enabled);
+  EXPECT_TRUE(menu->Find("Move Down")->Enabled);
+  menu->Find("Move Down")->Click();
+  EXPECT_EQ(m.Sql(), "Select b, a From t");
+  // The empty last row has no command.
+  menu = m.Row(2).GetPopupMenu(nullptr);
+  EXPECT_FALSE(menu->Find("Remove Item")->Enabled);
+  EXPECT_FALSE(menu->Find("Insert Empty Item")->Enabled);
+  m.Row(0).GetPopupMenu(nullptr)->Find("Remove Item")->Click();
+  EXPECT_EQ(m.Sql(), "Select a From t");
+
+  int validated = 0;
+  m.QB->OnValidatePopupMenu = [&](TzqQueryBuilderControlOwner*, TzqPopupMenu& popup, TzqControl*) {
+    ++validated;
+    popup.Find("Add Object")->Enabled = false;
+  };
+  menu = m.Member().GetWorkAreaPopupMenu(nullptr);
+  EXPECT_EQ(validated, 1);
+  EXPECT_FALSE(menu->Find("Add Object")->Enabled);
+  EXPECT_FALSE(menu->Find("Properties...")->Enabled);
+  menu->Find("Add Derived Table")->Click();
+  EXPECT_EQ(m.Sql(), "Select a From t, (Select *) Query");
+  TzqMenuItem* unionMenu = menu->Find("Union");
+  ASSERT_NE(unionMenu, nullptr);
+  unionMenu->Find("New Union Sub-Query")->Click();
+  EXPECT_EQ(m.Query().GetUnionSubQueryCount(), 2);
+}
+
+TEST(QueryModel, ProceduresGoThroughTheirParametersDialog) {
+  TModel m;
+  EXPECT_EQ(m.Member().AddProcedure("get_orders", "g"), nullptr);
+  std::string asked;
+  m.QB->ProcedureParamsDialog = [&](const std::string& name, std::string& call) {
+    asked = name;
+    call = name + "(1, 'x')";
+    return true;
+  };
+  TzqDatasource* p = m.Member().AddProcedure("get_orders", "g");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(asked, "get_orders");
+  EXPECT_EQ(m.Sql(), "Select * From get_orders(1, 'x') g");
+  try {
+    m.Member().AddProcedure("", "g");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Invalid object name");
+  }
+}

@@ -21,6 +21,16 @@ std::unique_ptr<TSQLSelectStatement> EmptyStatement(TastContext* ctx) {
   return statement;
 }
 
+// The statement of a query without anything in it, as the model prints one.
+std::unique_ptr<TSQLSelectStatement> EmptyQueryStatement(TastContext* ctx) {
+  auto statement = NewNode<TSQLSelectStatement>(ctx);
+  auto block = NewNode<TSQLSubQuerySelectExpression>(ctx);
+  block->SetSelectItems(NewNode<TSQLSelectItems>(ctx));
+  block->SelectItems()->Add(NewNode<TSQLSelectItemAllColumns>(ctx));
+  statement->AddMember(std::move(block));
+  return statement;
+}
+
 }  // namespace
 
 TzqQueryBuilder::TzqQueryBuilder() {
@@ -159,6 +169,7 @@ std::unique_ptr<TSQLSelectStatement> TzqQueryBuilder::ParseSQL(const std::string
 }
 
 void TzqQueryBuilder::SetSQL(const std::string& text) {
+  ProcessPendingWork();
   if (AllowSleepMode && !Trim(text).empty() && !IsSelectStatement(text)) {
     SetSleeping(true);
     StoreSleepingSQL(text);
@@ -210,7 +221,7 @@ std::string TzqQueryBuilder::GetSQLText(TSQLBuilder* builder) {
 
 void TzqQueryBuilder::BuildQueryStatement() {
   FQueryStatement.reset();
-  std::unique_ptr<TastNode> copy = FQuery->GetNodeCopy();
+  std::unique_ptr<TastNode> copy = FPendingReset ? EmptyQueryStatement(FSQLContext.get()) : FQuery->GetNodeCopy();
   if (!copy || !copy->Is<TSQLSelectStatement>()) throw Exception("Invalid class typecast");
   std::unique_ptr<TSQLSelectStatement> st(static_cast<TSQLSelectStatement*>(copy.release()));
   st->UnbindAll(true);
@@ -293,15 +304,6 @@ void TzqQueryBuilder::EndUpdate() {
 
 void TzqQueryBuilder::QueryChanged() {
   if (FDestroying) return;
-  if (FResetAfterRefusal) {
-    // The notice of the reset that undid a refused change: the builder stays asleep.
-    FResetAfterRefusal = false;
-    FSleepUpdate = false;
-    InvalidateQueryStatement();
-    if (FView) FView->RebuildStructureTree();
-    if (OnSQLUpdated) OnSQLUpdated();
-    return;
-  }
   bool allow = true;
   if (FSleeping && !FSleepUpdate && OnWakeQuery) OnWakeQuery(allow);
   if (allow) {
@@ -311,18 +313,28 @@ void TzqQueryBuilder::QueryChanged() {
     if (OnSQLUpdated) OnSQLUpdated();
     if (FPendingActiveNotice || FActiveSubQuery == FQuery) NotifyActiveSubQueryChanged();
   } else if (FSleeping) {
-    // The change the application refused is undone; the builder stays asleep with its text.
+    // The change the application refused is undone once the command that made it is over
+    // (never inside it: the reset frees the objects the command works on). Meanwhile the
+    // builder hands out the statement of an empty query.
     InvalidateQueryStatement();
-    FResetAfterRefusal = true;
-    FSleepUpdate = true;
-    try {
-      ResetQuery();
-    } catch (...) {
-      FResetAfterRefusal = false;
-      FSleepUpdate = false;
-      throw;
+    if (!FPendingReset) {
+      FPendingReset = true;
+      if (FView) FView->PostWork([this] { ProcessPendingWork(); });
     }
   }
+}
+
+void TzqQueryBuilder::ProcessPendingWork() {
+  if (!FPendingReset || FDestroying) return;
+  FPendingReset = false;
+  FSleepUpdate = true;
+  try {
+    ResetQuery();
+  } catch (...) {
+    FSleepUpdate = false;
+    throw;
+  }
+  FSleepUpdate = false;
 }
 
 void TzqQueryBuilder::SQLContextChanged() {

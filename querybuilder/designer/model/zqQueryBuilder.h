@@ -74,6 +74,10 @@ class TzqQueryBuilder {
   const std::string& SleepingSQL() const { return FSleepingSQL; }
   void ResetQuery();
   void ClearQuery();
+  // Runs the work that must not run inside a model command: the reset that undoes a change
+  // refused by OnWakeQuery. The view posts it; SetSQL runs it first.
+  void ProcessPendingWork();
+  bool WorkPending() const { return FPendingReset; }
 
   // --- Update bracketing and change notification ---
   void BeginUpdate();
@@ -187,7 +191,7 @@ class TzqQueryBuilder {
   bool FPendingActiveNotice = false;
   bool FSleeping = false;
   bool FSleepUpdate = false;
-  bool FResetAfterRefusal = false;
+  bool FPendingReset = false;
   std::string FSleepingSQL;
   bool FCanReorderDatasources = true;
   bool FDestroying = false;
