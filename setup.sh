@@ -33,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=${TV_BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TV_WERROR:+-DTV_WERROR=$TV_WERROR} >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 if [ "${1:-}" != "--no-run" ]; then

@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# Runs the test suite: installs and builds through setup.sh, then every CTest test
-# (services such as MariaDB are started and stopped by CTest fixtures), then the
-# service-free test programs again under AddressSanitizer, LeakSanitizer and UBSan, and the
-# threaded scheduler core and the automation library's runs in several threads under
-# ThreadSanitizer.
+# Runs the test suite: installs and builds through setup.sh, then every CTest test and the
+# brief benchmark runs (services such as MariaDB are started and stopped by CTest fixtures);
+# then the whole suite again, with its own servers, in a build under AddressSanitizer,
+# LeakSanitizer and UBSan; then the threaded scheduler core and the automation library's
+# runs in several threads under ThreadSanitizer.
+# TV_WERROR=ON (set by CI) turns compiler warnings into errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh --no-run
 BUILD_DIR=${TV_BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
+werror=${TV_WERROR:+-DTV_WERROR=$TV_WERROR}
 
+# Every test program and benchmark, with its own servers on ports of this build folder.
+# intercept_tls_get_addr=0: the leak checker's reading of the thread-local storage of
+# libraries loaded at run time (ODBC drivers, Qt plugins) crashes it now and then
+# ("Tracer caught signal 11").
 ASAN_DIR=${TV_ASAN_BUILD_DIR:-build-asan}
-ASAN_TESTS='^(platform|core|mssql|mssql_text|querybuilder_core|dialect_.*|scheduler_core)_tests$'
-cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON >/dev/null
-targets=$(ctest --test-dir "$ASAN_DIR" -N -R "$ASAN_TESTS" | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*_tests\)$/\1/p')
-if [ -n "$targets" ]; then
-  # shellcheck disable=SC2086
-  cmake --build "$ASAN_DIR" --parallel "$(nproc)" --target $targets
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 600 -R "$ASAN_TESTS"
-fi
+# shellcheck disable=SC2086
+cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON $werror >/dev/null
+cmake --build "$ASAN_DIR" --parallel "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 600
 
 TSAN_DIR=${TV_TSAN_BUILD_DIR:-build-tsan}
+# shellcheck disable=SC2086
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread $werror >/dev/null
 cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^(scheduler_core|comserver_com)_tests$'

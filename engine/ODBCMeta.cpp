@@ -135,7 +135,7 @@ bool TODBCDatabase::DoConnect() {
   d.TypeDefs.Clear();
   d.DatabaseName = odbc::GetInfoText(FHdbc, SQL_DATABASE_NAME);
   d.DBMSName = odbc::GetInfoText(FHdbc, SQL_DBMS_NAME);
-  const std::string quote = odbc::GetInfoText(FHdbc, SQL_IDENTIFIER_QUOTE_CHAR);
+  const std::string quote = odbc::GetInfoAscii(FHdbc, SQL_IDENTIFIER_QUOTE_CHAR);
   d.QuoteChar1 = quote.size() >= 1 ? quote[0] : '\0';
   d.QuoteChar2 = quote.size() >= 2 ? quote[1] : '\0';
   SQLUINTEGER v = 0;

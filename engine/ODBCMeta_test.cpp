@@ -373,6 +373,9 @@ TEST(ODBCMetaServers, MdbToolsDriverOnNorthwind) {
   db.Connect();
   EXPECT_EQ(db.ServerKind, 2) << db.DatasourceDef().DBMSName;
   EXPECT_EQ(db.GetOpenQuoteChar(), '[');
+  // The driver answers the quote character without a terminator: one character, no more.
+  EXPECT_EQ(db.DatasourceDef().QuoteChar1, '"');
+  EXPECT_EQ(db.DatasourceDef().QuoteChar2, '\0');
 }
 
 }  // namespace

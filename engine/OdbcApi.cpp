@@ -97,6 +97,16 @@ std::string GetInfoText(SQLHDBC dbc, SQLUSMALLINT info) {
   return FromW(buf, chars);
 }
 
+std::string GetInfoAscii(SQLHDBC dbc, SQLUSMALLINT info) {
+  // The narrow call: an ANSI driver writes straight into this zeroed buffer. Through the
+  // wide call the driver manager measures the driver's answer with strlen, and some
+  // drivers (MDBTools for SQL_IDENTIFIER_QUOTE_CHAR) leave it without a terminator.
+  SQLCHAR buf[64] = {0};
+  SQLSMALLINT len = 0;
+  if (!Succeeded(SQLGetInfo(dbc, info, buf, sizeof buf - 1, &len)) || len <= 0) return std::string();
+  return std::string(reinterpret_cast<const char*>(buf), std::min<size_t>(size_t(len), sizeof buf - 1));
+}
+
 bool GetInfoUInt(SQLHDBC dbc, SQLUSMALLINT info, SQLUINTEGER& value) {
   SQLUINTEGER v = 0;
   if (!Succeeded(SQLGetInfoW(dbc, info, &v, sizeof v, nullptr))) return false;

@@ -40,6 +40,9 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const std::st
 
 // A text fact of SQLGetInfoW; "" when the call fails or the text is empty.
 std::string GetInfoText(SQLHDBC dbc, SQLUSMALLINT info);
+// A short ASCII fact (a quote or escape character) of the narrow SQLGetInfo; "" when the
+// call fails or the text is empty.
+std::string GetInfoAscii(SQLHDBC dbc, SQLUSMALLINT info);
 // A 32-bit fact of SQLGetInfo; false (value untouched) when the call fails.
 bool GetInfoUInt(SQLHDBC dbc, SQLUSMALLINT info, SQLUINTEGER& value);
 

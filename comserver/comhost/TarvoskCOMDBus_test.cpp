@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -298,7 +301,13 @@ TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int rc = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+  // Qt's D-Bus thread is stopped among the exit handlers, racing the leak check that runs
+  // there (false leaks, or the checker itself crashing): check now, while it waits idle.
+  __lsan_do_leak_check();
+#endif
+  return rc;
 }
 
 #include "TarvoskCOMDBus_test.moc"
