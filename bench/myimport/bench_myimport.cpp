@@ -55,7 +55,7 @@ std::string DateOf(long i) {
     if (d < md) break;
     d -= md;
   }
-  char buf[32];
+  char buf[48];  // room for any int and long the compiler cannot rule out
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02ld", y, m + 1, d + 1);
   return buf;
 }
