@@ -299,3 +299,76 @@ TEST(Datasources, TablesOfARealCatalogue) {
   EXPECT_EQ(m.Sql(), "Select orders.customer From orders, big_orders b Where orders.customer = '123'");
   m.QB->SetMetadataProvider(nullptr);
 }
+
+TEST(Datasources, DerivedTablesFollowTheirSubQuery) {
+  TModel m;
+  m.Set("select * from (select a, b from t) q");
+  TzqDatasource* q = m.Sources()[0];
+  auto* derived = dynamic_cast<TzqDataSourceQuery*>(q);
+  ASSERT_NE(derived, nullptr);
+  ASSERT_NE(derived->DerivedSubQuery(), nullptr);
+  EXPECT_EQ(derived->DerivedSubQuery()->GetCaption(), "q");
+  EXPECT_EQ(q->GetFields()->GetCount(), 2);
+  // A column added inside the derived table is a field of the source outside.
+  TzqSelectList* inner = derived->DerivedSubQuery()->GetUnionSubQuery(0)->SelectList();
+  inner->GetRow(2)->SetExpressionStr("c");
+  inner->GetRow(2)->SetOutput(true);
+  EXPECT_EQ(q->GetFields()->GetCount(), 3);
+  EXPECT_EQ(m.Sql(), "Select * From (Select a, b, c From t) q");
+  q->SetAlias("d");
+  EXPECT_EQ(derived->DerivedSubQuery()->GetCaption(), "d");
+  EXPECT_EQ(m.Sql(), "Select * From (Select a, b, c From t) d");
+  derived->SwitchToDerivedTable();
+  EXPECT_EQ(m.QB->ActiveSubQuery(), derived->DerivedSubQuery());
+  // Freeing the source frees its sub-query; the main query becomes active again.
+  q->Remove();
+  EXPECT_EQ(m.QB->ActiveSubQuery(), &m.Query());
+  EXPECT_EQ(m.QB->GetSubQueryCount(), 1);
+}
+
+TEST(Links, SidesConditionsAndCardinalities) {
+  TModel m;
+  TzqMetadataObject* orders = m.Table("orders", {"id"});
+  m.Table("lines", {"order_id"});
+  TzqMetadataRelation* r = orders->GetRelations().Add();
+  r->IsForeignKey = true;
+  r->KeyFields().Add(*m.Ctx().ParseObjectName("id"));
+  r->ChildFields().Add(*m.Ctx().ParseObjectName("order_id"));
+  r->SetChildName(NewNode<TastTokenIdentifier>(&m.Ctx(), "lines", false).get());
+  m.Set("select * from orders o inner join lines l on l.order_id = o.id");
+  ASSERT_EQ(m.Links().size(), 1u);
+  TzqLink* link = m.Links()[0];
+  // The side before the target is the left side, whatever the order in the condition.
+  EXPECT_TRUE(link->IsSimple());
+  EXPECT_EQ(link->LeftSource(), m.Source("o"));
+  EXPECT_EQ(link->RightSource(), m.Source("l"));
+  EXPECT_EQ(link->LeftCardinality(), crMany);
+  EXPECT_EQ(link->RightCardinality(), crOne);
+  // A condition of one source is no simple link.
+  link->ChangeCondition(m.Ctx().ParseCondition("l.order_id > 0"));
+  EXPECT_FALSE(link->IsSimple());
+  EXPECT_EQ(m.Sql(), "Select * From orders o Inner Join lines l On l.order_id > 0");
+  // Four columns of two sources in one condition: not simple, shown between the two.
+  link->ChangeCondition(m.Ctx().ParseCondition("o.id = l.order_id and o.id = l.order_id + 1"));
+  EXPECT_FALSE(link->IsSimple());
+}
+
+TEST(Links, RemovingASourceFreesTheLinksOfItsJoin) {
+  TModel m;
+  // Both links of the bracketed join go with one of its two members, also the one whose
+  // condition names a source outside.
+  m.Set("select * from a inner join (b inner join c on b.x = c.x and a.z = 1) on a.y = b.y");
+  auto* nested = dynamic_cast<TzqDatasourceGroup*>(m.Member().RootGroup()->GetItem(1));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_EQ(nested->GetLinkCount(), 2);
+  m.Source("b")->Remove();
+  EXPECT_TRUE(m.Links().empty());
+  // The bracketed join left with one source lost its brackets.
+  EXPECT_EQ(m.Sql(), "Select * From a, c");
+  // A link whose condition belonged to the join of the removed source goes with it.
+  m.Set("select * from a inner join b on a.x = b.x and c.y = 1, c");
+  ASSERT_EQ(m.Links().size(), 2u);
+  m.Source("b")->Remove();
+  EXPECT_TRUE(m.Links().empty());
+  EXPECT_EQ(m.Sql(), "Select * From a, c");
+}

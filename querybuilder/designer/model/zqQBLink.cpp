@@ -402,7 +402,8 @@ void TzqLink::ComputeCardinalities() {
 }
 
 bool TzqLink::DependsOnDatasource(TzqDatasource* datasource) {
-  if (Has(FReferencedSources, datasource)) return true;
+  // The condition of a JOIN link belongs to its target's join: it goes with the target.
+  if (Has(FReferencedSources, datasource) || (FKind == lkJoin && FTarget == datasource)) return true;
   return FGroup && FGroup->GetCount() == 2 && FGroup->IndexOf(datasource) >= 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "zqBaseScanner.h"
 #include "zqQBModelTestSupport.h"
+#include "zqQBPropertiesForms.h"
 
 namespace {
 
@@ -492,4 +493,73 @@ TEST(QueryModel, ProceduresGoThroughTheirParametersDialog) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Invalid object name");
   }
+}
+
+namespace {
+// A properties dialog of union members that sets their select mode.
+struct TDistinctForm : TzqQBPropertiesForm {
+  static inline int Runs = 0;
+  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& ctx) override {
+    ++Runs;
+    auto* member = dynamic_cast<TzqUnionSubQuery*>(&object);
+    if (!member) return false;
+    member->SelectNode()->SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(&ctx));
+    return true;
+  }
+};
+}  // namespace
+
+TEST(QueryModel, PropertiesDialogsOfTheDialect) {
+  TModel m(std::make_unique<TTestDialect>());
+  m.Set("select a from t");
+  EXPECT_FALSE(m.Member().GetWorkAreaPopupMenu(nullptr)->Find("Properties...")->Enabled);
+  RegisterPropertiesForm("TTestDialect", [](TzqBaseSyntaxProvider&, TzqQueryBuilderControlOwner& o) {
+    return dynamic_cast<TzqUnionSubQuery*>(&o) ? std::make_unique<TDistinctForm>() : nullptr;
+  });
+  TzqPopupMenu* menu = m.Member().GetWorkAreaPopupMenu(nullptr);
+  ASSERT_TRUE(menu->Find("Properties...")->Enabled);
+  EXPECT_TRUE(menu->Find("Properties...")->Default);
+  bool allow = false;
+  m.QB->OnBeforePropertiesDialog = [&](TzqQueryBuilderControlOwner*, bool& a) { a = allow; };
+  menu->Find("Properties...")->Click();
+  EXPECT_EQ(TDistinctForm::Runs, 0);
+  allow = true;
+  int after = 0;
+  m.QB->OnAfterPropertiesDialog = [&](TzqQueryBuilderControlOwner*) { ++after; };
+  m.Member().ShowPropertiesDialog();
+  EXPECT_EQ(TDistinctForm::Runs, 1);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(m.Sql(), "Select Distinct a From t");
+  UnregisterPropertiesForm("TTestDialect");
+}
+
+TEST(UnionTree, DragAndDropOfMembers) {
+  TModel m;
+  m.Set("select a from t union select b from u union (select c from v union select d from w)");
+  TzqUnionSubQuery* a = m.Query().GetUnionSubQuery(0);
+  TzqUnionSubQuery* d = m.Query().GetUnionSubQuery(3);
+  // A member dropped onto another joins its group at its place, or just after it.
+  EXPECT_EQ(a->PlaceMemberNear(d), 1);
+  EXPECT_EQ(m.Sql(), "Select a From t union Select d From w union Select b From u union (Select c From v)");
+  TzqUnionSubQuery* c = m.Query().GetUnionSubQuery(3);
+  EXPECT_EQ(c->MoveMemberHere(a), 0);
+  EXPECT_EQ(m.Query().GetUnionSubQuery(0), d);
+}
+
+TEST(QueryModel, MenusListTheSubQueriesOfANode) {
+  TModel m;
+  m.Set("select a from t where a in (select b from u) and exists (select 1 from v)");
+  TzqSelectItem* row = nullptr;
+  for (int i = 0; i < m.List().GetCount() && !row; ++i)
+    if (m.Row(i).GetConditionAST(0) && m.Row(i).CountSubQueryProxies(m.Row(i).GetConditionAST(0)) > 0) row = &m.Row(i);
+  ASSERT_NE(row, nullptr);
+  std::vector<TzqSubSelectStatementProxy*> proxies;
+  row->GetSubQueryProxies(row->GetConditionAST(0), proxies);
+  ASSERT_EQ(proxies.size(), 1u);
+  m.QB->ClearPopupMenu();
+  row->AddSubQueryMenuItems(proxies, nullptr);
+  ASSERT_EQ(m.QB->SharedPopupMenu().GetCount(), 1);
+  EXPECT_EQ(m.QB->SharedPopupMenu().GetItem(0).Caption, "Select b From u");
+  m.QB->SharedPopupMenu().GetItem(0).Click();
+  EXPECT_EQ(m.QB->ActiveSubQuery(), proxies[0]->SubQuery());
 }
