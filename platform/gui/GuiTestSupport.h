@@ -99,15 +99,15 @@ class TScriptedDialogs : public TDialogService {
     return Then([key](QDialog& d) { QTest::keyClick(&d, key); });
   }
   TScriptedDialogs& ThenOpenFile(std::optional<QString> file) {
-    FOpenAnswers.push_back(std::move(file));
+    FOpenAnswers.push_back(Answer(file));
     return *this;
   }
   TScriptedDialogs& ThenSaveFile(std::optional<QString> file) {
-    FSaveAnswers.push_back(std::move(file));
+    FSaveAnswers.push_back(Answer(file));
     return *this;
   }
   TScriptedDialogs& ThenDirectory(std::optional<QString> dir) {
-    FDirAnswers.push_back(std::move(dir));
+    FDirAnswers.push_back(Answer(dir));
     return *this;
   }
 
@@ -161,19 +161,26 @@ class TScriptedDialogs : public TDialogService {
   }
 
  private:
-  static std::optional<QString> Take(std::deque<std::optional<QString>>& answers, const char* what) {
+  // An answer of a file dialog: the file, or cancel.
+  struct TAnswer {
+    bool Given = false;
+    QString File;
+  };
+  static std::optional<QString> Take(std::deque<TAnswer>& answers, const char* what) {
     if (answers.empty()) {
       ADD_FAILURE() << what << " dialog opened without a scripted answer";
       return std::nullopt;
     }
-    auto answer = answers.front();
+    const TAnswer answer = answers.front();
     answers.pop_front();
-    return answer;
+    if (!answer.Given) return std::nullopt;
+    return answer.File;
   }
+  static TAnswer Answer(const std::optional<QString>& file) { return file ? TAnswer{true, *file} : TAnswer{}; }
 
   TDialogService* FPrevious;
   std::deque<Handler> FHandlers;
-  std::deque<std::optional<QString>> FOpenAnswers, FSaveAnswers, FDirAnswers;
+  std::deque<TAnswer> FOpenAnswers, FSaveAnswers, FDirAnswers;
 };
 
 }  // namespace guitest
