@@ -43,7 +43,8 @@ void FromAccess(const TMdbFile& f, TAdoxCatalog& cat) {
   for (const std::string& name : f.TableNames(true)) {
     TAdoxTable t;
     t.Name = name;
-    t.Type = StartsText("MSys", name) ? "SYSTEM TABLE" : "TABLE";
+    // The catalogue's own flag: the hidden f_..._ tables of attachment columns are system tables too.
+    t.Type = f.IsSystemTable(name) || StartsText("MSys", name) ? "SYSTEM TABLE" : "TABLE";
     const TMdbTableInfo info = f.ReadTable(name);
     for (const TMdbColumn& c : info.Columns) {
       TAdoxColumn x;

@@ -132,14 +132,43 @@ TEST_F(Northwind, ExtractorSelectWithRowFilter) {
 
 TEST(AccessMetaFiles, ProtectedMissingAndOtherFormats) {
   TV_REQUIRE_SHARED_DATA();
-  for (const char* f : {"formats/V2003_with-password.mdb", "formats/V2010_with-password.accdb"}) {
+  // The database password is checked against the one the file's header holds; a file
+  // encrypted with its password stays unreadable.
+  const struct {
+    const char* file;
+    const char* password;
+    const char* error;  // nullptr: it opens
+  } cases[] = {
+      {"formats/V2003_with-password.mdb", "", "is protected by a database password: no password was given"},
+      {"formats/V2003_with-password.mdb", "Password", "is protected by a database password: the password given is not the file's"},
+      {"formats/V2003_with-password.mdb", "password", nullptr},
+      {"formats/V2010_with-password.accdb", "letmein", "is encrypted and cannot be read"},
+      {"formats/office-agile-4.4.accdb", "", "is encrypted and cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " with '" + c.password + "'");
     TAccessDatabase db;
-    db.SetName(Access(f));
+    db.SetName(Access(c.file));
+    db.Password = c.password;
+    if (!c.error) {
+      ASSERT_TRUE(db.Connect());
+      db.Tables().Refresh();
+      ASSERT_EQ(db.Tables().Count(), 1);
+      EXPECT_EQ(db.Tables()[0]->Name, "Table1");
+      TDataSet* q = db.OpenQuery("SELECT [Data] FROM [Table1] WHERE [ID] = 2", 0);
+      ASSERT_FALSE(q->Eof());
+      EXPECT_EQ(q->Fields(0).AsString(), "Two");
+      continue;
+    }
     try {
       db.Connect();
-      FAIL() << f;
+      ADD_FAILURE() << "connected";
     } catch (const EAccessError& e) {
-      EXPECT_NE(std::string(e.what()).find("password-protected or encrypted and cannot be read"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+      if (*c.password) {
+        EXPECT_EQ(std::string(e.what()).find(c.password), std::string::npos) << e.what();
+      }
     }
   }
   TAccessDatabase missing;
@@ -162,6 +191,9 @@ TEST(AccessMetaFiles, ProtectedMissingAndOtherFormats) {
   attachments.Tables().Refresh();
   for (int i = 0; i < attachments.Tables().Count(); ++i) attachments.Tables()[i]->Fields().Refresh();
   EXPECT_GT(UnknownTypeWarnings(attachments), 0) << "an attachment column has no portable type";
+  // The hidden tables that hold the attachments (f_<guid>_Data, f_<guid>_<column>) are system objects.
+  ASSERT_EQ(attachments.Tables().Count(), 1);
+  EXPECT_EQ(attachments.Tables()[0]->Name, "Table1");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "AccessMeta.h"
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "ImportTestSupport.h"
@@ -258,7 +259,7 @@ protected:
 
   void Run(bool withOnError = true) {
     run = GetGlobalEngine()->CreateImportEngine();
-    run->SourceDatabase = source.get();
+    run->SourceDatabase = accessSource ? static_cast<TCoreDatabase*>(accessSource.get()) : source.get();
     run->DestDatabase = &dest;
     run->ProjectInfo = &project;
     run->ImportDataOnly = importDataOnly;
@@ -286,6 +287,7 @@ protected:
   TTestDestination dest;
   TProjectInfo project;
   std::unique_ptr<TODBCDatabase> source;
+  std::unique_ptr<TAccessDatabase> accessSource;
   std::unique_ptr<TBaseImportEngine> run;
   std::string dir;
   bool importDataOnly = false;
@@ -319,6 +321,42 @@ TEST_F(ImportRun, CleanRunCopiesEveryRowAndReportsIt) {
     if (code == ImportProgress::StepState) stepStates.push_back(value);
   EXPECT_EQ(stepStates, (std::vector<std::string>{"1", "1", "1", "1"}));  // prepare, two tables, complete
   EXPECT_EQ(dest.Starts, 0);
+}
+
+// nwind.mdb damaged so that Order Details holds 2155 rows by its definition but 2152 can be
+// read: that table fails with the reason, the error decision says whether the run goes on,
+// and the other tables arrive whole.
+TEST_F(ImportRun, ADamagedAccessTableFailsAndTheDecisionSaysWhatFollows) {
+  TV_REQUIRE_SHARED_DATA();
+  const std::string file = importtest::DamagedNorthwind(4);
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckMSAccess);
+  AddTable("Order Details", "details", {"OrderID", "ProductID", "Quantity"});
+  AddTable("Customers", "customers", {"CustomerID", "CompanyName"});
+  project.DataOptions().RecordsInBlock = 500;
+  for (TImportErrorDecision d : {TImportErrorDecision::iedIgnore, TImportErrorDecision::iedAbort}) {
+    SCOPED_TRACE(int(d));
+    accessSource = std::make_unique<TAccessDatabase>();
+    accessSource->SetName(file);
+    ASSERT_TRUE(accessSource->Connect());
+    dest.Tables.clear();
+    asked.clear();
+    log.clear();
+    decision = d;
+    Run();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "The Access file " + file +
+                            " is damaged: table Order Details: it holds 2155 rows by its definition, 2152 could be read");
+    EXPECT_TRUE(Logged("! Error: " + asked[0])) << LogText();
+    if (d == TImportErrorDecision::iedIgnore) {
+      EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors);
+      EXPECT_EQ(dest.Tables["customers"].size(), 91u);
+      EXPECT_NE(run->ResultText.find("1 of 2 object(s) has been copied successfully."), std::string::npos)
+          << run->ResultText;
+    } else {
+      EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+      EXPECT_EQ(dest.Tables.count("customers"), 0u);
+    }
+  }
 }
 
 TEST_F(ImportRun, EmptyTableList) {

@@ -2,7 +2,10 @@
 // Test helpers (header only, for the *_test.cpp files of the row copy): an INSERT
 // formatter that writes MySQL value text, and a SQLite source reached through the real
 // SQLite ODBC driver.
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,21 @@ inline std::unique_ptr<TODBCDatabase> SqliteSource(const std::string& prefix, co
   if (!db->Connect()) throw Exception("cannot connect the SQLite source " + file);
   if (fileOut) *fileOut = file;
   return db;
+}
+
+// A copy of the shared nwind.mdb with 64 bytes after its header page changed, chosen by a
+// seed (the same bytes for a seed on every run).
+inline std::string DamagedNorthwind(unsigned seed) {
+  std::ifstream in(testenv::SharedFile("access/nwind.mdb"), std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 64 && data.size() > 4096; ++i) {
+    const size_t at = 4096 + rng() % (data.size() - 4096);
+    data[at] = char(rng() % 256);
+  }
+  const std::string file = testenv::MakeTempDir("damaged") + "/nwind-" + std::to_string(seed) + ".mdb";
+  std::ofstream(file, std::ios::binary) << data;
+  return file;
 }
 
 // Ten rows: ids 1 to 10, names r1 .. r10, amounts id * 1.5.

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <random>
 #include <set>
 
 #include "DateTime.h"
+#include "ImportTestSupport.h"
 #include "MdbQuery.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -338,28 +341,80 @@ TEST_F(AccessFile, CatalogueAgreesWithMdbSchema) {
 }
 
 TEST_F(AccessFile, ProtectedAndBrokenFilesSayWhy) {
-  for (const char* f : {"formats/V2003_with-password.mdb", "formats/V2010_with-password.accdb",
-                        "formats/office-agile-4.4.accdb"}) {
+  for (const char* f : {"formats/V2010_with-password.accdb", "formats/office-agile-4.4.accdb"}) {
     try {
-      TMdbFile file(Access(f));
+      TMdbFile file(Access(f), "password");
       FAIL() << f << " opened";
     } catch (const EAccessError& e) {
-      EXPECT_NE(std::string(e.what()).find("password-protected or encrypted"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("is encrypted and cannot be read"), std::string::npos) << e.what();
     }
   }
+  EXPECT_EQ(ReadMdbHeader(Access("formats/V2003_with-password.mdb")).Password, "password");
+  EXPECT_EQ(ReadMdbHeader(Access("nwind.mdb")).Password, "");
+  EXPECT_EQ(ReadMdbHeader(Access("DateTestDatabase.mdb")).Password, "");
   for (const char* f : {"formats/V1997-test.mdb", "formats/V2000-test.mdb", "formats/V2000-numeric.mdb",
                         "formats/V2016-bigint.accdb", "formats/V2016-longtext.accdb"})
     EXPECT_NO_THROW(TMdbFile{Access(f)}) << f;
   EXPECT_THROW(TMdbFile("/nonexistent/x.mdb"), EAccessError);
-  const std::string notAccess = testenv::MakeTempDir("mdb") + "/x.mdb";
-  FILE* fp = fopen(notAccess.c_str(), "w");
-  fputs("this is not an Access file", fp);
-  fclose(fp);
-  try {
-    TMdbFile file(notAccess);
-    FAIL();
-  } catch (const EAccessError& e) {
-    EXPECT_NE(std::string(e.what()).find("not an Access database"), std::string::npos) << e.what();
+  const std::string dir = testenv::MakeTempDir("mdb");
+  for (const std::string& content : {std::string("this is not an Access file"), std::string(), std::string(1, '\0'),
+                                     std::string("\x00\x01\x00\x00Standard Jet DB", 19)}) {
+    const std::string notAccess = dir + "/x.mdb";
+    FILE* fp = fopen(notAccess.c_str(), "wb");
+    fwrite(content.data(), 1, content.size(), fp);
+    fclose(fp);
+    try {
+      TMdbFile file(notAccess);
+      ADD_FAILURE() << content.size() << " bytes opened";
+    } catch (const EAccessError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not an Access database"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Damaged files end in an error naming the file: the catalogue when libmdb loops or
+// crashes on it, a table when libmdb warns about it or its rows do not add up to its row
+// count. Every other table reads whole.
+TEST_F(AccessFile, DamagedFilesFailClearlyAndOnlyWhereDamaged) {
+  const struct {
+    unsigned seed;
+    const char* table;  // nullptr: the catalogue fails
+    const char* error;
+  } cases[] = {
+      {9, nullptr, "the reader printed more than 256 KB of warnings (it was stopped); the first: Warning: "
+                   "mdb_col_to_string called on unsupported data type"},
+      {148, nullptr, "the reader was ended by signal"},
+      {4, "Order Details", "table Order Details: it holds 2155 rows by its definition, 2152 could be read"},
+      {10, "Umsätze", "table Umsätze: it holds 830 rows by its definition, 829 could be read"},
+      {13, "Products", "table Products: warning: Invalid data location detected in mdb_crack_row. Table:Products"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    const std::string path = importtest::DamagedNorthwind(c.seed);
+    const std::string prefix = "The Access file " + path + " is damaged: ";
+    if (!c.table) {
+      try {
+        TMdbFile file(path);
+        ADD_FAILURE() << "opened";
+      } catch (const EAccessError& e) {
+        EXPECT_TRUE(StartsStr(prefix + c.error, e.what())) << e.what();
+      }
+      continue;
+    }
+    TMdbFile file(path);
+    for (const std::string& table : file.TableNames()) {
+      std::vector<Variant> row;
+      int64_t n = 0;
+      try {
+        TMdbTableCursor cursor(file, table);
+        while (cursor.Next(row)) ++n;
+        EXPECT_NE(table, c.table) << "read whole";
+        EXPECT_EQ(n, file.ReadTable(table).RowCount) << table;
+      } catch (const EAccessError& e) {
+        EXPECT_EQ(table, c.table) << e.what();
+        EXPECT_TRUE(StartsStr(prefix + c.error, e.what())) << e.what();
+      }
+    }
   }
 }
 

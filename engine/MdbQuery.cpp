@@ -12,7 +12,7 @@ namespace {
 
 struct Token {
   enum Kind { End, Ident, Name, Number, Text, Date, Op } K = End;
-  std::string S;  // identifier/name (unquoted), literal text, operator
+  std::string S;   // identifier/name (unquoted), literal text, operator
   size_t Pos = 0;  // 1-based
 };
 
@@ -32,7 +32,10 @@ std::vector<Token> Tokenize(const std::string& sql) {
   };
   while (i < sql.size()) {
     const unsigned char c = sql[i];
-    if (c <= ' ') { ++i; continue; }
+    if (c <= ' ') {
+      ++i;
+      continue;
+    }
     Token t;
     t.Pos = i + 1;
     if (c == '[' || c == '`') {
@@ -43,7 +46,11 @@ std::vector<Token> Tokenize(const std::string& sql) {
       for (;;) {
         if (j >= sql.size()) fail("unterminated text", i);
         if (sql[j] == char(c)) {
-          if (j + 1 < sql.size() && sql[j + 1] == char(c)) { t.S += char(c); j += 2; continue; }
+          if (j + 1 < sql.size() && sql[j + 1] == char(c)) {
+            t.S += char(c);
+            j += 2;
+            continue;
+          }
           break;
         }
         t.S += sql[j++];
@@ -64,12 +71,14 @@ std::vector<Token> Tokenize(const std::string& sql) {
       i = j;
     } else if (std::isalpha(c) || c == '_' || c >= 0x80) {
       size_t j = i;
-      while (j < sql.size() && (std::isalnum((unsigned char)sql[j]) || sql[j] == '_' || (unsigned char)sql[j] >= 0x80)) ++j;
+      while (j < sql.size() && (std::isalnum((unsigned char)sql[j]) || sql[j] == '_' || (unsigned char)sql[j] >= 0x80))
+        ++j;
       t.K = Token::Ident;
       t.S = sql.substr(i, j - i);
       i = j;
     } else {
-      static const char* ops[] = {"<>", "<=", ">=", "!=", "=", "<", ">", "(", ")", ",", "*", "+", "-", "/", "&", ".", ";"};
+      static const char* ops[] = {"<>", "<=", ">=", "!=", "=", "<", ">", "(", ")",
+                                  ",",  "*",  "+",  "-",  "/", "&", ".", ";"};
       bool found = false;
       for (const char* op : ops) {
         if (sql.compare(i, std::strlen(op), op) == 0) {
@@ -98,17 +107,26 @@ struct Expr {
 
 bool IsNumeric(const Variant& v) {
   switch (v.GetKind()) {
-    case Variant::Kind::Boolean: case Variant::Kind::Integer: case Variant::Kind::Float:
-    case Variant::Kind::Currency: case Variant::Kind::Decimal: case Variant::Kind::Date: return true;
-    default: return false;
+    case Variant::Kind::Boolean:
+    case Variant::Kind::Integer:
+    case Variant::Kind::Float:
+    case Variant::Kind::Currency:
+    case Variant::Kind::Decimal:
+    case Variant::Kind::Date:
+      return true;
+    default:
+      return false;
   }
 }
 
 long double Num(const Variant& v) {
   switch (v.GetKind()) {
-    case Variant::Kind::Boolean: return v.AsBoolean() ? -1 : 0;  // Access: True is -1
-    case Variant::Kind::Integer: return (long double)v.AsInteger();
-    case Variant::Kind::Currency: return (long double)v.AsCurrencyScaled() / 10000.0L;
+    case Variant::Kind::Boolean:
+      return v.AsBoolean() ? -1 : 0;  // Access: True is -1
+    case Variant::Kind::Integer:
+      return (long double)v.AsInteger();
+    case Variant::Kind::Currency:
+      return (long double)v.AsCurrencyScaled() / 10000.0L;
     case Variant::Kind::Decimal:
     case Variant::Kind::String: {
       const std::string s = v.AsString();
@@ -117,7 +135,8 @@ long double Num(const Variant& v) {
       if (s.empty() || (end && *end)) throw EAccessError("Access SQL: '" + s + "' is not a number");
       return d;
     }
-    default: return (long double)v.AsFloat();
+    default:
+      return (long double)v.AsFloat();
   }
 }
 
@@ -159,7 +178,9 @@ std::optional<int> Compare(const Variant& a, const Variant& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool Truth(const Variant& v) { return !v.IsEmptyOrNull() && Num(v) != 0; }
+bool Truth(const Variant& v) {
+  return !v.IsEmptyOrNull() && Num(v) != 0;
+}
 
 // Both wildcard sets: % _ (ANSI, as the OLE DB provider speaks) and * ? # (Access).
 bool LikeMatch(const std::u32string& s, size_t si, const std::u32string& p, size_t pi) {
@@ -209,12 +230,12 @@ std::u32string Lower32(const std::string& s) {
 }
 
 class Parser {
-public:
+ public:
   Parser(const std::string& sql, const TMdbFile& file) : FSql(sql), FToks(Tokenize(sql)), FFile(file) {}
 
   std::unique_ptr<TMdbQuery::Plan> ParseSelect();
 
-private:
+ private:
   const Token& Peek(size_t k = 0) const { return FToks[std::min(FPos + k, FToks.size() - 1)]; }
   bool IsWord(const char* w, size_t k = 0) const { return Peek(k).K == Token::Ident && SameText(Peek(k).S, w); }
   bool IsOp(const char* op, size_t k = 0) const { return Peek(k).K == Token::Op && Peek(k).S == op; }
@@ -229,8 +250,8 @@ private:
     return true;
   }
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EAccessError(Format("The Access source cannot evaluate this statement (%s at position %d): %s",
-                              what.c_str(), int(Peek().Pos), FSql.c_str()));
+    throw EAccessError(Format("The Access source cannot evaluate this statement (%s at position %d): %s", what.c_str(),
+                              int(Peek().Pos), FSql.c_str()));
   }
   void ExpectWord(const char* w) {
     if (!AcceptWord(w)) Fail(std::string("expected ") + w);
@@ -409,12 +430,18 @@ Expr Parser::ParsePredicate() {
                     const auto c = Compare(a(row), b(row));
                     if (!c) return Variant::Null();
                     bool v = false;
-                    if (o == "=") v = *c == 0;
-                    else if (o == "<>" || o == "!=") v = *c != 0;
-                    else if (o == "<") v = *c < 0;
-                    else if (o == ">") v = *c > 0;
-                    else if (o == "<=") v = *c <= 0;
-                    else v = *c >= 0;
+                    if (o == "=")
+                      v = *c == 0;
+                    else if (o == "<>" || o == "!=")
+                      v = *c != 0;
+                    else if (o == "<")
+                      v = *c < 0;
+                    else if (o == ">")
+                      v = *c > 0;
+                    else if (o == "<=")
+                      v = *c <= 0;
+                    else
+                      v = *c >= 0;
                     return Variant(v);
                   },
                   l.Constant && r.Constant};
@@ -465,8 +492,10 @@ Expr Parser::ParsePredicate() {
                   bool unknown = false;
                   for (const auto& it : items) {
                     const auto c = Compare(x, it(row));
-                    if (!c) unknown = true;
-                    else if (*c == 0) return Variant(!neg);
+                    if (!c)
+                      unknown = true;
+                    else if (*c == 0)
+                      return Variant(!neg);
                   }
                   return unknown ? Variant::Null() : Variant(neg);
                 },
@@ -480,8 +509,10 @@ Expr Parser::ParseAdd() {
   Expr l = ParseMul();
   for (;;) {
     std::string op;
-    if (IsOp("+") || IsOp("-") || IsOp("&")) op = Peek().S;
-    else break;
+    if (IsOp("+") || IsOp("-") || IsOp("&"))
+      op = Peek().S;
+    else
+      break;
     ++FPos;
     Expr r = ParseMul();
     auto a = l.Eval, b = r.Eval;
@@ -502,8 +533,10 @@ Expr Parser::ParseMul() {
   Expr l = ParseUnary();
   for (;;) {
     std::string op;
-    if (IsOp("*") || IsOp("/")) op = Peek().S;
-    else break;
+    if (IsOp("*") || IsOp("/"))
+      op = Peek().S;
+    else
+      break;
     ++FPos;
     Expr r = ParseUnary();
     auto a = l.Eval, b = r.Eval;
@@ -542,8 +575,12 @@ Expr Parser::ParsePrimary() {
       if (TryStrToInt64(t.S, i)) return Constant(Variant(i));
       return Constant(Variant::FromDecimal(t.S));
     }
-    case Token::Text: ++FPos; return Constant(Variant(t.S));
-    case Token::Date: ++FPos; return Constant(Variant::FromDate(ParseDateLiteral(t.S)));
+    case Token::Text:
+      ++FPos;
+      return Constant(Variant(t.S));
+    case Token::Date:
+      ++FPos;
+      return Constant(Variant::FromDate(ParseDateLiteral(t.S)));
     case Token::Op:
       if (AcceptOp("(")) {
         Expr e = ParseOr();
@@ -552,9 +589,18 @@ Expr Parser::ParsePrimary() {
       }
       Fail("unexpected '" + t.S + "'");
     case Token::Ident:
-      if (SameText(t.S, "TRUE") || SameText(t.S, "YES")) { ++FPos; return Constant(Variant(true)); }
-      if (SameText(t.S, "FALSE") || SameText(t.S, "NO")) { ++FPos; return Constant(Variant(false)); }
-      if (SameText(t.S, "NULL")) { ++FPos; return Constant(Variant::Null()); }
+      if (SameText(t.S, "TRUE") || SameText(t.S, "YES")) {
+        ++FPos;
+        return Constant(Variant(true));
+      }
+      if (SameText(t.S, "FALSE") || SameText(t.S, "NO")) {
+        ++FPos;
+        return Constant(Variant(false));
+      }
+      if (SameText(t.S, "NULL")) {
+        ++FPos;
+        return Constant(Variant::Null());
+      }
       if (IsOp("(", 1)) Fail("function " + t.S + " is not supported");
       [[fallthrough]];
     case Token::Name: {
@@ -563,7 +609,8 @@ Expr Parser::ParsePrimary() {
       if (idx < 0) Fail("unknown column " + n);
       return Expr{[idx](const std::vector<Variant>& row) { return row[size_t(idx)]; }, false};
     }
-    default: Fail("unexpected end of the statement");
+    default:
+      Fail("unexpected end of the statement");
   }
 }
 
@@ -577,7 +624,16 @@ void TMdbQuery::Open() {
   Parser p(Sql, FFile);
   std::unique_ptr<Plan> plan = p.ParseSelect();
   ClearFields();
-  auto cursor = std::make_unique<TMdbTableCursor>(FFile, plan->Table);
+  // A count of all rows comes from the table's definition; its rows are read only to copy them.
+  std::unique_ptr<TMdbTableCursor> cursor;
+  if (plan->Count && !plan->Where) {
+    const TMdbTableInfo& info = FFile.ReadTable(plan->Table);
+    if (!info.Warnings.empty())
+      throw EAccessError("The Access file " + FFile.Path() + " is damaged: table " + plan->Table + ": " +
+                         info.Warnings.front());
+  } else {
+    cursor = std::make_unique<TMdbTableCursor>(FFile, plan->Table);
+  }
   if (plan->Count) {
     TFieldDef d;
     d.Name = plan->CountName;
@@ -618,9 +674,13 @@ void TMdbQuery::Advance() {
     }
     int64_t n = 0;
     std::vector<Variant> row;
-    if (!constantFalse)
+    if (!FPlan->Where) {
+      // The count the table's definition holds; reading the rows checks it against them.
+      n = FFile.ReadTable(FPlan->Table).RowCount;
+    } else if (!constantFalse) {
       while (FCursor->Next(row))
-        if (!FPlan->Where || Truth(FPlan->Where->Eval(row))) ++n;
+        if (Truth(FPlan->Where->Eval(row))) ++n;
+    }
     Fields(0).SetValue(Variant(n));
     FCountDone = true;
     return;
@@ -646,7 +706,7 @@ void TMdbQuery::Next() {
 
 void TMdbQuery::First() {
   if (!FActive) throw EAccessError("The Access query is not open");
-  FCursor = std::make_unique<TMdbTableCursor>(FFile, FPlan->Table);
+  if (FCursor || !FPlan->Count || FPlan->Where) FCursor = std::make_unique<TMdbTableCursor>(FFile, FPlan->Table);
   FEof = false;
   FCountDone = false;
   Advance();

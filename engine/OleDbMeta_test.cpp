@@ -63,7 +63,10 @@ TEST(OleDbProvider, ErrorsNameWhatIsMissing) {
       {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/where/x.mdb", "/no/where/x.mdb"},
       {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + testenv::SharedFile("access/formats/V2010_with-password.accdb") +
            ";Jet OLEDB:Database Password=secret",
-       "password-protected or encrypted"},
+       "is encrypted and cannot be read"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + testenv::SharedFile("access/formats/V2003_with-password.mdb") +
+           ";Jet OLEDB:Database Password=secret",
+       "is protected by a database password: the password given is not the file's"},
       {"Provider=MSDASQL;Driver=Not Installed Driver;Database=x", "Not Installed Driver"},
       {"Provider=MSDASQL;Driver=Broken Driver", "no-such-driver.so"},
   };

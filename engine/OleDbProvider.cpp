@@ -398,10 +398,11 @@ public:
     TConnectionString parsed(cs);
     FProvider = parsed.Value("Provider");
     FPath = parsed.Value("Data Source");
+    FPassword = parsed.Value("Jet OLEDB:Database Password");
     if (FPath.empty()) throw EOleDbError("The " + FProvider + " connection string names no Data Source (Access file)");
   }
   void Open() override {
-    if (!FFile) FFile = std::make_unique<TMdbFile>(FPath);
+    if (!FFile) FFile = std::make_unique<TMdbFile>(FPath, FPassword);
   }
   void Close() override {
     FFile.reset();
@@ -441,7 +442,7 @@ public:
         };
         for (const std::string& t : f.TableNames()) add(t, "TABLE", f.ReadTable(t).Description);
         for (const std::string& t : f.TableNames(true))
-          if (StartsText("MSys", t)) add(t, "SYSTEM TABLE", std::string());
+          if (f.IsSystemTable(t)) add(t, "SYSTEM TABLE", std::string());
         for (const std::string& q : f.QueryNames()) add(q, "VIEW", std::string());
         break;
       }
@@ -523,6 +524,7 @@ private:
     return *FFile;
   }
   std::string FPath;
+  std::string FPassword;  // the database password, checked against the file's
   std::unique_ptr<TMdbFile> FFile;
 };
 
