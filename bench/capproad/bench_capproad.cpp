@@ -210,7 +210,11 @@ int main(int argc, char** argv) {
       server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
     }
     InitMyEngine();
-    const std::string dir = keep.empty() ? testenv::MakeTempDir("bench-capproad") : keep;
+    const char* benchDir = std::getenv("TV_BENCH_DIR");
+    const std::string dir = !keep.empty() ? keep
+                            : benchDir    ? std::string(benchDir) + "/capproad"
+                                          : testenv::MakeTempDir("bench-capproad");
+    ForceDirectories(dir);
     ForceDirectories(dir + "/home");
     const std::string dbFile = dir + "/source.db";
     std::remove(dbFile.c_str());
