@@ -62,3 +62,25 @@ QPixmap WizardLogo(int width) {
              QApplication::applicationName());
   return p;
 }
+
+QPixmap SchedulerPixmap(int size) {
+  QPixmap p(size, size);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.scale(size / 32.0, size / 32.0);
+  g.setPen(QPen(QColor(0x17, 0x3f, 0x6b), 2));
+  g.setBrush(QColor(0xf4, 0xf8, 0xfc));
+  g.drawEllipse(QRectF(3, 3, 26, 26));
+  for (int h = 0; h < 12; ++h) {
+    g.save();
+    g.translate(16, 16);
+    g.rotate(30 * h);
+    g.drawLine(QPointF(0, -11), QPointF(0, h % 3 == 0 ? -8 : -9.5));
+    g.restore();
+  }
+  g.setPen(QPen(QColor(0x2b, 0x6c, 0xb0), 2.2, Qt::SolidLine, Qt::RoundCap));
+  g.drawLine(QPointF(16, 16), QPointF(16, 8));
+  g.drawLine(QPointF(16, 16), QPointF(22, 19));
+  return p;
+}

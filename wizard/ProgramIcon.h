@@ -7,5 +7,7 @@
 
 QIcon ProgramIcon();
 QPixmap ProgramIconPixmap(int size);
+// The picture beside the schedule-task choice: a clock.
+QPixmap SchedulerPixmap(int size);
 // The logo for a panel of the given width (height as needed).
 QPixmap WizardLogo(int width);

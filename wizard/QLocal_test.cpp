@@ -11,6 +11,7 @@
 #include "QFormLocal.h"
 #include "QLocalSource.h"
 #include "QLocalUtils.h"
+#include "WizardApplication.h"
 #include "WizardTestSupport.h"
 
 namespace {
@@ -214,6 +215,36 @@ TEST_F(FormLocalizer, ADialogOfTheProgramFollowsTheProgramsLanguage) {
   }
   source.SetActiveLanguage(-1);
   while (source.Languages.Count() > before) source.Languages.Delete(source.Languages.Count() - 1);
+}
+
+TEST_F(FormLocalizer, CleanupDropsTheEntriesOfControlsThatAreGone) {
+  const std::string file =
+      Lng("[fmTest]\nCaption=\"Testformular\"\nlaSource.Caption=\"Quelle\"\nlaRemoved.Caption=\"weg\"\n"
+          "[fmOther]\nlaRemoved.Caption=\"bleibt\"\n");
+  TQLanguageSource source;
+  source.Languages.Add("Test=" + file);
+  TestForm form;
+  form.FormLocalizer()->SetSource(&source);
+  form.FormLocalizer()->CleanupLanguages();
+  EXPECT_EQ(source.ActiveLanguage(), -1) << "the active language comes back";
+  const std::string text = ReadFile(file);
+  EXPECT_NE(text.find("laSource.Caption"), std::string::npos) << text;
+  EXPECT_NE(text.find("Caption=\"Testformular\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("\"weg\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"bleibt\""), std::string::npos) << "other forms' sections stay";
+}
+
+TEST(LanguageArgument, IsTakenOutOfTheArguments) {
+  QStringList args = {"--language", "/tmp/de.lng", "project.xml"};
+  EXPECT_EQ(TakeLanguageArgument(args), QString("/tmp/de.lng"));
+  EXPECT_EQ(args, QStringList{"project.xml"});
+  args = {"--language=/tmp/fr.lng"};
+  EXPECT_EQ(TakeLanguageArgument(args), QString("/tmp/fr.lng"));
+  EXPECT_TRUE(args.isEmpty());
+  args = {"project.xml"};
+  EXPECT_EQ(TakeLanguageArgument(args), std::nullopt);
+  args = {"--language"};
+  EXPECT_THROW(TakeLanguageArgument(args), std::runtime_error);
 }
 
 TEST(FormLocalizerOwner, OneLocalizerPerForm) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "BarFunx.h"
@@ -192,6 +193,33 @@ TEST_F(SQLEditFrame, LinkNamesAnswerCtrlEnter) {
   memo->setCursorPosition(0, 2);
   QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(links.count(), 1) << "\"select\" is no link";
+}
+
+TEST_F(SQLEditFrame, CtrlHoverShowsTheLinkUnderTheMouse) {
+  TSQLMemo* memo = Frame->seSQLEdit;
+  memo->SetSQLDialect(TSQLDialect::sqlMSSQL2K);
+  memo->SetLinks({"dbo.Orders"});
+  memo->setText("select * from [dbo].[Orders]");
+  QApplication::processEvents();
+  // The pixel of the 20th character of the first line, found through the editor itself.
+  const long position = memo->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, 0) + 20;
+  const int x = static_cast<int>(memo->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, position)) + 2;
+  const int y = static_cast<int>(memo->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, position)) + 3;
+  EXPECT_EQ(memo->PixelToTextPos(x, y), QPoint(21, 1));
+  auto move = [&](Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(x, y), memo->viewport()->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                      Qt::NoButton, modifiers);
+    QApplication::sendEvent(memo->viewport(), &event);
+  };
+  move(Qt::NoModifier);
+  EXPECT_EQ(memo->CurrentLink(), "") << "links light up only while Ctrl is held";
+  move(Qt::ControlModifier);
+  EXPECT_EQ(memo->CurrentLink(), "DBO.ORDERS");
+  EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QSignalSpy links(memo, &TSQLMemo::OnLink);
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links.at(0).at(0).toString(), "DBO.ORDERS");
 }
 
 TEST_F(SQLEditFrame, BuildsItsContextMenuFromTheToolbarManagerOnce) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cmath>
+#include <string>
 
 // ---- TSQLLexer ----
 
@@ -198,13 +199,16 @@ void TSQLMemo::SetLines(const TStringList& lines) {
 
 QPoint TSQLMemo::PixelToTextPos(int x, int y) const {
   auto* self = const_cast<TSQLMemo*>(this);
-  const int charWidth =
-      std::max(1, static_cast<int>(self->SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "W")));
+  // The advance of one character of the text's font, measured over many so that a width
+  // of 7.8 pixels is not taken as 7.
+  static const std::string probe(100, 'W');
+  const double charWidth = std::max(
+      1.0, self->SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(TSQLLexer::Default), probe.c_str()) / 100.0);
   const int lineHeight = std::max(1, static_cast<int>(self->SendScintilla(SCI_TEXTHEIGHT, 0ul)));
   int gutter = 0;
   for (int m = 0; m < 5; ++m) gutter += static_cast<int>(self->SendScintilla(SCI_GETMARGINWIDTHN, m));
   const int xOffset = static_cast<int>(self->SendScintilla(SCI_GETXOFFSET));
-  const double raw = static_cast<double>(x + xOffset + charWidth - gutter - 2) / charWidth;
+  const double raw = (x + xOffset + charWidth - gutter - 2) / charWidth;
   const int column = static_cast<int>(raw < 0 ? -std::floor(-raw + 0.5) : std::floor(raw + 0.5));
   const int row = y / lineHeight + static_cast<int>(self->SendScintilla(SCI_GETFIRSTVISIBLELINE)) + 1;
   return QPoint(column, row);

@@ -102,7 +102,7 @@ TfmSaveProjectDialog::TfmSaveProjectDialog(const TSaveProjectLinks& links, QWidg
   cbCreateShortcut->setObjectName("cbCreateShortcut");
   imScheduler = new QLabel(paDialog);
   imScheduler->setObjectName("imScheduler");
-  imScheduler->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(32, 32));
+  imScheduler->setPixmap(SchedulerPixmap(32));
   cbScheduleTask = new QCheckBox(
       Q(NamedTextFmt("sScheduleTaskFmt", "Schedule a task for %s to perform this project", product)), paDialog);
   cbScheduleTask->setObjectName("cbScheduleTask");

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "AboutF.h"
@@ -113,7 +114,9 @@ QStringList WriteWizardScreenshots(const QString& dir) {
   recent.Add((scratch.path() + "/Moved away.xml").toStdString());
   std::string file;
   bool dontShow = false, browse = false;
-  dialogs.Next("fmSelectProject");
+  dialogs.Next("fmSelectProject", 0, [](QDialog& d) {
+    if (auto* list = d.findChild<QTreeWidget*>("tlRecentProjects")) list->setCurrentItem(list->topLevelItem(1));
+  });
   ShowSelectProjectDialog(model.ClassFactory(), recent, file, dontShow, browse, form.get());
   std::string saveName = example;
   dialogs.Next("fmSaveProjectDialog");

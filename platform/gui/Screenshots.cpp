@@ -49,9 +49,12 @@ int TScreenshotDialogs::Exec(QDialog& dialog) {
   QString name = FNextName;
   if (name.isEmpty()) name = dialog.objectName().isEmpty() ? QString("dialog-%1").arg(FCount) : dialog.objectName();
   const int result = FNextResult;
+  const std::function<void(QDialog&)> prepare = std::move(FPrepare);
   FNextName.clear();
   FNextResult = 0;
+  FPrepare = nullptr;
   dialog.show();
+  if (prepare) prepare(dialog);
   FSession.Save(dialog, name);
   dialog.done(result);
   return result;

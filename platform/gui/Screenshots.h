@@ -6,6 +6,7 @@
 // UI thread only.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "DialogService.h"
@@ -37,10 +38,12 @@ class TScreenshotSession {
 class TScreenshotDialogs : public TDialogService {
  public:
   explicit TScreenshotDialogs(TScreenshotSession& session) : FSession(session) {}
-  // Name and result for the next dialog.
-  void Next(const QString& name, int result = 0) {
+  // Name and result for the next dialog; prepare runs on the shown dialog before the
+  // picture is taken (to focus an entry, say).
+  void Next(const QString& name, int result = 0, std::function<void(QDialog&)> prepare = {}) {
     FNextName = name;
     FNextResult = result;
+    FPrepare = std::move(prepare);
   }
   int Exec(QDialog& dialog) override;
   std::optional<QString> OpenFileName(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
@@ -52,5 +55,6 @@ class TScreenshotDialogs : public TDialogService {
   TScreenshotSession& FSession;
   QString FNextName;
   int FNextResult = 0;
+  std::function<void(QDialog&)> FPrepare;
   int FCount = 0;
 };
