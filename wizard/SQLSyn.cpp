@@ -5,17 +5,12 @@
 #include <cctype>
 #include <set>
 
+#include "TextUtils.h"
+
 namespace {
 
 std::string Upper(const std::string& text) {
   return QString::fromStdString(text).toUpper().toStdString();
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 // Words every dialect reads as key words (SQL-92 reserved words and the common statements).

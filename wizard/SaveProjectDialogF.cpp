@@ -20,18 +20,13 @@
 #include "ProgramIcon.h"
 #include "SystemFunx.h"
 #include "TextFunx.h"
+#include "TextUtils.h"
 
 namespace {
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 }  // namespace
 
 TSaveProjectLinks DefaultSaveProjectLinks() {

@@ -10,13 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 
-namespace {
+#include "TextUtils.h"
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+namespace {
 
 std::string Name(const QObject* o) {
   return o->objectName().toStdString();
@@ -42,7 +38,7 @@ std::string TzqQBLocalizerForm::GetSectionName() const {
 }
 
 std::string TzqQBLocalizerForm::Key(const std::string& path) {
-  return Upper(path);
+  return UpperCase(path);
 }
 
 bool TzqQBLocalizerForm::GetText(QObject* o, const std::string& property, QString& text) {
