@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStringDecoder>
 #include <QStyle>
@@ -27,6 +28,8 @@ namespace {
 
 std::mutex gImageLock;
 int gImageOffset = -1;
+
+const int kAutoCompleteList = 1;
 
 const char* const kScriptFilter = "SQL Files (*.sql)|*.sql|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 
@@ -94,6 +97,25 @@ void WriteScriptFile(const std::string& fileName, const TStringList& lines) {
   }
 }
 
+QString TSQLEditFrame::WordBeforeCaret() const {
+  int line = 0, index = 0;
+  seSQLEdit->getCursorPosition(&line, &index);
+  const QString text = seSQLEdit->text(line).left(index);
+  int start = text.size();
+  while (start > 0 && !text[start - 1].isSpace() && !QString("()[]. ").contains(text[start - 1])) --start;
+  return text.mid(start);
+}
+
+void TSQLEditFrame::ShowAutoComplete() {
+  const QString prefix = WordBeforeCaret();
+  QStringList words;
+  for (const QString& item : FAutoComplete)
+    if (item.startsWith(prefix, Qt::CaseInsensitive)) words << item;
+  words.removeDuplicates();
+  words.sort(Qt::CaseInsensitive);
+  if (!words.isEmpty()) seSQLEdit->showUserList(kAutoCompleteList, words);
+}
+
 int SQLEditImageOffset() {
   std::lock_guard<std::mutex> lock(gImageLock);
   return gImageOffset;
@@ -152,6 +174,14 @@ TSQLEditFrame::TSQLEditFrame(QWidget* parent) : TBaseFrame(parent) {
     emit Changed();
   });
   connect(seSQLEdit, &TSQLMemo::selectionChanged, this, &TSQLEditFrame::UpdateActions);
+  connect(seSQLEdit, &TSQLMemo::userListActivated, this, [this](int id, const QString& word) {
+    if (id != kAutoCompleteList) return;
+    const int length = WordBeforeCaret().size();
+    int line = 0, index = 0;
+    seSQLEdit->getCursorPosition(&line, &index);
+    seSQLEdit->setSelection(line, index - length, line, index);
+    seSQLEdit->replaceSelectedText(word);
+  });
   UpdateActions();
 }
 
@@ -192,6 +222,13 @@ void TSQLEditFrame::UpdateActions() {
 bool TSQLEditFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == seSQLEdit) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) UpdateActions();
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Space && key->modifiers() == Qt::ShiftModifier && !seSQLEdit->isListActive()) {
+        ShowAutoComplete();
+        return true;
+      }
+    }
     if (event->type() == QEvent::ContextMenu && FPopupMenu) {
       FPopupMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;

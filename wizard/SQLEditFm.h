@@ -63,6 +63,13 @@ class TSQLEditFrame : public TBaseFrame {
   // The open and save commands (the dialogs run through the dialog service).
   void OpenFile();
   void SaveFileAs();
+  // The words Shift+Space offers for the word before the caret (key words, table names).
+  void SetAutoCompleteItems(const QStringList& items) { FAutoComplete = items; }
+  const QStringList& AutoCompleteItems() const { return FAutoComplete; }
+  // Shows the words that begin with the word before the caret; the chosen one replaces it.
+  void ShowAutoComplete();
+  // The word before the caret: up to the last blank or one of "()[].".
+  QString WordBeforeCaret() const;
 
  signals:
   void Changed();
@@ -76,4 +83,5 @@ class TSQLEditFrame : public TBaseFrame {
   QMenu* FPopupMenu = nullptr;
   int FCategory = -1;
   std::vector<QIcon> FImages;
+  QStringList FAutoComplete;
 };

@@ -222,6 +222,21 @@ TEST_F(SQLEditFrame, CtrlHoverShowsTheLinkUnderTheMouse) {
   EXPECT_EQ(links.at(0).at(0).toString(), "DBO.ORDERS");
 }
 
+TEST_F(SQLEditFrame, ShiftSpaceCompletesTheWordBeforeTheCaret) {
+  TSQLMemo* memo = Frame->seSQLEdit;
+  Frame->SetAutoCompleteItems({"SELECT", "Orders", "order_details", "customers"});
+  QTest::keyClicks(memo, "select * from (ord");
+  EXPECT_EQ(Frame->WordBeforeCaret(), "ord");
+  QTest::keyClick(memo, Qt::Key_Space, Qt::ShiftModifier);
+  ASSERT_TRUE(memo->isListActive());
+  QTest::keyClick(memo, Qt::Key_Down);
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(memo->text(), "select * from (Orders") << "the second word of order_details, Orders";
+  QTest::keyClicks(memo, " x");
+  QTest::keyClick(memo, Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_FALSE(memo->isListActive()) << "no word begins with x";
+}
+
 TEST_F(SQLEditFrame, BuildsItsContextMenuFromTheToolbarManagerOnce) {
   EXPECT_EQ(Frame->PopupMenu(), nullptr) << "no manager: the memo's own menu";
   TBarManager manager;
