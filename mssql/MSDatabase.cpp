@@ -6,6 +6,7 @@
 #include "DataSet.h"
 #include "MSLists.h"
 #include "MSSQLMeta.h"
+#include "MSStorage.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -179,6 +180,10 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSTriggerList>(this);
     case K::IndexList:
       return std::make_unique<TMSIndexList>(this);
+    case K::Files:
+      return std::make_unique<TMSFiles>(this);
+    case K::FileGroups:
+      return std::make_unique<TMSFileGroups>(this);
     default:
       return std::make_unique<TMSUnreadCollection>(this);
   }
