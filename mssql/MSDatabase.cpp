@@ -6,7 +6,12 @@
 #include "DataSet.h"
 #include "MSLists.h"
 #include "MSSQLMeta.h"
+#include "MSAggregates.h"
+#include "MSAssemblies.h"
+#include "MSDDLTriggers.h"
+#include "MSPartitions.h"
 #include "MSStorage.h"
+#include "MSSynonyms.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -184,6 +189,18 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSFiles>(this);
     case K::FileGroups:
       return std::make_unique<TMSFileGroups>(this);
+    case K::PartitionFuncs:
+      return std::make_unique<TMSPartitionFuncs>(this);
+    case K::PartitionSchemes:
+      return std::make_unique<TMSPartitionSchemes>(this);
+    case K::Synonyms:
+      return std::make_unique<TMSSynonyms>(this);
+    case K::DDLTriggers:
+      return std::make_unique<TMSDDLTriggers>(this);
+    case K::Aggregates:
+      return std::make_unique<TMSAggregates>(this);
+    case K::Assemblies:
+      return std::make_unique<TMSAssemblies>(this);
     default:
       return std::make_unique<TMSUnreadCollection>(this);
   }

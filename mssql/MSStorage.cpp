@@ -1,6 +1,7 @@
 #include "MSStorage.h"
 
 #include "DataSet.h"
+#include "MSItemText.h"
 #include "MSSQLMeta.h"
 #include "TextUtils.h"
 
@@ -19,12 +20,6 @@ std::string DatabaseStatement(const TMSBaseObject& item, const std::string& clau
 std::string GrowthText(int growth, bool percent) {
   if (percent && growth != 0) return std::to_string(growth) + " %";
   return MSFileSizeText(growth);
-}
-
-void AppendStatement(std::string& text, const std::string& statement) {
-  if (statement.empty()) return;
-  if (!text.empty()) text += "\r\n\r\n";
-  text += statement;
 }
 
 }  // namespace
