@@ -154,13 +154,14 @@ class TzqQueryBuilderControlOwner {
   std::vector<TzqSubSelectStatementProxy*> FProxies;  // not owned
 };
 
-// BeginUpdate on construction, EndUpdate on destruction.
+// BeginUpdate on construction, EndUpdate on destruction. The change handling that the
+// closing EndUpdate runs may fail (an application's event handler, for one): its error is
+// passed on from here unless the scope is already being left by another error, which is
+// then the one reported. The model's objects themselves never throw from a destructor.
 class TzqOwnerUpdate {
  public:
   explicit TzqOwnerUpdate(TzqQueryBuilderControlOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
   ~TzqOwnerUpdate() noexcept(false) {
-    // A change handler that fails while the scope unwinds from another error is dropped:
-    // the first error is the one reported.
     if (std::uncaught_exceptions() > FUncaught) {
       try {
         FOwner.EndUpdate();

@@ -12,5 +12,8 @@ TzqMenuItem* TzqMenuItem::Find(const std::string& caption) const {
 }
 
 void TzqMenuItem::Click() {
-  if (Enabled && OnClick) OnClick(*this);
+  if (!Enabled || !OnClick) return;
+  // The handler may rebuild the menu this item belongs to: it runs from a copy.
+  std::function<void(TzqMenuItem&)> handler = OnClick;
+  handler(*this);
 }

@@ -23,7 +23,8 @@ class TzqMenuItem {
   // The first item of this level with the caption; null when none.
   TzqMenuItem* Find(const std::string& caption) const;
   bool IsSeparator() const { return Caption == "-"; }
-  // Runs the click handler when the item is enabled and has one.
+  // Runs the click handler when the item is enabled and has one. The handler must not use
+  // the item it is given after rebuilding the menu.
   void Click();
   void Clear() { FItems.clear(); }
 
