@@ -463,6 +463,52 @@ void TzqDatasource::UpdateCaption() {
   if (auto* w = GetControlAs<IzqDatasourceControl>(0)) w->SetCaption(caption);
 }
 
+void TzqDatasource::CheckAllFields() {
+  if (!FSourceNode || !FUnionSubQuery || !FUnionSubQuery->SelectList()) return;
+  TzqSelectList* list = FUnionSubQuery->SelectList();
+  TzqOwnerUpdate update(*list);
+  TzqMetadataFieldsList& fields = FSourceNode->Fields();
+  for (int i = 0; i < fields.GetCount(); ++i) {
+    TSQLQualifiedName* name = &fields.GetField(i)->Name();
+    TzqSelectItem* row = list->FindField(this, name);
+    if (!row) row = list->AddField(this, name);
+    row->SetOutput(true);
+  }
+}
+
+void TzqDatasource::UncheckAllFields() {
+  if (!FSourceNode || !FUnionSubQuery || !FUnionSubQuery->SelectList()) return;
+  TzqSelectList* list = FUnionSubQuery->SelectList();
+  TzqOwnerUpdate update(*list);
+  TzqMetadataFieldsList& fields = FSourceNode->Fields();
+  for (int i = 0; i < fields.GetCount(); ++i) list->RemoveField(this, &fields.GetField(i)->Name());
+}
+
+TzqPopupMenu* TzqDatasource::GetPopupMenu(TzqControl* control) {
+  TzqQueryBuilder* qb = QueryBuilder();
+  if (!qb) return nullptr;
+  qb->ClearPopupMenu();
+  if (auto* derived = dynamic_cast<TzqDataSourceQuery*>(this)) {
+    qb->AddMenuItem(nullptr, zqText("zqQBSwitchToDerivedTable", "Switch to derived table"), this, true, false, false,
+                    [derived](TzqMenuItem&) { derived->SwitchToDerivedTable(); });
+  } else {
+    qb->AddMenuItem(nullptr, zqText("zqQBCheckAll", "Check all"), this, true, false, false,
+                    [this](TzqMenuItem&) { CheckAllFields(); });
+    qb->AddMenuItem(nullptr, zqText("zqQBUncheckAll", "Uncheck all"), this, true, false, false,
+                    [this](TzqMenuItem&) { UncheckAllFields(); });
+    qb->AddMenuItem(nullptr, "-", this, true, false, false, nullptr);
+  }
+  qb->AddMenuItem(nullptr, zqText("zqQBRemove", "Remove"), this, true, false, false,
+                  [this](TzqMenuItem&) { Remove(); });
+  qb->AddMenuItem(nullptr, zqText("zqQBEdit", "Properties..."), this, true, false, true,
+                  [this](TzqMenuItem&) { PropertiesClick(); });
+  qb->AddMenuItem(nullptr, zqText("zqQBAftofitHeight", "Autofit Object Height"), this, true, false, false,
+                  [this](TzqMenuItem&) {
+                    if (auto* w = GetControlAs<IzqDatasourceControl>(0)) w->FitHeight();
+                  });
+  return qb->ValidatePopupMenu(this, control);
+}
+
 bool TzqDatasource::CanDelete() {
   if (FDeleteAsked) return true;
   TzqQueryBuilder* qb = QueryBuilder();

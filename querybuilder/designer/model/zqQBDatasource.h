@@ -115,6 +115,11 @@ class TzqDatasource : public TzqDatasourceBase {
   // number of relations and links made.
   static int CreateLinksFromRelations(TzqUnionSubQuery& unionSubQuery, TzqDatasource& added);
 
+  // Every field of the source gets an output row; every row of its fields loses it.
+  void CheckAllFields();
+  void UncheckAllFields();
+  TzqPopupMenu* GetPopupMenu(TzqControl* control) override;
+
   // Asks the builder's OnBeforeDeleteDatasource once; false when the removal is refused.
   bool CanDelete();
   // Frees the source unless the application refuses it.

@@ -297,6 +297,11 @@ TEST(Datasources, TablesOfARealCatalogue) {
   m.Row(0).SetConditionStr(0, "123");
   EXPECT_EQ(m.Row(0).GetConditionStr(0), "= '123'");
   EXPECT_EQ(m.Sql(), "Select orders.customer From orders, big_orders b Where orders.customer = '123'");
+  // The window's menu checks every field and unchecks them again; a row with criteria stays.
+  big->GetPopupMenu(nullptr)->Find("Check all")->Click();
+  EXPECT_EQ(m.Sql(), "Select orders.customer, b.id, b.total From orders, big_orders b Where orders.customer = '123'");
+  orders->GetPopupMenu(nullptr)->Find("Uncheck all")->Click();
+  EXPECT_EQ(m.Sql(), "Select b.id, b.total From orders, big_orders b Where orders.customer = '123'");
   m.QB->SetMetadataProvider(nullptr);
 }
 
