@@ -41,6 +41,8 @@ public:
   virtual std::string GetSupportRequestPage() const;    // the maker's request page
   virtual std::string GetTargetDBMSName() const = 0;
   virtual int GetProductCode() const = 0;
+  // The product may be the application of a scheduled task.
+  virtual bool IsSchedulable() const { return true; }
   // The console program's arguments that run a saved project (never joined into one
   // shell string to run it).
   virtual std::vector<std::string> BuildConsoleArguments(const std::string& projectFile, bool useLog,

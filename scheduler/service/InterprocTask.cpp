@@ -1,0 +1,116 @@
+#include "InterprocTask.h"
+
+#include <cstring>
+
+#include "Stream.h"
+
+namespace {
+template <class T>
+const T& SameClass(const TPersistent& source, const T& target) {
+  const auto* s = dynamic_cast<const T*>(&source);
+  if (!s) throw Exception("Cannot assign a " + source.ClassName() + " to a " + target.ClassName());
+  return *s;
+}
+}  // namespace
+
+TInterprocTask::TInterprocTask() {
+  Schedule.SetDefaults(Now());
+}
+
+TInterprocTask::TInterprocTask(const TSchedulerTask& schedule, const TTaskAction& action) {
+  Action.Assign(action);
+  Schedule.Assign(schedule);
+}
+
+const TPropTable& TInterprocTask::Props() {
+  using T = TInterprocTask;
+  static const TPropTable t(nullptr, {
+                                         Prop::Object<T>("Action", &T::Action),
+                                         Prop::Object<T>("Schedule", &T::Schedule),
+                                     });
+  return t;
+}
+
+const TPropTable* TInterprocTask::Published() const {
+  return &Props();
+}
+
+void TInterprocTask::Assign(const TPersistent& source) {
+  const auto& s = SameClass(source, *this);
+  Action.Assign(s.Action);
+  Schedule.Assign(s.Schedule);
+}
+
+TInterprocTaskHistory::TInterprocTaskHistory(const TTaskHistory& history) {
+  History.Assign(history);
+}
+
+const TPropTable& TInterprocTaskHistory::Props() {
+  using T = TInterprocTaskHistory;
+  static const TPropTable t(nullptr, {Prop::Object<T>("History", &T::History)});
+  return t;
+}
+
+const TPropTable* TInterprocTaskHistory::Published() const {
+  return &Props();
+}
+
+void TInterprocTaskHistory::Assign(const TPersistent& source) {
+  History.Assign(SameClass(source, *this).History);
+}
+
+TInterprocTaskActivity::TInterprocTaskActivity(const TTaskActivity& activity) {
+  Activity.Assign(activity);
+}
+
+const TPropTable& TInterprocTaskActivity::Props() {
+  using T = TInterprocTaskActivity;
+  static const TPropTable t(nullptr, {Prop::Object<T>("Activity", &T::Activity)});
+  return t;
+}
+
+const TPropTable* TInterprocTaskActivity::Published() const {
+  return &Props();
+}
+
+void TInterprocTaskActivity::Assign(const TPersistent& source) {
+  Activity.Assign(SameClass(source, *this).Activity);
+}
+
+std::string StorageToXml(TXMLStorage& record) {
+  TMemoryStream stream;
+  record.SaveToStream(stream);
+  return stream.DataString();
+}
+
+void LoadFromXml(const std::string& xml, TXMLStorage& record) {
+  TStringStream stream(xml);
+  record.LoadFromStream(stream);
+}
+
+std::unique_ptr<TTask> TaskFromXml(const std::string& xml) {
+  if (xml.empty()) return nullptr;
+  TInterprocTask record;
+  LoadFromXml(xml, record);
+  auto task = std::make_unique<TTask>();
+  task->Action.Assign(record.Action);
+  task->Schedule->Assign(record.Schedule);
+  return task;
+}
+
+std::string JoinXmlRecords(const std::vector<std::string>& records) {
+  std::string list;
+  for (const std::string& r : records) list += r + kXmlRecordSeparator;
+  return list;
+}
+
+std::vector<std::string> SplitXmlRecords(const std::string& list) {
+  std::vector<std::string> records;
+  const size_t sepLen = std::strlen(kXmlRecordSeparator);
+  size_t from = 0;
+  for (size_t at = list.find(kXmlRecordSeparator); at != std::string::npos; at = list.find(kXmlRecordSeparator, from)) {
+    records.push_back(list.substr(from, at - from));
+    from = at + sepLen;
+  }
+  return records;
+}

@@ -1,0 +1,215 @@
+#include "SchedulerProgram.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "AppComExecWrappers.h"
+#include "EventLog.h"
+#include "SchedulerAppConsts.h"
+#include "SchedulerCOMServer.h"
+#include "SchedulerOptions.h"
+
+namespace {
+
+// How long the on-demand mode waits for its first client.
+constexpr int kFirstCallTimeoutMs = 60 * 1000;
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program's event loop (through a pipe, as a signal
+// handler may do nothing else).
+std::unique_ptr<QSocketNotifier> QuitOnStopSignals() {
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+    char buf[16];
+    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
+    }
+    QCoreApplication::quit();
+  });
+  return notifier;
+}
+
+std::unique_ptr<TCorvaneSchedulerCOMServer> MakeServer() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected())
+    throw Exception("Cannot connect to the D-Bus session bus: " + bus.lastError().message().toStdString());
+  return std::make_unique<TCorvaneSchedulerCOMServer>(bus, EventLog(), &TAppComExecWrapperClassFactory::CreateWrapper,
+                                                      SchedulerDataDir(), ::getuid());
+}
+
+// A failure inside Start is logged by the object; the program runs on without an engine,
+// and a client's Start tries again.
+void StartScheduler(TCorvaneSchedulerCOMServer& server) {
+  try {
+    server.Start();
+  } catch (const std::exception&) {
+  }
+}
+
+int RunService() {
+  EventLog().LogInfo("Service: Starting...");
+  std::unique_ptr<TCorvaneSchedulerCOMServer> server;
+  try {
+    server = MakeServer();
+    server->RegisterActiveServer();
+    StartScheduler(*server);
+  } catch (const std::exception& e) {
+    EventLog().LogError(std::string("Service: Start failed: ") + e.what() + ".");
+    std::cerr << "CvService: " << e.what() << std::endl;  // the journal under systemd
+    return 1;
+  }
+  EventLog().LogInfo("Service: Started.");
+  QCoreApplication::exec();
+  EventLog().LogInfo("Service: Stopping...");
+  server->Stop();
+  server->RevokeActiveServer();
+  server.reset();
+  EventLog().LogInfo("Service: Stopped.");
+  return 0;
+}
+
+int RunConsole() {
+  const TEventLog::TListenerId lines = EventLog().AddListener([](const std::string& msg, TMsgType, TMsgSignificance) {
+    std::fwrite(msg.data(), 1, msg.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  });
+  struct TRemove {
+    TEventLog::TListenerId Id;
+    ~TRemove() { EventLog().RemoveListener(Id); }
+  } remove{lines};
+  std::unique_ptr<TCorvaneSchedulerCOMServer> server;
+  try {
+    EventLog().LogInfo("Scheduler: starting as console...");
+    server = MakeServer();
+    EventLog().LogInfo("Scheduler: registering COM Server...");
+    server->RegisterActiveServer();
+    EventLog().LogInfo("Scheduler: registering COM Server...OK");
+    StartScheduler(*server);
+    EventLog().LogInfo("Scheduler: starting as console...OK");
+  } catch (const std::exception& e) {
+    EventLog().LogError(std::string("Scheduler: Start failed: ") + e.what() + ".");
+    std::cerr << "CvService: " << e.what() << std::endl;
+    return 1;
+  }
+  QCoreApplication::exec();
+  server->Stop();
+  EventLog().LogInfo("Scheduler: unregistering COM Server...");
+  server->RevokeActiveServer();
+  EventLog().LogInfo("Scheduler: unregistering COM Server...OK");
+  return 0;
+}
+
+// The on-demand mode's lifetime: the program lives while a client that called it is on
+// the bus.
+class TClientWatch {
+ public:
+  explicit TClientWatch(const QDBusConnection& bus) : FBus(bus) {
+    FWatcher.setConnection(bus);
+    FWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(&FWatcher, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& name) { Left(name); });
+  }
+  void Called(const QString& client) {
+    if (!FClients.insert(client).second) return;
+    FWatcher.addWatchedService(client);
+    // It may have left before the watch was set.
+    if (!FBus.interface()->isServiceRegistered(client).value()) Left(client);
+  }
+  bool Empty() const { return FClients.empty(); }
+
+ private:
+  void Left(const QString& client) {
+    FWatcher.removeWatchedService(client);
+    if (FClients.erase(client) && FClients.empty()) {
+      EventLog().LogInfo("Scheduler: the last client has left.");
+      QCoreApplication::quit();
+    }
+  }
+  QDBusConnection FBus;
+  QDBusServiceWatcher FWatcher;
+  std::set<QString> FClients;
+};
+
+int RunAutomation() {
+  std::unique_ptr<TCorvaneSchedulerCOMServer> server;
+  std::unique_ptr<TClientWatch> clients;
+  try {
+    EventLog().LogInfo("Scheduler: starting as automation...");
+    server = MakeServer();
+    clients = std::make_unique<TClientWatch>(QDBusConnection::sessionBus());
+    server->OnCaller = [w = clients.get()](const QString& client) { w->Called(client); };
+    // The bus name must be owned for the call that activated the program to arrive.
+    server->RegisterActiveServer();
+    EventLog().LogInfo("Scheduler: starting as automation...OK");
+  } catch (const std::exception& e) {
+    EventLog().LogError(std::string("Scheduler: Start failed: ") + e.what() + ".");
+    std::cerr << "CvService: " << e.what() << std::endl;
+    return 1;
+  }
+  QTimer::singleShot(kFirstCallTimeoutMs, [w = clients.get()] {
+    if (w->Empty()) QCoreApplication::quit();
+  });
+  QCoreApplication::exec();
+  server->OnCaller = nullptr;
+  if (server->IsStarted()) server->Stop();
+  server->RevokeActiveServer();
+  return 0;
+}
+
+}  // namespace
+
+TSchedulerStartMode SchedulerStartMode(int argc, const char* const* argv) {
+  if (argc == 2 && std::strcmp(argv[1], "-c") == 0) return TSchedulerStartMode::Console;
+  if (argc == 2 && std::strcmp(argv[1], "--automation") == 0) return TSchedulerStartMode::Automation;
+  return TSchedulerStartMode::Service;
+}
+
+int RunSchedulerProgram(int argc, char** argv) {
+  ::umask(077);
+  RegisterServiceProducts();
+  SetAppConstsClass(&TSchedulerAppConsts::Instance());
+  EventLog().SetFileName(SchedulerDataDir() + "/schedulerlog.txt");
+  const TSchedulerStartMode mode = SchedulerStartMode(argc, argv);
+  QCoreApplication app(argc, argv);
+  std::unique_ptr<QSocketNotifier> stopSignals;
+  try {
+    stopSignals = QuitOnStopSignals();
+  } catch (const std::exception& e) {
+    std::cerr << "CvService: " << e.what() << std::endl;
+    return 1;
+  }
+  switch (mode) {
+    case TSchedulerStartMode::Console:
+      return RunConsole();
+    case TSchedulerStartMode::Automation:
+      return RunAutomation();
+    case TSchedulerStartMode::Service:
+      break;
+  }
+  return RunService();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Test helpers (header only) for programs that talk to the scheduler over D-Bus: a private
+// session bus (a real dbus-daemon in a scratch folder, stopped again by the destructor), a
+// client of the scheduler's automation object on a connection of its own, and waiting
+// with the event loop running. Needs a QCoreApplication.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SchedulerDBusNames.h"
+
+namespace schedtest {
+
+// Runs the event loop until the condition holds; false after the timeout.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// A dbus-daemon of its own on a socket in the folder.
+class TPrivateBus {
+ public:
+  // extraEnv: "NAME=value" entries for the daemon (XDG_DATA_HOME for activation files).
+  explicit TPrivateBus(const std::string& folder, const QStringList& extraEnv = {})
+      : Address("unix:path=" + folder + "/bus") {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : extraEnv) env.insert(e.section('=', 0, 0), e.section('=', 1));
+    FDaemon.setProcessEnvironment(env);
+    FDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FDaemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address",
+                                  QString::fromStdString("--address=" + Address)});
+    if (!FDaemon.waitForStarted(10000) || !FDaemon.waitForReadyRead(10000))
+      ADD_FAILURE() << "dbus-daemon did not start: " << FDaemon.errorString().toStdString();
+  }
+  TPrivateBus(const TPrivateBus&) = delete;
+  TPrivateBus& operator=(const TPrivateBus&) = delete;
+  ~TPrivateBus() {
+    for (const QString& name : FConnections) QDBusConnection::disconnectFromBus(name);
+    FDaemon.terminate();
+    if (!FDaemon.waitForFinished(5000)) FDaemon.kill();
+    FDaemon.waitForFinished(5000);
+  }
+
+  // A new connection of this process to the bus, under its own name.
+  QDBusConnection Connect(const QString& name) {
+    FConnections.push_back(name);
+    QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(Address), name);
+    EXPECT_TRUE(c.isConnected()) << c.lastError().message().toStdString();
+    return c;
+  }
+  bool NameOwned(QDBusConnection& c, const char* name) const {
+    return c.interface()->isServiceRegistered(QString::fromLatin1(name)).value();
+  }
+
+  const std::string Address;
+
+ private:
+  QProcess FDaemon;
+  QStringList FConnections;
+};
+
+// The scheduler's automation object as a client calls it. Every call waits for its answer
+// with the event loop running; an error answer is kept in LastError.
+class TSchedulerClient {
+ public:
+  explicit TSchedulerClient(QDBusConnection connection) : FConnection(std::move(connection)) {}
+
+  QDBusMessage Call(const QString& member, const QList<QVariant>& args = {}) {
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(cvservice::kServiceName, cvservice::kObjectPath, cvservice::kInterface, member);
+    m.setArguments(args);
+    return Answer(m);
+  }
+  // The first out argument as text; empty after an error.
+  std::string Text(const QString& member, const QList<QVariant>& args = {}) {
+    const QDBusMessage r = Call(member, args);
+    return r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()
+               ? r.arguments()[0].toString().toStdString()
+               : std::string();
+  }
+  // True when the call was answered without an error.
+  bool Ok(const QString& member, const QList<QVariant>& args = {}) {
+    return Call(member, args).type() == QDBusMessage::ReplyMessage;
+  }
+  // The Paused property; -1 after an error.
+  int Paused() {
+    QDBusMessage m = QDBusMessage::createMethodCall(cvservice::kServiceName, cvservice::kObjectPath,
+                                                    "org.freedesktop.DBus.Properties", "Get");
+    m << QString(cvservice::kInterface) << QString("Paused");
+    const QDBusMessage r = Answer(m);
+    if (r.type() != QDBusMessage::ReplyMessage) return -1;
+    return r.arguments()[0].value<QDBusVariant>().variant().toInt();
+  }
+  bool SetPaused(int value) {
+    QDBusMessage m = QDBusMessage::createMethodCall(cvservice::kServiceName, cvservice::kObjectPath,
+                                                    "org.freedesktop.DBus.Properties", "Set");
+    m << QString(cvservice::kInterface) << QString("Paused") << QVariant::fromValue(QDBusVariant(value));
+    return Answer(m).type() == QDBusMessage::ReplyMessage;
+  }
+
+  QString LastErrorName;
+  std::string LastError;
+
+ private:
+  QDBusMessage Answer(const QDBusMessage& m) {
+    const QDBusMessage r = FConnection.call(m, QDBus::BlockWithGui, 60000);
+    if (r.type() == QDBusMessage::ErrorMessage) {
+      LastErrorName = r.errorName();
+      LastError = r.errorMessage().toStdString();
+    } else {
+      LastErrorName.clear();
+      LastError.clear();
+    }
+    return r;
+  }
+  QDBusConnection FConnection;
+};
+
+}  // namespace schedtest
