@@ -2,8 +2,8 @@
 # Runs the test suite: installs and builds through setup.sh, then every CTest test and the
 # brief benchmark runs (services such as MariaDB are started and stopped by CTest fixtures);
 # then the whole suite again, with its own servers, in a build under AddressSanitizer,
-# LeakSanitizer and UBSan; then the threaded scheduler core and the automation library's
-# runs in several threads under ThreadSanitizer.
+# LeakSanitizer and UBSan; then the threaded scheduler core and service and the automation
+# library's runs in several threads under ThreadSanitizer.
 # TV_WERROR=ON (set by CI) turns compiler warnings into errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -28,6 +28,10 @@ TSAN_DIR=${TV_TSAN_BUILD_DIR:-build-tsan}
 # shellcheck disable=SC2086
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread $werror >/dev/null
-cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests
+cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests \
+  scheduler_service_tests scheduler_server_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^(scheduler_core|comserver_com)_tests$'
+  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^(scheduler_core|comserver_com|scheduler_service)_tests$'
+# Qt and libdbus are not instrumented: the suppressions leave what happens inside them out.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scheduler/service/server/tsan-qt.supp \
+  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^scheduler_server_tests$'

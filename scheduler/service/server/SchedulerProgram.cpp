@@ -54,12 +54,31 @@ std::unique_ptr<QSocketNotifier> QuitOnStopSignals() {
   return notifier;
 }
 
-std::unique_ptr<TCorvaneSchedulerCOMServer> MakeServer() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+// The user's session bus; for a program that the bus started on demand, the bus that
+// started it.
+QDBusConnection SchedulerBus() {
+  if (qEnvironmentVariableIsSet("DBUS_STARTER_ADDRESS"))
+    return QDBusConnection::connectToBus(QDBusConnection::ActivationBus, QStringLiteral("activation"));
+  return QDBusConnection::sessionBus();
+}
+
+std::unique_ptr<TCorvaneSchedulerCOMServer> MakeServer(const QDBusConnection& bus) {
   if (!bus.isConnected())
     throw Exception("Cannot connect to the D-Bus session bus: " + bus.lastError().message().toStdString());
   return std::make_unique<TCorvaneSchedulerCOMServer>(bus, EventLog(), &TAppComExecWrapperClassFactory::CreateWrapper,
                                                       SchedulerDataDir(), ::getuid());
+}
+
+// The bus is gone (the user's session has ended): the program ends as if stopped.
+std::unique_ptr<QTimer> QuitWhenBusIsLost(const QDBusConnection& bus) {
+  auto timer = std::make_unique<QTimer>();
+  QObject::connect(timer.get(), &QTimer::timeout, [bus] {
+    if (bus.isConnected()) return;
+    EventLog().LogError("Scheduler: The connection to the D-Bus bus is lost.");
+    QCoreApplication::quit();
+  });
+  timer->start(1000);
+  return timer;
 }
 
 // A failure inside Start is logged by the object; the program runs on without an engine,
@@ -75,7 +94,7 @@ int RunService() {
   EventLog().LogInfo("Service: Starting...");
   std::unique_ptr<TCorvaneSchedulerCOMServer> server;
   try {
-    server = MakeServer();
+    server = MakeServer(QDBusConnection::sessionBus());
     server->RegisterActiveServer();
     StartScheduler(*server);
   } catch (const std::exception& e) {
@@ -84,6 +103,7 @@ int RunService() {
     return 1;
   }
   EventLog().LogInfo("Service: Started.");
+  const auto busWatch = QuitWhenBusIsLost(QDBusConnection::sessionBus());
   QCoreApplication::exec();
   EventLog().LogInfo("Service: Stopping...");
   server->Stop();
@@ -106,7 +126,7 @@ int RunConsole() {
   std::unique_ptr<TCorvaneSchedulerCOMServer> server;
   try {
     EventLog().LogInfo("Scheduler: starting as console...");
-    server = MakeServer();
+    server = MakeServer(QDBusConnection::sessionBus());
     EventLog().LogInfo("Scheduler: registering COM Server...");
     server->RegisterActiveServer();
     EventLog().LogInfo("Scheduler: registering COM Server...OK");
@@ -117,6 +137,7 @@ int RunConsole() {
     std::cerr << "CvService: " << e.what() << std::endl;
     return 1;
   }
+  const auto busWatch = QuitWhenBusIsLost(QDBusConnection::sessionBus());
   QCoreApplication::exec();
   server->Stop();
   EventLog().LogInfo("Scheduler: unregistering COM Server...");
@@ -158,10 +179,13 @@ class TClientWatch {
 int RunAutomation() {
   std::unique_ptr<TCorvaneSchedulerCOMServer> server;
   std::unique_ptr<TClientWatch> clients;
+  std::unique_ptr<QTimer> busWatch;
   try {
     EventLog().LogInfo("Scheduler: starting as automation...");
-    server = MakeServer();
-    clients = std::make_unique<TClientWatch>(QDBusConnection::sessionBus());
+    const QDBusConnection bus = SchedulerBus();
+    server = MakeServer(bus);
+    clients = std::make_unique<TClientWatch>(bus);
+    busWatch = QuitWhenBusIsLost(bus);
     server->OnCaller = [w = clients.get()](const QString& client) { w->Called(client); };
     // The bus name must be owned for the call that activated the program to arrive.
     server->RegisterActiveServer();

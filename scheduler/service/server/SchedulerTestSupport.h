@@ -4,6 +4,7 @@
 // client of the scheduler's automation object on a connection of its own, and waiting
 // with the event loop running. Needs a QCoreApplication.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 2000
   return true;
 }
 
+// A program the test starts ends with the test's process, also when that one crashes.
+inline void EndWithParent(QProcess& p) {
+  p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 // A dbus-daemon of its own on a socket in the folder.
 class TPrivateBus {
  public:
@@ -43,6 +50,7 @@ class TPrivateBus {
     for (const QString& e : extraEnv) env.insert(e.section('=', 0, 0), e.section('=', 1));
     FDaemon.setProcessEnvironment(env);
     FDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    EndWithParent(FDaemon);
     FDaemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address",
                                   QString::fromStdString("--address=" + Address)});
     if (!FDaemon.waitForStarted(10000) || !FDaemon.waitForReadyRead(10000))
