@@ -26,19 +26,6 @@ std::string ProgramFile() {
   return testenv::BuildDir() + "/scheduler/service/server/CvService";
 }
 
-std::string TaskXml(const std::string& name, int toolId, const std::string& project, TDateTime due) {
-  TTaskAction a;
-  a.ToolID = toolId;
-  a.ProjectFile = project;
-  TSchedulerTask s;
-  s.SetDefaults(Now());
-  s.Name = name;
-  s.TaskType = TSchedulerTaskType::ttRunOnce;
-  s.RunOnceDate = due;
-  TInterprocTask record(s, a);
-  return StorageToXml(record);
-}
-
 // The program running in the background; its standard output collected.
 class TServiceProcess {
  public:

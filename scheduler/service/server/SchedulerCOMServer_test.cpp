@@ -56,17 +56,8 @@ class TEventRecorder : public QObject {
   QDBusConnection FConnection;
 };
 
-std::string TaskXml(const std::string& name, TDateTime due = Now() + 365) {
-  TTaskAction a;
-  a.ToolID = 1;
-  a.ProjectFile = "/p/" + name + ".xml";
-  TSchedulerTask s;
-  s.SetDefaults(Now());
-  s.Name = name;
-  s.TaskType = TSchedulerTaskType::ttRunOnce;
-  s.RunOnceDate = due;
-  TInterprocTask record(s, a);
-  return StorageToXml(record);
+std::string TaskXml(const std::string& name) {
+  return schedtest::TaskXml(name, 1, "/p/" + name + ".xml", Now() + 365);
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {

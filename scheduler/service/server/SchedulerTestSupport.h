@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "InterprocTask.h"
 #include "SchedulerDBusNames.h"
 
 namespace schedtest {
@@ -33,6 +34,20 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 2000
     QThread::msleep(5);
   }
   return true;
+}
+
+// The XML of a run-once task of the product that runs the project at the moment due.
+inline std::string TaskXml(const std::string& name, int toolId, const std::string& project, TDateTime due) {
+  TTaskAction a;
+  a.ToolID = toolId;
+  a.ProjectFile = project;
+  TSchedulerTask s;
+  s.SetDefaults(Now());
+  s.Name = name;
+  s.TaskType = TSchedulerTaskType::ttRunOnce;
+  s.RunOnceDate = due;
+  TInterprocTask record(s, a);
+  return StorageToXml(record);
 }
 
 // A program the test starts ends with the test's process, also when that one crashes.
