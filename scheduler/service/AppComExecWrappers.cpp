@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
+#include "Folders.h"
 #include "MyAppConsts.h"
 #include "SchedulerAppConsts.h"
 
@@ -13,11 +15,42 @@ using tvcom::TComPtr;
 
 namespace {
 
-// A product's automation library, loaded for one run and unloaded after it.
+// The folders the dynamic loader searches for a library that the program itself loads
+// (LD_LIBRARY_PATH, the program's run path, the system's folders), in its order.
+std::vector<std::string> ProgramLibraryFolders() {
+  std::vector<std::string> folders;
+  void* self = ::dlopen(nullptr, RTLD_NOW);
+  if (!self) return folders;
+  Dl_serinfo size{};
+  if (::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size > 0) {
+    std::vector<char> buffer(size.dls_size);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (::dlinfo(self, RTLD_DI_SERINFO, info) == 0)
+      for (unsigned i = 0; i < info->dls_cnt; ++i) folders.push_back(info->dls_serpath[i].dls_name);
+  }
+  ::dlclose(self);
+  return folders;
+}
+
+// Where the library is: the first of the program's library folders that holds it; the bare
+// name (the loader's own search) when none does.
+std::string FindProductLibrary(const char* fileName) {
+  for (const std::string& folder : ProgramLibraryFolders()) {
+    const std::string path = folder + "/" + fileName;
+    if (FileExists(path)) return path;
+  }
+  return fileName;
+}
+
+// A product's automation library, loaded for one run and unloaded after it. The program's
+// library folders are searched here rather than by dlopen, whose search a preloaded library
+// (a sanitizer's, for one) would otherwise make from its own place.
 class TProductLibrary {
  public:
   TProductLibrary(const std::string& product, const char* fileName) : FProduct(product), FFileName(fileName) {
-    FHandle = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    FHandle = ::dlopen(FindProductLibrary(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!FHandle) {
       const char* why = ::dlerror();
       throw Exception("Unable to start " + product + ": its automation library " + fileName + " cannot be loaded (" +
