@@ -137,6 +137,27 @@ bool IsDecimalText(std::string_view s) {
   return digits && i == s.size();
 }
 
+// "-12", "3.5", "1.0e+20": a number literal as SQL reads it.
+bool IsNumberLiteral(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  bool digits = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+  }
+  if (!digits) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool exponent = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, exponent = true;
+    if (!exponent) return false;
+  }
+  return i == s.size();
+}
+
 size_t TrimmedLength(const char* p, size_t n) {
   while (n > 0 && p[n - 1] == ' ') --n;
   return n;
@@ -795,17 +816,18 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
       return;
     }
     case TValueRead::FloatText: {
-      double v = 0;
-      auto res = std::from_chars(text, text + len, v);
-      if (len == 0 || res.ec != std::errc() || res.ptr != text + len) {
-        // SQLite writes an infinite value as "Inf".
-        if (view == "Inf" || view == "-Inf")
-          v = view[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-        else
-          return field.SetError(Shown(view) + " is not a number");
+      // The driver's text of the double is kept as it is: it reads back to the same value,
+      // so converting it there and back again would change nothing.
+      if (IsNumberLiteral(view)) {
+        value.AssignText(Variant::Kind::Decimal, text, len);
+        return;
       }
-      value = Variant(v);
-      return;
+      // SQLite writes an infinite value as "Inf".
+      if (view == "Inf" || view == "-Inf") {
+        value = Variant(view[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+        return;
+      }
+      return field.SetError(Shown(view) + " is not a number");
     }
     case TValueRead::DateText:
     case TValueRead::TimeText:

@@ -156,52 +156,80 @@ void AppendTime(std::string& out, TDateTime v) {
   out += '\'';
 }
 
+// What AppendEscapedUtf8 does with each byte: copy it, escape it, double it (the quote),
+// or check a multi-byte sequence.
+enum : uint8_t { kCopy, kEscape, kQuote, kHigh };
+
+struct TByteClasses {
+  uint8_t Class[256];
+  explicit TByteClasses(char quote) {
+    for (int c = 0; c < 256; ++c) Class[c] = c >= 0x80 ? kHigh : kCopy;
+    for (int c : {0, 8, 9, 10, 13, 26, int('\\')}) Class[c] = kEscape;
+    Class[static_cast<unsigned char>(quote)] = kQuote;
+  }
+};
+
+const char* EscapeOf(unsigned char c) {
+  switch (c) {
+    case 0:
+      return "\\0";
+    case 8:
+      return "\\b";
+    case 9:
+      return "\\t";
+    case 10:
+      return "\\n";
+    case 13:
+      return "\\r";
+    case 26:
+      return "\\Z";
+    default:
+      return "\\\\";
+  }
+}
+
 // Appends the escaped text when it is valid UTF-8; otherwise appends nothing and gives the
 // position of the first byte that is not.
 size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
+  static const TByteClasses single('\'');
+  const TByteClasses other(quote == '\'' ? '\0' : quote);
+  const uint8_t* classes = quote == '\'' ? single.Class : other.Class;
   const size_t mark = out.size();
   size_t start = 0;
   const size_t n = text.size();
   const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  // Eight bytes at a time while none of them needs a look: no control character, no
+  // backslash, no quote, nothing above 0x7F.
+  const uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>(quote ? quote : '\\');
+  const uint64_t backslashes = 0x0101010101010101ULL * '\\';
+  auto zeroByte = [](uint64_t v) { return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL; };
   for (size_t i = 0; i < n;) {
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      const uint64_t special =
+          ((w - 0x2020202020202020ULL) & ~w) | zeroByte(w ^ quotes) | zeroByte(w ^ backslashes) | w;
+      if (special & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const unsigned char c = b[i];
-    if (c < 0x80) {
-      const char* esc = nullptr;
-      switch (c) {
-        case '\0':
-          esc = "\\0";
-          break;
-        case '\b':
-          esc = "\\b";
-          break;
-        case '\t':
-          esc = "\\t";
-          break;
-        case '\n':
-          esc = "\\n";
-          break;
-        case '\r':
-          esc = "\\r";
-          break;
-        case 26:
-          esc = "\\Z";
-          break;
-        case '\\':
-          esc = "\\\\";
-          break;
-        default:
-          if (c == static_cast<unsigned char>(quote)) {
-            out.append(text.data() + start, i + 1 - start);
-            out += quote;
-            start = i + 1;
-          }
-          ++i;
-          continue;
-      }
-      out.append(text.data() + start, i - start);
-      out += esc;
-      start = ++i;
-      continue;
+    switch (classes[c]) {
+      case kCopy:
+        ++i;
+        continue;
+      case kEscape:
+        out.append(text.data() + start, i - start);
+        out += EscapeOf(c);
+        start = ++i;
+        continue;
+      case kQuote:
+        out.append(text.data() + start, i + 1 - start);
+        out += quote;
+        start = ++i;
+        continue;
+      default:
+        break;
     }
     // A multi-byte sequence: the shortest form of a code point up to U+10FFFF, no surrogate.
     size_t len = 0;
