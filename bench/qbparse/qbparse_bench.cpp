@@ -1,19 +1,34 @@
-// Times the SQL-92 parser on a fixed, generated corpus of realistic SELECT statements
-// (joins, sub-queries, long IN lists, nested brackets) and, in the same run, PostgreSQL's
+// Times the query builder's parsers on fixed statements and, in the same run, PostgreSQL's
 // own parser (libpg_query) on the same statements, which are valid PostgreSQL too.
+//
+// Workloads:
+//   select_corpus_v1       generated SELECT statements (joins, sub-queries, long IN lists,
+//                          nested brackets), SQL-92 and universal
+//   outside_statements_v1  statements written as reports and tools write them (decision
+//                          support queries with quoted names, CASE, CAST, correlated and
+//                          nested sub-queries), SQL-92 and universal
+//   nested_readings_v1     constructs read two ways at every level (a function's argument,
+//                          brackets that open a value or a sub-query) at growing depths: the
+//                          time per statement must grow with the depth, not double per level
 // Timed: scan, recognise and build of every statement, the tree freed after each. Not timed:
-// making the corpus and the warm-up round. Memory: resident size and way points held
-// outside the pools, after the warm-up and after the timed rounds.
+// making the statements and a warm-up round. Rounds of the parsers alternate so that both
+// see the same machine load; totals and best rounds are reported. Memory: resident size and
+// way points held outside the pools after further rounds.
+//
+// A dialect is added with one line in Dialects() below.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
 #include "zqSQL92SynProvider.h"
+#include "zqUniversalSynProvider.h"
 #include "zqWayPoints.h"
 
 #ifdef TV_HAVE_PG_QUERY
@@ -21,24 +36,47 @@
 #endif
 
 namespace {
-std::vector<std::string> MakeCorpus() {
+struct Dialect {
+  const char* Name;
+  std::function<std::unique_ptr<TzqBaseSyntaxProvider>()> Make;
+};
+
+std::vector<Dialect> Dialects() {
+  return {
+      {"sql92", [] { return std::make_unique<TzqSQL92SyntaxProvider>(); }},
+      {"universal", [] { return std::make_unique<TzqUniversalSyntaxProvider>(); }},
+  };
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::vector<std::string> SelectCorpus() {
   std::vector<std::string> c;
   const char* tables[] = {"orders", "customers", "invoices", "products", "stock", "regions"};
   for (int i = 0; i < 40; ++i) {
     std::string t = tables[i % 6];
     c.push_back("SELECT id, name, created_at FROM " + t + " WHERE id = " + std::to_string(i) +
                 " AND name LIKE 'A%' ORDER BY name");
-    c.push_back("SELECT a.id, b.name, c.total FROM orders a INNER JOIN customers b ON a.customer_id = b.id "
-                "LEFT OUTER JOIN invoices c ON c.order_id = a.id WHERE a.status = 'open' AND c.total > " +
-                std::to_string(i * 10) + " ORDER BY a.id DESC");
-    c.push_back("SELECT p.name, p.price FROM products p WHERE p.price > (SELECT avg(q.price) FROM products q "
-                "WHERE q.category = p.category) AND EXISTS (SELECT 1 FROM stock s WHERE s.product_id = p.id "
-                "AND s.qty >= " + std::to_string(i) + ")");
-    c.push_back("SELECT region, count(*) AS n, sum(total) AS amount FROM invoices i JOIN regions r ON r.id = "
-                "i.region_id WHERE i.paid IS NOT NULL GROUP BY region HAVING count(*) > 5 ORDER BY 2 DESC");
-    c.push_back("SELECT CASE WHEN qty > 10 THEN 'many' WHEN qty > 0 THEN 'few' ELSE 'none' END AS lvl, "
-                "CAST(price AS DECIMAL(10, 2)) AS price FROM stock WHERE (qty + reserved) * 2 - 1 < " +
-                std::to_string(i + 3));
+    c.push_back(
+        "SELECT a.id, b.name, c.total FROM orders a INNER JOIN customers b ON a.customer_id = b.id "
+        "LEFT OUTER JOIN invoices c ON c.order_id = a.id WHERE a.status = 'open' AND c.total > " +
+        std::to_string(i * 10) + " ORDER BY a.id DESC");
+    c.push_back(
+        "SELECT p.name, p.price FROM products p WHERE p.price > (SELECT avg(q.price) FROM products q "
+        "WHERE q.category = p.category) AND EXISTS (SELECT 1 FROM stock s WHERE s.product_id = p.id "
+        "AND s.qty >= " +
+        std::to_string(i) + ")");
+    c.push_back(
+        "SELECT region, count(*) AS n, sum(total) AS amount FROM invoices i JOIN regions r ON r.id = "
+        "i.region_id WHERE i.paid IS NOT NULL GROUP BY region HAVING count(*) > 5 ORDER BY 2 DESC");
+    c.push_back(
+        "SELECT CASE WHEN qty > 10 THEN 'many' WHEN qty > 0 THEN 'few' ELSE 'none' END AS lvl, "
+        "CAST(price AS DECIMAL(10, 2)) AS price FROM stock WHERE (qty + reserved) * 2 - 1 < " +
+        std::to_string(i + 3));
     c.push_back("SELECT id FROM orders WHERE status = 'new' UNION ALL SELECT id FROM invoices WHERE total < 0");
   }
   for (int n : {50, 200, 1000}) {
@@ -57,6 +95,66 @@ std::vector<std::string> MakeCorpus() {
   return c;
 }
 
+std::vector<std::string> OutsideStatements() {
+  const char* const statements[] = {
+      "SELECT l_returnflag, l_linestatus, sum(l_quantity) AS sum_qty, sum(l_extendedprice) AS sum_base_price, "
+      "sum(l_extendedprice * (1 - l_discount)) AS sum_disc_price, sum(l_extendedprice * (1 - l_discount) * "
+      "(1 + l_tax)) AS sum_charge, avg(l_quantity) AS avg_qty, avg(l_discount) AS avg_disc, count(*) AS "
+      "count_order FROM lineitem WHERE l_shipdate <= '1998-09-02' GROUP BY l_returnflag, l_linestatus ORDER BY "
+      "l_returnflag, l_linestatus",
+      "SELECT s_acctbal, s_name, n_name, p_partkey, p_mfgr, s_address, s_phone, s_comment FROM part, supplier, "
+      "partsupp, nation, region WHERE p_partkey = ps_partkey AND s_suppkey = ps_suppkey AND p_size = 15 AND "
+      "p_type LIKE '%BRASS' AND s_nationkey = n_nationkey AND n_regionkey = r_regionkey AND r_name = 'EUROPE' "
+      "AND ps_supplycost = (SELECT min(ps_supplycost) FROM partsupp, supplier, nation, region WHERE p_partkey = "
+      "ps_partkey AND s_suppkey = ps_suppkey AND s_nationkey = n_nationkey AND n_regionkey = r_regionkey AND "
+      "r_name = 'EUROPE') ORDER BY s_acctbal DESC, n_name, s_name, p_partkey",
+      "SELECT o_orderpriority, count(*) AS order_count FROM orders WHERE o_orderdate >= '1993-07-01' AND "
+      "o_orderdate < '1993-10-01' AND EXISTS (SELECT * FROM lineitem WHERE l_orderkey = o_orderkey AND "
+      "l_commitdate < l_receiptdate) GROUP BY o_orderpriority ORDER BY o_orderpriority",
+      "SELECT nation, o_year, sum(amount) AS sum_profit FROM (SELECT n_name AS nation, o_orderdate AS o_year, "
+      "l_extendedprice * (1 - l_discount) - ps_supplycost * l_quantity AS amount FROM part, supplier, lineitem, "
+      "partsupp, orders, nation WHERE s_suppkey = l_suppkey AND ps_suppkey = l_suppkey AND ps_partkey = "
+      "l_partkey AND p_partkey = l_partkey AND o_orderkey = l_orderkey AND s_nationkey = n_nationkey AND p_name "
+      "LIKE '%green%') profit GROUP BY nation, o_year ORDER BY nation, o_year DESC",
+      "SELECT c_custkey, c_name, sum(l_extendedprice * (1 - l_discount)) AS revenue, c_acctbal, n_name, "
+      "c_address, c_phone, c_comment FROM customer, orders, lineitem, nation WHERE c_custkey = o_custkey AND "
+      "l_orderkey = o_orderkey AND o_orderdate >= '1993-10-01' AND l_returnflag = 'R' AND c_nationkey = "
+      "n_nationkey GROUP BY c_custkey, c_name, c_acctbal, c_phone, n_name, c_address, c_comment ORDER BY "
+      "revenue DESC",
+      "SELECT l_shipmode, sum(CASE WHEN o_orderpriority = '1-URGENT' OR o_orderpriority = '2-HIGH' THEN 1 ELSE 0 "
+      "END) AS high_line_count, sum(CASE WHEN o_orderpriority <> '1-URGENT' AND o_orderpriority <> '2-HIGH' "
+      "THEN 1 ELSE 0 END) AS low_line_count FROM orders, lineitem WHERE o_orderkey = l_orderkey AND l_shipmode "
+      "IN ('MAIL', 'SHIP') AND l_commitdate < l_receiptdate AND l_shipdate < l_commitdate GROUP BY l_shipmode "
+      "ORDER BY l_shipmode",
+      "SELECT p_brand, p_type, p_size, count(DISTINCT ps_suppkey) AS supplier_cnt FROM partsupp, part WHERE "
+      "p_partkey = ps_partkey AND p_brand <> 'Brand#45' AND p_type NOT LIKE 'MEDIUM POLISHED%' AND p_size IN "
+      "(49, 14, 23, 45, 19, 3, 36, 9) AND ps_suppkey NOT IN (SELECT s_suppkey FROM supplier WHERE s_comment "
+      "LIKE '%Customer%Complaints%') GROUP BY p_brand, p_type, p_size ORDER BY supplier_cnt DESC, p_brand",
+      "SELECT sum(l_extendedprice) / 7.0 AS avg_yearly FROM lineitem, part WHERE p_partkey = l_partkey AND "
+      "p_brand = 'Brand#23' AND p_container = 'MED BOX' AND l_quantity < (SELECT 0.2 * avg(l_quantity) FROM "
+      "lineitem WHERE l_partkey = p_partkey)",
+      "SELECT \"Order Id\", \"Customer\".\"Name\", CAST(\"Total\" AS NUMERIC(12, 2)) AS \"Total\", "
+      "coalesce(\"Discount\", 0) AS \"Discount\" FROM \"Orders\" o LEFT JOIN \"Customer\" ON "
+      "\"Customer\".\"Id\" = o.\"Customer Id\" WHERE o.\"Status\" IN ('open', 'held') AND o.\"Placed\" "
+      "BETWEEN '2024-01-01' AND '2024-12-31' ORDER BY \"Total\" DESC",
+      "SELECT t.id, t.name, (SELECT count(*) FROM events e WHERE e.ticket_id = t.id AND e.kind = 'comment') AS "
+      "comments, (SELECT max(e.created) FROM events e WHERE e.ticket_id = t.id) AS last_event FROM tickets t "
+      "WHERE t.closed IS NULL AND (t.priority > 2 OR t.assignee IS NULL) AND NOT EXISTS (SELECT 1 FROM "
+      "blocks b WHERE b.ticket_id = t.id) ORDER BY t.priority DESC, t.id",
+  };
+  return std::vector<std::string>(std::begin(statements), std::end(statements));
+}
+
+// The two shapes at depths where a reading per way used to double per level.
+std::vector<std::string> NestedReadings() {
+  std::vector<std::string> c;
+  for (int depth : {10, 25, 50, 100}) {
+    c.push_back("SELECT " + Repeat("f(", depth) + "a" + Repeat(")", depth) + " FROM t");
+    c.push_back("SELECT a" + Repeat(", " + Repeat("(", depth / 4) + "SELECT a", 5));
+  }
+  return c;
+}
+
 long ResidentKb() {
   std::ifstream f("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -64,34 +162,35 @@ long ResidentKb() {
   return resident * 4;
 }
 
-template <class F>
-double TimeRound(const std::vector<std::string>& corpus, F parse) {
+double TimeRound(const std::vector<std::string>& corpus, const std::function<void(const std::string&)>& parse) {
   auto t0 = std::chrono::steady_clock::now();
   for (const auto& s : corpus) parse(s);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct Figures {
+  double Total = 0, Best = 1e30;
+  void Add(double t) {
+    Total += t;
+    if (t < Best) Best = t;
+  }
+};
+
+size_t Bytes(const std::vector<std::string>& c) {
+  size_t b = 0;
+  for (const auto& s : c) b += s.size();
+  return b;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
   if (rounds < 1) rounds = 1;
-  std::vector<std::string> corpus = MakeCorpus();
-  size_t bytes = 0;
-  for (const auto& s : corpus) bytes += s.size();
-  std::printf("workload sql92_select_corpus_v1: %zu statements, %zu bytes, %d rounds\n", corpus.size(), bytes,
-              rounds);
+  const struct {
+    const char* Name;
+    std::vector<std::string> Statements;
+  } workloads[] = {{"select_corpus_v1", SelectCorpus()}, {"outside_statements_v1", OutsideStatements()}};
 
-  TzqSQL92SyntaxProvider provider;
-  TzqBaseSQLContext context;
-  context.SetSyntaxProvider(&provider);
-  auto ours = [&context](const std::string& s) {
-    try {
-      context.ParseSelectStatement(s);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "SQL-92 parser rejected: %s: %s\n", s.c_str(), e.what());
-      std::exit(1);
-    }
-  };
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) {
     PgQueryParseResult r = pg_query_parse(s.c_str());
@@ -102,38 +201,64 @@ int main(int argc, char** argv) {
     pg_query_free_parse_result(r);
   };
 #endif
-  // Rounds alternate between the two parsers so that both see the same machine load; the
-  // best round of each is reported beside the totals.
-  TimeRound(corpus, ours);
-  long rssWarm = ResidentKb();
-  double tOurs = 0, bestOurs = 1e30, tPg = 0, bestPg = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    double a = TimeRound(corpus, ours);
-    tOurs += a;
-    if (a < bestOurs) bestOurs = a;
+  for (const Dialect& d : Dialects()) {
+    auto provider = d.Make();
+    TzqBaseSQLContext context;
+    context.SetSyntaxProvider(provider.get());
+    auto ours = [&context, &d](const std::string& s) {
+      try {
+        context.ParseSelectStatement(s);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s parser rejected: %s: %s\n", d.Name, s.c_str(), e.what());
+        std::exit(1);
+      }
+    };
+    for (const auto& w : workloads) {
+      const double per = static_cast<double>(w.Statements.size());
+      std::printf("workload %s, dialect %s: %zu statements, %zu bytes, %d rounds\n", w.Name, d.Name,
+                  w.Statements.size(), Bytes(w.Statements), rounds);
+      TimeRound(w.Statements, ours);
+      Figures mine, theirs;
+      for (int r = 0; r < rounds; ++r) {
+        mine.Add(TimeRound(w.Statements, ours));
 #ifdef TV_HAVE_PG_QUERY
-    double b = TimeRound(corpus, pg);
-    tPg += b;
-    if (b < bestPg) bestPg = b;
+        theirs.Add(TimeRound(w.Statements, pg));
 #endif
-  }
-  // Memory of the SQL-92 parser alone: resident size before and after further rounds.
-  long rssBefore = ResidentKb();
-  for (int r = 0; r < rounds; ++r) TimeRound(corpus, ours);
-  long rssAfter = ResidentKb();
-  double n = static_cast<double>(corpus.size()) * rounds;
-  double per = static_cast<double>(corpus.size());
-  std::printf("sql92:    %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / tOurs, tOurs / n * 1e6,
-              bestOurs / per * 1e6);
-  std::printf("memory:   resident %ld KB after the warm-up, %ld KB before and %ld KB after %d more SQL-92 rounds; "
-              "way points outside the pools %lld\n",
-              rssWarm, rssBefore, rssAfter, rounds, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
+      }
+      const double n = per * rounds;
+      std::printf("  %-9s %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", d.Name, n / mine.Total,
+                  mine.Total / n * 1e6, mine.Best / per * 1e6);
 #ifdef TV_HAVE_PG_QUERY
-  std::printf("pg_query: %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / tPg, tPg / n * 1e6,
-              bestPg / per * 1e6);
-  std::printf("ratio:    sql92 time / pg_query time = %.2f (best rounds %.2f)\n", tOurs / tPg, bestOurs / bestPg);
+      std::printf("  pg_query  %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / theirs.Total,
+                  theirs.Total / n * 1e6, theirs.Best / per * 1e6);
+      std::printf("  ratio     %s time / pg_query time = %.2f (best rounds %.2f)\n", d.Name, mine.Total / theirs.Total,
+                  mine.Best / theirs.Best);
 #else
-  std::printf("pg_query: not available at build time\n");
+      std::printf("  pg_query  not available at build time\n");
 #endif
+    }
+    // Nested readings: parse or fail, timed one statement at a time.
+    std::printf("workload nested_readings_v1, dialect %s\n", d.Name);
+    for (const auto& s : NestedReadings()) {
+      Figures f;
+      for (int r = 0; r < rounds; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        try {
+          context.ParseSelectStatement(s);
+        } catch (const EzqSQLError&) {
+        }
+        f.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      }
+      std::printf("  %4zu bytes: best %8.1f us\n", s.size(), f.Best * 1e6);
+    }
+    // Memory: resident size before and after further rounds of the first workload.
+    long before = ResidentKb();
+    for (int r = 0; r < rounds; ++r) TimeRound(workloads[0].Statements, ours);
+    std::printf(
+        "memory (%s): resident %ld KB before and %ld KB after %d more rounds; way points outside the "
+        "pools %lld\n",
+        d.Name, before, ResidentKb(), rounds, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
+    context.SetSyntaxProvider(nullptr);
+  }
   return 0;
 }

@@ -156,12 +156,7 @@ void TSQLFromObject::DoAssign(const TastNodeBase* source) {
   WithItem = nullptr;
 }
 
-void TSQLFromObject::UnbindAll(bool includeSelf) {
-  if (includeSelf) Unbind();
-  TastNodeList children;
-  GetChildren(children);
-  for (auto* c : children) c->UnbindAll(c != ObjectName());
-}
+bool TSQLFromObject::UnbindsChild(const TastNodeBase* child) const { return child != ObjectName(); }
 
 void TSQLFromObject::LoadFields() {
   if (WithItem) {
@@ -279,12 +274,7 @@ TSQLFromFunction::TSQLFromFunction(TastContext* ctx) : TSQLFromSource(ctx) {
   FArgumentsIdx = AddField(&StaticClass());
 }
 
-void TSQLFromFunction::UnbindAll(bool includeSelf) {
-  if (includeSelf) Unbind();
-  TastNodeList children;
-  GetChildren(children);
-  for (auto* c : children) c->UnbindAll(c != FunctionName());
-}
+bool TSQLFromFunction::UnbindsChild(const TastNodeBase* child) const { return child != FunctionName(); }
 
 void TSQLFromFunction::LoadFields() {
   TzqMetadataObject* o = GetMetadataObject();

@@ -54,7 +54,7 @@ class TSQLFromObject : public TSQLFromSource {
   TSQLWithClauseItem* WithItem = nullptr;  // the common table expression named; not owned, not copied
 
   void DoAssign(const TastNodeBase* source) override;
-  void UnbindAll(bool includeSelf) override;
+  bool UnbindsChild(const TastNodeBase* child) const override;
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildLinkSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   // A virtual object prints as its definition when the builder expands virtual objects.
@@ -82,7 +82,7 @@ class TSQLFromFunction : public TSQLFromSource {
   TAST_CHILD(TastNodeWithList, Arguments)
  public:
   explicit TSQLFromFunction(TastContext* ctx);
-  void UnbindAll(bool includeSelf) override;
+  bool UnbindsChild(const TastNodeBase* child) const override;
   bool BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildFunctionNameSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);

@@ -264,7 +264,9 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 
 // --- TastNodeBase ---
 
-TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
+TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
+  FFields.reserve(4);
+}
 
 TastNodeBase::~TastNodeBase() {
   FUsedColumns.reset();
@@ -316,11 +318,28 @@ int TastNodeBase::UpdateStats() {
 }
 
 int TastNodeBase::UpdateStatsRecursive() {
+  // Post-order from a work list: a node's own UpdateStats after all of its subtree's.
+  struct Frame {
+    TastNodeBase* Node;
+    TastNodeList Children;
+    size_t Next;
+  };
   int n = 0;
-  TastNodeList children;
-  GetChildren(children);
-  for (auto* c : children) n += c->UpdateStatsRecursive();
-  return n + UpdateStats();
+  std::vector<Frame> stack;
+  stack.push_back({this, {}, 0});
+  GetStatsChildren(stack.back().Children);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.Next < f.Children.size()) {
+      TastNodeBase* c = f.Children[f.Next++];
+      stack.push_back({c, {}, 0});
+      c->GetStatsChildren(stack.back().Children);
+      continue;
+    }
+    n += f.Node->UpdateStats();
+    stack.pop_back();
+  }
+  return n;
 }
 
 int TastNodeBase::AddField(TastClassRef declaringClass) {
@@ -344,35 +363,77 @@ std::unique_ptr<TastNodeBase> TastNodeBase::ReleaseChild(int i) {
   return std::unique_ptr<TastNodeBase>(n);
 }
 
-void TastNodeBase::AssignChild(int i, const TastNodeBase* sourceChild) {
-  SetChild(i, sourceChild ? sourceChild->CloneNode(FSQLContext) : nullptr);
-}
-
 namespace {
 thread_local int gCopyDepth = 0;
+// Children waiting to be copied: (source, its new empty copy), of the innermost copy.
+thread_local std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>* gPendingCopies = nullptr;
 
 struct CopyDepth {
   CopyDepth() { ++gCopyDepth; }
   ~CopyDepth() { --gCopyDepth; }
 };
 
+// The work list of one copy: the children its DoAssign meets are copied after it, from the
+// list, so that a chain of children costs no recursion; the copy is complete when Drain
+// returns (a copy made inside another one, by a list's DoAssign, drains its own list).
+struct CopyWork {
+  std::vector<std::pair<const TastNodeBase*, TastNodeBase*>> Own;
+  std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>* Outer = gPendingCopies;
+  CopyWork() { gPendingCopies = &Own; }
+  ~CopyWork() { gPendingCopies = Outer; }
+};
+
+bool IsProxy(const TastNodeBase* n) {
+  return n->InheritsFrom(&TSQLSubSelectStatementProxy::StaticClass());
+}
+}  // namespace
+
+void TastNodeBase::CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work) {
+  while (!work.empty()) {
+    auto [src, dst] = work.back();
+    work.pop_back();
+    dst->DoAssign(src);  // its own children join the list
+  }
+}
+
+void TastNodeBase::AssignChild(int i, const TastNodeBase* sourceChild) {
+  if (sourceChild && gPendingCopies && !IsProxy(sourceChild)) {
+    std::unique_ptr<TastNodeBase> copy = MakeNode(sourceChild->ClassType(), FSQLContext);
+    gPendingCopies->emplace_back(sourceChild, copy.get());
+    SetChild(i, std::move(copy));
+    return;
+  }
+  SetChild(i, sourceChild ? sourceChild->CloneNode(FSQLContext) : nullptr);
+}
+
+namespace {
+// Pairs each node of src with the node at the same place in dst, when their classes agree.
 void MapCopies(const TastNodeBase* src, TastNodeBase* dst,
                std::unordered_map<const TastNodeBase*, TastNodeBase*>& map) {
-  map[src] = dst;
-  TastNodeList a, b;
-  src->GetChildren(a);
-  dst->GetChildren(b);
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i]->ClassType() == b[i]->ClassType()) MapCopies(a[i], b[i], map);
+  std::vector<std::pair<const TastNodeBase*, TastNodeBase*>> work{{src, dst}};
+  while (!work.empty()) {
+    auto [s, d] = work.back();
+    work.pop_back();
+    map[s] = d;
+    TastNodeList a, b;
+    s->GetChildren(a);
+    d->GetChildren(b);
+    for (size_t i = std::min(a.size(), b.size()); i-- > 0;)
+      if (a[i]->ClassType() == b[i]->ClassType()) work.emplace_back(a[i], b[i]);
+  }
 }
 
 // True when node is root or one of its descendants.
 bool Contains(const TastNodeBase* root, const TastNodeBase* node) {
-  if (root == node) return true;
-  TastNodeList children;
-  root->GetChildren(children);
-  for (auto* c : children)
-    if (Contains(c, node)) return true;
+  std::vector<const TastNodeBase*> work{root};
+  while (!work.empty()) {
+    const TastNodeBase* n = work.back();
+    work.pop_back();
+    if (n == node) return true;
+    TastNodeList children;
+    n->GetChildren(children);
+    work.insert(work.end(), children.begin(), children.end());
+  }
   return false;
 }
 
@@ -398,7 +459,9 @@ void TastNodeBase::Assign(const TastNodeBase* source) {
   }
   {
     CopyDepth depth;
+    CopyWork work;
     DoAssign(source);
+    CopyPending(work.Own);
   }
   if (top) RemapCopies(source, this);
 }
@@ -423,7 +486,9 @@ std::unique_ptr<TastNodeBase> TastNodeBase::CloneNode(TastContext* ctx) const {
   auto p = MakeNode(ClassType(), ctx ? ctx : FSQLContext);
   {
     CopyDepth depth;
+    CopyWork work;
     p->Assign(this);
+    CopyPending(work.Own);
   }
   if (top) RemapCopies(this, p.get());
   return p;
@@ -444,10 +509,15 @@ void TastNodeBase::GetChildren(TastNodeList& list) const {
 }
 
 void TastNodeBase::UnbindAll(bool includeSelf) {
-  if (includeSelf) Unbind();
-  TastNodeList children;
-  GetChildren(children);
-  for (auto* c : children) c->UnbindAll(true);
+  std::vector<std::pair<TastNodeBase*, bool>> work{{this, includeSelf}};
+  while (!work.empty()) {
+    auto [n, self] = work.back();
+    work.pop_back();
+    if (self) n->Unbind();
+    TastNodeList children;
+    n->GetChildren(children);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) work.emplace_back(*it, n->UnbindsChild(*it));
+  }
 }
 
 void TastNodeBase::BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f,
@@ -929,67 +999,110 @@ void TastNodeVisitor::GetChildren(TastNodeBase* node, TastVisitParam*, TastNodeB
 }
 
 void TastNodeVisitor::VisitNode(TastNodeBase* node, TastNodeBase* parent, TastVisitParam* parentParam) {
-  std::unique_ptr<TastVisitParam> param = EnterNode(node, parent, parentParam);
+  // Depth first from a work list, so a tree of any depth is walked: every node entered is
+  // left, also when a handler raises (then the entered nodes are left innermost first).
+  struct Frame {
+    TastNodeBase* Node;
+    TastNodeBase* Parent;
+    TastVisitParam* ParentParam;
+    std::unique_ptr<TastVisitParam> Param;
+    TastNodeList Children;
+    size_t Next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](TastNodeBase* n, TastNodeBase* p, TastVisitParam* pp) {
+    std::unique_ptr<TastVisitParam> param = EnterNode(n, p, pp);
+    stack.push_back(Frame{n, p, pp, std::move(param), {}, 0});
+    Frame& f = stack.back();
+    GetChildren(n, f.Param.get(), p, pp, f.Children);
+  };
   try {
-    TastNodeList children;
-    GetChildren(node, param.get(), parent, parentParam, children);
-    for (auto* c : children) VisitNode(c, node, param.get());
+    enter(node, parent, parentParam);
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (f.Next < f.Children.size()) {
+        TastNodeBase* c = f.Children[f.Next++];
+        enter(c, f.Node, f.Param.get());
+        continue;
+      }
+      Frame done = std::move(f);
+      stack.pop_back();
+      LeaveNode(done.Node, done.Param.get(), done.Parent, done.ParentParam);
+    }
   } catch (...) {
-    LeaveNode(node, param.get(), parent, parentParam);
+    while (!stack.empty()) {
+      Frame f = std::move(stack.back());
+      stack.pop_back();
+      LeaveNode(f.Node, f.Param.get(), f.Parent, f.ParentParam);
+    }
     throw;
   }
-  LeaveNode(node, param.get(), parent, parentParam);
 }
 
+namespace {
+// Pre-order from a work list: visit(node) before its children, children in their order.
+template <class F>
+void PreOrder(TastNodeBase* root, F visit) {
+  std::vector<TastNodeBase*> work{root};
+  while (!work.empty()) {
+    TastNodeBase* n = work.back();
+    work.pop_back();
+    visit(n);
+    TastNodeList children;
+    n->GetChildren(children);
+    work.insert(work.end(), children.rbegin(), children.rend());
+  }
+}
+}  // namespace
+
 void GetChildrenRecursive(TastNodeBase* node, TastNodeList& list) {
-  TastNodeList children;
-  node->GetChildren(children);
-  list.insert(list.end(), children.begin(), children.end());
-  for (auto* c : children) GetChildrenRecursive(c, list);
+  // Each node's children as a run, before the runs of their own children, depth first.
+  struct Frame {
+    TastNodeList Children;
+    size_t Next;
+  };
+  std::vector<Frame> stack(1);
+  node->GetChildren(stack[0].Children);
+  list.insert(list.end(), stack[0].Children.begin(), stack[0].Children.end());
+  stack[0].Next = 0;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.Next == f.Children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    TastNodeBase* c = f.Children[f.Next++];
+    Frame g{{}, 0};
+    c->GetChildren(g.Children);
+    list.insert(list.end(), g.Children.begin(), g.Children.end());
+    stack.push_back(std::move(g));
+  }
 }
 
 void GetColumnReferencesRecursive(TastNodeBase* node, TastNodeList& list) {
-  node->GetColumnReferences(list);
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) GetColumnReferencesRecursive(c, list);
+  PreOrder(node, [&list](TastNodeBase* n) { n->GetColumnReferences(list); });
 }
 
 void GetBoundSourcesRecursive(TastNodeBase* node, TastNodeList& list) {
-  node->GetBoundSources(list);
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) GetBoundSourcesRecursive(c, list);
+  PreOrder(node, [&list](TastNodeBase* n) { n->GetBoundSources(list); });
 }
 
 void ReplaceSubSelectsRecursive(TastNodeBase* node, void* ownerData, TSQLSubSelectProxyFactory factory) {
-  node->ReplaceSubSelects(ownerData, factory);
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) ReplaceSubSelectsRecursive(c, ownerData, factory);
+  PreOrder(node, [&](TastNodeBase* n) { n->ReplaceSubSelects(ownerData, factory); });
 }
 
 void BeforeFixupRecursive(TastNodeBase* node) {
-  node->BeforeFixup();
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) BeforeFixupRecursive(c);
+  PreOrder(node, [](TastNodeBase* n) { n->BeforeFixup(); });
 }
 
 void ResetStatsRecursive(TastNodeBase* node) {
-  node->ResetStats();
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) ResetStatsRecursive(c);
+  PreOrder(node, [](TastNodeBase* n) { n->ResetStats(); });
 }
 
 void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler) {
-  TastNodeList children;
-  node->GetChildren(children);
-  for (auto* c : children) {
-    handler(c);
-    ForEachDescendant(c, handler);
-  }
+  PreOrder(node, [&](TastNodeBase* n) {
+    if (n != node) handler(n);
+  });
 }
 
 // --- Identifier texts ---

@@ -210,14 +210,19 @@ class TastNodeBase {
   void ResetStats();
   // Merges the direct children's statistics into this node's; returns the new entries.
   virtual int UpdateStats();
-  // The children's recursive counts, then this node's own UpdateStats. Callers reset a tree
-  // and repeat this on its root until it returns 0.
-  virtual int UpdateStatsRecursive();
+  // The children's recursive counts, then this node's own UpdateStats, over the whole subtree
+  // from a work list (a tree of any depth). Callers reset a tree and repeat this on its root
+  // until it returns 0.
+  int UpdateStatsRecursive();
+  // The children in the order UpdateStatsRecursive visits them.
+  virtual void GetStatsChildren(TastNodeList& list) const { GetChildren(list); }
   // The query-model data source standing for this node; not owned.
   void* ModelDatasource = nullptr;
 
   // Copies the source into this node: matching registered children are replaced by clones,
   // the others freed; values are copied by DoAssign. A null source raises EConvertError.
+  // Children met during a copy are copied from a work list after their parent's DoAssign,
+  // so a tree of any depth (an operator chain of many thousand links) copies.
   // Bindings of copied names to sources inside the copied subtree are moved to the copies,
   // so the result shares nothing with the source.
   void Assign(const TastNodeBase* source);
@@ -239,7 +244,10 @@ class TastNodeBase {
   virtual void GetColumnReferences(TastNodeList& /*list*/) {}
   // Appends the non-null registered children in registration order.
   virtual void GetChildren(TastNodeList& list) const;
-  virtual void UnbindAll(bool includeSelf);
+  // Unbind on this node (when includeSelf) and every descendant, from a work list; a child
+  // for which UnbindsChild answers false keeps its own binding (its descendants do not).
+  void UnbindAll(bool includeSelf);
+  virtual bool UnbindsChild(const TastNodeBase* /*child*/) const { return true; }
 
   void BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool spaceAfter) const;
 
@@ -267,6 +275,8 @@ class TastNodeBase {
   void AssignChild(int i, const TastNodeBase* sourceChild);
 
  private:
+  // Copies the children a copy left on its work list (their own children join it).
+  static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   struct Field {
     TastNodeBase* Node;
     TastClassRef Declaring;

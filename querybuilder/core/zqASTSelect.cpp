@@ -382,14 +382,12 @@ TSQLSubSelectStatement::TSQLSubSelectStatement(TastContext* ctx) : TSQLSubQueryE
   FOrderByIdx = AddField(&StaticClass());
 }
 
-int TSQLSubSelectStatement::UpdateStatsRecursive() {
-  int n = 0;
-  if (WithClause()) n += WithClause()->UpdateStatsRecursive();
+void TSQLSubSelectStatement::GetStatsChildren(TastNodeList& list) const {
+  if (WithClause()) list.push_back(WithClause());
   TastNodeList children;
   GetChildren(children);
   for (auto* c : children)
-    if (c != WithClause()) n += c->UpdateStatsRecursive();
-  return n + UpdateStats();
+    if (c != WithClause()) list.push_back(c);
 }
 
 void TSQLSubSelectStatement::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

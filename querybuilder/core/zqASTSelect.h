@@ -92,7 +92,7 @@ class TSQLSubSelectStatement : public TSQLSubQueryExpressions {
  public:
   explicit TSQLSubSelectStatement(TastContext* ctx);
   // The WITH clause first, so that the blocks using it see its statistics.
-  int UpdateStatsRecursive() override;
+  void GetStatsChildren(TastNodeList& list) const override;  // the WITH clause first
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildWithSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildUnionsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);

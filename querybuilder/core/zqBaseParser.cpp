@@ -39,12 +39,60 @@ void TzqCstReader::Done() const {
   if (FCur != FEnd) OutOfStep("items left unread");
 }
 
+namespace {
+constexpr size_t kKeptBuffers = 8;
+constexpr size_t kKeptCapacity = 1 << 20;  // a buffer grown larger by a huge text is dropped
+}  // namespace
+
+std::vector<std::unique_ptr<TzqBaseParser::TBuffers>>& TzqBaseParser::FreeBuffers() {
+  thread_local std::vector<std::unique_ptr<TBuffers>> list;
+  return list;
+}
+
+TzqBaseParser::TBuffers* TzqBaseParser::TakeBuffers() {
+  auto& list = FreeBuffers();
+  if (list.empty()) return new TBuffers();
+  TBuffers* b = list.back().release();
+  list.pop_back();
+  return b;
+}
+
+void TzqBaseParser::GiveBuffers(TBuffers* b) {
+  std::unique_ptr<TBuffers> own(b);
+  auto& list = FreeBuffers();
+  if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.capacity() > kKeptCapacity ||
+      b->CstItems.capacity() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
+      b->TwinStamp.capacity() > kKeptCapacity || b->CstNodes.capacity() > kKeptCapacity)
+    return;
+  b->Decisions.clear();
+  b->Scratch.clear();
+  b->CstItems.clear();
+  b->CstNodes.clear();
+  b->MemoState.clear();
+  b->TwinStamp.clear();
+  b->MemoHeld.clear();
+  b->MemoEntries.clear();
+  list.push_back(std::move(own));
+}
+
 TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context)
-    : SQLContext(context), Scanner(scanner), FTokens(&scanner->Tokens()) {}
+    : SQLContext(context),
+      Scanner(scanner),
+      FTokens(&scanner->Tokens()),
+      FBuffers(TakeBuffers()),
+      FDecisions(FBuffers->Decisions),
+      FScratch(FBuffers->Scratch),
+      FCstItems(FBuffers->CstItems),
+      FCstNodes(FBuffers->CstNodes),
+      FMemoState(FBuffers->MemoState),
+      FMemoHeld(FBuffers->MemoHeld),
+      FMemoEntries(FBuffers->MemoEntries),
+      FTwinStamp(FBuffers->TwinStamp) {}
 
 TzqBaseParser::~TzqBaseParser() {
   ReleaseKept();
   ReleaseMemo();
+  GiveBuffers(FBuffers);
 }
 
 void TzqBaseParser::ReleaseKept() {

@@ -106,11 +106,6 @@ class TzqBaseParser {
   std::vector<int> KeptDecisions() const;
   // Index of the first token no way point could take.
   int GetFarthestTokenIndex() const { return FarthestPosition + 1; }
-  // Tree building: an operator chain is a tree as deep as it is long, so a chain of more
-  // than kMaxDepth operators raises the nesting limit.
-  void CheckChainLength(int operators) {
-    if (operators > kMaxDepth) DepthExceeded();
-  }
 
   TzqBaseSQLContext* SQLContext;
   TzqBaseScanner* Scanner;
@@ -254,19 +249,32 @@ class TzqBaseParser {
   // The decisions of a way point's path, root first, segments expanded.
   static void Unroll(const TzqWayPoint* wp, std::vector<int>& out);
 
+  // Working vectors of a parse, reused from parser to parser in a thread (their capacity
+  // stays), so a warm parse allocates little.
+  struct TBuffers {
+    std::vector<int> Decisions, Scratch, CstItems, MemoState, TwinStamp;
+    std::vector<TzqCstNode> CstNodes;
+    std::vector<TzqWayPoint*> MemoHeld;
+    std::vector<std::pair<int, int>> MemoEntries;
+  };
+  static std::vector<std::unique_ptr<TBuffers>>& FreeBuffers();
+  static TBuffers* TakeBuffers();
+  static void GiveBuffers(TBuffers* buffers);
+
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   int FDepth = 0;
-  std::vector<int> FDecisions;  // the replayed path's decisions, root first
   TzqWayPoint* FKept = nullptr;
-  std::vector<int> FScratch;
-  std::vector<int> FCstItems;
-  std::vector<TzqCstNode> FCstNodes;
+  TBuffers* FBuffers;
+  std::vector<int>& FDecisions;  // the replayed path's decisions, root first
+  std::vector<int>& FScratch;
+  std::vector<int>& FCstItems;
+  std::vector<TzqCstNode>& FCstNodes;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
-  std::vector<int> FMemoState;
+  std::vector<int>& FMemoState;
   size_t FMemoStride = 0;
-  std::vector<TzqWayPoint*> FMemoHeld;
-  std::vector<std::pair<int, int>> FMemoEntries;
-  std::vector<int> FTwinStamp;  // per token position: the DropTwins call that last saw it
+  std::vector<TzqWayPoint*>& FMemoHeld;
+  std::vector<std::pair<int, int>>& FMemoEntries;
+  std::vector<int>& FTwinStamp;  // per token position: the DropTwins call that last saw it
   int FTwinRound = 0;
 };

@@ -22,7 +22,9 @@ TzqBaseSQLContext::~TzqBaseSQLContext() {
   FCachedScanner.reset();
 }
 
-TastDialect* TzqBaseSQLContext::GetSyntaxProvider() const { return FSyntaxProvider; }
+TastDialect* TzqBaseSQLContext::GetSyntaxProvider() const {
+  return FSyntaxProvider;
+}
 
 void TzqBaseSQLContext::Assign(const TPersistent& source) {
   auto* s = dynamic_cast<const TzqBaseSQLContext*>(&source);
@@ -49,14 +51,18 @@ void TzqBaseSQLContext::SetSyntaxProvider(TzqBaseSyntaxProvider* provider) {
     provider->OnChangeNotification.Add(this, [this](void*) { ProviderChanged(); });
   }
   FDropCached = true;
+  DropNameCache();
   MarkProviderChanged();
 }
 
-void TzqBaseSQLContext::ProviderDestroyed() { SetSyntaxProvider(nullptr); }
+void TzqBaseSQLContext::ProviderDestroyed() {
+  SetSyntaxProvider(nullptr);
+}
 
 void TzqBaseSQLContext::ProviderChanged() {
   TzqUpdateScope update(*this);
   FDropCached = true;
+  DropNameCache();
   MarkProviderChanged();
 }
 
@@ -111,8 +117,7 @@ std::unique_ptr<TSQLSelectStatement> TzqBaseSQLContext::ParseSelectStatement(con
 
 std::unique_ptr<TSQLFromSource> TzqBaseSQLContext::ParseFromSource(const std::string& text) {
   RequireProvider();
-  return Downcast<TSQLFromSource>(
-      Run(TzqParseEntry::FromSource, text, "Invalid FROM object expression", TFail::Raise));
+  return Downcast<TSQLFromSource>(Run(TzqParseEntry::FromSource, text, "Invalid FROM object expression", TFail::Raise));
 }
 
 std::unique_ptr<TSQLExpressionItem> TzqBaseSQLContext::ParseExpression(const std::string& text) {
@@ -145,14 +150,14 @@ std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseObjectName(const std:
 std::unique_ptr<TastTokenIdentifier> TzqBaseSQLContext::ParseIdentifier(const std::string& text) {
   if (!FSyntaxProvider) return NewNode<TastTokenIdentifier>(this, text, false);
   if (text.empty()) return nullptr;
-  return Downcast<TastTokenIdentifier>(
-      Run(TzqParseEntry::Identifier, text, "Invalid identifier", TFail::Null, false));
+  return Downcast<TastTokenIdentifier>(Run(TzqParseEntry::Identifier, text, "Invalid identifier", TFail::Null, false));
 }
 
 std::unique_ptr<TastTokenIdentifier> TzqBaseSQLContext::ParseIdentifierAutoQuote(const std::string& text) const {
   auto* self = const_cast<TzqBaseSQLContext*>(this);
   auto id = self->ParseIdentifier(text);
-  if (!id && FSyntaxProvider) id = self->ParseIdentifier(FSyntaxProvider->GetQuoteBegin() + text + FSyntaxProvider->GetQuoteEnd());
+  if (!id && FSyntaxProvider)
+    id = self->ParseIdentifier(FSyntaxProvider->GetQuoteBegin() + text + FSyntaxProvider->GetQuoteEnd());
   return id;
 }
 
@@ -203,22 +208,34 @@ const TSQLQualifiedName* FindIn(const TzqBaseSQLContext& ctx, TastDialect* d, TL
 }
 }  // namespace
 
+void TzqBaseSQLContext::DropNameCache() {
+  for (auto& list : FNameCache) list.reset();
+}
+
+const TSQLQualifiedNamesList& TzqBaseSQLContext::AggregateNames(int which) const {
+  auto& list = FNameCache[which];
+  if (!list) {
+    list = std::make_unique<TSQLQualifiedNamesList>(const_cast<TzqBaseSQLContext*>(this));
+    if (which == 0)
+      FSyntaxProvider->GetCountFunctionNames(*list);
+    else if (which == 1)
+      FSyntaxProvider->GetAggregateNamesWithoutDistinct(*list);
+    else
+      FSyntaxProvider->GetAggregateNames(*list);
+  }
+  return *list;
+}
+
 bool TzqBaseSQLContext::IsCountFunctionName(const TSQLQualifiedName& name) const {
-  if (!FSyntaxProvider) return false;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  return FindIn(*this, FSyntaxProvider, &TastDialect::GetCountFunctionNames, name, list) != nullptr;
+  return FSyntaxProvider && AggregateNames(0).IndexOf(name) >= 0;
 }
 
 bool TzqBaseSQLContext::IsAggregateNameWithoutDistinct(const TSQLQualifiedName& name) const {
-  if (!FSyntaxProvider) return false;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  return FindIn(*this, FSyntaxProvider, &TastDialect::GetAggregateNamesWithoutDistinct, name, list) != nullptr;
+  return FSyntaxProvider && AggregateNames(1).IndexOf(name) >= 0;
 }
 
 bool TzqBaseSQLContext::IsAggregateName(const TSQLQualifiedName& name) const {
-  if (!FSyntaxProvider) return false;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  return FindIn(*this, FSyntaxProvider, &TastDialect::GetAggregateNames, name, list) != nullptr;
+  return FSyntaxProvider && AggregateNames(2).IndexOf(name) >= 0;
 }
 
 bool TzqBaseSQLContext::IsBuiltinFunctionName(const TSQLQualifiedName& name) const {
@@ -229,12 +246,12 @@ bool TzqBaseSQLContext::IsBuiltinFunctionName(const TSQLQualifiedName& name) con
 
 void TzqBaseSQLContext::FixupAggregateName(TSQLQualifiedName& name) const {
   if (!FSyntaxProvider) return;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  for (TListGetter get : {&TastDialect::GetCountFunctionNames, &TastDialect::GetAggregateNamesWithoutDistinct,
-                          &TastDialect::GetAggregateNames}) {
-    if (const TSQLQualifiedName* found = FindIn(*this, FSyntaxProvider, get, name, list)) {
+  for (int which = 0; which < 3; ++which) {
+    const TSQLQualifiedNamesList& list = AggregateNames(which);
+    int i = list.IndexOf(name);
+    if (i >= 0) {
       name.Clear();
-      name.Assign(found);
+      name.Assign(list.GetItem(i));
       return;
     }
   }
@@ -243,7 +260,8 @@ void TzqBaseSQLContext::FixupAggregateName(TSQLQualifiedName& name) const {
 void TzqBaseSQLContext::FixupBuiltinFunctionName(TSQLQualifiedName& name) const {
   if (!FSyntaxProvider) return;
   TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  if (const TSQLQualifiedName* found = FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list)) {
+  if (const TSQLQualifiedName* found =
+          FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list)) {
     name.Clear();
     name.Assign(found);
   }

@@ -15,7 +15,7 @@ class TzqBaseSyntaxProvider;
 class TzqBaseScanner;
 
 class TzqBaseSQLContext : public TastContext {
-public:
+ public:
   explicit TzqBaseSQLContext(TzqUpdatablePersistent* owner = nullptr);
   ~TzqBaseSQLContext() override;
   std::string ClassName() const override { return "TzqBaseSQLContext"; }
@@ -56,12 +56,12 @@ public:
   void FixupAggregateName(TSQLQualifiedName& name) const;
   void FixupBuiltinFunctionName(TSQLQualifiedName& name) const;
 
-protected:
+ protected:
   void Changed() override;
   // Takes the source's metadata provider; the base context has none.
   virtual void AssignMetadataProvider(const TzqBaseSQLContext&) {}
 
-private:
+ private:
   enum class TFail { Raise, Null };
   std::unique_ptr<TastNode> Run(TzqParseEntry entry, const std::string& text, const char* message, TFail fail,
                                 bool skip = true, bool fullCondition = true, bool leftIsCondition = false);
@@ -74,4 +74,9 @@ private:
   mutable std::unique_ptr<TzqBaseParser> FCachedParser;
   mutable std::unordered_map<std::string, bool> FValidIdentifierCache;
   bool FDropCached = false;
+  // The provider's count, aggregate-without-distinct and aggregate name lists, made on first
+  // use and dropped with the provider or at its change signal.
+  const TSQLQualifiedNamesList& AggregateNames(int which) const;
+  void DropNameCache();
+  mutable std::unique_ptr<TSQLQualifiedNamesList> FNameCache[3];
 };

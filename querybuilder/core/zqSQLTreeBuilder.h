@@ -649,13 +649,13 @@ class TzqSQLTreeBuilder {
     return cs;
   }
 
-  // operand { ( operator ) operand }: a left-deep tree of binary operators.
+  // operand { ( operator ) operand }: a left-deep tree of binary operators, built in a loop
+  // (nodes print, copy, walk and free without recursion at any length).
   template <class F>
   U<TSQLExpressionItem> binary_chain(int n, int operandProduction, F operand) {
     R r(FP, n);
     U<TSQLExpressionItem> e = operand(r.Child(operandProduction));
-    for (int count = 1; r.Decision(); ++count) {
-      FP.CheckChainLength(count);
+    while (r.Decision()) {
       r.Decision();
       auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       U<TSQLExpressionItem> right = operand(r.Child(operandProduction));

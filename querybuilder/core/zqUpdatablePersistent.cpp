@@ -1,9 +1,12 @@
 #include "zqUpdatablePersistent.h"
 
 int TzqChangeListeners::Add(TzqChangeHandler handler) {
-  if (!FFree.empty()) {
+  // Free slots past the end (the end shrank since) are passed over here, not searched out
+  // at every removal.
+  while (!FFree.empty()) {
     int slot = FFree.back();
     FFree.pop_back();
+    if (slot >= static_cast<int>(FHandlers.size()) || FHandlers[slot]) continue;
     FHandlers[slot] = std::move(handler);
     return slot;
   }
@@ -16,10 +19,9 @@ void TzqChangeListeners::Remove(int slot) {
   FHandlers[slot] = nullptr;
   if (slot == static_cast<int>(FHandlers.size()) - 1) {
     FHandlers.pop_back();
-    // Trailing cleared slots go too; drop them from the free list.
+    // Trailing cleared slots go too.
     while (!FHandlers.empty() && !FHandlers.back()) FHandlers.pop_back();
-    int n = static_cast<int>(FHandlers.size());
-    std::erase_if(FFree, [n](int s) { return s >= n; });
+    if (FHandlers.empty()) FFree.clear();
   } else {
     FFree.push_back(slot);
   }

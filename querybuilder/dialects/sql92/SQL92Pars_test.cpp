@@ -16,7 +16,7 @@
 
 namespace {
 class SQL92Parse : public ::testing::Test {
-protected:
+ protected:
   SQL92Parse() { Ctx.SetSyntaxProvider(&Provider); }
   ~SQL92Parse() override { Ctx.SetSyntaxProvider(nullptr); }
 
@@ -77,6 +77,11 @@ TEST_F(SQL92Parse, ErrorMessagesNameTheFarthestToken) {
       {"from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 1"},
       {"select a\r\nfrom t where", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 2, pos 13"},
       {"select '100%s' from t t2 t3", "Invalid SELECT statement.\r\n Unexpected token \"t3\" at line 1, pos 26"},
+      // An unterminated comment or string is a token of its own, where it starts.
+      {"select a\nfrom t /* no end\nwhere a = 1",
+       "Invalid SELECT statement.\r\n Unexpected token \"/* no end\nwhere a = 1\" at line 2, pos 8"},
+      {"select a from t where b = 'open", "Invalid SELECT statement.\r\n Unexpected token \"'open\" at line 1, pos 27"},
+      {"select \"a from t", "Invalid SELECT statement.\r\n Unexpected token \"\"a from t\" at line 1, pos 8"},
   };
   for (const auto& c : cases) {
     try {
@@ -228,9 +233,9 @@ TEST_F(SQL92Parse, CriteriaCellsWithoutLeftOperand) {
   struct Cell {
     const char* Text;
     const char* Class;
-  } cells[] = {{"> 2", "TSQLExpressionOperatorBinary"}, {"LIKE 'a%'", "TSQLExpressionLikeTemplate"},
+  } cells[] = {{"> 2", "TSQLExpressionOperatorBinary"},         {"LIKE 'a%'", "TSQLExpressionLikeTemplate"},
                {"NOT LIKE 'a%'", "TSQLExpressionLikeTemplate"}, {"IS NULL", "TSQLExpressionIsNull"},
-               {"BETWEEN 1 AND 2", "TSQLExpressionBetween"}, {"IN (1, 2)", "TSQLExpressionInSet"}};
+               {"BETWEEN 1 AND 2", "TSQLExpressionBetween"},    {"IN (1, 2)", "TSQLExpressionInSet"}};
   for (const auto& cell : cells) {
     auto n = Ctx.ParseCondition(cell.Text, false);
     ASSERT_TRUE(n) << cell.Text;
@@ -327,7 +332,8 @@ TEST_F(SQL92Parse, NormalisedConditionsParseBackEqual) {
       SCOPED_TRACE(std::string(text) + (unbracket ? " (unbracketed)" : ""));
       auto parsed = Cond(text);
       ASSERT_TRUE(parsed);
-      auto normal = unbracket ? UnbracketAndNormalizeCondition(std::move(parsed)) : NormalizeCondition(std::move(parsed));
+      auto normal =
+          unbracket ? UnbracketAndNormalizeCondition(std::move(parsed)) : NormalizeCondition(std::move(parsed));
       ASSERT_TRUE(normal);
       const std::string printed = Print(normal.get());
       auto again = Ctx.ParseCondition(printed);

@@ -194,8 +194,64 @@ TEST(ContextSettings, BuilderSettersAndAssign) {
   target.SetMetadataContainer(nullptr);
 }
 
+// Readings of a construct that may be read two ways cost their recognition once per
+// position: these texts took seconds to minutes when every way was followed anew.
+TEST(ParseLimits, NestedReadingsCostLinearTime) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  TzqUniversalSyntaxProvider universal;
+  TzqSQL92SyntaxProvider sql92;
+  for (TzqBaseSyntaxProvider* provider :
+       {static_cast<TzqBaseSyntaxProvider*>(&universal), static_cast<TzqBaseSyntaxProvider*>(&sql92)}) {
+    SCOPED_TRACE(provider->ClassName());
+    TzqSQLContext ctx;
+    ctx.SetSyntaxProvider(provider);
+    auto calls = ctx.ParseSelectStatement("SELECT " + repeat("f(", 100) + "a" + repeat(")", 100));
+    EXPECT_EQ(TastNode::BuildSQLText(calls.get(), ctx.SQLBuilder()).size(), std::string("Select ").size() + 301);
+    // Brackets that open a value or a sub-query, never closed: five runs of 25, then of 100.
+    const struct {
+      int Depth;
+      std::string Message;
+    } open[] = {{25, "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 184"},
+                {100, "Invalid SELECT statement.\r\n Text nested too deeply"}};
+    for (const auto& o : open) {
+      try {
+        ctx.ParseSelectStatement("SELECT a" + repeat(", " + repeat("(", o.Depth) + "SELECT a", 5));
+        ADD_FAILURE() << o.Depth;
+      } catch (const EzqSQLError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(o.Message, 0), 0u) << e.what();
+      }
+    }
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
+
+// Counts the nodes a walk enters and leaves.
+class CountingVisitor : public TastNodeVisitor {
+ public:
+  int Entered = 0, Left = 0;
+
+ protected:
+  std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase*, TastNodeBase*, TastVisitParam*) override {
+    ++Entered;
+    return nullptr;
+  }
+  void LeaveNode(TastNodeBase*, TastVisitParam*, TastNodeBase*, TastVisitParam*) override { ++Left; }
+};
+
+// Lengths of the long texts: shorter under the address sanitizer, whose every step is
+// slower (the full lengths run in the plain build).
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kLong = 5000;
+#else
+constexpr int kLong = 100000;
+#endif
+
 // Deep nesting and long lists in both dialects: a parse error that names the limit, or a
-// tree; never a crash.
+// tree that prints, copies, walks and frees at any length (flat operator chains too).
 TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
   auto repeat = [](const std::string& s, int n) {
     std::string r;
@@ -214,11 +270,12 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
       {"not_chain", "select * from t where " + repeat("not ", 3000) + "a = 1", deep},
       {"sub_queries",
        "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" + repeat(")", 2000), deep},
-      {"in_list_20000", "select * from t where a in (0" + repeat(", 1", 20000) + ")", ""},
+      {"in_list_20000", "select * from t where a in (0" + repeat(", 1", kLong / 5) + ")", ""},
       {"sum_1000", "select a" + repeat(" + a", 1000) + " * b" + repeat(" * b", 999) + " from t", ""},
-      {"sum_1001", "select a" + repeat(" + a", 1001) + " from t", deep},
-      {"product_50000", "select * from t where a = b" + repeat(" * b", 50000), deep},
-      {"in_list_200000", "select * from t where a in (0" + repeat(",1", 200000) + ")", ""},
+      {"sum_100000", "select a" + repeat(" + a", kLong) + " from t", ""},
+      {"product_10000", "select * from t where a = b" + repeat(" * b", kLong / 10), ""},
+      {"concatenation_10000", "select a" + repeat(" || 'x'", kLong / 10) + " as s from t", ""},
+      {"in_list_200000", "select * from t where a in (0" + repeat(",1", 2 * kLong) + ")", ""},
   };
   TzqUniversalSyntaxProvider universal;
   TzqSQL92SyntaxProvider sql92;
@@ -232,9 +289,22 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
         auto st = ctx.ParseSelectStatement(c.text);
         EXPECT_TRUE(c.limit.empty());
         ASSERT_TRUE(st);
-        // The tree prints, copies and binds at any length.
+        // The tree prints, copies, walks and frees at any length.
         const std::string printed = TastNode::BuildSQLText(st.get(), ctx.SQLBuilder());
-        EXPECT_EQ(TastNode::BuildSQLText(st->Clone().get(), ctx.SQLBuilder()), printed);
+        auto copy = st->Clone();
+        EXPECT_EQ(TastNode::BuildSQLText(copy.get(), ctx.SQLBuilder()), printed);
+        TastNodeList all;
+        GetChildrenRecursive(st.get(), all);
+        int descendants = 0;
+        ForEachDescendant(copy.get(), [&descendants](TastNodeBase*) { ++descendants; });
+        EXPECT_EQ(descendants, static_cast<int>(all.size()));
+        CountingVisitor v;
+        v.Visit(st.get(), nullptr);
+        EXPECT_EQ(v.Entered, descendants + 1);
+        EXPECT_EQ(v.Left, v.Entered);
+        ResetStatsRecursive(st.get());
+        st->UpdateStatsRecursive();
+        st->UnbindAll(true);
       } catch (const EzqSQLError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n " + c.limit, 0), 0u) << e.what();
         EXPECT_FALSE(c.limit.empty());
