@@ -390,6 +390,12 @@ TMSBaseItem* TMSBaseSubObjCollection::ParentItem() const {
   return dynamic_cast<TMSBaseItem*>(Owner());
 }
 
+bool TMSBaseSubObjCollection::IsOwnerListRefreshing() const {
+  TMSBaseItem* parent = ParentItem();
+  auto* list = parent ? dynamic_cast<TRefreshableMetaCollection*>(parent->GetCollection()) : nullptr;
+  return list && list->Refreshing && !list->RefreshingNames;
+}
+
 TMSBaseObject* TMSBaseSubObjCollection::Add() {
   auto* item = static_cast<TMSBaseObject*>(AddNew());
   if (TMSBaseItem* parent = ParentItem()) item->SetSchema(parent->Schema());

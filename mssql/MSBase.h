@@ -303,6 +303,9 @@ class TMSBaseSubObjCollection : public TMSBaseOwnedCollection {
   std::string ClassName() const override { return "TMSBaseSubObjCollection"; }
   // The table or view that owns the collection; null when none.
   TMSBaseItem* ParentItem() const;
+  // True while the list that holds the owner (the tables, the views) reads all its objects
+  // with their sub-objects: the catalogue queries then take the rows of every owner at once.
+  bool IsOwnerListRefreshing() const;
   // A new item, with the parent's schema.
   TMSBaseObject* Add();
   // Schema ignored: the first exact name match, else the last match.

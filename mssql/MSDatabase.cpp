@@ -4,6 +4,8 @@
 
 #include "ADOBatchSql.h"
 #include "DataSet.h"
+#include "MSDefaults.h"
+#include "MSDomains.h"
 #include "MSLists.h"
 #include "MSSQLMeta.h"
 #include "MSAggregates.h"
@@ -12,6 +14,7 @@
 #include "MSPartitions.h"
 #include "MSStorage.h"
 #include "MSSynonyms.h"
+#include "MSTables.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -201,6 +204,14 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSAggregates>(this);
     case K::Assemblies:
       return std::make_unique<TMSAssemblies>(this);
+    case K::Tables:
+      return std::make_unique<TMSTables>(this);
+    case K::Domains:
+      return std::make_unique<TMSDomains>(this);
+    case K::Defaults:
+      return std::make_unique<TMSDefaults>(this);
+    case K::Rules:
+      return std::make_unique<TMSRules>(this);
     default:
       return std::make_unique<TMSUnreadCollection>(this);
   }
