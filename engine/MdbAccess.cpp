@@ -141,6 +141,8 @@ class TMdbReaderProcess {
     posix_spawn_file_actions_adddup2(&actions, messages[1], 1);
     posix_spawn_file_actions_adddup2(&actions, messages[1], 2);
     posix_spawn_file_actions_adddup2(&actions, data[1], 3);
+    // Nothing else of this process (database connections, files) is the reader's.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
     const int rc = posix_spawn(&FPid, program.c_str(), &actions, nullptr, av.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(data[1]);
