@@ -6,6 +6,7 @@
 // done. Used by the import thread only.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "EncodingFunx.h"
 #include "Persistent.h"
@@ -20,6 +21,9 @@ enum class TDataImportMode : uint8_t { dimInsertNew, dimInsertUpdate, dimInsertA
 
 // "Insert New", "Insert or Update", "Insert All", "Update"; empty for any other value.
 std::string DataImportModeName(TDataImportMode mode);
+
+// "-12", "3.50", "1e-5", ".5": a number literal as SQL reads it, nothing around it.
+bool IsNumberLiteral(std::string_view s);
 
 class TBaseInsertFormatter : public TPersistent {
 public:

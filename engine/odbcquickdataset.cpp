@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "BaseInsertFormatter.h"
 #include "DateTime.h"
 #include "TextUtils.h"
 
@@ -135,27 +136,6 @@ bool IsDecimalText(std::string_view s) {
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
   }
   return digits && i == s.size();
-}
-
-// "-12", "3.5", "1.0e+20": a number literal as SQL reads it.
-bool IsNumberLiteral(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  bool digits = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
-  }
-  if (!digits) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    bool exponent = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, exponent = true;
-    if (!exponent) return false;
-  }
-  return i == s.size();
 }
 
 size_t TrimmedLength(const char* p, size_t n) {

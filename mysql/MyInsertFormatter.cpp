@@ -15,27 +15,6 @@
 
 namespace {
 
-// "-12", "3.50", "1e-5", ".5": a number MySQL reads as it stands.
-bool IsNumberText(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  bool digits = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
-  }
-  if (!digits) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    bool exp = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, exp = true;
-    if (!exp) return false;
-  }
-  return i == s.size();
-}
-
 void AppendInt(std::string& out, int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -80,7 +59,7 @@ void AppendNumber(std::string& out, const TField& field) {
       std::string_view s = *v.TextPtr();
       while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
       while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-      if (!IsNumberText(s))
+      if (!IsNumberLiteral(s))
         throw EConvertError("Field " + field.FieldName() + ": '" + std::string(s) + "' is not a number");
       out.append(s);
       return;
