@@ -19,6 +19,15 @@ bool IsNullField(const TDataSet& row, const std::string& field) {
   return !f || f->IsNull();
 }
 
+// The body after AS: blank lines before it and white space behind it go, and so do the
+// blanks between AS and a body that begins on the same line.
+std::string BodyText(const std::string& afterAs) {
+  size_t i = 0;
+  while (i < afterAs.size() && (afterAs[i] == ' ' || afterAs[i] == '\t')) ++i;
+  const bool sameLine = i < afterAs.size() && afterAs[i] != '\r' && afterAs[i] != '\n';
+  return TrimBlankLines(sameLine ? afterAs.substr(i) : afterAs);
+}
+
 // True while the list that holds the owner is read as a whole.
 bool OwnerListRefreshing(const TMSBaseSubObjCollection& triggers) {
   return triggers.IsOwnerListRefreshing();
@@ -203,10 +212,10 @@ void TMSTrigger::ParseDefinition() {
     if (last >= 7 && SameText(FDefinition.substr(static_cast<size_t>(last - 7), 7), "EXECUTE")) {
       const size_t after = static_cast<size_t>(as - 1 + 2);
       const int next = FindSQLWord(upper.substr(after), "AS", true, false);
-      if (next > 0) FSQL = TrimBlankLines(FDefinition.substr(after + static_cast<size_t>(next - 1) + 2));
+      if (next > 0) FSQL = BodyText(FDefinition.substr(after + static_cast<size_t>(next - 1) + 2));
     }
   }
-  if (FSQL.empty()) FSQL = TrimBlankLines(FDefinition.substr(static_cast<size_t>(as - 1 + 2)));
+  if (FSQL.empty()) FSQL = BodyText(FDefinition.substr(static_cast<size_t>(as - 1 + 2)));
 }
 
 void TMSTrigger::LoadFromDataSet(TDataSet& row, bool) {
