@@ -143,6 +143,7 @@ void TMSAssembly::LoadFromDataSet(TDataSet& row, bool) {
   FCreated = created && !created->IsNull() ? created->AsDateTime() : TDateTime(0);
   FVisible = RowBool(row, "is_visible");
   FClrName = RowText(row, "clr_name");
+  SetPrincipal(RowText(row, "principal"));
   FFiles.clear();
   if (!IsBulkLoading()) {
     auto* coll = dynamic_cast<TMSAssemblies*>(GetCollection());

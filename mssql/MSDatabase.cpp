@@ -4,18 +4,20 @@
 
 #include "ADOBatchSql.h"
 #include "DataSet.h"
-#include "MSDefaults.h"
-#include "MSDomains.h"
-#include "MSLists.h"
-#include "MSSQLMeta.h"
 #include "MSAggregates.h"
 #include "MSAssemblies.h"
 #include "MSDDLTriggers.h"
+#include "MSDefaults.h"
+#include "MSDomains.h"
+#include "MSLists.h"
 #include "MSPartitions.h"
+#include "MSSQLMeta.h"
 #include "MSStorage.h"
 #include "MSSynonyms.h"
 #include "MSTables.h"
+#include "MSUsers.h"
 #include "MSVersion.h"
+#include "MSXMLSchemaColls.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
 
@@ -212,6 +214,12 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSDefaults>(this);
     case K::Rules:
       return std::make_unique<TMSRules>(this);
+    case K::Users:
+      return std::make_unique<TMSUsers>(this);
+    case K::Schemas:
+      return std::make_unique<TMSSchemas>(this);
+    case K::XMLSchemaColls:
+      return std::make_unique<TMSXMLSchemaColls>(this);
     default:
       return std::make_unique<TMSUnreadCollection>(this);
   }

@@ -21,6 +21,7 @@
 #include "MSBase.h"
 #include "MSConnection.h"
 #include "MSDBOptions.h"
+#include "MSScriptSecrets.h"
 #include "StringList.h"
 
 class TDataSet;
@@ -131,6 +132,9 @@ class TMSDatabase : public TManagerDatabase {
   // Asked before a change script in a transaction is committed; without it nothing is
   // committed (the transaction is rolled back with ETransactionRollback).
   TMSConfirmEvent OnConfirm;
+  // Asked for each secret a script needs (an application role's password) just before
+  // the script runs; without an answer the script does not run.
+  TMSSecretEvent OnSecret;
 
   // The connection (the FreeTDS one from creation); SetConnection replaces it, closing
   // the old one and keeping the isolation level, e.g. to reach the server another way.
@@ -275,6 +279,8 @@ class TMSDatabase : public TManagerDatabase {
   void ClearProperties();
   void ClearCollectionsOnDisconnect();
   void CreateOnServer();
+  // Runs the script text; shown is what the commit question shows of it.
+  void RunBatchScript(const std::string& script, const std::string& shown, bool inTransaction);
   void CancelCollectionChanges(TRefreshableMetaCollection& collection);
   void AcceptAppliedCollections();
   void FreeMSCollections();

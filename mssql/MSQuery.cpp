@@ -161,6 +161,21 @@ void TMSDatabase::ExecuteScript(const std::string& script) {
 
 void TMSDatabase::ExecuteBatchScript(const std::string& script, bool inTransaction) {
   if (Trim(script).empty()) return;
+  // A secret the script asks for goes into the text sent to the server only: the question
+  // shows the script as it is, and no message repeats the secret.
+  std::vector<std::string> secrets;
+  const std::string text = ResolveScriptSecrets(script, OnSecret, secrets);
+  if (secrets.empty()) return RunBatchScript(script, script, inTransaction);
+  try {
+    RunBatchScript(text, script, inTransaction);
+  } catch (const ETransactionRollback&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EDatabaseError(MaskScriptSecrets(e.what(), secrets));
+  }
+}
+
+void TMSDatabase::RunBatchScript(const std::string& script, const std::string& shown, bool inTransaction) {
   TMSConnection& c = Connection();
   if (c.InTransaction())
     throw EDatabaseError("A transaction is open on the connection to database '" + GetName() +
@@ -181,7 +196,7 @@ void TMSDatabase::ExecuteBatchScript(const std::string& script, bool inTransacti
     }
     bool commit = false;
     try {
-      commit = OnConfirm && OnConfirm("Commit transaction?\r\n\r\n" + script);
+      commit = OnConfirm && OnConfirm("Commit transaction?\r\n\r\n" + shown);
     } catch (...) {
       c.RollbackTrans();
       throw;
