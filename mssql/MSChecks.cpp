@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "MSDatabase.h"
+#include "MSProps.h"
 #include "MSSQLMeta.h"
 #include "MSVersion.h"
 #include "TextUtils.h"
@@ -199,4 +200,18 @@ void TMSChecks::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseSubObjCollection::Assign(source);
+}
+
+const TPropTable* TMSCheck::Published() const {
+  using C = TMSCheck;
+  using namespace msprops;
+  static const TPropTable table(TMSBaseSubItem::Published(),
+                                {
+                                    Comment<C>(),
+                                    Str<C>("Condition", &C::Condition, &C::SetCondition),
+                                    Bool<C>("Disabled", &C::Disabled, &C::SetDisabled),
+                                    Bool<C>("NotForRepl", &C::NotForRepl, &C::SetNotForRepl),
+                                    Bool<C>("WithCheck", &C::WithCheck, &C::SetWithCheck),
+                                });
+  return &table;
 }

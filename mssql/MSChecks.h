@@ -14,6 +14,7 @@ class TMSCheck : public TMSBaseSubItem {
  public:
   TMSCheck() = default;
   std::string ClassName() const override { return "TMSCheck"; }
+  const TPropTable* Published() const override;
 
   // The search condition without the parentheses the catalogue puts around it.
   const std::string& Condition() const { return FCondition; }

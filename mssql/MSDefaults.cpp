@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "MSDatabase.h"
+#include "MSProps.h"
 #include "MSSQLMeta.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
@@ -179,4 +180,9 @@ void TMSBoundObjects::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSItemsWithBindsCollection::Assign(source);
+}
+
+const TPropTable* TMSBoundObject::Published() const {
+  static const TPropTable table(TMSItemWithBinds::Published(), {msprops::Comment<TMSBoundObject>()});
+  return &table;
 }

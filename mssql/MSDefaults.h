@@ -21,6 +21,7 @@ std::string BuildCreateRuleDDL(const std::string& name, const std::string& schem
 class TMSBoundObject : public TMSItemWithBinds {
  public:
   std::string ClassName() const override { return "TMSBoundObject"; }
+  const TPropTable* Published() const override;
   virtual bool IsRule() const = 0;
   // The CREATE statement as the server stores it, and the value after its AS.
   const std::string& Definition() const { return FDefinition; }

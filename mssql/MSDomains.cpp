@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "MSDatabase.h"
+#include "MSProps.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -286,4 +287,19 @@ void TMSDomains::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseObjCollection::Assign(source);
+}
+
+const TPropTable* TMSDomain::Published() const {
+  using D = TMSDomain;
+  using namespace msprops;
+  static const TPropTable table(TMSBaseItem::Published(), {
+                                                              Comment<D>(),
+                                                              Str<D>("DefObject", &D::DefObject, &D::SetDefObject),
+                                                              Prop::Boolean<D>("DefFutureOnly", &D::DefFutureOnly),
+                                                              Str<D>("RuleObject", &D::RuleObject, &D::SetRuleObject),
+                                                              Prop::Boolean<D>("RuleFutureOnly", &D::RuleFutureOnly),
+                                                              Prop::String<D>("AssemblyName", &D::AssemblyName),
+                                                              Prop::String<D>("AssemblyClass", &D::AssemblyClass),
+                                                          });
+  return &table;
 }

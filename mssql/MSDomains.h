@@ -25,6 +25,7 @@ std::string BuildCreateTypeDDL(int version, const TMSDomainSpec& spec);
 class TMSDomain : public TMSBaseItem {
  public:
   std::string ClassName() const override { return "TMSDomain"; }
+  const TPropTable* Published() const override;
 
   // Bound default and rule: "owner.name" (the name alone without an owner).
   const std::string& DefObject() const { return FDefObject; }

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "MSDatabase.h"
 #include "MSIndices.h"
+#include "MSProps.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -630,4 +631,55 @@ void TMSFields::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseSubObjCollection::Assign(source);
+}
+
+// ---------------------------------------------------------------------------------------
+// Published properties
+
+static const std::vector<std::string>& MSFieldTypeMembers() {
+  static const std::vector<std::string> members = {
+      "msftBigInt",      "msftInt",           "msftSmallInt",   "msftTinyInt",        "msftBit",     "msftDecimal",
+      "msftNumeric",     "msftMoney",         "msftSmallMoney", "msftFloat",          "msftReal",    "msftDatetime",
+      "msftDate",        "msftSmallDatetime", "msftChar",       "msftVarChar",        "msftText",    "msftNChar",
+      "msftNVarChar",    "msftNText",         "msftBinary",     "msftVarBinary",      "msftImage",   "msftCursor",
+      "msftSql_variant", "msftTable",         "msftTimestamp",  "msUniqueIdentifier", "msftSysName", "msftXML",
+      "msftUserDefined"};
+  return members;
+}
+
+const TPropTable* TMSField::Published() const {
+  using F = TMSField;
+  using namespace msprops;
+  static const TPropTable table(
+      TMSBaseSubItem::Published(),
+      {
+          msprops::Name<F>(),
+          Comment<F>(),
+          Enum<TMSFieldType, F>("FieldType", MSFieldTypeMembers(), &F::FieldType, &F::SetFieldType),
+          Str<F>("UserType", &F::UserType, &F::SetUserType),
+          Int<int, F>("Size", &F::Size, &F::SetSize),
+          Int<uint16_t, F>("Precision", &F::Precision, &F::SetPrecision),
+          Str<F>("Collation", &F::Collation, &F::SetCollation),
+          Bool<F>("IsNotNull", &F::IsNotNull, &F::SetIsNotNull),
+          Bool<F>("IsPrimaryKey", &F::IsPrimaryKey, &F::SetIsPrimaryKey),
+          Bool<F>("IsUnique", &F::IsUnique, &F::SetIsUnique),
+          Bool<F>("IsIdentity", &F::IsIdentity, &F::SetIsIdentity),
+          Prop::Int64<F>(
+              "IdentitySeed", [](const F& o) { return o.IdentitySeed(); },
+              [](F& o, int64_t v) { o.SetIdentitySeed(v); }),
+          Prop::Int64<F>(
+              "IdentityInc", [](const F& o) { return o.IdentityInc(); }, [](F& o, int64_t v) { o.SetIdentityInc(v); }),
+          Bool<F>("NotForRepl", &F::NotForRepl, &F::SetNotForRepl),
+          Bool<F>("IsRowGuidCol", &F::IsRowGuidCol, &F::SetIsRowGuidCol),
+          Str<F>("Formula", &F::Formula, &F::SetFormula),
+          Bool<F>("Persisted", &F::Persisted, &F::SetPersisted),
+          Str<F>("DefaultValue", &F::DefaultValue, &F::SetDefaultValue),
+          Str<F>("DefaultConstrName", &F::DefaultConstrName, &F::SetDefaultConstrName),
+          Bool<F>("DefaultWithValues", &F::DefaultWithValues, &F::SetDefaultWithValues),
+          Str<F>("DefaultObject", &F::DefaultObject, &F::SetDefaultObject),
+          Str<F>("RuleObject", &F::RuleObject, &F::SetRuleObject),
+          Str<F>("XMLSchemaColl", &F::XMLSchemaColl, &F::SetXMLSchemaColl),
+          Bool<F>("IsXMLDocument", &F::IsXMLDocument, &F::SetIsXMLDocument),
+      });
+  return &table;
 }

@@ -47,6 +47,7 @@ class TMSField : public TMSBaseSubItem {
  public:
   TMSField();
   std::string ClassName() const override { return "TMSField"; }
+  const TPropTable* Published() const override;
 
   TMSFieldType FieldType() const { return FFieldType; }
   // The type name as the catalogue gives it ("schema.type" from SQL Server 2005 on).

@@ -379,3 +379,22 @@ TEST(MSFieldChanges, AddRenameDrop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A property written by its published name records its change as its setter does.
+TEST(MSFieldChanges, PublishedPropertiesGoThroughTheSetters) {
+  TOrders o;
+  const TPropTable* props = o.Qty.Published();
+  ASSERT_NE(props, nullptr);
+  props->Find("IsNotNull")->SetOrd(o.Qty, 1);
+  props->Find("FieldType")->SetOrd(o.Qty, static_cast<int64_t>(T::msftBigInt));
+  props->Find("IdentitySeed")->SetOrd(o.Qty, -5000000000LL);
+  EXPECT_TRUE(o.Qty.IsNotNull());
+  EXPECT_EQ(o.Qty.FieldType(), T::msftBigInt);
+  EXPECT_EQ(o.Qty.IdentitySeed(), -5000000000LL);
+  EXPECT_EQ(o.Qty.Changes(), fc::Type | fc::Identity);
+  EXPECT_EQ(props->Find("FieldType")->Members[27], "msUniqueIdentifier");
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 #include "MSDatabase.h"
+#include "MSProps.h"
 #include "MSSQLMeta.h"
 #include "MSTables.h"
 #include "MSVersion.h"
@@ -309,4 +310,25 @@ void TMSForeignKeys::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseSubObjCollection::Assign(source);
+}
+
+const TPropTable* TMSForeignKey::Published() const {
+  using K = TMSForeignKey;
+  using namespace msprops;
+  const std::vector<std::string> actions = {"msfkaNo", "msfkaCascade", "msfkaSetNull", "msfkaSetDefault"};
+  static const TPropTable table(
+      TMSBaseSubItem::Published(),
+      {
+          Comment<K>(),
+          Prop::Object<K>("TableFields", [](K& o) -> TPersistent* { return &o.FTableFields; }),
+          Str<K>("ForeignTable", &K::ForeignTable, &K::SetForeignTable),
+          Str<K>("ForeignTableOwner", &K::ForeignTableOwner, &K::SetForeignTableOwner),
+          Prop::Object<K>("ForeignTableFields", [](K& o) -> TPersistent* { return &o.FForeignTableFields; }),
+          Enum<TMSFKAction, K>("DeleteAction", actions, &K::DeleteAction, &K::SetDeleteAction),
+          Enum<TMSFKAction, K>("UpdateAction", actions, &K::UpdateAction, &K::SetUpdateAction),
+          Bool<K>("Disabled", &K::Disabled, &K::SetDisabled),
+          Bool<K>("NotForRepl", &K::NotForRepl, &K::SetNotForRepl),
+          Bool<K>("WithCheck", &K::WithCheck, &K::SetWithCheck),
+      });
+  return &table;
 }

@@ -35,6 +35,7 @@ class TMSForeignKey : public TMSBaseSubItem {
  public:
   TMSForeignKey() = default;
   std::string ClassName() const override { return "TMSForeignKey"; }
+  const TPropTable* Published() const override;
 
   // The key's columns and the referenced columns, each entry with its column id.
   const TStringList& TableFields() const { return FTableFields; }

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "MSDatabase.h"
 #include "MSFields.h"
+#include "MSProps.h"
 #include "MSSQLMeta.h"
 #include "MSTables.h"
 #include "MSVersion.h"
@@ -570,4 +571,49 @@ void TMSIndices::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseSubObjCollection::Assign(source);
+}
+
+// ---------------------------------------------------------------------------------------
+// Published properties
+
+const TPropTable* TMSIndexPart::Published() const {
+  using P = TMSIndexPart;
+  using namespace msprops;
+  static const TPropTable table(
+      nullptr, {
+                   Str<P>("FieldName", &P::FieldName, &P::SetFieldName),
+                   Enum<TMSIndexOrder, P>("Order", {"msioAscending", "msioDescending"}, &P::Order, &P::SetOrder),
+                   Bool<P>("IsIncluded", &P::IsIncluded, &P::SetIsIncluded),
+               });
+  return &table;
+}
+
+const TPropTable* TMSIndex::Published() const {
+  using I = TMSIndex;
+  using namespace msprops;
+  static const TPropTable table(
+      TMSBaseSubItem::Published(),
+      {
+          Comment<I>(),
+          Str<I>("FileGroup", &I::FileGroup, &I::SetFileGroup),
+          Int<uint16_t, I>("FillFactor", &I::FillFactor, &I::SetFillFactor),
+          Bool<I>("Clustered", &I::Clustered, &I::SetClustered),
+          Bool<I>("IsConstraint", &I::IsConstraint, &I::SetIsConstraint),
+          msprops::Name<I>(),
+          Set<TMSIndexOptions, I>(
+              "Options",
+              {"msiopPadIndex", "msiopIgnoreDupKey", "msiopDropExisting", "msiopStatisticsNoRecompute",
+               "msiopSortInTempDB", "msiopRowLock", "msiopPageLock", "msiopOnline"},
+              &I::Options, &I::SetOptions),
+          Prop::Object<I>("Parts", [](I& o) -> TPersistent* { return &o.Parts(); }),
+          Bool<I>("Primary", &I::Primary, &I::SetPrimary),
+          Bool<I>("Unique", &I::Unique, &I::SetUnique),
+          Int<int, I>("MaxDOP", &I::MaxDOP, &I::SetMaxDOP),
+          Bool<I>("IsXML", &I::IsXML, &I::SetIsXML),
+          Str<I>("PrimaryXMLIndex", &I::PrimaryXMLIndex, &I::SetPrimaryXMLIndex),
+          Enum<TMSSecondaryXMLIndexType, I>("SecondaryXMLType", {"sxtValue", "sxtPath", "sxtProperty"},
+                                            &I::SecondaryXMLType, &I::SetSecondaryXMLType),
+          Str<I>("PartitionColumn", &I::PartitionColumn, &I::SetPartitionColumn),
+      });
+  return &table;
 }

@@ -45,6 +45,7 @@ enum class TMSSecondaryXMLIndexType : uint8_t { sxtValue, sxtPath, sxtProperty }
 class TMSIndexPart : public TCollectionItem {
  public:
   std::string ClassName() const override { return "TMSIndexPart"; }
+  const TPropTable* Published() const override;
   const std::string& FieldName() const { return FFieldName; }
   TMSIndexOrder Order() const { return FOrder; }
   bool IsIncluded() const { return FIsIncluded; }
@@ -83,6 +84,7 @@ class TMSIndex : public TMSBaseSubItem {
   TMSIndex();
   ~TMSIndex() override;
   std::string ClassName() const override { return "TMSIndex"; }
+  const TPropTable* Published() const override;
 
   const std::string& FileGroup() const { return FFileGroup; }
   uint16_t FillFactor() const { return FFillFactor; }

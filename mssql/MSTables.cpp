@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "MSDatabase.h"
 #include "MSLists.h"
+#include "MSProps.h"
 #include "MSSQLMeta.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
@@ -502,4 +503,23 @@ void TMSTables::DoRefresh() {
     }
   }
   SetModified(false);
+}
+
+const TPropTable* TMSTable::Published() const {
+  using T = TMSTable;
+  using namespace msprops;
+  static const TPropTable table(
+      TMSBaseItem::Published(),
+      {
+          Comment<T>(),
+          Prop::String<T>("FileGroup", &T::FileGroup),
+          Prop::String<T>("PartitionColumn", &T::PartitionColumn),
+          Prop::String<T>("TextFileGroup", &T::TextFileGroup),
+          Prop::Object<T>("Fields", [](T& o) -> TPersistent* { return &o.Fields(); }),
+          Prop::Object<T>("Indices", [](T& o) -> TPersistent* { return &o.Indices(); }),
+          Prop::Object<T>("Checks", [](T& o) -> TPersistent* { return &o.Checks(); }),
+          Prop::Object<T>("Triggers", [](T& o) -> TPersistent* { return &o.Triggers(); }),
+          Prop::Object<T>("ForeignKeys", [](T& o) -> TPersistent* { return &o.ForeignKeys(); }),
+      });
+  return &table;
 }

@@ -26,6 +26,7 @@ class TMSTable : public TMSBaseItem {
   TMSTable();
   ~TMSTable() override;
   std::string ClassName() const override { return "TMSTable"; }
+  const TPropTable* Published() const override;
 
   // File group (or partition scheme) of the table's data, its partitioning column and
   // the file group of its text, ntext and image data; writing them records nothing.

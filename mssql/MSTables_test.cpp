@@ -564,4 +564,60 @@ TEST(MSTableRead, BulkRefresh2000) {
   EXPECT_EQ(tr->GetEventsText(), "UPDATE");
 }
 
+// SQL Server 7.0 has no comments, collations, descending keys, INSTEAD OF triggers or
+// cascading actions: the queries of one table ask for none.
+TEST(MSTableRead, Queries70) {
+  TTestDatabase t("7.00.1063");
+  TMSTable& table = AddTable(*t, "dbo", "T");
+  std::string keys;
+  for (const char* side : {"fkey", "rkey"})
+    for (int n = 1; n <= 16; ++n) keys += ", r." + std::string(side) + std::to_string(n);
+  EXPECT_EQ(Tables(*t).GetRefreshSQL("T", "dbo"),
+            "SELECT o.id, o.name, g.groupname, tg.groupname AS textgroup, u.name AS owner, o.type FROM sysobjects o "
+            "LEFT OUTER JOIN sysindexes i ON o.id = i.id AND i.indid < 2 LEFT OUTER JOIN sysfilegroups g ON g.groupid "
+            "= i.groupid LEFT OUTER JOIN sysindexes ti ON o.id = ti.id AND ti.indid = 255 LEFT OUTER JOIN "
+            "sysfilegroups tg ON tg.groupid = ti.groupid INNER JOIN sysusers u ON u.uid = o.uid WHERE o.name = N'T' "
+            "AND u.name = N'dbo' OPTION (ROBUST PLAN)");
+  EXPECT_EQ(table.Fields().GetRefreshSQL("a", ""),
+            "SELECT c.name, c.colid, c.id, t.name AS typename, st.name AS systpname, c.length, c.prec, c.scale, d.name "
+            "AS defname, du.name AS defowner, cm.text AS defdef, c.offset, c.status, c.iscomputed, "
+            "ident_seed(QUOTENAME(u.name) + '.' + QUOTENAME(tb.name)) AS iseed, ident_incr(QUOTENAME(u.name) + '.' + "
+            "QUOTENAME(tb.name)) AS iincr, ColumnProperty(c.id, c.name, 'IsIDNotForRepl') AS nforrep, fr.text AS "
+            "formula, r.name AS rulename, ColumnProperty(c.id, c.name, 'IsRowGuidCol') AS rowguid, ru.name AS "
+            "ruleowner, fr.colid AS frorder, d.parent_obj FROM syscolumns c INNER JOIN systypes t ON c.xusertype = "
+            "t.xusertype INNER JOIN systypes st ON c.xtype = st.xusertype LEFT OUTER JOIN sysobjects d ON d.id = "
+            "c.cdefault LEFT OUTER JOIN sysusers du ON du.uid = d.uid LEFT OUTER JOIN syscomments cm ON c.cdefault = "
+            "cm.id LEFT OUTER JOIN syscomments fr ON fr.id = c.id AND fr.number = c.colid LEFT OUTER JOIN sysobjects r "
+            "ON r.id = c.domain LEFT OUTER JOIN sysusers ru ON ru.uid = r.uid INNER JOIN sysobjects tb ON tb.id = c.id "
+            "INNER JOIN sysusers u ON u.uid = tb.uid WHERE tb.name = N'T' AND u.name = N'dbo' AND c.name = N'a' "
+            "OPTION (ROBUST PLAN)");
+  EXPECT_EQ(table.Indices().GetRefreshSQL("IX", ""),
+            "SELECT i.name, i.status, i.OrigFillFactor, g.groupname, i.indid FROM sysindexes i INNER JOIN "
+            "sysfilegroups g ON i.groupid = g.groupid LEFT OUTER JOIN sysobjects c ON i.name = c.name AND c.type = "
+            "'K' AND c.parent_obj = i.id INNER JOIN sysobjects t ON t.id = i.id INNER JOIN sysusers u ON t.uid = "
+            "u.uid WHERE i.indid < 255 AND i.indid > 0 AND LEFT(i.name, 8) <> '_WA_Sys_' AND t.name = N'T' AND "
+            "u.name = N'dbo' AND i.name = N'IX' ORDER BY i.name OPTION (ROBUST PLAN)");
+  EXPECT_EQ(IndexColumnsSQL(table.Indices(), "IX", false),
+            "SELECT c.name FROM sysindexkeys k INNER JOIN sysindexes i ON k.id = i.id and k.indid = i.indid INNER "
+            "JOIN syscolumns c ON k.id = c.id AND k.colid = c.colid INNER JOIN sysobjects t ON k.id = t.id INNER JOIN "
+            "sysusers u ON u.uid = t.uid AND t.name = N'T' AND u.name = N'dbo' AND i.name = N'IX' ORDER BY k.keyno "
+            "OPTION (ROBUST PLAN)");
+  EXPECT_EQ(table.Triggers().GetRefreshSQL("", ""),
+            "SELECT o.id, o.name, ObjectProperty(o.id, 'ExecIsUpdateTrigger') AS upd, ObjectProperty(o.id, "
+            "'ExecIsDeleteTrigger') AS dlt, ObjectProperty(o.id, 'ExecIsInsertTrigger') AS ins, ObjectProperty(o.id, "
+            "'ExecIsAfterTrigger') AS after, ObjectProperty(o.id, 'ExecIsTriggerDisabled') AS dsbl, c.encrypted, CASE "
+            "WHEN (o.status & 4096) <> 0 THEN 1 ELSE 0 END AS nrpl, CASE WHEN c.encrypted = '1' THEN '' ELSE c.text "
+            "END AS sql, CASE WHEN c.encrypted = '1' THEN '' ELSE c2.text END AS sql2 FROM sysobjects o LEFT OUTER "
+            "JOIN syscomments c ON o.id = c.id AND c.colid = 1 LEFT OUTER JOIN syscomments c2 ON o.id = c2.id AND "
+            "c2.colid = 2 AND c.number = c2.number INNER JOIN sysobjects t ON t.id = o.parent_obj INNER JOIN sysusers "
+            "u ON t.uid = u.uid WHERE t.name = N'T' AND u.name = N'dbo' AND o.xtype = 'TR' OPTION (ROBUST PLAN)");
+  EXPECT_EQ(table.ForeignKeys().GetRefreshSQL("FK", ""),
+            "SELECT o.id, o.name, rt.name as ftname, ru.name AS rtown, r.keycnt" + keys +
+                ", ObjectProperty(o.id, 'CnstIsDisabled') AS dsbl, ObjectProperty(o.id, 'CnstIsNotRepl') AS nrepl "
+                "FROM sysobjects o INNER JOIN sysreferences r ON o.id = r.constid INNER JOIN sysobjects rt ON rt.id = "
+                "r.rkeyid INNER JOIN sysusers ru ON rt.uid = ru.uid INNER JOIN sysobjects t ON t.id = o.parent_obj "
+                "INNER JOIN sysusers u ON t.uid = u.uid WHERE t.name = N'T' AND u.name = N'dbo' AND o.name = N'FK' "
+                "OPTION (ROBUST PLAN)");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "MSDatabase.h"
+#include "MSProps.h"
 #include "MSTables.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
@@ -392,4 +393,26 @@ void TMSTriggers::Assign(const TPersistent& source) {
     CopyCollectionItems(*this, *src);
   else
     TMSBaseSubObjCollection::Assign(source);
+}
+
+const TPropTable* TMSTrigger::Published() const {
+  using T = TMSTrigger;
+  using namespace msprops;
+  static const TPropTable table(
+      TMSBaseSubItem::Published(),
+      {
+          Comment<T>(),
+          Enum<TMSTriggerType, T>("TrigType", {"msttAfter", "msttInsteadOf"}, &T::TrigType, &T::SetTrigType),
+          Set<TMSTriggerEvents, T>("Events", {"msteInsert", "msteUpdate", "msteDelete"}, &T::Events, &T::SetEvents),
+          Str<T>("SQL", &T::SQL, &T::SetSQL),
+          Bool<T>("Disabled", &T::Disabled, &T::SetDisabled),
+          Bool<T>("NotForRepl", &T::NotForRepl, &T::SetNotForRepl),
+          Bool<T>("WithAppend", &T::WithAppend, &T::SetWithAppend),
+          Bool<T>("WithEncryption", &T::WithEncryption, &T::SetWithEncryption),
+          Bool<T>("IsCLR", &T::IsCLR, &T::SetIsCLR),
+          Enum<TMSExecContext, T>("ExecAs", {"msecCaller", "msecSelf", "msecOwner", "msecUser"}, &T::ExecAs,
+                                  &T::SetExecAs),
+          Str<T>("ExecAsUser", &T::ExecAsUser, &T::SetExecAsUser),
+      });
+  return &table;
 }

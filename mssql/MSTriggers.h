@@ -52,6 +52,7 @@ class TMSTrigger : public TMSBaseSubItem {
  public:
   TMSTrigger() = default;
   std::string ClassName() const override { return "TMSTrigger"; }
+  const TPropTable* Published() const override;
 
   TMSTriggerType TrigType() const { return FTrigType; }
   TMSTriggerEvents Events() const { return FEvents; }
