@@ -3,7 +3,7 @@
 # brief benchmark runs (services such as MariaDB are started and stopped by CTest fixtures);
 # then the whole suite again, with its own servers, in a build under AddressSanitizer,
 # LeakSanitizer and UBSan; then the threaded scheduler core and service and the automation
-# library's runs in several threads under ThreadSanitizer.
+# library's runs in several threads under ThreadSanitizer; then the fuzz targets.
 # TV_WERROR=ON (set by CI) turns compiler warnings into errors in every build.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,3 +35,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 # Qt and libdbus are not instrumented: the suppressions leave what happens inside them out.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scheduler/service/server/tsan-qt.supp \
   ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^scheduler_server_tests$'
+
+# The libFuzzer targets of the query builder dialects (clang), each for a bounded time: a
+# crash, a sanitizer report or an input that takes over a second fails (fuzz/run.sh).
+./fuzz/run.sh "${TV_FUZZ_SECONDS:-20}"

@@ -15,7 +15,8 @@
 // see the same machine load; totals and best rounds are reported. Memory: resident size and
 // way points held outside the pools after further rounds.
 //
-// A dialect is added with one line in Dialects() below.
+// A dialect is added with its name in kDialects below (its statements must parse in it: add
+// a workload of its own where the shared ones do not).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,8 @@
 
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
-#include "zqSQL92SynProvider.h"
-#include "zqUniversalSynProvider.h"
+#include "zqBaseSyntaxProvider.h"
+#include "zqDialects.h"
 #include "zqWayPoints.h"
 
 #ifdef TV_HAVE_PG_QUERY
@@ -36,17 +37,7 @@
 #endif
 
 namespace {
-struct Dialect {
-  const char* Name;
-  std::function<std::unique_ptr<TzqBaseSyntaxProvider>()> Make;
-};
-
-std::vector<Dialect> Dialects() {
-  return {
-      {"sql92", [] { return std::make_unique<TzqSQL92SyntaxProvider>(); }},
-      {"universal", [] { return std::make_unique<TzqUniversalSyntaxProvider>(); }},
-  };
-}
+const char* const kDialects[] = {"sql92", "universal"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -201,21 +192,21 @@ int main(int argc, char** argv) {
     pg_query_free_parse_result(r);
   };
 #endif
-  for (const Dialect& d : Dialects()) {
-    auto provider = d.Make();
+  for (const char* dialect : kDialects) {
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = zqMakeDialect(dialect);
     TzqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
-    auto ours = [&context, &d](const std::string& s) {
+    auto ours = [&context, dialect](const std::string& s) {
       try {
         context.ParseSelectStatement(s);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s parser rejected: %s: %s\n", d.Name, s.c_str(), e.what());
+        std::fprintf(stderr, "%s parser rejected: %s: %s\n", dialect, s.c_str(), e.what());
         std::exit(1);
       }
     };
     for (const auto& w : workloads) {
       const double per = static_cast<double>(w.Statements.size());
-      std::printf("workload %s, dialect %s: %zu statements, %zu bytes, %d rounds\n", w.Name, d.Name,
+      std::printf("workload %s, dialect %s: %zu statements, %zu bytes, %d rounds\n", w.Name, dialect,
                   w.Statements.size(), Bytes(w.Statements), rounds);
       TimeRound(w.Statements, ours);
       Figures mine, theirs;
@@ -226,19 +217,19 @@ int main(int argc, char** argv) {
 #endif
       }
       const double n = per * rounds;
-      std::printf("  %-9s %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", d.Name, n / mine.Total,
+      std::printf("  %-9s %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", dialect, n / mine.Total,
                   mine.Total / n * 1e6, mine.Best / per * 1e6);
 #ifdef TV_HAVE_PG_QUERY
       std::printf("  pg_query  %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / theirs.Total,
                   theirs.Total / n * 1e6, theirs.Best / per * 1e6);
-      std::printf("  ratio     %s time / pg_query time = %.2f (best rounds %.2f)\n", d.Name, mine.Total / theirs.Total,
+      std::printf("  ratio     %s time / pg_query time = %.2f (best rounds %.2f)\n", dialect, mine.Total / theirs.Total,
                   mine.Best / theirs.Best);
 #else
       std::printf("  pg_query  not available at build time\n");
 #endif
     }
     // Nested readings: parse or fail, timed one statement at a time.
-    std::printf("workload nested_readings_v1, dialect %s\n", d.Name);
+    std::printf("workload nested_readings_v1, dialect %s\n", dialect);
     for (const auto& s : NestedReadings()) {
       Figures f;
       for (int r = 0; r < rounds; ++r) {
@@ -257,7 +248,7 @@ int main(int argc, char** argv) {
     std::printf(
         "memory (%s): resident %ld KB before and %ld KB after %d more rounds; way points outside the "
         "pools %lld\n",
-        d.Name, before, ResidentKb(), rounds, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
+        dialect, before, ResidentKb(), rounds, static_cast<long long>(TzqQBWayPointsCache::LiveCount()));
     context.SetSyntaxProvider(nullptr);
   }
   return 0;

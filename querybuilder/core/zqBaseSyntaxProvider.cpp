@@ -4,6 +4,10 @@
 #include "zqBaseParser.h"
 #include "zqBaseScanner.h"
 
+void TzqBaseSyntaxProvider::SetServerVersionText(const std::string& version) {
+  throw Exception(Format("%s has no server versions (given \"%s\")", ClassName(), version));
+}
+
 int TzqEvent::Add(const void* owner, THandler handler) {
   if (FNotFiring && FDeadCount > 8) Compact();
   FEntries.push_back(Entry{owner, std::move(handler)});
@@ -56,9 +60,13 @@ void TzqNotificationEvent::Notify(void* sender) {
   }
 }
 
-TzqBaseSyntaxProvider::TzqBaseSyntaxProvider(void* owner) : FOwner(owner) { FIdentCaseSens = icsSensitiveUpperCase; }
+TzqBaseSyntaxProvider::TzqBaseSyntaxProvider(void* owner) : FOwner(owner) {
+  FIdentCaseSens = icsSensitiveUpperCase;
+}
 
-TzqBaseSyntaxProvider::~TzqBaseSyntaxProvider() { OnDestroyNotification.Notify(this); }
+TzqBaseSyntaxProvider::~TzqBaseSyntaxProvider() {
+  OnDestroyNotification.Notify(this);
+}
 
 void TzqBaseSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
   SetIdentCaseSens(source.GetIdentCaseSens());
@@ -98,7 +106,9 @@ bool TzqBaseSyntaxProvider::TypeHasPrecision(const std::string& typeName) const 
   return SameText(typeName, "decimal") || SameText(typeName, "numeric");
 }
 
-void TzqBaseSyntaxProvider::SignalChange() { OnChangeNotification.Notify(this); }
+void TzqBaseSyntaxProvider::SignalChange() {
+  OnChangeNotification.Notify(this);
+}
 
 TzqSyntaxProvidersList& TzqSyntaxProvidersList::Instance() {
   static TzqSyntaxProvidersList l;

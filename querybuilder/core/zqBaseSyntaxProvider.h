@@ -19,7 +19,7 @@ class TzqBaseSQLContext;
 // Multicast list of (owner, handler) entries. Removed entries are cleared in place and the
 // array is compacted only outside firing, when more than 8 are dead.
 class TzqEvent {
-public:
+ public:
   using THandler = std::function<void(void* sender)>;
   // Appends a handler; the index is the search hint for Remove.
   int Add(const void* owner, THandler handler);
@@ -28,7 +28,7 @@ public:
   int Count() const { return static_cast<int>(FEntries.size()); }
   int DeadCount() const { return FDeadCount; }
 
-protected:
+ protected:
   struct Entry {
     const void* Owner = nullptr;
     THandler Handler;
@@ -41,13 +41,13 @@ protected:
 };
 
 class TzqNotificationEvent : public TzqEvent {
-public:
+ public:
   // Calls every live handler in entry order; handlers added meanwhile are reached too.
   void Notify(void* sender);
 };
 
 class TzqBaseSyntaxProvider : public TastDialect {
-public:
+ public:
   explicit TzqBaseSyntaxProvider(void* owner = nullptr);
   // Tells the subscribed contexts first, so that they let go of the provider.
   ~TzqBaseSyntaxProvider() override;
@@ -63,6 +63,10 @@ public:
   std::unique_ptr<TzqBaseParser> CreateParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context) const;
 
   virtual void SetIdentCaseSens(TzqIdentCaseSensitivity value);
+  // The server version written as the dialect writes it ("5.1", "svMSJET3", ...), for the
+  // command-line tools; a dialect with server versions overrides it. The base has none and
+  // raises naming the provider.
+  virtual void SetServerVersionText(const std::string& version);
   bool DenyIntoClause = false;
 
   virtual void GetUnionOperators(TStringList& list) const;
@@ -107,13 +111,13 @@ public:
   TzqNotificationEvent OnDestroyNotification;
   void* Owner() const { return FOwner; }
 
-protected:
+ protected:
   virtual std::unique_ptr<TzqBaseScanner> NewScanner() const = 0;
   virtual std::unique_ptr<TzqBaseParser> NewParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context) const = 0;
   virtual void SetupScanner(TzqBaseScanner& /*scanner*/) const {}
   virtual void SetupParser(TzqBaseParser& /*parser*/) const {}
 
-private:
+ private:
   void* FOwner;
 };
 
@@ -121,13 +125,15 @@ using TzqSyntaxProviderFactory = std::function<std::unique_ptr<TzqBaseSyntaxProv
 
 // The registry of provider classes, filled once at start-up by each dialect.
 class TzqSyntaxProvidersList {
-public:
+ public:
   static TzqSyntaxProvidersList& Instance();
   void Add(const std::string& className, TzqSyntaxProviderFactory factory);
   int Count() const { return static_cast<int>(FEntries.size()); }
   const std::string& ClassNameAt(int i) const { return FEntries[i].first; }
-  std::unique_ptr<TzqBaseSyntaxProvider> Create(int i, void* owner = nullptr) const { return FEntries[i].second(owner); }
+  std::unique_ptr<TzqBaseSyntaxProvider> Create(int i, void* owner = nullptr) const {
+    return FEntries[i].second(owner);
+  }
 
-private:
+ private:
   std::vector<std::pair<std::string, TzqSyntaxProviderFactory>> FEntries;
 };

@@ -1,5 +1,5 @@
-# tv_dialect(<name> GRAMMAR <file.grammar> [SOURCES <files...>] [DEPS <libs...>]
-#            [TEST_DEPS <libs...>] [TEST_LABELS <labels>] [TEST_FIXTURES <fixtures>])
+# tv_dialect(<name> GRAMMAR <file.grammar> [PROVIDER <class> <header>] [SOURCES <files...>]
+#            [DEPS <libs...>] [TEST_DEPS <libs...>] [TEST_LABELS <labels>] [TEST_FIXTURES <fixtures>])
 #
 # Builds the query builder dialect library dialect_<name> with tv_subsystem: the code
 # generated from the grammar file (and the grammar files it extends) by
@@ -7,12 +7,19 @@
 # except *_test.cpp). It links querybuilder_core and DEPS; the folder and the generated
 # headers are its public include directories. Every *_test.cpp of the folder forms the
 # GoogleTest program dialect_<name>_tests, registered with CTest.
+#
+# A dialect with a PROVIDER is known by its name to the programs that link tv_all_dialects
+# (tools/zqparse, the fuzz targets, the benchmark): the list is written at the end of the
+# configuration into generated/tv_dialects.inc, so adding a dialect needs no other line.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TV_ZQGEN "${CMAKE_CURRENT_LIST_DIR}/zqgen.py")
 file(GLOB TV_ZQGEN_MODULES "${CMAKE_CURRENT_LIST_DIR}/zq*.py")
 
+add_library(tv_all_dialects INTERFACE)
+target_include_directories(tv_all_dialects INTERFACE "${CMAKE_BINARY_DIR}/generated")
+
 function(tv_dialect name)
-  cmake_parse_arguments(TV "" "GRAMMAR" "SOURCES;DEPS;TEST_DEPS;TEST_LABELS;TEST_FIXTURES" ${ARGN})
+  cmake_parse_arguments(TV "" "GRAMMAR" "PROVIDER;SOURCES;DEPS;TEST_DEPS;TEST_LABELS;TEST_FIXTURES" ${ARGN})
   if(NOT TV_GRAMMAR)
     message(FATAL_ERROR "tv_dialect(${name}): GRAMMAR is required")
   endif()
@@ -47,4 +54,34 @@ function(tv_dialect name)
                TEST_FIXTURES ${TV_TEST_FIXTURES} EXCLUDE ${exclude})
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC "${gen}")
+  if(TV_PROVIDER)
+    list(LENGTH TV_PROVIDER n)
+    if(NOT n EQUAL 2)
+      message(FATAL_ERROR "tv_dialect(${name}): write PROVIDER <class> <header>")
+    endif()
+    list(GET TV_PROVIDER 0 provider_class)
+    list(GET TV_PROVIDER 1 provider_header)
+    set_property(GLOBAL APPEND PROPERTY TV_DIALECT_ENTRIES "${name}|${provider_class}|${provider_header}")
+    target_link_libraries(tv_all_dialects INTERFACE ${target})
+  endif()
 endfunction()
+
+# Writes generated/tv_dialects.inc: the provider headers, then
+# TV_DIALECTS(X) calling X(name, ProviderClass) for each dialect.
+function(tv_write_dialects)
+  get_property(entries GLOBAL PROPERTY TV_DIALECT_ENTRIES)
+  set(includes "")
+  set(calls "")
+  foreach(e ${entries})
+    string(REPLACE "|" ";" parts "${e}")
+    list(GET parts 0 name)
+    list(GET parts 1 cls)
+    list(GET parts 2 header)
+    string(APPEND includes "#include \"${header}\"\n")
+    string(APPEND calls " X(${name}, ${cls})")
+  endforeach()
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/tv_dialects.inc"
+       CONTENT "// Written by tv_dialect (querybuilder/grammar/Dialect.cmake); do not edit.\n${includes}#define TV_DIALECTS(X)${calls}\n"
+       @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tv_write_dialects)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# zqparse on statements that parse and that do not: the printed text, the error text on one
+# line, the exit codes; and its usage errors.
+set -u
+zqparse=$1
+fail() { echo "FAIL: $*"; exit 1; }
+
+expect() {  # dialect, input, expected output, expected exit code
+  local got code
+  got=$(printf '%s' "$2" | "$zqparse" $1)
+  code=$?
+  [ "$got" = "$3" ] || fail "$1: got
+$got
+expected
+$3"
+  [ "$code" = "$4" ] || fail "$1: exit code $code, expected $4"
+}
+
+expect sql92 'select a , b from t where x=1
+select "Order Id" from [t]' 'Select a, b From t Where x = 1
+Invalid SELECT statement.\r\n Unexpected token "[" at line 1, pos 24' 1
+expect universal 'select [Order Id], `b` from t
+select f(a = 1) from t' 'Select [Order Id], b From t
+Select f(a = 1) From t' 0
+expect sql92 'select a /* never closed' 'Invalid SELECT statement.\r\n Unexpected token "/* never closed" at line 1, pos 10' 1
+
+"$zqparse" >/dev/null 2>&1 </dev/null; [ $? = 2 ] || fail "no dialect: exit code 2 expected"
+msg=$("$zqparse" mysql 2>&1 </dev/null); [ $? = 2 ] || fail "a dialect not built: exit code 2 expected"
+[ "$msg" = "zqparse: the mysql dialect is not built yet" ] || fail "not built: $msg"
+msg=$("$zqparse" nosuch 2>&1 </dev/null)
+[[ "$msg" == 'zqparse: unknown dialect "nosuch" (one of: sql92 universal mssql access mysql oracle postgresql interbase firebird db2)' ]] || fail "unknown: $msg"
+msg=$("$zqparse" sql92 9 2>&1 </dev/null)
+[ "$msg" = 'zqparse: TzqSQL92SyntaxProvider has no server versions (given "9")' ] || fail "version: $msg"
+echo "zqparse: all cases pass"
