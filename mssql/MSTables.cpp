@@ -73,6 +73,10 @@ TMSTable::~TMSTable() {
   FGrants.reset();
 }
 
+void TMSTable::GetGrantsSQL(std::string& text) {
+  FGrants->GetGrantsSQL(text);
+}
+
 TMSBaseSubObjCollection* TMSTable::SubCollection(TMSSubObjectKind kind) const {
   switch (kind) {
     case TMSSubObjectKind::Fields:

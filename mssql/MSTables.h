@@ -17,11 +17,10 @@
 #include "MSFields.h"
 #include "MSForeignKeys.h"
 #include "MSIndices.h"
+#include "MSLists.h"
 #include "MSTriggers.h"
 
-class TMSTableWithGrants;
-
-class TMSTable : public TMSBaseItem {
+class TMSTable : public TMSBaseItem, public IMSGrants {
  public:
   TMSTable();
   ~TMSTable() override;
@@ -38,6 +37,8 @@ class TMSTable : public TMSBaseItem {
   TMSTriggers& Triggers() const { return *FTriggers; }
   TMSForeignKeys& ForeignKeys() const { return *FForeignKeys; }
   TMSTableWithGrants& Grants() const { return *FGrants; }
+  // The GRANT and DENY statements of the table's permissions (its grants object's).
+  void GetGrantsSQL(std::string& text) override;
   // Copy another collection into the owned one and record a definition change.
   void SetFields(const TMSFields& value);
   void SetIndices(const TMSIndices& value);

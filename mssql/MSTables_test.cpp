@@ -172,6 +172,33 @@ TEST(MSTableChanges, OwnAndSubObjectScripts) {
   EXPECT_EQ(s.Table.GetChangesSQL(), "");
 }
 
+// The grant script names the table's own columns.
+TEST(MSTableScript, Grants) {
+  TTestDatabase t("9.00.1399");
+  TMSTable& table = AddTable(*t, "dbo", "T");
+  table.ObjectId = 5;
+  AddField(table, "a", T::msftInt);
+  AddField(table, "b", T::msftInt);
+  t.Conn->Answer(
+      "SELECT p.action, p.protecttype, p.columns, p.grantor, MAX(c.colid) AS colnum, u.name FROM sysprotects p INNER "
+      "JOIN sysusers u ON u.uid = p.uid LEFT OUTER JOIN syscolumns c ON c.id = p.id WHERE p.id = 5 GROUP BY p.id, "
+      "p.action, p.protecttype, p.columns, p.grantor, u.name",
+      TRows{{{"action", TFieldType::ftInteger},
+             {"protecttype", TFieldType::ftInteger},
+             {"columns", TFieldType::ftVarBytes},
+             {"grantor", TFieldType::ftInteger},
+             {"colnum", TFieldType::ftInteger},
+             {"name", TFieldType::ftWideString}},
+            {{int64_t(193), int64_t(205), Variant::Null(), int64_t(1), int64_t(2), "bob"},
+             {int64_t(197), int64_t(205), Variant::FromBytes({0x04}), int64_t(1), int64_t(2), "bob"}}});
+  IMSGrants& grants = table;
+  std::string text;
+  grants.GetGrantsSQL(text);
+  EXPECT_EQ(text,
+            "GRANT SELECT\r\nON [dbo].[T]\r\nTO [bob]\r\nGO\r\n\r\n"
+            "GRANT UPDATE\r\nON [dbo].[T] ([b])\r\nTO [bob]\r\nGO");
+}
+
 TEST(MSTableRead, FieldNameByColIdAsksTheCatalogueForUnloadedColumns) {
   TTestDatabase t("8.00.2039");
   TMSTable& table = AddTable(*t, "dbo", "T");
