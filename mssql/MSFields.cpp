@@ -1,5 +1,8 @@
 #include "MSFields.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "DataSet.h"
 #include "MSDatabase.h"
 #include "MSIndices.h"
@@ -93,7 +96,6 @@ TV_FIELD_SETTER(FieldType, TMSFieldType, FFieldType, fc::Type)
 TV_FIELD_SETTER(UserType, const std::string&, FUserType, fc::Type)
 TV_FIELD_SETTER(Size, int, FSize, fc::Type)
 TV_FIELD_SETTER(Precision, uint16_t, FPrecision, fc::Type)
-TV_FIELD_SETTER(Collation, const std::string&, FCollation, fc::Type)
 TV_FIELD_SETTER(IsNotNull, bool, FIsNotNull, fc::Type)
 TV_FIELD_SETTER(XMLSchemaColl, const std::string&, FXMLSchemaColl, fc::Type)
 TV_FIELD_SETTER(IsXMLDocument, bool, FIsXMLDocument, fc::Type)
@@ -111,6 +113,16 @@ TV_FIELD_SETTER(NotForRepl, bool, FNotForRepl, fc::Identity)
 TV_FIELD_SETTER(RuleObject, const std::string&, FRuleObject, fc::RuleObject)
 TV_FIELD_SETTER(Persisted, bool, FPersisted, fc::Persisted)
 #undef TV_FIELD_SETTER
+
+void TMSField::SetCollation(const std::string& value) {
+  // A collation is written into the column's definition as it stands: only a name of
+  // letters, digits and '_' is taken.
+  if (!std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+    throw Exception("'" + value + "' is no collation name: a collation name has letters, digits and '_' only");
+  if (value == FCollation) return;
+  FCollation = value;
+  Changed(fc::Type);
+}
 
 void TMSField::SetComment(const std::string& value) {
   const std::string before = GetComment();

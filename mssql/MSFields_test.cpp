@@ -167,6 +167,7 @@ TEST(MSFieldText, ColumnDefinitions) {
   computed.SetFormula("([a]+[b])");
   computed.SetPersisted(true);
   EXPECT_EQ(computed.GetTableColumnDDL(false), "[c] AS ([a]+[b])");
+  EXPECT_THROW(computed.SetCollation("Latin1_General_CI_AS DEFAULT 1"), Exception);
   TMSField& typed = AddField(t2000, "d", T::msftUserDefined);
   typed.SetUserType("Money");
   EXPECT_EQ(typed.GetTableColumnDDL(false), "[d] [Money] NULL");
