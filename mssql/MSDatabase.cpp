@@ -11,6 +11,7 @@
 #include "MSDomains.h"
 #include "MSLists.h"
 #include "MSPartitions.h"
+#include "MSProcedures.h"
 #include "MSSQLMeta.h"
 #include "MSStorage.h"
 #include "MSSynonyms.h"
@@ -214,6 +215,8 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSDefaults>(this);
     case K::Rules:
       return std::make_unique<TMSRules>(this);
+    case K::Procedures:
+      return std::make_unique<TMSProcedures>(this);
     case K::Users:
       return std::make_unique<TMSUsers>(this);
     case K::Schemas:
