@@ -534,7 +534,7 @@ void TOdbcQuickQuery::DescribeColumns() {
       default:
         break;
     }
-    def.Required = false;
+    def.Required = nullable == SQL_NO_NULLS;
     def.FieldNo = int(i);
     AddField(def);
     FRecs.push_back(std::move(r));

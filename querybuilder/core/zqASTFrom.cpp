@@ -1,6 +1,7 @@
 #include "zqASTFrom.h"
 
 #include "Exception.h"
+#include "zqBaseSyntaxProvider.h"
 #include "zqMetadata.h"
 #include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
@@ -84,15 +85,21 @@ void TSQLFromSource::SetFields(const TzqMetadataFieldsList& fields) {
   if (&fields != FFields.get()) FFields->Assign(fields);
 }
 
-void TSQLFromSource::LoadFields() {
-  FFields->Clear();
-}
-
 namespace {
 
 bool WorksOffline(const TastNodeBase& n) {
   auto* ctx = dynamic_cast<TzqSQLContext*>(n.SQLContext());
   return !ctx || !ctx->MetadataContainer() || ctx->MetadataContainer()->WorkOffline();
+}
+
+// The statistics of fields the server told without a metadata object: each field is a
+// column of the source's own name.
+void AddUnboundEntries(TzqMetadataFieldsList& fields, const TSQLQualifiedName* sourceName) {
+  for (int i = 0; i < fields.GetCount(); ++i) {
+    TzqMetadataField* f = fields.GetField(i);
+    f->UsedObjects().AddObject(nullptr, sourceName, nullptr);
+    f->UsedColumns().AddColumn(nullptr, sourceName, &f->Name(), nullptr);
+  }
 }
 
 // Fields become a copy of the object's, each with the object and column entries.
@@ -105,6 +112,23 @@ void CopyObjectFields(TzqMetadataFieldsList& fields, TzqMetadataObject& o) {
     f->UsedColumns().AddColumn(&o, &o.FullName(), &of->Name(), of);
   }
 }
+
+}  // namespace
+
+// Without a metadata object only the server knows the columns: it is asked for the empty
+// result of the source as written.
+void TSQLFromSource::LoadFields() {
+  FFields->Clear();
+  if (WorksOffline(*this)) return;
+  auto* ctx = static_cast<TzqSQLContext*>(SQLContext());
+  const std::string text = GetSourceSQL(ctx->SQLBuilderRealNames());
+  if (text.empty()) return;
+  TzqBaseSyntaxProvider* p = ctx->SyntaxProvider();
+  if (!p) throw Exception(zqMsgNoSyntaxProvider());
+  ctx->LoadQueryFields(p->GetEmptyResultSQL("", text), *FFields);
+}
+
+namespace {
 
 TSQLSubQuerySelectExpression* FirstBlock(TSQLSubQueryExpressions* group) {
   if (!group) return nullptr;
@@ -168,7 +192,15 @@ void TSQLFromObject::LoadFields() {
     CopyObjectFields(Fields(), *o);
     return;
   }
-  TSQLFromSource::LoadFields();
+  try {
+    TSQLFromSource::LoadFields();
+    AddUnboundEntries(Fields(), ObjectName());
+  } catch (const std::exception& e) {
+    // A name the server does not know either: a source without columns.
+    Fields().Clear();
+    LogSwallowed("Fields of " + GetSourceSQL(static_cast<TzqSQLContext*>(SQLContext())->SQLBuilderRealNames()),
+                 e.what());
+  }
 }
 
 bool TSQLFromObject::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
@@ -279,10 +311,36 @@ bool TSQLFromFunction::UnbindsChild(const TastNodeBase* child) const { return ch
 void TSQLFromFunction::LoadFields() {
   TzqMetadataObject* o = GetMetadataObject();
   if (o && !o->GetFields().Loaded && !WorksOffline(*this)) o->EnsureFieldsLoaded();
+  if ((!o || !o->GetFields().Loaded) && !WorksOffline(*this)) {
+    // The server is asked for the empty result of a call with null for every argument. A
+    // function it cannot describe (or no connection) gives a source without columns, as a
+    // FROM object does; the query stays usable.
+    Fields().Clear();
+    const int args = Arguments() ? Arguments()->GetCount() : 0;
+    std::string nulls;
+    for (int i = 0; i < args; ++i) nulls += i ? ",null" : "null";
+    auto* ctx = static_cast<TzqSQLContext*>(SQLContext());
+    const std::string name = GetFunctionNameSQL(ctx->SQLBuilderRealNames());
+    try {
+      TzqBaseSyntaxProvider* p = ctx->SyntaxProvider();
+      if (!p) throw Exception(zqMsgNoSyntaxProvider());
+      ctx->LoadQueryFields(p->GetEmptyResultSQLForProcedure("", name, nulls), Fields());
+    } catch (const std::exception& e) {
+      Fields().Clear();
+      LogSwallowed("Fields of function " + name, e.what());
+    }
+    if (o && Fields().Loaded) {
+      o->SetFields(Fields());
+      if (auto* proc = dynamic_cast<TzqMetadataProcedure*>(o); proc && args > 0) {
+        for (int i = 0; i < args; ++i) proc->Parameters().Add();
+        proc->Parameters().Loaded = true;
+      }
+    }
+  }
   if (o && o->GetFields().Loaded)
     CopyObjectFields(Fields(), *o);
   else
-    Fields().Clear();
+    AddUnboundEntries(Fields(), FunctionName());
 }
 
 bool TSQLFromFunction::BuildQualifierSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

@@ -28,7 +28,8 @@ class TSQLFromSource : public TastNode {
   void SetFields(const TzqMetadataFieldsList& fields);
   // Fills Fields: from the common table expression or the metadata object a FROM object is
   // bound to, from the first SELECT block of a derived table, from a function's metadata
-  // object. Fields that only the server could tell stay empty.
+  // object; a source without any of these asks the server through the metadata provider
+  // for the columns of its empty result (not while the container works offline).
   virtual void LoadFields();
 
   // Prints the name a column of this source is qualified by; false when there is none.

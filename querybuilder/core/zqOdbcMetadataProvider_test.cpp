@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "OdbcTestSupport.h"
+#include "TextUtils.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadataTestSupport.h"
+#include "zqQueryFixup.h"
 
 namespace {
 std::vector<std::string> Names(TMetaFixture& fx) {
@@ -153,4 +155,163 @@ TEST(OdbcMetadataProvider, PostgreSQLCatalogue) {
   EXPECT_EQ(fx.Text(r->KeyFields().GetItem(1)), "pcode");
   EXPECT_EQ(fx.Text(r->ChildFields().GetItem(1)), "code");
   fx.Ctx.SetMetadataProvider(nullptr);
+}
+
+// Sources the container knows nothing of: their columns come from the server's answer to
+// the empty result of the source as written.
+namespace {
+struct TServerCase {
+  std::string Server;
+  std::optional<std::string> Conn;  // empty: the server is not running here
+  std::vector<std::string> Setup;
+  std::string Table;  // the items table as a query names it
+  bool Described;     // the driver describes result columns fully (sizes, precision, NOT NULL)
+};
+
+std::vector<TServerCase> ItemsOnEveryServer() {
+  const std::string file = testenv::MakeTempDir("qbsrc") + "/items.db";
+  std::optional<std::string> maria;
+  if (auto root = odbctest::MariaDbConnStr()) {
+    odbctest::Conn(*root).Exec("create database if not exists qbs_fields");
+    maria = odbctest::MariaDbConnStr("qbs_fields");
+  }
+  const char* create = "create table %s (id integer not null primary key, name varchar(40), price decimal(9,2))";
+  auto createIn = [&](const std::string& table) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, create, table.c_str());
+    return std::string(buf);
+  };
+  return {
+      {"SQLite", odbctest::SqliteConnStr(file), {createIn("items")}, "items", false},
+      {"MariaDB", maria, {"drop table if exists items", createIn("items")}, "items", true},
+      {"PostgreSQL",
+       odbctest::PostgresConnStr(),
+       {"drop schema if exists qbs cascade", "create schema qbs", createIn("qbs.items")},
+       "qbs.items",
+       true},
+  };
+}
+
+struct TServerFixture : TMetaFixture {
+  std::unique_ptr<TzqOdbcMetadataProvider> M;
+  explicit TServerFixture(const std::string& conn) : M(std::make_unique<TzqOdbcMetadataProvider>(conn)) {
+    Ctx.SetMetadataProvider(M.get());
+  }
+  ~TServerFixture() { Ctx.SetMetadataProvider(nullptr); }
+  std::unique_ptr<TSQLSelectStatement> Bound(const std::string& sql) {
+    auto st = Ctx.ParseSelectStatement(sql);
+    PrepareAndFixup(st.get());
+    return st;
+  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st) {
+    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(0));
+  }
+  static std::vector<std::string> Names(const TzqMetadataFieldsList& fields) {
+    std::vector<std::string> out;
+    for (int i = 0; i < fields.GetCount(); ++i) out.push_back(LowerCase(fields.GetField(i)->GetNameStrNotQuoted()));
+    return out;
+  }
+};
+}  // namespace
+
+TEST(SourcesWithoutMetadata, ColumnsComeFromTheServer) {
+  for (const TServerCase& c : ItemsOnEveryServer()) {
+    SCOPED_TRACE(c.Server);
+    if (!c.Conn) {
+      if (testenv::RequireAll()) ADD_FAILURE() << c.Server << " test server is not running";
+      continue;
+    }
+    {
+      odbctest::Conn conn(*c.Conn);
+      for (const std::string& s : c.Setup) conn.Exec(s);
+    }
+    TServerFixture fx(*c.Conn);
+    ASSERT_EQ(fx.Container->GetCount(), 0);
+
+    auto st = fx.Bound("select * from " + c.Table);
+    TSQLSubQuerySelectExpression* b = fx.Block(*st);
+    ASSERT_NE(b, nullptr);
+    TSQLFromSource* src = b->FromClause()->GetItem(0);
+    EXPECT_EQ(src->GetMetadataObject(), nullptr);
+    const std::vector<std::string> cols{"id", "name", "price"};
+    EXPECT_EQ(fx.Names(src->Fields()), cols);
+    EXPECT_EQ(fx.Names(b->ResultFields()), cols);  // the star expands to what the server said
+    const TzqMetadataFieldsList& f = src->Fields();
+    ASSERT_EQ(f.GetCount(), 3);
+    EXPECT_TRUE(f.GetField(1)->Nullable());
+    if (c.Described) {
+      EXPECT_FALSE(f.GetField(0)->Nullable());
+      EXPECT_EQ(f.GetField(1)->Size(), 40);
+      EXPECT_EQ(f.GetField(2)->Precision(), 9);
+    }
+    // Each column counts the source by its name, with no metadata object behind it.
+    ASSERT_EQ(f.GetField(1)->UsedColumns().GetCount(), 1);
+    EXPECT_EQ(f.GetField(1)->UsedColumns().GetItem(0)->MetadataObject, nullptr);
+    ASSERT_EQ(f.GetField(1)->UsedObjects().GetCount(), 1);
+    EXPECT_EQ(fx.Text(&f.GetField(1)->UsedObjects().GetItem(0)->ObjectName()), c.Table);
+
+    // A column of an aliased source binds to the field the server described.
+    st = fx.Bound("select i.name from " + c.Table + " i where i.price > 1");
+    b = fx.Block(*st);
+    auto* item = dynamic_cast<TSQLSelectItemExpression*>(b->SelectItems()->GetItem(0));
+    auto* col = item ? dynamic_cast<TSQLExpressionColumn*>(item->Expression()) : nullptr;
+    ASSERT_NE(col, nullptr);
+    EXPECT_EQ(col->Column()->BoundSource, b->FromClause()->GetItem(0));
+    ASSERT_NE(col->Column()->MetadataField(), nullptr);
+    EXPECT_EQ(LowerCase(col->Column()->MetadataField()->GetNameStrNotQuoted()), "name");
+  }
+}
+
+TEST(SourcesWithoutMetadata, UnknownToTheServerOrOfflineGiveNoColumns) {
+  const std::string file = testenv::MakeTempDir("qbsrc") + "/one.db";
+  odbctest::Conn(odbctest::SqliteConnStr(file)).Exec("create table known (a int)");
+  TServerFixture fx(odbctest::SqliteConnStr(file));
+  // The server refuses the probe: the query still binds, the source has no columns.
+  auto st = fx.Bound("select x.* from no_such_table x");
+  EXPECT_EQ(fx.Block(*st)->FromClause()->GetItem(0)->Fields().GetCount(), 0);
+  st = fx.Bound("select * from known");
+  EXPECT_EQ(fx.Block(*st)->FromClause()->GetItem(0)->Fields().GetCount(), 1);
+  // Offline nothing is asked: the connection is never opened.
+  TServerFixture offline(odbctest::SqliteConnStr(file));
+  offline.Container->SetWorkOffline(true);
+  auto unasked = offline.Bound("select * from known");
+  EXPECT_EQ(offline.Block(*unasked)->FromClause()->GetItem(0)->Fields().GetCount(), 0);
+  EXPECT_FALSE(offline.M->GetConnected());
+}
+
+TEST(SourcesWithoutMetadata, TableFunctionsAreCalledWithNulls) {
+  TV_REQUIRE_SERVICE("postgres");
+  auto conn = odbctest::PostgresConnStr();
+  ASSERT_TRUE(conn);
+  {
+    odbctest::Conn c(*conn);
+    c.Exec("drop schema if exists qbf cascade");
+    c.Exec("create schema qbf");
+    c.Exec(
+        "create function qbf.pairs(a int, b int) returns table(x int, y text) "
+        "as $$ select a, b::text $$ language sql");
+  }
+  TServerFixture fx(*conn);
+  auto st = fx.Bound("select * from qbf.pairs(1, 2) p");
+  auto* fn = dynamic_cast<TSQLFromFunction*>(fx.Block(*st)->FromClause()->GetItem(0));
+  ASSERT_NE(fn, nullptr);
+  fn->LoadFields();
+  EXPECT_EQ(fx.Names(fn->Fields()), (std::vector<std::string>{"x", "y"}));
+  ASSERT_EQ(fn->Fields().GetField(0)->UsedObjects().GetCount(), 1);
+  EXPECT_EQ(fx.Text(&fn->Fields().GetField(0)->UsedObjects().GetItem(0)->ObjectName()), "qbf.pairs");
+
+  // A procedure of the container whose fields the catalogue did not give learns them, and
+  // one parameter per argument of the call.
+  TzqMetadataObject* proc = fx.Add("", "qbf", "pairs", TzqObjectKind::Procedure);
+  fn->SetMetadataObject(proc);
+  fn->LoadFields();
+  EXPECT_EQ(fx.Names(proc->GetFields()), (std::vector<std::string>{"x", "y"}));
+  auto& params = static_cast<TzqMetadataProcedure*>(proc)->Parameters();
+  EXPECT_TRUE(params.Loaded);
+  EXPECT_EQ(params.GetCount(), 2);
+  EXPECT_EQ(fn->Fields().GetField(1)->UsedObjects().GetItem(0)->MetadataObject, proc);
+
+  // A function the server does not have leaves the source without columns.
+  st = fx.Bound("select * from qbf.missing(1)");
+  EXPECT_EQ(fx.Block(*st)->FromClause()->GetItem(0)->Fields().GetCount(), 0);
 }

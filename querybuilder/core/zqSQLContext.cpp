@@ -56,6 +56,11 @@ TzqBaseMetadataProvider& TzqSQLContext::RequireMetadataProvider() const {
   return *FMetadataProvider;
 }
 
+void TzqSQLContext::LoadQueryFields(const std::string& sql, TzqMetadataFieldsList& fields) {
+  if (!SyntaxProvider()) throw Exception(zqMsgNoSyntaxProvider());
+  CatalogueOf(*this).LoadQueryFields(*this, sql, fields);
+}
+
 void LogSwallowed(const std::string& where, const std::string& message) {
   try {
     TLog::Write(where + ": " + message);

@@ -36,6 +36,9 @@ public:
   bool CanSelectFrom(const std::string& objectName);
   // The metadata provider; raises "Metadata provider is not specified" without one.
   TzqBaseMetadataProvider& RequireMetadataProvider() const;
+  // The result columns of a query, as the dialect loads them (the base: the metadata
+  // provider's description of the prepared query). Raises without a syntax provider.
+  void LoadQueryFields(const std::string& sql, TzqMetadataFieldsList& fields);
 
 protected:
   void AssignMetadataProvider(const TzqBaseSQLContext& source) override;
