@@ -15,12 +15,13 @@ werror=${TV_WERROR:+-DTV_WERROR=$TV_WERROR}
 # Every test program and benchmark, with its own servers on ports of this build folder.
 # intercept_tls_get_addr=0: the leak checker's reading of the thread-local storage of
 # libraries loaded at run time (ODBC drivers, Qt plugins) crashes it now and then
-# ("Tracer caught signal 11").
+# ("Tracer caught signal 11"). lsan.supp names the leaks of libraries we do not build.
 ASAN_DIR=${TV_ASAN_BUILD_DIR:-build-asan}
 # shellcheck disable=SC2086
 cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON $werror >/dev/null
 cmake --build "$ASAN_DIR" --parallel "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  LSAN_OPTIONS="suppressions=$PWD/testsupport/sanitizers/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$(nproc)" --timeout 600
 

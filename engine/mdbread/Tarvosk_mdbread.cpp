@@ -531,10 +531,11 @@ int main(int argc, char** argv) {
     if ((args[i] == "--memory-limit" || args[i] == "--cpu-limit") && i + 1 < args.size()) {
       const long long v = std::atoll(args[i + 1].c_str());
       if (v > 0) {
-        if (args[i] == "--memory-limit")
-          Limit(RLIMIT_AS, rlim_t(v) << 20);
-        else
-          Limit(RLIMIT_CPU, rlim_t(v));
+        if (args[i] == "--cpu-limit") Limit(RLIMIT_CPU, rlim_t(v));
+#if !defined(__SANITIZE_ADDRESS__)
+        // Not under AddressSanitizer, whose shadow memory alone is larger than any limit.
+        if (args[i] == "--memory-limit") Limit(RLIMIT_AS, rlim_t(v) << 20);
+#endif
       }
       ++i;
     } else {
