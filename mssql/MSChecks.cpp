@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string AlterTable(const std::string& table, const std::string& clause) {
-  return "ALTER TABLE " + table + "\r\n" + clause + "\r\nGO";
-}
-
 // The condition of a catalogue text: "(cond)" without its outer pair.
 std::string ConditionOfText(const std::string& text) {
   std::string t = TrimRight(text);
@@ -35,8 +31,8 @@ std::string BuildAddCheckDDL(const std::string& name, const std::string& schema,
   clause += "ADD ";
   if (!name.empty()) clause += "CONSTRAINT " + BracketName(name) + " ";
   clause += std::string("CHECK") + (notForRepl ? " NOT FOR REPLICATION" : "") + " (" + condition + ")";
-  std::string text = AlterTable(target, clause);
-  if (disabled) text += "\r\n\r\n" + AlterTable(target, "NOCHECK CONSTRAINT " + BracketName(name));
+  std::string text = AlterTableStatement(target, clause);
+  if (disabled) text += "\r\n\r\n" + AlterTableStatement(target, "NOCHECK CONSTRAINT " + BracketName(name));
   return text;
 }
 
@@ -47,36 +43,6 @@ void TMSCheck::SetCondition(const std::string& value) {
   if (value == FCondition) return;
   FCondition = value;
   SetChanged(1);
-}
-
-void TMSCheck::SetNotForRepl(bool value) {
-  if (value == FNotForRepl) return;
-  FNotForRepl = value;
-  SetChanged(1);
-}
-
-void TMSCheck::SetDisabled(bool value) {
-  if (value == FDisabled) return;
-  FDisabled = value;
-  SetChanged(2);
-}
-
-std::string TMSCheck::TableTarget() const {
-  TMSBaseItem* parent = Parent();
-  return BracketName(parent ? parent->Schema() : Schema()) + "." + BracketName(parent ? parent->GetName() : "");
-}
-
-bool TMSCheck::HasSystemName() const {
-  TMSBaseItem* parent = Parent();
-  const std::string prefix = "CK__" + (parent ? parent->GetName() : std::string()) + "__";
-  return FName.size() > prefix.size() && FName.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string TMSCheck::ChosenName() const {
-  // A comment needs the name; a disabled check is enabled again by it.
-  if (IsSQL2000OrLater(ServerVersion()) && !Trim(GetComment()).empty()) return FName;
-  if (HasSystemName() && !FDisabled) return {};
-  return FName;
 }
 
 std::string TMSCheck::GetConstraintClause() const {
@@ -91,40 +57,10 @@ void TMSCheck::AppendConditionPiece(const std::string& piece) {
 }
 
 std::string TMSCheck::GetCreateSQL() const {
-  TMSBaseItem* parent = Parent();
-  std::string text = BuildAddCheckDDL(ChosenName(), parent ? parent->Schema() : Schema(),
-                                      parent ? parent->GetName() : "", FCondition, FNotForRepl, FWithCheck, FDisabled);
+  std::string text =
+      BuildAddCheckDDL(ChosenName(), TableSchema(), TableName(), FCondition, FNotForRepl, FWithCheck, FDisabled);
   if (IsSQL2000OrLater(ServerVersion()) && !Trim(GetComment()).empty()) text += "\r\n\r\n" + GetCommentSQL(FName, true);
   return text;
-}
-
-std::string TMSCheck::GetAlterSQL(const std::string& name) const {
-  if (AspectChanged(1)) return GetDropSQL(name) + "\r\n\r\n" + GetCreateSQL();
-  std::string text;
-  if (AspectChanged(2))
-    text = AlterTable(TableTarget(), (FDisabled ? "NOCHECK CONSTRAINT " : "CHECK CONSTRAINT ") + BracketName(FName));
-  if (IsSQL2000OrLater(ServerVersion()) && AspectChanged(0)) {
-    const std::string comment = GetCommentSQL(name, false);
-    if (!comment.empty()) text += (text.empty() ? "" : "\r\n\r\n") + comment;
-  }
-  return text;
-}
-
-std::string TMSCheck::GetDropSQL(const std::string& name) const {
-  return AlterTable(TableTarget(), "DROP CONSTRAINT " + BracketName(name.empty() ? FName : name));
-}
-
-std::string TMSCheck::GetAfterCreateSQL() const {
-  if (!FDisabled) return {};
-  return AlterTable(TableTarget(), "NOCHECK CONSTRAINT " + BracketName(FName));
-}
-
-std::string TMSCheck::GetExtPropArgs(const std::string& name) const {
-  TMSDatabase* db = Database();
-  TMSBaseItem* parent = Parent();
-  return "'" + (db ? db->GetOwnerWord() : std::string("schema")) + "', " +
-         NQuoted(parent ? parent->Schema() : Schema()) + ", 'table', " + NQuoted(parent ? parent->GetName() : "") +
-         ", 'constraint', " + NQuoted(name);
 }
 
 void TMSCheck::LoadFromDataSet(TDataSet& row, bool) {
@@ -142,7 +78,7 @@ void TMSCheck::LoadFromDataSet(TDataSet& row, bool) {
 }
 
 void TMSCheck::Assign(const TPersistent& source) {
-  TMSBaseSubItem::Assign(source);
+  TMSTableConstraint::Assign(source);
   if (auto* src = dynamic_cast<const TMSCheck*>(&source)) {
     FCondition = src->FCondition;
     FText = src->FText;
@@ -205,7 +141,7 @@ void TMSChecks::Assign(const TPersistent& source) {
 const TPropTable* TMSCheck::Published() const {
   using C = TMSCheck;
   using namespace msprops;
-  static const TPropTable table(TMSBaseSubItem::Published(),
+  static const TPropTable table(TMSTableConstraint::Published(),
                                 {
                                     Comment<C>(),
                                     Str<C>("Condition", &C::Condition, &C::SetCondition),

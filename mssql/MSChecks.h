@@ -8,9 +8,9 @@
 // Threads: as the database that holds the table.
 #include <string>
 
-#include "MSBase.h"
+#include "MSConstraints.h"
 
-class TMSCheck : public TMSBaseSubItem {
+class TMSCheck : public TMSTableConstraint {
  public:
   TMSCheck() = default;
   std::string ClassName() const override { return "TMSCheck"; }
@@ -18,35 +18,22 @@ class TMSCheck : public TMSBaseSubItem {
 
   // The search condition without the parentheses the catalogue puts around it.
   const std::string& Condition() const { return FCondition; }
-  bool Disabled() const { return FDisabled; }
-  bool NotForRepl() const { return FNotForRepl; }
-  // Existing rows are tested when the constraint is added (not read from the catalogue).
-  bool WithCheck() const { return FWithCheck; }
   void SetCondition(const std::string& value);
-  void SetDisabled(bool value);
-  void SetNotForRepl(bool value);
-  void SetWithCheck(bool value) { FWithCheck = value; }
 
-  // "CK__<table>__...": a name the server made.
-  bool HasSystemName() const;
   // The CHECK clause of CREATE TABLE.
   std::string GetConstraintClause() const;
   // Appends a further piece of the condition as the catalogue stores it.
   void AppendConditionPiece(const std::string& piece);
 
   std::string GetCreateSQL() const override;
-  std::string GetDropSQL(const std::string& name = "") const override;
-  std::string GetAlterSQL(const std::string& name) const override;
-  std::string GetAfterCreateSQL() const override;
-  std::string GetExtPropArgs(const std::string& name) const override;
   void LoadFromDataSet(TDataSet& row, bool namesOnly) override;
   void Assign(const TPersistent& source) override;
 
+ protected:
+  const char* SystemNamePrefix() const override { return "CK__"; }
+
  private:
-  std::string ChosenName() const;
-  std::string TableTarget() const;
   std::string FCondition, FText;  // FText: the catalogue's text as read
-  bool FDisabled = false, FNotForRepl = false, FWithCheck = true;
 };
 
 class TMSChecks : public TMSBaseSubObjCollection {

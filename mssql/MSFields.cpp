@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "DataSet.h"
+#include "MSConstraints.h"
 #include "MSDatabase.h"
 #include "MSIndices.h"
 #include "MSProps.h"
@@ -29,10 +30,6 @@ bool InUnicodeGroup(TMSFieldType t) {
 std::string WithoutOuterParentheses(const std::string& text) {
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') return text.substr(1, text.size() - 2);
   return text;
-}
-
-std::string AlterTable(const std::string& table, const std::string& clause) {
-  return "ALTER TABLE " + table + "\r\n" + clause + "\r\nGO";
 }
 
 void AppendStatement(std::string& text, const std::string& statement) {
@@ -187,12 +184,12 @@ std::string TMSField::GetAlterColumnSQL(const std::string& columnName) const {
       t <= static_cast<int>(TMSFieldType::msftNText))
     clause += " COLLATE " + FCollation;
   if (FIsNotNull) clause += " NOT NULL";
-  return AlterTable(TableTarget(), clause);
+  return AlterTableStatement(TableTarget(), clause);
 }
 
 std::string TMSField::GetAddKeySQL(const std::string& columnName, bool primary) const {
-  return AlterTable(TableTarget(),
-                    std::string("ADD ") + (primary ? "PRIMARY KEY" : "UNIQUE") + " (" + BracketName(columnName) + ")");
+  return AlterTableStatement(
+      TableTarget(), std::string("ADD ") + (primary ? "PRIMARY KEY" : "UNIQUE") + " (" + BracketName(columnName) + ")");
 }
 
 bool TMSField::CollectIndexDDL(const std::string& columnName, bool primaryOnly, std::string& createText,
@@ -220,7 +217,7 @@ bool TMSField::CollectIndexDDL(const std::string& columnName, bool primaryOnly, 
 }
 
 std::string TMSField::GetCreateSQL() const {
-  std::string text = AlterTable(TableTarget(), "ADD " + GetColumnDDL(false, HasDefault(), false));
+  std::string text = AlterTableStatement(TableTarget(), "ADD " + GetColumnDDL(false, HasDefault(), false));
   // Without a default the column is added nullable and then made NOT NULL.
   if (FIsNotNull && !HasDefault()) AppendStatement(text, GetAlterColumnSQL(GetName()));
   if (FIsPrimaryKey)
@@ -238,10 +235,11 @@ std::string TMSField::GetDropSQL(const std::string& name) const {
   const std::string target = NQuoted(BracketPath(OwnerSchema(), OwnerName(), column));
   std::string text;
   if (!FDefaultConstrNameAsRead.empty())
-    AppendStatement(text, AlterTable(TableTarget(), "DROP CONSTRAINT " + BracketName(FDefaultConstrNameAsRead)));
+    AppendStatement(text,
+                    AlterTableStatement(TableTarget(), "DROP CONSTRAINT " + BracketName(FDefaultConstrNameAsRead)));
   if (!FDefaultObject.empty()) AppendStatement(text, "EXEC sp_unbindefault " + target + "\r\nGO");
   if (!FRuleObject.empty()) AppendStatement(text, "EXEC sp_unbindrule " + target + "\r\nGO");
-  AppendStatement(text, AlterTable(TableTarget(), "DROP COLUMN " + BracketName(column)));
+  AppendStatement(text, AlterTableStatement(TableTarget(), "DROP COLUMN " + BracketName(column)));
   return text;
 }
 
@@ -284,7 +282,8 @@ std::string TMSField::GetAlterSQL(const std::string& name) const {
     const std::string target = NQuoted(BracketPath(OwnerSchema(), OwnerName(), name));
     // 1. The default constraint as read goes first.
     if (!FDefaultConstrNameAsRead.empty() && (has(fc::Default) || type))
-      AppendStatement(text, AlterTable(TableTarget(), "DROP CONSTRAINT " + BracketName(FDefaultConstrNameAsRead)));
+      AppendStatement(text,
+                      AlterTableStatement(TableTarget(), "DROP CONSTRAINT " + BracketName(FDefaultConstrNameAsRead)));
     // 2. The indexes on the column are dropped (and some made again at the end).
     // A key just removed is not made again.
     std::string create, drop, ignored;
@@ -304,9 +303,9 @@ std::string TMSField::GetAlterSQL(const std::string& name) const {
     if ((has(fc::Default) || type) && HasDefault()) {
       const std::string constraint =
           FDefaultConstrName.empty() ? std::string() : "CONSTRAINT " + BracketName(FDefaultConstrName) + " ";
-      AppendStatement(text,
-                      AlterTable(TableTarget(), "ADD " + constraint + "DEFAULT " + FDefaultValue + " FOR " +
-                                                    BracketName(name) + (FDefaultWithValues ? " WITH VALUES" : "")));
+      AppendStatement(
+          text, AlterTableStatement(TableTarget(), "ADD " + constraint + "DEFAULT " + FDefaultValue + " FOR " +
+                                                       BracketName(name) + (FDefaultWithValues ? " WITH VALUES" : "")));
     }
     // 7.-9. Keys and the indexes kept.
     if (has(fc::PrimaryKey) && FIsPrimaryKey) AppendStatement(text, GetAddKeySQL(name, true));
@@ -322,11 +321,13 @@ std::string TMSField::GetAlterSQL(const std::string& name) const {
           text, "EXEC sp_bindrule " + NQuoted(BracketQualifiedName(FRuleObject, false)) + ", " + column + "\r\nGO");
     // 12.-13. ROWGUIDCOL and PERSISTED.
     if (has(fc::RowGuidCol))
-      AppendStatement(text, AlterTable(TableTarget(), "ALTER COLUMN " + BracketName(name) +
-                                                          (FIsRowGuidCol ? " ADD ROWGUIDCOL" : " DROP ROWGUIDCOL")));
+      AppendStatement(text,
+                      AlterTableStatement(TableTarget(), "ALTER COLUMN " + BracketName(name) +
+                                                             (FIsRowGuidCol ? " ADD ROWGUIDCOL" : " DROP ROWGUIDCOL")));
     if (IsSQL2005OrLater(version) && has(fc::Persisted) && !FFormula.empty())
-      AppendStatement(text, AlterTable(TableTarget(), "ALTER COLUMN " + BracketName(name) +
-                                                          (FPersisted ? " ADD PERSISTED" : " DROP PERSISTED")));
+      AppendStatement(text,
+                      AlterTableStatement(TableTarget(), "ALTER COLUMN " + BracketName(name) +
+                                                             (FPersisted ? " ADD PERSISTED" : " DROP PERSISTED")));
   }
   if (IsSQL2000OrLater(version) && has(fc::Comment)) AppendStatement(text, GetCommentSQL(name, false));
   return text;

@@ -18,10 +18,6 @@ void* IdObject(int id) {
   return reinterpret_cast<void*>(static_cast<intptr_t>(id));
 }
 
-std::string AlterTable(const std::string& table, const std::string& clause) {
-  return "ALTER TABLE " + table + "\r\n" + clause + "\r\nGO";
-}
-
 std::string FieldsText(const TStringList& list, bool bracket) {
   std::vector<std::string> items;
   for (int i = 0; i < list.Count(); ++i) items.push_back(bracket ? BracketName(list[i]) : list[i]);
@@ -71,9 +67,9 @@ std::string BuildForeignKeyClause(const TMSForeignKeySpec& s) {
 
 std::string BuildAddForeignKeyDDL(const TMSForeignKeySpec& s) {
   const std::string table = OwnerQualifiedName(s.Table, s.Schema, false);
-  std::string text =
-      AlterTable(table, std::string("    ") + (s.WithCheck ? "" : "WITH NOCHECK ") + "ADD " + BuildForeignKeyClause(s));
-  if (s.Disabled) text += "\r\n\r\n" + AlterTable(table, "NOCHECK CONSTRAINT " + BracketName(s.Name));
+  std::string text = AlterTableStatement(
+      table, std::string("    ") + (s.WithCheck ? "" : "WITH NOCHECK ") + "ADD " + BuildForeignKeyClause(s));
+  if (s.Disabled) text += "\r\n\r\n" + AlterTableStatement(table, "NOCHECK CONSTRAINT " + BracketName(s.Name));
   return text;
 }
 
@@ -104,8 +100,6 @@ TV_FK_SETTER(ForeignTable, const std::string&, FForeignTable, 1)
 TV_FK_SETTER(ForeignTableOwner, const std::string&, FForeignTableOwner, 1)
 TV_FK_SETTER(DeleteAction, TMSFKAction, FDeleteAction, 1)
 TV_FK_SETTER(UpdateAction, TMSFKAction, FUpdateAction, 1)
-TV_FK_SETTER(NotForRepl, bool, FNotForRepl, 1)
-TV_FK_SETTER(Disabled, bool, FDisabled, 2)
 #undef TV_FK_SETTER
 
 std::string TMSForeignKey::GetFieldsText(bool bracket) const {
@@ -116,29 +110,11 @@ std::string TMSForeignKey::GetForeignFieldsText(bool bracket) const {
   return FieldsText(FForeignTableFields, bracket);
 }
 
-std::string TMSForeignKey::TableTarget() const {
-  TMSBaseItem* parent = Parent();
-  return BracketName(parent ? parent->Schema() : Schema()) + "." + BracketName(parent ? parent->GetName() : "");
-}
-
-bool TMSForeignKey::HasSystemName() const {
-  TMSBaseItem* parent = Parent();
-  const std::string prefix = "FK__" + (parent ? parent->GetName() : std::string()) + "__";
-  return FName.size() > prefix.size() && FName.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string TMSForeignKey::ChosenName() const {
-  if (IsSQL2000OrLater(ServerVersion()) && !Trim(GetComment()).empty()) return FName;
-  if (HasSystemName() && !FDisabled) return {};
-  return FName;
-}
-
 TMSForeignKeySpec TMSForeignKey::Spec() const {
-  TMSBaseItem* parent = Parent();
   TMSForeignKeySpec s;
   s.Name = ChosenName();
-  s.Schema = parent ? parent->Schema() : Schema();
-  s.Table = parent ? parent->GetName() : std::string();
+  s.Schema = TableSchema();
+  s.Table = TableName();
   s.FieldsText = GetFieldsText(true);
   s.RefTable = FForeignTable;
   s.RefOwner = FForeignTableOwner;
@@ -160,35 +136,6 @@ std::string TMSForeignKey::GetCreateSQL() const {
   std::string text = BuildAddForeignKeyDDL(Spec());
   if (IsSQL2000OrLater(ServerVersion()) && !Trim(GetComment()).empty()) text += "\r\n" + GetCommentSQL(FName, true);
   return text;
-}
-
-std::string TMSForeignKey::GetAlterSQL(const std::string& name) const {
-  if (AspectChanged(1)) return GetDropSQL(name) + "\r\n\r\n" + GetCreateSQL();
-  std::string text;
-  if (AspectChanged(2))
-    text = AlterTable(TableTarget(), (FDisabled ? "NOCHECK CONSTRAINT " : "CHECK CONSTRAINT ") + BracketName(FName));
-  if (IsSQL2000OrLater(ServerVersion()) && AspectChanged(0)) {
-    const std::string comment = GetCommentSQL(name, false);
-    if (!comment.empty()) text += (text.empty() ? "" : "\r\n\r\n") + comment;
-  }
-  return text;
-}
-
-std::string TMSForeignKey::GetDropSQL(const std::string& name) const {
-  return AlterTable(TableTarget(), "DROP CONSTRAINT " + BracketName(name.empty() ? FName : name));
-}
-
-std::string TMSForeignKey::GetAfterCreateSQL() const {
-  if (!FDisabled) return {};
-  return AlterTable(TableTarget(), "NOCHECK CONSTRAINT " + BracketName(FName));
-}
-
-std::string TMSForeignKey::GetExtPropArgs(const std::string& name) const {
-  TMSDatabase* db = Database();
-  TMSBaseItem* parent = Parent();
-  return "'" + (db ? db->GetOwnerWord() : std::string("schema")) + "', " +
-         NQuoted(parent ? parent->Schema() : Schema()) + ", 'table', " + NQuoted(parent ? parent->GetName() : "") +
-         ", 'constraint', " + NQuoted(name);
 }
 
 void TMSForeignKey::LoadFromDataSet(TDataSet& row, bool) {
@@ -238,7 +185,7 @@ void TMSForeignKey::ResolveForeignFieldNames() {
 }
 
 void TMSForeignKey::Assign(const TPersistent& source) {
-  TMSBaseSubItem::Assign(source);
+  TMSTableConstraint::Assign(source);
   if (auto* src = dynamic_cast<const TMSForeignKey*>(&source)) {
     FForeignTable = src->FForeignTable;
     FForeignTableOwner = src->FForeignTableOwner;
@@ -317,7 +264,7 @@ const TPropTable* TMSForeignKey::Published() const {
   using namespace msprops;
   const std::vector<std::string> actions = {"msfkaNo", "msfkaCascade", "msfkaSetNull", "msfkaSetDefault"};
   static const TPropTable table(
-      TMSBaseSubItem::Published(),
+      TMSTableConstraint::Published(),
       {
           Comment<K>(),
           Prop::Object<K>("TableFields", [](K& o) -> TPersistent* { return &o.FTableFields; }),

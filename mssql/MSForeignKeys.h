@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MSBase.h"
+#include "MSConstraints.h"
 #include "StringList.h"
 
 enum class TMSFKAction : uint8_t { msfkaNo, msfkaCascade, msfkaSetNull, msfkaSetDefault };
@@ -31,7 +31,7 @@ std::string BuildAddForeignKeyDDL(const TMSForeignKeySpec& spec);
 // The column id a list entry carries.
 int ColumnIdOf(const TStringList& list, int index);
 
-class TMSForeignKey : public TMSBaseSubItem {
+class TMSForeignKey : public TMSTableConstraint {
  public:
   TMSForeignKey() = default;
   std::string ClassName() const override { return "TMSForeignKey"; }
@@ -44,44 +44,32 @@ class TMSForeignKey : public TMSBaseSubItem {
   const std::string& ForeignTableOwner() const { return FForeignTableOwner; }
   TMSFKAction DeleteAction() const { return FDeleteAction; }
   TMSFKAction UpdateAction() const { return FUpdateAction; }
-  bool Disabled() const { return FDisabled; }
-  bool NotForRepl() const { return FNotForRepl; }
-  bool WithCheck() const { return FWithCheck; }
   void SetTableFields(const TStringList& value);
   void SetForeignTableFields(const TStringList& value);
   void SetForeignTable(const std::string& value);
   void SetForeignTableOwner(const std::string& value);
   void SetDeleteAction(TMSFKAction value);
   void SetUpdateAction(TMSFKAction value);
-  void SetDisabled(bool value);
-  void SetNotForRepl(bool value);
-  void SetWithCheck(bool value) { FWithCheck = value; }
 
   std::string GetFieldsText(bool bracket) const;
   std::string GetForeignFieldsText(bool bracket) const;
-  // "FK__<table>__...": a name the server made.
-  bool HasSystemName() const;
   // The FOREIGN KEY clause of CREATE TABLE.
   std::string GetConstraintClause() const;
   // Gives the referenced columns their names from the referenced table.
   void ResolveForeignFieldNames();
 
   std::string GetCreateSQL() const override;
-  std::string GetDropSQL(const std::string& name = "") const override;
-  std::string GetAlterSQL(const std::string& name) const override;
-  std::string GetAfterCreateSQL() const override;
-  std::string GetExtPropArgs(const std::string& name) const override;
   void LoadFromDataSet(TDataSet& row, bool namesOnly) override;
   void Assign(const TPersistent& source) override;
 
+ protected:
+  const char* SystemNamePrefix() const override { return "FK__"; }
+
  private:
   TMSForeignKeySpec Spec() const;
-  std::string ChosenName() const;
-  std::string TableTarget() const;
   TStringList FTableFields, FForeignTableFields;
   std::string FForeignTable, FForeignTableOwner;
   TMSFKAction FDeleteAction = TMSFKAction::msfkaNo, FUpdateAction = TMSFKAction::msfkaNo;
-  bool FDisabled = false, FNotForRepl = false, FWithCheck = true;
 };
 
 class TMSForeignKeys : public TMSBaseSubObjCollection {
