@@ -563,8 +563,15 @@ std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeOperatorCondition(const s
 void TzqSelectItem::SetConditionStr(int index, const std::string& text) {
   if (FSelectList && FSelectList->RefreshingGrid()) return;
   if (index < 0) return;
-  TzqOwnerUpdate update(*this);
   std::string t = Trim(text);
+  // A criterion is one line of text: what holds control characters or is no UTF-8 cannot be
+  // read as one and is refused, never written into the condition.
+  bool readable = IsValidUtf8(t) && std::none_of(t.begin(), t.end(), [](char ch) {
+                    auto u = static_cast<unsigned char>(ch);
+                    return u < 0x20 && u != '\t';
+                  });
+  if (!readable) zqRaise("zqQBBadCriterion", "The criterion holds characters that cannot stand in a condition.");
+  TzqOwnerUpdate update(*this);
   TzqMetadataField* field = GetMetadataField();
   TzqSQLContext* ctx = SQLContext();
   std::unique_ptr<TSQLExpressionItem> c;
@@ -937,6 +944,9 @@ void TzqSelectItem::SetAggregate(const TSQLExpressionAggregate* node) {
   TzqOwnerUpdate update(*this);
   if (!node) {
     FAggregate.reset();
+    // Without an aggregate and without grouping, criteria for groups would put the plain
+    // column into HAVING, and the grid would not even show the kind: they go to values.
+    if (FConditionsType == ctHaving && !AnyItemGrouped()) SetConditionsTypeRaw(ctWhere);
   } else {
     if (FAggregate && FAggregate->ClassType() != node->ClassType()) FAggregate.reset();
     if (FAggregate)

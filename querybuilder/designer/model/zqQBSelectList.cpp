@@ -231,6 +231,15 @@ void TzqSelectList::LoadOrderBy(TSQLOrderByClause* list, bool bind) {
   }
   for (auto& item : items) {
     if (!item->Expression()) continue;
+    // The ORDER BY of the statement is not bound with the block: bound here, a column
+    // finds the row that selects it.
+    if (bind) {
+      BeforeFixupRecursive(item->Expression());
+      TzqWithItems objects;
+      TzqFromSources sources;
+      GetScopeSources(objects, sources, true);
+      PrepareAndFixup(item->Expression(), objects, sources);
+    }
     TzqSelectItem* row = FindOrAddExpressionRow(item->Expression(), ctsAny, bind, ctNone);
     AddSortRow(row);
     row->LoadOrderByItem(std::move(item));

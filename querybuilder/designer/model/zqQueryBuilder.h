@@ -33,6 +33,12 @@ class TzqFieldsListOptions;
 class TzqLinkOptions;
 class TzqQueryBuilderControlOwner;
 class TzqMetadataFieldsList;
+class TzqMetadataField;
+class TzqMetadataRelation;
+class TzqSelectList;
+class TzqSelectItem;
+class TzqLink;
+class TzqExpressionBuilderParams;
 
 class TzqQueryBuilder {
  public:
@@ -162,6 +168,34 @@ class TzqQueryBuilder {
   // The procedure parameters dialog: shown with the procedure's name, true on OK with the
   // call text ("name(" values ")"). Without it no procedure is added.
   std::function<bool(const std::string& procedureName, std::string& callText)> ProcedureParamsDialog;
+
+  // The columns grid and the field lists of the data source windows. Allow flags start
+  // true; a field of null stands for the data source's "*" item. The grid is the control
+  // that fires the event; column and row count the grid's fixed column(s) and header row.
+  std::function<void(TzqUnionSubQuery*, TzqSelectList*, TzqSelectItem*, TzqControl* grid, int col, int row,
+                     const std::string& oldValue, std::string& newValue, bool& allow)>
+      OnGridCellChanging;
+  std::function<void(TzqUnionSubQuery*, TzqSelectList*, TzqSelectItem*, TzqControl* grid, int col, int row,
+                     const std::string& oldValue, const std::string& newValue)>
+      OnGridCellChanged;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource*, TzqMetadataField*, bool& allow)> OnDatasourceFieldAdding;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource*, TzqMetadataField*, TzqSelectItem*)> OnDatasourceFieldAdded;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource*, TzqMetadataField*, bool& allow)> OnDatasourceFieldRemoving;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource*, TzqMetadataField*)> OnDatasourceFieldRemoved;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource*, TzqMetadataField*, bool& allowDrag)>
+      OnBeforeDatasourceFieldDrag;
+  // From: the dragged field and its data source; to: the field under the mouse.
+  std::function<void(TzqUnionSubQuery*, TzqDatasource* from, TzqMetadataField* fromField, TzqDatasource* to,
+                     TzqMetadataField* toField, TzqMetadataRelation* relation, bool& allow)>
+      OnLinkDragOver;
+  std::function<void(TzqUnionSubQuery*, TzqDatasource* from, TzqMetadataField* fromField, TzqDatasource* to,
+                     TzqMetadataField* toField, TzqMetadataRelation* relation, bool& allow)>
+      OnLinkCreating;
+  std::function<void(TzqLink*)> OnLinkCreated;
+  // The application's own expression editor, offered by the grid's expression and criteria
+  // cells when UseCustomExpressionBuilder is set.
+  bool UseCustomExpressionBuilder = false;
+  std::function<void(const std::shared_ptr<TzqExpressionBuilderParams>&)> OnCustomExpressionBuilder;
 
  private:
   void SetSleeping(bool value);
