@@ -16,8 +16,10 @@
 #include "MSStorage.h"
 #include "MSSynonyms.h"
 #include "MSTables.h"
+#include "MSUDFs.h"
 #include "MSUsers.h"
 #include "MSVersion.h"
+#include "MSViews.h"
 #include "MSXMLSchemaColls.h"
 #include "MetaFunx.h"
 #include "TextUtils.h"
@@ -217,8 +219,12 @@ std::unique_ptr<TRefreshableMetaCollection> TMSDatabase::CreateCollection(TMSCol
       return std::make_unique<TMSRules>(this);
     case K::Procedures:
       return std::make_unique<TMSProcedures>(this);
+    case K::UDFs:
+      return std::make_unique<TMSUDFs>(this);
     case K::Users:
       return std::make_unique<TMSUsers>(this);
+    case K::Views:
+      return std::make_unique<TMSViews>(this);
     case K::Schemas:
       return std::make_unique<TMSSchemas>(this);
     case K::XMLSchemaColls:

@@ -5,7 +5,6 @@
 #include "DataSet.h"
 #include "MSDatabase.h"
 #include "MSItemText.h"
-#include "MSLists.h"
 #include "MSVersion.h"
 #include "MetaFunx.h"
 #include "TextFunx.h"
@@ -314,6 +313,10 @@ std::string TMSProcedure::GetDropSQL(const std::string& name) const {
   }
   AppendStatement(text, grants);
   return text;
+}
+
+void TMSProcedure::GetGrantsSQL(std::string& text) {
+  FGrants->GetGrantsSQL(text);
 }
 
 std::string TMSProcedure::GetExtPropArgs(const std::string& name) const {

@@ -11,16 +11,16 @@
 
 #include "MSArguments.h"
 #include "MSBase.h"
+#include "MSLists.h"
 #include "MSSQLMeta.h"
 
 class TMSDatabase;
-class TMSItemWithGrants;
 
 // Change aspects of procedures and functions: 0 comment, 1 definition, 2 attributes,
 // 3 parameter comments.
 constexpr int kMSAttributesAspect = 2;
 
-class TMSProcedure : public TMSItemWDef {
+class TMSProcedure : public TMSItemWDef, public IMSGrants {
  public:
   TMSProcedure();
   ~TMSProcedure() override;
@@ -51,6 +51,8 @@ class TMSProcedure : public TMSItemWDef {
   TMSExecContext ExecAs() const { return FExecAs; }
   const std::string& ExecAsUser() const { return FExecAsUser; }
   TMSItemWithGrants& Grants() const { return *FGrants; }
+  // The GRANT and DENY statements of the procedure's permissions.
+  void GetGrantsSQL(std::string& text) override;
 
   // The CREATE PROCEDURE statement with its GO line.
   std::string GetCreateStatement() const;
