@@ -34,7 +34,7 @@ class Emitter:
     def __init__(self, g, analysis=None):
         self.g = g
         self.a = analysis or Analysis(g)
-        self.a.compute_first2()
+        self.a.compute_follow2()
         self.p = g.prefix
         self.cls = g.prefix + 'Parser'
         self.sets = {}
@@ -183,25 +183,22 @@ class Emitter:
             return 'TokenKind(%s) == %d' % (pos, next(iter(kinds)))
         return '%s.Has(TokenKind(%s))' % (self.kset(kinds), pos)
 
-    def pair_table(self, node, cont, first):
-        """A second-token filter for a guard, or None when the second token never matters."""
-        items = ([node] if node is not None else []) + list(cont) + ['any']
-        acc = frozenset({()})
-        for it in items:
-            acc = self.a.cat2(acc, frozenset({(-1,)}) if it == 'any' else self.a.f2(it))
+    def pair_table(self, node, cont, first, owner):
+        """A second-token filter for a guard, or None when the second token never matters.
+        What may follow the production is its FOLLOW set of two tokens."""
+        items = ([node] if node is not None else []) + list(cont)
+        acc = self.a.f2_list(items, self.a.follow2[owner])
         seconds = {}
         for t in acc:
-            if len(t) < 2 or t[0] == -1 or t[0] not in first:
+            if not t or t[0] not in first:
                 continue
-            seconds.setdefault(t[0], set()).add(t[1])
-        # Kinds the guard admits from past the production's end may be followed by anything.
-        restricted = [k for k, v in seconds.items() if -1 not in v]
+            seconds.setdefault(t[0], set()).add(t[1] if len(t) > 1 else 0)  # past the end reads as the end
+        restricted = [k for k in first if k not in seconds or len(seconds[k]) < len(self.g.tokens.by_num)]
         if not restricted or len(first) > 64:
             return None
         entries = []
         for k1 in sorted(first):
-            v = seconds.get(k1)
-            entries.append((k1, self.kset(v) if v is not None and -1 not in v else None))
+            entries.append((k1, self.kset(seconds[k1]) if k1 in seconds else None))
         name = 'kPairs%d' % len(self.pairs)
         self.pairs.append((name, entries))
         return 'PairPass(%s, %d, %%s)' % (name, len(entries))
@@ -231,7 +228,7 @@ class Emitter:
         flags, at_pos, at_next = self.pred_code(preds, pos)
         conds = flags + at_pos
         conds.append(self.in_set(kinds, pos))
-        pt = self.pair_table(node, cont, kinds)
+        pt = self.pair_table(node, cont, kinds, owner)
         if pt:
             conds.append(pt % pos)
         conds += at_next

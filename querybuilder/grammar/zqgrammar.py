@@ -574,6 +574,13 @@ def read_grammar(path, _seen=None):
         if spec.name not in g.scanners:
             g.scanner_order.append(spec.name)
         g.scanners[spec.name] = spec
+    if not scanner_sections and parent and g.scanner_order:
+        # No section of its own: the grammar's token kinds may differ from the parent's, so it
+        # gets <prefix>Scanner, the parent's own first scanner over its own tokens.
+        own = [n for n in parent.scanner_order if parent.scanners[n].origin == parent.name] or parent.scanner_order
+        spec = read_scanner_section(g, '%%scanner %sScanner : %s' % (g.prefix, own[0]), [], where, where)
+        g.scanner_order.append(spec.name)
+        g.scanners[spec.name] = spec
 
     check(g, where)
     return g

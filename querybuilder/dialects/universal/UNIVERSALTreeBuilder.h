@@ -5,6 +5,7 @@
 
 template <class Parser, class Dialect>
 class TzqUniversalTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
+ protected:
   using Base = TzqSQLTreeBuilder<Parser, Dialect>;
   using typename Base::R;
   template <class T>

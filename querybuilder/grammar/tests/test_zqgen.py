@@ -64,7 +64,9 @@ class Inheritance(unittest.TestCase):
         self.assertEqual(list(g.rules), ['s', 'x', 'z'])
         self.assertEqual({n: r.origin for n, r in g.rules.items()}, {'s': 'child', 'x': 'parent', 'z': 'child'})
         self.assertEqual(g.prefix, 'K')
-        self.assertIn('T', [g.scanners[n].name[:1] for n in g.scanner_order])
+        # Without a scanner section of its own the child scans with the parent's, over its own tokens.
+        self.assertEqual(g.scanners['KScanner'].origin, 'child')
+        self.assertEqual(len(Emitter(g).own_scanners()), 1)
 
     def test_mistakes_name_the_production(self):
         cases = [
