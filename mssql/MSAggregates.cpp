@@ -1,6 +1,7 @@
 #include "MSAggregates.h"
 
 #include "DataSet.h"
+#include "MSArguments.h"
 #include "MSDatabase.h"
 #include "MSItemText.h"
 #include "MSVersion.h"
@@ -8,12 +9,6 @@
 #include "TextUtils.h"
 
 namespace {
-
-bool IsSizedType(TMSFieldType t) {
-  using T = TMSFieldType;
-  return t == T::msftChar || t == T::msftVarChar || t == T::msftNChar || t == T::msftNVarChar || t == T::msftBinary ||
-         t == T::msftVarBinary;
-}
 
 // The type of one side from its row columns (type name, schema, length, precision, scale).
 TMSAggregateType ReadType(TDataSet& row, const std::string& type, const std::string& schema, const std::string& length,
@@ -23,19 +18,8 @@ TMSAggregateType ReadType(TDataSet& row, const std::string& type, const std::str
   t.Type = MSFieldTypeFromName(t.UserType);
   t.Size = static_cast<int>(RowInt(row, prec));
   t.Precision = static_cast<int>(RowInt(row, scale));
-  const int len = static_cast<int>(RowInt(row, length));
-  if (t.Size == 0 && len != 0 && IsSizedType(t.Type)) {
-    t.Size = len;
-    if ((t.Type == TMSFieldType::msftNChar || t.Type == TMSFieldType::msftNVarChar) && len > 0) t.Size = len / 2;
-  }
+  t.Size = ArgumentSizeFromLength(t.Type, t.Size, static_cast<int>(RowInt(row, length)));
   return t;
-}
-
-template <class V>
-bool Store(V& field, const V& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
 }
 
 }  // namespace
@@ -45,19 +29,19 @@ std::string TMSAggregateType::Text() const {
 }
 
 void TMSAggregate::SetParamName(const std::string& value) {
-  if (Store(FParamName, value)) SetChanged(1);
+  if (StoreChanged(FParamName, value)) SetChanged(1);
 }
 void TMSAggregate::SetParam(const TMSAggregateType& value) {
-  if (Store(FParam, value)) SetChanged(1);
+  if (StoreChanged(FParam, value)) SetChanged(1);
 }
 void TMSAggregate::SetReturn(const TMSAggregateType& value) {
-  if (Store(FReturn, value)) SetChanged(1);
+  if (StoreChanged(FReturn, value)) SetChanged(1);
 }
 void TMSAggregate::SetAssemblyName(const std::string& value) {
-  if (Store(FAssembly, value)) SetChanged(1);
+  if (StoreChanged(FAssembly, value)) SetChanged(1);
 }
 void TMSAggregate::SetAssemblyClass(const std::string& value) {
-  if (Store(FAssemblyClass, value)) SetChanged(1);
+  if (StoreChanged(FAssemblyClass, value)) SetChanged(1);
 }
 
 std::string TMSAggregate::GetCreateSQL() const {

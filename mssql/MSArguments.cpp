@@ -28,6 +28,29 @@ int ArgumentSizeFromLength(TMSFieldType type, int size, int length) {
   return length;
 }
 
+size_t FindTopLevelChar(const std::string& text, char ch) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != close) continue;
+        if (i + 1 < text.size() && text[i + 1] == close) {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      continue;
+    }
+    if (c == ch && depth == 0) return i;
+    if (c == '(') ++depth;
+    if (c == ')' && depth > 0) --depth;
+  }
+  return std::string::npos;
+}
+
 std::string CatalogueDefault(const TDataSet& row) {
   const TField* has = row.FindField("has_default_value");
   if (!has || has->IsNull()) return {};

@@ -110,6 +110,14 @@ int ArgumentSizeFromLength(TMSFieldType type, int size, int length);
 // as a string literal; empty without one.
 std::string CatalogueDefault(const TDataSet& row);
 
+// In a routine's header: the 0-based position of the first ch outside quotes, brackets and
+// parentheses; npos when none.
+size_t FindTopLevelChar(const std::string& text, char ch);
+// A blank, tab or line break: what stands around a parameter's name.
+inline bool IsParameterDelimiter(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
 // The parameter queries of procedures: of one procedure (its member number), or of every
 // procedure for an empty name.
 std::string ProcedureParametersSQL(int version, const std::string& name, const std::string& schema, int number);

@@ -60,11 +60,6 @@ const char* const kDependencies =
     "f ON f.function_id = d.referenced_major_id AND d.class = 4 LEFT OUTER JOIN sys.objects pod ON pod.object_id = "
     "ro.parent_object_id WHERE o.parent_class = 0 AND o.name = ";
 
-TMSExecContext ContextOfPrincipal(int64_t id) {
-  if (id == -2) return TMSExecContext::msecOwner;
-  return id != 0 ? TMSExecContext::msecUser : TMSExecContext::msecCaller;
-}
-
 // The body as written after AS: blank lines and the blanks before its first word go.
 std::string BodyText(const std::string& text) {
   std::string s = TrimBlankLines(text);
@@ -120,41 +115,32 @@ const TPropTable* TMSDDLTrigger::Published() const {
   return &table;
 }
 
-namespace {
-template <class V>
-bool Store(V& field, const V& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 void TMSDDLTrigger::SetIsOnServer(bool value) {
-  if (Store(FIsOnServer, value)) SetChanged(1);
+  if (StoreChanged(FIsOnServer, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetIsCLR(bool value) {
-  if (Store(FIsCLR, value)) SetChanged(1);
+  if (StoreChanged(FIsCLR, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetSQL(const std::string& value) {
-  if (Store(FSQL, value)) SetChanged(1);
+  if (StoreChanged(FSQL, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetWithEncryption(bool value) {
-  if (Store(FWithEncryption, value)) SetChanged(1);
+  if (StoreChanged(FWithEncryption, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetExecAs(TMSExecContext value) {
-  if (Store(FExecAs, value)) SetChanged(1);
+  if (StoreChanged(FExecAs, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetExecAsUser(const std::string& value) {
-  if (Store(FExecAsUser, value)) SetChanged(1);
+  if (StoreChanged(FExecAsUser, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetDisabled(bool value) {
-  if (Store(FDisabled, value)) SetChanged(1);
+  if (StoreChanged(FDisabled, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetNotForRepl(bool value) {
-  if (Store(FNotForRepl, value)) SetChanged(1);
+  if (StoreChanged(FNotForRepl, value)) SetChanged(1);
 }
 void TMSDDLTrigger::SetEvents(const std::vector<std::string>& events) {
-  if (Store(FEvents, events)) SetChanged(1);
+  if (StoreChanged(FEvents, events)) SetChanged(1);
 }
 void TMSDDLTrigger::AddEvent(const std::string& event) {
   FEvents.push_back(event);
@@ -303,7 +289,7 @@ void TMSDDLTrigger::LoadFromDataSet(TDataSet& row, bool) {
     FSQL = BracketPath(FAssembly, FAssemblyClass, FAssemblyMethod);
   }
   FExecAsUser.clear();
-  FExecAs = ContextOfPrincipal(principal);
+  FExecAs = ExecContextOfPrincipal(principal);
   if (FExecAs == TMSExecContext::msecUser) FExecAsUser = RowText(row, FIsCLR ? "aexecas" : "execas");
   FEvents.clear();
   FRead = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DataSet.h"
+#include "MSArguments.h"
 #include "MSDatabase.h"
 #include "MSItemText.h"
 #include "MSVersion.h"
@@ -47,12 +48,6 @@ bool IsQuotedType(TMSFieldType t) {
     default:
       return false;
   }
-}
-
-bool IsSizedType(TMSFieldType t) {
-  using T = TMSFieldType;
-  return t == T::msftChar || t == T::msftVarChar || t == T::msftNChar || t == T::msftNVarChar || t == T::msftBinary ||
-         t == T::msftVarBinary;
 }
 
 TDateTime RowDate(TDataSet& row, const std::string& name) {
@@ -176,12 +171,7 @@ void TMSPartitionFunc::LoadFromDataSet(TDataSet& row, bool) {
   ParamPrecision = static_cast<int>(RowInt(row, "precision"));
   ParamScale = static_cast<int>(RowInt(row, "scale"));
   ParamType = MSFieldTypeFromName(RowText(row, "type"));
-  const int length = static_cast<int>(RowInt(row, "max_length"));
-  if (ParamPrecision == 0 && length != 0 && IsSizedType(ParamType)) {
-    ParamPrecision = length;
-    if ((ParamType == TMSFieldType::msftNChar || ParamType == TMSFieldType::msftNVarChar) && length > 0)
-      ParamPrecision = length / 2;
-  }
+  ParamPrecision = ArgumentSizeFromLength(ParamType, ParamPrecision, static_cast<int>(RowInt(row, "max_length")));
   Collation = RowText(row, "collation_name");
   FValues.clear();
   if (!IsBulkLoading()) {

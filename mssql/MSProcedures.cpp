@@ -36,39 +36,6 @@ const char* const kCLRBranch =
     "ep.principal_id = am.execute_as_principal_id LEFT OUTER JOIN sys.extended_properties p ON p.major_id = "
     "o.object_id AND p.minor_id = 0 AND p.name = 'MS_Description' WHERE o.type = 'PC' ";
 
-TMSExecContext ContextOfPrincipal(int64_t id) {
-  if (id == -2) return TMSExecContext::msecOwner;
-  return id != 0 ? TMSExecContext::msecUser : TMSExecContext::msecCaller;
-}
-
-bool IsDelimiter(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-// The 0-based position of the first ch outside quotes, brackets and parentheses; npos when none.
-size_t FindTopLevel(const std::string& text, char ch) {
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'' || c == '"' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      for (++i; i < text.size(); ++i) {
-        if (text[i] != close) continue;
-        if (i + 1 < text.size() && text[i + 1] == close) {
-          ++i;
-          continue;
-        }
-        break;
-      }
-      continue;
-    }
-    if (c == ch && depth == 0) return i;
-    if (c == '(') ++depth;
-    if (c == ')' && depth > 0) --depth;
-  }
-  return std::string::npos;
-}
-
 // The first ")" that closes no "(" of the text; npos when none.
 size_t FindUnmatchedClose(const std::string& text) {
   int depth = 0;
@@ -186,17 +153,17 @@ std::string TMSProcedure::ReadParameterDefault(const std::string& parameterName)
     const size_t after = p + name.size();
     if (after >= lower.size()) break;
     const char before = lower[p - 1];
-    if ((IsDelimiter(before) || before == ',') && IsDelimiter(lower[after])) {
+    if ((IsParameterDelimiter(before) || before == ',') && IsParameterDelimiter(lower[after])) {
       at = after;
       break;
     }
   }
   if (at == std::string::npos) return {};
   std::string text = header.substr(at);
-  const size_t comma = FindTopLevel(text, ',');
+  const size_t comma = FindTopLevelChar(text, ',');
   const bool last = comma == std::string::npos;
   if (!last) text.resize(comma);
-  const size_t eq = FindTopLevel(text, '=');
+  const size_t eq = FindTopLevelChar(text, '=');
   if (eq == std::string::npos || eq + 1 >= text.size()) return {};
   text = text.substr(eq + 1);
   const int output = FindSQLWord(LowerCase(text), "output", true, false);
@@ -358,7 +325,7 @@ void TMSProcedure::LoadFromDataSet(TDataSet& row, bool) {
     FDef = StripLeadingCRLF(first);
     FIsCLR = RowText(row, "type") == "PC";
     if (FIsCLR) {
-      FExecAs = ContextOfPrincipal(RowInt(row, "execute_as_principal_id"));
+      FExecAs = ExecContextOfPrincipal(RowInt(row, "execute_as_principal_id"));
       if (FExecAs == TMSExecContext::msecUser) FExecAsUser = RowText(row, "execas");
       FAssembly = RowText(row, "assembly");
       FAssemblyClass = RowText(row, "assembly_class");

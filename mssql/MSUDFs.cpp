@@ -13,39 +13,6 @@ namespace {
 
 const char* const kEncrypted = "/* encrypted */";
 
-TMSExecContext ContextOfPrincipal(int64_t id) {
-  if (id == -2) return TMSExecContext::msecOwner;
-  return id != 0 ? TMSExecContext::msecUser : TMSExecContext::msecCaller;
-}
-
-bool IsDelimiter(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-// The 0-based position of the first ch outside quotes, brackets and parentheses; npos when none.
-size_t FindTopLevel(const std::string& text, char ch) {
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\'' || c == '"' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      for (++i; i < text.size(); ++i) {
-        if (text[i] != close) continue;
-        if (i + 1 < text.size() && text[i + 1] == close) {
-          ++i;
-          continue;
-        }
-        break;
-      }
-      continue;
-    }
-    if (c == ch && depth == 0) return i;
-    if (c == '(') ++depth;
-    if (c == ')' && depth > 0) --depth;
-  }
-  return std::string::npos;
-}
-
 // The kind of a constraint text: PRIMARY KEY 1, UNIQUE 2, CHECK 3, else 0.
 int ConstraintKindOf(const std::string& def) {
   std::string s = StringReplace(def, "\r\n", " ");
@@ -159,38 +126,29 @@ void TMSUDF::SetRetConstraints(const TMSUDFConstraints& value) {
   MarkAttributesChanged();
 }
 
-namespace {
-template <class V>
-bool Store(V& field, const V& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 void TMSUDF::SetBody(const std::string& value) {
-  if (Store(FBody, TrimBlankLines(value))) MarkAttributesChanged();
+  if (StoreChanged(FBody, TrimBlankLines(value))) MarkAttributesChanged();
 }
 void TMSUDF::SetIsEncryption(bool value) {
-  if (Store(FIsEncryption, value)) MarkAttributesChanged();
+  if (StoreChanged(FIsEncryption, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetIsSchemaBinding(bool value) {
-  if (Store(FIsSchemaBinding, value)) MarkAttributesChanged();
+  if (StoreChanged(FIsSchemaBinding, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetRetType(TMSFieldType value) {
-  if (Store(FRetType, value)) MarkAttributesChanged();
+  if (StoreChanged(FRetType, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetRetUserType(const std::string& value) {
-  if (Store(FRetUserType, value)) MarkAttributesChanged();
+  if (StoreChanged(FRetUserType, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetRetSize(int value) {
-  if (Store(FRetSize, value)) MarkAttributesChanged();
+  if (StoreChanged(FRetSize, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetRetPrecision(int value) {
-  if (Store(FRetPrecision, value)) MarkAttributesChanged();
+  if (StoreChanged(FRetPrecision, value)) MarkAttributesChanged();
 }
 void TMSUDF::SetRetTableName(const std::string& value) {
-  if (Store(FRetTableName, value)) MarkAttributesChanged();
+  if (StoreChanged(FRetTableName, value)) MarkAttributesChanged();
 }
 
 void TMSUDF::SetDef(const std::string& value) {
@@ -263,16 +221,16 @@ std::string TMSUDF::ReadParameterDefault(const std::string& parameterName) const
     const size_t after = p + name.size();
     if (after >= lower.size()) break;
     const char before = lower[p - 1];
-    if ((IsDelimiter(before) || before == '(' || before == ',') && IsDelimiter(lower[after])) {
+    if ((IsParameterDelimiter(before) || before == '(' || before == ',') && IsParameterDelimiter(lower[after])) {
       at = after;
       break;
     }
   }
   if (at == std::string::npos) return {};
   const std::string text = FHeader.substr(at);
-  const size_t eq = FindTopLevel(text, '=');
+  const size_t eq = FindTopLevelChar(text, '=');
   if (eq == std::string::npos) return {};
-  size_t end = FindTopLevel(text, ',');
+  size_t end = FindTopLevelChar(text, ',');
   if (end == std::string::npos) {
     // The last parameter: its default ends before the list's closing parenthesis.
     end = text.rfind(')');
@@ -406,7 +364,7 @@ void TMSUDF::LoadFromDataSet(TDataSet& row, bool) {
     FIsCLR = type == "FS" || type == "FT";
     FNullOnNull = RowBool(row, "null_on_null_input");
     if (FIsCLR) {
-      FExecAs = ContextOfPrincipal(RowInt(row, "execute_as_principal_id"));
+      FExecAs = ExecContextOfPrincipal(RowInt(row, "execute_as_principal_id"));
       if (FExecAs == TMSExecContext::msecUser) FExecAsUser = RowText(row, "execas");
       FAssembly = RowText(row, "assembly");
       FAssemblyClass = RowText(row, "assembly_class");
