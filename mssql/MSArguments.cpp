@@ -51,6 +51,18 @@ size_t FindTopLevelChar(const std::string& text, char ch) {
   return std::string::npos;
 }
 
+size_t FindParameterName(const std::string& lower, const std::string& name, bool afterParenthesis) {
+  if (name.empty()) return std::string::npos;
+  for (size_t p = lower.find(name, 1); p != std::string::npos; p = lower.find(name, p + 1)) {
+    const size_t after = p + name.size();
+    if (after >= lower.size()) break;
+    const char before = lower[p - 1];
+    const bool opens = IsParameterDelimiter(before) || before == ',' || (afterParenthesis && before == '(');
+    if (opens && IsParameterDelimiter(lower[after])) return after;
+  }
+  return std::string::npos;
+}
+
 std::string CatalogueDefault(const TDataSet& row) {
   const TField* has = row.FindField("has_default_value");
   if (!has || has->IsNull()) return {};

@@ -118,6 +118,11 @@ inline bool IsParameterDelimiter(char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
+// The position just behind the first whole occurrence of a parameter's name (lower case)
+// in a routine's lower-case header, from its second character on: after a blank, a comma
+// or, with afterParenthesis, "(", and before a blank. npos when none.
+size_t FindParameterName(const std::string& lowerHeader, const std::string& lowerName, bool afterParenthesis);
+
 // The parameter queries of procedures: of one procedure (its member number), or of every
 // procedure for an empty name.
 std::string ProcedureParametersSQL(int version, const std::string& name, const std::string& schema, int number);

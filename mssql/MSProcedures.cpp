@@ -147,17 +147,7 @@ std::string TMSProcedure::ReadParameterDefault(const std::string& parameterName)
   const std::string& header = Header();
   const std::string& lower = FLowerHeader;
   const std::string name = LowerCase(parameterName);
-  if (name.empty()) return {};
-  size_t at = std::string::npos;
-  for (size_t p = lower.find(name, 1); p != std::string::npos; p = lower.find(name, p + 1)) {
-    const size_t after = p + name.size();
-    if (after >= lower.size()) break;
-    const char before = lower[p - 1];
-    if ((IsParameterDelimiter(before) || before == ',') && IsParameterDelimiter(lower[after])) {
-      at = after;
-      break;
-    }
-  }
+  const size_t at = FindParameterName(lower, name, false);
   if (at == std::string::npos) return {};
   std::string text = header.substr(at);
   const size_t comma = FindTopLevelChar(text, ',');

@@ -215,17 +215,7 @@ std::string TMSUDF::ReadParameterDefault(const std::string& parameterName) const
   }
   const std::string lower = LowerCase(FHeader);
   const std::string name = LowerCase(parameterName);
-  if (name.empty()) return {};
-  size_t at = std::string::npos;
-  for (size_t p = lower.find(name, 1); p != std::string::npos; p = lower.find(name, p + 1)) {
-    const size_t after = p + name.size();
-    if (after >= lower.size()) break;
-    const char before = lower[p - 1];
-    if ((IsParameterDelimiter(before) || before == '(' || before == ',') && IsParameterDelimiter(lower[after])) {
-      at = after;
-      break;
-    }
-  }
+  const size_t at = FindParameterName(lower, name, true);
   if (at == std::string::npos) return {};
   const std::string text = FHeader.substr(at);
   const size_t eq = FindTopLevelChar(text, '=');
