@@ -1,9 +1,8 @@
 #pragma once
 // The metadata provider over an ODBC connection string: connects through unixODBC and
 // answers each statement with the engine's forward-only ODBC dataset. Owns its connection
-// handle; one thread at a time.
-#include <sql.h>
-
+// handle; one thread at a time. The ODBC headers stay in the unit: callers that catch the
+// driver's errors include the engine's OdbcApi.h for EODBCError.
 #include <string>
 
 #include "zqMetadataProvider.h"
@@ -14,7 +13,7 @@ public:
   ~TzqOdbcMetadataProvider() override;
   std::string ConnectionString;
 
-  bool GetConnected() override { return FDbc != SQL_NULL_HDBC; }
+  bool GetConnected() override { return FDbc != nullptr; }
   // Raises EODBCError with the driver's diagnostics when the connection fails.
   void DoConnect() override;
   void DoDisconnect() override;
@@ -22,5 +21,5 @@ public:
   std::string GetDescription() override { return "ODBC metadata provider"; }
 
 private:
-  SQLHDBC FDbc = SQL_NULL_HDBC;
+  void* FDbc = nullptr;  // the connection handle (SQLHDBC), null while not connected
 };

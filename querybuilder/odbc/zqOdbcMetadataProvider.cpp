@@ -1,5 +1,6 @@
 #include "zqOdbcMetadataProvider.h"
 
+#include <sql.h>
 #include <sqlext.h>
 
 #include "OdbcApi.h"
@@ -14,7 +15,7 @@ TzqOdbcMetadataProvider::~TzqOdbcMetadataProvider() {
 }
 
 void TzqOdbcMetadataProvider::DoConnect() {
-  if (FDbc != SQL_NULL_HDBC) return;
+  if (FDbc) return;
   SQLHDBC dbc = SQL_NULL_HDBC;
   odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc), SQL_HANDLE_ENV, odbc::Environment(),
               "ODBC connection handle: ");
@@ -31,17 +32,18 @@ void TzqOdbcMetadataProvider::DoConnect() {
 }
 
 void TzqOdbcMetadataProvider::DoDisconnect() {
-  if (FDbc == SQL_NULL_HDBC) return;
-  SQLDisconnect(FDbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
-  FDbc = SQL_NULL_HDBC;
+  if (!FDbc) return;
+  SQLHDBC dbc = static_cast<SQLHDBC>(FDbc);
+  FDbc = nullptr;
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
 }
 
 std::unique_ptr<TDataSet> TzqOdbcMetadataProvider::CreateSQLDataSet(const std::string& sql) {
   if (!GetConnected()) Connect();
   auto q = std::make_unique<TOdbcQuickQuery>();
   q->Name = "metadata query";
-  q->SetConnection(FDbc);
+  q->SetConnection(static_cast<SQLHDBC>(FDbc));
   q->Sql = sql;
   return q;
 }
