@@ -159,6 +159,7 @@ public:
   std::mutex Lock;
   std::vector<std::unique_ptr<TSSHItem>> Items;
   std::unique_ptr<ISSHKeyStore> KeyStore = std::make_unique<TRegistryKeyStore>();
+  TSSHHostKeyPrompt HostKeyPrompt;
   std::mt19937 Random{std::random_device{}()};
 
   TSSHItem* Find(const ISSHTunnelSettings& s, const std::string& destHost, int destPort, int localPort) {
@@ -188,29 +189,60 @@ TSSHGlobal& Global() {
 
 std::string HostPort(const std::string& host, int port) { return host + ":" + std::to_string(port); }
 
-void CheckServerKey(ssh_session s, const std::string& host, int port, ISSHKeyStore& store) {
+// The fingerprint of a server key as OpenSSH prints it ("SHA256:" and base64).
+std::string KeyFingerprint(ssh_key key) {
+  unsigned char* hash = nullptr;
+  size_t length = 0;
+  if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) != 0 || !hash) return std::string();
+  char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
+  ssh_clean_pubkey_hash(&hash);
+  const std::string result = text ? text : "";
+  ssh_string_free_char(text);
+  return result;
+}
+
+// lock is the manager's: it is let go while the prompt asks about a new key.
+void CheckServerKey(ssh_session s, const std::string& host, int port, std::unique_lock<std::mutex>& lock) {
   ssh_key key = nullptr;
   if (ssh_get_server_publickey(s, &key) != SSH_OK)
     throw ESSHError("Cannot read the key of SSH server " + HostPort(host, port) + ": " + SshError(s));
   char* b64 = nullptr;
   const int rc = ssh_pki_export_pubkey_base64(key, &b64);
   const std::string type = ssh_key_type_to_char(ssh_key_type(key)) ? ssh_key_type_to_char(ssh_key_type(key)) : "";
+  const std::string fingerprint = KeyFingerprint(key);
   ssh_key_free(key);
   if (rc != SSH_OK || !b64) throw ESSHError("Cannot read the key of SSH server " + HostPort(host, port));
   const std::string text = type + " " + b64;
   ssh_string_free_char(b64);
-  const auto stored = store.Get(HostPort(host, port));
+  TSSHGlobal& g = Global();
+  const auto stored = g.KeyStore->Get(HostPort(host, port));
   if (!stored) {
-    store.Put(HostPort(host, port), text);
+    if (TSSHHostKeyPrompt prompt = g.HostKeyPrompt) {
+      lock.unlock();
+      bool accepted = false;
+      try {
+        accepted = prompt(HostPort(host, port), type, fingerprint);
+      } catch (...) {
+        lock.lock();
+        throw;
+      }
+      lock.lock();
+      if (!accepted)
+        throw ESSHError("The key of SSH server " + HostPort(host, port) + " (" + fingerprint +
+                        ") was not accepted; the connection is cancelled.");
+    }
+    g.KeyStore->Put(HostPort(host, port), text);
     return;
   }
   if (*stored != text)
-    throw ESSHError("The key of SSH server " + HostPort(host, port) +
-                    " has changed since it was first accepted; the connection is refused. If the server's key was "
-                    "replaced on purpose, remove its stored key and connect again.");
+    throw ESSHError("The key of SSH server " + HostPort(host, port) + " (now " + fingerprint +
+                    ") has changed since it was first accepted; the connection is refused. If the server's key was "
+                    "replaced on purpose, remove the value \"" +
+                    HostPort(host, port) + "\" of the key \"" + kSSHKeyPath +
+                    "\" in the settings store and connect again.");
 }
 
-ssh_session Login(const ISSHTunnelSettings& s, ISSHKeyStore& store) {
+ssh_session Login(const ISSHTunnelSettings& s, std::unique_lock<std::mutex>& lock) {
   const std::string host = s.GetSSHHost();
   const int port = s.GetSSHPort() > 0 ? s.GetSSHPort() : 22;
   const std::string where = HostPort(host, port);
@@ -226,7 +258,7 @@ ssh_session Login(const ISSHTunnelSettings& s, ISSHKeyStore& store) {
     int no = 0;
     ssh_options_set(ss, SSH_OPTIONS_PROCESS_CONFIG, &no);
     if (ssh_connect(ss) != SSH_OK) throw ESSHError("Cannot connect to SSH server " + where + ": " + SshError(ss));
-    CheckServerKey(ss, host, port, store);
+    CheckServerKey(ss, host, port, lock);
     int rc;
     if (s.GetSSHUseKeyFile()) {
       ssh_key priv = nullptr;
@@ -269,7 +301,7 @@ int Listen(int port) {
 
 void OpenTunnel(ISSHTunnelSettings& settings, const std::string& destHost, const std::string& destPort) {
   TSSHGlobal& g = Global();
-  std::lock_guard<std::mutex> lock(g.Lock);
+  std::unique_lock<std::mutex> lock(g.Lock);
   int64_t dport = 0;
   if (!TryStrToInt64(destPort, dport) || dport <= 0 || dport > 65535)
     throw ESSHError("Invalid MySQL port \"" + destPort + "\" for the SSH tunnel");
@@ -287,7 +319,7 @@ void OpenTunnel(ISSHTunnelSettings& settings, const std::string& destHost, const
   item->Password = settings.GetSSHPassword();
   item->DestHost = destHost;
   item->DestPort = static_cast<int>(dport);
-  item->Session = Login(settings, *g.KeyStore);
+  item->Session = Login(settings, lock);
 
   const int wanted = settings.GetLocalPort();
   if (wanted != 0 && !g.PortTaken(wanted)) {
@@ -348,6 +380,12 @@ int TunnelCount() {
   TSSHGlobal& g = Global();
   std::lock_guard<std::mutex> lock(g.Lock);
   return static_cast<int>(g.Items.size());
+}
+
+void SetSSHHostKeyPrompt(TSSHHostKeyPrompt prompt) {
+  TSSHGlobal& g = Global();
+  std::lock_guard<std::mutex> lock(g.Lock);
+  g.HostKeyPrompt = std::move(prompt);
 }
 
 void SetSSHKeyStore(std::unique_ptr<ISSHKeyStore> store) {

@@ -4,8 +4,11 @@
 // forwarded through a direct-tcpip channel to the destination host and port as seen from
 // the SSH server. Tunnels are shared by connections with the same SSH server, login,
 // authentication and destination, counted, and closed when their last user releases them.
-// Server keys are accepted on first use, stored per SSH host and port, and checked on every
-// later connect; a changed key is refused. All functions are safe to call from any thread.
+// Server keys are stored per SSH host and port and checked on every later connect; a
+// changed key is refused. A key seen for the first time is shown to the host key prompt
+// when one is set (and stored only when it accepts), else accepted as it is. All functions
+// are safe to call from any thread.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +60,15 @@ void OpenTunnel(ISSHTunnelSettings& settings, const std::string& destHost, const
 void ReleaseTunnel(int localPort);
 // No passphrase request is made by the connect sequences.
 int KeyPassphraseState(ISSHTunnelSettings& settings);
+
+// Asked about the key of an SSH server seen for the first time: hostPort "host:port",
+// keyType "ssh-ed25519", fingerprint as OpenSSH prints it ("SHA256:..."). True accepts the
+// key (it is then stored); false refuses the connection. Called on the connecting thread,
+// without the manager's lock held.
+using TSSHHostKeyPrompt =
+    std::function<bool(const std::string& hostPort, const std::string& keyType, const std::string& fingerprint)>;
+// Replaces the prompt; an empty one accepts keys seen first without asking.
+void SetSSHHostKeyPrompt(TSSHHostKeyPrompt prompt);
 
 // For tests and diagnostics: the use count of the tunnel on a local port (0 when none),
 // the number of open tunnels, and the store of server keys (replaces the default; null

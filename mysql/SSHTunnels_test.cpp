@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "Registry.h"
 #include "TestEnv.h"
@@ -209,4 +210,49 @@ TEST_F(SSHTunnelTest, DefaultStoreKeepsKeysInTheRegistryByHostAndPort) {
   reg.WriteValue(st.Host + ":" + std::to_string(st.Port), TRegValue::String("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBogus"));
   Settings again = KeySettings();
   EXPECT_THROW(Open(again), ESSHError);
+}
+
+TEST_F(SSHTunnelTest, KeySeenFirstIsStoredOnlyWhenThePromptAcceptsIt) {
+  // The fingerprint OpenSSH shows for the server's key.
+  std::string expected;
+  {
+    const std::string cmd = "ssh-keygen -lf '" + Ssh["TV_SSHD_HOST_KEY_PUB"] + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512] = {0};
+    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+    pclose(p);
+    std::istringstream words(line);
+    std::string bits;
+    words >> bits >> expected;
+  }
+  std::vector<std::string> asked;
+  bool answer = false;
+  SetSSHHostKeyPrompt([&](const std::string& hostPort, const std::string& type, const std::string& fingerprint) {
+    asked.push_back(hostPort + " " + type + " " + fingerprint);
+    return answer;
+  });
+  const std::string hp = Ssh["TV_SSHD_HOST"] + ":" + Ssh["TV_SSHD_PORT"];
+  Settings refused = KeySettings();
+  try {
+    Open(refused);
+    ADD_FAILURE() << "a refused key connected";
+  } catch (const ESSHError& e) {
+    EXPECT_NE(std::string(e.what()).find("was not accepted"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Keys.empty()) << "a refused key is not remembered";
+  EXPECT_EQ(TunnelCount(), 0);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], hp + " ssh-ed25519 " + expected);
+
+  answer = true;
+  Settings accepted = KeySettings();
+  Open(accepted);
+  EXPECT_EQ(Keys.count(hp), 1u);
+  ReleaseTunnel(accepted.Local);
+  Settings known = KeySettings();
+  Open(known);
+  EXPECT_EQ(asked.size(), 2u) << "a known key is not asked about again";
+  ReleaseTunnel(known.Local);
+  SetSSHHostKeyPrompt(nullptr);
 }
