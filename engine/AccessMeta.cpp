@@ -7,7 +7,7 @@
 namespace {
 // A connection string value, quoted when it would otherwise end or change the string.
 std::string Quoted(const std::string& v) {
-  if (v.find_first_of(";\"'") == std::string::npos && v == Trim(v)) return v;
+  if (v.find_first_of(";\"'{}") == std::string::npos && v == Trim(v)) return v;
   return "\"" + StringReplace(v, "\"", "\"\"") + "\"";
 }
 }  // namespace

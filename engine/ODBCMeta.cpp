@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <random>
 
 #include "ODBCRefreshCollectionProvider.h"
@@ -35,6 +36,32 @@ std::string OdbcConnectionAttribute(const std::string& key, const std::string& v
   return key + "={" + StringReplace(value, "}", "}}") + "};";
 }
 
+namespace {
+// The attributes of a file data source's [ODBC] section as a connection string: the driver
+// manager's wide connect does not read file data sources itself. A file that cannot be
+// read is handed on as FileDSN, so that the driver manager names what is missing.
+std::string FileDSNConnectionString(const std::string& file, bool ownLogin, bool ownPassword) {
+  std::ifstream in(file);
+  if (!in) return OdbcConnectionAttribute("FileDSN", file);
+  std::string s, line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[') {
+      inSection = SameText(line, "[ODBC]");
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, eq));
+    if ((ownLogin && SameText(key, "UID")) || (ownPassword && SameText(key, "PWD"))) continue;
+    s += OdbcConnectionAttribute(key, Trim(line.substr(eq + 1)));
+  }
+  return s;
+}
+}  // namespace
+
 TODBCDatabase::TODBCDatabase() {
   FQuery = std::make_unique<TOdbcQuickQuery>();
   std::mt19937 rng(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
@@ -60,10 +87,13 @@ std::string TODBCDatabase::BuildConnectionString() const {
     s = DriverConnectString;
     if (!s.empty() && s.back() != ';') s += ';';
   } else if (!FDataSourceName.empty()) {
-    s = OdbcConnectionAttribute(UseFileDSN ? "FileDSN" : "DSN", FDataSourceName);
+    s = UseFileDSN ? FileDSNConnectionString(FDataSourceName, !Login.empty(), !Password.empty())
+                   : OdbcConnectionAttribute("DSN", FDataSourceName);
   }
   // The SQLite driver holds a whole result in memory unless it steps through it.
-  if (UsesSqliteDriver() && !TConnectionString(s).Get("StepAPI")) s += "StepAPI=1;";
+  const bool sqlite =
+      UsesSqliteDriver() || LowerCase(TConnectionString(s).Value("Driver")).find("sqlite") != std::string::npos;
+  if (sqlite && !TConnectionString(s).Get("StepAPI")) s += "StepAPI=1;";
   if (!Login.empty()) s += OdbcConnectionAttribute("UID", Login);
   if (!Password.empty()) s += OdbcConnectionAttribute("PWD", Password);
   return s;

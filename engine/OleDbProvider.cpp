@@ -20,7 +20,10 @@ TConnectionString::TConnectionString(const std::string& text) {
     while (i < text.size() && (text[i] == ';' || text[i] == ' ' || text[i] == '\t')) ++i;
     if (i >= text.size()) break;
     const size_t eq = text.find('=', i);
-    if (eq == std::string::npos) throw EOleDbError("Connection string: '=' expected after '" + text.substr(i) + "'");
+    // The text itself is not quoted: it may be the rest of a password.
+    if (eq == std::string::npos)
+      throw EOleDbError(FItems.empty() ? std::string("Connection string: '=' expected in the first attribute")
+                                       : "Connection string: '=' expected after the value of " + FItems.back().first);
     std::string key = Trim(text.substr(i, eq - i));
     i = eq + 1;
     while (i < text.size() && text[i] == ' ') ++i;

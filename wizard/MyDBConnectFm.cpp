@@ -1,0 +1,82 @@
+#include "MyDBConnectFm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "BaseMetaDatabase.h"
+#include "ConnectEditors.h"
+#include "MySQLMeta.h"
+#include "TextUtils.h"
+#include "mymeta.h"
+
+TMyDBConnectFrame::TMyDBConnectFrame(QWidget* parent) : TMyConnectFrame(parent) {
+  setObjectName("MyDBConnectFrame");
+  laDatabase = new QLabel("Database", tsMySQL);
+  laDatabase->setObjectName("laDatabase");
+  edDatabase = new TMRUEdit(true, tsMySQL);
+  edDatabase->setObjectName("edDatabase");
+  laDatabase->setBuddy(edDatabase);
+  FMySQLGrid->addWidget(laDatabase, 4, 0);
+  FMySQLGrid->addWidget(edDatabase, 4, 1, 1, 2);
+
+  bTestConnection = new QPushButton(this);
+  bTestConnection->setObjectName("bTestConnection");
+  BindButtonToAction(bTestConnection, aTestConnect);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(bTestConnection);
+  FLayout->addLayout(row);
+
+  edDatabase->OnInitPopup = [this] {
+    edDatabasePropertiesInitPopup();
+    return true;
+  };
+  edDatabase->OnCloseUp = [this] { edDatabasePropertiesCloseUp(); };
+  connect(edDatabase, &TMRUEdit::TextChanged, this, &TMyDBConnectFrame::PropertiesChange);
+  UpdateActions();
+}
+
+std::string TMyDBConnectFrame::GetDBName() const {
+  return Trim(edDatabase->Text());
+}
+void TMyDBConnectFrame::SetDBName(const std::string& value) {
+  edDatabase->SetText(value);
+}
+
+bool TMyDBConnectFrame::HasSetting(TConnectSetting setting) const {
+  return setting == TConnectSetting::csDBName || TMyConnectFrame::HasSetting(setting);
+}
+
+bool TMyDBConnectFrame::CheckSettings() const {
+  return TMyConnectFrame::CheckSettings() && !GetDBName().empty();
+}
+
+void TMyDBConnectFrame::LoadFromDatabase(const TMetaDatabase* database) {
+  TMyConnectFrame::LoadFromDatabase(database);
+  if (database) SetDBName(database->GetName());
+}
+
+bool TMyDBConnectFrame::SettingsDiffer(const TMetaDatabase& database) const {
+  return TMyConnectFrame::SettingsDiffer(database) || database.GetName() != GetDBName();
+}
+
+void TMyDBConnectFrame::ApplyToDatabase(TMetaDatabase* database) const {
+  TMyConnectFrame::ApplyToDatabase(database);
+  if (database) database->SetName(GetDBName());
+}
+
+void TMyDBConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {
+  TMyConnectFrame::ApplyToCoreDatabase(database);
+  if (auto* my = dynamic_cast<TMySqlDatabase*>(database)) my->SetName(GetDBName());
+}
+
+void TMyDBConnectFrame::edDatabasePropertiesInitPopup() {
+  FillDatabaseList(edDatabase->Items());
+}
+
+void TMyDBConnectFrame::edDatabasePropertiesCloseUp() {
+  if (edDatabase->Text() == GetCreateNewDatabaseText()) CreateNewDatabase();
+}
