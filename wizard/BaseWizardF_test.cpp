@@ -451,7 +451,8 @@ TEST_F(WizardForm, ScreenshotsShowEveryPageAndDialog) {
   const QStringList files = WriteWizardScreenshots(dir);
   for (const char* name :
        {"wizard-01-tsWelcome", "wizard-02-tsSummary", "wizard-03-tsFinish", "fmAbout", "fmOptions", "fmGotoWizardPage",
-        "fmSelectProject", "fmSaveProjectDialog", "message-error", "sql-edit-frame"}) {
+        "fmSelectProject", "fmSaveProjectDialog", "message-error", "sql-edit-frame", "connect-odbc", "connect-oledb",
+        "connect-access", "connect-mysql", "connect-mysql-ssh", "fmConnectionString", "message-ssh-host-key"}) {
     const QString file = dir + "/" + name + ".png";
     EXPECT_TRUE(files.contains(file)) << name;
     EXPECT_FALSE(QImage(file).isNull()) << name;

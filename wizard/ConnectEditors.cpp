@@ -52,6 +52,8 @@ void TMRUEdit::SetText(const std::string& text) {
   const QString q = QString::fromStdString(text);
   if (isEditable()) {
     setEditText(q);
+    // A long text shows from its beginning.
+    lineEdit()->setCursorPosition(0);
     return;
   }
   int index = findText(q, Qt::MatchFixedString);

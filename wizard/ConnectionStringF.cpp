@@ -375,4 +375,5 @@ void TfmConnectionString::DeleteAttribute() {
 void TfmConnectionString::ShowResult() {
   std::map<std::string, std::string> secrets;
   edResult->setText(Q(MaskConnectionSecrets(FModel.Build(), secrets)));
+  edResult->setCursorPosition(0);
 }

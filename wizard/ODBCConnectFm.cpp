@@ -76,8 +76,11 @@ TODBCConnectFrame::TODBCConnectFrame(QWidget* parent) : TBaseConnectFrame(parent
   buttons->addWidget(buCreateNewODBCDataSource);
   buttons->addWidget(bStartODBCManager);
   buttons->addStretch(1);
-  buttons->addWidget(bODBCTestConnection);
   dsn->addLayout(buttons, 2, 0, 1, 3);
+  auto* test = new QHBoxLayout;
+  test->addStretch(1);
+  test->addWidget(bODBCTestConnection);
+  dsn->addLayout(test, 3, 0, 1, 3);
   layout->addWidget(gbDSN);
 
   gbAuthentication = new QGroupBox(" Authentication ", this);

@@ -29,7 +29,7 @@ TSSHConnectFrame::TSSHConnectFrame(QWidget* parent) : TBaseFrame(parent) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setColumnMinimumWidth(0, 110);
-  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
 
   laHost = new QLabel("SSH host", this);
   laHost->setObjectName("laHost");
@@ -96,14 +96,14 @@ TSSHConnectFrame::TSSHConnectFrame(QWidget* parent) : TBaseFrame(parent) {
   grid->addWidget(edPort, 1, 1);
   grid->addWidget(laLogin, 2, 0);
   grid->addWidget(edLogin, 2, 1, 1, 3);
-  grid->addWidget(laAuthType, 3, 0);
-  grid->addWidget(cbAuthType, 3, 1);
-  // The password and the key editors share one row: only one of them shows.
-  grid->addWidget(laPassword, 4, 0);
-  grid->addWidget(edPassword, 4, 1, 1, 3);
+  // Only one of the password and the key rows shows, in the same place.
+  grid->addWidget(laPassword, 3, 0);
+  grid->addWidget(edPassword, 3, 1, 1, 3);
   grid->addWidget(laPrivateKey, 4, 0);
   grid->addWidget(edPrivateKey, 4, 1, 1, 3);
-  grid->setRowStretch(5, 1);
+  grid->addWidget(laAuthType, 5, 0);
+  grid->addWidget(cbAuthType, 5, 1);
+  grid->setRowStretch(6, 1);
 
   connect(cbAuthType, &QComboBox::currentTextChanged, this, &TSSHConnectFrame::rgAuthTypePropertiesChange);
   connect(cbHost, &TMRUEdit::TextChanged, this, &TSSHConnectFrame::EditorChanged);
@@ -168,9 +168,7 @@ bool TSSHConnectFrame::CheckSettings() const {
   return !GetKeyAuth() || !GetPrivateKey().empty();
 }
 
-namespace {
-
-bool AskAboutHostKey(const std::string& hostPort, const std::string& keyType, const std::string& fingerprint) {
+bool AskSSHHostKey(const std::string& hostPort, const std::string& keyType, const std::string& fingerprint) {
   const std::string text = NamedTextFmt(
       "sSSHUnknownHostKeyFmt",
       "The SSH server %s is not known yet.\r\nIts %s key fingerprint is\r\n%s\r\n\r\nCompare it with the "
@@ -184,16 +182,14 @@ bool AskAboutHostKey(const std::string& hostPort, const std::string& keyType, co
   return yes;
 }
 
-}  // namespace
-
 void InstallSSHHostKeyPrompt() {
   SetSSHHostKeyPrompt([](const std::string& hostPort, const std::string& keyType, const std::string& fingerprint) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
-    if (QThread::currentThread() == app->thread()) return AskAboutHostKey(hostPort, keyType, fingerprint);
+    if (QThread::currentThread() == app->thread()) return AskSSHHostKey(hostPort, keyType, fingerprint);
     bool yes = false;
     QMetaObject::invokeMethod(
-        app, [&] { yes = AskAboutHostKey(hostPort, keyType, fingerprint); }, Qt::BlockingQueuedConnection);
+        app, [&] { yes = AskSSHHostKey(hostPort, keyType, fingerprint); }, Qt::BlockingQueuedConnection);
     return yes;
   });
 }

@@ -63,3 +63,5 @@ class TSSHConnectFrame : public TBaseFrame, public ISSHConnectFrame {
 // any thread: the question is asked on the user interface thread). Installing it again
 // changes nothing.
 void InstallSSHHostKeyPrompt();
+// The question itself, on the calling thread: true when the user trusts the key.
+bool AskSSHHostKey(const std::string& hostPort, const std::string& keyType, const std::string& fingerprint);

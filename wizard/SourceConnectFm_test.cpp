@@ -27,6 +27,10 @@ using connecttest::TypeInto;
 using guitest::Click;
 using guitest::TScriptedDialogs;
 
+// The driver manager settles where the system data sources are on its first use, whichever
+// test of the program that is: the private files are named before any test runs.
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -9,6 +9,7 @@
 #include "AboutF.h"
 #include "BarFunx.h"
 #include "BaseOptions.h"
+#include "ConnectFmScreenshots.h"
 #include "DialogService.h"
 #include "MigrateOptions.h"
 #include "MsgDialogs.h"
@@ -163,5 +164,6 @@ QStringList WriteWizardScreenshots(const QString& dir) {
   session.Save(*editor->PopupMenu(), "sql-edit-frame-menu");
   editor->PopupMenu()->hide();
   form->hide();
+  WriteConnectionFrameScreenshots(session, dialogs);
   return session.Written();
 }
