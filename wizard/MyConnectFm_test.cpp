@@ -203,12 +203,22 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
     db->Connection().ExecSQL("CREATE DATABASE IF NOT EXISTS tv_frame_listed");
   }
   auto frame = ServerFrame();
+  // Other test programs create and drop databases meanwhile: the list holds what the server
+  // held before and after, and nothing it never held.
+  const std::vector<std::string> before = ServerDatabases();
   const std::vector<std::string> lines = DropDownLines(*frame->edDatabase);
+  const std::vector<std::string> after = ServerDatabases();
+  const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "<Create new database>");
-  const std::vector<std::string> server = ServerDatabases();
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), server);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "tv_frame_listed"), lines.end());
+  for (const std::string& name : before)
+    if (has(after, name)) {
+      EXPECT_TRUE(has(lines, name)) << name;
+    }
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(has(before, lines[i]) || has(after, lines[i])) << lines[i];
+  EXPECT_TRUE(has(lines, "tv_frame_listed"));
 
   ChooseFromDropDown(*frame->edDatabase, "tv_frame_listed");
   EXPECT_EQ(frame->GetDBName(), "tv_frame_listed");
@@ -249,8 +259,8 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
     EXPECT_EQ(dialogs.Seen, c.messages);
     EXPECT_EQ(frame->GetDBName(), c.dbName);
   }
-  const std::vector<std::string> after = ServerDatabases();
-  EXPECT_NE(std::find(after.begin(), after.end(), "tv new`db"), after.end()) << "created under its exact name";
+  const std::vector<std::string> created = ServerDatabases();
+  EXPECT_TRUE(has(created, "tv new`db")) << "created under its exact name";
   auto db = mytest::ConnectTestServer();
   db->Connection().ExecSQL("DROP DATABASE `tv new``db`");
   db->Connection().ExecSQL("DROP DATABASE tv_frame_listed");
