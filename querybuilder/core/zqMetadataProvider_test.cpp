@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "LogFunx.h"
-#include "TestEnv.h"
+#include "zqDebugLog.h"
 #include "zqMetadataTestSupport.h"
 #include "zqScriptedProvider.h"
 
@@ -71,20 +67,37 @@ TEST_F(MetadataProvider, FieldsByQueryMergeWithWhatIsKnown) {
   EXPECT_TRUE(t->GetFields().Loaded);
 }
 
-TEST_F(MetadataProvider, FallbacksWriteTheSwallowedErrorToTheDebugLog) {
-  const std::string log = testenv::MakeTempDir("qblog") + "/debug.txt";
-  TLog::SetFileName(log);
+namespace {
+struct TRecordingLog : TzqDebugLog {
+  std::string Text;
+  bool Fail = false;
+  void Write(const std::string& line) override {
+    if (Fail) throw Exception("log full");
+    Text += line + "\n";
+  }
+};
+struct PluggedLog {
+  explicit PluggedLog(TzqDebugLog* log) { zqSetDebugLog(log); }
+  ~PluggedLog() { zqSetDebugLog(nullptr); }
+};
+}  // namespace
+
+TEST_F(MetadataProvider, FallbacksWriteTheSwallowedErrorToThePluggedInLog) {
+  TRecordingLog log;
+  PluggedLog plugged(&log);
   TzqMetadataObject* t = Add("", "", "t");
   t->GetFields().AddFieldByText("a");
   // The whole-object query fails, so each known field is probed; the probe fails too.
   M.LoadObjectFieldsByQuery(Ctx, *t);
-  TLog::Close();
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("select * from t a where 0<>0"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("unexpected statement"), std::string::npos) << text.str();
+  EXPECT_NE(log.Text.find("select * from t a where 0<>0"), std::string::npos) << log.Text;
+  EXPECT_NE(log.Text.find("unexpected statement"), std::string::npos) << log.Text;
   EXPECT_EQ(t->GetFields().GetCount(), 1);
+  // A log that fails does not stop the fallback.
+  log.Fail = true;
+  TzqMetadataObject* u = Add("", "", "u");
+  u->GetFields().AddFieldByText("b");
+  EXPECT_NO_THROW(M.LoadObjectFieldsByQuery(Ctx, *u));
+  EXPECT_EQ(u->GetFields().GetCount(), 1);
 }
 
 TEST_F(MetadataProvider, DestroyedProviderIsDropped) {

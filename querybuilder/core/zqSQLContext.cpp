@@ -1,6 +1,6 @@
 #include "zqSQLContext.h"
 
-#include "LogFunx.h"
+#include "zqDebugLog.h"
 #include "zqMetadataContainer.h"
 #include "zqMetadataProvider.h"
 
@@ -61,13 +61,7 @@ void TzqSQLContext::LoadQueryFields(const std::string& sql, TzqMetadataFieldsLis
   CatalogueOf(*this).LoadQueryFields(*this, sql, fields);
 }
 
-void LogSwallowed(const std::string& where, const std::string& message) {
-  try {
-    TLog::Write(where + ": " + message);
-  } catch (const std::exception&) {
-    // The debug log itself failed; the fallback still runs.
-  }
-}
+void LogSwallowed(const std::string& where, const std::string& message) { zqWriteDebugLog(where + ": " + message); }
 
 // --- TzqCatalogueDialect ---
 

@@ -77,6 +77,6 @@ public:
 // provider has no catalogue of its own (or there is no provider).
 TzqCatalogueDialect& CatalogueOf(const TzqSQLContext& ctx);
 
-// Writes "<where>: <message>" to the debug log; used where a failure is dropped in favour
-// of a fallback.
+// Writes "<where>: <message>" to the debug log the program plugged in (zqDebugLog.h); used
+// where a failure is dropped in favour of a fallback.
 void LogSwallowed(const std::string& where, const std::string& message);
