@@ -2,5 +2,5 @@
 # with the SQL-92 dialect.
 target_link_libraries(querybuilder_core PUBLIC PkgConfig::LIBXML2)
 if(TARGET querybuilder_core_tests)
-  target_link_libraries(querybuilder_core_tests PRIVATE dialect_sql92)
+  target_link_libraries(querybuilder_core_tests PRIVATE querybuilder_testsupport dialect_sql92)
 endif()

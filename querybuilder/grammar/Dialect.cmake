@@ -6,7 +6,8 @@
 # querybuilder/grammar/zqgen.py, and SOURCES (by default every *.cpp of the calling folder
 # except *_test.cpp). It links querybuilder_core and DEPS; the folder and the generated
 # headers are its public include directories. Every *_test.cpp of the folder forms the
-# GoogleTest program dialect_<name>_tests, registered with CTest.
+# GoogleTest program dialect_<name>_tests, registered with CTest, with the query builder's
+# test headers (querybuilder/testsupport).
 #
 # A dialect with a PROVIDER is known by its name to the programs that link tv_all_dialects
 # (tools/zqparse, the fuzz targets, the benchmark): the list is written at the end of the
@@ -50,7 +51,7 @@ function(tv_dialect name)
       endif()
     endforeach()
   endif()
-  tv_subsystem(${target} DEPS querybuilder_core ${TV_DEPS} TEST_DEPS ${TV_TEST_DEPS} TEST_LABELS ${TV_TEST_LABELS}
+  tv_subsystem(${target} DEPS querybuilder_core ${TV_DEPS} TEST_DEPS querybuilder_testsupport ${TV_TEST_DEPS} TEST_LABELS ${TV_TEST_LABELS}
                TEST_FIXTURES ${TV_TEST_FIXTURES} EXCLUDE ${exclude})
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC "${gen}")
