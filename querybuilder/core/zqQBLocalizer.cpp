@@ -385,8 +385,14 @@ TzqQBLocalizerBase::~TzqQBLocalizerBase() {
 }
 
 void TzqQBLocalizerBase::Localize() {
-  auto handlers = FHandlers;
-  for (auto& h : handlers) h(this);
+  std::vector<int> ids;
+  for (auto& h : FHandlers) ids.push_back(h.first);
+  for (int id : ids) {
+    auto it = std::find_if(FHandlers.begin(), FHandlers.end(), [id](const auto& h) { return h.first == id; });
+    if (it == FHandlers.end()) continue;
+    auto handler = it->second;  // the handler may remove itself
+    handler(this);
+  }
   if (OnLocalize) OnLocalize(this);
 }
 
@@ -417,8 +423,15 @@ void TzqQBLocalizerBase::GetStrings(const std::string& key, TStringList& target,
   }
 }
 
-void TzqQBLocalizerBase::AddLocalizeHandler(std::function<void(TzqQBLocalizerBase*)> handler) {
-  FHandlers.push_back(std::move(handler));
+int TzqQBLocalizerBase::AddLocalizeHandler(std::function<void(TzqQBLocalizerBase*)> handler) {
+  FHandlers.emplace_back(FNextHandler, std::move(handler));
+  return FNextHandler++;
+}
+
+void TzqQBLocalizerBase::RemoveLocalizeHandler(int handler) {
+  FHandlers.erase(
+      std::remove_if(FHandlers.begin(), FHandlers.end(), [handler](const auto& h) { return h.first == handler; }),
+      FHandlers.end());
 }
 
 TzqQBLocalizerStandalone& GetQBLocalizer() {

@@ -167,11 +167,15 @@ class TzqQBLocalizerBase {
   std::string GetWideString(const std::string& key, const std::string& def) const;
   // Without a current language, target becomes a copy of def (cleared when def is null).
   void GetStrings(const std::string& key, TStringList& target, const TStringList* def) const;
-  void AddLocalizeHandler(std::function<void(TzqQBLocalizerBase*)> handler);
+  // A handler called on every Localize; the number removes it again (a handler removed
+  // while the localizer localizes is not called any more).
+  int AddLocalizeHandler(std::function<void(TzqQBLocalizerBase*)> handler);
+  void RemoveLocalizeHandler(int handler);
 
  private:
   TzqQBLanguageManager& FManager;
-  std::vector<std::function<void(TzqQBLocalizerBase*)>> FHandlers;
+  std::vector<std::pair<int, std::function<void(TzqQBLocalizerBase*)>>> FHandlers;
+  int FNextHandler = 0;
 };
 
 class TzqQBLocalizerStandalone : public TzqQBLocalizerBase {

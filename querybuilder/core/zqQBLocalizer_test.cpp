@@ -154,6 +154,19 @@ TEST(Localizer, BuiltinLanguages) {
   m.SetCurrentIndex(-1);
   EXPECT_EQ(local.GetWideString("zqQBObjectTypeTable", "Table"), "Table");
   EXPECT_THROW(m.SetCurrentIndex(12), Exception);
+
+  // A removed handler is not called again, also when an earlier handler removes it while
+  // the localizer localizes.
+  int second = 0;
+  int secondId = -1;
+  const int firstId = local.AddLocalizeHandler([&](TzqQBLocalizerBase* l) { l->RemoveLocalizeHandler(secondId); });
+  secondId = local.AddLocalizeHandler([&](TzqQBLocalizerBase*) { ++second; });
+  m.SetCurrentIndex(1);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(localized, 3);
+  local.RemoveLocalizeHandler(firstId);
+  m.SetCurrentIndex(-1);
+  EXPECT_EQ(localized, 4);
 }
 
 TEST(Localizer, MissingResource) {

@@ -179,11 +179,6 @@ TEST(QueryModel, SleepModeKeepsOtherStatements) {
   EXPECT_EQ(m.Sql(), "Select *");
   m.QB->SetSQL("insert into t values (1)");
   EXPECT_EQ(sleeps, 1);
-  // A query that only starts with brackets, or a WITH query, is a query.
-  EXPECT_TRUE(m.QB->IsSelectStatement("((select 1))"));
-  EXPECT_TRUE(m.QB->IsSelectStatement("with q as (select 1) select * from q"));
-  EXPECT_FALSE(m.QB->IsSelectStatement("with q as (select 1) update t set a = 1"));
-  EXPECT_FALSE(m.QB->IsSelectStatement("/* only a comment */"));
   m.QB->SetSQL("select b from u");
   EXPECT_FALSE(m.QB->Sleeping());
   EXPECT_EQ(wakes, 1);
@@ -192,6 +187,67 @@ TEST(QueryModel, SleepModeKeepsOtherStatements) {
   m.QB->AllowSleepMode = false;
   EXPECT_THROW(m.QB->SetSQL("insert into t values (1)"), EzqSQLError);
   EXPECT_EQ(m.Sql(), "Select b From u");
+}
+
+// Which texts sleep: other statements and texts without tokens; everything else is a query
+// and must parse.
+TEST(QueryModel, OnlyOtherStatementsSleep) {
+  struct {
+    const char* name;
+    const char* text;
+    bool sleeps;
+  } cases[] = {
+      {"select", "select a from t", false},
+      {"bracketed union", "((select 1))", false},
+      {"WITH query", "with q as (select 1) select * from q", false},
+      {"WITH that updates", "with q as (select 1) update t set a = 1", true},
+      {"WITH that only names update in a string", "with q as (select 'update' as u) select * from q", false},
+      {"insert", "insert into t values (1)", true},
+      {"create in capitals", "CREATE TABLE t (a int)", true},
+      {"exec", "exec proc1", true},
+      {"comments only", "/* only a comment */", true},
+      {"misspelt select", "SELEC a FROM t", false},
+      {"a bare word", "customers", false},
+  };
+  TModel m;
+  for (auto& c : cases) EXPECT_EQ(m.QB->IsOtherStatement(c.text), c.sleeps) << c.name;
+}
+
+TEST(QueryModel, MisspeltQueryIsRefusedNotKeptAsleep) {
+  TModel m;
+  m.Set("select a from t");
+  EXPECT_THROW(m.QB->SetSQL("SELEC a FROM t"), EzqSQLError);
+  EXPECT_FALSE(m.QB->Sleeping());
+  EXPECT_EQ(m.Sql(), "Select a From t");
+  // Through OnSQLError the text and message reach the application instead.
+  std::string seen;
+  m.QB->OnSQLError = [&](const std::string& text, const std::string& message, const std::string&, int) {
+    seen = text + " | " + message;
+  };
+  m.QB->SetSQL("SELEC a FROM t");
+  EXPECT_NE(seen.find("SELEC a FROM t | Invalid SELECT statement."), std::string::npos) << seen;
+  EXPECT_EQ(m.Sql(), "Select a From t");
+}
+
+// Display settings change how the query prints, never what it holds.
+TEST(QueryModel, DisplaySettingsKeepTheQuery) {
+  TModel m;
+  m.Set("select o.id, c.name from orders o inner join customers c on c.id = o.customer_id where o.id > 5");
+  m.Source("o")->SetBounds(300, 40, 180, 120);
+  m.QB->SetQuoteAllIdentifiers(true);
+  EXPECT_EQ(m.Sql(),
+            "Select \"o\".\"id\", \"c\".\"name\" From \"orders\" \"o\" Inner Join \"customers\" \"c\" On "
+            "\"c\".\"id\" = \"o\".\"customer_id\" Where \"o\".\"id\" > 5");
+  ASSERT_NE(m.Source("o"), nullptr);
+  EXPECT_EQ(m.Source("o")->Left(), 300);
+  EXPECT_EQ(m.Source("o")->Width(), 180);
+  m.QB->SetQuoteAllIdentifiers(false);
+  m.QB->SetObjectPrefixSkipping(opsSkipNone);
+  m.QB->SetAsKeywordInObjectAlias(skPrintAlways);
+  EXPECT_EQ(m.Sql(),
+            "Select o.id, c.name From orders As o Inner Join customers As c On c.id = o.customer_id Where o.id > 5");
+  EXPECT_EQ(m.Source("o")->Top(), 40);
+  EXPECT_EQ(m.Links().size(), 1u);
 }
 
 TEST(QueryModel, ChangesInsideOneUpdateAreHandledOnce) {

@@ -6,6 +6,7 @@
 #include "zqBaseScanner.h"
 #include "zqMetadataContainer.h"
 #include "zqMetadataFilter.h"
+#include "zqQBDatasource.h"
 #include "zqQBOptions.h"
 #include "zqQBStatistics.h"
 #include "zqSQLContext.h"
@@ -124,21 +125,51 @@ void TzqQueryBuilder::SetUseAltNames(bool value) {
 
 // --- The SQL road ---
 
-bool TzqQueryBuilder::IsSelectStatement(const std::string& text) const {
+namespace {
+
+// First words of the statements that are no query: a text that begins with one of them is
+// kept asleep without being parsed.
+bool IsOtherStatementKeyword(const std::string& word) {
+  static const char* const words[] = {
+      "ALTER",     "ANALYZE",   "BACKUP",  "BEGIN",      "CALL",    "CHECKPOINT", "CLOSE",    "COMMENT",  "COMMIT",
+      "COPY",      "CREATE",    "DBCC",    "DEALLOCATE", "DECLARE", "DELETE",     "DENY",     "DESCRIBE", "DO",
+      "DROP",      "EXEC",      "EXECUTE", "EXPLAIN",    "FETCH",   "FLUSH",      "GO",       "GRANT",    "IF",
+      "INSERT",    "KILL",      "LOAD",    "LOCK",       "MERGE",   "OPEN",       "OPTIMIZE", "PRAGMA",   "PREPARE",
+      "PRINT",     "RAISERROR", "RELEASE", "RENAME",     "REPLACE", "RESTORE",    "RETURN",   "REVOKE",   "ROLLBACK",
+      "SAVEPOINT", "SET",       "SHOW",    "START",      "THROW",   "TRUNCATE",   "UNLOCK",   "UPDATE",   "UPSERT",
+      "USE",       "VACUUM",    "WHILE"};
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+bool ChangesData(const std::string& word) {
+  return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "MERGE";
+}
+
+}  // namespace
+
+bool TzqQueryBuilder::IsOtherStatement(const std::string& text) const {
   TzqBaseSyntaxProvider* p = SyntaxProvider();
   if (!p) zqRaise("zqQBNoSyntaxProvider", "Syntax provider is not specified");
   std::unique_ptr<TzqBaseScanner> scanner = p->CreateScanner();
   scanner->Scan(text);
+  const int last = scanner->GetTokenCount() - 1;  // the end token
   int i = 0;
-  while (i < scanner->GetTokenCount() - 1 && scanner->GetToken(i).Text == "(") ++i;
-  std::string first = Utf8Upper(scanner->GetToken(i).Text);
-  if (first == "SELECT") return true;
-  if (first != "WITH") return false;
-  for (int j = 0; j < scanner->GetTokenCount(); ++j) {
-    std::string t = Utf8Upper(scanner->GetToken(j).Text);
-    if (t == "INSERT" || t == "UPDATE") return false;
+  while (i < last && scanner->GetToken(i).Text == "(") ++i;
+  if (last <= 0) return true;  // comments only
+  const std::string first = Utf8Upper(scanner->GetToken(i).Text);
+  if (first == "SELECT") return false;
+  if (first != "WITH") return IsOtherStatementKeyword(first);
+  bool changes = false;
+  for (int j = i + 1; j < last && !changes; ++j) changes = ChangesData(Utf8Upper(scanner->GetToken(j).Text));
+  if (!changes) return false;
+  // A WITH text that changes data sleeps unless it is a query after all.
+  try {
+    return FSQLContext->ParseSelectStatement(text) == nullptr;
+  } catch (const EzqSQLError&) {
+    return true;
   }
-  return true;
 }
 
 std::unique_ptr<TSQLSelectStatement> TzqQueryBuilder::ParseSQL(const std::string& text) {
@@ -170,7 +201,7 @@ std::unique_ptr<TSQLSelectStatement> TzqQueryBuilder::ParseSQL(const std::string
 
 void TzqQueryBuilder::SetSQL(const std::string& text) {
   ProcessPendingWork();
-  if (AllowSleepMode && !Trim(text).empty() && !IsSelectStatement(text)) {
+  if (AllowSleepMode && !Trim(text).empty() && IsOtherStatement(text)) {
     SetSleeping(true);
     StoreSleepingSQL(text);
     return;
@@ -375,9 +406,27 @@ void TzqQueryBuilder::UnregisterSubQuery(TzqSubQuery* subQuery) {
 
 void TzqQueryBuilder::SetCanReorderDatasources(bool value) {
   if (value == FCanReorderDatasources) return;
-  FCanReorderDatasources = value;
-  // The query is read again under the new rule rather than dropped.
-  std::unique_ptr<TastNode> copy = FQuery ? FQuery->GetNodeCopy() : nullptr;
+  ReloadQuery([&] { FCanReorderDatasources = value; });
+}
+
+void TzqQueryBuilder::ReloadQuery(const std::function<void()>& change) {
+  if (!FQuery || FSleeping || FPendingReset) {
+    change();
+    return;
+  }
+  // The places of the windows, by sub-query, member and data source in load order.
+  auto collect = [this] {
+    std::vector<std::vector<TzqDatasource::TBounds>> places;
+    for (TzqSubQuery* sub : FSubQueries)
+      for (int i = 0; i < sub->GetUnionSubQueryCount(); ++i) {
+        places.emplace_back();
+        for (TzqDatasource* ds : sub->GetUnionSubQuery(i)->GetDatasources()) places.back().push_back(ds->Bounds());
+      }
+    return places;
+  };
+  const auto places = collect();
+  std::unique_ptr<TastNode> copy = FQuery->GetNodeCopy();
+  change();
   if (!copy || !copy->Is<TSQLSelectStatement>()) return;
   std::unique_ptr<TSQLSelectStatement> st(static_cast<TSQLSelectStatement*>(copy.release()));
   st->UnbindAll(true);
@@ -387,11 +436,92 @@ void TzqQueryBuilder::SetCanReorderDatasources(bool value) {
   try {
     ClearQuery();
     FQuery->LoadStatement(std::move(st));
+    size_t k = 0;
+    for (TzqSubQuery* sub : FSubQueries)
+      for (int i = 0; i < sub->GetUnionSubQueryCount() && k < places.size(); ++i, ++k) {
+        const std::vector<TzqDatasource*> sources = sub->GetUnionSubQuery(i)->GetDatasources();
+        if (sources.size() != places[k].size()) continue;
+        for (size_t j = 0; j < sources.size(); ++j) {
+          const TzqDatasource::TBounds& b = places[k][j];
+          if (b.Left || b.Top || b.Width || b.Height) sources[j]->SetBounds(b.Left, b.Top, b.Width, b.Height);
+        }
+      }
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+void TzqQueryBuilder::ForBuilders(std::initializer_list<TSQLBuilder*> builders,
+                                  const std::function<void(TSQLBuilder&)>& set) {
+  FSQLContext->BeginUpdate();
+  try {
+    for (TSQLBuilder* b : builders) set(*b);
+  } catch (...) {
+    FSQLContext->EndUpdate();
+    throw;
+  }
+  FSQLContext->EndUpdate();
+}
+
+bool TzqQueryBuilder::QuoteAllIdentifiers() const {
+  return FSQLContext->SQLBuilder().QuoteIdentifiers() == icAll;
+}
+
+void TzqQueryBuilder::SetQuoteAllIdentifiers(bool value) {
+  if (value == QuoteAllIdentifiers()) return;
+  const TzqIdentQuotation q = value ? icAll : icIfNeed;
+  ReloadQuery([&] {
+    ForBuilders({&FSQLContext->SQLBuilder(), &FSQLContext->SQLBuilderRealNames()},
+                [q](TSQLBuilder& b) { b.SetQuoteIdentifiers(q); });
+  });
+}
+
+TzqObjectPrefixSkipping TzqQueryBuilder::ObjectPrefixSkipping() const {
+  return FSQLContext->SQLBuilder().ObjectPrefixSkipping();
+}
+
+void TzqQueryBuilder::SetObjectPrefixSkipping(TzqObjectPrefixSkipping value) {
+  if (value == ObjectPrefixSkipping()) return;
+  TzqSQLContext& c = *FSQLContext;
+  ReloadQuery([&] {
+    ForBuilders({&c.SQLBuilder(), &c.SQLBuilderQuoteAll(), &c.SQLBuilderUnquoted(), &c.SQLBuilderRealNames(),
+                 &c.SQLBuilderRealNamesUnquoted(), &c.SQLBuilderForLists()},
+                [value](TSQLBuilder& b) { b.SetObjectPrefixSkipping(value); });
+  });
+}
+
+void TzqQueryBuilder::SetKeywordMode(void (TSQLBuilder::*setter)(TzqSkipKeywordMode), TzqSkipKeywordMode value) {
+  TzqSQLContext& c = *FSQLContext;
+  ForBuilders({&c.SQLBuilder(), &c.SQLBuilderQuoteAll(), &c.SQLBuilderUnquoted(), &c.SQLBuilderRealNames(),
+               &c.SQLBuilderRealNamesUnquoted(), &c.SQLBuilderForLists()},
+              [setter, value](TSQLBuilder& b) { (b.*setter)(value); });
+}
+
+TzqSkipKeywordMode TzqQueryBuilder::OuterKeywordInLinks() const {
+  return FSQLContext->SQLBuilder().OuterKeywordInLinks();
+}
+void TzqQueryBuilder::SetOuterKeywordInLinks(TzqSkipKeywordMode value) {
+  SetKeywordMode(&TSQLBuilder::SetOuterKeywordInLinks, value);
+}
+TzqSkipKeywordMode TzqQueryBuilder::InnerKeywordInLinks() const {
+  return FSQLContext->SQLBuilder().InnerKeywordInLinks();
+}
+void TzqQueryBuilder::SetInnerKeywordInLinks(TzqSkipKeywordMode value) {
+  SetKeywordMode(&TSQLBuilder::SetInnerKeywordInLinks, value);
+}
+TzqSkipKeywordMode TzqQueryBuilder::AsKeywordInExpressionAlias() const {
+  return FSQLContext->SQLBuilder().AsKeywordInExpressionAlias();
+}
+void TzqQueryBuilder::SetAsKeywordInExpressionAlias(TzqSkipKeywordMode value) {
+  SetKeywordMode(&TSQLBuilder::SetAsKeywordInExpressionAlias, value);
+}
+TzqSkipKeywordMode TzqQueryBuilder::AsKeywordInObjectAlias() const {
+  return FSQLContext->SQLBuilder().AsKeywordInObjectAlias();
+}
+void TzqQueryBuilder::SetAsKeywordInObjectAlias(TzqSkipKeywordMode value) {
+  SetKeywordMode(&TSQLBuilder::SetAsKeywordInObjectAlias, value);
 }
 
 // --- The visual side ---

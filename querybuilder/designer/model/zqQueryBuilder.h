@@ -17,6 +17,7 @@
 #include "zqQBModelControls.h"
 #include "zqQBPopupMenu.h"
 #include "zqQBQuery.h"
+#include "zqSQLBuilder.h"
 
 class TzqSQLContext;
 class TzqMetadataContainer;
@@ -71,9 +72,13 @@ class TzqQueryBuilder {
   TSQLSelectStatement* GetQueryStatement();
   // GetQueryStatement printed with the builder (the context's default builder when null).
   std::string GetSQLText(TSQLBuilder* builder = nullptr);
-  // A non-blank text whose first token other than "(" is SELECT, or WITH without INSERT or
-  // UPDATE among its tokens.
-  bool IsSelectStatement(const std::string& text) const;
+  // Whether SetSQL keeps the text asleep instead of loading it: a text without tokens (only
+  // comments), or one whose first token other than "(" begins another kind of statement
+  // (INSERT, CREATE, EXEC, ...). A text that begins with SELECT is a query; so is any other
+  // text, which is parsed and refused when it does not parse ("SELEC a FROM t" is not kept
+  // asleep). A WITH text that does not parse sleeps when it changes data (INSERT, UPDATE,
+  // DELETE or MERGE among its tokens). Raises without syntax provider.
+  bool IsOtherStatement(const std::string& text) const;
   // The text parsed and bound; null when OnSQLError took the error.
   std::unique_ptr<TSQLSelectStatement> ParseSQL(const std::string& text);
   bool Sleeping() const { return FSleeping; }
@@ -141,8 +146,24 @@ class TzqQueryBuilder {
   bool TableChecksCountInCaption = false;
   bool ParsingErrorOnUnknownObjects = false;
   bool CanReorderDatasources() const { return FCanReorderDatasources; }
-  // Changing it resets the query.
+  // The query is read again under the new rule (its windows keep their places).
   void SetCanReorderDatasources(bool value);
+
+  // --- SQL format settings: those of the context's default builder. A change that alters
+  // how the model reads names (quoting, prefixes) reads the query again under the new
+  // setting, keeping its windows' places; none of them drops the query. ---
+  bool QuoteAllIdentifiers() const;
+  void SetQuoteAllIdentifiers(bool value);
+  TzqObjectPrefixSkipping ObjectPrefixSkipping() const;
+  void SetObjectPrefixSkipping(TzqObjectPrefixSkipping value);
+  TzqSkipKeywordMode OuterKeywordInLinks() const;
+  void SetOuterKeywordInLinks(TzqSkipKeywordMode value);
+  TzqSkipKeywordMode InnerKeywordInLinks() const;
+  void SetInnerKeywordInLinks(TzqSkipKeywordMode value);
+  TzqSkipKeywordMode AsKeywordInExpressionAlias() const;
+  void SetAsKeywordInExpressionAlias(TzqSkipKeywordMode value);
+  TzqSkipKeywordMode AsKeywordInObjectAlias() const;
+  void SetAsKeywordInObjectAlias(TzqSkipKeywordMode value);
 
   // --- Events (fired only when assigned) ---
   std::function<void(TzqQueryBuilderControlOwner*, TzqControl*)> OnAfterCreateControl;
@@ -203,6 +224,12 @@ class TzqQueryBuilder {
   void BuildQueryStatement();
   void NotifyActiveSubQueryChanged();
   void SQLContextChanged();
+  // Reads the model's own statement again after change() altered a setting, with every
+  // data source window at its old place.
+  void ReloadQuery(const std::function<void()>& change);
+  // The builders a setting of the default builder goes to.
+  void ForBuilders(std::initializer_list<TSQLBuilder*> builders, const std::function<void(TSQLBuilder&)>& set);
+  void SetKeywordMode(void (TSQLBuilder::*setter)(TzqSkipKeywordMode), TzqSkipKeywordMode value);
 
   std::unique_ptr<TzqSQLContext> FSQLContext;
   std::unique_ptr<TzqMetadataContainer> FMetadataContainer;
