@@ -93,6 +93,25 @@ std::string KeyPicture() {
   return EncodeBmp(p);
 }
 
+// The sides of a relation as the link lines mark them: a "1" for the one side and an
+// infinity sign for the many side, in navy on white.
+std::string CardinalityPicture(bool many) {
+  static const char* const one[16] = {"................", "................", "................", "................",
+                                      "........#.......", ".......##.......", "......###.......", "........#.......",
+                                      "........#.......", "........#.......", "........#.......", "........#.......",
+                                      "......#####.....", "................", "................", "................"};
+  static const char* const lots[16] = {"................", "................", "................", "................",
+                                       "................", "................", "..###.....###...", ".#...#...#...#..",
+                                       ".#....#.#....#..", ".#.....#.....#..", ".#....#.#....#..", ".#...#...#...#..",
+                                       "..###.....###...", "................", "................", "................"};
+  const char* const* rows = many ? lots : one;
+  std::vector<std::vector<uint8_t>> p(16, std::vector<uint8_t>(16, cWhite));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (rows[y][x] == '#') p[y][x] = cNavy;
+  return EncodeBmp(p);
+}
+
 void EnsureRegistered() {
   static std::once_flag once;
   std::call_once(once, RegisterQBBitmapResources);
@@ -111,6 +130,8 @@ void RegisterQBBitmapResources() {
   TzqResources::Register("BITMAP", "ZQQB_INTERSECT", SetPicture(overlap, false));
   TzqResources::Register("BITMAP", "ZQQB_INTERSECTALL", SetPicture(overlap, true));
   TzqResources::Register("BITMAP", "ZQQBFIELDMARK_PRIMARYKEY", KeyPicture());
+  TzqResources::Register("BITMAP", "ZQQBLINKCARDINALITYONE", CardinalityPicture(false));
+  TzqResources::Register("BITMAP", "ZQQBLINKCARDINALITYMANY", CardinalityPicture(true));
 }
 
 const std::string* GetQBBitmap(const std::string& name) {

@@ -7,7 +7,8 @@
 #include <string>
 
 // The bytes of the named bitmap resource (ZQQB_UNION, ZQQB_UNIONALL, ZQQB_EXCEPT,
-// ZQQB_EXCEPTALL, ZQQB_INTERSECT, ZQQB_INTERSECTALL, ZQQBFIELDMARK_PRIMARYKEY); null when
+// ZQQB_EXCEPTALL, ZQQB_INTERSECT, ZQQB_INTERSECTALL, ZQQBFIELDMARK_PRIMARYKEY, and the
+// cardinality marks of link lines ZQQBLINKCARDINALITYONE and ZQQBLINKCARDINALITYMANY); null when
 // there is none of that name.
 const std::string* GetQBBitmap(const std::string& name);
 // The bitmap of the set operator whose name equals the text in upper case; null for any

@@ -1,0 +1,163 @@
+#include "zqQBDemoWindow.h"
+
+#include <sqlite3.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "DataSet.h"
+#include "zqMetadata.h"
+#include "zqMetadataContainer.h"
+#include "zqOdbcMetadataProvider.h"
+#include "zqQBWidget.h"
+#include "zqQueryBuilder.h"
+#include "zqSQLContext.h"
+#include "zqUniversalSynProvider.h"
+
+void CreateSampleDatabase(const QString& file) {
+  sqlite3* db = nullptr;
+  const std::string name = file.toStdString();
+  if (sqlite3_open(name.c_str(), &db) != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw std::runtime_error("Cannot create the sample database " + name + ": " + message);
+  }
+  const char* script =
+      "create table if not exists customers (id integer not null primary key, name varchar(60) not null, "
+      "city varchar(40), email varchar(80));"
+      "create table if not exists products (id integer not null primary key, title varchar(80) not null, "
+      "price decimal(10,2));"
+      "create table if not exists orders (id integer not null primary key, customer_id integer not null "
+      "references customers(id), ordered_on date not null, shipped_on date);"
+      "create table if not exists order_lines (order_id integer not null references orders(id), line integer "
+      "not null, product_id integer not null references products(id), quantity integer not null, primary key "
+      "(order_id, line));"
+      "create view if not exists open_orders as select id, customer_id from orders where shipped_on is null;";
+  char* error = nullptr;
+  if (sqlite3_exec(db, script, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    throw std::runtime_error("Cannot create the sample database " + name + ": " + message);
+  }
+  sqlite3_close(db);
+}
+
+TzqQBDemoWindow::TzqQBDemoWindow(const QString& databaseFile)
+    : FSyntax(std::make_unique<TzqUniversalSyntaxProvider>()),
+      FMetadata(
+          std::make_unique<TzqOdbcMetadataProvider>("Driver=SQLite3;Database=" + databaseFile.toStdString() + ";")) {
+  setWindowTitle("Query builder - " + databaseFile);
+  auto* central = new QSplitter(Qt::Vertical, this);
+  FBuilder = new TzqQueryBuilderWidget(central);
+  auto* bottom = new QWidget(central);
+  auto* layout = new QVBoxLayout(bottom);
+  layout->setContentsMargins(4, 4, 4, 4);
+  FSQLText = new QPlainTextEdit(bottom);
+  FSQLText->setObjectName("SQLText");
+  QFont mono("Monospace");
+  mono.setStyleHint(QFont::TypeWriter);
+  FSQLText->setFont(mono);
+  auto* load = new QPushButton("Load SQL", bottom);
+  FMessage = new QLabel(bottom);
+  FMessage->setObjectName("Message");
+  FMessage->setWordWrap(true);
+  auto* row = new QHBoxLayout;
+  row->addWidget(FMessage, 1);
+  row->addWidget(load);
+  layout->addWidget(FSQLText, 1);
+  layout->addLayout(row);
+  central->addWidget(FBuilder);
+  central->addWidget(bottom);
+  central->setStretchFactor(0, 4);
+  central->setStretchFactor(1, 1);
+  setCentralWidget(central);
+  resize(1100, 760);
+
+  TzqQueryBuilder& qb = FBuilder->Builder();
+  qb.SetSyntaxProvider(FSyntax.get());
+  qb.SetMetadataProvider(FMetadata.get());
+  qb.TableChecksCountInCaption = true;
+  LoadCatalogue();
+  qb.OnSQLUpdated = [this] { ShowSQL(); };
+  connect(load, &QPushButton::clicked, this, [this] { LoadSQL(FSQLText->toPlainText()); });
+  ShowSQL();
+}
+
+TzqQBDemoWindow::~TzqQBDemoWindow() {
+  FBuilder->Builder().OnSQLUpdated = nullptr;
+  delete FBuilder;
+  FBuilder = nullptr;
+}
+
+void TzqQBDemoWindow::LoadCatalogue() {
+  TzqQueryBuilder& qb = FBuilder->Builder();
+  TzqSQLContext& ctx = *qb.SQLContext();
+  TzqMetadataContainer& container = *qb.MetadataContainer();
+  FMetadata->Connect();
+  FSyntax->LoadMetadataObjects(ctx, container, nullptr, nullptr);
+  // The SQLite catalogue has no foreign key view: each table's keys are read by PRAGMA,
+  // with the referenced table as the key side of the relation.
+  for (int i = 0; i < container.GetCount(); ++i) {
+    TzqMetadataObject* child = container.GetItem(i);
+    child->EnsureFieldsLoaded();
+    // SQLite compares names without regard to case: the catalogue's names are taken as
+    // written without quotes, so that a query's names find them in any letter case.
+    child->Name().SetCaseSensitive(false);
+    child->RebuildFullName();
+    for (int f = 0; f < child->GetFields().GetCount(); ++f) {
+      TSQLQualifiedName& name = child->GetFields().GetField(f)->Name();
+      for (int p = 0; p < name.PartCount(); ++p)
+        if (auto* id = dynamic_cast<TastTokenIdentifier*>(name.Part(p))) id->SetCaseSensitive(false);
+    }
+    if (child->Kind() != TzqObjectKind::Table) continue;
+    std::unique_ptr<TDataSet> keys =
+        FMetadata->OpenQuery("pragma foreign_key_list(\"" + child->GetObjectName() + "\")");
+    for (keys->First(); !keys->Eof(); keys->Next()) {
+      auto parentName = NewNode<TSQLQualifiedName>(&ctx);
+      parentName->AppendParsedIdentifier(keys->FieldByName("table").AsString());
+      TzqMetadataObject* parent = container.FindObject(*parentName);
+      if (!parent) continue;
+      TzqMetadataRelation* r = parent->GetRelations().Add();
+      r->SetChildName(&child->Name());
+      auto key = NewNode<TSQLQualifiedName>(&ctx), from = NewNode<TSQLQualifiedName>(&ctx);
+      key->AppendParsedIdentifier(keys->FieldByName("to").AsString());
+      from->AppendParsedIdentifier(keys->FieldByName("from").AsString());
+      r->KeyFields().Add(*key);
+      r->ChildFields().Add(*from);
+      r->SetKeyCardinality(crOne);
+      r->SetChildCardinality(crMany);
+    }
+  }
+  container.RebuildHash();
+  container.MarkObjectsModified();
+  if (FBuilder->MetadataTree()) FBuilder->ApplyMetadataTreeOptions();
+}
+
+bool TzqQBDemoWindow::LoadSQL(const QString& text) {
+  try {
+    FBuilder->SetSQL(text.toStdString());
+    FMessage->setText(QString());
+    return true;
+  } catch (const std::exception& e) {
+    FMessage->setText(QString::fromStdString(e.what()).replace("\r\n", " ").replace('\r', ' '));
+    return false;
+  }
+}
+
+QString TzqQBDemoWindow::Message() const {
+  return FMessage->text();
+}
+
+void TzqQBDemoWindow::ShowSQL() {
+  try {
+    FSQLText->setPlainText(QString::fromStdString(FBuilder->SQL()));
+  } catch (const std::exception& e) {
+    FMessage->setText(QString::fromStdString(e.what()));
+  }
+}
