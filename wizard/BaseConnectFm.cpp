@@ -246,24 +246,29 @@ void TBaseConnectFrame::TestConnection() {
 }
 
 void TBaseConnectFrame::FillDatabaseList(TStringList& list) {
-  THourglass hourglass;
-  list.Clear();
-  std::unique_ptr<TCoreDatabase> database;
-  try {
-    database = CreateConfiguredDatabase();
-    database->SetName("");
-    if (database->Connect()) database->GetDatabaseNames(list);
-  } catch (const std::exception& e) {
-    ShowFrameError(e.what());
-  }
-  list.Insert(0, GetCreateNewDatabaseText());
-  if (database) {
+  std::string error;
+  {
+    THourglass hourglass;
+    list.Clear();
+    std::unique_ptr<TCoreDatabase> database;
     try {
-      if (database->GetConnected()) database->Disconnect();
-    } catch (const std::exception&) {
-      // The list is read; a connection that fails while closing is gone either way.
+      database = CreateConfiguredDatabase();
+      database->SetName("");
+      if (database->Connect()) database->GetDatabaseNames(list);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    list.Insert(0, GetCreateNewDatabaseText());
+    if (database) {
+      try {
+        if (database->GetConnected()) database->Disconnect();
+      } catch (const std::exception&) {
+        // The list is read; a connection that fails while closing is gone either way.
+      }
     }
   }
+  // The message has the normal cursor.
+  if (!error.empty()) ShowFrameError(error);
 }
 
 void TBaseConnectFrame::CreateNewDatabase() {

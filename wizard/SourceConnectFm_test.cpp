@@ -159,6 +159,14 @@ TEST_F(ODBCFrames, FileDataSourceAndSpecificLogin) {
   frame.SetConnectionTimeout(45);
   frame.SaveDefaultSettings();
   EXPECT_FALSE(Holds(RegistryText(), "odbc-secret"));
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(product + "\\ODBCConnection"));
+    EXPECT_FALSE(reg.ValueExists("Host")) << "a frame without a host keeps none";
+    EXPECT_FALSE(reg.ValueExists("Password"));
+    EXPECT_FALSE(reg.KeyExists(product + "\\ODBCConnection\\Hosts")) << "no host history: no Hosts key";
+    EXPECT_TRUE(reg.KeyExists(product + "\\ODBCConnection\\FileDSNList"));
+  }
   TODBCConnectFrame again;
   again.LoadDefaultSettings(product);
   EXPECT_TRUE(again.GetUseFileDSN());
