@@ -1,0 +1,407 @@
+#include "zqQBFieldsList.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <map>
+
+#include "MsgDialogs.h"
+#include "zqBaseSyntaxProvider.h"
+#include "zqMetadata.h"
+#include "zqQBDatasource.h"
+#include "zqQBOptions.h"
+#include "zqQBSelectListControl.h"
+#include "zqQueryBuilder.h"
+
+namespace {
+
+std::map<int, QPointer<TzqQueryBuilderDatasourceFieldsList>>& Lists() {
+  static std::map<int, QPointer<TzqQueryBuilderDatasourceFieldsList>> lists;
+  return lists;
+}
+
+// A colour of the options: RGB as 0x00BBGGRR, the system colours from the palette; clNone
+// and clDefault give an invalid colour (keep the font's).
+QColor OptionColor(TColor c, const QPalette& palette) {
+  if (c == clNone || c == clDefault) return QColor();
+  if (c & kSystemColor) {
+    switch (c & 0xFF) {
+      case 5:
+        return palette.base().color();
+      case 15:
+        return palette.button().color();
+      case 17:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+      default:
+        return palette.text().color();
+    }
+  }
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void ApplyStyle(QFont& font, TFontStyles style) {
+  font.setBold(style & fsBold);
+  font.setItalic(style & fsItalic);
+  font.setUnderline(style & fsUnderline);
+  font.setStrikeOut(style & fsStrikeOut);
+}
+
+// The picture of the options decoded once per content; its background colour (the bottom
+// left pixel) left out when the picture is transparent.
+QPixmap Decoded(const TzqPicture& picture) {
+  static std::map<std::string, QPixmap> cache;
+  if (picture.Data.empty()) return QPixmap();
+  std::string key = picture.Data + (picture.Transparent ? "T" : "O");
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  QPixmap pixmap;
+  pixmap.loadFromData(reinterpret_cast<const uchar*>(picture.Data.data()), static_cast<uint>(picture.Data.size()));
+  if (picture.Transparent && !pixmap.isNull()) {
+    QImage image = pixmap.toImage();
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(image.pixel(0, image.height() - 1))));
+  }
+  cache[key] = pixmap;
+  return pixmap;
+}
+
+}  // namespace
+
+// The item painter: background, the check box at the left, then the columns.
+class TzqQueryBuilderDatasourceFieldsList::TDelegate : public QStyledItemDelegate {
+ public:
+  explicit TDelegate(TzqQueryBuilderDatasourceFieldsList* list) : QStyledItemDelegate(list), FList(list) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+    QStyleOptionViewItem box(option);
+    int boxWidth = FList->CheckBoxWidth();
+    box.rect = QRect(option.rect.left(), option.rect.top(), boxWidth, option.rect.height());
+    QSize size = GetCheckBoxSize();
+    box.rect = QRect(box.rect.left() + (boxWidth - size.width()) / 2,
+                     box.rect.top() + (box.rect.height() - size.height()) / 2, size.width(), size.height());
+    box.state &= ~(QStyle::State_On | QStyle::State_Off);
+    box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, FList);
+    QRect rest = option.rect.adjusted(boxWidth, 0, 0, 0);
+    painter->setBrush(selected ? option.palette.highlight() : option.palette.base());
+    painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+    FList->DrawListItem(*painter, index.row(), rest, selected);
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), FList->ItemHeight());
+  }
+  // The list toggles the checks itself.
+  bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+    return false;
+  }
+
+ private:
+  TzqQueryBuilderDatasourceFieldsList* FList;
+};
+
+TzqQueryBuilderDatasourceFieldsList::TzqQueryBuilderDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent)
+    : TzqCheckListBox(parent), FDatasource(datasource), FCommands(datasource) {
+  static int next = 0;
+  FId = ++next;
+  Lists()[FId] = this;
+  setObjectName("FieldsList");
+  setItemDelegate(new TDelegate(this));
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::NoDragDrop);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(this, &QListWidget::itemChanged, this, &TzqQueryBuilderDatasourceFieldsList::ItemChanged);
+  if (TzqQueryBuilder* qb = Builder())
+    FOptionsSlot = qb->FieldsListOptions().AddChangeListener([this](TzqUpdatablePersistent*) {
+      if (isVisible()) viewport()->update();
+    });
+}
+
+TzqQueryBuilderDatasourceFieldsList::~TzqQueryBuilderDatasourceFieldsList() {
+  Lists().erase(FId);
+  if (FOptionsSlot >= 0)
+    if (TzqQueryBuilder* qb = Builder()) qb->FieldsListOptions().RemoveChangeListener(FOptionsSlot);
+}
+
+TzqQueryBuilder* TzqQueryBuilderDatasourceFieldsList::Builder() const {
+  return FDatasource.QueryBuilder();
+}
+
+bool TzqQueryBuilderDatasourceFieldsList::HasStarItem() const {
+  TzqBaseSyntaxProvider* p = FDatasource.SyntaxProvider();
+  return !p || p->SupportsAllColumnsItem();
+}
+
+TzqMetadataField* TzqQueryBuilderDatasourceFieldsList::ItemField(int index) const {
+  if (index < 0 || index >= count() || (index == 0 && HasStarItem())) return nullptr;
+  return FieldOf(item(index));
+}
+
+void TzqQueryBuilderDatasourceFieldsList::FillFromDatasource() {
+  FRestoring = true;
+  clear();
+  if (HasStarItem()) AddItem("*", nullptr);
+  if (TzqMetadataFieldsList* fields = FDatasource.GetFields())
+    for (int i = 0; i < fields->GetCount(); ++i)
+      AddItem(QString::fromStdString(fields->GetField(i)->GetNameStrNotQuoted()), fields->GetField(i));
+  FRestoring = false;
+}
+
+// --- Painting ---
+
+void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) {
+  TzqQueryBuilder* qb = Builder();
+  if (!qb || index < 0 || index >= count()) return;
+  TzqFieldsListOptions& options = qb->FieldsListOptions();
+  TzqMetadataField* field = ItemField(index);
+  const QBrush brush = painter.brush();
+  const QColor textColour = painter.pen().color();
+  QRect r = rect;
+  auto cellText = [&](const TzqFieldsListBaseTextColumnOptions& o, const std::string& text, TFontStyles style,
+                      TColor colour, bool nameColumn) {
+    QString t = QString::fromStdString(text);
+    QFont f = font();
+    ApplyStyle(f, style);
+    painter.setFont(f);
+    QColor c = OptionColor(colour, palette());
+    painter.setPen(selected || !c.isValid() ? textColour : c);
+    const int w = QFontMetrics(f).horizontalAdvance(t);
+    int width;
+    if (nameColumn) {
+      if (t.isEmpty()) return;
+      width = std::max(w, o.Width()) + o.Margin();
+    } else {
+      if (o.Width() == 0 && t.isEmpty()) return;
+      width = o.Width() != 0 ? o.Width() : w + o.Margin() + 1;
+    }
+    QRect cell(r.left(), r.top(), width, r.height());
+    painter.fillRect(cell, brush);
+    painter.save();
+    painter.setClipRect(cell);
+    painter.drawText(QPoint(cell.left() + o.Margin(),
+                            r.top() + (r.height() - QFontMetrics(f).height()) / 2 + QFontMetrics(f).ascent()),
+                     t);
+    painter.restore();
+    r.setLeft(cell.right() + 1);
+  };
+  for (TzqFieldsListBaseColumnOptions* column : options.DisplayOrder()) {
+    if (!column->Visible()) continue;
+    if (column == &options.MarkColumnOptions()) {
+      QPixmap icon = Decoded(options.MarkColumnOptions().PKIcon());
+      int width = column->Width() != 0 ? column->Width() : (icon.isNull() ? 0 : icon.width());
+      if (width == 0) continue;
+      QRect cell(r.left(), r.top(), width, r.height());
+      painter.fillRect(cell, hasFocus() && currentRow() == index ? palette().highlight() : brush);
+      if (field && field->PrimaryKey() && !icon.isNull())
+        painter.drawPixmap((cell.left() + cell.right() + 1 - icon.width()) / 2 + column->Margin(),
+                           (cell.top() + cell.bottom() + 1 - icon.height()) / 2, icon);
+      r.setLeft(cell.right() + 1);
+    } else if (column == &options.NameColumnOptions()) {
+      const TzqFieldsListNameColumnOptions& o = options.NameColumnOptions();
+      bool key = field && field->PrimaryKey();
+      cellText(o, FieldsListNameText(field, qb->UseAltNames(), o), key ? o.PKFontStyle() : o.FontStyle(),
+               key ? o.PKFontColor() : o.FontColor(), true);
+    } else if (column == &options.TypeColumnOptions()) {
+      const TzqFieldsListTypeColumnOptions& o = options.TypeColumnOptions();
+      cellText(o, FieldsListTypeText(field, FDatasource.SyntaxProvider(), o), o.FontStyle(), o.FontColor(), false);
+    } else if (column == &options.DescriptionColumnOptions()) {
+      const TzqFieldsListDescriptionColumnOptions& o = options.DescriptionColumnOptions();
+      cellText(o, FieldsListDescriptionText(field, o), o.FontStyle(), o.FontColor(), false);
+    }
+  }
+  if (r.width() > 0) painter.fillRect(r, brush);
+}
+
+// --- Checks, double clicks, keys ---
+
+void TzqQueryBuilderDatasourceFieldsList::ItemChanged(QListWidgetItem* changed) {
+  if (!FUserToggle || FRestoring || !changed) return;
+  int index = row(changed);
+  bool checked = changed->checkState() == Qt::Checked;
+  if (TzqQueryBuilder* qb = Builder()) qb->SelectInStructureTree(FDatasource);
+  bool done = false;
+  try {
+    done = FCommands.CheckToggled(ItemField(index), checked);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+  }
+  // A refused toggle shows the model's state again.
+  if (!done && index < count()) {
+    FRestoring = true;
+    item(index)->setCheckState(checked ? Qt::Unchecked : Qt::Checked);
+    FRestoring = false;
+  }
+}
+
+void TzqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) FPress = pos;
+  if (OnBringToFront) OnBringToFront();
+  QListWidgetItem* at = itemAt(pos);
+  setCurrentRow(at ? row(at) : -1);
+  if (!hasFocus() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+  TzqCheckListBox::mousePressEvent(event);
+  if (at && event->button() == Qt::LeftButton && pos.x() < CheckBoxWidth()) {
+    FUserToggle = true;
+    at->setCheckState(at->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    FUserToggle = false;
+  }
+  if (TzqQueryBuilder* qb = Builder()) qb->SelectInStructureTree(FDatasource);
+}
+
+void TzqQueryBuilderDatasourceFieldsList::mouseMoveEvent(QMouseEvent* event) {
+  TzqCheckListBox::mouseMoveEvent(event);
+  if (!(event->buttons() & Qt::LeftButton)) {
+    FPress = QPoint(-1, -1);
+    return;
+  }
+  if (currentRow() < 0 || FPress.x() < 0 || FPress.y() < 0) return;
+  const QPoint d = event->position().toPoint() - FPress;
+  const int t = QApplication::startDragDistance();
+  if (d.x() * d.x() + d.y() * d.y() <= t * t) return;
+  FPress = QPoint(-1, -1);
+  if (!FCommands.CanStartDrag(ItemField(currentRow()))) return;
+  if (DragStarter()) DragStarter()(*this);
+}
+
+void TzqQueryBuilderDatasourceFieldsList::mouseReleaseEvent(QMouseEvent* event) {
+  FPress = QPoint(-1, -1);
+  TzqCheckListBox::mouseReleaseEvent(event);
+}
+
+void TzqQueryBuilderDatasourceFieldsList::mouseDoubleClickEvent(QMouseEvent* event) {
+  TzqCheckListBox::mouseDoubleClickEvent(event);
+  if (event->isAccepted() && event->position().x() < CheckBoxWidth()) return;
+  if (currentRow() < 0) return;
+  try {
+    FCommands.DoubleClicked(ItemField(currentRow()));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+  }
+}
+
+void TzqQueryBuilderDatasourceFieldsList::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+      QApplication::mouseButtons() == Qt::NoButton) {
+    if (OnDeleteWindow) {
+      OnDeleteWindow();
+    } else {
+      TzqDatasource* ds = &FDatasource;
+      QTimer::singleShot(0, this, [ds] { ds->Remove(); });
+    }
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentItem()) {
+    FUserToggle = true;
+    currentItem()->setCheckState(currentItem()->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    FUserToggle = false;
+    event->accept();
+    return;
+  }
+  TzqCheckListBox::keyPressEvent(event);
+}
+
+void TzqQueryBuilderDatasourceFieldsList::contextMenuEvent(QContextMenuEvent* event) {
+  TzqQueryBuilder* qb = Builder();
+  if (!qb) return;
+  TzqPopupMenu* menu = FDatasource.GetPopupMenu(FDatasource.GetControl(0));
+  ShowDesignerPopup(*qb, menu, event->globalPos());
+  event->accept();
+}
+
+void TzqQueryBuilderDatasourceFieldsList::scrollContentsBy(int dx, int dy) {
+  TzqCheckListBox::scrollContentsBy(dx, dy);
+  FDatasource.InvalidateLinks();
+}
+
+// --- Drags ---
+
+QMimeData* TzqQueryBuilderDatasourceFieldsList::DragData() const {
+  auto* mime = new QMimeData();
+  mime->setData(kMimeType, QByteArray::number(FId));
+  return mime;
+}
+
+TzqQueryBuilderDatasourceFieldsList* TzqQueryBuilderDatasourceFieldsList::DraggedList(const QMimeData* mime) {
+  if (!mime || !mime->hasFormat(kMimeType)) return nullptr;
+  bool ok = false;
+  int id = mime->data(kMimeType).toInt(&ok);
+  if (!ok) return nullptr;
+  auto it = Lists().find(id);
+  return it == Lists().end() ? nullptr : it->second.data();
+}
+
+std::function<void(TzqQueryBuilderDatasourceFieldsList&)>& TzqQueryBuilderDatasourceFieldsList::DragStarter() {
+  static std::function<void(TzqQueryBuilderDatasourceFieldsList&)> starter =
+      [](TzqQueryBuilderDatasourceFieldsList& list) {
+        auto* drag = new QDrag(&list);
+        drag->setMimeData(list.DragData());
+        drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction, Qt::LinkAction);
+      };
+  return starter;
+}
+
+TzqQueryBuilderDatasourceFieldsList* TzqQueryBuilderDatasourceFieldsList::LinkSource(const QMimeData* mime,
+                                                                                     const QPoint& pos,
+                                                                                     int& target) const {
+  TzqQueryBuilderDatasourceFieldsList* source = DraggedList(mime);
+  target = -1;
+  if (!source || source->Datasource().UnionSubQuery() != FDatasource.UnionSubQuery()) return nullptr;
+  QListWidgetItem* at = itemAt(pos);
+  if (!at) return nullptr;
+  target = row(at);
+  return source;
+}
+
+void TzqQueryBuilderDatasourceFieldsList::dragEnterEvent(QDragEnterEvent* event) {
+  if (DraggedList(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TzqQueryBuilderDatasourceFieldsList::dragMoveEvent(QDragMoveEvent* event) {
+  int target;
+  TzqQueryBuilderDatasourceFieldsList* source = LinkSource(event->mimeData(), event->position().toPoint(), target);
+  bool accept = false;
+  if (source) {
+    try {
+      accept = FCommands.AcceptsLink(source->Datasource(), source->ItemField(source->currentRow()), ItemField(target));
+    } catch (const std::exception&) {
+      accept = false;
+    }
+  }
+  if (accept)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TzqQueryBuilderDatasourceFieldsList::dropEvent(QDropEvent* event) {
+  int target;
+  TzqQueryBuilderDatasourceFieldsList* source = LinkSource(event->mimeData(), event->position().toPoint(), target);
+  if (!source) {
+    event->ignore();
+    return;
+  }
+  try {
+    FCommands.DropLink(source->Datasource(), source->ItemField(source->currentRow()), ItemField(target));
+  } catch (const std::exception& e) {
+    ShowErrorMessage(QString::fromStdString(e.what()));
+  }
+  event->acceptProposedAction();
+}
+
+TzqQueryBuilderDatasourceFieldsList* CreateDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent) {
+  return new TzqQueryBuilderDatasourceFieldsList(datasource, parent);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// TzqQueryBuilderDatasourceFieldsList: the check list of the fields of one data source in
+// its window on the work area. The window fills it (one item per field, each carrying its
+// TzqMetadataField; a first item without field, drawn "*", when the dialect offers the
+// all-columns item) and sets the checks from the select list; the list turns the user's
+// checks, double clicks and drags into model commands (TzqFieldsListCommands): a checked
+// field becomes an output column, a double click adds one more column, a field dragged
+// onto a field of another window of the same work area links the two, and a field dragged
+// into the columns grid is inserted there. Each item is painted in up to four columns
+// (key mark, name, type, description) as the builder's field list options lay them out.
+// Delete closes the window; scrolling moves the link lines that end at the fields.
+// UI thread only.
+#include <QPointer>
+#include <functional>
+
+#include "zqQBControlWidgets.h"
+#include "zqQBDatasourceFields.h"
+
+class QMimeData;
+class TzqDatasource;
+class TzqMetadataField;
+class TzqQueryBuilder;
+
+class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
+  Q_OBJECT
+ public:
+  // The drag format: the dragging list's number (a list in this program).
+  static constexpr const char* kMimeType = "application/x-zq-datasource-field";
+
+  TzqQueryBuilderDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent);
+  ~TzqQueryBuilderDatasourceFieldsList() override;
+
+  TzqDatasource& Datasource() const { return FDatasource; }
+  TzqQueryBuilder* Builder() const;
+  // Whether the first item is the "*" item (the dialect offers it).
+  bool HasStarItem() const;
+  // The field of an item; null for the "*" item and outside the items.
+  TzqMetadataField* ItemField(int index) const;
+  // One item per field of the data source (after the "*" item), unchecked.
+  void FillFromDatasource();
+
+  // What a drag of the current item carries, and the list a drag comes from (null when it
+  // is not a field drag of a list alive in this program).
+  QMimeData* DragData() const;
+  static TzqQueryBuilderDatasourceFieldsList* DraggedList(const QMimeData* mime);
+  // Starts the drag of the current item (a test puts its own here).
+  static std::function<void(TzqQueryBuilderDatasourceFieldsList& list)>& DragStarter();
+
+  // Set by the data source window: Delete closes it (by default the data source is removed
+  // from the event loop), a press brings it to the front.
+  std::function<void()> OnDeleteWindow;
+  std::function<void()> OnBringToFront;
+
+  // The painting of one item, in the running rectangle right of the check box.
+  void DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) override;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  class TDelegate;
+  void ItemChanged(QListWidgetItem* item);
+  // The dragged field's list when it may be dropped on the item at the point.
+  TzqQueryBuilderDatasourceFieldsList* LinkSource(const QMimeData* mime, const QPoint& pos, int& target) const;
+
+  TzqDatasource& FDatasource;
+  TzqFieldsListCommands FCommands;
+  int FId;
+  QPoint FPress{-1, -1};
+  bool FUserToggle = false;
+  bool FRestoring = false;
+  int FOptionsSlot = -1;
+};
+
+// The field list of a data source window, as the window makes it.
+TzqQueryBuilderDatasourceFieldsList* CreateDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent);
