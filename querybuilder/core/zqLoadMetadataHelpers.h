@@ -5,7 +5,8 @@
 // and schema lists, the objects and the foreign keys through the query fetchers. Names
 // and values placed into the SQL are printed as identifiers or string literals of the
 // dialect, never pasted raw. Routines answer false (or nothing) when the caller should
-// fall back; no state of their own; the caller's thread.
+// fall back; no state of their own; the caller's thread. Each server's routines are in
+// zqLoadMetadata<Server>.cpp, its fetchers described as tables of columns and values.
 #include <memory>
 #include <string>
 #include <vector>
