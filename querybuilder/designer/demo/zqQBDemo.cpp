@@ -13,6 +13,7 @@
 #include "Screenshots.h"
 #include "zqQBDemoWindow.h"
 #include "zqQBQuery.h"
+#include "zqQBStandardParts.h"
 #include "zqQBWidget.h"
 #include "zqQueryBuilder.h"
 
@@ -41,6 +42,7 @@ QStringList WriteScreenshots(TzqQBDemoWindow& window, const QString& dir) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("zqqbdemo");
+  UseStandardDesignerParts();
   QStringList args = QApplication::arguments();
   try {
     const std::optional<QString> screenshots = TScreenshotSession::TakeDirectoryArgument(args);

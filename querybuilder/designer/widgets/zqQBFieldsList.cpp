@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QDrag>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -10,7 +9,9 @@
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "MsgDialogs.h"
 #include "zqBaseSyntaxProvider.h"
@@ -18,12 +19,15 @@
 #include "zqQBDatasource.h"
 #include "zqQBOptions.h"
 #include "zqQBSelectListControl.h"
+#include "zqQBWidget.h"
+#include "zqQBWorkArea.h"
 #include "zqQueryBuilder.h"
 
 namespace {
 
-std::map<int, QPointer<TzqQueryBuilderDatasourceFieldsList>>& Lists() {
-  static std::map<int, QPointer<TzqQueryBuilderDatasourceFieldsList>> lists;
+// The live lists, so that a drag's data source address is only used once it is found.
+std::vector<TzqQueryBuilderDatasourceFieldsList*>& Lists() {
+  static std::vector<TzqQueryBuilderDatasourceFieldsList*> lists;
   return lists;
 }
 
@@ -109,10 +113,8 @@ class TzqQueryBuilderDatasourceFieldsList::TDelegate : public QStyledItemDelegat
 };
 
 TzqQueryBuilderDatasourceFieldsList::TzqQueryBuilderDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent)
-    : TzqCheckListBox(parent), FDatasource(datasource), FCommands(datasource) {
-  static int next = 0;
-  FId = ++next;
-  Lists()[FId] = this;
+    : TzqCheckListBox(parent), FDatasource(&datasource), FBuilder(datasource.QueryBuilder()) {
+  Lists().push_back(this);
   setObjectName("FieldsList");
   setItemDelegate(new TDelegate(this));
   setAcceptDrops(true);
@@ -120,24 +122,34 @@ TzqQueryBuilderDatasourceFieldsList::TzqQueryBuilderDatasourceFieldsList(TzqData
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::itemChanged, this, &TzqQueryBuilderDatasourceFieldsList::ItemChanged);
-  if (TzqQueryBuilder* qb = Builder())
-    FOptionsSlot = qb->FieldsListOptions().AddChangeListener([this](TzqUpdatablePersistent*) {
+  if (FBuilder)
+    FOptionsSlot = FBuilder->FieldsListOptions().AddChangeListener([this](TzqUpdatablePersistent*) {
       if (isVisible()) viewport()->update();
     });
+  datasource.DestroyEvent().Add(this, [this](void*) { DatasourceGone(); });
+}
+
+void TzqQueryBuilderDatasourceFieldsList::DatasourceGone() {
+  if (FOptionsSlot >= 0 && FBuilder) FBuilder->FieldsListOptions().RemoveChangeListener(FOptionsSlot);
+  FOptionsSlot = -1;
+  FDatasource = nullptr;
+  FBuilder = nullptr;
 }
 
 TzqQueryBuilderDatasourceFieldsList::~TzqQueryBuilderDatasourceFieldsList() {
-  Lists().erase(FId);
-  if (FOptionsSlot >= 0)
-    if (TzqQueryBuilder* qb = Builder()) qb->FieldsListOptions().RemoveChangeListener(FOptionsSlot);
+  Lists().erase(std::remove(Lists().begin(), Lists().end(), this), Lists().end());
+  if (FDatasource) {
+    FDatasource->DestroyEvent().Remove(this);
+    DatasourceGone();
+  }
 }
 
 TzqQueryBuilder* TzqQueryBuilderDatasourceFieldsList::Builder() const {
-  return FDatasource.QueryBuilder();
+  return FBuilder;
 }
 
 bool TzqQueryBuilderDatasourceFieldsList::HasStarItem() const {
-  TzqBaseSyntaxProvider* p = FDatasource.SyntaxProvider();
+  TzqBaseSyntaxProvider* p = FDatasource ? FDatasource->SyntaxProvider() : nullptr;
   return !p || p->SupportsAllColumnsItem();
 }
 
@@ -150,7 +162,7 @@ void TzqQueryBuilderDatasourceFieldsList::FillFromDatasource() {
   FRestoring = true;
   clear();
   if (HasStarItem()) AddItem("*", nullptr);
-  if (TzqMetadataFieldsList* fields = FDatasource.GetFields())
+  if (TzqMetadataFieldsList* fields = FDatasource ? FDatasource->GetFields() : nullptr)
     for (int i = 0; i < fields->GetCount(); ++i)
       AddItem(QString::fromStdString(fields->GetField(i)->GetNameStrNotQuoted()), fields->GetField(i));
   FRestoring = false;
@@ -160,16 +172,18 @@ void TzqQueryBuilderDatasourceFieldsList::FillFromDatasource() {
 
 void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) {
   TzqQueryBuilder* qb = Builder();
-  if (!qb || index < 0 || index >= count()) return;
+  if (!qb || !FDatasource || index < 0 || index >= count()) return;
   TzqFieldsListOptions& options = qb->FieldsListOptions();
   TzqMetadataField* field = ItemField(index);
   const QBrush brush = painter.brush();
   const QColor textColour = painter.pen().color();
   QRect r = rect;
+  TzqQueryBuilderWidget* widget = TzqQueryBuilderWidget::Of(qb);
+  const QFont tableFont = widget ? widget->TableFont() : font();
   auto cellText = [&](const TzqFieldsListBaseTextColumnOptions& o, const std::string& text, TFontStyles style,
                       TColor colour, bool nameColumn) {
     QString t = QString::fromStdString(text);
-    QFont f = font();
+    QFont f = tableFont;
     ApplyStyle(f, style);
     painter.setFont(f);
     QColor c = OptionColor(colour, palette());
@@ -212,7 +226,7 @@ void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int in
                key ? o.PKFontColor() : o.FontColor(), true);
     } else if (column == &options.TypeColumnOptions()) {
       const TzqFieldsListTypeColumnOptions& o = options.TypeColumnOptions();
-      cellText(o, FieldsListTypeText(field, FDatasource.SyntaxProvider(), o), o.FontStyle(), o.FontColor(), false);
+      cellText(o, FieldsListTypeText(field, FDatasource->SyntaxProvider(), o), o.FontStyle(), o.FontColor(), false);
     } else if (column == &options.DescriptionColumnOptions()) {
       const TzqFieldsListDescriptionColumnOptions& o = options.DescriptionColumnOptions();
       cellText(o, FieldsListDescriptionText(field, o), o.FontStyle(), o.FontColor(), false);
@@ -224,13 +238,13 @@ void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int in
 // --- Checks, double clicks, keys ---
 
 void TzqQueryBuilderDatasourceFieldsList::ItemChanged(QListWidgetItem* changed) {
-  if (!FUserToggle || FRestoring || !changed) return;
+  if (!FUserToggle || FRestoring || !changed || !FDatasource) return;
   int index = row(changed);
   bool checked = changed->checkState() == Qt::Checked;
-  if (TzqQueryBuilder* qb = Builder()) qb->SelectInStructureTree(FDatasource);
+  FBuilder->SelectInStructureTree(*FDatasource);
   bool done = false;
   try {
-    done = FCommands.CheckToggled(ItemField(index), checked);
+    done = TzqFieldsListCommands(*FDatasource).CheckToggled(ItemField(index), checked);
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromStdString(e.what()));
   }
@@ -244,8 +258,8 @@ void TzqQueryBuilderDatasourceFieldsList::ItemChanged(QListWidgetItem* changed) 
 
 void TzqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  if (!FDatasource) return;
   if (event->button() == Qt::LeftButton) FPress = pos;
-  if (OnBringToFront) OnBringToFront();
   QListWidgetItem* at = itemAt(pos);
   setCurrentRow(at ? row(at) : -1);
   if (!hasFocus() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
@@ -255,7 +269,7 @@ void TzqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent* event) {
     at->setCheckState(at->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     FUserToggle = false;
   }
-  if (TzqQueryBuilder* qb = Builder()) qb->SelectInStructureTree(FDatasource);
+  if (FDatasource) FBuilder->SelectInStructureTree(*FDatasource);
 }
 
 void TzqQueryBuilderDatasourceFieldsList::mouseMoveEvent(QMouseEvent* event) {
@@ -264,13 +278,13 @@ void TzqQueryBuilderDatasourceFieldsList::mouseMoveEvent(QMouseEvent* event) {
     FPress = QPoint(-1, -1);
     return;
   }
-  if (currentRow() < 0 || FPress.x() < 0 || FPress.y() < 0) return;
+  if (!FDatasource || currentRow() < 0 || FPress.x() < 0 || FPress.y() < 0) return;
   const QPoint d = event->position().toPoint() - FPress;
   const int t = QApplication::startDragDistance();
   if (d.x() * d.x() + d.y() * d.y() <= t * t) return;
   FPress = QPoint(-1, -1);
-  if (!FCommands.CanStartDrag(ItemField(currentRow()))) return;
-  if (DragStarter()) DragStarter()(*this);
+  if (!TzqFieldsListCommands(*FDatasource).CanStartDrag(ItemField(currentRow()))) return;
+  DesignerDragRunner()(this, DragData(currentRow()));
 }
 
 void TzqQueryBuilderDatasourceFieldsList::mouseReleaseEvent(QMouseEvent* event) {
@@ -281,24 +295,18 @@ void TzqQueryBuilderDatasourceFieldsList::mouseReleaseEvent(QMouseEvent* event) 
 void TzqQueryBuilderDatasourceFieldsList::mouseDoubleClickEvent(QMouseEvent* event) {
   TzqCheckListBox::mouseDoubleClickEvent(event);
   if (event->isAccepted() && event->position().x() < CheckBoxWidth()) return;
-  if (currentRow() < 0) return;
+  if (!FDatasource || currentRow() < 0) return;
   try {
-    FCommands.DoubleClicked(ItemField(currentRow()));
+    TzqFieldsListCommands(*FDatasource).DoubleClicked(ItemField(currentRow()));
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromStdString(e.what()));
   }
 }
 
 void TzqQueryBuilderDatasourceFieldsList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
-      QApplication::mouseButtons() == Qt::NoButton) {
-    if (OnDeleteWindow) {
-      OnDeleteWindow();
-    } else {
-      TzqDatasource* ds = &FDatasource;
-      QTimer::singleShot(0, this, [ds] { ds->Remove(); });
-    }
-    event->accept();
+  // Delete belongs to the window, which closes when no modifier or mouse button is held.
+  if (event->key() == Qt::Key_Delete) {
+    event->ignore();
     return;
   }
   if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentItem()) {
@@ -313,70 +321,73 @@ void TzqQueryBuilderDatasourceFieldsList::keyPressEvent(QKeyEvent* event) {
 
 void TzqQueryBuilderDatasourceFieldsList::contextMenuEvent(QContextMenuEvent* event) {
   TzqQueryBuilder* qb = Builder();
-  if (!qb) return;
-  TzqPopupMenu* menu = FDatasource.GetPopupMenu(FDatasource.GetControl(0));
+  if (!qb || !FDatasource) return;
+  TzqPopupMenu* menu = FDatasource->GetPopupMenu(FDatasource->GetControl(0));
   ShowDesignerPopup(*qb, menu, event->globalPos());
   event->accept();
 }
 
 void TzqQueryBuilderDatasourceFieldsList::scrollContentsBy(int dx, int dy) {
   TzqCheckListBox::scrollContentsBy(dx, dy);
-  FDatasource.InvalidateLinks();
+  if (FDatasource) FDatasource->InvalidateLinks();
 }
 
 // --- Drags ---
 
-QMimeData* TzqQueryBuilderDatasourceFieldsList::DragData() const {
+QMimeData* TzqQueryBuilderDatasourceFieldsList::DragData(int index) const {
   auto* mime = new QMimeData();
-  mime->setData(kMimeType, QByteArray::number(FId));
+  mime->setData(kDatasourceFieldMime,
+                QByteArray::number(reinterpret_cast<quintptr>(FDatasource)) + ':' + QByteArray::number(index));
   return mime;
 }
 
-TzqQueryBuilderDatasourceFieldsList* TzqQueryBuilderDatasourceFieldsList::DraggedList(const QMimeData* mime) {
-  if (!mime || !mime->hasFormat(kMimeType)) return nullptr;
-  bool ok = false;
-  int id = mime->data(kMimeType).toInt(&ok);
-  if (!ok) return nullptr;
-  auto it = Lists().find(id);
-  return it == Lists().end() ? nullptr : it->second.data();
-}
-
-std::function<void(TzqQueryBuilderDatasourceFieldsList&)>& TzqQueryBuilderDatasourceFieldsList::DragStarter() {
-  static std::function<void(TzqQueryBuilderDatasourceFieldsList&)> starter =
-      [](TzqQueryBuilderDatasourceFieldsList& list) {
-        auto* drag = new QDrag(&list);
-        drag->setMimeData(list.DragData());
-        drag->exec(Qt::LinkAction | Qt::CopyAction | Qt::MoveAction, Qt::LinkAction);
-      };
-  return starter;
+TzqQueryBuilderDatasourceFieldsList* TzqQueryBuilderDatasourceFieldsList::DraggedList(const QMimeData* mime,
+                                                                                      int* index) {
+  if (!mime || !mime->hasFormat(kDatasourceFieldMime)) return nullptr;
+  const QList<QByteArray> parts = mime->data(kDatasourceFieldMime).split(':');
+  if (parts.size() != 2) return nullptr;
+  bool ok1 = false, ok2 = false;
+  const quintptr address = parts[0].toULongLong(&ok1);
+  const int row = parts[1].toInt(&ok2);
+  if (!ok1 || !ok2) return nullptr;
+  for (TzqQueryBuilderDatasourceFieldsList* list : Lists())
+    if (list->FDatasource && reinterpret_cast<quintptr>(list->FDatasource) == address && row >= 0 &&
+        row < list->count()) {
+      if (index) *index = row;
+      return list;
+    }
+  return nullptr;
 }
 
 TzqQueryBuilderDatasourceFieldsList* TzqQueryBuilderDatasourceFieldsList::LinkSource(const QMimeData* mime,
-                                                                                     const QPoint& pos,
+                                                                                     const QPoint& pos, int& from,
                                                                                      int& target) const {
-  TzqQueryBuilderDatasourceFieldsList* source = DraggedList(mime);
+  TzqQueryBuilderDatasourceFieldsList* list = DraggedList(mime, &from);
   target = -1;
-  if (!source || source->Datasource().UnionSubQuery() != FDatasource.UnionSubQuery()) return nullptr;
+  if (!list || !FDatasource || list->FDatasource->UnionSubQuery() != FDatasource->UnionSubQuery()) return nullptr;
   QListWidgetItem* at = itemAt(pos);
   if (!at) return nullptr;
   target = row(at);
-  return source;
+  return list;
 }
 
 void TzqQueryBuilderDatasourceFieldsList::dragEnterEvent(QDragEnterEvent* event) {
-  if (DraggedList(event->mimeData()))
+  TzqQueryBuilderDatasourceFieldsList* source = DraggedList(event->mimeData());
+  if (source && FDatasource && source->FDatasource->UnionSubQuery() == FDatasource->UnionSubQuery())
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TzqQueryBuilderDatasourceFieldsList::dragMoveEvent(QDragMoveEvent* event) {
-  int target;
-  TzqQueryBuilderDatasourceFieldsList* source = LinkSource(event->mimeData(), event->position().toPoint(), target);
+  int from, target;
+  TzqQueryBuilderDatasourceFieldsList* source =
+      LinkSource(event->mimeData(), event->position().toPoint(), from, target);
   bool accept = false;
   if (source) {
     try {
-      accept = FCommands.AcceptsLink(source->Datasource(), source->ItemField(source->currentRow()), ItemField(target));
+      accept = TzqFieldsListCommands(*FDatasource)
+                   .AcceptsLink(*source->FDatasource, source->ItemField(from), ItemField(target));
     } catch (const std::exception&) {
       accept = false;
     }
@@ -388,14 +399,15 @@ void TzqQueryBuilderDatasourceFieldsList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TzqQueryBuilderDatasourceFieldsList::dropEvent(QDropEvent* event) {
-  int target;
-  TzqQueryBuilderDatasourceFieldsList* source = LinkSource(event->mimeData(), event->position().toPoint(), target);
+  int from, target;
+  TzqQueryBuilderDatasourceFieldsList* source =
+      LinkSource(event->mimeData(), event->position().toPoint(), from, target);
   if (!source) {
     event->ignore();
     return;
   }
   try {
-    FCommands.DropLink(source->Datasource(), source->ItemField(source->currentRow()), ItemField(target));
+    TzqFieldsListCommands(*FDatasource).DropLink(*source->FDatasource, source->ItemField(from), ItemField(target));
   } catch (const std::exception& e) {
     ShowErrorMessage(QString::fromStdString(e.what()));
   }

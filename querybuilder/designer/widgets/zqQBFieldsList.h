@@ -8,7 +8,8 @@
 // onto a field of another window of the same work area links the two, and a field dragged
 // into the columns grid is inserted there. Each item is painted in up to four columns
 // (key mark, name, type, description) as the builder's field list options lay them out.
-// Delete closes the window; scrolling moves the link lines that end at the fields.
+// Delete goes on to the window, which closes; scrolling moves the link lines that end at the
+// fields. Once its data source is gone the list does nothing more.
 // UI thread only.
 #include <QPointer>
 #include <functional>
@@ -24,13 +25,11 @@ class TzqQueryBuilder;
 class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
   Q_OBJECT
  public:
-  // The drag format: the dragging list's number (a list in this program).
-  static constexpr const char* kMimeType = "application/x-zq-datasource-field";
-
   TzqQueryBuilderDatasourceFieldsList(TzqDatasource& datasource, QWidget* parent);
   ~TzqQueryBuilderDatasourceFieldsList() override;
 
-  TzqDatasource& Datasource() const { return FDatasource; }
+  // The data source; null once it is gone (the window is freed later).
+  TzqDatasource* Datasource() const { return FDatasource; }
   TzqQueryBuilder* Builder() const;
   // Whether the first item is the "*" item (the dialect offers it).
   bool HasStarItem() const;
@@ -39,17 +38,11 @@ class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
   // One item per field of the data source (after the "*" item), unchecked.
   void FillFromDatasource();
 
-  // What a drag of the current item carries, and the list a drag comes from (null when it
-  // is not a field drag of a list alive in this program).
-  QMimeData* DragData() const;
-  static TzqQueryBuilderDatasourceFieldsList* DraggedList(const QMimeData* mime);
-  // Starts the drag of the current item (a test puts its own here).
-  static std::function<void(TzqQueryBuilderDatasourceFieldsList& list)>& DragStarter();
-
-  // Set by the data source window: Delete closes it (by default the data source is removed
-  // from the event loop), a press brings it to the front.
-  std::function<void()> OnDeleteWindow;
-  std::function<void()> OnBringToFront;
+  // What a drag of an item carries (the designer's field format: the data source's address
+  // and the item), and the list of this program and the item a drag comes from (null when
+  // it is no field drag of a live list).
+  QMimeData* DragData(int index) const;
+  static TzqQueryBuilderDatasourceFieldsList* DraggedList(const QMimeData* mime, int* index = nullptr);
 
   // The painting of one item, in the running rectangle right of the check box.
   void DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) override;
@@ -70,11 +63,12 @@ class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
   class TDelegate;
   void ItemChanged(QListWidgetItem* item);
   // The dragged field's list when it may be dropped on the item at the point.
-  TzqQueryBuilderDatasourceFieldsList* LinkSource(const QMimeData* mime, const QPoint& pos, int& target) const;
+  TzqQueryBuilderDatasourceFieldsList* LinkSource(const QMimeData* mime, const QPoint& pos, int& source,
+                                                  int& target) const;
 
-  TzqDatasource& FDatasource;
-  TzqFieldsListCommands FCommands;
-  int FId;
+  void DatasourceGone();
+  TzqDatasource* FDatasource;
+  TzqQueryBuilder* FBuilder;
   QPoint FPress{-1, -1};
   bool FUserToggle = false;
   bool FRestoring = false;

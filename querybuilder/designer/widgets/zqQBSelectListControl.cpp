@@ -19,6 +19,7 @@
 #include "zqQBOptions.h"
 #include "zqQBSelectItem.h"
 #include "zqQBSelectList.h"
+#include "zqQBWidget.h"
 #include "zqQueryBuilder.h"
 
 namespace {
@@ -111,7 +112,11 @@ TzqPopupPresenter& DesignerPopupPresenter() {
 }
 
 void ShowDesignerPopup(TzqQueryBuilder& builder, TzqPopupMenu* menu, const QPoint& globalPos) {
-  if (menu && DesignerPopupPresenter()) DesignerPopupPresenter()(builder, *menu, globalPos);
+  if (!menu) return;
+  if (TzqQueryBuilderWidget* widget = TzqQueryBuilderWidget::Of(&builder))
+    widget->PopupMenu(menu, globalPos);
+  else if (DesignerPopupPresenter())
+    DesignerPopupPresenter()(builder, *menu, globalPos);
 }
 
 // ---- The item model: view coordinates over the grid's ----
@@ -337,6 +342,8 @@ TzqSelectListToolbarButton::TzqSelectListToolbarButton(TzqQueryBuilderSelectList
 }
 
 void TzqSelectListToolbarButton::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (!FGrid.Builder()) return;
   int row = FGrid.SelectList().IndexOfRow(FItem);
   if (row >= 0) FGrid.ShowRowMenu(row + 1, event->globalPos());
   event->accept();
@@ -659,18 +666,27 @@ TzqQueryBuilderSelectListControl::TzqQueryBuilderSelectListControl(TzqSelectList
     if (TzqSelectItem* item = FGrid->Item(FGrid->CurrentRow()))
       if (TzqQueryBuilder* qb = Builder()) qb->SelectInStructureTree(*item);
   });
+  FList.DestroyEvent().Add(this, [this](void*) { ListGone(); });
   UpdateColumns();
 }
 
 TzqQueryBuilderSelectListControl::~TzqQueryBuilderSelectListControl() {
+  if (!FListGone) FList.DestroyEvent().Remove(this);
   for (auto& b : FPending) delete b.data();
 }
 
 TzqQueryBuilder* TzqQueryBuilderSelectListControl::Builder() const {
-  return FList.QueryBuilder();
+  return FListGone ? nullptr : FList.QueryBuilder();
+}
+
+void TzqQueryBuilderSelectListControl::ListGone() {
+  FListGone = true;
+  // No row stays: an open editor goes without a commit, nothing reads the list again.
+  static_cast<TGridItemModel*>(model())->Reshape(0, 0);
 }
 
 bool TzqQueryBuilderSelectListControl::Guard(const std::function<void()>& work) {
+  if (FListGone) return false;
   // While a command and its message run, the editor losing the focus commits nothing.
   bool outer = !FInCommand;
   FInCommand = true;
@@ -686,8 +702,12 @@ bool TzqQueryBuilderSelectListControl::Guard(const std::function<void()>& work) 
 }
 
 void TzqQueryBuilderSelectListControl::UpdateFromOwner(TzqQueryBuilderControlOwner&) {
-  UpdateColumns();
+  if (FListGone) return;
   if (TzqQueryBuilder* qb = Builder()) setTabKeyNavigation(qb->SelectListOptions().AcceptTabs());
+  if (TzqQueryBuilderWidget* widget = TzqQueryBuilderWidget::Of(Builder()))
+    ApplyAppearance(widget->GridFont(), widget->GridColor(), widget->BorderStyle() == TzqBorderStyle::qbbsUltraFlat);
+  else
+    UpdateColumns();
 }
 
 void TzqQueryBuilderSelectListControl::ApplyAppearance(const QFont& font, const QColor& colour, bool flat) {
@@ -702,6 +722,7 @@ void TzqQueryBuilderSelectListControl::ApplyAppearance(const QFont& font, const 
 }
 
 QString TzqQueryBuilderSelectListControl::GetCellText(int column, int row) const {
+  if (FListGone) return QString();
   return Q(FGrid->GetCellText(column + FGrid->FixedCols(), row + 1));
 }
 
@@ -710,6 +731,8 @@ void TzqQueryBuilderSelectListControl::SetCellText(int column, int row, const QS
 }
 
 void TzqQueryBuilderSelectListControl::GetPickListItems(int column, int row, QStringList& items) const {
+  items.clear();
+  if (FListGone) return;
   TStringList list;
   FGrid->GetPickListItems(column + FGrid->FixedCols(), row + 1, list);
   items.clear();
@@ -780,7 +803,7 @@ void TzqQueryBuilderSelectListControl::ApplyWidths() {
 }
 
 void TzqQueryBuilderSelectListControl::UpdateColumns() {
-  if (FUpdating) return;
+  if (FUpdating || FListGone) return;
   bool editing = FEditor && FEditor->isVisible();
   FGrid->UpdateColumns();
   static_cast<TGridItemModel*>(model())->Reshape(FGrid->ColCount() - FGrid->FixedCols(), FGrid->RowCount() - 1);
@@ -828,6 +851,7 @@ bool TzqQueryBuilderSelectListControl::ToggleCurrentCheck() {
 }
 
 void TzqQueryBuilderSelectListControl::keyPressEvent(QKeyEvent* event) {
+  if (FListGone) return;
   const int key = event->key();
   if (event->modifiers() == Qt::ControlModifier &&
       (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Insert || key == Qt::Key_Delete)) {
@@ -858,6 +882,7 @@ void TzqQueryBuilderSelectListControl::keyPressEvent(QKeyEvent* event) {
 }
 
 void TzqQueryBuilderSelectListControl::mousePressEvent(QMouseEvent* event) {
+  if (FListGone) return;
   const QPoint pos = event->position().toPoint();
   int col, row;
   bool onCell = CellAt(pos, col, row);
@@ -884,6 +909,7 @@ void TzqQueryBuilderSelectListControl::scrollContentsBy(int dx, int dy) {
 }
 
 void TzqQueryBuilderSelectListControl::RowHeaderMoved(int from, int to) {
+  if (FListGone) return;
   // The header's own order goes back; the select list moves the item and the grid follows.
   FRowHeader->blockSignals(true);
   FRowHeader->moveSection(to, from);
@@ -893,6 +919,7 @@ void TzqQueryBuilderSelectListControl::RowHeaderMoved(int from, int to) {
 }
 
 void TzqQueryBuilderSelectListControl::ShowRowMenu(int row, const QPoint& globalPos) {
+  if (FListGone) return;
   TzqQueryBuilder* qb = Builder();
   if (!qb || !FGrid->Item(row)) return;
   SetCurrentCell(FGrid->CurrentCol(), row);
@@ -918,6 +945,7 @@ int TzqQueryBuilderSelectListControl::PendingButtonCount() const {
 }
 
 void TzqQueryBuilderSelectListControl::UpdateToolbarButtons() {
+  if (FListGone) return;
   std::vector<TzqSelectListToolbarButton*> current = ToolbarButtons();
   FPending.erase(std::remove_if(FPending.begin(), FPending.end(), [](auto& p) { return p.isNull(); }), FPending.end());
   for (auto* b : current) {
@@ -947,6 +975,7 @@ void TzqQueryBuilderSelectListControl::UpdateToolbarButtons() {
       b->setEnabled(FGrid->CanRunRowCommand(command, r + 1));
       TzqSelectListGridModel* grid = FGrid.get();
       connect(b, &QToolButton::clicked, this, [this, grid, command, item] {
+        if (FListGone) return;
         int row = FList.IndexOfRow(item);
         if (row >= 0) Guard([&] { grid->RunRowCommand(command, row + 1); });
       });
@@ -959,19 +988,20 @@ void TzqQueryBuilderSelectListControl::UpdateToolbarButtons() {
 
 bool TzqQueryBuilderSelectListControl::AcceptsDrop(const QMimeData* mime) const {
   TzqQueryBuilderDatasourceFieldsList* list = TzqQueryBuilderDatasourceFieldsList::DraggedList(mime);
-  return list && FGrid->AcceptsFieldsOf(&list->Datasource());
+  return !FListGone && list && FGrid->AcceptsFieldsOf(list->Datasource());
 }
 
 bool TzqQueryBuilderSelectListControl::DropAt(const QMimeData* mime, const QPoint& viewportPos, bool onHeader) {
-  TzqQueryBuilderDatasourceFieldsList* list = TzqQueryBuilderDatasourceFieldsList::DraggedList(mime);
-  if (!list || !FGrid->AcceptsFieldsOf(&list->Datasource())) return false;
+  int item = -1;
+  TzqQueryBuilderDatasourceFieldsList* list = TzqQueryBuilderDatasourceFieldsList::DraggedList(mime, &item);
+  if (FListGone || !list || !FGrid->AcceptsFieldsOf(list->Datasource())) return false;
   int row = 0;
   if (!onHeader) {
     int col;
     if (!CellAt(viewportPos, col, row)) row = -1;
   }
-  TzqMetadataField* field = list->ItemField(list->currentRow());
-  TzqDatasource* datasource = &list->Datasource();
+  TzqMetadataField* field = list->ItemField(item);
+  TzqDatasource* datasource = list->Datasource();
   return Guard([&] { FGrid->DropField(datasource, field, row); });
 }
 

@@ -11,7 +11,8 @@
 // by their grip, by Ctrl+Up and Ctrl+Down and by the row menu; fields dragged from a data
 // source window of the same union member are inserted at the drop row. Errors of the model
 // are shown as message dialogs. The grid is the control of a TzqSelectList, which makes it
-// through the builder's view and hands it back to be freed. UI thread only.
+// through the builder's view and hands it back to be freed; once the list is gone the grid
+// shows no row and does nothing more. UI thread only.
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -181,6 +182,7 @@ class TzqQueryBuilderSelectListControl : public TzqDrawGridBase,
   void ApplyWidths();
   void EditorGone(TzqQueryBuilderSelectListInplaceEdit* editor);
   void RowHeaderMoved(int from, int to);
+  void ListGone();
   bool ToggleCurrentCheck();
 
   TzqSelectList& FList;
@@ -194,6 +196,7 @@ class TzqQueryBuilderSelectListControl : public TzqDrawGridBase,
   bool FUpdating = false;
   bool FSyncing = false;
   bool FInCommand = false;
+  bool FListGone = false;
 };
 
 // The grid of a select list as the builder's view makes it.

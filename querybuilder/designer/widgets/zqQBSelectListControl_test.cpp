@@ -210,7 +210,7 @@ TEST(ColumnsGrid, DroppedFields) {
   list.FillFromDatasource();
   list.setCurrentRow(2);  // s, after "*" and n
   auto drop = [&](QWidget* target, const QPoint& at) {
-    std::unique_ptr<QMimeData> data(list.DragData());
+    std::unique_ptr<QMimeData> data(list.DragData(list.currentRow()));
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);
     QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, {});
@@ -233,7 +233,7 @@ TEST(ColumnsGrid, DroppedFields) {
   TzqQueryBuilderDatasourceFieldsList other(*s.M.Sources(1)[0], nullptr);
   other.FillFromDatasource();
   other.setCurrentRow(1);
-  std::unique_ptr<QMimeData> data(other.DragData());
+  std::unique_ptr<QMimeData> data(other.DragData(1));
   EXPECT_FALSE(s.Grid(0).AcceptsDrop(data.get()));
   EXPECT_TRUE(s.Grid(1).AcceptsDrop(data.get()));
 }
