@@ -48,6 +48,45 @@ void CreateSampleDatabase(const QString& file) {
   sqlite3_close(db);
 }
 
+namespace {
+
+// A 14-pixel picture: a table (header and grid), a view (dashed), a procedure (a cog) or a
+// query (a table with a Q).
+QPixmap Picture(char kind) {
+  QPixmap p(14, 14);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  const QColor ink = kind == 'v' ? QColor(30, 120, 60) : kind == 'p' ? QColor(150, 80, 20) : QColor(30, 70, 150);
+  if (kind == 'p') {
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(ink, 2));
+    g.drawEllipse(QRectF(3, 3, 8, 8));
+    for (int i = 0; i < 4; ++i) {
+      g.save();
+      g.translate(7, 7);
+      g.rotate(45 * i);
+      g.drawLine(QPointF(-6.5, 0), QPointF(6.5, 0));
+      g.restore();
+    }
+    return p;
+  }
+  g.setPen(QPen(ink, 1, kind == 'v' ? Qt::DotLine : Qt::SolidLine));
+  g.fillRect(1, 1, 12, 12, Qt::white);
+  g.fillRect(1, 1, 12, 3, ink);
+  g.drawRect(1, 1, 11, 11);
+  g.drawLine(1, 8, 12, 8);
+  g.drawLine(6, 4, 6, 12);
+  if (kind == 'q') {
+    g.fillRect(7, 6, 7, 8, Qt::white);
+    g.setPen(QPen(ink, 1.5));
+    g.drawEllipse(QRectF(7.5, 6.5, 5, 5));
+    g.drawLine(QPointF(11, 10.5), QPointF(13.5, 13.5));
+  }
+  return p;
+}
+
+}  // namespace
+
 TzqQBDemoWindow::TzqQBDemoWindow(const QString& databaseFile)
     : FSyntax(std::make_unique<TzqUniversalSyntaxProvider>()),
       FMetadata(
@@ -82,7 +121,22 @@ TzqQBDemoWindow::TzqQBDemoWindow(const QString& databaseFile)
   TzqQueryBuilder& qb = FBuilder->Builder();
   qb.SetSyntaxProvider(FSyntax.get());
   qb.SetMetadataProvider(FMetadata.get());
-  qb.TableChecksCountInCaption = true;
+  // Pictures of the object kinds for the windows and both trees.
+  auto images = std::make_shared<TzqImages>(14);
+  const int table = images->Add(Picture('t')), view = images->Add(Picture('v'));
+  const int procedure = images->Add(Picture('p')), query = images->Add(Picture('q'));
+  FBuilder->SetImages(images);
+  qb.AddObjectFormOptions().SetImageIndex(0, table);
+  qb.AddObjectFormOptions().SetImageIndex(1, view);
+  qb.AddObjectFormOptions().SetImageIndex(2, procedure);
+  qb.AddObjectFormOptions().SetImageIndex(4, query);
+  for (int kind : {0, 1, 2, 3}) {
+    const int image = kind == 1 ? view : kind == 2 ? procedure : table;
+    qb.TreeOptionsMetadata().SetUserImageIndex(kind, image);
+    qb.TreeOptionsMetadata().SetSystemImageIndex(kind, image);
+  }
+  qb.TreeOptions().SetQueriesImageIndex(query);
+  qb.TreeOptions().SetFromObjImageIndex(table);
   LoadCatalogue();
   qb.OnSQLUpdated = [this] { ShowSQL(); };
   connect(load, &QPushButton::clicked, this, [this] { LoadSQL(FSQLText->toPlainText()); });

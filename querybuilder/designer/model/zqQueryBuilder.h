@@ -213,6 +213,8 @@ class TzqQueryBuilder {
                      TzqMetadataField* toField, TzqMetadataRelation* relation, bool& allow)>
       OnLinkCreating;
   std::function<void(TzqLink*)> OnLinkCreated;
+  // Asked before the Delete key of a link line removes its link; allow false keeps it.
+  std::function<void(TzqUnionSubQuery*, TzqLink*, bool& allow)> OnLinkDeleting;
   // The application's own expression editor, offered by the grid's expression and criteria
   // cells when UseCustomExpressionBuilder is set.
   bool UseCustomExpressionBuilder = false;

@@ -49,6 +49,8 @@ TzqQueryBuilderDataSourceControl::TzqQueryBuilderDataSourceControl(TzqDatasource
     : FDatasource(datasource), FBuilder(builder), FArea(area) {
   setObjectName("DatasourceWindow");
   FFrame = new TzqDatasourceWindowFrame(*this, builder);
+  // Drags over the window reach its field list through the item.
+  FFrame->setAcceptDrops(true);
   setWidget(FFrame);
   setZValue(TopZ() += 1);
   setFlag(QGraphicsItem::ItemIsFocusable);
@@ -466,6 +468,7 @@ TzqDatasourceWindowFrame::TzqDatasourceWindowFrame(TzqQueryBuilderDataSourceCont
   const int f = FrameWidth();
   layout->setContentsMargins(f, f + CaptionHeight(), f, f);
   layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   TzqDatasource& ds = control.Datasource();
   TzqCheckListBox* list = DesignerParts().CreateFieldsList ? DesignerParts().CreateFieldsList(ds, builder, this)
                                                            : new TzqDefaultFieldsList(ds, builder, this);
@@ -478,6 +481,8 @@ void TzqDatasourceWindowFrame::SetFieldsList(TzqCheckListBox* list) {
   if (!list) return;
   list->setParent(this);
   list->setFrameShape(QFrame::NoFrame);
+  // The window may shrink to one row (collapsed): the list asks for no room of its own.
+  list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   layout()->addWidget(list);
 }
 
@@ -510,9 +515,13 @@ void TzqDatasourceWindowFrame::resizeEvent(QResizeEvent* event) {
 
 void TzqDatasourceWindowFrame::PaintNonClient(QPainter& p) {
   const TzqRect c = CaptionArea();
+  // The window with the focus shows the selection colour, the others a greyed tone of it.
   const bool active = FControl.hasFocus() || (FList && FList->hasFocus());
+  const QColor highlight = palette().color(QPalette::Highlight);
+  const QColor base =
+      active ? highlight
+             : QColor::fromHsv(highlight.hsvHue(), highlight.hsvSaturation() / 3, highlight.value() * 7 / 10);
   QLinearGradient g(c.Left, c.Top, c.Left, c.Bottom);
-  const QColor base = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
   g.setColorAt(0, base.lighter(115));
   g.setColorAt(1, base);
   p.fillRect(QRect(c.Left, c.Top, c.Width(), c.Height()), g);
@@ -539,11 +548,23 @@ void TzqDatasourceWindowFrame::PaintNonClient(QPainter& p) {
       p.setPen(palette().color(QPalette::HighlightedText));
       p.drawRect(r.adjusted(0, 0, -1, -1));
     }
-    QStyle::StandardPixmap sp = k == 0                   ? QStyle::SP_TitleBarCloseButton
-                                : k == 2                 ? QStyle::SP_TitleBarMaxButton
-                                : FControl.IsCollapsed() ? QStyle::SP_TitleBarNormalButton
-                                                         : QStyle::SP_TitleBarMinButton;
-    style()->standardIcon(sp, nullptr, this).paint(&p, r.adjusted(1, 1, -1, -1));
+    // The glyphs in the caption text colour: a cross, a bar (collapse), two bars (restore),
+    // a box (open the derived table).
+    p.setPen(QPen(palette().color(QPalette::HighlightedText), 1.6));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF m = QRectF(r).adjusted(3.5, 3.5, -3.5, -3.5);
+    if (code == htClose) {
+      p.drawLine(m.topLeft(), m.bottomRight());
+      p.drawLine(m.topRight(), m.bottomLeft());
+    } else if (code == htMaxButton) {
+      p.drawRect(m);
+    } else if (FControl.IsCollapsed()) {
+      p.drawLine(QPointF(m.left(), m.top() + 1), QPointF(m.right(), m.top() + 1));
+      p.drawLine(QPointF(m.left(), m.bottom()), QPointF(m.right(), m.bottom()));
+    } else {
+      p.drawLine(QPointF(m.left(), m.bottom()), QPointF(m.right(), m.bottom()));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
     right = b.Left;
   }
   QFont f = font();

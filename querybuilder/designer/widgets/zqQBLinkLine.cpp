@@ -103,8 +103,8 @@ bool TzqQueryBuilderLinkControl::Denied() const {
 
 void TzqQueryBuilderLinkControl::DeleteLink() {
   bool allow = true;
-  if (FBuilder.OnLinkDeleting)
-    FBuilder.OnLinkDeleting(FLink.Group() ? FLink.Group()->UnionSubQuery() : nullptr, &FLink, allow);
+  TzqQueryBuilder& qb = FBuilder.Builder();
+  if (qb.OnLinkDeleting) qb.OnLinkDeleting(FLink.Group() ? FLink.Group()->UnionSubQuery() : nullptr, &FLink, allow);
   if (allow) FLink.Remove();
 }
 

@@ -33,6 +33,7 @@ class TzqTreeViewMetadata;
 class TzqSplitter;
 class TzqPanel;
 class TzqImages;
+class QMimeData;
 class TzqUnionSubQuery;
 class TzqLink;
 
@@ -111,10 +112,11 @@ class TzqQueryBuilderWidget : public QWidget, public IzqQueryBuilderView {
   // 0: no limit; a negative value is 0.
   int MaxTableHeight() const { return FMaxTableHeight; }
   void SetMaxTableHeight(int v);
-  bool UseCustomExpressionBuilder = false;
-
-  // Asked before a link line's Delete key removes its link; a false answer keeps it.
-  std::function<void(TzqUnionSubQuery* member, TzqLink* link, bool& allow)> OnLinkDeleting;
+  // Drags over a work area that carry neither a metadata object nor a field: the
+  // application may take them (accept true); the drop goes to OnWorkAreaDragDrop.
+  std::function<void(TzqUnionSubQuery& member, const QMimeData* data, const QPoint& point, bool& accept)>
+      OnWorkAreaDragOver;
+  std::function<void(TzqUnionSubQuery& member, const QMimeData* data, const QPoint& point)> OnWorkAreaDragDrop;
 
   // --- Link painter: owned; null leaves the lines to the global default painter ---
   TzqQueryBuilderLinkPainter* LinkPainter() const { return FLinkPainter.get(); }

@@ -149,8 +149,13 @@ void TzqQueryBuilderWorkArea::dragMoveEvent(QDragMoveEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  // Fields go only onto fields of the windows; nothing else is taken here.
+  // Fields go only onto fields of the windows; other drags are the application's.
   QGraphicsView::dragMoveEvent(event);
+  if (event->isAccepted() || event->mimeData()->hasFormat(kDatasourceFieldMime)) return;
+  bool accept = false;
+  if (FBuilder.OnWorkAreaDragOver)
+    FBuilder.OnWorkAreaDragOver(Member(), event->mimeData(), mapToScene(event->position().toPoint()).toPoint(), accept);
+  if (accept) event->acceptProposedAction();
 }
 
 void TzqQueryBuilderWorkArea::dropEvent(QDropEvent* event) {
@@ -161,4 +166,7 @@ void TzqQueryBuilderWorkArea::dropEvent(QDropEvent* event) {
     return;
   }
   QGraphicsView::dropEvent(event);
+  if (event->isAccepted() || event->mimeData()->hasFormat(kDatasourceFieldMime) || !FBuilder.OnWorkAreaDragDrop) return;
+  event->acceptProposedAction();
+  FBuilder.OnWorkAreaDragDrop(Member(), event->mimeData(), mapToScene(event->position().toPoint()).toPoint());
 }
