@@ -444,7 +444,12 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
       b.WriteKeyword(DistinctMode == 1 ? "Distinct" : "Unique");
       b.RequestSpace(3);
     }
-    Argument()->BuildSQL(b, f);
+    // Several arguments are held as one expression list: they print inside the aggregate's
+    // own brackets, not as a bracketed row value.
+    if (auto* list = dynamic_cast<TSQLExpressionExpressionsList*>(Argument()); list && list->Expressions())
+      BuildCommaSeparatedSQL(list->Expressions(), b, f);
+    else
+      Argument()->BuildSQL(b, f);
   }
   b.WriteSymbol(")");
 }
@@ -702,6 +707,7 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
   if (Operator()) {
     b.RequestSpace(3);
     Operator()->BuildSQL(b, f);
+    b.KeepApartFromNext();
   }
   PrintOperand(Expression(), kBindPrefix, b, f);
 }

@@ -1,6 +1,8 @@
 #include "zqSQLBuilder.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "Exception.h"
 #include "TextUtils.h"
@@ -191,6 +193,8 @@ void TSQLBuilder::BeginBuild() {
   WriteIndent();
   FAtLineStart = true;
   FSpacePending = false;
+  FKeepApart = false;
+  FLastChar = 0;
   FPendingKind = 2147483647;
 }
 
@@ -261,8 +265,33 @@ void TSQLBuilder::FlushSpace() {
   WriteSpace(FPendingKind);
 }
 
-void TSQLBuilder::WriteKeyword(const std::string& text) {
+namespace {
+// Characters that continue a name or number in the scanners of the dialects ("~" does in
+// several), and characters that continue an operator or start a comment.
+bool IsWordChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || u >= 0x80 || c == '_' || c == '$' || c == '#' || c == '@' || c == '~';
+}
+bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr; }
+bool TokensJoin(char last, char next) {
+  return (IsWordChar(last) && IsWordChar(next)) || (IsOperatorChar(last) && IsOperatorChar(next));
+}
+}  // namespace
+
+void TSQLBuilder::BeginToken(const std::string& text) {
   FlushSpace();
+  if (!FKeepApart) return;
+  FKeepApart = false;
+  if (!FAtLineStart && !text.empty() && TokensJoin(FLastChar, text[0])) WriteSpace(3);
+}
+
+void TSQLBuilder::EndToken(const std::string& text) {
+  if (!text.empty()) FLastChar = text.back();
+  FAtLineStart = false;
+}
+
+void TSQLBuilder::WriteKeyword(const std::string& text) {
+  BeginToken(text);
   switch (FKeywordFormat) {
     case zkfUpperCase:
       DoWriteKeyword(Utf8Upper(text));
@@ -274,7 +303,7 @@ void TSQLBuilder::WriteKeyword(const std::string& text) {
       DoWriteKeyword(text);
       break;
   }
-  AfterWrite();
+  EndToken(text);
 }
 
 void TSQLBuilder::WriteKeywordThenSpace(const std::string& text, int kind) {
@@ -283,33 +312,33 @@ void TSQLBuilder::WriteKeywordThenSpace(const std::string& text, int kind) {
 }
 
 void TSQLBuilder::WriteBuiltin(const std::string& text) {
-  FlushSpace();
+  BeginToken(text);
   DoWriteBuiltin(text);
-  AfterWrite();
+  EndToken(text);
 }
 
 void TSQLBuilder::WriteIdentifier(const std::string& text) {
-  FlushSpace();
+  BeginToken(text);
   DoWriteIdentifier(text);
-  AfterWrite();
+  EndToken(text);
 }
 
 void TSQLBuilder::WriteSymbol(const std::string& text) {
-  FlushSpace();
+  BeginToken(text);
   DoWriteSymbol(text);
-  AfterWrite();
+  EndToken(text);
 }
 
 void TSQLBuilder::WriteNumber(const std::string& text) {
-  FlushSpace();
+  BeginToken(text);
   DoWriteNumber(text);
-  AfterWrite();
+  EndToken(text);
 }
 
 void TSQLBuilder::WriteString(const std::string& text) {
-  FlushSpace();
+  BeginToken(text);
   DoWriteString(text);
-  AfterWrite();
+  EndToken(text);
 }
 
 // --- TSQLBuilderFast ---

@@ -161,6 +161,10 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   void RequestSpace(int kind);
   void NewLine();
   void NewLineOrSpace(bool newLine, int kind);
+  // Keeps the next token apart from the last one: a blank goes between them where the next
+  // token's first character would join the last one's text into another token when the
+  // text is read again ("~" then "5": "~5" reads as one name, "-" then "-" as a comment).
+  void KeepApartFromNext() { FKeepApart = true; }
   virtual void IncIndent(double amount) { PushIndent(amount); }
   virtual void DecIndent() { PopIndent(); }
   void EndBranch(int kind) { DoEndBranch(kind); }
@@ -201,7 +205,8 @@ class TSQLBuilder : public TzqUpdatablePersistent {
 
  private:
   void FlushSpace();
-  void AfterWrite() { FAtLineStart = false; }
+  void BeginToken(const std::string& text);
+  void EndToken(const std::string& text);
   void WriteIndent();
 
   int FRightMargin = 80;
@@ -225,6 +230,8 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   std::string FLineBreakText = "\r\n";
   bool FAtLineStart = true;
   bool FSpacePending = false;
+  bool FKeepApart = false;
+  char FLastChar = 0;  // the last character of the last token written
   int FPendingKind = 2147483647;
   std::vector<double> FIndents;  // cumulative indentation, top at the back
 };

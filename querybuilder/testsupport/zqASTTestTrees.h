@@ -197,8 +197,29 @@ inline E Prefix(TastContext* c, const std::string& op, E x) {
   return NewNode<TSQLExpressionOperatorPrefix>(c, op, std::move(x));
 }
 
-// Trees built in code whose operands bind looser than their place: printing must bracket
-// them. parses says whether the printed text is a condition every dialect reads back.
+// An aggregate over its arguments as the parsers build it: several arguments as one list.
+inline E Agg(TastContext* c, const std::string& name, std::vector<E> args, bool distinct = false) {
+  auto a = NewNode<TSQLExpressionAggregate>(c);
+  auto n = NewNode<TSQLQualifiedName>(c);
+  n->AppendIdentifier(name, false);
+  a->SetFunctionName(std::move(n));
+  a->DistinctMode = distinct ? 1 : 0;
+  if (args.size() == 1) {
+    a->SetArgument(std::move(args[0]));
+  } else if (!args.empty()) {
+    auto list = NewNode<TSQLExpressionExpressionsList>(c);
+    auto items = NewNode<TSQLExpressionsList>(c);
+    for (auto& x : args) items->Add(std::move(x));
+    list->SetExpressions(std::move(items));
+    a->SetArgument(std::move(list));
+  }
+  return a;
+}
+
+// Trees built in code that printing must write so that they read back as they are: operands
+// that bind looser than their place in brackets, blanks between tokens that would join,
+// several aggregate arguments in the aggregate's brackets. parses says whether the printed
+// text is a condition every dialect reads back.
 struct TPrecedenceCase {
   const char* name;
   E tree;
@@ -229,6 +250,18 @@ inline std::vector<TPrecedenceCase> PrecedenceCases(TastContext* c) {
   add("unary_minus_of_sum", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Bin(c, Col(c, "a"), "+", Col(c, "b")))),
       "x = -(a + b)");
   add("unary_minus_twice", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Prefix(c, "-", Col(c, "a")))), "x = - -a");
+  // "~" is a character of identifiers in these scanners: "~5" would read as one name.
+  add("tilde_of_number", Bin(c, Col(c, "x"), "=", Prefix(c, "~", Num(c, "5"))), "x = ~ 5");
+  add("tilde_of_column", Bin(c, Col(c, "x"), "=", Prefix(c, "~", Col(c, "a"))), "x = ~ a");
+  add("minus_of_tilde", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Prefix(c, "~", Col(c, "a")))), "x = - ~ a");
+  add("tilde_of_bracketed", Bin(c, Col(c, "x"), "=", Prefix(c, "~", Bin(c, Col(c, "a"), "+", Num(c, "1")))),
+      "x = ~(a + 1)");
+  add("minus_of_number", Bin(c, Col(c, "x"), "=", Prefix(c, "-", Num(c, "5"))), "x = -5");
+  // Several arguments of an aggregate print inside its own brackets.
+  add("count_distinct_of_two", Bin(c, Agg(c, "Count", L(Col(c, "a"), Col(c, "b")), true), ">", Num(c, "1")),
+      "Count(Distinct a, b) > 1");
+  add("max_of_two", Bin(c, Col(c, "x"), "=", Agg(c, "Max", L(Col(c, "a"), Bin(c, Col(c, "b"), "+", Num(c, "1"))))),
+      "x = Max(a, b + 1)");
   add("minus_of_negative", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "-", Prefix(c, "-", Col(c, "b")))),
       "x = a - -b");
   add("not_over_comparison", Not(c, Cmp(c, "a", "=", "1")), "Not a = 1");
