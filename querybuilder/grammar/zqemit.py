@@ -106,8 +106,10 @@ class Emitter:
         g = self.g
         t = [HEADER % self.src, '#include "%sScan.h"' % self.p, '', '#include <cstdint>', '', 'namespace {']
         # Keywords, shared by the dialect's scanners: open addressing on an FNV-1a hash of
-        # the lower-case text.
-        kws = g.tokens.keywords()
+        # the lower-case text. A symbol that a scanner reads only by lookup ("nosymbol": a
+        # name character standing alone) is found there too.
+        lookup_only = set().union(*(s.nosymbols for s in self.own_scanners()))
+        kws = g.tokens.keywords() + [k for k in g.tokens.symbols() if k.text in lookup_only]
         slots = 16
         while slots < 2 * len(kws):
             slots *= 2

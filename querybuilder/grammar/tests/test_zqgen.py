@@ -165,6 +165,18 @@ class Scanner(unittest.TestCase):
         self.assertEqual(scan('<'), [('"<"', '<')])
         self.assertEqual(scan('ab'), [('Word', 'ab')])
 
+    def test_a_symbol_without_a_form_of_its_own_is_found_by_the_keyword_lookup(self):
+        g = GrammarFiles().read('g', '%prefix T\n' + TOKENS + '%symbol 9 "~" Tilde\n%entry Statement s\n'
+                                '%scanner\nerror Bad\nlookup Word\ntoken Word = [a-z~]+\nnosymbol "~"\n%end\n'
+                                '%grammar\ns ::= A "~" ;\n')
+        names = {k.num: k.gname for k in g.tokens.by_name.values()}
+        scan = build_tables(g, g.scanners['TScanner'])
+        # The tables read "~" as a word, and the lookup gives it its kind.
+        self.assertEqual([(names[k], s) for k, s in scan_with(scan, '~')], [('Word', '~')])
+        cpp = Emitter(g, Analysis(g)).scan_cpp()
+        self.assertIn('{"~", 1, 9}', cpp)
+        self.assertIn('{"a", 1, 4}', cpp)
+
     def test_mistakes_in_the_section_name_the_line(self):
         for section, message in [('token Word = [A-Z]+', 'write letters in lower case'),
                                  ('token Word = [a-z', 'unterminated ['),
