@@ -139,8 +139,10 @@ void TzqTableScanner::NextToken(TzqToken& token) {
     return;
   }
   if (FTables.SpecialCount && InList32(CurrentChar) && ReadSpecial(token)) return;
-  const int kind = RunMachine();
+  int kind = RunMachine();
   EndToken(token);
+  if (FTables.NonEmptyCount && token.Text.size() <= 2 && InList(FTables.NonEmpty, FTables.NonEmptyCount, kind))
+    kind = FTables.ErrorKind;
   token.Kind = kind;
   if (InList(FTables.Lookup, FTables.LookupCount, kind)) CheckLiteral(token);
   if (FTables.FinishCount && InList(FTables.Finish, FTables.FinishCount, kind)) FinishToken(token);

@@ -42,6 +42,10 @@ struct TzqScanTables {
   int LookupCount;
   const int16_t* Finish;  // kinds whose tokens go through FinishToken
   int FinishCount;
+  // Kinds whose text must hold a character between its first and last one (delimited
+  // names: "" and [] name nothing); such a token without one is an error token.
+  const int16_t* NonEmpty;
+  int NonEmptyCount;
   const TzqScanComment* Comments;
   int CommentCount;
   const int32_t* Special;  // characters at which ReadSpecial is asked first

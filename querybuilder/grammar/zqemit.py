@@ -146,6 +146,7 @@ class Emitter:
             t.append('constexpr int16_t k%sLookup[] = {%s};' % (n, ', '.join(str(k) for k in tb.lookup) or '-1'))
             t.append('constexpr int16_t k%sFinish[] = {%s};' % (
                 n, ', '.join(str(g.tokens.resolve(k).num) for k in sorted(spec.finish)) or '-1'))
+            t.append('constexpr int16_t k%sNonEmpty[] = {%s};' % (n, ', '.join(str(k) for k in tb.nonempty) or '-1'))
             t.append('constexpr TzqScanComment k%sComments[] = {%s};' % (n, ', '.join(
                 '{%s, %s, %s}' % (cstr(o), cstr(c) if c else 'nullptr', 'true' if nest else 'false')
                 for o, c, nest in tb.comments) or '{nullptr, nullptr, false}'))
@@ -158,8 +159,8 @@ class Emitter:
             t.append('const TzqScanTables& %s::Tables() {' % spec.name)
             t.append('  static const TzqScanTables tables{%d, %d, k%sLow, k%sHigh, %d, k%sNext, k%sAccept, %d,' % (
                 tb.classes, len(tb.next), n, n, len(tb.high), n, n, tb.error))
-            t.append('                                   k%sIgnore, %d, k%sLookup, %d, k%sFinish, %d,' % (
-                n, len(tb.ignore), n, len(tb.lookup), n, len(spec.finish)))
+            t.append('                                   k%sIgnore, %d, k%sLookup, %d, k%sFinish, %d, k%sNonEmpty, %d,' % (
+                n, len(tb.ignore), n, len(tb.lookup), n, len(spec.finish), n, len(tb.nonempty)))
             t.append('                                   k%sComments, %d, k%sSpecial, %d, kKeywords, %d, %s};' % (
                 n, len(tb.comments), n, len(tb.special), slots, 'true' if tb.keyword_case == 'lower' else 'false'))
             t.append('  return tables;')

@@ -296,6 +296,7 @@ class ScannerSpec:
         self.special = set()       # code points
         self.nosymbols = set()     # symbol texts without a literal form
         self.finish = set()        # kind names whose tokens go through FinishToken
+        self.nonempty = set()      # kind names whose text must hold a character between its delimiters
 
 
 def read_scanner_section(g, header, body, where, at):
@@ -356,6 +357,7 @@ def read_scanner_section(g, header, body, where, at):
                     if not any(f[0] == n for f in spec.forms):
                         fail('%s: remove %s: the scanner has no form of that kind' % (lat, n))
                     spec.forms = [f for f in spec.forms if f[0] != n]
+                    spec.nonempty.discard(n)
             elif word == 'comment':
                 toks = re.findall(r'"(?:[^"\\]|\\.)*"|\S+', rest)
                 strs = [t for t in toks if t.startswith('"')]
@@ -376,6 +378,10 @@ def read_scanner_section(g, header, body, where, at):
                 spec.special = set(toks[0][1])
             elif word == 'finish':
                 spec.finish = set(rest.split())
+            elif word == 'nonempty':
+                if not rest:
+                    fail('%s: write nonempty Kind ...' % lat)
+                spec.nonempty |= set(rest.split())
             elif word == 'nosymbol':
                 toks = _lex(rest)
                 for t in toks:
@@ -405,6 +411,7 @@ class Tables:
         self.lookup = []       # kind numbers
         self.comments = []
         self.special = []
+        self.nonempty = []     # kind numbers
         self.keyword_case = 'lower'
 
 
@@ -518,6 +525,10 @@ def build_tables(g, spec):
         t.ignore = _resolve_class(spec, spec.ignore[1], spec.ignore[2])
     t.comments = list(spec.comments)
     t.special = sorted(spec.special)
+    for n in spec.nonempty:
+        if not any(f[0] == n for f in spec.forms):
+            fail('%s: nonempty %s: the scanner has no form of that kind' % (where, n))
+    t.nonempty = sorted(kind_of(n, 'nonempty') for n in spec.nonempty)
 
     nfa = _NFA()
     start = nfa.new()
@@ -646,6 +657,8 @@ def scan_with(t, text):
             s = n
             j += 1
         k = t.accept[s]
+        if k in t.nonempty and j - i <= 2:
+            k = -1
         out.append((t.error if k < 0 else k, text[i:j]))
         i = j
     return out

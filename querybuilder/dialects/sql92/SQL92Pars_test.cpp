@@ -82,6 +82,8 @@ TEST_F(SQL92Parse, ErrorMessagesNameTheFarthestToken) {
        "Invalid SELECT statement.\r\n Unexpected token \"/* no end\nwhere a = 1\" at line 2, pos 8"},
       {"select a from t where b = 'open", "Invalid SELECT statement.\r\n Unexpected token \"'open\" at line 1, pos 27"},
       {"select \"a from t", "Invalid SELECT statement.\r\n Unexpected token \"\"a from t\" at line 1, pos 8"},
+      {"select a from \"\"", "Invalid SELECT statement.\r\n Unexpected token \"\"\"\" at line 1, pos 15"},
+      {"select a,\n \"\" from t", "Invalid SELECT statement.\r\n Unexpected token \"\"\"\" at line 2, pos 2"},
   };
   for (const auto& c : cases) {
     try {

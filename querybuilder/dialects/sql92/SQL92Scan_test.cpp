@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"keyword_any_case", "SELECT select SeLeCt", {{188, "SELECT"}, {188, "select"}, {188, "SeLeCt"}}},
         Case{"quoted_keyword", "\"select\"", {{QuotedIdentifier, "\"select\""}}},
+        // A delimited name must name something; a doubled quote alone is one quote.
+        Case{"empty_quoted", "\"\" \"\"\"\"", {{NoSymbol, "\"\""}, {QuotedIdentifier, "\"\"\"\""}}},
         Case{"end_exec", "end-exec END-EXEC end", {{87, "end-exec"}, {87, "END-EXEC"}, {86, "end"}}},
         Case{"end_dash_x", "end-x", {{NoSymbol, "end-"}, {Identifier, "x"}}},
         Case{"endx", "endx", {{Identifier, "endx"}}},

@@ -177,6 +177,14 @@ class Scanner(unittest.TestCase):
         self.assertIn('{"~", 1, 9}', cpp)
         self.assertIn('{"a", 1, 4}', cpp)
 
+    def test_nonempty_kinds_refuse_a_text_of_delimiters_only(self):
+        scan = self.tables('%scanner\nerror Bad\nignore [ ]\ntoken Word = "[" [^\\]]* "]"\n'
+                           'token Number = "\'" [^\']* "\'"\nnonempty Word\n%end\n')
+        self.assertEqual(scan("[] [a] ''"), [('Bad', '[]'), ('Word', '[a]'), ('Number', "''")])
+        with self.assertRaises(GrammarError) as e:
+            self.tables('%scanner\nerror Bad\ntoken Word = [a-z]+\nnonempty Number\n%end\n')('x')
+        self.assertIn('nonempty Number: the scanner has no form of that kind', str(e.exception))
+
     def test_mistakes_in_the_section_name_the_line(self):
         for section, message in [('token Word = [A-Z]+', 'write letters in lower case'),
                                  ('token Word = [a-z', 'unterminated ['),
