@@ -4,6 +4,7 @@
 
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
+#include "zqMetadata.h"
 #include "zqMetadataContainer.h"
 #include "zqMetadataFilter.h"
 #include "zqQBDatasource.h"
@@ -38,6 +39,8 @@ TzqQueryBuilder::TzqQueryBuilder() {
   FSQLContext = std::make_unique<TzqSQLContext>();
   FMetadataContainer = std::make_unique<TzqMetadataContainer>(nullptr, FSQLContext.get());
   FSQLContext->SetMetadataContainer(FMetadataContainer.get());
+  FMetadataContainer->GetMetadataObjectVisible = [this](TzqMetadataContainer*, TzqMetadataObject* object,
+                                                        bool& visible) { FilterMetadataObject(object, visible); };
   FMetadataFilter = std::make_unique<TzqMetadataFilter>(this);
   FTreeOptions = std::make_unique<TzqTreeOptions>();
   FTreeOptionsMetadata = std::make_unique<TzqMetadataTreeOptions>();
@@ -120,7 +123,10 @@ bool TzqQueryBuilder::UseAltNames() const {
 }
 
 void TzqQueryBuilder::SetUseAltNames(bool value) {
-  FSQLContext->SQLBuilder().SetUseAltNames(value);
+  // The real-names builders keep printing the objects' own names.
+  TzqSQLContext& c = *FSQLContext;
+  ForBuilders({&c.SQLBuilder(), &c.SQLBuilderQuoteAll(), &c.SQLBuilderUnquoted(), &c.SQLBuilderForLists()},
+              [value](TSQLBuilder& b) { b.SetUseAltNames(value); });
 }
 
 // --- The SQL road ---
@@ -366,6 +372,28 @@ void TzqQueryBuilder::ProcessPendingWork() {
     throw;
   }
   FSleepUpdate = false;
+}
+
+void TzqQueryBuilder::FilterMetadataObject(TzqMetadataObject* object, bool& visible) {
+  if (!object) return;
+  const std::function<void(const std::string&, bool&)>* filter = nullptr;
+  switch (object->Kind()) {
+    case TzqObjectKind::Table:
+      filter = &OnFilterTable;
+      break;
+    case TzqObjectKind::View:
+      filter = &OnFilterView;
+      break;
+    case TzqObjectKind::Procedure:
+      filter = &OnFilterProcedure;
+      break;
+    case TzqObjectKind::Synonym:
+      filter = &OnFilterSynonym;
+      break;
+    default:
+      return;
+  }
+  if (*filter) (*filter)(TastNode::BuildSQLText(&object->FullName(), FSQLContext->SQLBuilder()), visible);
 }
 
 void TzqQueryBuilder::SQLContextChanged() {

@@ -34,6 +34,7 @@ class TzqFieldsListOptions;
 class TzqLinkOptions;
 class TzqQueryBuilderControlOwner;
 class TzqMetadataFieldsList;
+class TzqMetadataObject;
 class TzqMetadataField;
 class TzqMetadataRelation;
 class TzqSelectList;
@@ -178,6 +179,10 @@ class TzqQueryBuilder {
   std::function<void(TzqDatasource*, TzqMetadataFieldsList&)> OnCustomizeDatasourceFieldsList;
   std::function<void(TzqSubQuery*, std::string& text)> OnGetTabHeaderText;
   std::function<void()> OnSQLUpdated;
+  // The object filter of the catalogue: asked for every table, view, procedure or synonym
+  // with its name as the default builder prints it; visible starts true.
+  std::function<void(const std::string&objectName, bool&visible)> OnFilterTable, OnFilterView, OnFilterProcedure,
+      OnFilterSynonym;
   // Takes a parse error instead of SetSQL raising it: the text, the message, the offending
   // token and its position.
   std::function<void(const std::string& text, const std::string& message, const std::string& tokenText, int position)>
@@ -226,6 +231,7 @@ class TzqQueryBuilder {
   void BuildQueryStatement();
   void NotifyActiveSubQueryChanged();
   void SQLContextChanged();
+  void FilterMetadataObject(TzqMetadataObject* object, bool& visible);
   // Reads the model's own statement again after change() altered a setting, with every
   // data source window at its old place.
   void ReloadQuery(const std::function<void()>& change);

@@ -334,6 +334,15 @@ TEST(Designer, DerivedTableWindowOpensItsTab) {
   // Choosing the first tab again makes the main query active.
   b.W->PageControl()->setCurrentIndex(0);
   EXPECT_EQ(b.QB().ActiveSubQuery(), b.QB().Query());
+  // Removing the derived table while its tab is shown takes the tab away; the main query
+  // is shown again.
+  b.W->PageControl()->setCurrentIndex(1);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  q->Area().Scene().sendEvent(q, &del);
+  QApplication::processEvents();
+  EXPECT_EQ(b.W->PageControl()->count(), 1);
+  EXPECT_EQ(b.QB().ActiveSubQuery(), b.QB().Query());
+  EXPECT_EQ(b.Sql(), "Select *");  // the column of the derived table went with it
 }
 
 TEST(Designer, WheelScrollsTheWorkArea) {

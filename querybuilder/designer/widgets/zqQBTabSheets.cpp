@@ -153,8 +153,10 @@ TzqQueryBuilderPageControl::TzqQueryBuilderPageControl(TzqQueryBuilderWidget& bu
     : TzqPageControlBase(&builder), FBuilder(builder) {
   setObjectName("PageControl");
   connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-    if (auto* tab = qobject_cast<TzqQueryTabSheet*>(widget(index)))
-      FBuilder.Builder().SetActiveSubQuery(&tab->SubQuery());
+    // Tabs that go with their sub-queries make no sub-query current on the way.
+    if (FBuilder.IsDestroying() || !FBuilder.HasWindows()) return;
+    auto* tab = qobject_cast<TzqQueryTabSheet*>(widget(index));
+    if (tab && !tab->SubQuery().IsDestroying()) FBuilder.Builder().SetActiveSubQuery(&tab->SubQuery());
   });
 }
 

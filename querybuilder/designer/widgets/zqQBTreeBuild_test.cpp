@@ -1,6 +1,9 @@
 #include "zqQBTreeBuild.h"
 
+#include "zqQBDesignerParts.h"
 #include "zqQBOptions.h"
+#include "zqQBSelectList.h"
+#include "zqQBStandardParts.h"
 #include "zqQBTrees.h"
 #include "zqQBWidgetTestSupport.h"
 
@@ -135,6 +138,10 @@ TEST(MetadataTree, GroupingSortingAndLevels) {
             "   sales.orders\n"
             "-Views\n"
             "   sales.recent\n");
+  // The application's filter hides objects by their printed name.
+  b->QB().OnFilterTable = [](const std::string& name, bool& visible) { visible = name != "hr.staff"; };
+  EXPECT_EQ(Dump(BuildMetadataTree(c, b->Ctx(), o)), "-Tables\n   sales.orders\n-Views\n   sales.recent\n");
+  b->QB().OnFilterTable = nullptr;
   o.SetSortingType(TzqQBObjectsSortingType::ostTypeName);
   o.SetGroupingType(TzqQBObjectsGroupingType::ogtNone);
   o.SetShowUser(1, false);
@@ -154,4 +161,23 @@ TEST(MetadataTree, DoubleClickAndDropAddObjects) {
   EXPECT_EQ(b.Window("customers")->WindowRect().topLeft(), QPoint(120, 80));
   // A group node adds nothing.
   EXPECT_EQ(tree.AddNodeObjectAt(nullptr, QPoint()), nullptr);
+}
+
+// A column's node of the structure tree moves the member's columns grid to its row.
+TEST(QueryStructureTree, FieldNodeSelectsTheGridRow) {
+  const TzqDesignerParts saved = DesignerParts();
+  UseStandardDesignerParts();
+  {
+    TBuilder b;
+    b.Set("select c.name, c.city from customers c");
+    IzqSelectListControl* grid = b.Member().SelectList()->GetGridControl();
+    ASSERT_NE(grid, nullptr);
+    QTreeWidgetItem* fields = b.W->StructureTree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(fields->text(0), "FIELDS");
+    b.W->StructureTree()->setCurrentItem(fields->child(1));
+    EXPECT_EQ(grid->GetCurrentRow(), 1);
+    b.W->StructureTree()->setCurrentItem(fields->child(0));
+    EXPECT_EQ(grid->GetCurrentRow(), 0);
+  }
+  DesignerParts() = saved;
 }

@@ -87,7 +87,8 @@ bool TzqUnionDropRules::Drop(const TEnd& target, const TEnd& source) {
   {
     TzqOwnerUpdate update(*sub);
     if (target.Part == TPart::Button) {
-      auto* g2 = static_cast<TzqUnionGroup*>(s);
+      // A bracket's member is its group.
+      auto* g2 = source.Part == TPart::Button ? nullptr : static_cast<TzqUnionGroup*>(s);
       switch (source.Part) {
         case TPart::Button:
           if (first(s) < first(t))

@@ -330,6 +330,14 @@ void TzqQueryBuilderWidget::SetDefaultTableWidth(int v) {
 void TzqQueryBuilderWidget::SetGridSize(int v) {
   FBuilder->GridSize = ClampGridSize(v);
 }
+bool TzqQueryBuilderWidget::UseAltNames() const {
+  return FBuilder->UseAltNames();
+}
+void TzqQueryBuilderWidget::SetUseAltNames(bool v) {
+  FBuilder->SetUseAltNames(v);
+  if (FMetadataTree) FMetadataTree->RebuildTree(true);
+  ApplyAppearance();
+}
 void TzqQueryBuilderWidget::SetMaxTableHeight(int v) {
   FMaxTableHeight = std::max(0, v);
 }

@@ -109,6 +109,9 @@ class TzqQueryBuilderWidget : public QWidget, public IzqQueryBuilderView {
   void SetDefaultTableWidth(int v);
   // Kept between 0 and 100.
   void SetGridSize(int v);
+  // Alternate names of objects and fields in the SQL, the windows and the trees.
+  bool UseAltNames() const;
+  void SetUseAltNames(bool v);
   // 0: no limit; a negative value is 0.
   int MaxTableHeight() const { return FMaxTableHeight; }
   void SetMaxTableHeight(int v);
@@ -159,6 +162,7 @@ class TzqQueryBuilderWidget : public QWidget, public IzqQueryBuilderView {
 
   // --- IzqQueryBuilderView ---
   bool HasWindows() const override { return FControlsCreated; }
+  bool IsDestroying() const { return FDestroying; }
   TzqControl* CreateControl(TzqQueryBuilderControlOwner& owner, TzqControlKind kind) override;
   void ReleaseControl(TzqControl* control) override;
   void SelectInStructureTree(TzqQueryBuilderControlOwner& object) override;
