@@ -6,13 +6,22 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <iostream>
 
+#include "DialogService.h"
 #include "Screenshots.h"
+#include "zqAddObject.h"
+#include "zqProcParams.h"
+#include "zqQBDatasource.h"
 #include "zqQBDemoWindow.h"
+#include "zqQBLink.h"
 #include "zqQBQuery.h"
+#include "zqQBSelectList.h"
+#include "zqQBSelectListControl.h"
 #include "zqQBStandardParts.h"
 #include "zqQBWidget.h"
 #include "zqQueryBuilder.h"
@@ -25,11 +34,66 @@ const char* const kThreeTables =
 const char* const kUnion =
     "select c.name, c.city from customers c where c.city = 'Oslo' union all select p.title, null from products p";
 
+// The designer's dialogs, each photographed by the screenshot dialog service and closed.
+void WriteDialogScreenshots(TzqQBDemoWindow& window, TScreenshotSession& session) {
+  TScreenshotDialogs dialogs(session);
+  TDialogService* previous = SetDialogService(&dialogs);
+  TzqQueryBuilder& qb = window.Builder().Builder();
+  TzqUnionSubQuery& member = *qb.Query()->GetUnionSubQuery(0);
+  std::vector<TzqDatasource*> sources = member.GetDatasources();
+  TzqDatasourceGroup* root = member.RootGroup();
+  for (int i = 0; root && i < root->GetChildCount(); ++i)
+    if (auto* link = dynamic_cast<TzqLink*>(root->GetChild(i))) {
+      dialogs.Next("dialog-link-properties");
+      link->ShowPropertiesDialog();
+      break;
+    }
+  if (!sources.empty()) {
+    dialogs.Next("dialog-datasource-properties");
+    sources.front()->ShowPropertiesDialog();
+  }
+  dialogs.Next("dialog-add-object", 0, [](QDialog& d) {
+    if (auto* form = qobject_cast<TzqAddObjectForm*>(&d)) {
+      QListWidget* tables = form->List(TzqAddObjectModel::pgTables);
+      if (tables->count() > 0) tables->item(0)->setSelected(true);
+    }
+  });
+  qb.ShowAddObjectForm();
+  dialogs.Next("dialog-procedure-parameters", 0, [](QDialog& d) {
+    if (auto* form = qobject_cast<TzqProcedureParams*>(&d)) form->eParams->setText("2024, 'EU'");
+  });
+  member.AddProcedure("order_totals", "t");
+  SetDialogService(previous);
+}
+
+// The columns grid with the toolbar column and a sort type being typed.
+void WriteGridScreenshot(TzqQBDemoWindow& window, TScreenshotSession& session) {
+  TzqQueryBuilder& qb = window.Builder().Builder();
+  TzqSelectList& list = *qb.Query()->GetUnionSubQuery(0)->SelectList();
+  auto* grid = list.GetControlAs<TzqQueryBuilderSelectListControl>(0);
+  if (!grid) return;
+  qb.SelectListOptions().SetShowToolbarColumn(true);
+  grid->setFocus();
+  grid->SetCurrentCell(grid->GridModel().ColumnOf(slcSortType), 2);
+  grid->ShowEditor();
+  if (TzqQueryBuilderSelectListInplaceEdit* e = grid->Editor()) {
+    // As after typing "d": the completion from the pick list, its tail selected.
+    e->setFocus();
+    e->setText("Descending");
+    e->setSelection(1, 9);
+  }
+  session.Save(window, "builder-columns-grid");
+  if (TzqQueryBuilderSelectListInplaceEdit* e = grid->Editor()) e->UpdateContents();
+  qb.SelectListOptions().SetShowToolbarColumn(false);
+}
+
 QStringList WriteScreenshots(TzqQBDemoWindow& window, const QString& dir) {
   TScreenshotSession session(dir);
   window.show();
   if (!window.LoadSQL(kThreeTables)) throw std::runtime_error(window.Message().toStdString());
   session.Save(window, "builder-three-tables");
+  WriteGridScreenshot(window, session);
+  WriteDialogScreenshots(window, session);
   if (!window.LoadSQL(kUnion)) throw std::runtime_error(window.Message().toStdString());
   TzqQuery& query = *window.Builder().Builder().Query();
   if (query.GetUnionSubQueryCount() > 1) query.SetActiveUnionSubQuery(query.GetUnionSubQuery(1));

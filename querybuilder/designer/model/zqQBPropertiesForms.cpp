@@ -9,6 +9,11 @@ std::map<std::string, TzqPropertiesFormFactory>& Registry() {
   static std::map<std::string, TzqPropertiesFormFactory> r;
   return r;
 }
+
+TzqPropertiesFormFactory& Common() {
+  static TzqPropertiesFormFactory f;
+  return f;
+}
 }  // namespace
 
 void RegisterPropertiesForm(const std::string& providerClassName, TzqPropertiesFormFactory factory) {
@@ -19,11 +24,16 @@ void UnregisterPropertiesForm(const std::string& providerClassName) {
   Registry().erase(providerClassName);
 }
 
+void RegisterCommonPropertiesForm(TzqPropertiesFormFactory factory) {
+  Common() = std::move(factory);
+}
+
 std::unique_ptr<TzqQBPropertiesForm> CreatePropertiesForm(TzqBaseSyntaxProvider& provider,
                                                           TzqQueryBuilderControlOwner& object) {
   auto it = Registry().find(provider.ClassName());
-  if (it == Registry().end() || !it->second) return nullptr;
-  return it->second(provider, object);
+  if (it != Registry().end() && it->second)
+    if (std::unique_ptr<TzqQBPropertiesForm> form = it->second(provider, object)) return form;
+  return Common() ? Common()(provider, object) : nullptr;
 }
 
 bool HasPropertiesForm(TzqBaseSyntaxProvider& provider, TzqQueryBuilderControlOwner& object) {

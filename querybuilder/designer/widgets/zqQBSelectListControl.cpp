@@ -791,10 +791,19 @@ void TzqQueryBuilderSelectListControl::ApplyWidths() {
   const QFontMetrics metrics(font());
   const QFontMetrics headerMetrics(FColumnHeader->font());
   // The option widths were made for a small font: a column is at least as wide as its
-  // caption.
+  // caption, and a column of fixed words as its longest word with the list button.
+  const int button = 18;
   for (int c = FGrid->FixedCols(); c < FGrid->ColCount(); ++c) {
-    int caption = headerMetrics.horizontalAdvance(Q(FGrid->HeaderCaption(c))) + 10;
-    setColumnWidth(c - FGrid->FixedCols(), std::max(FGrid->ColumnWidth(c), caption));
+    int needed = headerMetrics.horizontalAdvance(Q(FGrid->HeaderCaption(c))) + 10;
+    TzqQueryBuilderSelectListControlColumn kind;
+    int index;
+    std::vector<std::string> words;
+    if (FGrid->KindAt(c, kind, index)) {
+      if (kind == slcSortType) words = {GetSortTypeName(sotAscending), GetSortTypeName(sotDescending)};
+      if (kind == slcConditionsType) words = {ConditionsTypeText(false), ConditionsTypeText(true)};
+    }
+    for (const std::string& w : words) needed = std::max(needed, metrics.horizontalAdvance(Q(w)) + 8 + button);
+    setColumnWidth(c - FGrid->FixedCols(), std::max(FGrid->ColumnWidth(c), needed));
   }
   FRowHeader->setDefaultSectionSize(std::max(TzqSelectListGridModel::kRowHeight, metrics.height() + 3));
   FRowHeader->setFixedWidth(FRowHeader->sizeHint().width());
