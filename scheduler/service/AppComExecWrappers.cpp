@@ -231,6 +231,31 @@ void TExportComExecWrapper::Abort() {
   if (FClient) FClient->Abort();
 }
 
+namespace {
+template <class I>
+std::string RecentProjects(const std::string& product, const char* fileName, const char* factoryName, const char* iid) {
+  TProductLibrary library(product, fileName);
+  TComPtr<I> client = library.CreateObject<I>(factoryName, iid);
+  tvcom::ITvText* list = nullptr;
+  Check(*client, client->GetRecentProjects(&list));
+  return tvcom::TakeText(list);
+}
+}  // namespace
+
+std::string GetProductRecentProjects(int32_t toolId) {
+  if (toolId == TUniExportAppConsts::Instance().GetProductCode())
+    return RecentProjects<brvcom::ICorvaneBrevik>(TUniExportAppConsts::Instance().GetProductTitle(),
+                                                  brvcom::kLibraryFileName, brvcom::kFactoryName,
+                                                  brvcom::kIID_ICorvaneBrevik);
+  if (toolId == TMyAppConsts::Instance().GetProductCode())
+    return RecentProjects<tvcom::ITarvoskCOM>(TMyAppConsts::Instance().GetProductTitle(), tvcom::kLibraryFileName,
+                                              tvcom::kFactoryName, tvcom::kIID_ITarvoskCOM);
+  if (toolId == TMsAppConsts::Instance().GetProductCode())
+    return RecentProjects<slvcom::ISelvaneCOM>(TMsAppConsts::Instance().GetProductTitle(), slvcom::kLibraryFileName,
+                                               slvcom::kFactoryName, slvcom::kIID_ISelvaneCOM);
+  return std::string();
+}
+
 std::unique_ptr<TAppComExecWrapper> TAppComExecWrapperClassFactory::CreateWrapper(int32_t toolId) {
   if (toolId == TUniExportAppConsts::Instance().GetProductCode()) return std::make_unique<TExportComExecWrapper>();
   if (toolId == TMyAppConsts::Instance().GetProductCode()) return std::make_unique<TTarvoskComExecWrapper>();

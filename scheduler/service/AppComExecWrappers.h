@@ -52,3 +52,9 @@ class TAppComExecWrapperClassFactory {
   // "Unable to start: Unknown Application!" for any other.
   static std::unique_ptr<TAppComExecWrapper> CreateWrapper(int32_t toolId);
 };
+
+// The recent projects of the product whose catalogue code is toolId (Brevik, Tarvosk,
+// Selvane) as its automation library gives them: one comma text, empty when it has none;
+// empty for any other code. The library is loaded for the call. Raises Exception when it
+// cannot be loaded or refuses. The service never asks; the agent's task editor does.
+std::string GetProductRecentProjects(int32_t toolId);

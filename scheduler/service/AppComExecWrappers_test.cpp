@@ -128,3 +128,22 @@ TEST(ExecWrappers, TarvoskRunOfAMissingProjectFails) {
   EXPECT_NE(r.Log.find("\r\n"), std::string::npos) << r.Log;
   EXPECT_NE(r.Log.substr(r.Log.size() - 2), "\r\n");
 }
+
+TEST(ExecWrappers, RecentProjectsOfProductsWithoutALibraryRaiseAndUnknownCodesHaveNone) {
+  for (int id : {2, 4}) {
+    SCOPED_TRACE(id);
+    try {
+      GetProductRecentProjects(id);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot be loaded"), std::string::npos) << e.what();
+    }
+  }
+  for (int id : {0, 3, 305, 1000}) EXPECT_EQ(GetProductRecentProjects(id), "") << id;
+  // Tarvosk's library answers; without an options file its list is empty.
+  const std::string dir = testenv::MakeTempDir("recent");
+  testenv::EnvOverride env;
+  env.Set("HOME", dir);
+  env.Set("XDG_CONFIG_HOME", dir + "/config");
+  EXPECT_EQ(GetProductRecentProjects(1), "");
+}

@@ -54,6 +54,7 @@ const char* const kIntrospection =
     "    <method name=\"ConnectEvents\"/>\n"
     "    <method name=\"DisconnectEvents\"/>\n"
     "    <property name=\"Paused\" type=\"i\" access=\"readwrite\"/>\n"
+    "    <property name=\"Started\" type=\"b\" access=\"read\"/>\n"
     "    <signal name=\"OnTaskStatusChanged\"><arg name=\"TaskName\" type=\"s\"/></signal>\n"
     "    <signal name=\"OnSchedulerMessage\"><arg name=\"Msg\" type=\"s\"/><arg name=\"MsgType\" type=\"i\"/>"
     "<arg name=\"MsgSignificance\" type=\"i\"/></signal>\n"
@@ -382,18 +383,23 @@ QDBusMessage TCorvaneSchedulerCOMServer::Properties(const QDBusMessage& message)
   const QList<QVariant> args = message.arguments();
   const bool ours = !args.isEmpty() && args[0].toString() == kInterface;
   if (member == "Get" && message.signature() == "ss") {
-    if (!ours || args[1].toString() != "Paused")
-      return message.createErrorReply(
-          QDBusError::UnknownProperty,
-          QStringLiteral("No property %1 in %2").arg(args[1].toString(), args[0].toString()));
-    return message.createReply(QVariant::fromValue(QDBusVariant(Paused())));
+    if (ours && args[1].toString() == "Paused") return message.createReply(QVariant::fromValue(QDBusVariant(Paused())));
+    if (ours && args[1].toString() == "Started")
+      return message.createReply(QVariant::fromValue(QDBusVariant(IsStarted())));
+    return message.createErrorReply(QDBusError::UnknownProperty,
+                                    QStringLiteral("No property %1 in %2").arg(args[1].toString(), args[0].toString()));
   }
   if (member == "GetAll" && message.signature() == "s") {
     QVariantMap all;
-    if (ours) all.insert("Paused", Paused());
+    if (ours) {
+      all.insert("Paused", Paused());
+      all.insert("Started", IsStarted());
+    }
     return message.createReply(all);
   }
   if (member == "Set" && message.signature() == "ssv") {
+    if (ours && args[1].toString() == "Started")
+      return message.createErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("Started is read-only"));
     if (!ours || args[1].toString() != "Paused")
       return message.createErrorReply(
           QDBusError::UnknownProperty,

@@ -125,6 +125,7 @@ TEST_F(SchedulerCOMServerTest, CallsOfAnotherUserAreRefused) {
 
 TEST_F(SchedulerCOMServerTest, BeforeStartReadsAreEmptyAndChangesFail) {
   EXPECT_EQ(Client.Paused(), 1);
+  EXPECT_EQ(Client.Property("Started"), QVariant(false));
   EXPECT_EQ(Client.Text("GetTasks"), "");
   EXPECT_TRUE(Client.Ok("GetTaskActivity", {"x"}));
   EXPECT_TRUE(Client.Ok("GetTaskHistory", {"x", 10}));
@@ -214,6 +215,9 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
   // A second Start resumes a paused scheduler and makes no second engine.
   TSchedulerEngine* engine = Server->Engine();
   ASSERT_TRUE(Client.SetPaused(1));
+  EXPECT_TRUE(Client.Started()) << "paused, yet started: a client tells the two apart";
+  EXPECT_FALSE(Client.SetProperty("Started", false));
+  EXPECT_EQ(Client.LastErrorName, "org.freedesktop.DBus.Error.PropertyReadOnly");
   ASSERT_TRUE(Client.Ok("Start"));
   EXPECT_EQ(Server->Engine(), engine);
   EXPECT_EQ(Client.Paused(), 0);
@@ -221,6 +225,7 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
   ASSERT_TRUE(Client.Ok("DeleteTask", {"second"}));
   ASSERT_TRUE(Client.Ok("Stop"));
   EXPECT_EQ(Client.Paused(), 1);
+  EXPECT_FALSE(Client.Started());
   EXPECT_EQ(Client.Text("GetTasks"), "");
   ASSERT_TRUE(Client.Ok("Start"));
   EXPECT_EQ(SplitXmlRecords(Client.Text("GetTasks")).size(), 1u) << "kept in the database";

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -15,9 +13,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "AppComExecWrappers.h"
+#include "BusClientWatch.h"
 #include "EventLog.h"
 #include "SchedulerAppConsts.h"
 #include "SchedulerCOMServer.h"
@@ -146,45 +144,18 @@ int RunConsole() {
   return 0;
 }
 
-// The on-demand mode's lifetime: the program lives while a client that called it is on
-// the bus.
-class TClientWatch {
- public:
-  explicit TClientWatch(const QDBusConnection& bus) : FBus(bus) {
-    FWatcher.setConnection(bus);
-    FWatcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(&FWatcher, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& name) { Left(name); });
-  }
-  void Called(const QString& client) {
-    if (!FClients.insert(client).second) return;
-    FWatcher.addWatchedService(client);
-    // It may have left before the watch was set.
-    if (!FBus.interface()->isServiceRegistered(client).value()) Left(client);
-  }
-  bool Empty() const { return FClients.empty(); }
-
- private:
-  void Left(const QString& client) {
-    FWatcher.removeWatchedService(client);
-    if (FClients.erase(client) && FClients.empty()) {
-      EventLog().LogInfo("Scheduler: the last client has left.");
-      QCoreApplication::quit();
-    }
-  }
-  QDBusConnection FBus;
-  QDBusServiceWatcher FWatcher;
-  std::set<QString> FClients;
-};
-
 int RunAutomation() {
   std::unique_ptr<TCorvaneSchedulerCOMServer> server;
-  std::unique_ptr<TClientWatch> clients;
+  std::unique_ptr<TBusClientWatch> clients;
   std::unique_ptr<QTimer> busWatch;
   try {
     EventLog().LogInfo("Scheduler: starting as automation...");
     const QDBusConnection bus = SchedulerBus();
     server = MakeServer(bus);
-    clients = std::make_unique<TClientWatch>(bus);
+    clients = std::make_unique<TBusClientWatch>(bus, [] {
+      EventLog().LogInfo("Scheduler: the last client has left.");
+      QCoreApplication::quit();
+    });
     busWatch = QuitWhenBusIsLost(bus);
     server->OnCaller = [w = clients.get()](const QString& client) { w->Called(client); };
     // The bus name must be owned for the call that activated the program to arrive.

@@ -121,21 +121,29 @@ class TSchedulerClient {
   bool Ok(const QString& member, const QList<QVariant>& args = {}) {
     return Call(member, args).type() == QDBusMessage::ReplyMessage;
   }
-  // The Paused property; -1 after an error.
-  int Paused() {
+  // A property's value; invalid after an error.
+  QVariant Property(const QString& name) {
     QDBusMessage m = QDBusMessage::createMethodCall(cvservice::kServiceName, cvservice::kObjectPath,
                                                     "org.freedesktop.DBus.Properties", "Get");
-    m << QString(cvservice::kInterface) << QString("Paused");
+    m << QString(cvservice::kInterface) << name;
     const QDBusMessage r = Answer(m);
-    if (r.type() != QDBusMessage::ReplyMessage) return -1;
-    return r.arguments()[0].value<QDBusVariant>().variant().toInt();
+    if (r.type() != QDBusMessage::ReplyMessage) return QVariant();
+    return r.arguments()[0].value<QDBusVariant>().variant();
   }
-  bool SetPaused(int value) {
+  bool SetProperty(const QString& name, const QVariant& value) {
     QDBusMessage m = QDBusMessage::createMethodCall(cvservice::kServiceName, cvservice::kObjectPath,
                                                     "org.freedesktop.DBus.Properties", "Set");
-    m << QString(cvservice::kInterface) << QString("Paused") << QVariant::fromValue(QDBusVariant(value));
+    m << QString(cvservice::kInterface) << name << QVariant::fromValue(QDBusVariant(value));
     return Answer(m).type() == QDBusMessage::ReplyMessage;
   }
+  // The Paused property; -1 after an error.
+  int Paused() {
+    const QVariant v = Property("Paused");
+    return v.isValid() ? v.toInt() : -1;
+  }
+  bool SetPaused(int value) { return SetProperty("Paused", value); }
+  // The Started property; false after an error too.
+  bool Started() { return Property("Started").toBool(); }
 
   QString LastErrorName;
   std::string LastError;
