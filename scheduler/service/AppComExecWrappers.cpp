@@ -156,13 +156,21 @@ class TBrevikSink final : public TMsgSinkBase<brvcom::ICorvaneBrevikEvents> {
 
 // One run through a product's object, alike for the three products: the object is made,
 // its messages bound, held for Abort while run() goes, and released in every case.
+// An abort asked for before the product's run has begun would be lost (the product hears
+// it only while it runs): it stays pending, and the run's next message hands it on from
+// the run's own thread.
 template <class I, class Sink, class Run>
 int RunProduct(const std::string& product, const char* fileName, const char* factoryName, const char* iid,
-               std::mutex& lock, TComPtr<I>& held, const std::function<void(const std::string&)>& onMsg,
+               std::mutex& lock, TComPtr<I>& held, const std::atomic<bool>& abortPending,
+               const std::function<void(I&)>& abort, const std::function<void(const std::string&)>& onMsg,
                std::string& resultMsg, const Run& run) {
   TProductLibrary library(product, fileName);
   TComPtr<I> client = library.CreateObject<I>(factoryName, iid);
-  TComPtr<Sink> sink = Sink::Create(onMsg);
+  I* object = client.Get();
+  TComPtr<Sink> sink = Sink::Create([&, object](const std::string& m) {
+    onMsg(m);
+    if (abortPending) abort(*object);
+  });
   uint32_t cookie = 0;
   Check(*client, client->Advise(sink.Get(), &cookie));
   {
@@ -197,12 +205,14 @@ int TTarvoskComExecWrapper::Execute(const std::string& projectFile, const std::s
                                     std::string& resultMsg) {
   return RunProduct<tvcom::ITarvoskCOM, TTarvoskSink>(
       TMyAppConsts::Instance().GetProductTitle(), tvcom::kLibraryFileName, tvcom::kFactoryName, tvcom::kIID_ITarvoskCOM,
-      FLock, FClient, [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
+      FLock, FClient, FAbortPending, [](tvcom::ITarvoskCOM& c) { c.SignalAborted(); },
+      [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
       [&](tvcom::ITarvoskCOM& c) { return c.Execute(projectFile.c_str(), logFile.c_str(), false); });
 }
 
 void TTarvoskComExecWrapper::Abort() {
   std::lock_guard<std::mutex> g(FLock);
+  FAbortPending = true;
   if (FClient) FClient->SignalAborted();
 }
 
@@ -210,24 +220,28 @@ int TSelvaneComExecWrapper::Execute(const std::string& projectFile, const std::s
                                     std::string& resultMsg) {
   return RunProduct<slvcom::ISelvaneCOM, TSelvaneSink>(
       TMsAppConsts::Instance().GetProductTitle(), slvcom::kLibraryFileName, slvcom::kFactoryName,
-      slvcom::kIID_ISelvaneCOM, FLock, FClient, [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
+      slvcom::kIID_ISelvaneCOM, FLock, FClient, FAbortPending, [](slvcom::ISelvaneCOM& c) { c.SignalAborted(); },
+      [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
       [&](slvcom::ISelvaneCOM& c) { return c.Execute(projectFile.c_str(), logFile.c_str(), false); });
 }
 
 void TSelvaneComExecWrapper::Abort() {
   std::lock_guard<std::mutex> g(FLock);
+  FAbortPending = true;
   if (FClient) FClient->SignalAborted();
 }
 
 int TExportComExecWrapper::Execute(const std::string& projectFile, const std::string& logFile, std::string& resultMsg) {
   return RunProduct<brvcom::ICorvaneBrevik, TBrevikSink>(
       TUniExportAppConsts::Instance().GetProductTitle(), brvcom::kLibraryFileName, brvcom::kFactoryName,
-      brvcom::kIID_ICorvaneBrevik, FLock, FClient, [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
+      brvcom::kIID_ICorvaneBrevik, FLock, FClient, FAbortPending, [](brvcom::ICorvaneBrevik& c) { c.Abort(); },
+      [this](const std::string& m) { DoWriteMsg(m); }, resultMsg,
       [&](brvcom::ICorvaneBrevik& c) { return c.Execute(projectFile.c_str(), logFile.c_str(), 0); });
 }
 
 void TExportComExecWrapper::Abort() {
   std::lock_guard<std::mutex> g(FLock);
+  FAbortPending = true;
   if (FClient) FClient->Abort();
 }
 

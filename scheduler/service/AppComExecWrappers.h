@@ -4,8 +4,10 @@
 // libBrevik_com.so, found through the program's library path), makes the product's object,
 // runs the saved project through it on the task's thread, collects the product's messages
 // and answers its result code. The object exists only while Execute runs; Abort, called on
-// the engine's thread, reaches it only then. A product that is not installed fails the run
-// with a message naming the product and its library.
+// the engine's thread, reaches it then; one that comes before the product's run has begun
+// stays pending and reaches the run with its next message. A product that is not installed
+// fails the run with a message naming the product and its library.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@ class TTarvoskComExecWrapper : public TAppComExecWrapper {
  private:
   std::mutex FLock;  // guards FClient between Execute and Abort
   tvcom::TComPtr<tvcom::ITarvoskCOM> FClient;
+  std::atomic<bool> FAbortPending{false};
 };
 
 class TSelvaneComExecWrapper : public TAppComExecWrapper {
@@ -34,6 +37,7 @@ class TSelvaneComExecWrapper : public TAppComExecWrapper {
  private:
   std::mutex FLock;
   tvcom::TComPtr<slvcom::ISelvaneCOM> FClient;
+  std::atomic<bool> FAbortPending{false};
 };
 
 class TExportComExecWrapper : public TAppComExecWrapper {
@@ -44,6 +48,7 @@ class TExportComExecWrapper : public TAppComExecWrapper {
  private:
   std::mutex FLock;
   tvcom::TComPtr<brvcom::ICorvaneBrevik> FClient;
+  std::atomic<bool> FAbortPending{false};
 };
 
 class TAppComExecWrapperClassFactory {

@@ -191,6 +191,22 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
   EXPECT_EQ(again.Stop(), 0);
 }
 
+TEST_F(CvServiceTest, AStopAskedForAsTheRunBeginsStopsIt) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string project = SampleTarget("abort");
+  TServiceProcess service;
+  StartConsole(service);
+  ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("sample", 1, project, Now() + 365))}));
+  // The stop comes while the product's library is still being loaded for the run.
+  ASSERT_TRUE(Client.Ok("RunTask", {"sample"})) << Client.LastError;
+  ASSERT_TRUE(Client.Ok("AbortTask", {"sample"})) << Client.LastError;
+  const TTaskActivity a = WaitForRun("sample");
+  EXPECT_EQ(a.LastRunResult, TTaskResult::trAbort) << a.LastRunMsg << "\n" << a.LastRunLog;
+  EXPECT_EQ(a.LastRunMsg, "Interrupted by user!");
+  EXPECT_EQ(MariaDbQuery(*Db, "SELECT COUNT(*) FROM numbers;", Databases[0]), "0\n");
+  EXPECT_EQ(service.Stop(), 0);
+}
+
 TEST_F(CvServiceTest, FailingTasksRecordTheFailure) {
   TServiceProcess service;
   StartConsole(service);
