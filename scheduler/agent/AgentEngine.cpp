@@ -39,10 +39,10 @@ void TAgentEngine::Open() {
 
 void TAgentEngine::Close() {
   if (FOpened) Disconnect();
+  FOpened = false;
   const std::string file = SchedulerConfigFileName();
   ForceDirectories(ExtractFileDir(file), 0700);
   FOptions->SaveToFile(file);
-  FOpened = false;
 }
 
 void TAgentEngine::Connect() {

@@ -100,6 +100,11 @@ bool TServiceManager::StartService(const std::string& name, int timeoutSeconds) 
                       " is neither beside the agent nor on the PATH.");
     FStartedPid = StartCompanionProgram(program, {}, kServiceWhat);
   }
+  // The program's process counts as starting only while this start waits for it.
+  struct TForget {
+    qint64& Pid;
+    ~TForget() { Pid = 0; }
+  } forget{FStartedPid};
   if (timeoutSeconds == -1) return true;
   long long polls = timeoutSeconds == 0 ? -1 : (long long)timeoutSeconds * 1000 / 50;
   for (;;) {

@@ -44,8 +44,10 @@ class TServiceManager {
 
   // systemd: the unit is known to systemd; program form: the program is found.
   bool ServiceExists(const std::string& name);
-  // Raises Exception "Unknown state value %s" for a state systemd reports that has no
-  // counterpart, and the failure of systemctl otherwise.
+  // systemd: the unit's state; program form: running while the scheduler's bus name is
+  // owned, start-pending while StartService waits for the process it started, else
+  // stopped. Raises Exception "Unknown state value %s" for a state systemd reports that has
+  // no counterpart, and the failure of systemctl otherwise.
   TServiceState GetServiceState(const std::string& name);
   // Starts the service, then with timeout -1 answers true at once; otherwise polls every
   // 50 ms, at most timeout x 1000 / 50 further times (0: without limit): running answers
@@ -63,5 +65,5 @@ class TServiceManager {
   bool FOpen = false;
   bool FSystemd = false;
   std::string FSystemctl;
-  qint64 FStartedPid = 0;  // the program form's process started by StartService
+  qint64 FStartedPid = 0;  // the program form's process while StartService waits for it
 };
