@@ -21,6 +21,10 @@ TTaskThread::~TTaskThread() {
 
 void TTaskThread::Start() {
   if (FThread.joinable()) throw Exception("The task thread is already started.");
+  {
+    std::lock_guard<std::mutex> g(FWrapperLock);
+    FAbortRequested = false;
+  }
   FRunning = true;
   FThread = std::thread([this] { Work(); });
 }
@@ -31,6 +35,7 @@ void TTaskThread::WaitFor() {
 
 void TTaskThread::Abort() {
   std::lock_guard<std::mutex> g(FWrapperLock);
+  FAbortRequested = true;
   if (FWrapper) FWrapper->Abort();
 }
 
@@ -47,6 +52,7 @@ void TTaskThread::Work() {
       std::lock_guard<std::mutex> g(FWrapperLock);
       FWrapper = std::move(wrapper);
       run = FWrapper.get();
+      if (FAbortRequested) run->Abort();
     }
     struct TFree {
       TTaskThread& t;

@@ -39,8 +39,9 @@ class TTaskThread {
   ~TTaskThread();
 
   void Start();
-  // Asks the product to stop the run; nothing before the wrapper exists or after it is gone.
-  // Safe from any thread while the run goes on.
+  // Asks the product to stop the run. Between Start and the making of the wrapper the
+  // request is kept and reaches the wrapper once made; before Start and after the run it
+  // does nothing. Safe from any thread while the run goes on.
   void Abort();
   // True from the start of the thread's work until its end.
   bool Running() const { return FRunning; }
@@ -61,6 +62,7 @@ class TTaskThread {
   std::atomic<bool> FRunning{false};
   std::mutex FWrapperLock;  // held while the wrapper is made, aborted or freed
   std::unique_ptr<TAppComExecWrapper> FWrapper;
+  bool FAbortRequested = false;  // asked for since Start; guarded by FWrapperLock
   std::thread FThread;
 };
 

@@ -144,6 +144,31 @@ TEST(TaskThread, AbortReachesTheRunningProduct) {
   thread.Abort();  // after the run: the wrapper is gone
 }
 
+TEST(TaskThread, AnAbortBeforeTheWrapperIsMadeReachesIt) {
+  std::promise<void> mayMake;
+  std::promise<TOutcome> done;
+  TTaskThread thread(
+      1, "/p/x.xml", "",
+      [&](int32_t) {
+        mayMake.get_future().wait();  // the product takes its time to load
+        auto w = std::make_unique<TScriptedWrapper>();
+        w->WaitForAbort = true;
+        return w;
+      },
+      [&](const TTaskThread&, TTaskResult r, const std::string& msg, const std::string& log) {
+        done.set_value({r, msg, log, false});
+      });
+  thread.Start();
+  thread.Abort();
+  mayMake.set_value();
+  auto outcome = done.get_future();
+  if (outcome.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    thread.Abort();  // the wrapper is there now: the thread can end
+    FAIL() << "the stop was lost";
+  }
+  EXPECT_EQ(outcome.get().Result, TTaskResult::trAbort);
+}
+
 TEST(StartedTaskList, RunsEndWithTheList) {
   auto queue = std::make_shared<TServiceMessageQueue>();
   std::promise<void> running;

@@ -194,13 +194,28 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
 TEST_F(CvServiceTest, AStopAskedForAsTheRunBeginsStopsIt) {
   TV_REQUIRE_SERVICE("mariadb");
   const std::string project = SampleTarget("abort");
+  // A session of the test holds the first target table: the run cannot end before it is let go.
+  QProcess locker;
+  QProcessEnvironment lockerEnv = QProcessEnvironment::systemEnvironment();
+  lockerEnv.insert("MYSQL_PWD", QString::fromStdString(Db->Password));
+  locker.setProcessEnvironment(lockerEnv);
+  locker.start("mariadb", {"--no-defaults", "--unbuffered", "--protocol=tcp", "-h", QString::fromStdString(Db->Host),
+                           "-P", QString::number(Db->Port), "-u", QString::fromStdString(Db->User),
+                           QString::fromStdString(Databases[0])});
+  ASSERT_TRUE(locker.waitForStarted(5000));
+  locker.write("LOCK TABLES customers WRITE; SELECT 'locked';\n");
+  ASSERT_TRUE(WaitFor([&] { return locker.readAllStandardOutput().contains("locked"); }, 10000));
+
   TServiceProcess service;
   StartConsole(service);
   ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("sample", 1, project, Now() + 365))}));
   // The stop comes while the product's library is still being loaded for the run.
   ASSERT_TRUE(Client.Ok("RunTask", {"sample"})) << Client.LastError;
   ASSERT_TRUE(Client.Ok("AbortTask", {"sample"})) << Client.LastError;
+  locker.write("UNLOCK TABLES;\n");
+  locker.closeWriteChannel();
   const TTaskActivity a = WaitForRun("sample");
+  locker.waitForFinished(5000);
   EXPECT_EQ(a.LastRunResult, TTaskResult::trAbort) << a.LastRunMsg << "\n" << a.LastRunLog;
   EXPECT_EQ(a.LastRunMsg, "Interrupted by user!");
   EXPECT_EQ(MariaDbQuery(*Db, "SELECT COUNT(*) FROM numbers;", Databases[0]), "0\n");
