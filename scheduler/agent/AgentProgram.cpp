@@ -1,15 +1,12 @@
 #include "AgentProgram.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "AgentAppConsts.h"
 #include "AgentDBusNames.h"
@@ -25,6 +22,7 @@
 #include "SchedulerOptions.h"
 #include "Screenshots.h"
 #include "ServiceManager.h"
+#include "StopSignals.h"
 #include "TaskTexts.h"
 #include "TextFunx.h"
 #include "WizardApplication.h"
@@ -241,30 +239,15 @@ void TAutomationAgent::End() {
 
 namespace {
 
-int gSignalPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP (the end of the user's session) reach the event loop through
-// a pipe and call the handler there.
-std::unique_ptr<QSocketNotifier> OnStopSignals(std::function<void()> handler) {
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
-  auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, [handler = std::move(handler)] {
-    char buf[16];
-    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
-    }
-    handler();
-  });
-  return notifier;
+// SIGTERM, SIGINT and SIGHUP (the end of the user's session) reach the handler in the event
+// loop; without them the agent still runs.
+std::unique_ptr<QSocketNotifier> StopSignalsOrNone(std::function<void()> handler) {
+  try {
+    return OnStopSignals(std::move(handler));
+  } catch (const std::exception& e) {
+    LogErrorLine(std::string("Agent: The stop signals are not handled: ") + e.what());
+    return nullptr;
+  }
 }
 
 // The bus is gone (the user's session has ended): the handler runs as at the session's end.
@@ -293,7 +276,7 @@ int RunStandalone() {
   const auto endSession = [&agent] {
     if (agent.MainWindow()) agent.MainWindow()->EndSession();
   };
-  const auto stopSignals = OnStopSignals(endSession);
+  const auto stopSignals = StopSignalsOrNone(endSession);
   const auto busWatch = WhenBusIsLost(QDBusConnection::sessionBus(), endSession);
   QApplication::exec();
   agent.End();
@@ -305,7 +288,7 @@ int RunAutomation() {
   TAutomationAgent agent(bus);
   agent.OnDone = [] { QCoreApplication::quit(); };
   if (!agent.Begin()) return 1;
-  const auto stopSignals = OnStopSignals([] { QCoreApplication::quit(); });
+  const auto stopSignals = StopSignalsOrNone([] { QCoreApplication::quit(); });
   const auto busWatch = WhenBusIsLost(bus, [] { QCoreApplication::quit(); });
   QApplication::exec();
   agent.End();

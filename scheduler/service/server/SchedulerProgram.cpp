@@ -20,37 +20,12 @@
 #include "SchedulerAppConsts.h"
 #include "SchedulerCOMServer.h"
 #include "SchedulerOptions.h"
+#include "StopSignals.h"
 
 namespace {
 
 // How long the on-demand mode waits for its first client.
 constexpr int kFirstCallTimeoutMs = 60 * 1000;
-
-int gSignalPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-  const char c = 1;
-  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
-}
-
-// SIGTERM, SIGINT and SIGHUP end the program's event loop (through a pipe, as a signal
-// handler may do nothing else).
-std::unique_ptr<QSocketNotifier> QuitOnStopSignals() {
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception(std::string("pipe: ") + std::strerror(errno));
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
-  auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
-    char buf[16];
-    while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
-    }
-    QCoreApplication::quit();
-  });
-  return notifier;
-}
 
 // The user's session bus; for a program that the bus started on demand, the bus that
 // started it.
@@ -193,7 +168,7 @@ int RunSchedulerProgram(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::unique_ptr<QSocketNotifier> stopSignals;
   try {
-    stopSignals = QuitOnStopSignals();
+    stopSignals = OnStopSignals([] { QCoreApplication::quit(); });
   } catch (const std::exception& e) {
     std::cerr << "CvService: " << e.what() << std::endl;
     return 1;
