@@ -135,6 +135,8 @@ TzqQBDemoWindow::TzqQBDemoWindow(const QString& databaseFile)
     qb.TreeOptionsMetadata().SetUserImageIndex(kind, image);
     qb.TreeOptionsMetadata().SetSystemImageIndex(kind, image);
   }
+  qb.TreeOptions().SetTreeWidth(220);
+  qb.TreeOptionsMetadata().SetTreeWidth(170);
   qb.TreeOptions().SetQueriesImageIndex(query);
   qb.TreeOptions().SetFromObjImageIndex(table);
   LoadCatalogue();

@@ -455,10 +455,6 @@ void TzqQueryBuilderDataSourceControl::keyPressEvent(QKeyEvent* event) {
   QGraphicsProxyWidget::keyPressEvent(event);
 }
 
-QVariant TzqQueryBuilderDataSourceControl::itemChange(GraphicsItemChange change, const QVariant& value) {
-  return QGraphicsProxyWidget::itemChange(change, value);
-}
-
 // ---- TzqDatasourceWindowFrame ----
 
 TzqDatasourceWindowFrame::TzqDatasourceWindowFrame(TzqQueryBuilderDataSourceControl& control,

@@ -83,7 +83,6 @@ class TzqQueryBuilderDataSourceControl : public QGraphicsProxyWidget,
   void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
   void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
   void Moved();

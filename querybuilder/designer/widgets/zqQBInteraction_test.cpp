@@ -109,6 +109,12 @@ TEST(Designer, DraggingAFieldOntoAnotherMakesALink) {
   QTest::mouseRelease(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2) + QPoint(30, 0));
   EXPECT_FALSE(drop.Accepted);
   EXPECT_EQ(b.Links().size(), 1u);
+  // A field dropped on empty work area space is refused.
+  drop.At = QPoint(700, 450);
+  QTest::mousePress(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2));
+  QTest::mouseMove(view, RowViewPoint(b, *c, 2) + QPoint(30, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2) + QPoint(30, 0));
+  EXPECT_FALSE(drop.Accepted);
   // With links denied by the options nothing is linked.
   b.QB().LinkOptions().SetLinkManipulations(TzqLinkManipulations::lmDeny);
   drop.At = RowViewPoint(b, *p, 2);

@@ -73,19 +73,10 @@ void AddSubQuery(std::vector<TzqTreeNodeSpec>& parent, TzqSubQuery& q, const Tzq
   node.Expanded = o.ExpandQueryNodes();
 }
 
+// Tables 0, views 1, procedures 2, synonyms 3; -1 for any other kind.
 int KindIndex(const TzqMetadataObject& o) {
-  switch (o.Kind()) {
-    case TzqObjectKind::Table:
-      return 0;
-    case TzqObjectKind::View:
-      return 1;
-    case TzqObjectKind::Procedure:
-      return 2;
-    case TzqObjectKind::Synonym:
-      return 3;
-    default:
-      return -1;
-  }
+  const int rank = MetadataObjectKindRank(o);
+  return rank < 4 ? rank : -1;
 }
 
 // The group node with the text among the nodes (reused), else a new one.

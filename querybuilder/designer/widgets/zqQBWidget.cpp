@@ -375,7 +375,9 @@ QString MenuText(const std::string& caption) {
   return QString::fromStdString(caption).replace("&", "&&");
 }
 
-void FillMenu(QMenu& menu, TzqMenuItem& parent, std::map<QAction*, TzqMenuItem*>& actions) {
+}  // namespace
+
+void FillQMenu(QMenu& menu, TzqMenuItem& parent, std::map<QAction*, TzqMenuItem*>& actions) {
   for (int i = 0; i < parent.GetCount(); ++i) {
     TzqMenuItem& item = parent.GetItem(i);
     if (item.IsSeparator()) {
@@ -385,7 +387,7 @@ void FillMenu(QMenu& menu, TzqMenuItem& parent, std::map<QAction*, TzqMenuItem*>
     if (item.GetCount() > 0) {
       QMenu* sub = menu.addMenu(MenuText(item.Caption));
       sub->setEnabled(item.Enabled);
-      FillMenu(*sub, item, actions);
+      FillQMenu(*sub, item, actions);
       continue;
     }
     QAction* a = menu.addAction(MenuText(item.Caption));
@@ -402,8 +404,6 @@ void FillMenu(QMenu& menu, TzqMenuItem& parent, std::map<QAction*, TzqMenuItem*>
   }
 }
 
-}  // namespace
-
 void TzqQueryBuilderWidget::PopupMenu(TzqPopupMenu* menu, const QPoint& globalPos) {
   if (!menu) return;
   if (MenuPresenter) {
@@ -412,7 +412,7 @@ void TzqQueryBuilderWidget::PopupMenu(TzqPopupMenu* menu, const QPoint& globalPo
   }
   QMenu qmenu(this);
   std::map<QAction*, TzqMenuItem*> actions;
-  FillMenu(qmenu, *menu, actions);
+  FillQMenu(qmenu, *menu, actions);
   if (qmenu.isEmpty()) return;
   QAction* chosen = qmenu.exec(globalPos);
   if (chosen && actions.count(chosen)) actions[chosen]->Click();

@@ -7,6 +7,11 @@
 #include <QColor>
 #include <QObject>
 #include <QPalette>
+#include <map>
+
+class QAction;
+class QMenu;
+class TzqMenuItem;
 
 #include "zqQBModelControls.h"
 #include "zqQBOptions.h"
@@ -23,3 +28,7 @@ class TzqWidgetControl : public TzqControl {
 // palette, clNone and clDefault as an invalid colour.
 QColor ToQColor(TColor color, const QPalette& palette = QPalette());
 TColor FromQColor(const QColor& color);
+
+// Fills a QMenu with the model's menu items (submenus, separators, checks, the default item
+// in bold, "&" shown as it is); each action maps to its item.
+void FillQMenu(QMenu& menu, TzqMenuItem& items, std::map<QAction*, TzqMenuItem*>& actions);

@@ -56,3 +56,75 @@ TEST(QueryBuilderWidget, LanguageChangeAfterTheWidgetWent) {
   EXPECT_EQ(again.Set("select * from customers"), "Select * From customers");
   languages.SetCurrentIndex(-1);
 }
+
+TEST(QueryBuilderWidget, AppearanceSettings) {
+  TBuilder b;
+  b.Set("select c.name from customers c");
+  // Stored values are kept in range.
+  b.W->SetGridSize(-5);
+  EXPECT_EQ(b.QB().GridSize, 0);
+  b.W->SetGridSize(150);
+  EXPECT_EQ(b.QB().GridSize, 100);
+  b.W->SetMaxTableHeight(-1);
+  EXPECT_EQ(b.W->MaxTableHeight(), 0);
+  b.W->SetDefColumnsPaneHeight(59);
+  EXPECT_EQ(b.W->DefColumnsPaneHeight(), 0);
+  // The splitter of the columns pane is as thick as the border when that is wider.
+  b.W->SetBorderWidth(5);
+  EXPECT_EQ(b.Page().ColumnsSplitter()->height(), 5);
+  b.W->SetColumnsPaneVisible(false);
+  EXPECT_FALSE(b.Page().ColumnsPane()->isVisible());
+  // Tree panels: hidden, or collapsed to no width but shown.
+  b.QB().TreeOptions().SetTreeVisible(false);
+  EXPECT_FALSE(b.W->StructurePanel()->isVisible());
+  EXPECT_FALSE(b.W->StructureSplitter()->isVisible());
+  b.QB().TreeOptions().SetTreeVisible(true);
+  b.QB().TreeOptions().SetTreeWidth(0);
+  EXPECT_TRUE(b.W->StructurePanel()->isVisible());
+  EXPECT_EQ(b.W->StructurePanel()->width(), 0);
+  // Painters by class name; none leaves the lines to the default painter.
+  b.W->SetLinkPainterClassName("TzqQueryBuilderLinkPainterMSSQL");
+  EXPECT_EQ(b.W->LinkPainterClassName(), "TzqQueryBuilderLinkPainterMSSQL");
+  b.W->SetLinkPainterClassName("NoSuchPainter");
+  EXPECT_EQ(b.W->LinkPainterClassName(), "TzqQueryBuilderLinkPainterAccess");
+  b.W->SetLinkPainter(nullptr);
+  EXPECT_EQ(b.W->LinkPainterClassName(), "");
+  EXPECT_EQ(&b.W->EffectiveLinkPainter(), &DefaultLinkPainter());
+  // The nav bar goes to the corner named.
+  b.W->SetUnionNavBarPos(TzqNavBarPos::unbBottomLeft);
+  TzqQueryTabSheet* tab = b.QB().Query()->GetControlAs<TzqQueryTabSheet>(0);
+  const QRect area = b.Page().GetWorkAreaRect();
+  EXPECT_EQ(tab->UnionNavBar()->geometry().left(), area.left());
+  EXPECT_EQ(tab->UnionNavBar()->geometry().bottom(), area.bottom());
+}
+
+TEST(QueryBuilderWidget, FieldRowsOfAWindow) {
+  TBuilder b;
+  TzqMetadataObject* customers = b.QB().MetadataContainer()->GetItem(0);
+  customers->GetFields().GetField(1)->SetAltName("Customer Name");
+  b.W->SetUseAltNames(true);
+  b.Set("select c.name from customers c");
+  TzqQueryBuilderDataSourceControl* c = b.Window("c");
+  ASSERT_NE(c, nullptr);
+  // A field with an alternate name is listed under it; the others under their names.
+  EXPECT_EQ(c->FieldsList()->item(2)->text(), "Customer Name");
+  EXPECT_EQ(c->FieldsList()->item(1)->text(), "id");
+  // A one-part name finds a field by its alternate name, without regard to case.
+  auto name = NewNode<TSQLQualifiedName>(&b.Ctx());
+  name->AppendParsedIdentifier("\"CUSTOMER NAME\"");
+  const QRect row = c->GetFieldRect(name.get());
+  const QRect item = c->FieldsList()->visualItemRect(c->FieldsList()->item(2));
+  EXPECT_EQ(row, QRect(c->FieldsList()->viewport()->mapTo(&c->Frame(), item.topLeft()), item.size()));
+  // An unknown field, or none, gives the caption strip.
+  auto unknown = NewNode<TSQLQualifiedName>(&b.Ctx());
+  unknown->AppendParsedIdentifier("nothing");
+  const TzqRect strip = c->Frame().CaptionArea();
+  EXPECT_EQ(c->GetFieldRect(unknown.get()), QRect(strip.Left, strip.Top, strip.Width(), strip.Height()));
+  EXPECT_GT(row.top(), strip.Bottom);
+  EXPECT_EQ(c->GetFieldRect(nullptr), c->GetFieldRect(unknown.get()));
+  // A row scrolled out of view is clamped to the list.
+  c->SetWindowBounds(10, 10, 160, c->CollapsedHeight());
+  const QRect hidden = c->GetFieldRect(&customers->GetFields().GetField(2)->Name());
+  const QRect list(c->FieldsList()->mapTo(&c->Frame(), QPoint(0, 0)), c->FieldsList()->size());
+  EXPECT_LE(hidden.bottom(), list.bottom());
+}
