@@ -93,6 +93,11 @@ TzqQueryBuilderWidget::~TzqQueryBuilderWidget() {
     DestroyControls();
   } catch (...) {
   }
+  // Whatever else a part put into the widget (a dialog, say) goes while the builder it
+  // reads is still there.
+  std::vector<QPointer<QObject>> children;
+  for (QObject* child : QObject::children()) children.emplace_back(child);
+  for (auto& child : children) delete child.data();
   FBuilder->SetView(nullptr);
   FBuilder.reset();
 }
