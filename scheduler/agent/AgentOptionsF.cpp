@@ -92,7 +92,7 @@ TfmAgentOptions::TfmAgentOptions(QWidget* parent) : TfmBaseDialog(parent) {
   });
   pcOptions->addTab(tsScheduler, "Task Scheduler");
   pcOptions->setCurrentWidget(tsAgent);
-  resize(sizeHint().expandedTo(QSize(440, 300)));
+  resize(sizeHint().expandedTo(QSize(480, 300)));
 }
 
 bool TfmAgentOptions::Execute(TSchedulerXmlOptions& options) {
@@ -115,6 +115,8 @@ void TfmAgentOptions::LoadControls() {
   seMaxTaskActivityItems->setValue(FOptions->MaxActivityItems);
   seMaxLinesInLog->setValue(FOptions->MaxLogItems);
   deDataDir->setText(Q(FOptions->DataDir));
+  deDataDir->setCursorPosition(0);  // the folder's beginning shows when it is long
+  deDataDir->setToolTip(deDataDir->text());
   FRunAtStartupWas = IsRunAtStartup(RunAtStartupName(), RunAtStartupProgram());
   cbRunOnStartup->setChecked(FRunAtStartupWas);
 }

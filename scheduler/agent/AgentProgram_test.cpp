@@ -14,10 +14,12 @@
 
 #include "AgentAppConsts.h"
 #include "AgentEngine.h"
+#include "AgentOptionsF.h"
 #include "AgentTestSupport.h"
 #include "EditTaskF.h"
 #include "MyAppConsts.h"
 #include "Registry.h"
+#include "RunAtStartup.h"
 #include "SchedulerMainF.h"
 
 using namespace agenttest;
@@ -212,4 +214,23 @@ TEST_F(AgentStart, TheAutomationObjectServesItsOwnUserOnly) {
   EXPECT_EQ(target.Calls, (std::vector<std::string>{"4 /p/a.xml", "1 fail"}));
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0], "Agent: The call NewTaskDialog of user " + std::to_string(::getuid() + 1000) + " is refused.");
+}
+
+TEST_F(AgentStart, TheProgramsPictureTourAndItsArguments) {
+  const std::string program = testenv::BuildDir() + "/scheduler/agent/CvAgent";
+  const std::string dir = Account.Folder.Path("pictures");
+  const TProcessResult tour = RunProcess(program, {"--screenshots", dir});
+  ASSERT_EQ(tour.ExitCode, 0) << tour.Output << tour.Errors;
+  EXPECT_EQ(tour.Errors.find("no scheduler for the tour"), std::string::npos) << tour.Errors;
+  for (const char* picture :
+       {"agent-main-window", "agent-main-window-task-activity", "agent-main-window-scheduler-log",
+        "agent-main-window-unavailable", "agent-edit-task-new", "agent-edit-task-weekly", "agent-edit-task-run-once",
+        "agent-options-agent", "agent-options-task-scheduler", "agent-start-service-question", "agent-about"})
+    EXPECT_TRUE(FileExists(dir + "/" + picture + ".png")) << picture;
+  EXPECT_FALSE(FileExists(AutostartFileName(RunAtStartupName()))) << "the tour leaves the account alone";
+  EXPECT_FALSE(FileExists(Account.ConfigFile()));
+
+  const TProcessResult wrong = RunProcess(program, {"--automaton"});
+  EXPECT_EQ(wrong.ExitCode, 1);
+  EXPECT_NE(wrong.Errors.find("unknown argument \"--automaton\""), std::string::npos) << wrong.Errors;
 }
