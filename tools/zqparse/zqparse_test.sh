@@ -22,6 +22,9 @@ Invalid SELECT statement.\r\n Unexpected token "[" at line 1, pos 24' 1
 expect universal 'select [Order Id], `b` from t
 select f(a = 1) from t' 'Select [Order Id], b From t
 Select f(a = 1) From t' 0
+expect "oracle 8" 'select * from a join b on 1 = 1
+select * from t for update nowait' 'Invalid SELECT statement.\r\n Unexpected token "join" at line 1, pos 17
+Select * From t For Update NoWait' 1
 expect sql92 'select a /* never closed' 'Invalid SELECT statement.\r\n Unexpected token "/* never closed" at line 1, pos 10' 1
 
 "$zqparse" >/dev/null 2>&1 </dev/null; [ $? = 2 ] || fail "no dialect: exit code 2 expected"

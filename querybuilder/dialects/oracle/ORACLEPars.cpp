@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "zqMetadata.h"
 #include "zqMetadataContainer.h"
@@ -1009,7 +1010,8 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
     auto* ctx = dynamic_cast<TzqSQLContext*>(C);
     if (!ctx || !ctx->MetadataContainer()) return false;
-    return ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
+    TzqMetadataQualifiedNamesList& custom = ctx->MetadataContainer()->CustomAggregateFunctions();
+    return custom.GetCount() > 0 && custom.IndexOf(name) >= 0;
   }
 
   // An aggregate's argument: one expression, or the whole list printed without brackets.
@@ -1020,6 +1022,48 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     auto nodes = NewNode<TSQLExpressionNodesList>(C);
     nodes->SetNodes(std::move(args));
     return nodes;
+  }
+
+  // Is the name an aggregate? The name is given the spelling of the list that knows it. For a
+  // name of one identifier and Oracle's own provider the lists are searched by their folded
+  // texts, as the context compares names, without making them.
+  bool AggregateName(TSQLQualifiedName& name) {
+    if (!C) return false;
+    const TastTokenIdentifier* id = PlainName(name);
+    auto* oracle = dynamic_cast<const TzqOracleSyntaxProvider*>(C->SyntaxProvider());
+    if (id && oracle && typeid(*oracle) == typeid(TzqOracleSyntaxProvider)) {
+      if (const char* spelling = oracle->AggregateSpelling(C->FoldIdentifier(*id))) {
+        name.Clear();
+        name.AppendIdentifier(spelling, false);
+        return true;
+      }
+      if (!IsCustomAggregateName(name)) return false;
+    } else if (!C->IsAggregateName(name) && !C->IsAggregateNameWithoutDistinct(name) && !IsCustomAggregateName(name)) {
+      return false;
+    }
+    C->FixupAggregateName(name);
+    return true;
+  }
+
+  // A built-in function name gets its stored spelling (a name of one identifier compares with
+  // a built-in name without regard to case).
+  void BuiltinName(TSQLQualifiedName& name) {
+    const TastTokenIdentifier* id = PlainName(name);
+    if (!C || !id) return;
+    auto* oracle = dynamic_cast<const TzqOracleSyntaxProvider*>(C->SyntaxProvider());
+    if (oracle && typeid(*oracle) == typeid(TzqOracleSyntaxProvider)) {
+      if (const char* spelling = OracleBuiltinFunctionSpelling(id->Text())) {
+        name.Clear();
+        name.AddBuiltin(spelling);
+      }
+      return;
+    }
+    C->FixupBuiltinFunctionName(name);
+  }
+
+  static const TastTokenIdentifier* PlainName(const TSQLQualifiedName& name) {
+    if (name.PartCount() != 1 || name.DatabaseLink()) return nullptr;
+    return dynamic_cast<const TastTokenIdentifier*>(name.Part(0));
   }
 
   // ( builtin | named ) "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")"
@@ -1044,16 +1088,15 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
         r.Token();
       }
       auto args = argument_list(r.Child(P::kProd_argument_list));
-      if (C &&
-          (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregateName(*name))) {
-        C->FixupAggregateName(*name);
+      // An aggregate without arguments would print as name(*): RANK() stays a call.
+      if (args && AggregateName(*name)) {
         auto agg = NewNode<TSQLExpressionAggregate>(C);
         agg->SetFunctionName(std::move(name));
         agg->DistinctMode = distinct ? 1 : 0;
         agg->SetArgument(AggregateArguments(std::move(args)));
         result = std::move(agg);
       } else {
-        if (C && !builtin && IsBuiltinCandidate(*name)) C->FixupBuiltinFunctionName(*name);
+        if (!builtin) BuiltinName(*name);
         auto f = NewNode<TSQLExpressionFunction>(C);
         f->SetFunctionName(std::move(name));
         f->SetArguments(std::move(args));
@@ -1063,13 +1106,6 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     r.Token();
     r.Done();
     return result;
-  }
-
-  // A one-part name of an unquoted identifier that is one of Oracle's built-in names.
-  static bool IsBuiltinCandidate(const TSQLQualifiedName& name) {
-    if (name.PartCount() != 1 || name.DatabaseLink()) return false;
-    auto* id = dynamic_cast<const TastTokenIdentifier*>(name.Part(0));
-    return id && !id->CaseSensitive() && OracleIsBuiltinFunctionText(id->Text());
   }
 
   // call OVER "(" [ PARTITION BY ... ] [ ORDER BY ... [ ROWS | RANGE window ] ] ")": the call

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "ORACLEPars.h"
 #include "ORACLEScan.h"
@@ -241,24 +242,28 @@ const TAggregate kAggregates[] = {
     {"Variance", svOracle7},
 };
 
-std::string Folded(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string PrintedName(TzqSQLContext& ctx, TastNode* name) {
   return TastNode::BuildSQLText(name, ctx.SQLBuilderRealNamesUnquoted());
 }
 }  // namespace
 
-bool OracleIsBuiltinFunctionText(const std::string& text) {
-  static const std::unordered_set<std::string> names = [] {
-    std::unordered_set<std::string> s;
-    for (const char* n : kBuiltinFunctions) s.insert(Folded(n));
-    return s;
+const char* OracleBuiltinFunctionSpelling(const std::string& text) {
+  static const std::unordered_map<std::string, const char*> names = [] {
+    std::unordered_map<std::string, const char*> m;
+    for (const char* n : kBuiltinFunctions) m.emplace(Utf8Upper(n), n);
+    return m;
   }();
-  return names.count(Folded(text)) > 0;
+  auto it = names.find(Utf8Upper(text));
+  return it == names.end() ? nullptr : it->second;
+}
+
+const char* TzqOracleSyntaxProvider::AggregateSpelling(const std::string& folded) const {
+  const bool lower = GetIdentCaseSens() == icsSensitiveLowerCase;
+  for (const TAggregate& a : kAggregates) {
+    if (FServerVersion < a.Since) continue;
+    if ((lower ? Utf8Lower(a.Name) : Utf8Upper(a.Name)) == folded) return a.Name;
+  }
+  return nullptr;
 }
 
 TzqOracleSyntaxProvider::TzqOracleSyntaxProvider(void* owner) : TzqBaseSyntaxProvider(owner) {
@@ -316,6 +321,26 @@ std::unique_ptr<TzqBaseScanner> TzqOracleSyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqOracleSyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                   TzqBaseSQLContext* context) const {
   return std::make_unique<ORACLEParser>(scanner, context);
+}
+
+TastClassRef TzqOracleSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
+  // A small direct-mapped cache of this thread: the answers of one provider with one set of
+  // registrations (a later registration changes the count and so the key).
+  struct TSlot {
+    const TzqOracleSyntaxProvider* Provider = nullptr;
+    int Registrations = -1;
+    TastClassRef Node = nullptr;
+    bool Ancestors = false;
+    TastClassRef Extender = nullptr;
+  };
+  static thread_local TSlot cache[64];
+  TSlot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
+  const int registrations = FExtenders.Count();
+  if (slot.Provider != this || slot.Node != nodeClass || slot.Ancestors != ancestors ||
+      slot.Registrations != registrations)
+    slot = TSlot{this, registrations, nodeClass, ancestors,
+                 TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, ancestors)};
+  return slot.Extender;
 }
 
 void TzqOracleSyntaxProvider::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {

@@ -28,6 +28,9 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   void SetServerVersionText(const std::string& version) override;
   // The code the grammar tests: 7 to 10 (Oracle 11 reads as 10).
   int ServerVersionCode() const;
+  // The spelling of the aggregate of GetAggregateNames whose name an identifier folded by
+  // this provider's case rule equals (its text folded the same way), or null.
+  const char* AggregateSpelling(const std::string& folded) const;
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;
@@ -42,6 +45,9 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   bool SupportsDatabases() const override { return false; }
   bool SupportsSchemas() const override { return true; }
   std::string GetDescription() const override { return "Oracle"; }
+  // The registry's answer, remembered per thread for the classes met (every node created in
+  // an Oracle context asks).
+  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
   std::string GetEmptyResultSQL(const std::string& columns, const std::string& object) const override;
   // False for the types whose size the designer shows (char, nchar, varchar, nvarchar,
   // varchar2, nvarchar2, raw; any letter case).
@@ -74,6 +80,6 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   TzqQBServerVersionOracle FServerVersion = svOracle11;
 };
 
-// True when text (any letter case) is one of Oracle's built-in function names, a quick
-// test before the context's own name lookup.
-bool OracleIsBuiltinFunctionText(const std::string& text);
+// The stored spelling of the built-in function whose name equals text without regard to
+// case (as a name compares with a built-in name), or null.
+const char* OracleBuiltinFunctionSpelling(const std::string& text);
