@@ -160,6 +160,7 @@ int TzqTableScanner::RunMachine() {
   int state = FTables.Next[FTables.ClassOf(CurrentChar)];
   NextChar();
   if (state < 0) return FTables.ErrorKind;
+  if (FTables.BacksUp) return RunMachineBackingUp(state);
   for (;;) {
     const int32_t c = CurrentChar;
     if (c < 0) break;
@@ -169,5 +170,32 @@ int TzqTableScanner::RunMachine() {
     NextChar();
   }
   const int kind = FTables.Accept[state];
+  return kind < 0 ? FTables.ErrorKind : kind;
+}
+
+// As RunMachine, for tables with forms that give back what they read when they break off:
+// the state of the last complete token before such a form is kept, and the machine returns
+// to it when the form is not completed.
+int TzqTableScanner::RunMachineBackingUp(int state) {
+  const int classes = FTables.Classes;
+  int lastKind = -1;
+  TReadState last{};
+  for (;;) {
+    const int32_t c = CurrentChar;
+    if (c < 0) break;
+    const int next = FTables.Next[state * classes + FTables.ClassOf(c)];
+    if (next < 0) break;
+    if (FTables.Accept[state] >= 0 && FTables.Accept[next] == -2) {
+      lastKind = FTables.Accept[state];
+      last = SaveState();
+    }
+    state = next;
+    NextChar();
+  }
+  const int kind = FTables.Accept[state];
+  if (kind == -2 && lastKind >= 0) {
+    RestoreState(last);
+    return lastKind;
+  }
   return kind < 0 ? FTables.ErrorKind : kind;
 }

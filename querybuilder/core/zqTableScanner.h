@@ -34,7 +34,8 @@ struct TzqScanTables {
   const TzqScanClassStart* High;  // code points from 256 on, ascending
   int HighCount;
   const int16_t* Next;         // [state * Classes + class]: next state or -1; state 0 starts
-  const int16_t* Accept;       // kind of each state, -1 where no token ends
+  const int16_t* Accept;       // kind of each state, -1 where no token ends, -2 where a broken
+                               // form gives back to the last complete token (BacksUp)
   int ErrorKind;               // a character that starts no token, or an unfinished form
   const TzqScanRange* Ignore;  // ignorable code points {first, last}
   int IgnoreCount;
@@ -53,6 +54,7 @@ struct TzqScanTables {
   const TzqScanKeyword* Keywords;  // open addressing on FnvHash of the folded text
   int KeywordSlots;                // a power of two
   bool LowerKeywords;              // the text is folded to lower case before the lookup
+  bool BacksUp = false;            // some states are -2: the machine remembers the last complete token
 
   int ClassOf(int32_t c) const {
     if (c < 256) return LowClass[c];
@@ -93,6 +95,7 @@ class TzqTableScanner : public TzqBaseScanner {
   // Reads the characters of text at the current one; restores the state when they differ.
   bool Opens(const char* text);
   int RunMachine();
+  int RunMachineBackingUp(int state);
   static bool InList(const int16_t* list, int count, int kind);
   bool InList32(int32_t c) const;
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }

@@ -161,8 +161,9 @@ class Emitter:
                 tb.classes, len(tb.next), n, n, len(tb.high), n, n, tb.error))
             t.append('                                   k%sIgnore, %d, k%sLookup, %d, k%sFinish, %d, k%sNonEmpty, %d,' % (
                 n, len(tb.ignore), n, len(tb.lookup), n, len(spec.finish), n, len(tb.nonempty)))
-            t.append('                                   k%sComments, %d, k%sSpecial, %d, kKeywords, %d, %s};' % (
-                n, len(tb.comments), n, len(tb.special), slots, 'true' if tb.keyword_case == 'lower' else 'false'))
+            t.append('                                   k%sComments, %d, k%sSpecial, %d, kKeywords, %d, %s, %s};' % (
+                n, len(tb.comments), n, len(tb.special), slots, 'true' if tb.keyword_case == 'lower' else 'false',
+                'true' if -2 in tb.accept else 'false'))
             t.append('  return tables;')
             t.append('}')
             t.append('')

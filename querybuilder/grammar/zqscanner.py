@@ -6,7 +6,8 @@ table scanner.
 The machine reads characters while the text read so far is still the beginning of some
 token form; then the token ends with the kind of the form it matches (declared symbols
 before other forms, then the forms in the order written), or with the error kind when it
-matches none. It never backs up, so a broken form keeps the characters read."""
+matches none. It never backs up, so a broken form keeps the characters read; only forms
+named under "backup" give back what they read since the last token that was complete."""
 import copy
 import re
 
@@ -297,6 +298,7 @@ class ScannerSpec:
         self.nosymbols = set()     # symbol texts without a literal form
         self.finish = set()        # kind names whose tokens go through FinishToken
         self.nonempty = set()      # kind names whose text must hold a character between its delimiters
+        self.backup = set()        # kind names whose broken forms give back to the last complete token
 
 
 def read_scanner_section(g, header, body, where, at):
@@ -382,6 +384,8 @@ def read_scanner_section(g, header, body, where, at):
                 if not rest:
                     fail('%s: write nonempty Kind ...' % lat)
                 spec.nonempty |= set(rest.split())
+            elif word == 'backup':
+                spec.backup = set(rest.split())
             elif word == 'nosymbol':
                 toks = _lex(rest)
                 for t in toks:
@@ -405,7 +409,8 @@ class Tables:
         self.low = []          # class of each code point 0..255
         self.high = []         # (first code point, class) for 256 and above, ascending
         self.next = []         # per state, per class: next state or -1; state 0 is the start
-        self.accept = []       # per state: kind number or -1
+        self.accept = []       # per state: kind number, -1 where no token ends, -2 where a broken
+                               # form backs up to the last complete token (see "backup")
         self.error = 0
         self.ignore = ()
         self.lookup = []       # kind numbers
@@ -530,9 +535,11 @@ def build_tables(g, spec):
             fail('%s: nonempty %s: the scanner has no form of that kind' % (where, n))
     t.nonempty = sorted(kind_of(n, 'nonempty') for n in spec.nonempty)
 
+    backup = {kind_of(n, 'backup') for n in spec.backup}
     nfa = _NFA()
     start = nfa.new()
     prio = 0
+    owner = [None]  # per NFA state: the kind of the form it belongs to
     for k in kinds.symbols():
         if k.text in spec.nosymbols:
             continue
@@ -541,6 +548,7 @@ def build_tables(g, spec):
         e = _build(nfa, spec, ('seq', [('set', ((ord(c), ord(c)),)) for c in k.text]), where, s)
         nfa.final[e] = (prio, k.num)
         prio += 1
+        owner += [k.num] * (len(nfa.eps) - len(owner))
     for name, pat, fw in spec.forms:
         num = kind_of(name, 'a token form')
         s = nfa.new()
@@ -548,6 +556,7 @@ def build_tables(g, spec):
         e = _build(nfa, spec, pat, fw, s)
         nfa.final[e] = (prio, num)
         prio += 1
+        owner += [num] * (len(nfa.eps) - len(owner))
 
     # Alphabet: elementary intervals, grouped by which edge sets hold them.
     sets = {cs for edges in nfa.edges for cs, _ in edges}
@@ -603,8 +612,14 @@ def build_tables(g, spec):
     t.accept = []
     for d in order:
         fin = [nfa.final[s] for s in d if s in nfa.final]
-        t.accept.append(min(fin)[1] if fin else -1)
-    if t.accept[0] != -1:
+        if fin:
+            t.accept.append(min(fin)[1])
+        else:
+            # Where only forms named under "backup" are still being read, a break gives back
+            # the characters read since the last complete token.
+            alive = {owner[s] for s in d if owner[s] is not None}
+            t.accept.append(-2 if alive and alive <= backup else -1)
+    if t.accept[0] >= 0:
         fail('%s: a token form matches the empty text' % where)
 
     # Class lookup: direct for 0..255, ranges above.
@@ -650,13 +665,18 @@ def scan_with(t, text):
             out.append((t.error, text[i:j]))
             i = j
             continue
+        last = None  # (end, kind) of the last complete token before a backing-up state
         while j < len(text):
             n = t.next[s][cls(text[j])]
             if n < 0:
                 break
+            if t.accept[s] >= 0 and t.accept[n] == -2:
+                last = (j, t.accept[s])
             s = n
             j += 1
         k = t.accept[s]
+        if k == -2 and last:
+            j, k = last
         if k in t.nonempty and j - i <= 2:
             k = -1
         out.append((t.error if k < 0 else k, text[i:j]))

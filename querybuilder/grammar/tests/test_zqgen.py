@@ -160,6 +160,17 @@ class Scanner(unittest.TestCase):
             ('Number', '.5'), ('"<="', '<='), ('"<"', '<'), ('Word', 'x'), ('"<"', '<'), ('Word', 'y')])
         self.assertEqual(scan('#'), [('Bad', '#')])
 
+    def test_a_backup_form_that_breaks_off_gives_back_to_the_last_complete_token(self):
+        section = ('%scanner\nerror Bad\nignore [ ]\nlookup Word\ntoken Word = [a-z]+\n'
+                   'token Number = "ab<=cd" | [0-9]+ ("e" [0-9]+)?\n{}%end\n')
+        scan = self.tables(section.format('backup Number\n'))
+        self.assertEqual(scan('ab<=cd ab<=c ab<x ab< 1e 1e5'), [
+            ('Number', 'ab<=cd'), ('Word', 'ab'), ('"<="', '<='), ('Word', 'c'), ('Word', 'ab'), ('"<"', '<'),
+            ('Word', 'x'), ('Word', 'ab'), ('"<"', '<'), ('Number', '1'), ('Word', 'e'), ('Number', '1e5')])
+        # Without it the broken form is one error token; other forms never back up.
+        scan = self.tables(section.format(''))
+        self.assertEqual(scan('ab<x 1e'), [('Bad', 'ab<'), ('Word', 'x'), ('Bad', '1e')])
+
     def test_symbols_come_before_forms_and_forms_keep_their_order(self):
         scan = self.tables('%scanner\nerror Bad\ntoken Word = [a-z<]+\ntoken Number = [a-z]+\n%end\n')
         self.assertEqual(scan('<'), [('"<"', '<')])
