@@ -107,7 +107,7 @@ enum : int { kBindOr = 1, kBindAnd, kBindNot, kBindPredicate, kBindAdditive, kBi
 
 int OperatorBinding(const std::string& op) {
   if (op == "*" || op == "/" || op == "%") return kBindMultiplicative;
-  if (op == "+" || op == "-" || op == "||") return kBindAdditive;
+  if (op == "+" || op == "-" || op == "||" || op == "Concat") return kBindAdditive;
   return kBindPredicate;
 }
 
