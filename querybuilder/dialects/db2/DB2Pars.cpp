@@ -1,0 +1,803 @@
+// Tree building of the DB2 dialect: the SQL-92 family's rules where db2.grammar keeps the
+// SQL-92 production, DB2's own rules where it defines or overrides one. DB2's clauses that
+// the neutral tree has no field for go into the DB2 extenders of the nodes (the parser runs
+// in a context of the DB2 provider, whose nodes carry them).
+#include "DB2Pars.h"
+
+#include <iterator>
+#include <vector>
+
+#include "zqASTUtils.h"
+#include "zqDB2SynProvider.h"
+#include "zqSQLTreeBuilder.h"
+
+namespace {
+class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
+ public:
+  using TzqSQLTreeBuilder::TzqSQLTreeBuilder;
+
+  // --- Statement ---
+
+  // [ with_clause ] query_expression [ order_by_clause ] [ FOR ... ] [ OPTIMIZE FOR ... ]
+  // [ isolation_clause ] [ ";" ]
+  U<TSQLSelectStatement> select_statement(int n) {
+    TZQ_BUILDS(select_statement, "db2");
+    using A = P::Rule::select_statement;
+    R r(FP, n);
+    auto st = NewNode<TSQLSelectStatement>(C);
+    if (r.Decision()) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
+    D().query_expression(r.Child(P::kProd_query_expression), *st);
+    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    if (r.Decision()) {
+      U<TastNode> clause;
+      if (r.Decision() == A::update)
+        clause = for_update_clause(r.Child(P::kProd_for_update_clause));
+      else
+        clause = for_read_only_clause(r.Child(P::kProd_for_read_only_clause));
+      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetForClause(std::move(clause));
+    }
+    if (r.Decision())
+      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetOptimizeFor(
+          optimize_for_clause(r.Child(P::kProd_optimize_for_clause)));
+    if (r.Decision())
+      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetIsolation(
+          isolation_clause(r.Child(P::kProd_isolation_clause)));
+    if (r.Decision()) r.Token();
+    r.Done();
+    return st;
+  }
+
+  U<TSQLWithClause> with_clause(int n) {  // WITH item { "," item }
+    R r(FP, n);
+    auto w = NewNode<TSQLWithClause>(C);
+    r.Token();
+    CommaList(r, *w, P::kProd_with_clause_item, [this](int c) { return with_clause_item(c); });
+    r.Done();
+    return w;
+  }
+
+  // identifier [ "(" column_alias_list ")" ] AS "(" subquery_statement ")"
+  U<TSQLWithClauseItem> with_clause_item(int n) {
+    R r(FP, n);
+    auto item = NewNode<TSQLWithClauseItem>(C);
+    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
+    if (r.Decision()) item->SetColumns(BracketedAliases(r));
+    r.Token();
+    r.Token();
+    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    r.Done();
+    return item;
+  }
+
+  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
+    R r(FP, n);
+    auto list = NewNode<TastAliasExpressionsList>(C);
+    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
+      auto alias = NewNode<TSQLAliasExpression>(C);
+      D().alias_name(c, *alias);
+      return alias;
+    });
+    r.Done();
+    return list;
+  }
+  // "(" column_alias_list ")"
+  U<TastAliasExpressionsList> BracketedAliases(R& r) {
+    r.Token();
+    auto list = column_alias_list(r.Child(P::kProd_column_alias_list));
+    r.Token();
+    return list;
+  }
+
+  U<TDB2SQLForUpdateClause> for_update_clause(int n) {  // FOR UPDATE [ OF column { "," column } ]
+    R r(FP, n);
+    auto clause = NewNode<TDB2SQLForUpdateClause>(C);
+    r.Token();
+    r.Token();
+    if (r.Decision()) {
+      r.Token();
+      CommaList(r, *clause, P::kProd_column_reference, [this](int c) { return D().column_reference(c); });
+    }
+    r.Done();
+    return clause;
+  }
+
+  U<TastNode> for_read_only_clause(int n) {  // FOR ( READ | FETCH ) ONLY
+    using A = P::Rule::for_read_only_clause;
+    R r(FP, n);
+    r.Token();
+    U<TastNode> clause;
+    if (r.Decision() == A::read)
+      clause = NewNode<TDB2SQLForReadOnlyClause>(C);
+    else
+      clause = NewNode<TDB2SQLForFetchOnlyClause>(C);
+    r.Token();
+    r.Token();
+    r.Done();
+    return clause;
+  }
+
+  U<TDB2SQLOptimizeForClause> optimize_for_clause(int n) {  // OPTIMIZE FOR IntegerNumber ( ROW | ROWS )
+    R r(FP, n);
+    auto clause = NewNode<TDB2SQLOptimizeForClause>(C);
+    r.Token();
+    r.Token();
+    clause->SetRowCount(NewNode<TastTokenNumber>(C, r.Token().Text));
+    r.Decision();
+    r.Token();
+    r.Done();
+    return clause;
+  }
+
+  // WITH ( RR | RS | CS | UR ) [ USE AND KEEP ( SHARE | UPDATE | EXCLUSIVE ) LOCKS ]
+  U<TDB2SQLIsolationClause> isolation_clause(int n) {
+    static const char* const kLevels[] = {"RR", "RS", "CS", "UR"};
+    static const char* const kModes[] = {"Share", "Update", "Exclusive"};
+    R r(FP, n);
+    auto clause = NewNode<TDB2SQLIsolationClause>(C);
+    r.Token();
+    clause->SetIsolationLevel(NewNode<TastTokenKeyword>(C, kLevels[r.Decision()]));
+    r.Token();
+    if (r.Decision()) {
+      r.Token();
+      r.Token();
+      r.Token();
+      clause->SetLockMode(NewNode<TastTokenKeyword>(C, kModes[r.Decision()]));
+      r.Token();
+      r.Token();
+    }
+    r.Done();
+    return clause;
+  }
+
+  // value_expression [ ( ASC | DESC ) ] [ NULLS ( FIRST | LAST ) ]
+  U<TSQLOrderByItem> sort_specification(int n) {
+    TZQ_BUILDS(sort_specification, "db2");
+    using A = P::Rule::sort_specification;
+    R r(FP, n);
+    auto item = NewNode<TSQLOrderByItem>(C);
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    if (r.Decision()) {
+      item->Descending = r.Decision() == A::desc;
+      r.Token();
+    }
+    if (r.Decision()) {
+      r.Token();
+      item->NullsOrder = r.Decision() == A::first ? 1 : 2;
+      r.Token();
+    }
+    r.Done();
+    return item;
+  }
+
+  // --- Query specification ---
+
+  U<TSQLSubQuerySelectExpression> query_specification(int n) {
+    TZQ_BUILDS(query_specification, "db2");
+    using A = P::Rule::query_specification;
+    R r(FP, n);
+    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
+    select_clause(r.Child(P::kProd_select_clause), *q);
+    q->SetFromClause(from_clause(r.Child(P::kProd_from_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
+    }
+    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
+    }
+    if (r.Decision()) {  // [ ORDER BY ... ] FETCH FIRST ...
+      if (r.Decision() == A::ordered) q->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+      DB2Extender<TDB2SubQuerySelectExpressionExtender>(*q).SetFetchFirst(
+          fetch_first_clause(r.Child(P::kProd_fetch_first_clause)));
+    }
+    r.Done();
+    return q;
+  }
+
+  U<TDB2SQLFetchFirst> fetch_first_clause(int n) {  // FETCH FIRST [ IntegerNumber ] ( ROW | ROWS ) ONLY
+    R r(FP, n);
+    auto clause = NewNode<TDB2SQLFetchFirst>(C);
+    r.Token();
+    r.Token();
+    if (r.Decision()) clause->SetRowCount(NewNode<TastTokenNumber>(C, r.Token().Text));
+    r.Decision();
+    r.Token();
+    r.Token();
+    r.Done();
+    return clause;
+  }
+
+  void select_clause(int n, TSQLSubQuerySelectExpression& q) {  // SELECT ( | ALL | DISTINCT ) select_list
+    TZQ_BUILDS(select_clause, "db2");
+    using A = P::Rule::select_clause;
+    R r(FP, n);
+    r.Token();
+    switch (r.Decision()) {
+      case A::all:
+        r.Token();
+        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
+        break;
+      case A::distinct:
+        r.Token();
+        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+      default:
+        q.SetSelectMode(nullptr);
+        break;
+    }
+    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
+    r.Done();
+  }
+
+  U<TSQLFromClause> from_clause(int n) {  // FROM [ table_reference_list ]
+    TZQ_BUILDS(from_clause, "db2");
+    R r(FP, n);
+    auto fc = NewNode<TSQLFromClause>(C);
+    r.Token();
+    if (r.Decision()) D().table_reference_list(r.Child(P::kProd_table_reference_list), *fc);
+    r.Done();
+    return fc;
+  }
+
+  void alias_name(int n, TSQLAliasExpression& alias) {  // identifier
+    TZQ_BUILDS(alias_name, "db2");
+    R r(FP, n);
+    alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
+    r.Done();
+  }
+
+  // --- FROM sources ---
+
+  U<TSQLFromSource> table_reference_bracketed(R& r) {  // "(" table_reference_list ")"
+    r.Token();
+    auto g = NewNode<TSQLFromGroup>(C);
+    D().table_reference_list(r.Child(P::kProd_table_reference_list), *g);
+    r.Token();
+    return g;
+  }
+
+  // [ ( LATERAL | TABLE ) [ return_data_until_clause WITHIN ] ] "(" subquery_statement ")"
+  // correlation_name [ "(" column_alias_list ")" ]
+  U<TSQLFromSource> table_reference_nested(R& r) {
+    using A = P::Rule::table_reference;
+    auto q = NewNode<TSQLFromQuery>(C);
+    if (r.Decision()) {
+      auto& ext = DB2Extender<TDB2SQLFromQueryExtender>(*q);
+      const bool lateral = r.Decision() == A::lateral;
+      r.Token();
+      ext.SetTableKeyword(NewNode<TastTokenKeyword>(C, lateral ? "Lateral" : "Table"));
+      if (r.Decision()) {
+        ext.SetReturnDataUntil(return_data_until_clause(r.Child(P::kProd_return_data_until_clause)));
+        r.Token();
+      }
+    }
+    r.Token();
+    q->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    q->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    if (r.Decision()) q->SetColumnAliases(BracketedAliases(r));
+    return q;
+  }
+
+  // "(" values_clause ")" correlation_name [ "(" column_alias_list ")" ]
+  U<TSQLFromSource> table_reference_values(R& r) {
+    auto src = NewNode<TSQLFromNodesList>(C);
+    auto nodes = NewNode<TastNodeWithList>(C);
+    r.Token();
+    nodes->AddSymbol("(");
+    nodes->Add(values_clause(r.Child(P::kProd_values_clause)));
+    r.Token();
+    nodes->AddSymbol(")");
+    src->SetNodes(std::move(nodes));
+    src->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    if (r.Decision()) src->SetColumnAliases(BracketedAliases(r));
+    return src;
+  }
+
+  // TABLE "(" object_name "(" argument_list ")" ")" [ correlation_name ]
+  U<TSQLFromSource> table_reference_function(R& r) {
+    auto f = NewNode<TSQLFromFunction>(C);
+    r.Token();
+    r.Token();
+    f->SetFunctionName(D().object_name(r.Child(P::kProd_object_name)));
+    r.Token();
+    f->SetArguments(D().argument_list(r.Child(P::kProd_argument_list)));
+    r.Token();
+    r.Token();
+    if (r.Decision()) f->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return f;
+  }
+
+  // object_name [ correlation_name ] [ table_sample_clause ]
+  U<TSQLFromSource> table_reference_object(R& r) {
+    auto o = NewNode<TSQLFromObject>(C);
+    o->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+    if (r.Decision()) o->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    if (r.Decision())
+      DB2Extender<TDB2SQLFromObjectExtender>(*o).SetTableSample(
+          table_sample_clause(r.Child(P::kProd_table_sample_clause)));
+    return o;
+  }
+
+  // ( ONLY | OUTER ) "(" object_name ")" [ correlation_name ]: the keyword and the brackets go.
+  U<TSQLFromSource> table_reference_only(R& r) {
+    auto o = NewNode<TSQLFromObject>(C);
+    r.Decision();
+    r.Token();
+    r.Token();
+    o->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+    r.Token();
+    if (r.Decision()) o->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return o;
+  }
+
+  U<TastNodeWithList> values_clause(int n) {  // VALUES values_row { "," values_row }
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    r.Token();
+    list->AddKeyword("Values");
+    list->AddSpace(2);
+    list->Add(values_row(r.Child(P::kProd_values_row)));
+    while (r.Decision()) {
+      r.Token();
+      list->AddSymbol(",");
+      list->AddSpace(2);
+      list->Add(values_row(r.Child(P::kProd_values_row)));
+    }
+    r.Done();
+    return list;
+  }
+
+  U<TastNodeWithList> values_row(int n) {  // value_expression | "(" value_expression { "," value_expression } ")"
+    using A = P::Rule::values_row;
+    R r(FP, n);
+    auto row = NewNode<TastNodeWithList>(C);
+    if (r.Decision() == A::expression) {
+      row->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+    } else {
+      r.Token();
+      row->AddSymbol("(");
+      row->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      while (r.Decision()) {
+        r.Token();
+        row->AddSymbol(",");
+        row->AddSpace(2);
+        row->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      }
+      r.Token();
+      row->AddSymbol(")");
+    }
+    r.Done();
+    return row;
+  }
+
+  // TABLESAMPLE ( BERNOULLI | SYSTEM ) "(" value_expression ")" [ REPEATABLE "(" value_expression ")" ]
+  U<TastNodeWithList> table_sample_clause(int n) {
+    using A = P::Rule::table_sample_clause;
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    r.Token();
+    list->AddKeyword("TableSample");
+    list->AddSpace(2);
+    const bool bernoulli = r.Decision() == A::bernoulli;
+    r.Token();
+    list->AddKeyword(bernoulli ? "Bernoulli" : "System");
+    if (bernoulli) list->AddSpace(2);
+    BracketedExpression(r, *list);
+    if (r.Decision()) {
+      r.Token();
+      list->AddSpace(2);
+      list->AddKeyword("Repeatable");
+      BracketedExpression(r, *list);
+    }
+    r.Done();
+    return list;
+  }
+  void BracketedExpression(R& r, TastNodeWithList& list) {  // "(" value_expression ")"
+    r.Token();
+    list.AddSymbol("(");
+    list.Add(D().value_expression(r.Child(P::kProd_value_expression)));
+    r.Token();
+    list.AddSymbol(")");
+  }
+
+  // RETURN DATA UNTIL item { "," item }, ending in the WITHIN that table_reference reads.
+  U<TastNodeWithList> return_data_until_clause(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    for (const char* w : {"Return", "Data", "Until"}) {
+      r.Token();
+      list->AddKeyword(w);
+      list->AddSpace(2);
+    }
+    list->Add(federated_sqlstate_item(r.Child(P::kProd_federated_sqlstate_item)));
+    while (r.Decision()) {
+      r.Token();
+      list->AddSymbol(",");
+      list->AddSpace(2);
+      list->Add(federated_sqlstate_item(r.Child(P::kProd_federated_sqlstate_item)));
+    }
+    list->AddSpace(2);
+    list->AddKeyword("Within");
+    r.Done();
+    return list;
+  }
+
+  // FEDERATED SQLSTATE [ VALUE ] string [ SQLCODE IntegerNumber { "," IntegerNumber } ]
+  U<TastNodeWithList> federated_sqlstate_item(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    r.Token();
+    r.Token();
+    list->AddKeyword("Federated");
+    list->AddSpace(2);
+    list->AddKeyword("SQLState");
+    list->AddSpace(2);
+    if (r.Decision()) {
+      r.Token();
+      list->AddKeyword("Value");
+      list->AddSpace(2);
+    }
+    list->Add(NewNode<TastTokenString>(C, character_string_literal(r.Child(P::kProd_character_string_literal))));
+    list->AddSpace(2);
+    if (r.Decision()) {
+      r.Token();
+      list->AddKeyword("SQLCode");
+      list->AddSpace(2);
+      list->AddNumber(r.Token().Text);
+      while (r.Decision()) {
+        r.Token();
+        list->AddSymbol(",");
+        list->AddSpace(2);
+        list->AddNumber(r.Token().Text);
+      }
+    }
+    r.Done();
+    return list;
+  }
+
+  // --- Expressions ---
+
+  std::string character_string_literal(int n) {  // NationalString | StringLiteral, as written
+    TZQ_BUILDS(character_string_literal, "db2");
+    R r(FP, n);
+    r.Decision();
+    std::string text = r.Token().Text;
+    r.Done();
+    return text;
+  }
+
+  // term { ( ( "+" | "-" | "||" ) term | CONCAT term ) }: left-deep, built in a loop.
+  U<TSQLExpressionItem> additive_expression(int n) {
+    TZQ_BUILDS(additive_expression, "db2");
+    R r(FP, n);
+    U<TSQLExpressionItem> e = D().term(r.Child(P::kProd_term));
+    while (r.Decision()) {
+      U<TSQLOperator> op;
+      if (r.Decision() == 0) {
+        r.Decision();
+        op = NewNode<TSQLOperator>(C, r.Token().Text);
+      } else {
+        r.Token();
+        op = NewNode<TSQLOperator>(C, "Concat");
+      }
+      U<TSQLExpressionItem> right = D().term(r.Child(P::kProd_term));
+      e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+    }
+    r.Done();
+    return e;
+  }
+
+  // ( "-" | "+" | "~" ) factor | value_expression_primary [ duration_unit ]
+  U<TSQLExpressionItem> factor(int n) {
+    TZQ_BUILDS(factor, "db2");
+    using A = P::Rule::factor;
+    R r(FP, n);
+    U<TSQLExpressionItem> result;
+    if (r.Decision() == A::prefix) {
+      r.Decision();
+      std::string sign = r.Token().Text;
+      auto operand = D().factor(r.Child(P::kProd_factor));
+      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
+    } else {
+      result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
+      if (r.Decision()) {  // a labeled duration: the primary, a space, the unit
+        auto nodes = NewNode<TastNodeWithList>(C);
+        nodes->Add(std::move(result));
+        nodes->AddSpace(2);
+        R u(FP, r.Child(P::kProd_duration_unit));
+        u.Decision();
+        nodes->AddKeyword(zqKeywordSpelling(u.Token().Text, nullptr, 0));
+        u.Done();
+        auto duration = NewNode<TSQLExpressionNodesList>(C);
+        duration->SetNodes(std::move(nodes));
+        result = std::move(duration);
+      }
+    }
+    r.Done();
+    return result;
+  }
+
+  U<TSQLExpressionItem> value_expression_primary_window(R& r) {
+    return window_function(r.Child(P::kProd_window_function));
+  }
+
+  // function_call OVER "(" [ PARTITION BY value_expression { "," value_expression } ]
+  // [ order_by_clause ] ")"
+  U<TSQLExpressionItem> window_function(int n) {
+    R r(FP, n);
+    auto nodes = NewNode<TastNodeWithList>(C);
+    nodes->Add(D().function_call(r.Child(P::kProd_function_call)));
+    nodes->AddSpace(2);
+    r.Token();
+    nodes->AddKeyword("Over");
+    nodes->AddSpace(2);
+    r.Token();
+    nodes->AddSymbol("(");
+    const bool partition = r.Decision();
+    if (partition) {
+      r.Token();
+      r.Token();
+      nodes->AddKeyword("Partition");
+      nodes->AddSpace(2);
+      nodes->AddKeyword("By");
+      nodes->AddSpace(2);
+      nodes->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      while (r.Decision()) {
+        r.Token();
+        nodes->AddSymbol(",");
+        nodes->AddSpace(2);
+        nodes->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      }
+    }
+    if (r.Decision()) {
+      if (partition) nodes->AddSpace(2);
+      nodes->AddKeyword("Order");
+      nodes->AddSpace(2);
+      nodes->AddKeyword("By");
+      nodes->AddSpace(2);
+      nodes->Add(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    }
+    r.Token();
+    nodes->AddSymbol(")");
+    r.Done();
+    auto w = NewNode<TSQLExpressionNodesList>(C);
+    w->SetNodes(std::move(nodes));
+    return w;
+  }
+
+  U<TSQLExpressionItem> literal(int n) {
+    TZQ_BUILDS(literal, "db2");
+    using A = P::Rule::literal;
+    static const char* const kClient[] = {"Acctng", "ApplName", "UserId", "WrkStnName"};
+    static const char* const kOneWord[] = {
+        "Current_Date",     "Current_Path", "Current_Schema", "Current_Server", "Current_Time", "Current_TimeStamp",
+        "Current_TimeZone", "Current_User", "Session_User",   "User",           "System_User"};
+    R r(FP, n);
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    const int d = r.Decision();
+    switch (d) {
+      case A::integer:
+      case A::real:
+      case A::hex:
+        c->AddNumber(r.Token().Text, false, 2);
+        break;
+      case A::null:
+        r.Token();
+        c->AddKeyword("Null", false, 2);
+        break;
+      case A::string:
+        c->AddString(character_string_literal(r.Child(P::kProd_character_string_literal)), false, 2);
+        break;
+      case A::odbc:
+        c->AddString(r.Token().Text, false, 2);
+        break;
+      case A::current:
+        r.Token();
+        c->AddBuiltin("Current", false, 2);
+        current_register(r.Child(P::kProd_current_register), *c);
+        break;
+      case A::client_acctng:
+      case A::client_applname:
+      case A::client_userid:
+      case A::client_wrkstnname:
+        r.Token();
+        r.Token();
+        c->AddBuiltin("Client", false, 2);
+        c->AddBuiltin(kClient[d - A::client_acctng], true, 2);
+        break;
+      default:
+        r.Token();
+        c->AddBuiltin(kOneWord[d - A::current_date], false, 2);
+        break;
+    }
+    r.Done();
+    return c;
+  }
+
+  // The words of a special register after CURRENT, each a built-in word after a space.
+  void current_register(int n, TSQLExpressionConstant& c) {
+    static const std::vector<std::vector<const char*>> kRegisters = {
+        {"Client_Acctng"},
+        {"Client_ApplName"},
+        {"Client_UserId"},
+        {"Client_WrkStnName"},
+        {"Date"},
+        {"DBPartitionNum"},
+        {"Default", "Transform", "Group"},
+        {"Degree"},
+        {"Explain", "Mode"},
+        {"Explain", "Snapshot"},
+        {"Federated", "Asynchrony"},
+        {"Implicit", "XMLParse", "Option"},
+        {"Isolation"},
+        {"Lock", "Timeout"},
+        {"Maintained", "Table", "Types", "For", "Optimization"},
+        {"Package", "Path"},
+        {"Path"},
+        {"Query", "Optimization"},
+        {"Refresh", "Age"},
+        {"Schema"},
+        {"Server"},
+        {"Time"},
+        {"TimeStamp"},
+        {"TimeZone"},
+        {"User"}};
+    R r(FP, n);
+    for (const char* word : kRegisters[r.Decision()]) {
+      r.Token();
+      c.AddBuiltin(word, true, 2);
+    }
+    r.Done();
+  }
+
+  // ( builtin_function_name | qualified_name ) "(" ( "*" | ( | ALL | DISTINCT ) argument_list ) ")"
+  U<TSQLExpressionItem> function_call(int n) {
+    TZQ_BUILDS(function_call, "db2");
+    using A = P::Rule::function_call;
+    R r(FP, n);
+    U<TSQLQualifiedName> name = r.Decision() == A::builtin
+                                    ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
+                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
+    r.Token();
+    U<TSQLExpressionItem> result;
+    if (r.Decision() == A::star) {
+      r.Token();
+      auto agg = NewNode<TSQLExpressionAggregate>(C);
+      agg->SetFunctionName(std::move(name));
+      result = std::move(agg);
+    } else {
+      const int quantifier = r.Decision();
+      if (quantifier != A::no_quantifier) r.Token();
+      const bool distinct = quantifier == A::distinct;
+      auto args = D().argument_list(r.Child(P::kProd_argument_list));
+      // An aggregate without arguments would print as "(*)": it stays the call it is.
+      const bool hasArgs = args && args->GetCount() > 0;
+      if (hasArgs && C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
+        C->FixupAggregateName(*name);
+        auto agg = NewNode<TSQLExpressionAggregate>(C);
+        agg->SetFunctionName(std::move(name));
+        agg->DistinctMode = distinct ? 1 : 0;
+        agg->SetArgument(AggregateArgument(std::move(args)));
+        result = std::move(agg);
+      } else {
+        U<TSQLExpressionFunction> f;
+        if (distinct)
+          f = NewNode<TDB2SQLExpressionFunctionDistinct>(C);
+        else
+          f = NewNode<TSQLExpressionFunction>(C);
+        f->SetFunctionName(std::move(name));
+        f->SetArguments(std::move(args));
+        result = std::move(f);
+      }
+    }
+    r.Token();
+    r.Done();
+    return result;
+  }
+
+  U<TSQLType> data_type(int n) {
+    TZQ_BUILDS(data_type, "db2");
+    using A = P::Rule::data_type;
+    R r(FP, n);
+    U<TSQLType> result;
+    if (r.Decision() == A::named) {
+      R tn(FP, r.Child(P::kProd_type_name));
+      auto u = NewNode<TSQLTypeUser>(C);
+      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
+      tn.Done();
+      result = std::move(u);
+    } else {
+      auto st = NewNode<TSQLTypeStandard>(C);
+      auto toks = NewNode<TastNodeWithList>(C);
+      switch (r.Decision()) {
+        case A::double_precision:
+          r.Token();
+          r.Token();
+          toks->AddKeyword("Double");
+          toks->AddKeyword("Precision", true, 2);
+          break;
+        case A::character: {
+          switch (r.Decision()) {
+            case A::national_char:
+              if (r.Decision()) {
+                r.Token();
+                toks->AddKeyword("National");
+                toks->AddSpace(2);
+              }
+              r.Decision();
+              toks->AddKeyword(TypeWord(r));
+              OptionalVarying(r, *toks);
+              break;
+            case A::varchar:
+            case A::float_type:
+              toks->AddKeyword(TypeWord(r));
+              break;
+            default:  // NCHAR or BIT, [ VARYING ]
+              toks->AddKeyword(TypeWord(r));
+              OptionalVarying(r, *toks);
+              break;
+          }
+          if (r.Decision()) Length(r, *toks);
+          break;
+        }
+        case A::decimal:
+          r.Decision();
+          toks->AddKeyword(TypeWord(r));
+          if (r.Decision()) {
+            r.Token();
+            toks->AddSymbolToken("(");
+            toks->AddNumber(r.Token().Text);
+            if (r.Decision()) {
+              r.Token();
+              toks->AddSymbolToken(",");
+              toks->AddNumber(r.Token().Text);
+            }
+            r.Token();
+            toks->AddSymbolToken(")");
+          }
+          break;
+        case A::datetime:
+          r.Decision();
+          toks->AddKeyword(TypeWord(r));
+          if (r.Decision()) Length(r, *toks);
+          if (r.Decision()) {
+            r.Token();
+            r.Token();
+            r.Token();
+            toks->AddKeyword("With", true, 2);
+            toks->AddKeyword("Time", true, 2);
+            toks->AddKeyword("Zone", true, 2);
+          }
+          break;
+        default:  // A::interval
+          r.Token();
+          toks->AddKeyword("Interval");
+          toks->AddSpace(2);
+          if (r.Decision() == A::range) {
+            D().start_field(r.Child(P::kProd_start_field), *toks);
+            r.Token();
+            toks->AddSpace(2);
+            toks->AddKeyword("To", true, 2);
+            toks->AddSpace(2);
+            D().end_field(r.Child(P::kProd_end_field), *toks);
+          } else {
+            D().single_datetime_field(r.Child(P::kProd_single_datetime_field), *toks);
+          }
+          break;
+      }
+      st->SetTypeTokens(std::move(toks));
+      result = std::move(st);
+    }
+    r.Done();
+    return result;
+  }
+};
+}  // namespace
+
+std::unique_ptr<TastNode> DB2Parser::BuildEntry(TzqParseEntry entry, int node) {
+  return DB2TreeBuilder(*this).BuildEntry(entry, node);
+}
