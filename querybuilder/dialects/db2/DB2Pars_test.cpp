@@ -228,7 +228,9 @@ TEST_F(DB2Parse, FromSources) {
     auto src = Ctx.ParseFromSource(c.Text);
     ASSERT_TRUE(src) << c.Text;
     EXPECT_STREQ(src->ClassName(), c.Class) << c.Text;
-    if (c.Printed) EXPECT_EQ(Print(src.get()), c.Printed) << c.Text;
+    if (c.Printed) {
+      EXPECT_EQ(Print(src.get()), c.Printed) << c.Text;
+    }
   }
   auto q = Ctx.ParseFromSource("lateral (select a from t) q");
   auto& ext = DB2Extender<TDB2SQLFromQueryExtender>(*q);
