@@ -37,7 +37,7 @@
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle"};
+const char* const kDialects[] = {"sql92", "universal", "oracle", "db2"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;

@@ -190,6 +190,15 @@ class TzqBaseParser {
     }
     return false;
   }
+  // The same over a table indexed by the first token's kind (null: any second token), for
+  // the large first sets of dialects whose keywords may be names.
+  bool PairPassIndexed(const TzqKindSet* const* seconds, int count, int p) {
+    const int first = TokenKind(p);
+    const TzqKindSet* second = first < count ? seconds[first] : nullptr;
+    if (!second || second->Has(TokenKind(p + 1))) return true;
+    if (p > FarthestPosition) FarthestPosition = p;
+    return false;
+  }
   // Remembered recognitions, so that a construct read twice at one position (two readings
   // of a bracket, a function argument that may be an expression or a condition) costs its
   // recognition once: slots is the number of remembered productions of the grammar.

@@ -157,10 +157,11 @@ bool TzqTableScanner::InList32(int32_t c) const {
 // The first character is always taken; then characters while the machine has a move.
 int TzqTableScanner::RunMachine() {
   const int classes = FTables.Classes;
+  TReadState start{};
+  if (FTables.BacksUp) start = SaveState();
   int state = FTables.Next[FTables.ClassOf(CurrentChar)];
   NextChar();
   if (state < 0) return FTables.ErrorKind;
-  if (FTables.BacksUp) return RunMachineBackingUp(state);
   for (;;) {
     const int32_t c = CurrentChar;
     if (c < 0) break;
@@ -170,32 +171,33 @@ int TzqTableScanner::RunMachine() {
     NextChar();
   }
   const int kind = FTables.Accept[state];
+  if (kind == -2) return BackUp(start);
   return kind < 0 ? FTables.ErrorKind : kind;
 }
 
-// As RunMachine, for tables with forms that give back what they read when they break off:
-// the state of the last complete token before such a form is kept, and the machine returns
-// to it when the form is not completed.
-int TzqTableScanner::RunMachineBackingUp(int state) {
+// A form that gives back what it read broke off: the token is read again from its start,
+// and ends where the last complete token ended.
+int TzqTableScanner::BackUp(const TReadState& start) {
+  RestoreState(start);
   const int classes = FTables.Classes;
-  int lastKind = -1;
-  TReadState last{};
+  int state = FTables.Next[FTables.ClassOf(CurrentChar)];
+  NextChar();
+  int lastKind = FTables.Accept[state];
+  TReadState last = SaveState();
   for (;;) {
     const int32_t c = CurrentChar;
     if (c < 0) break;
     const int next = FTables.Next[state * classes + FTables.ClassOf(c)];
     if (next < 0) break;
-    if (FTables.Accept[state] >= 0 && FTables.Accept[next] == -2) {
+    state = next;
+    NextChar();
+    if (FTables.Accept[state] >= 0) {
       lastKind = FTables.Accept[state];
       last = SaveState();
     }
-    state = next;
-    NextChar();
   }
-  const int kind = FTables.Accept[state];
-  if (kind == -2 && lastKind >= 0) {
-    RestoreState(last);
-    return lastKind;
-  }
-  return kind < 0 ? FTables.ErrorKind : kind;
+  if (FTables.Accept[state] != -2 || lastKind < 0)
+    return FTables.Accept[state] < 0 ? FTables.ErrorKind : FTables.Accept[state];
+  RestoreState(last);
+  return lastKind;
 }

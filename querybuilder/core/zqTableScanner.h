@@ -95,7 +95,7 @@ class TzqTableScanner : public TzqBaseScanner {
   // Reads the characters of text at the current one; restores the state when they differ.
   bool Opens(const char* text);
   int RunMachine();
-  int RunMachineBackingUp(int state);
+  int BackUp(const TReadState& start);
   static bool InList(const int16_t* list, int count, int kind);
   bool InList32(int32_t c) const;
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }

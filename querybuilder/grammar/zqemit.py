@@ -198,13 +198,15 @@ class Emitter:
                 continue
             seconds.setdefault(t[0], set()).add(t[1] if len(t) > 1 else 0)  # past the end reads as the end
         restricted = [k for k in first if k not in seconds or len(seconds[k]) < len(self.g.tokens.by_num)]
-        if not restricted or len(first) > 64:
+        if not restricted:
             return None
         entries = []
         for k1 in sorted(first):
             entries.append((k1, self.kset(seconds[k1]) if k1 in seconds else None))
         name = 'kPairs%d' % len(self.pairs)
         self.pairs.append((name, entries))
+        if len(first) > 64:  # a large set (the names of a dialect whose keywords are names): by kind
+            return 'PairPassIndexed(%s, %d, %%s)' % (name, max(first) + 1)
         return 'PairPass(%s, %d, %%s)' % (name, len(entries))
 
     def pred_code(self, preds, pos):
@@ -321,7 +323,71 @@ class Emitter:
         o('%s  }' % pad)
         o('%s}' % pad)
 
+    @staticmethod
+    def token_choice(node):
+        """The kinds of a group whose alternatives are one token each (no predicates, no kind
+        twice), or None. Such a group finds its alternative by a lookup on the token's kind."""
+        kinds = []
+        for b in node.branches:
+            items = b.body.items
+            if b.preds or len(items) != 1 or not isinstance(items[0], T):
+                return None
+            kinds.append(items[0].name)
+        return kinds if len(set(kinds)) == len(kinds) else None
+
+    def rec_token_choice(self, kinds, out, ind):
+        """A group of one-token alternatives (a list of keywords that may stand as a name):
+        each way point's alternative is the index of its next token's kind; the way points
+        leave grouped by alternative, lowest first, as every group leaves them."""
+        u = self.uid()
+        pad = '  ' * ind
+        nums = [self.a.kind(k) for k in kinds]
+        size = max(nums) + 1
+        index = [-1] * size
+        for i, k in enumerate(nums):
+            index[k] = i
+        o = out.append
+        o('%sif (!L.Empty()) {' % pad)
+        o('%s  static constexpr int16_t kIndex%d[%d] = {' % (pad, u, size))
+        for j in range(0, size, 24):
+            o('%s      %s,' % (pad, ', '.join(str(x) for x in index[j:j + 24])))
+        o('%s  };' % pad)
+        o('%s  const auto alt%d = [this](int p_) { const int k_ = TokenKind(p_); return k_ < %d ? kIndex%d[k_] : -1; };'
+          % (pad, u, size, u))
+        o('%s  if (L.Count() == 1) {' % pad)
+        o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
+        o('%s    const int i%d = alt%d(p%d);' % (pad, u, u, u))
+        o('%s    if (i%d < 0) {' % (pad, u))
+        o('%s      L.Clear();' % pad)
+        o('%s    } else {' % pad)
+        o('%s      RecordDecision(L, i%d);' % (pad, u))
+        o('%s      Expect(L, TokenKind(p%d));' % (pad, u))
+        o('%s    }' % pad)
+        o('%s  } else {' % pad)
+        o('%s    TzqLazyList saved%d, result%d;' % (pad, u, u))
+        o('%s    saved%d->MoveFrom(L);' % (pad, u))
+        o('%s    for (int from%d = 0;;) {  // the alternatives present, lowest first' % (pad, u))
+        o('%s      int i%d = -1;' % (pad, u))
+        o('%s      for (int w_ = 0; w_ < saved%d->Count(); ++w_) {' % (pad, u))
+        o('%s        const int a_ = alt%d(saved%d->GetItem(w_)->TokenPosition + 1);' % (pad, u, u))
+        o('%s        if (a_ >= from%d && (i%d < 0 || a_ < i%d)) i%d = a_;' % (pad, u, u, u, u))
+        o('%s      }' % pad)
+        o('%s      if (i%d < 0) break;' % (pad, u))
+        o('%s      AssignIf(L, *saved%d, [&](int p_) { return alt%d(p_) == i%d; });' % (pad, u, u, u))
+        o('%s      RecordDecision(L, i%d);' % (pad, u))
+        o('%s      Expect(L, TokenKind(L.GetItem(0)->TokenPosition + 1));' % pad)
+        o('%s      result%d->AddList(L);' % (pad, u))
+        o('%s      from%d = i%d + 1;' % (pad, u, u))
+        o('%s    }' % pad)
+        o('%s    L.MoveFrom(result%d);' % (pad, u))
+        o('%s  }' % pad)
+        o('%s}' % pad)
+
     def rec_alt(self, node, cont, owner, out, ind):
+        kinds = self.token_choice(node)
+        if kinds and len(kinds) >= 16:
+            self.rec_token_choice(kinds, out, ind)
+            return
         u = self.uid()
         pad = '  ' * ind
         n = len(node.branches)
@@ -386,6 +452,9 @@ class Emitter:
             out.append('%swhile (ReplayDecision(2)) {' % pad)
             self.rep_code(node.body, out, ind + 1)
             out.append('%s}' % pad)
+        elif isinstance(node, Alt) and self.token_choice(node) and len(node.branches) >= 16:
+            out.append('%sReplayDecision(%d);' % (pad, len(node.branches)))  # one token, whichever
+            out.append('%sReplayToken();' % pad)
         elif isinstance(node, Alt):
             out.append('%sswitch (ReplayDecision(%d)) {' % (pad, len(node.branches)))
             for i, b in enumerate(node.branches):
@@ -499,6 +568,11 @@ class Emitter:
         for key, name in sorted(self.sets.items(), key=lambda kv: int(kv[1][4:])):
             head.append('constexpr TzqKindSet %s{%s};' % (name, ', '.join(str(k) for k in key)))
         for name, entries in self.pairs:
+            if len(entries) > 64:  # indexed by the first kind; null: any second token
+                by_kind = dict(entries)
+                head.append('constexpr const TzqKindSet* %s[] = {%s};' % (name, ', '.join(
+                    ('&' + by_kind[k]) if by_kind.get(k) else 'nullptr' for k in range(max(by_kind) + 1))))
+                continue
             head.append('constexpr TzqKindPair %s[] = {%s};' % (
                 name, ', '.join('{%d, %s}' % (k, ('&' + st) if st else 'nullptr') for k, st in entries)))
         head.append('}  // namespace')

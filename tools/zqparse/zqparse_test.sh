@@ -25,6 +25,9 @@ Select f(a = 1) From t' 0
 expect "oracle 8" 'select * from a join b on 1 = 1
 select * from t for update nowait' 'Invalid SELECT statement.\r\n Unexpected token "join" at line 1, pos 17
 Select * From t For Update NoWait' 1
+expect db2 'select distinct a from t fetch first 5 rows only with ur
+select * from where x' 'Select Distinct a From t Fetch First 5 Rows Only With UR
+Invalid SELECT statement.\r\n Unexpected token "EOF" at line 1, pos 22' 1
 expect sql92 'select a /* never closed' 'Invalid SELECT statement.\r\n Unexpected token "/* never closed" at line 1, pos 10' 1
 
 "$zqparse" >/dev/null 2>&1 </dev/null; [ $? = 2 ] || fail "no dialect: exit code 2 expected"

@@ -1,5 +1,7 @@
 #include "zqDB2SynProvider.h"
 
+#include <cstdint>
+
 #include "DB2Pars.h"
 #include "DB2Scan.h"
 #include "TextUtils.h"
@@ -216,6 +218,19 @@ TzqDB2SyntaxProvider::TzqDB2SyntaxProvider(void* owner) : TzqBaseSyntaxProvider(
   RegisterExtender(&TSQLFromObject::StaticClass(), &TDB2SQLFromObjectExtender::StaticClass());
   RegisterExtender(&TSQLFromQuery::StaticClass(), &TDB2SQLFromQueryExtender::StaticClass());
   RegisterExtender(&TSQLFromFunction::StaticClass(), &TDB2SQLFromFunctionExtender::StaticClass());
+}
+
+TastClassRef TzqDB2SyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
+  if (!ancestors) return TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, false);
+  // Every DB2 provider registers the same pairs once, so one cache per thread serves them
+  // all: slots by the class record's address.
+  struct Slot {
+    TastClassRef Node = nullptr, Extender = nullptr;
+  };
+  static thread_local Slot cache[64];
+  Slot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
+  if (slot.Node != nodeClass) slot = {nodeClass, TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, true)};
+  return slot.Extender;
 }
 
 void TzqDB2SyntaxProvider::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {

@@ -139,6 +139,8 @@ class TzqDB2SyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDi
  public:
   explicit TzqDB2SyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqDB2SyntaxProvider"; }
+  // Every node made in a DB2 context asks; the answers of the fixed registrations are kept.
+  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;

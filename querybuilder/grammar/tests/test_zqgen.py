@@ -113,6 +113,24 @@ class Labels(unittest.TestCase):
                 self.assertIn(message, str(e.exception))
 
 
+class LargeGroups(unittest.TestCase):
+    """A dialect whose keywords are names: groups of many one-token alternatives and guards
+    over many kinds."""
+
+    def test_keyword_names_by_lookup_and_second_tokens_by_kind(self):
+        words = ['w%d' % i for i in range(70)]
+        g = GrammarFiles().read('g', '%prefix T\n%token 0 EndOfText\n%token 1 Word\n%keywords 2\n' + ' '.join(words) +
+                                '\n%end\n%token 80 Bad\n%entry Statement s\n' + SCANNER +
+                                '%grammar\ns ::= [ name ] W0 ;\nname ::= ( ' +
+                                ' | '.join(w.upper() for w in words) + ' ) ;\n')
+        cpp = Emitter(g).grammar_cpp()
+        self.assertIn('static constexpr int16_t kIndex', cpp)  # the alternative found by the kind
+        self.assertNotIn('case 69:', cpp)
+        # The optional name is entered only where W0 follows it: a table by first kind.
+        self.assertIn('PairPassIndexed(kPairs', cpp)
+        self.assertRegex(cpp, r'constexpr const TzqKindSet\* kPairs\d+\[\] = \{nullptr, nullptr, &kSet')
+
+
 class Conflicts(unittest.TestCase):
     def analyse(self, rules, extra=''):
         g = GrammarFiles().read('g', base(rules, extra))
