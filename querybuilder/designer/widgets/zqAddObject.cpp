@@ -13,6 +13,7 @@
 #include "zqQBDialogHelpers.h"
 #include "zqQBLocalizerForm.h"
 #include "zqQBOptions.h"
+#include "zqQBQuery.h"
 #include "zqQueryBuilder.h"
 
 namespace {
@@ -134,9 +135,21 @@ TzqAddObjectForm::TzqAddObjectForm(TzqQueryBuilder& builder, TzqMetadataContaine
     return true;
   };
   FOptionsSlot = options.AddChangeListener([this](TzqUpdatablePersistent*) { ApplyFormOptions(); });
+  // The builder may go before the dialog (its widget frees its children last): the dialog
+  // lets go of the options when the builder's main query goes, which is while they still exist.
+  FBuilder.Query()->DestroyEvent().Add(this, [this](void*) { Detach(); });
 }
 
 TzqAddObjectForm::~TzqAddObjectForm() {
+  if (FAttached) {
+    FBuilder.Query()->DestroyEvent().Remove(this);
+    Detach();
+  }
+}
+
+void TzqAddObjectForm::Detach() {
+  if (!FAttached) return;
+  FAttached = false;
   TzqAddObjectFormOptions& options = FBuilder.AddObjectFormOptions();
   options.DialogSize = nullptr;
   options.RemoveChangeListener(FOptionsSlot);
@@ -239,6 +252,10 @@ void TzqAddObjectForm::ShowNonModal() {
 }
 
 void TzqAddObjectForm::hideEvent(QHideEvent* event) {
+  if (!FAttached) {
+    QDialog::hideEvent(event);
+    return;
+  }
   TzqAddObjectFormOptions& o = FBuilder.AddObjectFormOptions();
   o.BeginUpdate();
   o.SetWidth(width());

@@ -53,11 +53,13 @@ class TzqAddObjectForm : public QDialog {
 
  private:
   void Localize();
+  void Detach();
   TzqQueryBuilder& FBuilder;
   std::unique_ptr<TzqAddObjectModel> FModel;
   QListWidget* FLists[TzqAddObjectModel::kPageCount];
   int FOptionsSlot = -1;
   bool FFilling = false;
+  bool FAttached = true;
 };
 
 // Shows the dialog of the builder widget (made on first use).
