@@ -546,13 +546,25 @@ class Emitter:
         g = self.g
         body = []
         memo_slot = {n: i for i, n in enumerate(self.memo)}
+        # A remembered outcome holds for the flags it was recognised under: the flags that
+        # productions set for their extent are part of the key.
+        scoped = sorted({f for fl in g.set_flags.values() for f, _ in fl})
+        memo_key = ''.join(' + %d * (%s ? 1 : 0)' % (len(self.memo) << i, f) for i, f in enumerate(scoped))
         for n, r in g.rules.items():
             body.append('void %s::R_%s(TzqWayPointsList& L) {' % (self.cls, n))
             body.append('  if (L.Empty()) return;')
             body.append('  TDepthGuard depth_(*this);')
+            for i, (flag, value) in enumerate(g.set_flags.get(n, [])):
+                body.append('  struct TFlag%d_ {  // %s for the extent of the production, also when it raises' % (
+                    i, 'on' if value else 'off'))
+                body.append('    bool& F;')
+                body.append('    const bool Old;')
+                body.append('    ~TFlag%d_() { F = Old; }' % i)
+                body.append('  } flag%d_{%s, %s};' % (i, flag, flag))
+                body.append('  %s = %s;' % (flag, 'true' if value else 'false'))
             if n in memo_slot:
-                body.append('  if (Remembered(%d, L, [this](TzqWayPointsList& l) { R_%s(l); })) return;' % (
-                    memo_slot[n], n))
+                body.append('  if (Remembered(%d%s, L, [this](TzqWayPointsList& l) { R_%s(l); })) return;' % (
+                    memo_slot[n], memo_key, n))
             self.rec(r.body, [], n, body, 1)
             body.append('  DropTwins(L);')
             body.append('}')
@@ -583,7 +595,7 @@ class Emitter:
         head.append('};')
         head.append('')
         head.append('void %s::RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) {' % self.cls)
-        head.append('  PrepareMemo(%d);' % len(self.memo))
+        head.append('  PrepareMemo(%d);' % (len(self.memo) << len(scoped)))
         head.append('  switch (entry) {')
         for e, prod in g.entries.items():
             head.append('    case TzqParseEntry::%s: R_%s(list); break;' % (e, prod))
@@ -608,7 +620,8 @@ class Emitter:
         t = ['Grammar %s (prefix %s), read from: %s' % (g.name, g.prefix, ', '.join(os.path.basename(f) for f in g.files)),
              '', 'Productions (%d), with the grammar that gave each rule:' % len(g.rules)]
         for n, r in g.rules.items():
-            t.append('  %-32s %s%s' % (n, r.origin, '  (remembered per position)' if n in self.memo else ''))
+            sets = ''.join('  (%s %s for its extent)' % (f, 'on' if v else 'off') for f, v in g.set_flags.get(n, []))
+            t.append('  %-32s %s%s%s' % (n, r.origin, '  (remembered per position)' if n in self.memo else '', sets))
         t.append('')
         t.append('Conflicts (branches two tokens of look-ahead cannot tell apart; all followed at once):')
         for c in conflicts:

@@ -180,6 +180,7 @@ class Grammar:
         self.scanner_order = []
         self.expect = {}          # production -> origin grammar of the declaration
         self.memo = set()
+        self.set_flags = {}       # production -> [(flag, value)]: flags it sets for its extent
 
     def kind(self, gname):
         return self.tokens.by_name[gname].num
@@ -433,6 +434,7 @@ def read_grammar(path, _seen=None):
     remove_tokens = []
     scanner_sections = []
     expect = []
+    own_set_flags = []    # (production, flag, value, where)
     while i < len(lines):
         line = lines[i]
         i += 1
@@ -510,6 +512,12 @@ def read_grammar(path, _seen=None):
             expect.extend(parts[1:])
         elif d == '%memo':
             g.memo.update(parts[1:])
+        elif d == '%set-flag':
+            m = re.match(r'%set-flag\s+(!?)([A-Za-z_]\w*)\s+(\w+(?:\s+\w+)*)\s*$', s)
+            if not m:
+                fail('%s: write %%set-flag [!]Flag production ...' % at)
+            for prod in m.group(3).split():
+                own_set_flags.append((prod, m.group(2), m.group(1) != '!', at))
         else:
             fail('%s: unknown directive %s' % (at, d))
     if g.prefix is None:
@@ -526,6 +534,7 @@ def read_grammar(path, _seen=None):
         g.scanner_order = list(parent.scanner_order)
         g.expect = dict(parent.expect)
         g.memo |= parent.memo
+        g.set_flags = {n: list(v) for n, v in parent.set_flags.items()}
     else:
         g.files = [path]
         if own_tokens:
@@ -566,6 +575,14 @@ def read_grammar(path, _seen=None):
             defined_here.add(name)
     for p in expect:
         g.expect[p] = g.name
+    for prod, flag, value, at in own_set_flags:
+        if prod not in g.rules:
+            fail('%s: %%set-flag names unknown production %s' % (at, prod))
+        flags = g.set_flags.setdefault(prod, [])
+        flags[:] = [f for f in flags if f[0] != flag] + [(flag, value)]
+    for prod in list(g.set_flags):
+        if prod not in g.rules:   # removed by this grammar
+            del g.set_flags[prod]
 
     # Scanners (read after the tokens, which they name).
     from zqscanner import read_scanner_section

@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"shorter_reading", kTwoLengths, "x y", {0}}, Case{"longer_reading", kTwoLengths, "x y y", {1}},
         Case{"no_gate_open", kGated, "x", {}, 0}, Case{"next_token_gate", kGated, "z", {2}},
         Case{"filter_gate", kGated, "y y", {3}},
+        // The inside of switched sees Flag on, what follows it the flag as it was (off); the
+        // word read at one place with the flag on, off and on again is remembered per state.
+        Case{"flag_on_inside", kGated, "(x y y y)", {4, 0, 0, 0}},
+        Case{"flag_back_after", kGated, "(x y y y) x", {}, 6},
+        Case{"flag_off_reading", kGated, "(z y y)", {4, 1, 1, 0}},
+        Case{"flag_on_again", kGated, "(x y y)", {4, 2, 0, 0}},
         // { X } [ X ] on two tokens: one pass and the optional X before two passes.
         Case{"fewest_passes_first", kRepeated, "x x", {1, 0, 1}}, Case{"no_pass", kRepeated, "", {0, 0}},
         // At every level both readings go on: the value first.

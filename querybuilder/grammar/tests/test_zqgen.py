@@ -160,6 +160,26 @@ class Conflicts(unittest.TestCase):
         self.assertIn('z', memo)
         self.assertNotIn('s', memo)
 
+    def test_a_set_flag_is_scoped_to_its_production_and_keys_the_remembered_outcomes(self):
+        files = GrammarFiles()
+        files.write('parent', base('s ::= x ;\nx ::= ( "(" y ")" | A ) ;\ny ::= ( x | B ) ;\n',
+                                   '%set-flag FullCondition y\n'))
+        g = files.read('child', '%extends parent.grammar\n%prefix K\n%set-flag !Other y\n%grammar\n')
+        self.assertEqual(g.set_flags, {'y': [('FullCondition', True), ('Other', False)]})
+        e = Emitter(g)
+        code = e.grammar_cpp()
+        self.assertIn('FullCondition = true;', code)
+        self.assertIn('Other = false;', code)
+        slots = len(e.memo)
+        self.assertIn('PrepareMemo(%d);' % (slots * 4), code)
+        self.assertIn(' + %d * (FullCondition ? 1 : 0) + %d * (Other ? 1 : 0)' % (slots, 2 * slots), code)
+        # Removing the production drops its flags; naming an unknown one fails.
+        g = files.read('child2', '%extends parent.grammar\n%prefix K\n%grammar\noverride x ::= A ;\nremove y ;\n')
+        self.assertEqual(g.set_flags, {})
+        with self.assertRaises(GrammarError) as err:
+            files.read('child3', '%extends parent.grammar\n%prefix K\n%set-flag Flag q\n%grammar\n')
+        self.assertIn('%set-flag names unknown production q', str(err.exception))
+
 
 class Scanner(unittest.TestCase):
     def tables(self, scanner):
