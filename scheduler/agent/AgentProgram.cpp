@@ -271,12 +271,16 @@ QDBusConnection AgentBus(bool automation) {
 
 int RunStandalone() {
   TStandaloneAgent agent(AgentBus(false));
-  if (!agent.Begin()) return 0;
-  agent.MainWindow()->OnQuit = [] { QCoreApplication::quit(); };
+  // From the start on: a session that ends while the agent starts ends the start too.
   const auto endSession = [&agent] {
-    if (agent.MainWindow()) agent.MainWindow()->EndSession();
+    if (agent.MainWindow())
+      agent.MainWindow()->EndSession();
+    else
+      QCoreApplication::quit();
   };
   const auto stopSignals = StopSignalsOrNone(endSession);
+  if (!agent.Begin()) return 0;
+  agent.MainWindow()->OnQuit = [] { QCoreApplication::quit(); };
   const auto busWatch = WhenBusIsLost(QDBusConnection::sessionBus(), endSession);
   QApplication::exec();
   agent.End();
@@ -287,8 +291,8 @@ int RunAutomation() {
   const QDBusConnection bus = AgentBus(true);
   TAutomationAgent agent(bus);
   agent.OnDone = [] { QCoreApplication::quit(); };
-  if (!agent.Begin()) return 1;
   const auto stopSignals = StopSignalsOrNone([] { QCoreApplication::quit(); });
+  if (!agent.Begin()) return 1;
   const auto busWatch = WhenBusIsLost(bus, [] { QCoreApplication::quit(); });
   QApplication::exec();
   agent.End();

@@ -596,11 +596,21 @@ void TfmSchedulerMain::ShowTaskActivity(const std::string& name) {
       button->setText("...");
       button->setToolTip(aViewActivityLog->text());
       button->setAutoRaise(true);
-      connect(button, &QToolButton::clicked, this, [this, run] {
-        tlActivity->setCurrentItem(run);
-        UpdateActions();
-        if (aViewActivityLog->isEnabled()) aViewActivityLog->trigger();
-      });
+      // After the click has ended: the list may be rebuilt (a status event) meanwhile, and
+      // the button with it.
+      const QString id = run->text(colID);
+      connect(
+          button, &QToolButton::clicked, this,
+          [this, id] {
+            for (int ci = 0; ci < tlActivity->topLevelItemCount(); ++ci)
+              for (int ri = 0; ri < tlActivity->topLevelItem(ci)->childCount(); ++ri)
+                if (tlActivity->topLevelItem(ci)->child(ri)->text(colID) == id)
+                  tlActivity->setCurrentItem(tlActivity->topLevelItem(ci)->child(ri));
+            UpdateActions();
+            if (FocusedRun() && FocusedRun()->text(colID) == id && aViewActivityLog->isEnabled())
+              aViewActivityLog->trigger();
+          },
+          Qt::QueuedConnection);
       tlActivity->setItemWidget(run, colLog, button);
     }
   }

@@ -171,20 +171,22 @@ TEST_F(MainWindow, TasksAreAddedEditedRunClearedAndDeleted) {
   EXPECT_EQ(runs[1].rfind("Today|Failure|", 0), 0u) << runs[1];
   EXPECT_NE(runs[1].find("missing orders.xml"), std::string::npos) << runs[1];
 
-  // The run's log in a file of the user's own, opened by the desktop.
-  QTreeWidgetItem* run = Window->tlActivity->topLevelItem(0)->child(0);
-  auto* logButton = qobject_cast<QToolButton*>(Window->tlActivity->itemWidget(run, TfmSchedulerMain::colLog));
+  // The run's log in a file of the user's own, opened by the desktop. (Rows are not held
+  // across events: a status event may rebuild the list.)
+  const auto firstRun = [&] { return Window->tlActivity->topLevelItem(0)->child(0); };
+  const int runId = firstRun()->text(TfmSchedulerMain::colID).toInt();
+  auto* logButton = qobject_cast<QToolButton*>(Window->tlActivity->itemWidget(firstRun(), TfmSchedulerMain::colLog));
   ASSERT_NE(logButton, nullptr);
   guitest::ClickButton(logButton);
-  ASSERT_EQ(Dialogs.Urls.size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return Dialogs.Urls.size() == 1; }, 5000));
   const std::string file = QUrl(Q(Dialogs.Urls[0])).toLocalFile().toStdString();
   EXPECT_EQ(ExtractFileName(file).rfind("tasklog", 0), 0u) << file;
   EXPECT_EQ(ExtractFileExt(file), ".txt");
   EXPECT_EQ(FileMode(file), 0600);
-  EXPECT_EQ(ReadFile(file), Account.Client.Text("GetHistoryLog", {run->text(TfmSchedulerMain::colID).toInt()}));
+  EXPECT_EQ(ReadFile(file), Account.Client.Text("GetHistoryLog", {runId}));
 
   // Clear Task Log, after a question.
-  Window->tlActivity->setCurrentItem(run);
+  Window->tlActivity->setCurrentItem(firstRun());
   Dialogs.Then([](QDialog& d) {
     EXPECT_NE(TScriptedDialogs::Describe(d).find("Clear log of 'Nightly orders' task?"), std::string::npos);
     Click(d, "Yes");
