@@ -15,8 +15,9 @@
 // see the same machine load; totals and best rounds are reported. Memory: resident size and
 // way points held outside the pools after further rounds.
 //
-// A dialect is added with its name in kDialects below (its statements must parse in it: add
-// a workload of its own where the shared ones do not).
+// A dialect is added with its name in kDialects below; statements of the shared workloads
+// that it does not read are left out of its runs (and counted), so add a workload of its own
+// where too many are.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,7 @@
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle", "db2"};
+const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -204,10 +205,21 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
     };
-    for (const auto& w : workloads) {
+    for (const auto& workload : workloads) {
+      // A statement the dialect does not read (other identifier quotes) is left out for both parsers.
+      auto w = workload;
+      const size_t all = w.Statements.size();
+      std::erase_if(w.Statements, [&context](const std::string& s) {
+        try {
+          context.ParseSelectStatement(s);
+          return false;
+        } catch (const EzqSQLError&) {
+          return true;
+        }
+      });
       const double per = static_cast<double>(w.Statements.size());
-      std::printf("workload %s, dialect %s: %zu statements, %zu bytes, %d rounds\n", w.Name, dialect,
-                  w.Statements.size(), Bytes(w.Statements), rounds);
+      std::printf("workload %s, dialect %s: %zu statements (%zu not in the dialect left out), %zu bytes, %d rounds\n",
+                  w.Name, dialect, w.Statements.size(), all - w.Statements.size(), Bytes(w.Statements), rounds);
       TimeRound(w.Statements, ours);
       Figures mine, theirs;
       for (int r = 0; r < rounds; ++r) {

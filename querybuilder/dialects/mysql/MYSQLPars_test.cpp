@@ -1,0 +1,647 @@
+// MySQL parsing through the SQL context: a table of statements with their one-line prints,
+// refused statements with their exact errors, the trees the Parts' readings build, and
+// the printed statements sent to the real MariaDB server (which must read what the dialect
+// reads and refuse what it refuses, where the grammar is not deliberately narrower).
+#include "MYSQLPars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OdbcTestSupport.h"
+#include "zqAST.h"
+#include "zqASTTestTrees.h"
+#include "zqBaseSQLContext.h"
+#include "zqBaseScanner.h"
+#include "zqLoadMetadataHelpers.h"
+#include "zqMYSQLNodes.h"
+#include "zqMYSQLSynProvider.h"
+#include "zqWayPoints.h"
+
+namespace {
+// How the server reads a statement of the tables below.
+enum TServer {
+  kServerReads,    // the server reads the printed statement
+  kWider,          // the grammar reads more than the server: the server refuses it
+  kServerRefuses,  // refused here and by the server
+  kNarrower,       // the grammar refuses what the server reads
+};
+
+struct Stmt {
+  const char* Text;
+  const char* Printed;
+  TServer Server;
+};
+
+// Every statement the dialect reads, as the one-line builder prints it; Server says how the
+// server reads the printed text.
+const Stmt kStatements[] = {
+    {"select * from t where a = 1 and (b like 'x%' or c is not null)",
+     "Select * From t Where a = 1 And (b Like 'x%' Or c Is Not Null)", kServerReads},
+    // The data filter road: FROM without a source.
+    {"select * from where a = 1", "Select * From  Where a = 1", kWider},
+    {"SELECT", "Select", kWider},
+    {"SELECT DISTINCT HIGH_PRIORITY a FROM t", "Select Distinct High_Priority a From t", kServerReads},
+    {"SELECT SQL_CACHE SQL_CACHE a FROM t", "Select SQL_Cache a From t", kServerReads},
+    {"SELECT DISTINCTROW STRAIGHT_JOIN SQL_CALC_FOUND_ROWS a FROM t",
+     "Select DistinctRow Straight_Join SQL_Calc_Found_Rows a From t", kServerReads},
+    {"SELECT ALL HIGH_PRIORITY SQL_SMALL_RESULT SQL_BIG_RESULT SQL_BUFFER_RESULT SQL_NO_CACHE a FROM t",
+     "Select All High_Priority SQL_Small_Result SQL_Big_Result SQL_Buffer_Result SQL_No_Cache a From t", kServerReads},
+    {"SELECT a FROM t LIMIT 10", "Select a From t Limit 10", kServerReads},
+    {"SELECT a FROM t LIMIT 10 OFFSET 5", "Select a From t Limit 10 Offset 5", kServerReads},
+    {"SELECT a FROM t LIMIT 5, 10", "Select a From t Limit 5, 10", kServerReads},
+    {"SELECT a FROM t LIMIT 0002147483647", "Select a From t Limit 2147483647", kServerReads},
+    {"SELECT a INTO OUTFILE '/tmp/zq_f' FIELDS OPTIONALLY ENCLOSED BY '~' LINES TERMINATED BY 'x' FROM t",
+     "Select a Into Outfile '/tmp/zq_f' Fields Optionally Enclosed By '~' Lines Terminated By 'x' From t",
+     kServerReads},
+    {"SELECT a, b INTO OUTFILE '/tmp/zq_f' FIELDS TERMINATED BY ',' ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES "
+     "STARTING BY '>' TERMINATED BY '\\n' FROM t",
+     "Select a, b Into Outfile '/tmp/zq_f' Fields Terminated By ',' Enclosed By '\"' Escaped By '\\\\' Lines "
+     "Starting By '>' Terminated By '\\n' From t",
+     kServerReads},
+    // FIELDS without a value is read and not printed.
+    {"SELECT a INTO OUTFILE '/tmp/zq_f' FIELDS FROM t", "Select a Into Outfile '/tmp/zq_f' From t", kServerReads},
+    {"SELECT a INTO DUMPFILE '/tmp/zq_d' FROM t LIMIT 1", "Select a Into Dumpfile '/tmp/zq_d' From t Limit 1",
+     kServerReads},
+    {"SELECT a FROM t UNION ALL SELECT b FROM u", "Select a From t UNION All Select b From u", kServerReads},
+    {"(SELECT a FROM t) UNION SELECT b FROM u", "(Select a From t) UNION Select b From u", kServerReads},
+    {"SELECT a FROM t union SELECT b FROM u ORDER BY 1", "Select a From t union Select b From u Order By 1",
+     kServerReads},
+    {"SELECT a FROM t ORDER BY a LIMIT 1 UNION SELECT b FROM u",
+     "Select a From t Order By a Limit 1 UNION Select b From u", kWider},
+    {"SELECT a FROM t ORDER BY a DESC, b ASC LIMIT 1 FOR UPDATE",
+     "Select a From t Order By a Desc, b Limit 1 For Update", kServerReads},
+    {"SELECT a FROM t WHERE b > 1 GROUP BY a HAVING a > 0 ORDER BY a LIMIT 3 LOCK IN SHARE MODE",
+     "Select a From t Where b > 1 Group By a Having a > 0 Order By a Limit 3 Lock In Share Mode", kServerReads},
+    {"SELECT a FROM t PROCEDURE ANALYSE(10, 2000)", "Select a From t Procedure ANALYSE(10, 2000)", kServerReads},
+    {"SELECT t.* FROM qbmy.t", "Select t.* From qbmy.t", kServerReads},
+    {"SELECT .t.a, t.*, qbmy.t.b FROM .t", "Select .t.a, t.*, qbmy.t.b From .t", kServerReads},
+    {"SELECT a b, c AS 'x y', d AS \"z\", s AS `Order Id` FROM t",
+     "Select a b, c As `x y`, d As z, s As `Order Id` From t", kServerReads},
+    {"SELECT * FROM t JOIN u JOIN v ON v.c = u.a ON u.a = t.a",
+     "Select * From t Inner Join (u Inner Join v On v.c = u.a) On u.a = t.a", kServerReads},
+    {"SELECT * FROM t LEFT OUTER JOIN u ON t.a = u.a RIGHT JOIN v ON v.c = t.c CROSS JOIN u AS w INNER JOIN u z ON "
+     "z.a = t.a",
+     "Select * From t Left Outer Join u On t.a = u.a Right Join v On v.c = t.c Cross Join u As w Inner Join u z On "
+     "z.a = t.a",
+     kServerReads},
+    {"SELECT * FROM t FULL OUTER JOIN u ON t.a = u.a", "Select * From t Full Outer Join u On t.a = u.a", kWider},
+    {"SELECT * FROM t, u WHERE t.a = u.a", "Select * From t, u Where t.a = u.a", kServerReads},
+    {"SELECT n FROM (SELECT 1 AS n) AS d", "Select n From (Select 1 As n) As d", kServerReads},
+    {"SELECT t.a FROM (t, u)", "Select t.a From (t, u)", kServerReads},
+    // Names the server reserves keep their quotes; others lose them.
+    {"SELECT `a``b`, `Order Id`, `key`, `true`, `if`, `range`, `s` FROM t;",
+     "Select `a``b`, `Order Id`, `key`, `true`, `if`, `range`, s From t", kServerReads},
+    // KEY names things here (the server refuses it unquoted); TRUE is the literal.
+    {"SELECT key, true FROM t", "Select `key`, True From t", kServerReads},
+    {"SELECT a FROM t WHERE s = _utf8mb4'abc' COLLATE utf8mb4_bin AND s <> _latin1'x'",
+     "Select a From t Where s = _utf8mb4'abc' Collate utf8mb4_bin And s <> _latin1'x'", kServerReads},
+    {"SELECT _utf8mb4'abc', a 'x', _binary'y', DATE '2001-01-01', TIME '10:00:00', TIMESTAMP '2001-01-01 10:00:00' "
+     "FROM t",
+     "Select _utf8mb4'abc', a x, _binary'y', DATE'2001-01-01', TIME'10:00:00', TIMESTAMP'2001-01-01 10:00:00' From t",
+     kServerReads},
+    {"SELECT GROUP_CONCAT(DISTINCT a, b ORDER BY c DESC SEPARATOR ';'), GROUP_CONCAT(a) FROM t GROUP BY d WITH ROLLUP",
+     "Select Group_Concat(Distinct a, b Order By c Desc Separator ';'), Group_Concat(a) From t Group By d With Rollup",
+     kServerReads},
+    {"SELECT CAST(a AS DECIMAL(10,2)), CAST(a AS DATE), CAST(a AS DATETIME), CAST(a AS TIME), CAST(a AS BINARY(4)), "
+     "CAST(a AS CHAR(3)), CAST(a AS DOUBLE), CAST(a AS VARCHAR(5)) FROM t",
+     "Select Cast(a As Decimal(10,2)), Cast(a As DATE), Cast(a As DateTime), Cast(a As TIME), Cast(a As Binary(4)), "
+     "Cast(a As Char(3)), Cast(a As Double), Cast(a As VarChar(5)) From t",
+     kServerReads},
+    {"SELECT CAST(a AS NATIONAL CHAR VARYING(10)), CAST(a AS ENUM('x', 'y')) FROM t",
+     "Select Cast(a As National Char Varying(10)), Cast(a As Enum('x','y')) From t", kWider},
+    {"SELECT CONVERT(s USING latin1), CONVERT(a, signed), d + INTERVAL 1 DAY_HOUR, d - INTERVAL a DAY, LEFT(s, 2), "
+     "RIGHT(s, 1), EXTRACT(YEAR FROM d), EXTRACT(MINUTE FROM d) FROM t",
+     "Select Convert(s Using latin1), Convert(a, signed), d + Interval 1 Day_Hour, d - Interval a Day, Left(s, 2), "
+     "Right(s, 1), Extract(Year From d), Extract(Minute From d) From t",
+     kServerReads},
+    {"SELECT ?, @p, ~ 5, - - 1, - ~ a, a DIV b, a MOD b, a <=> b, a % 2, -a * b / 2, a - b - c, a - (b - c) FROM t",
+     "Select ?, @p, ~ 5, - -1, - ~ a, a DIV b, a MOD b, a <=> b, a % 2, -a * b / 2, a - b - c, a - (b - c) From t",
+     kServerReads},
+    {"SELECT :p, ?p FROM t", "Select :p, ?p From t", kWider},
+    {"SELECT a !< b, a !> b FROM t", "Select a !< b, a !> b From t", kWider},
+    {"SELECT CASE WHEN a = 1 THEN 'x' END, CASE k WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END, CURRENT_DATE, "
+     "CURRENT_DATE(), CURRENT_TIME, CURRENT_TIMESTAMP(), CURRENT_USER, LOCALTIME, LOCALTIMESTAMP() FROM t",
+     "Select Case When a = 1 Then 'x' End, Case k When 1 Then 2 When 3 Then 4 Else 5 End, Current_Date, "
+     "Current_Date(), Current_Time, Current_TimeStamp(), Current_User, LocalTime, LocalTimeStamp() From t",
+     kServerReads},
+    {"SELECT 'it\\'s', 'a''b', \"x\\\"y\", \"p\"\"q\", date, year, count, text, `div` FROM t",
+     "Select 'it\\'s', 'a''b', \"x\\\"y\", \"p\"\"q\", date, year, count, text, `div` From t", kServerReads},
+    {"SELECT a FROM t WHERE a = ANY (SELECT b FROM u) AND EXISTS (SELECT 1) AND a NOT BETWEEN 1 AND 5 OR b > ALL "
+     "(SELECT a FROM u) OR c = SOME (SELECT a FROM u)",
+     "Select a From t Where a = Any(Select b From u) And Exists(Select 1) And a Not Between 1 And 5 Or b > "
+     "All(Select a From u) Or c = Some(Select a From u)",
+     kServerReads},
+    {"SELECT a FROM t WHERE a IN ((SELECT a FROM u)) AND b IN (1, 2, 3) AND NOT a LIKE 'x' AND s NOT LIKE 'y%' "
+     "ESCAPE '!' AND c NOT IN (SELECT b FROM u)",
+     "Select a From t Where a In ((Select a From u)) And b In (1, 2, 3) And Not a Like 'x' And s Not Like 'y%' "
+     "Escape '!' And c Not In (Select b From u)",
+     kServerReads},
+    {"SELECT a FROM t WHERE a = TRUE AND b IS NOT NULL AND c IS NULL AND NOT NOT a = 1 AND FALSE <> a",
+     "Select a From t Where a = True And b Is Not Null And c Is Null And Not Not a = 1 And False <> a", kServerReads},
+    {"SELECT {d '2001-01-01'}, {ts'2001-01-01 10:00:00'}, 0x1F, 1., .5, 1e5, 1.5e-3, NULL FROM t",
+     "Select {d '2001-01-01'}, {ts'2001-01-01 10:00:00'}, 0x1F, 1., .5, 1e5, 1.5e-3, Null From t", kServerReads},
+    {"SELECT COUNT(*), COUNT(DISTINCT a, b), COUNT(ALL a), MAX(a), MIN(b), SUM(c), AVG(DISTINCT a), STD(a), "
+     "STDDEV(a), VARIANCE(b), BIT_XOR(a), BIT_AND(a) FROM t",
+     "Select COUNT(*), Count(Distinct a, b), Count(a), Max(a), Min(b), Sum(c), Avg(Distinct a), Std(a), StdDev(a), "
+     "Variance(b), Bit_XOr(a), Bit_And(a) From t",
+     kServerReads},
+    {"SELECT a, count(*) FROM t GROUP BY a HAVING count(*) > 1 ORDER BY 2 DESC",
+     "Select a, count(*) From t Group By a Having count(*) > 1 Order By 2 Desc", kServerReads},
+    {"SELECT (SELECT MAX(b) FROM u WHERE u.a = t.a) AS m, (a + 1) * 2 FROM t",
+     "Select (Select Max(b) From u Where u.a = t.a) As m, (a + 1) * 2 From t", kServerReads},
+    {"SELECT IF(a > 1, 'y', 'n'), IFNULL(a, 0), REPLACE(s, 'a', 'b'), DATE(d), YEAR(d), MOD(a, 2), qbmy.t.a FROM "
+     "qbmy.t",
+     "Select If(a > 1, 'y', 'n'), IfNull(a, 0), Replace(s, 'a', 'b'), Date(d), Year(d), MOD(a, 2), qbmy.t.a From "
+     "qbmy.t",
+     kServerReads},
+    {"SELECT a /* a /* b */ c */ FROM t # note", "Select a From t", kServerReads},
+    {"SELECT a FROM t -- note", "Select a From t", kServerReads},
+    {"SELECT a = 1, a > 2 AS big, NOT a, a != 1 FROM t", "Select a = 1, a > 2 As big, Not a, a != 1 From t",
+     kServerReads},
+};
+
+struct Refused {
+  const char* Text;
+  const char* Message;
+  TServer Server;
+};
+
+// Statements the dialect refuses, with the exact error. kNarrower: the grammar is narrower
+// than the server on purpose (it reads the SELECT of the Parts, not every server form).
+const Refused kRefused[] = {
+    {"SELECT HIGH_PRIORITY DISTINCT a FROM t",
+     "Invalid SELECT statement.\r\n Unexpected token \"DISTINCT\" at line 1, pos 22", kNarrower},
+    {"SELECT * FROM (SELECT 1)", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 25",
+     kServerRefuses},
+    {"SELECT a FROM t WHERE", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 22",
+     kServerRefuses},
+    {"SELECT a FROM t WHERE b = 'open", "Invalid SELECT statement.\r\n Unexpected token \"'open\" at line 1, pos 27",
+     kServerRefuses},
+    {"SELECT a\r\nFROM t /* no end\r\nWHERE a = 1",
+     "Invalid SELECT statement.\r\n Unexpected token \"/* no end\r\nWHERE a = 1\" at line 2, pos 8", kServerRefuses},
+    {"SELECT a FROM t WHERE `b = 1", "Invalid SELECT statement.\r\n Unexpected token \"`b = 1\" at line 1, pos 23",
+     kServerRefuses},
+    {"SELECT a\nFROM t WHERE b =", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 2, pos 17",
+     kServerRefuses},
+    {"SELECT char FROM t", "Invalid SELECT statement.\r\n Unexpected token \"char\" at line 1, pos 8", kServerRefuses},
+    {"SELECT LEFT FROM t", "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 13", kServerRefuses},
+    {"SELECT CONVERT(a, UNSIGNED) FROM t",
+     "Invalid SELECT statement.\r\n Unexpected token \"UNSIGNED\" at line 1, pos 19", kNarrower},
+    {"SELECT a, FROM t", "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 11", kServerRefuses},
+    {"SELECT a FROM t LIMIT 5 OFFSET ?", "Invalid SELECT statement.\r\n Unexpected token \"?\" at line 1, pos 32",
+     kNarrower},
+    // A count the tree cannot hold is refused at its token, never wrapped.
+    {"SELECT a FROM t LIMIT 2147483648",
+     "Invalid SELECT statement.\r\n Unexpected token \"2147483648\" at line 1, pos 23", kNarrower},
+    {"SELECT a FROM t LIMIT 1, 99999999999",
+     "Invalid SELECT statement.\r\n Unexpected token \"99999999999\" at line 1, pos 26", kNarrower},
+    {"SELECT CONVERT(a, CHAR) FROM t", "Invalid SELECT statement.\r\n Unexpected token \"CHAR\" at line 1, pos 19",
+     kNarrower},
+    {"SELECT a FROM t WHERE b = c || a", "Invalid SELECT statement.\r\n Unexpected token \"|\" at line 1, pos 29",
+     kNarrower},
+    {"SELECT a FROM t WHERE a = b = c", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 29",
+     kNarrower},
+    {"SELECT a FROM t UNION DISTINCT SELECT b FROM u",
+     "Invalid SELECT statement.\r\n Unexpected token \"DISTINCT\" at line 1, pos 23", kNarrower},
+    {"SELECT a FROM t WHERE (a, b) IN ((1, 2))",
+     "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 25", kNarrower},
+    {"SELECT @@version", "Invalid SELECT statement.\r\n Unexpected token \"@version\" at line 1, pos 9", kNarrower},
+    {"SELECT 1 FROM DUAL", "Invalid SELECT statement.\r\n Unexpected token \"DUAL\" at line 1, pos 15", kNarrower},
+    {"SELECT DATABASE() FROM t", "Invalid SELECT statement.\r\n Unexpected token \"DATABASE\" at line 1, pos 8",
+     kNarrower},
+    {"SELECT a FROM t WHERE a = 1 ^ 2", "Invalid SELECT statement.\r\n Unexpected token \"^\" at line 1, pos 29",
+     kNarrower},
+    {"SELECT a FROM t WHERE a XOR b", "Invalid SELECT statement.\r\n Unexpected token \"XOR\" at line 1, pos 25",
+     kNarrower},
+    {"SELECT a FROM t WHERE s COLLATE utf8mb4_bin = 'x'",
+     "Invalid SELECT statement.\r\n Unexpected token \"COLLATE\" at line 1, pos 25", kNarrower},
+    {"SELECT SUBSTRING(s FROM 1 FOR 2) FROM t",
+     "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20", kNarrower},
+};
+
+class MySQLParse : public ::testing::Test {
+ protected:
+  MySQLParse() { Ctx.SetSyntaxProvider(&Provider); }
+  ~MySQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
+
+  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
+  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
+    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
+  }
+  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
+    auto st = Ctx.ParseSelectStatement(text);
+    EXPECT_TRUE(st) << text;
+    return st;
+  }
+  TMYSQLSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return MySQLExtender(*Block(st)); }
+  std::unique_ptr<TSQLExpressionItem> Expr(const std::string& text) { return Ctx.ParseExpression(text); }
+
+  TzqMYSQLSyntaxProvider Provider;
+  TzqBaseSQLContext Ctx;
+};
+
+TEST_F(MySQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
+  for (const Stmt& s : kStatements) {
+    SCOPED_TRACE(s.Text);
+    EXPECT_EQ(Print(Parse(s.Text).get()), s.Printed);
+  }
+}
+
+TEST_F(MySQLParse, RefusedStatementsNameTheFarthestToken) {
+  for (const Refused& r : kRefused) {
+    try {
+      Ctx.ParseSelectStatement(r.Text);
+      ADD_FAILURE() << r.Text;
+    } catch (const EzqSQLError& e) {
+      EXPECT_STREQ(e.what(), r.Message);
+    }
+  }
+}
+
+// Every statement printed, parsed again and printed again: the texts and the trees'
+// meanings agree (the printer may add brackets that the first tree had as precedence).
+TEST_F(MySQLParse, PrintingKeepsMeaning) {
+  for (const Stmt& s : kStatements) {
+    SCOPED_TRACE(s.Text);
+    auto first = Parse(s.Text);
+    const std::string printed = Print(first.get());
+    auto second = Ctx.ParseSelectStatement(printed);
+    ASSERT_TRUE(second) << printed;
+    EXPECT_EQ(Print(second.get()), printed);
+    EXPECT_EQ(tt::Meaning(second.get()), tt::Meaning(first.get())) << printed;
+  }
+  // Trees built in code print with the brackets and blanks their meaning needs.
+  for (auto& c : tt::PrecedenceCases(&Ctx)) {
+    const std::string printed = Print(c.tree.get());
+    if (!c.parses || printed.find("||") != std::string::npos) continue;  // MySQL has no "||"
+    SCOPED_TRACE(c.name);
+    auto again = Ctx.ParseCondition(printed);
+    ASSERT_TRUE(again) << printed;
+    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
+  }
+}
+
+TEST_F(MySQLParse, SelectBlocksKeepTheirMySQLParts) {
+  auto st = Parse("SELECT a FROM t ORDER BY a LIMIT 1 FOR UPDATE");
+  TSQLSubQuerySelectExpression* q = Block(*st);
+  ASSERT_TRUE(q->OrderBy());
+  EXPECT_EQ(Ext(*st).LockMode, mlmForUpdate);
+  ASSERT_TRUE(Ext(*st).LimitClause());
+  EXPECT_STREQ(Ext(*st).LimitClause()->ClassName(), "TSQLLimit");
+  EXPECT_EQ(Ext(*st).LimitClause()->Count, 1);
+
+  struct L {
+    const char* Text;
+    const char* Class;
+    int Count, Offset;
+  } limits[] = {{"SELECT a FROM t LIMIT 10", "TSQLLimit", 10, -1},
+                {"SELECT a FROM t LIMIT 10 OFFSET 5", "TSQLLimitOffset", 10, 5},
+                {"SELECT a FROM t LIMIT 5, 10", "TSQLOffsetLimit", 10, 5}};
+  for (const L& l : limits) {
+    st = Parse(l.Text);
+    TSQLLimit* limit = Ext(*st).LimitClause();
+    ASSERT_TRUE(limit) << l.Text;
+    EXPECT_STREQ(limit->ClassName(), l.Class);
+    EXPECT_EQ(limit->Count, l.Count);
+    if (l.Offset >= 0) {
+      EXPECT_EQ(static_cast<TSQLOffsetLimit*>(limit)->Offset, l.Offset);
+    }
+  }
+
+  st = Parse("SELECT SQL_CACHE SQL_CACHE STRAIGHT_JOIN a");
+  EXPECT_EQ(Ext(*st).SelectOptions, msoCache | msoStraightJoin);
+  st = Parse("SELECT DISTINCTROW a FROM t");
+  EXPECT_STREQ(Block(*st)->SelectMode()->ClassName(), "TSQLSubQuerySelectModeDistinctRow");
+  st = Parse("SELECT");
+  EXPECT_EQ(Block(*st)->SelectMode(), nullptr);
+  EXPECT_EQ(Block(*st)->SelectItems()->GetCount(), 0);
+  EXPECT_EQ(Ext(*st).SelectOptions, 0);
+
+  st = Parse("SELECT a INTO OUTFILE 'f' FIELDS OPTIONALLY ENCLOSED BY '~' LINES TERMINATED BY 'x' FROM t");
+  auto* out = dynamic_cast<TMYSQLSelectIntoOutfile*>(Ext(*st).IntoClause());
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->FileName()->Text(), "'f'");
+  EXPECT_TRUE(out->Optionally);
+  EXPECT_EQ(out->FieldsEnclosedBy()->Text(), "'~'");
+  EXPECT_EQ(out->LinesTerminatedBy()->Text(), "'x'");
+  EXPECT_EQ(out->FieldsTerminatedBy(), nullptr);
+  EXPECT_EQ(out->FieldsEscapedBy(), nullptr);
+  EXPECT_EQ(out->LinesStartingBy(), nullptr);
+  st = Parse("SELECT a INTO DUMPFILE 'f'");
+  EXPECT_STREQ(Ext(*st).IntoClause()->ClassName(), "TMYSQLSelectIntoDumpFile");
+
+  st = Parse("SELECT a FROM t PROCEDURE ANALYSE(10)");
+  ASSERT_TRUE(Ext(*st).ProcedureCall());
+  EXPECT_STREQ(Ext(*st).ProcedureCall()->ClassName(), "TSQLExpressionFunction");
+
+  st = Parse("SELECT a FROM t GROUP BY a, b WITH ROLLUP");
+  EXPECT_TRUE(MySQLExtender(*Block(*st)->GroupBy()).WithRollup);
+  EXPECT_EQ(Block(*st)->GroupBy()->GetCount(), 2);
+}
+
+TEST_F(MySQLParse, IntoIsReadOnlyWhileTheProviderAllowsIt) {
+  Provider.DenyIntoClause = true;
+  for (const char* text : {"SELECT a INTO OUTFILE 'f' FROM t", "SELECT a INTO DUMPFILE 'f'"})
+    EXPECT_THROW(Ctx.ParseSelectStatement(text), EzqSQLError) << text;
+  Provider.DenyIntoClause = false;
+  EXPECT_TRUE(Ctx.ParseSelectStatement("SELECT a INTO DUMPFILE 'f'"));
+}
+
+TEST_F(MySQLParse, UnionsAndSources) {
+  auto st = Parse("SELECT a FROM t UNION ALL SELECT b FROM u");
+  ASSERT_EQ(st->GetMemberCount(), 2);
+  EXPECT_EQ(st->GetMember(1)->UnionOperator, "UNION");
+  EXPECT_TRUE(st->GetMember(1)->UnionAll);
+  st = Parse("(SELECT a FROM t) UNION SELECT b FROM u");
+  EXPECT_STREQ(st->GetMember(0)->ClassName(), "TSQLSubQueryExpressions");
+
+  st = Parse("SELECT t.* FROM db.t");
+  auto* all = dynamic_cast<TSQLSelectItemAllTableColumns*>(Block(*st)->SelectItems()->GetItem(0));
+  ASSERT_TRUE(all);
+  auto from = Ctx.ParseObjectName("db.t");
+  ASSERT_EQ(from->PartCount(), 2);
+  EXPECT_EQ(static_cast<TastToken*>(from->Part(0))->Text(), "t");
+  EXPECT_EQ(static_cast<TastToken*>(from->Part(1))->Text(), "db");
+  from = Ctx.ParseObjectName(".t");
+  ASSERT_EQ(from->PartCount(), 2);
+  EXPECT_EQ(static_cast<TastToken*>(from->Part(1))->Text(), "");
+
+  st = Parse("SELECT a b, c AS 'x' FROM t");
+  auto* first = static_cast<TSQLAliasExpressionAlias*>(
+      static_cast<TSQLSelectItemExpression*>(Block(*st)->SelectItems()->GetItem(0))->Alias());
+  auto* second = static_cast<TSQLAliasExpressionAlias*>(
+      static_cast<TSQLSelectItemExpression*>(Block(*st)->SelectItems()->GetItem(1))->Alias());
+  EXPECT_FALSE(first->AsWritten);
+  EXPECT_FALSE(first->AliasName()->CaseSensitive());
+  EXPECT_TRUE(second->AsWritten);
+  EXPECT_EQ(second->AliasName()->Text(), "x");
+  EXPECT_TRUE(second->AliasName()->CaseSensitive());
+
+  st = Parse("SELECT * FROM a JOIN b JOIN c ON x ON y");
+  TSQLFromClause* fc = Block(*st)->FromClause();
+  ASSERT_EQ(fc->GetCount(), 2);
+  auto* group = dynamic_cast<TSQLFromGroup*>(fc->GetItem(1));
+  ASSERT_TRUE(group);
+  EXPECT_EQ(Print(group->JoinCondition()), "y");
+  EXPECT_EQ(Print(group->GetItem(1)->JoinCondition()), "x");
+  st = Parse("SELECT * FROM a LEFT OUTER JOIN b ON x, c");
+  fc = Block(*st)->FromClause();
+  EXPECT_TRUE(static_cast<TSQLJoinKindLeft*>(fc->GetItem(1)->JoinKind())->OuterWritten);
+  EXPECT_EQ(fc->GetItem(2)->JoinKind(), nullptr);
+
+  st = Parse("SELECT * FROM f(1, 2) x, g()");
+  fc = Block(*st)->FromClause();
+  auto* f = dynamic_cast<TSQLFromFunction*>(fc->GetItem(0));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Arguments()->GetCount(), 2);
+  EXPECT_EQ(static_cast<TSQLFromFunction*>(fc->GetItem(1))->Arguments(), nullptr);
+  st = Parse("SELECT * FROM (a, b)");
+  EXPECT_STREQ(Block(*st)->FromClause()->GetItem(0)->ClassName(), "TSQLFromGroup");
+
+  auto id = Ctx.ParseIdentifier("`a``b`");
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->Text(), "a`b");
+  EXPECT_TRUE(id->CaseSensitive());
+}
+
+TEST_F(MySQLParse, ConditionsAndExpressions) {
+  struct S {
+    const char* Text;
+    const char* Class;
+    const char* Printed;
+  } cases[] = {
+      {"a = 1 AND b = 2 OR c = 3", "TSQLExpressionOr", "a = 1 And b = 2 Or c = 3"},
+      {"NOT NOT a = 1", "TSQLExpressionNot", "Not Not a = 1"},
+      {"a IS NOT NULL", "TSQLExpressionIsNull", "a Is Not Null"},
+      {"a NOT BETWEEN 1 AND 5", "TSQLExpressionBetween", "a Not Between 1 And 5"},
+      {"a LIKE 'x%' ESCAPE '!'", "TSQLExpressionLikeTemplate", "a Like 'x%' Escape '!'"},
+      {"a IN (1, 2, 3)", "TSQLExpressionInSet", "a In (1, 2, 3)"},
+      {"a NOT IN (SELECT b FROM t)", "TSQLExpressionInSubQuery", "a Not In (Select b From t)"},
+      {"EXISTS (SELECT 1)", "TSQLExpressionExists", "Exists(Select 1)"},
+      {"a > ALL (SELECT b FROM t)", "TSQLExpressionCompWithSubQuery", "a > All(Select b From t)"},
+      {"a", "TSQLExpressionColumn", "a"},
+      {"1 - 2 - 3", "TSQLExpressionOperatorBinary", "1 - 2 - 3"},
+      {"~5", "TSQLExpressionColumn", "~5"},
+      {"db.t.c", "TSQLExpressionColumn", "db.t.c"},
+      {"COUNT(*)", "TSQLExpressionAggregate", "COUNT(*)"},
+      {"f(*)", "TSQLExpressionAggregate", "f(*)"},
+      {"f()", "TSQLExpressionFunction", "f()"},
+      // DISTINCT is kept: a name that takes it is an aggregate of the server's.
+      {"f(DISTINCT a)", "TSQLExpressionAggregate", "f(Distinct a)"},
+      {"f(ALL a)", "TSQLExpressionFunction", "f(a)"},
+      {"LEFT(s, 2)", "TSQLExpressionFunction", "Left(s, 2)"},
+      {"GROUP_CONCAT(DISTINCT a)", "TSQLExpressionNodesList", "Group_Concat(Distinct a)"},
+      {"CAST(x AS DATE)", "TSQLExpressionCast", "Cast(x As DATE)"},
+      {"CAST(x AS my.t)", "TSQLExpressionCast", "Cast(x As my.t)"},
+      {"INTERVAL 1 DAY_HOUR", "TSQLExpressionConstant", "Interval 1 Day_Hour"},
+      {"CURRENT_DATE", "TSQLExpressionConstant", "Current_Date"},
+      {"?", "TSQLExpressionParameter", "?"},
+      {"@`a b`", "TSQLExpressionParameter", "@`a b`"},
+      {"F_VERSION", "TSQLExpressionConstant", "F_VERSION"},
+  };
+  for (const S& c : cases) {
+    auto e = Expr(c.Text);
+    ASSERT_TRUE(e) << c.Text;
+    EXPECT_STREQ(e->ClassName(), c.Class) << c.Text;
+    EXPECT_EQ(Print(e.get()), c.Printed) << c.Text;
+  }
+  auto e = Expr("a = 1 AND b = 2 OR c = 3");
+  EXPECT_EQ(static_cast<TSQLExpressionOr*>(e.get())->GetCount(), 2);
+  EXPECT_STREQ(static_cast<TSQLExpressionOr*>(e.get())->GetItem(0)->ClassName(), "TSQLExpressionAnd");
+  e = Expr("a OR b OR c");
+  EXPECT_EQ(static_cast<TSQLExpressionOr*>(e.get())->GetCount(), 3);  // one flat list
+  e = Expr("1 - 2 - 3");
+  EXPECT_STREQ(static_cast<TSQLExpressionOperatorBinary*>(e.get())->Expression()->ClassName(),
+               "TSQLExpressionOperatorBinary");
+  e = Expr("x = SOME (SELECT y FROM t)");
+  EXPECT_EQ(static_cast<TSQLExpressionCompWithSubQuery*>(e.get())->Quantifier, 1);
+  e = Expr("x = ANY (SELECT y FROM t)");
+  EXPECT_EQ(static_cast<TSQLExpressionCompWithSubQuery*>(e.get())->Quantifier, 2);
+  e = Expr("COUNT(DISTINCT a)");
+  EXPECT_EQ(static_cast<TSQLExpressionAggregate*>(e.get())->DistinctMode, 1);
+  e = Expr("count(ALL a)");
+  EXPECT_EQ(static_cast<TSQLExpressionAggregate*>(e.get())->DistinctMode, 0);
+  EXPECT_EQ(Print(e.get()), "Count(a)");  // the aggregate list's spelling
+  e = Expr("?p");
+  auto* p = static_cast<TSQLExpressionParameter*>(e.get());
+  EXPECT_EQ(p->Marker()->Text(), "?");
+  EXPECT_EQ(p->ParameterName()->Text(), "p");
+  EXPECT_EQ(static_cast<TSQLExpressionParameter*>(Expr(":").get())->ParameterName(), nullptr);
+  // Brackets around a sub-query: the brackets reading comes first.
+  e = Expr("((SELECT 1))");
+  ASSERT_STREQ(e->ClassName(), "TSQLExpressionBrackets");
+  EXPECT_STREQ(static_cast<TSQLExpressionBrackets*>(e.get())->Expression()->ClassName(), "TSQLExpressionSelect");
+  // a IN ((SELECT ...)) reads the sub-query alternative first.
+  EXPECT_STREQ(Ctx.ParseCondition("x IN ((SELECT 1))")->ClassName(), "TSQLExpressionInSubQuery");
+}
+
+TEST_F(MySQLParse, TypesOfCast) {
+  struct T {
+    const char* Text;
+    const char* Tokens;  // the standard type's tokens, "|" between them; null for a user type
+  } cases[] = {
+      {"CAST(x AS DECIMAL(10,2))", "Decimal|(|10|,|2|)"},
+      {"CAST(x AS NATIONAL CHAR VARYING(10))", "National| |Char| |Varying|(|10|)"},
+      {"CAST(x AS ENUM('a','b'))", "Enum|(|'a'|,|'b'|)"},
+      {"CAST(x AS DOUBLE PRECISION)", "Double| |Precision"},
+      {"CAST(x AS LONGBLOB)", "LongBLOb"},
+      {"CAST(x AS DATE)", nullptr},
+      {"CAST(x AS year)", nullptr},
+  };
+  for (const T& c : cases) {
+    auto e = Expr(c.Text);
+    ASSERT_TRUE(e) << c.Text;
+    TSQLType* type = static_cast<TSQLExpressionCast*>(e.get())->TargetType();
+    if (!c.Tokens) {
+      EXPECT_STREQ(type->ClassName(), "TSQLTypeUser") << c.Text;
+      continue;
+    }
+    ASSERT_STREQ(type->ClassName(), "TSQLTypeStandard") << c.Text;
+    std::string tokens;
+    TastNodeWithList* list = static_cast<TSQLTypeStandard*>(type)->TypeTokens();
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto* t = dynamic_cast<TastToken*>(list->GetItem(i));
+      tokens += std::string(i ? "|" : "") + (t ? t->Text() : " ");
+    }
+    EXPECT_EQ(tokens, c.Tokens) << c.Text;
+  }
+}
+
+TEST_F(MySQLParse, StringsNamesAndLiterals) {
+  auto e = Expr("_latin1'x' COLLATE latin1_bin");
+  auto* c = dynamic_cast<TSQLExpressionConstant*>(e.get());
+  ASSERT_TRUE(c);
+  auto* s = dynamic_cast<TastTokenString*>(c->GetItem(0));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->Text(), "'x'");
+  EXPECT_EQ(MySQLExtender(*s).CharacterSet()->Text(), "_latin1");
+  EXPECT_EQ(MySQLExtender(*s).Collation()->Text(), "latin1_bin");
+  EXPECT_EQ(Print(e.get()), "_latin1'x' Collate latin1_bin");
+  // A string right after a name beginning with "_" or after DATE is no alias.
+  auto st = Parse("SELECT _utf8 'x', DATE '2001-01-01', _x AS 'y' FROM t");
+  TSQLSelectItems* items = Block(*st)->SelectItems();
+  EXPECT_EQ(static_cast<TSQLSelectItemExpression*>(items->GetItem(0))->Alias(), nullptr);
+  EXPECT_EQ(static_cast<TSQLSelectItemExpression*>(items->GetItem(1))->Alias(), nullptr);
+  ASSERT_TRUE(static_cast<TSQLSelectItemExpression*>(items->GetItem(2))->Alias());
+  // TRUE and FALSE unquoted are literals; quoted they are names.
+  EXPECT_STREQ(Expr("TRUE")->ClassName(), "TSQLExpressionConstant");
+  EXPECT_STREQ(Expr("`true`")->ClassName(), "TSQLExpressionColumn");
+  // Keywords that name things.
+  for (const char* name : {"date", "year", "count", "key", "text", "div", "stddev", "STDEV"})
+    EXPECT_TRUE(Expr(name)) << name;
+  for (const char* name : {"char", "left", "order"}) EXPECT_THROW(Expr(name), EzqSQLError) << name;
+  EXPECT_EQ(MySQLUnquoteString("'a\\'b''c\\n\\%'"), "a'b'c\n\\%");
+  EXPECT_EQ(MySQLUnquoteString("\"x\"\"y\""), "x\"y");
+}
+
+TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
+  auto c = Ctx.ParseCondition("= TRUE", false);
+  ASSERT_TRUE(c);
+  auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(c.get());
+  ASSERT_TRUE(bin);
+  EXPECT_EQ(bin->Expression(), nullptr);
+  EXPECT_EQ(Print(bin->RightOperand()), "True");
+  struct Cell {
+    const char* Text;
+    const char* Class;
+  } cells[] = {{"> 5", "TSQLExpressionOperatorBinary"},     {"<=> 1", "TSQLExpressionOperatorBinary"},
+               {"LIKE 'a%'", "TSQLExpressionLikeTemplate"}, {"NOT LIKE 'a%'", "TSQLExpressionLikeTemplate"},
+               {"IS NULL", "TSQLExpressionIsNull"},         {"NOT BETWEEN 1 AND 2", "TSQLExpressionBetween"},
+               {"IN (1, 2)", "TSQLExpressionInSet"}};
+  for (const Cell& cell : cells) {
+    auto n = Ctx.ParseCondition(cell.Text, false);
+    ASSERT_TRUE(n) << cell.Text;
+    EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
+    EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
+    EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
+  }
+  // With a left operand "= TRUE" is read as the literal in both modes.
+  EXPECT_EQ(Print(Ctx.ParseCondition("a = TRUE", false).get()), "a = True");
+}
+
+TEST_F(MySQLParse, AnsiQuotesReadDoubleQuotedNames) {
+  Provider.AnsiQuotes = true;
+  auto st = Parse("SELECT \"Order Id\", \"a\"\"b\", 'x' FROM \"t\"");
+  EXPECT_EQ(Print(st.get()), "Select `Order Id`, `a\"b`, 'x' From t");
+  auto id = Ctx.ParseIdentifier("\"x y\"");
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->Text(), "x y");
+  EXPECT_TRUE(id->CaseSensitive());
+  EXPECT_THROW(Ctx.ParseSelectStatement("SELECT a FROM t WHERE s = \"x\" AND \"b"), EzqSQLError);
+  Provider.AnsiQuotes = false;
+  EXPECT_EQ(Print(Parse("SELECT \"Order Id\" FROM t").get()), "Select \"Order Id\" From t");
+}
+
+TEST_F(MySQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
+  std::string text = "select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')');
+  try {
+    Ctx.ParseSelectStatement(text);
+    ADD_FAILURE();
+  } catch (const EzqSQLError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u) << e.what();
+  }
+  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
+  Parse("SELECT a, b FROM t JOIN u ON t.x = u.x WHERE a IN (1, 2, 3) LIMIT 1");
+  EXPECT_THROW(Ctx.ParseSelectStatement("SELECT a FROM t WHERE"), EzqSQLError);
+  EXPECT_THROW(Ctx.ParseSelectStatement(std::string(5000, '(')), EzqSQLError);
+  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
+  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+}
+
+// The printed statements against the private MariaDB: PREPARE reads them against a small
+// schema, without running them.
+class MySQLServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TV_REQUIRE_SERVICE("mariadb");
+    auto s = odbctest::MariaDbConnStr();
+    ASSERT_TRUE(s);
+    Conn = std::make_unique<odbctest::Conn>(*s);
+    for (const char* sql : {
+             "create database if not exists qbmy",
+             "drop table if exists qbmy.t, qbmy.u, qbmy.v",
+             "create table qbmy.t (a int, b int, c int, d datetime, s varchar(40), k int, `a``b` int, `Order Id` int, "
+             "`date` date, `year` int, `count` int, `key` int, `text` text, `div` int, `true` int, `if` int, "
+             "`range` int)",
+             "create table qbmy.u (a int, b int, y int)",
+             "create table qbmy.v (c int)",
+             "use qbmy",
+         })
+      Conn->Exec(sql);
+    Ctx.SetSyntaxProvider(&Provider);
+  }
+  void TearDown() override { Ctx.SetSyntaxProvider(nullptr); }
+  // The server's error, or "" when it reads the statement.
+  std::string Prepare(const std::string& sql) {
+    try {
+      Conn->Exec("prepare zq from " + CatalogueLiteral(sql, true));
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::unique_ptr<odbctest::Conn> Conn;
+  TzqMYSQLSyntaxProvider Provider;
+  TzqBaseSQLContext Ctx;
+};
+
+TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
+  for (const Stmt& s : kStatements) {
+    const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(s.Text).get(), Ctx.SQLBuilder());
+    const std::string error = Prepare(printed);
+    if (s.Server == kServerReads)
+      EXPECT_EQ(error, "") << printed;
+    else
+      EXPECT_NE(error, "") << "the server reads what the table says it refuses: " << printed;
+  }
+  for (const Refused& r : kRefused) {
+    const std::string error = Prepare(r.Text);
+    if (r.Server == kServerRefuses)
+      EXPECT_NE(error, "") << "the server reads " << r.Text;
+    else
+      EXPECT_EQ(error, "") << "the server refuses too, so the grammar is not narrower: " << r.Text;
+  }
+}
+}  // namespace

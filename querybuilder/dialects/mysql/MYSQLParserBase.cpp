@@ -1,0 +1,28 @@
+#include "MYSQLParserBase.h"
+
+#include "MYSQLTokens.h"
+#include "zqBaseSQLContext.h"
+#include "zqBaseSyntaxProvider.h"
+
+bool MYSQLParserBase::IntoAllowed(int) const {
+  const TzqBaseSyntaxProvider* p = SQLContext ? SQLContext->SyntaxProvider() : nullptr;
+  return !p || !p->DenyIntoClause;
+}
+
+bool MYSQLParserBase::FitsRowCount(int tokenIndex) const {
+  const std::string& t = TokenAt(tokenIndex).Text;
+  size_t i = t.find_first_not_of('0');
+  if (i == std::string::npos) return true;
+  const size_t digits = t.size() - i;
+  return digits < 10 || (digits == 10 && t.compare(i, 10, "2147483647") <= 0);
+}
+
+bool MYSQLParserBase::StringAliasAllowed(int tokenIndex) const {
+  if (tokenIndex < 1) return true;
+  const TzqToken& before = TokenAt(tokenIndex - 1);
+  if (tokenIndex >= 2 && TokenAt(tokenIndex - 2).Kind == MYSQLTok::Dot) return true;  // t._x 'y', t.date 'y'
+  // DATE '2001-01-01', TIME '10:00' and TIMESTAMP '...' are the server's literals.
+  if (before.Kind == MYSQLTok::kwDATE || before.Kind == MYSQLTok::kwTIME || before.Kind == MYSQLTok::kwTIMESTAMP)
+    return false;
+  return before.Kind != MYSQLTok::Identifier || before.Text.empty() || before.Text[0] != '_';
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The parser base of the MySQL grammar: the filters its predicates read (whether an INTO
+// clause may be written, whether a LIMIT count fits the tree, whether a string after a
+// name is an alias).
+#include "zqBaseParser.h"
+
+class MYSQLParserBase : public TzqBaseParser {
+ public:
+  using TzqBaseParser::TzqBaseParser;
+
+ protected:
+  // INTO OUTFILE and INTO DUMPFILE are read only while the provider's DenyIntoClause is off.
+  bool IntoAllowed(int tokenIndex) const;
+  // A LIMIT number that fits the tree's 32-bit count.
+  bool FitsRowCount(int tokenIndex) const;
+  // A string is an alias unless a name beginning with "_" stands right before it (that is
+  // its character set: _utf8'x') or DATE, TIME or TIMESTAMP (a literal: DATE '2001-01-01').
+  bool StringAliasAllowed(int tokenIndex) const;
+};

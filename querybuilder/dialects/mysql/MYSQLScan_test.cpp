@@ -1,0 +1,170 @@
+// The two MySQL scanners: token kinds and texts, comments, unfinished forms, and what the
+// ANSI_QUOTES scanner reads differently.
+#include "MYSQLScan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MYSQLTokens.h"
+
+namespace {
+using namespace MYSQLTok;
+
+struct Tok {
+  int Kind;
+  std::string Text;
+};
+
+std::vector<Tok> ScanAll(TzqBaseScanner& s, const std::string& text) {
+  s.Scan(text);
+  std::vector<Tok> out;
+  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back({s.GetToken(i).Kind, s.GetToken(i).Text});
+  return out;
+}
+
+enum Scanners { kBoth, kPlain, kAnsi };
+
+struct Case {
+  const char* Name;
+  Scanners Which;
+  std::string Text;
+  std::vector<Tok> Expected;  // without the end token
+};
+
+class MySQLScanTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MySQLScanTable, Tokens) {
+  const Case& c = GetParam();
+  std::vector<std::unique_ptr<TzqBaseScanner>> scanners;
+  if (c.Which != kAnsi) scanners.push_back(std::make_unique<MYSQLScanner>());
+  if (c.Which != kPlain) scanners.push_back(std::make_unique<MYSQLANSIScanner>());
+  for (auto& s : scanners) {
+    auto got = ScanAll(*s, c.Text);
+    ASSERT_EQ(got.size(), c.Expected.size() + 1) << c.Text;
+    for (size_t i = 0; i < c.Expected.size(); ++i) {
+      EXPECT_EQ(got[i].Kind, c.Expected[i].Kind) << c.Text << " token " << i;
+      EXPECT_EQ(got[i].Text, c.Expected[i].Text) << c.Text << " token " << i;
+    }
+    EXPECT_EQ(got.back().Kind, EndOfText);
+    EXPECT_EQ(got.back().Text, "EOF");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MySQLScanTable,
+    ::testing::Values(
+        Case{"back_quoted",
+             kBoth,
+             "select `a``b` from t",
+             {{kwSELECT, "select"}, {QuotedIdentifier, "`a``b`"}, {kwFROM, "from"}, {Identifier, "t"}}},
+        Case{"keyword_kinds",
+             kBoth,
+             "SELECT From STDEV ~ cast",
+             {{192, "SELECT"}, {99, "From"}, {343, "STDEV"}, {279, "~"}, {308, "cast"}}},
+        Case{"doubled_quote", kBoth, "'it''s'", {{StringLiteral, "'it''s'"}}},
+        // The server reads a backslash in a string as an escape: 'a\'b' is one string.
+        Case{"backslash_escapes",
+             kBoth,
+             "'a\\'b' 'c\\\\' x",
+             {{StringLiteral, "'a\\'b'"}, {StringLiteral, "'c\\\\'"}, {Identifier, "x"}}},
+        Case{"backslash_before_the_end", kBoth, "'a\\'", {{NoSymbol, "'a\\'"}}},
+        Case{"double_quoted_string",
+             kPlain,
+             "\"x\"\"y\" \"a\\\"b\"",
+             {{StringLiteral, "\"x\"\"y\""}, {StringLiteral, "\"a\\\"b\""}}},
+        Case{"double_quoted_name",
+             kAnsi,
+             "\"x\"\"y\" \"a\\\"",
+             {{QuotedIdentifier, "\"x\"\"y\""}, {QuotedIdentifier, "\"a\\\""}}},
+        Case{"parameters",
+             kBoth,
+             "? ?p ?`a b` :x : @p @@version",
+             {{QuestionParameter, "?"},
+              {QuestionParameter, "?p"},
+              {QuestionParameter, "?`a b`"},
+              {ColonParameter, ":x"},
+              {ColonParameter, ":"},
+              {AtParameter, "@p"},
+              {AtParameter, "@"},
+              {AtParameter, "@version"}}},
+        Case{"ansi_double_quoted_parameters",
+             kAnsi,
+             "?\"p q\" @\"v\"",
+             {{QuestionParameter, "?\"p q\""}, {AtParameter, "@\"v\""}}},
+        Case{"colon_equals", kBoth, ":=", {{ColonParameter, ":"}, {Equal, "="}}},
+        Case{"comments_to_the_end", kBoth, "a # note", {{Identifier, "a"}}},
+        Case{"line_comment_without_blank", kBoth, "a--b\nc", {{Identifier, "a"}, {Identifier, "c"}}},
+        Case{"minus_is_a_symbol", kBoth, "a-b", {{Identifier, "a"}, {Minus, "-"}, {Identifier, "b"}}},
+        Case{"nested_block_comment", kBoth, "/* a /* b */ c */ 1", {{IntegerNumber, "1"}}},
+        Case{"unterminated_block_comment", kBoth, "a /* b", {{Identifier, "a"}, {NoSymbol, "/* b"}}},
+        Case{"name_characters",
+             kBoth,
+             "$x _x ~a ~5 a$b \xC3\xA4rger",
+             {{Identifier, "$x"},
+              {Identifier, "_x"},
+              {Identifier, "~a"},
+              {Identifier, "~5"},
+              {Identifier, "a$b"},
+              {Identifier, "\xC3\xA4rger"}}},
+        Case{"date_time_escapes",
+             kBoth,
+             "{d '2001-01-01'} {ts'2001-01-01 10:00:00'} { t n'10:00' }",
+             {{DateTimeEscape, "{d '2001-01-01'}"},
+              {DateTimeEscape, "{ts'2001-01-01 10:00:00'}"},
+              {DateTimeEscape, "{ t n'10:00' }"}}},
+        Case{"not_an_escape", kBoth, "{x}", {{NoSymbol, "{"}, {Identifier, "x"}, {NoSymbol, "}"}}},
+        Case{"hex", kBoth, "0x1F 0X1f 0x", {{HexNumber, "0x1F"}, {HexNumber, "0X1f"}, {NoSymbol, "0x"}}},
+        Case{"numbers",
+             kBoth,
+             "1..2 1.e5 12ab 1e",
+             {{RealNumber, "1."},
+              {RealNumber, ".2"},
+              {RealNumber, "1.e5"},
+              {IntegerNumber, "12"},
+              {Identifier, "ab"},
+              {NoSymbol, "1e"}}},
+        Case{"dots",
+             kBoth,
+             "t.* .5 .t",
+             {{Identifier, "t"}, {DotStar, ".*"}, {RealNumber, ".5"}, {Dot, "."}, {Identifier, "t"}}},
+        Case{"operators",
+             kBoth,
+             "<=> <> != <= !> !< >= < > ! <<",
+             {{NullSafeEqual, "<=>"},
+              {NotEqual, "<>"},
+              {BangEqual, "!="},
+              {LessEqual, "<="},
+              {NotGreater, "!>"},
+              {NotLess, "!<"},
+              {GreaterEqual, ">="},
+              {Less, "<"},
+              {Greater, ">"},
+              {NoSymbol, "!"},
+              {Less, "<"},
+              {Less, "<"}}},
+        Case{"no_tokens_for_bit_operators",
+             kBoth,
+             "|| & ^ \\ [",
+             {{NoSymbol, "|"}, {NoSymbol, "|"}, {NoSymbol, "&"}, {NoSymbol, "^"}, {NoSymbol, "\\"}, {NoSymbol, "["}}},
+        Case{"unfinished_name", kBoth, "a `b c", {{Identifier, "a"}, {NoSymbol, "`b c"}}}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.Name); });
+
+TEST(MySQLScan, PositionsLinesAndColumns) {
+  MYSQLScanner s;
+  s.Scan("select a,\r\n  -- note\r\n  `b`\n/* x\ny */ c");
+  struct P {
+    const char* Text;
+    int Position, Line, Column;
+  } expected[] = {{"select", 0, 1, 1}, {"a", 7, 1, 8}, {",", 8, 1, 9}, {"`b`", 24, 3, 3}, {"c", 38, 5, 6}};
+  ASSERT_EQ(s.GetTokenCount(), 6);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s.GetToken(i).Text, expected[i].Text);
+    EXPECT_EQ(s.GetToken(i).Position, expected[i].Position) << i;
+    EXPECT_EQ(s.GetToken(i).Line, expected[i].Line) << i;
+    EXPECT_EQ(s.GetToken(i).Column, expected[i].Column) << i;
+  }
+}
+}  // namespace
