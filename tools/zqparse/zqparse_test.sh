@@ -28,11 +28,16 @@ Select * From t For Update NoWait' 1
 expect db2 'select distinct a from t fetch first 5 rows only with ur
 select * from where x' 'Select Distinct a From t Fetch First 5 Rows Only With UR
 Invalid SELECT statement.\r\n Unexpected token "EOF" at line 1, pos 22' 1
+expect "mysql 4.0.18" 'select `Order Id`, a div 2 from t limit 5, 10
+select a from t limit 5000000000' 'Select `Order Id`, a div 2 From t Limit 5, 10
+Invalid SELECT statement.\r\n Unexpected token "5000000000" at line 1, pos 23' 1
+msg=$("$zqparse" mysql abc 2>&1 </dev/null)
+[ "$msg" = 'zqparse: abc is invalid version value' ] || fail "mysql version: $msg"
 expect sql92 'select a /* never closed' 'Invalid SELECT statement.\r\n Unexpected token "/* never closed" at line 1, pos 10' 1
 
 "$zqparse" >/dev/null 2>&1 </dev/null; [ $? = 2 ] || fail "no dialect: exit code 2 expected"
-msg=$("$zqparse" mysql 2>&1 </dev/null); [ $? = 2 ] || fail "a dialect not built: exit code 2 expected"
-[ "$msg" = "zqparse: the mysql dialect is not built yet" ] || fail "not built: $msg"
+msg=$("$zqparse" firebird 2>&1 </dev/null); [ $? = 2 ] || fail "a dialect not built: exit code 2 expected"
+[ "$msg" = "zqparse: the firebird dialect is not built yet" ] || fail "not built: $msg"
 msg=$("$zqparse" nosuch 2>&1 </dev/null)
 [[ "$msg" == 'zqparse: unknown dialect "nosuch" (one of: sql92 universal mssql access mysql oracle postgresql interbase firebird db2)' ]] || fail "unknown: $msg"
 msg=$("$zqparse" sql92 9 2>&1 </dev/null)
