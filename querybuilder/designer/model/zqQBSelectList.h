@@ -52,6 +52,8 @@ class TzqSelectList : public TzqQueryBuilderControlOwner {
   // Building the tree: new nodes owned by the caller.
   std::unique_ptr<TastNode> BuildNode() override;
   std::unique_ptr<TSQLGroupByList> BuildGroupBy() const;
+  // The GROUP BY list the items are grouped into (its dialect parts: MySQL's WITH ROLLUP).
+  TSQLGroupByList* GroupByTemplate() const { return FGroupByTemplate.get(); }
   std::unique_ptr<TSQLOrderByClause> BuildOrderBy() const;
   std::unique_ptr<TSQLExpressionItem> BuildCondition(uint8_t typeSet) const;
 
