@@ -69,7 +69,18 @@ TzqTableScanner::TComment TzqTableScanner::SkipComment() {
     const TzqScanComment& c = FTables.Comments[i];
     if (CurrentChar != static_cast<unsigned char>(c.Open[0])) continue;
     const int startLine = Line;
+    const TReadState before = SaveState();
     if (!Opens(c.Open)) continue;
+    if (c.BlankAfter) {  // MySQL's "--": "a--b" is a minus twice, "a-- b" a comment
+      const TReadState at = SaveState();
+      NextChar();
+      const bool blank = CurrentChar <= 32;  // the end of the text too
+      RestoreState(at);
+      if (!blank) {
+        RestoreState(before);
+        continue;
+      }
+    }
     if (!c.Close) {  // to the end of the line; the end of the text ends it too
       for (;;) {
         NextChar();

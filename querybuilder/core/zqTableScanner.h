@@ -21,6 +21,7 @@ struct TzqScanComment {
   const char* Open;   // UTF-8
   const char* Close;  // null: the comment runs to the end of the line
   bool Nested;
+  bool BlankAfter;  // the opener counts only before a blank, a control character or the end
 };
 struct TzqScanKeyword {
   const char* Text;  // lower case; null: a free slot

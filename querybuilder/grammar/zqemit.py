@@ -148,8 +148,9 @@ class Emitter:
                 n, ', '.join(str(g.tokens.resolve(k).num) for k in sorted(spec.finish)) or '-1'))
             t.append('constexpr int16_t k%sNonEmpty[] = {%s};' % (n, ', '.join(str(k) for k in tb.nonempty) or '-1'))
             t.append('constexpr TzqScanComment k%sComments[] = {%s};' % (n, ', '.join(
-                '{%s, %s, %s}' % (cstr(o), cstr(c) if c else 'nullptr', 'true' if nest else 'false')
-                for o, c, nest in tb.comments) or '{nullptr, nullptr, false}'))
+                '{%s, %s, %s, %s}' % (cstr(o), cstr(c) if c else 'nullptr', 'true' if nest else 'false',
+                                      'true' if blank else 'false')
+                for o, c, nest, blank in tb.comments) or '{nullptr, nullptr, false, false}'))
             t.append('constexpr int32_t k%sSpecial[] = {%s};' % (n, ', '.join(str(c) for c in tb.special) or '-1'))
         t.append('}  // namespace')
         t.append('')

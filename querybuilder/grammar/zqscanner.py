@@ -293,7 +293,7 @@ class ScannerSpec:
         self.classes = {}          # name -> (expr, where)
         self.fragments = {}        # name -> (pattern, where)
         self.forms = []            # (kind name, pattern, where)
-        self.comments = []         # (open, close or None, nested)
+        self.comments = []         # (open, close or None, nested, blank-after)
         self.special = set()       # code points
         self.nosymbols = set()     # symbol texts without a literal form
         self.finish = set()        # kind names whose tokens go through FinishToken
@@ -364,13 +364,13 @@ def read_scanner_section(g, header, body, where, at):
                 toks = re.findall(r'"(?:[^"\\]|\\.)*"|\S+', rest)
                 strs = [t for t in toks if t.startswith('"')]
                 flags = [t for t in toks if not t.startswith('"')]
-                if not 1 <= len(strs) <= 2 or any(f != 'nested' for f in flags):
-                    fail('%s: write comment "open" ["close"] [nested]' % lat)
+                if not 1 <= len(strs) <= 2 or any(f not in ('nested', 'blank-after') for f in flags):
+                    fail('%s: write comment "open" ["close"] [nested] [blank-after]' % lat)
                 opener = _utf8_text(_lex(strs[0])[0][1])
                 closer = _utf8_text(_lex(strs[1])[0][1]) if len(strs) == 2 else None
-                if closer is None and flags:
+                if closer is None and 'nested' in flags:
                     fail('%s: a comment to the line end cannot nest' % lat)
-                spec.comments.append((opener, closer, bool(flags)))
+                spec.comments.append((opener, closer, 'nested' in flags, 'blank-after' in flags))
             elif word == 'nocomments':
                 spec.comments = []
             elif word == 'special':

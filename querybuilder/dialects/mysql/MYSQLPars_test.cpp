@@ -158,6 +158,7 @@ const Stmt kStatements[] = {
      kServerReads},
     {"SELECT a /* a /* b */ c */ FROM t # note", "Select a From t", kServerReads},
     {"SELECT a FROM t -- note", "Select a From t", kServerReads},
+    {"SELECT a--1, b-- a note\n FROM t", "Select a - -1, b From t", kServerReads},
     {"SELECT a = 1, a > 2 AS big, NOT a, a != 1 FROM t", "Select a = 1, a > 2 As big, Not a, a != 1 From t",
      kServerReads},
 };

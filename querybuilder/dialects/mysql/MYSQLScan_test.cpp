@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
              {{QuestionParameter, "?\"p q\""}, {AtParameter, "@\"v\""}}},
         Case{"colon_equals", kBoth, ":=", {{ColonParameter, ":"}, {Equal, "="}}},
         Case{"comments_to_the_end", kBoth, "a # note", {{Identifier, "a"}}},
-        Case{"line_comment_without_blank", kBoth, "a--b\nc", {{Identifier, "a"}, {Identifier, "c"}}},
+        // "--" opens a comment only before a blank or a control character, as in the server.
+        Case{"line_comments", kBoth, "a-- b\nc--\nd --", {{Identifier, "a"}, {Identifier, "c"}, {Identifier, "d"}}},
+        Case{"double_minus", kBoth, "a--b", {{Identifier, "a"}, {Minus, "-"}, {Minus, "-"}, {Identifier, "b"}}},
         Case{"minus_is_a_symbol", kBoth, "a-b", {{Identifier, "a"}, {Minus, "-"}, {Identifier, "b"}}},
         Case{"nested_block_comment", kBoth, "/* a /* b */ c */ 1", {{IntegerNumber, "1"}}},
         Case{"unterminated_block_comment", kBoth, "a /* b", {{Identifier, "a"}, {NoSymbol, "/* b"}}},

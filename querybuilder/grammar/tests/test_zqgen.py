@@ -234,6 +234,17 @@ class Scanner(unittest.TestCase):
             self.tables('%scanner\nerror Bad\ntoken Word = [a-z]+\nnonempty Number\n%end\n')('x')
         self.assertIn('nonempty Number: the scanner has no form of that kind', str(e.exception))
 
+    def test_comment_openers_that_need_a_blank_after_them(self):
+        g = GrammarFiles().read('g', '%prefix T\n' + TOKENS + '%entry Statement s\n%scanner\nerror Bad\n'
+                                'token Word = [a-z]+\ncomment "--" blank-after\ncomment "/*" "*/" nested\n%end\n'
+                                '%grammar\ns ::= A ;\n')
+        cpp = Emitter(g, Analysis(g)).scan_cpp()
+        self.assertIn('{"--", nullptr, false, true}, {"/*", "*/", true, false}', cpp)
+        with self.assertRaises(GrammarError) as e:
+            GrammarFiles().read('g', '%prefix T\n' + TOKENS + '%entry Statement s\n%scanner\nerror Bad\n'
+                                'comment "--" blank\n%end\n%grammar\ns ::= A ;\n')
+        self.assertIn('[blank-after]', str(e.exception))
+
     def test_mistakes_in_the_section_name_the_line(self):
         for section, message in [('token Word = [A-Z]+', 'write letters in lower case'),
                                  ('token Word = [a-z', 'unterminated ['),
