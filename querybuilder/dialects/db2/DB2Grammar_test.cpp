@@ -367,6 +367,29 @@ TEST_F(DB2RoundTrip, PrintingKeepsTheMeaningOfEveryAcceptedText) {
   }
 }
 
+// Conditions built in code print with the brackets their meaning needs and read back equal.
+TEST_F(DB2RoundTrip, TreesBuiltInCodeParseBackWithTheirMeaning) {
+  for (auto& c : tt::PrecedenceCases(&Ctx)) {
+    if (!c.parses) continue;
+    SCOPED_TRACE(c.name);
+    const std::string printed = Print(c.tree.get());
+    auto again = Ctx.ParseCondition(printed);
+    ASSERT_TRUE(again) << printed;
+    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
+  }
+}
+
+TEST_F(DB2RoundTrip, NothingStaysOutsideThePools) {
+  Ctx.IsValidUnquotedIdentifier("warm");  // the cached parser keeps its decision-path list
+  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
+  Ctx.ParseSelectStatement("select a from from from for read only with ur");
+  EXPECT_THROW(Ctx.ParseSelectStatement("select * from where x"), EzqSQLError);
+  EXPECT_THROW(Ctx.ParseSelectStatement(std::string(5000, '(')), EzqSQLError);
+  Ctx.ParseCondition("not like 'a%'", false);
+  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
+  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+}
+
 TEST(DB2Grammar, DecisionsOfQualifiersAndComparisons) {
   Recogniser r;
   // a.b.c: two qualifiers of four, entered from the outside in, then the name.
