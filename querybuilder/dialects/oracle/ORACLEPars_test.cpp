@@ -733,7 +733,7 @@ TEST_F(OracleTrees, ModelClause) {
 }
 
 TEST_F(OracleTrees, KeywordsAsNames) {
-  for (const char* name : {"model", "rowid", "year", "count", "xmldata", "true"})
+  for (const char* name : {"model", "rowid", "year", "count", "xmldata", "true", "sequential"})
     EXPECT_TRUE(O.Ctx.ParseIdentifier(name)) << name;
   for (const char* name : {"level", "user", "second", "date", "sample", "partition", "only", "join", "select"})
     EXPECT_FALSE(O.Ctx.ParseIdentifier(name)) << name;
