@@ -1,51 +1,202 @@
 #include "WizardF.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "AccessConnectFm.h"
 #include "BaseAppConsts.h"
+#include "BaseDM.h"
+#include "BaseEngine.h"
+#include "ConnectEditors.h"
+#include "DataTablesFm.h"
+#include "DetailedProgressF.h"
+#include "DialogService.h"
+#include "EncodingFunx.h"
 #include "MigrateOptions.h"
+#include "ODBCConnectFm.h"
+#include "OleDBConnectFm.h"
 #include "OptionsF.h"
+#include "ProfileClasses.h"
+#include "SQLEditFm.h"
+#include "SQLMemo.h"
+#include "SelectSourceObjectsFm.h"
 #include "TextFunx.h"
+#include "TreeListFunx.h"
+#include "WizardPageTools.h"
 
-namespace {
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-}  // namespace
+using namespace wizardpage;
 
 TfmWizard::TfmWizard(std::unique_ptr<TWizardModel> model, QWidget* parent) : TfmBaseWizard(std::move(model), parent) {
   setObjectName("fmWizard");
   aLoadProject->setText("Load Data Import Project");
   aSaveProject->setText("Save Data Import Project...");
   SetMainMenuVisible(false);
+  WizardModel().SetPages(this);
+}
+
+TfmWizard::~TfmWizard() {
+  WizardModel().SetPages(nullptr);
+}
+
+bool TfmWizard::IsDataOnlyMode() const {
+  return rbImportDataOnly && rbImportDataOnly->isChecked();
+}
+
+bool TfmWizard::IsScriptMode() const {
+  return !IsDataOnlyMode() && rbGenerateScript && rbGenerateScript->isChecked();
+}
+
+TMigrationPage& TfmWizard::AddPage(int index, const char* name, const char* caption, QWidget* widget) {
+  auto page = std::make_unique<TMigrationPage>(name, caption);
+  TMigrationPage& added = *page;
+  widget->setObjectName(name);
+  InsertPage(index, std::move(page), widget);
+  return added;
+}
+
+void TfmWizard::SetPageComment(const std::string& page, const std::string& comment) {
+  const int index = IndexOfPage(page);
+  if (index < 0) return;
+  Model().Page(index).Comment = comment;
+  if (index == Model().ActiveIndex()) StateChanged();
 }
 
 void TfmWizard::InitPages() {
   TfmBaseWizard::InitPages();
   SetPageCaption(kFinishPage, "Transfer Data Log");
-  auto* layout = static_cast<QVBoxLayout*>(tsFinish->layout());
-  layout->setContentsMargins(16, 12, 16, 8);
+  auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
+  finish->setContentsMargins(16, 12, 16, 8);
   auto* label = new QLabel("Log:", tsFinish);
   label->setObjectName("laTransferDataLog");
   meTransferDataLog = new QTextEdit(tsFinish);
   meTransferDataLog->setObjectName("meTransferDataLog");
   meTransferDataLog->setReadOnly(true);
-  layout->addWidget(label);
-  layout->addWidget(meTransferDataLog, 1);
+  finish->addWidget(label);
+  finish->addWidget(meTransferDataLog, 1);
+
+  int index = IndexOfPage(kSummaryPage);
+  TMigrationPage& connectionType = AddPage(index++, "tsConnectionType", "Connection Type", MakeConnectionTypePage());
+  connectionType.Process = [this] { return ProcessConnectionType(); };
+  TMigrationPage& source = AddPage(index++, "tsSourceDatabase", "Source Database", MakeSourceDatabasePage());
+  source.Process = [this] { return ProcessSourceDatabase(); };
+  source.CanNext = [this] { return !GetSourceConnectionText().empty(); };
+  TMigrationPage& extract =
+      AddPage(index++, "tsSourceObjectsToExtract", "Source Objects to Extract", MakeExtractPage());
+  extract.Process = [this] { return ProcessExtract(); };
+  extract.CanNext = [this] {
+    return !(rbExtractSpecifiedSource->isChecked() && cbExtractOnlySchema->isChecked() &&
+             cbSchemaToExtract->currentIndex() <= 0);
+  };
+  TMigrationPage& migrationType = AddPage(index++, "tsMigrationType", "Migration Type", MakeMigrationTypePage());
+  migrationType.Process = [this] { return ProcessMigrationType(); };
+  TMigrationPage& transfer =
+      AddPage(index++, "tsSourceDBObjectsToTransfer", "Source Objects to Transfer", MakeObjectsToTransferPage());
+  transfer.Process = [this] { return ProcessObjectsToTransfer(); };
+  TMigrationPage& transferType = AddPage(index++, "tsTransferType", "Transfer Type", MakeTransferTypePage());
+  transferType.Process = [this] { return ProcessTransferType(); };
+  transferType.CanNext = [this] { return CanLeaveTransferType(); };
+  TMigrationPage& advanced =
+      AddPage(index++, "tsAdvancedOptions", "Database Script Options", MakeAdvancedOptionsPage());
+  advanced.Process = [this] { return ProcessAdvancedOptions(); };
+  TMigrationPage& structure = AddPage(index++, "tsTargetDBStructure", "Database Structure", MakeTargetStructurePage());
+  structure.Process = [this] { return ProcessTargetStructure(); };
+  TMigrationPage& script = AddPage(index++, "tsDatabaseScript", "Database SQL Script", MakeDatabaseScriptPage());
+  script.Process = [this] { return ProcessDatabaseScript(); };
+  script.CanNext = [this] { return !FExecuting; };
+  script.Shown = [this] { ScriptPageShown(); };
+  TMigrationPage& tables = AddPage(index++, "tsDataTables", "Tables to Copy Data", MakeDataTablesPage());
+  tables.Process = [this] { return ProcessDataTables(); };
+  TMigrationPage& scripts = AddPage(index++, "tsScripts", "Additional SQL Scripts", MakeScriptsPage());
+  scripts.TabVisible = false;
+  TMigrationPage& options = AddPage(index++, "tsDataOptions", "Data Copy Options", MakeDataOptionsPage());
+  options.Shown = [this] { DataOptionsShown(); };
+
+  // Change notifications.
+  for (TBaseConnectFrame* frame : std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame})
+    frame->SetOnChange([this](TBaseConnectFrame*) { Model().MarkStepChanged(); });
+  SelectSourceObjectsFrame->OnChange = [this] { Model().MarkStepChanged(); };
+  for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
+                                DestDBAfterImportSQLEditFrame})
+    connect(editor, &TSQLEditFrame::Changed, this, [this] { tlScriptType->viewport()->update(); });
+
+  cbNamesStandard->setCurrentIndex(1);
+  if (TBaseEngine* engine = GetGlobalEngine()) {
+    DatabaseScriptFrame->SetSQLDialect(static_cast<TSQLDialect>(engine->GetSQLDialect()));
+  }
+  FillTypeMappings();
+  TransferTypeChanged();
+  CreateUseRulesChanged();
+  SQLLogRulesChanged();
+  RollbackRulesChanged();
+
+  TStringList encodings;
+  GetEncodingNames(encodings);
+  cbSourceDBEncoding->clear();
+  cbSourceDBEncoding->addItem(Q(NamedText("sUnknown", "Unknown")));
+  for (int i = 0; i < encodings.Count(); ++i) cbSourceDBEncoding->addItem(Q(encodings[i]));
+  cbSourceDBEncoding->setCurrentIndex(0);
+  EncodingRulesChanged();
+
+  // The script type tree.
+  tlScriptType->clear();
+  const std::string server = GetGlobalEngine() ? GetGlobalEngine()->GetServerName() : std::string("MySQL");
+  struct Side {
+    std::string Caption;
+    QWidget *Before, *After;
+  };
+  const Side sides[] = {
+      {NamedText("sSourceDatabase", "Source database"), tsSourceDBBeforeImport, tsSourceDBAfterImport},
+      {NamedTextFmt("sDestDatabaseFmt", "%s database", server), tsDestDBBeforeImport, tsDestDBAfterImport}};
+  for (const Side& side : sides) {
+    QTreeWidgetItem* top =
+        TreeListHelper::AddTopNode(tlScriptType, pcDBScripts->indexOf(tsDBRoot), Q(side.Caption), RowImage::Database);
+    TreeListHelper::AddChildNode(top, pcDBScripts->indexOf(side.Before),
+                                 Q(NamedText("sBeforeImportScript", "Before import")), RowImage::Script);
+    TreeListHelper::AddChildNode(top, pcDBScripts->indexOf(side.After),
+                                 Q(NamedText("sAfterImportScript", "After import")), RowImage::Script);
+    top->setExpanded(true);
+  }
+  tlScriptType->setCurrentItem(tlScriptType->topLevelItem(0));
+
+  for (TBaseFrame* frame : std::initializer_list<TBaseFrame*>{
+           SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
+           DestDBAfterImportSQLEditFrame, SelectSourceObjectsFrame, DataTablesFrame, DatabaseScriptFrame})
+    frame->SetBarManager(BarManager);
 }
 
 void TfmWizard::FillWelcomePage() {
   TfmBaseWizard::FillWelcomePage();
   const TBaseAppConsts& consts = AppConsts();
+  const std::string target = consts.GetTargetDBMSName();
   laWelcomeHint->setText(Q(NamedTextFmt(
       "sWelcomeHint",
       "The %s allows you to import structure and data of tables from any database you can connect using ODBC "
       "driver or OLE DB Provider (SQL Server, Oracle, DB2, Informix, Access, PostgreSQL, MySQL, Interbase, Firebird, "
       "dBase files, Paradox files, etc) to %s.",
-      consts.GetProductTitle(), consts.GetTargetDBMSName())));
+      consts.GetProductTitle(), target)));
+  laImportTypeStructureHint->setText(Q(NamedTextFmt(
+      "sMigrateModeHintFmt",
+      "Use this mode to transfer structure and data of the tables from the source to the destination %s database.",
+      target)));
+  laImportTypeDataHint->setText(Q(NamedTextFmt(
+      "sImportModeHintFmt",
+      "Use this mode to add or update data into already existing tables in the destination %s database.", target)));
 }
 
 void TfmWizard::ShowPreferences() {
@@ -55,26 +206,480 @@ void TfmWizard::ShowPreferences() {
   dialog.Execute(*options);
 }
 
-TfmMyWizard::TfmMyWizard(QWidget* parent) : TfmWizard(std::make_unique<TMyWizardModel>(), parent) {
-  setObjectName("fmMyWizard");
+TfmEditDataTypeMap::TFactory TfmWizard::GetTypeMapEditorClass() const {
+  return [](QWidget* parent) { return std::make_unique<TfmEditDataTypeMap>(parent); };
 }
 
-void TfmMyWizard::InitPages() {
-  TfmWizard::InitPages();
-  TBaseWizardModel& model = Model();
-  const std::pair<const char*, const char*> comments[] = {
-      {kSummaryPage,
-       "All required settings to copy data are successfully set. Please review the selections below and click the "
-       "Finish button to start data transferring process."},
-      {kFinishPage, "Transfer Data Log"},
+// ---- the pages' widgets ----
+
+QWidget* TfmWizard::MakeConnectionTypePage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  rbODBC = Radio("Use ODBC Driver", page, "rbODBC");
+  rbOLEDB = Radio("Use OLE DB Provider", page, "rbOLEDB");
+  rbAccessDB = Radio("Direct connection to MS Access", page, "rbAccessDB");
+  const std::pair<QRadioButton*, const char*> choices[] = {
+      {rbODBC,
+       "Select an existing ODBC data source from the list of available in your system or use ODBC Administrator to "
+       "add a new one. Use this mode to migrate from MySQL, PostrgreSQL, Interbase, Firebird, DBF and some other "
+       "databases which don't have native OLE DB Provider."},
+      {rbOLEDB,
+       "Create an OLE DB connection string to connect to your source database. Use this mode to migrate from SQL "
+       "Server, Oracle and some other databases which have native OLE DB Provider."},
+      {rbAccessDB,
+       "Select an MS Access database file you want to migrate from. Use this mode to migrate from a MS Access "
+       "database."}};
+  for (const auto& [radio, hint] : choices) {
+    layout->addWidget(radio);
+    layout->addWidget(Hint(hint, page));
+    layout->addSpacing(8);
+  }
+  rbODBC->setChecked(true);
+  for (QRadioButton* radio : {rbODBC, rbOLEDB, rbAccessDB})
+    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) Model().MarkStepChanged();
+    });
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TfmWizard::MakeSourceDatabasePage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  pcSourceDBConnect = new QStackedWidget(page);
+  pcSourceDBConnect->setObjectName("pcSourceDBConnect");
+  tsODBC = new QWidget;
+  tsODBC->setObjectName("tsODBC");
+  tsOLEDB = new QWidget;
+  tsOLEDB->setObjectName("tsOLEDB");
+  tsAccess = new QWidget;
+  tsAccess->setObjectName("tsAccess");
+  ODBCConnectFrame = new TODBCConnectFrame(tsODBC);
+  OleDBConnectFrame = new TOleDBConnectFrame(tsOLEDB);
+  auto* group = new QGroupBox(" Source Database ", tsAccess);
+  group->setObjectName("gbAccessSourceDatabase");
+  AccessConnectFrame = new TAccessConnectFrame(group);
+  (new QVBoxLayout(group))->addWidget(AccessConnectFrame);
+  for (auto [holder, frame] : std::initializer_list<std::pair<QWidget*, QWidget*>>{
+           {tsODBC, ODBCConnectFrame}, {tsOLEDB, OleDBConnectFrame}, {tsAccess, group}}) {
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(frame);
+    l->addStretch(1);
+    pcSourceDBConnect->addWidget(holder);
+  }
+  layout->addWidget(pcSourceDBConnect, 1);
+  aTestConnection = new QAction("Test Connection", this);
+  aTestConnection->setObjectName("aTestConnection");
+  connect(aTestConnection, &QAction::triggered, this, [this] { Guarded([this] { TestSourceConnection(); }); });
+  connect(AccessConnectFrame->cbAccessDB, &TMRUEdit::TextChanged, this, [this] { Model().MarkStepChanged(); });
+  return page;
+}
+
+QWidget* TfmWizard::MakeExtractPage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  rbExtractAllSource = Radio("Extract all database objects", page, "rbExtractAllSource");
+  rbExtractSpecifiedSource =
+      Radio("Select specific objects and their attributes to extract", page, "rbExtractSpecifiedSource");
+  layout->addWidget(rbExtractAllSource);
+  layout->addWidget(
+      Hint("All tables of the source database are read with their fields, indexes, keys and foreign "
+           "keys.",
+           page));
+  layout->addSpacing(6);
+  layout->addWidget(rbExtractSpecifiedSource);
+  laExtractSpecifiedHint = Hint("", page);
+  layout->addWidget(laExtractSpecifiedHint);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(24, 6, 0, 0);
+  cbExtractOnlySchema = Check("Only tables from schema:", page, "cbExtractOnlySchema");
+  cbSchemaToExtract = new QComboBox(page);
+  cbSchemaToExtract->setObjectName("cbSchemaToExtract");
+  cbExtractTablesLike = Check("Only tables with names like:", page, "cbExtractTablesLike");
+  edTablesToExtract = new QLineEdit("*", page);
+  edTablesToExtract->setObjectName("edTablesToExtract");
+  cbSkipIndices = Check("Do not extract &Indices", page, "cbSkipIndices");
+  cbSkipKeys = Check("Do not extract &Pimary and Unique keys", page, "cbSkipKeys");
+  cbSkipFK = Check("Do not extract &Foreign keys", page, "cbSkipFK");
+  grid->addWidget(cbExtractOnlySchema, 0, 0);
+  grid->addWidget(cbSchemaToExtract, 0, 1);
+  grid->addWidget(cbExtractTablesLike, 1, 0);
+  grid->addWidget(edTablesToExtract, 1, 1);
+  grid->addWidget(cbSkipIndices, 2, 0, 1, 2);
+  grid->addWidget(cbSkipKeys, 3, 0, 1, 2);
+  grid->addWidget(cbSkipFK, 4, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  layout->addLayout(grid);
+  layout->addStretch(1);
+  rbExtractAllSource->setChecked(true);
+  for (QAbstractButton* b :
+       std::initializer_list<QAbstractButton*>{rbExtractAllSource, rbExtractSpecifiedSource, cbExtractOnlySchema,
+                                               cbExtractTablesLike, cbSkipIndices, cbSkipKeys, cbSkipFK})
+    connect(b, &QAbstractButton::toggled, this, [this] {
+      ExtractRulesChanged();
+      Model().MarkStepChanged();
+    });
+  connect(cbSchemaToExtract, &QComboBox::currentIndexChanged, this, [this] { Model().MarkStepChanged(); });
+  connect(edTablesToExtract, &QLineEdit::textEdited, this, [this] { Model().MarkStepChanged(); });
+  ExtractRulesChanged();
+  return page;
+}
+
+QWidget* TfmWizard::MakeMigrationTypePage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  rbImportStructureAndData = Radio("Import the source data into new tables", page, "rbImportStructureAndData");
+  rbImportDataOnly = Radio("Append or update data in already existing tables", page, "rbImportDataOnly");
+  laImportTypeStructureHint = Hint("", page);
+  laImportTypeStructureHint->setObjectName("laImportTypeStructureHint");
+  laImportTypeDataHint = Hint("", page);
+  laImportTypeDataHint->setObjectName("laImportTypeDataHint");
+  layout->addWidget(rbImportStructureAndData);
+  layout->addWidget(laImportTypeStructureHint);
+  layout->addSpacing(8);
+  layout->addWidget(rbImportDataOnly);
+  layout->addWidget(laImportTypeDataHint);
+  layout->addStretch(1);
+  rbImportStructureAndData->setChecked(true);
+  connect(rbImportStructureAndData, &QRadioButton::toggled, this, [this] {
+    ExtractRulesChanged();
+    Model().MarkStepChanged();
+    StateChanged();
+  });
+  return page;
+}
+
+QWidget* TfmWizard::MakeObjectsToTransferPage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  SelectSourceObjectsFrame = new TSelectSourceObjectsFrame(page);
+  layout->addWidget(SelectSourceObjectsFrame, 1);
+  return page;
+}
+
+QWidget* TfmWizard::MakeTransferTypePage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  rbDirectMigration = Radio("Transfer database online", page, "rbDirectMigration");
+  rbGenerateScript = Radio("Generate script file for future use", page, "rbGenerateScript");
+  laDirectMigrationHint = Hint("", page);
+  laGenerateScriptHint = Hint("", page);
+  layout->addWidget(rbDirectMigration);
+  layout->addWidget(laDirectMigrationHint);
+  paDestDatabase = new QWidget(page);
+  paDestDatabase->setObjectName("paDestDatabase");
+  auto* dest = new QVBoxLayout(paDestDatabase);
+  dest->setContentsMargins(20, 0, 0, 0);
+  dest->addWidget(GetDestConnectFrame());
+  layout->addWidget(paDestDatabase);
+  layout->addWidget(rbGenerateScript);
+  layout->addWidget(laGenerateScriptHint);
+  gbSQLScriptFile = new QGroupBox(" SQL Script File Parameters   ", page);
+  gbSQLScriptFile->setObjectName("gbSQLScriptFile");
+  auto* grid = new QGridLayout(gbSQLScriptFile);
+  edSingleFilename = new QLineEdit(gbSQLScriptFile);
+  edSingleFilename->setObjectName("edSingleFilename");
+  auto* browse = new QToolButton(gbSQLScriptFile);
+  browse->setObjectName("bSingleFilenameBrowse");
+  browse->setText("...");
+  cbAddCreateDatabase = Check("Add CREATE DATABASE statement", gbSQLScriptFile, "cbAddCreateDatabase");
+  cbAddUseDatabase = Check("Add USE statement", gbSQLScriptFile, "cbAddUseDatabase");
+  laCreateDBName = new QLabel("Database name", gbSQLScriptFile);
+  edCreateDBName = new QLineEdit("new_db", gbSQLScriptFile);
+  edCreateDBName->setObjectName("edCreateDBName");
+  laServerVersion = new QLabel("MySQL version", gbSQLScriptFile);
+  cbServerVersion = new QComboBox(gbSQLScriptFile);
+  cbServerVersion->setObjectName("cbServerVersion");
+  cbServerVersion->addItems({"3.23", "4.0", "4.1", "5.0", "5.1", "5.7"});
+  cbServerVersion->setCurrentIndex(4);
+  laDestSQLFileEncoding = new QLabel("File charset", gbSQLScriptFile);
+  cbDestSQLFileEncoding = new QComboBox(gbSQLScriptFile);
+  cbDestSQLFileEncoding->setObjectName("cbDestSQLFileEncoding");
+  grid->addWidget(new QLabel("File name", gbSQLScriptFile), 0, 0);
+  auto* file = new QHBoxLayout;
+  file->addWidget(edSingleFilename, 1);
+  file->addWidget(browse);
+  grid->addLayout(file, 0, 1, 1, 3);
+  grid->addWidget(cbAddCreateDatabase, 1, 0, 1, 2);
+  grid->addWidget(cbAddUseDatabase, 1, 2, 1, 2);
+  grid->addWidget(laCreateDBName, 2, 0);
+  grid->addWidget(edCreateDBName, 2, 1);
+  grid->addWidget(laServerVersion, 3, 0);
+  grid->addWidget(cbServerVersion, 3, 1);
+  grid->addWidget(laDestSQLFileEncoding, 3, 2);
+  grid->addWidget(cbDestSQLFileEncoding, 3, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  auto* scriptIndent = new QHBoxLayout;
+  scriptIndent->setContentsMargins(20, 0, 0, 0);
+  scriptIndent->addWidget(gbSQLScriptFile);
+  layout->addLayout(scriptIndent);
+  layout->addStretch(1);
+  rbDirectMigration->setChecked(true);
+  connect(rbDirectMigration, &QRadioButton::toggled, this, &TfmWizard::TransferTypeChanged);
+  for (QCheckBox* box : {cbAddCreateDatabase, cbAddUseDatabase})
+    connect(box, &QCheckBox::toggled, this, &TfmWizard::CreateUseRulesChanged);
+  for (QLineEdit* edit : {edSingleFilename, edCreateDBName})
+    connect(edit, &QLineEdit::textEdited, this, [this] { Model().MarkStepChanged(); });
+  connect(cbServerVersion, &QComboBox::currentIndexChanged, this, [this] { Model().MarkStepChanged(); });
+  connect(browse, &QToolButton::clicked, this, [this] {
+    TFileDialogRequest request;
+    request.Title = "SQL Script File";
+    request.Filter = "SQL Files (*.sql)|*.sql|All Files (*.*)|*.*";
+    request.DefaultExt = ".sql";
+    request.FileName = edSingleFilename->text();
+    if (const std::optional<QString> chosen = DialogService().SaveFileName(this, request)) {
+      edSingleFilename->setText(WithDefaultExtension(*chosen, request.DefaultExt));
+      Model().MarkStepChanged();
+    }
+  });
+  return page;
+}
+
+QWidget* TfmWizard::MakeDataTablesPage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  DataTablesFrame = new TDataTablesFrame(page);
+  layout->addWidget(DataTablesFrame, 1);
+  return page;
+}
+
+QWidget* TfmWizard::MakeScriptsPage() {
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(12, 10, 12, 8);
+  auto* splitter = new QSplitter(Qt::Horizontal, page);
+  tlScriptType = new QTreeWidget(splitter);
+  tlScriptType->setObjectName("tlScriptType");
+  tlScriptType->setHeaderLabels({"Script Type"});
+  tlScriptType->setItemDelegate(new TBoldWhenScriptDelegate(
+      [this](const QModelIndex& index) {
+        QWidget* shown = pcDBScripts->widget(index.data(kRowDataRole).toInt());
+        TSQLEditFrame* editor = shown ? shown->findChild<TSQLEditFrame*>() : nullptr;
+        return editor && StringsHasText(editor->GetLines());
+      },
+      tlScriptType));
+  pcDBScripts = new QStackedWidget(splitter);
+  pcDBScripts->setObjectName("pcDBScripts");
+  tsDBRoot = new QWidget;
+  tsDBRoot->setObjectName("tsDBRoot");
+  auto* root = new QVBoxLayout(tsDBRoot);
+  root->addWidget(
+      Hint("This step allows you to define additional SQL scripts to be executed on the Source and Target "
+           "databases, BEFORE the import process starts and AFTER the import process has finished. "
+           "\r\n\r\nFor example you can clear the destination tables' data before the import starts, or "
+           "you can clear the source tables' data after the import will be finished.",
+           tsDBRoot));
+  root->addStretch(1);
+  pcDBScripts->addWidget(tsDBRoot);
+  auto scriptPage = [this](const char* name, const QString& caption, TSQLEditFrame*& editor, QCheckBox** abort,
+                           const char* abortName) {
+    auto* p = new QWidget;
+    p->setObjectName(name);
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(4, 0, 0, 0);
+    l->addWidget(new QLabel(caption, p));
+    editor = new TSQLEditFrame(p);
+    l->addWidget(editor, 1);
+    if (abort) {
+      *abort = Check("Abort import process on script execution error", p, abortName);
+      l->addWidget(*abort);
+    }
+    pcDBScripts->addWidget(p);
+    return p;
   };
-  for (const auto& [page, comment] : comments)
-    if (const int index = model.IndexOfPage(page); index >= 0) model.Page(index).Comment = comment;
+  const std::string server = GetGlobalEngine() ? GetGlobalEngine()->GetServerName() : std::string("MySQL");
+  tsSourceDBBeforeImport =
+      scriptPage("tsSourceDBBeforeImport", "Source database script before import:", SourceDBBeforeSQLEditFrame,
+                 &cbAbortOnSourceDBScriptError, "cbAbortOnSourceDBScriptError");
+  tsSourceDBAfterImport = scriptPage(
+      "tsSourceDBAfterImport", "Source database script after import:", SourceDBAfterSQLEditFrame, nullptr, nullptr);
+  tsDestDBBeforeImport =
+      scriptPage("tsDestDBBeforeImport", Q(server + " database script before import:"), DestDBBeforeImportSQLEditFrame,
+                 &cbAbortOnDestDBScriptError, "cbAbortOnDestDBScriptError");
+  tsDestDBAfterImport = scriptPage("tsDestDBAfterImport", Q(server + " database script after import:"),
+                                   DestDBAfterImportSQLEditFrame, nullptr, nullptr);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({180, 420});
+  layout->addWidget(splitter);
+  connect(tlScriptType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item) return;
+    pcDBScripts->setCurrentIndex(item->data(0, kRowDataRole).toInt());
+    UpdateScriptEditors();
+  });
+  return page;
 }
 
-std::unique_ptr<TfmMyWizard> TfmMyWizard::Create(const std::vector<std::string>& arguments) {
-  auto form = std::make_unique<TfmMyWizard>();
-  form->SetArguments(arguments);
-  form->FormCreate();
-  return form;
+void TfmWizard::UpdateScriptEditors() {
+  for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
+                                DestDBAfterImportSQLEditFrame})
+    editor->setEnabled(editor->parentWidget() == pcDBScripts->currentWidget());
 }
+
+QWidget* TfmWizard::MakeDataOptionsPage() {
+  auto* page = new QWidget;
+  auto* layout = PageLayout(page);
+  auto* import = new QGroupBox(" Data Import Options ", page);
+  import->setObjectName("gbDataImportOptions");
+  auto* g = new QGridLayout(import);
+  cbUseForwardOnlyCursors = Check("Use forward-only cursor to load source data", import, "cbUseForwardOnlyCursors");
+  cbTrimChars = Check("Trim trailing spaces in the output of fixed CHAR field type", import, "cbTrimChars");
+  cbExtractPicturesFromAccessBlobs =
+      Check("Extract pictures (BMP, JPG) from MS Access OLE Object fields", import, "cbExtractPicturesFromAccessBlobs");
+  edRecsInBlock = new TSpinEdit(1000000, 100, import);
+  edRecsInBlock->setObjectName("edRecsInBlock");
+  edRecsInBlock->setMinimum(1);
+  cbCommitBlock = Check("Commit data after", import, "cbCommitBlock");
+  seCommitBlockCount = new TSpinEdit(1000000, 1, import);
+  seCommitBlockCount->setObjectName("seCommitBlockCount");
+  seCommitBlockCount->setMinimum(1);
+  laCommitBlockCount = new QLabel("blocks", import);
+  cbRollbackOnError = Check("Rollback on error", import, "cbRollbackOnError");
+  cbInsertComments = Check("Add comment for each block of records", import, "cbInsertComments");
+  cbEnableSQLLog = Check("Write SQL statements to log file", import, "cbEnableSQLLog");
+  rbLogFailedStatements = Radio("Write failed only SQL statements", import, "rbLogFailedStatements");
+  rbLogAllStatements = Radio("Write all SQL statements", import, "rbLogAllStatements");
+  laFailedSQLLogFile = new QLabel("Log file", import);
+  edFailedSQLLogFile = new QLineEdit(import);
+  edFailedSQLLogFile->setObjectName("edFailedSQLLogFile");
+  cbDisableForeignKeyChecks = Check("Disable foreign key checks", import, "cbDisableForeignKeyChecks");
+  cbDisableForeignKeyChecks->setVisible(false);
+  laRecsInBlockHint = Hint("", import);
+  int r = 0;
+  g->addWidget(cbUseForwardOnlyCursors, r++, 0, 1, 4);
+  g->addWidget(cbTrimChars, r++, 0, 1, 4);
+  g->addWidget(cbExtractPicturesFromAccessBlobs, r++, 0, 1, 4);
+  g->addWidget(new QLabel("Records in data block", import), r, 0);
+  g->addWidget(edRecsInBlock, r++, 1);
+  g->addWidget(laRecsInBlockHint, r++, 0, 1, 4);
+  g->addWidget(cbCommitBlock, r, 0);
+  g->addWidget(seCommitBlockCount, r, 1);
+  g->addWidget(laCommitBlockCount, r++, 2);
+  g->addWidget(cbRollbackOnError, r++, 0, 1, 4);
+  g->addWidget(cbInsertComments, r++, 0, 1, 4);
+  g->addWidget(cbDisableForeignKeyChecks, r++, 0, 1, 4);
+  g->addWidget(cbEnableSQLLog, r++, 0, 1, 4);
+  auto* radios = new QHBoxLayout;
+  radios->setContentsMargins(20, 0, 0, 0);
+  radios->addWidget(rbLogFailedStatements);
+  radios->addWidget(rbLogAllStatements);
+  radios->addStretch(1);
+  g->addLayout(radios, r++, 0, 1, 4);
+  g->addWidget(laFailedSQLLogFile, r, 0);
+  g->addWidget(edFailedSQLLogFile, r++, 1, 1, 3);
+  g->setColumnStretch(3, 1);
+  layout->addWidget(import);
+
+  auto* source = new QGroupBox(" Source Database Options ", page);
+  source->setObjectName("gbSourceDatabaseOptions");
+  auto* s = new QGridLayout(source);
+  cbUseTransactions = Check("Use transactions", source, "cbUseTransactions");
+  laIsolationLevel = new QLabel("Transaction isolation level", source);
+  cbSourceDBIsolationlevel = new QComboBox(source);
+  cbSourceDBIsolationlevel->setObjectName("cbSourceDBIsolationlevel");
+  cbSourceDBEncoding = new QComboBox(source);
+  cbSourceDBEncoding->setObjectName("cbSourceDBEncoding");
+  cbRaiseErrorOnInvalidCharacters =
+      Check("Raise error on invalid characters", source, "cbRaiseErrorOnInvalidCharacters");
+  s->addWidget(cbUseTransactions, 0, 0);
+  s->addWidget(laIsolationLevel, 0, 1);
+  s->addWidget(cbSourceDBIsolationlevel, 0, 2);
+  s->addWidget(new QLabel("Database character set", source), 1, 0);
+  s->addWidget(cbSourceDBEncoding, 1, 1, 1, 2);
+  s->addWidget(cbRaiseErrorOnInvalidCharacters, 2, 0, 1, 3);
+  s->addWidget(Hint("Please specify proper encoding for non-Unicode data in your source database. Otherwise some "
+                    "national chars may be imported incorrectly. You can enable 'Raise error on invalid characters' "
+                    "option to make sure you select right encoding value and all your string data is imported "
+                    "correctly.",
+                    source),
+               3, 0, 1, 3);
+  s->setColumnStretch(2, 1);
+  layout->addWidget(source);
+  layout->addStretch(1);
+  rbLogFailedStatements->setChecked(true);
+
+  connect(cbEnableSQLLog, &QCheckBox::toggled, this, &TfmWizard::SQLLogRulesChanged);
+  connect(cbUseTransactions, &QCheckBox::toggled, this, &TfmWizard::TransactionRulesChanged);
+  connect(cbSourceDBEncoding, &QComboBox::currentIndexChanged, this, &TfmWizard::EncodingRulesChanged);
+  connect(cbCommitBlock, &QCheckBox::toggled, this, &TfmWizard::CommitRulesChanged);
+  connect(cbRollbackOnError, &QCheckBox::toggled, this, &TfmWizard::RollbackRulesChanged);
+  TransactionRulesChanged();
+  CommitRulesChanged();
+  return page;
+}
+
+// ---- enable rules ----
+
+void TfmWizard::ExtractRulesChanged() {
+  const bool specific = rbExtractSpecifiedSource->isChecked();
+  cbExtractOnlySchema->setEnabled(specific && cbSchemaToExtract->count() > 0);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbExtractTablesLike, cbSkipIndices, cbSkipKeys, cbSkipFK})
+    w->setEnabled(specific);
+  cbSchemaToExtract->setEnabled(cbExtractOnlySchema->isEnabled() && cbExtractOnlySchema->isChecked());
+  edTablesToExtract->setEnabled(cbExtractTablesLike->isEnabled() && cbExtractTablesLike->isChecked());
+}
+
+void TfmWizard::TransferTypeChanged() {
+  const bool direct = rbDirectMigration->isChecked();
+  SetControlEnabledTree(paDestDatabase, direct);
+  SetControlEnabledTree(gbSQLScriptFile, !direct);
+  CreateUseRulesChanged();
+  Model().MarkStepChanged();
+  paDestDatabase->update();
+}
+
+void TfmWizard::CreateUseRulesChanged() {
+  const bool on = gbSQLScriptFile->isEnabled() && (cbAddCreateDatabase->isChecked() || cbAddUseDatabase->isChecked());
+  laCreateDBName->setEnabled(on);
+  edCreateDBName->setEnabled(on);
+  Model().MarkStepChanged();
+}
+
+void TfmWizard::SQLLogRulesChanged() {
+  const bool on = cbEnableSQLLog->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{laFailedSQLLogFile, edFailedSQLLogFile, rbLogFailedStatements,
+                                                    rbLogAllStatements})
+    w->setEnabled(on);
+  Model().MarkStepChanged();
+}
+
+void TfmWizard::TransactionRulesChanged() {
+  const bool on = cbUseTransactions->isChecked();
+  laIsolationLevel->setEnabled(on);
+  cbSourceDBIsolationlevel->setEnabled(on);
+}
+
+void TfmWizard::EncodingRulesChanged() {
+  Model().MarkStepChanged();
+  const bool known = cbSourceDBEncoding->currentIndex() > 0;
+  cbRaiseErrorOnInvalidCharacters->setEnabled(known);
+  if (!known) cbRaiseErrorOnInvalidCharacters->setChecked(false);
+}
+
+void TfmWizard::CommitRulesChanged() {
+  Model().MarkStepChanged();
+  const bool on = cbCommitBlock->isEnabled() && cbCommitBlock->isChecked();
+  seCommitBlockCount->setEnabled(on);
+  laCommitBlockCount->setEnabled(on);
+}
+
+void TfmWizard::RollbackRulesChanged() {
+  const bool rollback = cbRollbackOnError->isChecked();
+  cbCommitBlock->setEnabled(!rollback);
+  if (rollback) cbCommitBlock->setChecked(false);
+  CommitRulesChanged();
+}
+
+void TfmWizard::DataOptionsShown() {
+  TCoreDatabase* source = WizardModel().SourceDatabase();
+  const bool access = source && source->ServerKind == ServerKind::Access;
+  cbExtractPicturesFromAccessBlobs->setEnabled(access);
+  if (!access) cbExtractPicturesFromAccessBlobs->setChecked(false);
+}
+
+TProjectInfo* TfmWizard::LoadedProjectInfo() const {
+  return dynamic_cast<TProjectInfo*>(Model().LoadedProject());
+}
+
+// ---- TfmMyWizard is in MyWizardF.cpp ----

@@ -1,26 +1,279 @@
 #pragma once
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
-// Tarvosk (MySQL as the target). They give the frame its product texts, the preferences
-// dialog and the run log page; the migration pages are inserted between the welcome and
-// the summary page. UI thread only.
+// Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
+// summary, decides which pages a migration passes through (structure and data, or data
+// only), and does each page's work when the user presses Next: it connects the source and
+// reads its catalogue, converts the ticked objects with the data type map, writes the
+// database script and executes it statement by statement on the target, and fills the
+// data tables page; it maps the pages to a project and back and keeps their settings
+// across runs. The run itself (Finish) reads the project the pages make (SaveToProject),
+// the source database, the target model and connection, and the log page.
+// TfmMyWizard fills what depends on the target: texts, dialogs, versions, statement
+// execution and the MySQL connection. UI thread only.
+#include <QPoint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "BaseWizardF.h"
+#include "EditDataTypeMapF.h"
+#include "WizardLogic.h"
 #include "WizardModel.h"
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStackedWidget;
 class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAccessConnectFrame;
+class TBaseConnectFrame;
+class TCoreFieldMap;
+class TCoreNamedItem;
+class TDataTablesFrame;
+class TfmDetailProgress;
+class TMetaItem;
+class TMyDBConnectFrame;
+class TODBCConnectFrame;
+class TOleDBConnectFrame;
+class TProjectInfo;
+class TSelectSourceObjectsFrame;
+class TSpinEdit;
+class TSQLEditFrame;
+class TSQLMemo;
 
-class TfmWizard : public TfmBaseWizard {
+// A page of the migration wizard whose work and checks are the window's.
+class TMigrationPage : public TWizardPageModel {
+ public:
+  using TWizardPageModel::TWizardPageModel;
+  std::function<bool()> Process;
+  std::function<bool()> CanNext;
+  std::function<void()> Shown;
+  bool ProcessPage() override { return Process ? Process() : true; }
+  bool CanGoNext() const override { return CanNext ? CanNext() : true; }
+  void Activated() override {
+    if (Shown) Shown();
+  }
+};
+
+// States of the script execution log rows.
+namespace ScriptLogState {
+constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
+}
+
+class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   Q_OBJECT
  public:
   TfmWizard(std::unique_ptr<TWizardModel> model, QWidget* parent = nullptr);
+  ~TfmWizard() override;
   TWizardModel& WizardModel() const { return static_cast<TWizardModel&>(Model()); }
-  QTextEdit* meTransferDataLog = nullptr;
+
+  // ---- modes ----
+  bool IsDataOnlyMode() const override;
+  bool IsScriptMode() const;
+  bool IsPagesBusy() const override { return FExecuting; }
+
+  // ---- the source side ----
+  // The active frame's connection text (data source, connection string or file).
+  std::string GetSourceConnectionText() const;
+  // A new source database object of the chosen type (null when none is chosen).
+  std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
+  TBaseConnectFrame* ActiveSourceFrame() const;
+  TExtractFilter ExtractFilter() const;
+  bool MatchesExtractFilter(const std::string& name, const std::string& schema) const;
+  int CountTablesToExtract() const;
+  bool ConnectSource();
+  bool RefreshSourceObjects();
+  // The connection test of the source page.
+  void TestSourceConnection();
+
+  // ---- the target schema pages ----
+  void FillTypeMappings();
+  // The rule of a type mapping row in the rule dialog; true when it was changed.
+  bool EditTypeMapping(int row);
+  void ConvertToTarget();
+  void FillTargetTree();
+  void FillTargetDetails();
+  // The table or column row's editor; true when it changed the model.
+  bool EditTargetObject(QTreeWidgetItem* row);
+  virtual void GenerateDatabaseScript();
+  void ExecuteDatabaseScript();
+  void SetExecutionPoint(int line, bool scroll);
+  int GetExecutionPoint() const;
+  void AddScriptLogRow(int state, int line, int start, const std::string& message, int length);
+  void UpdateExecuteButton();
+  bool ScriptPending() const { return FScriptPending; }
+  bool Executing() const { return FExecuting; }
+  // Selects the statement of the focused log row in the script.
+  void GotoStatement();
+  void FillDataTablesPage();
+  void SetupSourceScriptEditors();
+
+  // ---- the product's operations ----
+  virtual void ApplyTargetSettings(TMetaDatabase& database);
+  virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
+  virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
+  virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
+  virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
+  virtual int32_t GetTargetServerVersion() const { return 0; }
+  virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
+  virtual bool EditColumn(const std::string&, std::string&) { return false; }
+  virtual bool EditTable(std::string&) { return false; }
+  virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
+  virtual int64_t ExecuteStatement(const std::string&) { return 0; }
+
+  // ---- IMigrationPages ----
+  void PagesToProject(TBaseProject& project) override;
+  void PagesFromProject(const TBaseProject& project) override;
+  void LoadPageOptions() override;
+  void SavePageOptions() override;
+  virtual void SaveToProject(TProjectInfo& project);
+  virtual void LoadFromProject(const TProjectInfo& project);
+  // The database script as the page shows it.
+  TStringList DatabaseScriptLines() const;
+
+  // ---- controls (named as in the design) ----
+  // Connection type.
+  QWidget* tsConnectionType;
+  QRadioButton *rbODBC, *rbOLEDB, *rbAccessDB;
+  // Source database.
+  QWidget* tsSourceDatabase;
+  QStackedWidget* pcSourceDBConnect;
+  QWidget *tsODBC, *tsOLEDB, *tsAccess;
+  TODBCConnectFrame* ODBCConnectFrame;
+  TOleDBConnectFrame* OleDBConnectFrame;
+  TAccessConnectFrame* AccessConnectFrame;
+  QAction* aTestConnection;
+  // Source objects to extract.
+  QWidget* tsSourceObjectsToExtract;
+  QRadioButton *rbExtractAllSource, *rbExtractSpecifiedSource;
+  QLabel* laExtractSpecifiedHint;
+  QCheckBox *cbExtractOnlySchema, *cbExtractTablesLike, *cbSkipIndices, *cbSkipKeys, *cbSkipFK;
+  QComboBox* cbSchemaToExtract;
+  QLineEdit* edTablesToExtract;
+  // Migration type.
+  QWidget* tsMigrationType;
+  QRadioButton *rbImportStructureAndData, *rbImportDataOnly;
+  QLabel *laImportTypeStructureHint, *laImportTypeDataHint;
+  // Source objects to transfer.
+  QWidget* tsSourceDBObjectsToTransfer;
+  TSelectSourceObjectsFrame* SelectSourceObjectsFrame;
+  // Transfer type.
+  QWidget* tsTransferType;
+  QRadioButton *rbDirectMigration, *rbGenerateScript;
+  QLabel *laDirectMigrationHint, *laGenerateScriptHint;
+  QGroupBox* gbSQLScriptFile;
+  QLineEdit *edSingleFilename, *edCreateDBName;
+  QLabel *laCreateDBName, *laServerVersion, *laDestSQLFileEncoding;
+  QCheckBox *cbAddCreateDatabase, *cbAddUseDatabase;
+  QComboBox *cbServerVersion, *cbDestSQLFileEncoding;
+  QWidget* paDestDatabase;
+  // Database script options.
+  QWidget* tsAdvancedOptions;
+  QComboBox *cbNamesStandard, *cbNamesCase, *cbMySQLDefaultEngine, *cbMySQLDefaultCharset;
+  QCheckBox *cbConvertDefaults, *cbGenerateDropTables, *cbQuoteIdentifiers;
+  QTreeWidget* tlDataTypeMappings;
+  // Database structure.
+  QWidget* tsTargetDBStructure;
+  QTreeWidget *tlTargetDB, *tlBothDeatils;
+  QLabel* laBothDetails;
+  QMenu* pmDestDB;
+  QAction *aEditObject, *aTargetExpandAll, *aTargetCollapseAll;
+  // Database script.
+  QWidget* tsDatabaseScript;
+  TSQLEditFrame* DatabaseScriptFrame;
+  TSQLMemo* seSQLScript;
+  QWidget* paExecute;
+  QTreeWidget* tlSQLScriptLog;
+  QPushButton* buExecuteScript;
+  QMenu *pmSQLScript, *pmSQLScriptLog;
+  QAction *aCopyMessageToClipboard, *aGotoStatement, *aShowExecutionPoint, *aResetExecutionPoint, *aSetExecutionPoint;
+  // Data tables.
+  QWidget* tsDataTables;
+  TDataTablesFrame* DataTablesFrame;
+  // Additional scripts.
+  QWidget* tsScripts;
+  QTreeWidget* tlScriptType;
+  QStackedWidget* pcDBScripts;
+  QWidget *tsDBRoot, *tsSourceDBBeforeImport, *tsSourceDBAfterImport, *tsDestDBBeforeImport, *tsDestDBAfterImport;
+  TSQLEditFrame *SourceDBBeforeSQLEditFrame, *SourceDBAfterSQLEditFrame, *DestDBBeforeImportSQLEditFrame,
+      *DestDBAfterImportSQLEditFrame;
+  QCheckBox *cbAbortOnSourceDBScriptError, *cbAbortOnDestDBScriptError;
+  // Data options.
+  QWidget* tsDataOptions;
+  QCheckBox *cbUseForwardOnlyCursors, *cbTrimChars, *cbExtractPicturesFromAccessBlobs, *cbCommitBlock,
+      *cbRollbackOnError, *cbInsertComments, *cbEnableSQLLog, *cbUseTransactions, *cbRaiseErrorOnInvalidCharacters,
+      *cbDisableForeignKeyChecks;
+  TSpinEdit *edRecsInBlock, *seCommitBlockCount;
+  QLabel *laCommitBlockCount, *laFailedSQLLogFile, *laIsolationLevel, *laRecsInBlockHint;
+  QRadioButton *rbLogFailedStatements, *rbLogAllStatements;
+  QLineEdit* edFailedSQLLogFile;
+  QComboBox *cbSourceDBIsolationlevel, *cbSourceDBEncoding;
+  // The run log.
+  QTextEdit* meTransferDataLog;
 
  protected:
   void InitPages() override;
   void FillWelcomePage() override;
   void ShowPreferences() override;
+  // The page's header comment ("line" of the page).
+  void SetPageComment(const std::string& page, const std::string& comment);
+
+  // The rules of the pages' controls.
+  void ExtractRulesChanged();
+  void TransferTypeChanged();
+  void CreateUseRulesChanged();
+  void SQLLogRulesChanged();
+  void TransactionRulesChanged();
+  void EncodingRulesChanged();
+  void CommitRulesChanged();
+  void RollbackRulesChanged();
+  void UpdateScriptEditors();
+
+  bool FScriptPending = false;
+  bool FExecuting = false;
+  bool FStopRequested = false;
+  QPoint FScriptMenuPoint;
+  std::unique_ptr<TfmDetailProgress> FRefreshProgress;
+
+ private:
+  QWidget* MakeConnectionTypePage();
+  QWidget* MakeSourceDatabasePage();
+  QWidget* MakeExtractPage();
+  QWidget* MakeMigrationTypePage();
+  QWidget* MakeObjectsToTransferPage();
+  QWidget* MakeTransferTypePage();
+  QWidget* MakeAdvancedOptionsPage();
+  QWidget* MakeTargetStructurePage();
+  QWidget* MakeDatabaseScriptPage();
+  QWidget* MakeDataTablesPage();
+  QWidget* MakeScriptsPage();
+  QWidget* MakeDataOptionsPage();
+  TMigrationPage& AddPage(int index, const char* name, const char* caption, QWidget* widget);
+
+  bool ProcessConnectionType();
+  bool ProcessSourceDatabase();
+  bool ProcessExtract();
+  bool ProcessMigrationType();
+  bool ProcessObjectsToTransfer();
+  bool ProcessTransferType();
+  bool ProcessAdvancedOptions();
+  bool ProcessTargetStructure();
+  bool ProcessDatabaseScript();
+  bool ProcessDataTables();
+  bool CanLeaveTransferType() const;
+  void DataOptionsShown();
+  void ScriptPageShown();
+  // A finished refresh window that reported errors is kept until the user closes it.
+  void FinishRefreshWindow(bool result);
+  void RefreshTableDetails(int stage);
+  TProjectInfo* LoadedProjectInfo() const;
+  void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
+                      int number = 0);
 };
 
 class TfmMyWizard : public TfmWizard {
@@ -29,6 +282,23 @@ class TfmMyWizard : public TfmWizard {
   explicit TfmMyWizard(QWidget* parent = nullptr);
   // Makes the main window and runs its creation chain with the program's arguments.
   static std::unique_ptr<TfmMyWizard> Create(const std::vector<std::string>& arguments = {});
+
+  TMyDBConnectFrame* MyDBConnectFrame = nullptr;
+
+  TBaseConnectFrame* GetDestConnectFrame() override;
+  void ApplyTargetSettings(TMetaDatabase& database) override;
+  void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
+  std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
+  std::string GetObjectDescription(const TMetaItem* item) const override;
+  TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
+  int32_t GetTargetServerVersion() const override;
+  void GenerateDatabaseScript() override;
+  bool EditColumn(const std::string& tableName, std::string& columnName) override;
+  bool EditTable(std::string& tableName) override;
+  std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
+  int64_t ExecuteStatement(const std::string& text) override;
+  void SaveToProject(TProjectInfo& project) override;
+  void LoadFromProject(const TProjectInfo& project) override;
 
  protected:
   void InitPages() override;

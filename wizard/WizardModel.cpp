@@ -9,6 +9,7 @@
 #include "CoreMetaConvertor.h"
 #include "MigrateClassFactory.h"
 #include "TextFunx.h"
+#include "WizardLogic.h"
 
 namespace {
 
@@ -59,7 +60,29 @@ std::unique_ptr<TBaseOptions> TWizardModel::CreateOptions() {
 
 bool TWizardModel::SaveToProject(TBaseProject& project) {
   if (LoadedProjectApplied() && LoadedProject()) project.Assign(*LoadedProject());
-  return TBaseWizardModel::SaveToProject(project);
+  const bool saved = TBaseWizardModel::SaveToProject(project);
+  if (FPages) FPages->PagesToProject(project);
+  return saved;
+}
+
+void TWizardModel::LoadFromProject(const TBaseProject& project) {
+  TBaseWizardModel::LoadFromProject(project);
+  if (FPages) FPages->PagesFromProject(project);
+}
+
+int TWizardModel::GetStepNumberOf(int pageIndex) const {
+  return WizardStepNumber(pageIndex, FPages && FPages->IsDataOnlyMode(), IndexOfPage("tsMigrationType"),
+                          IndexOfPage("tsTransferType"), IndexOfPage("tsDataTables"));
+}
+
+void TWizardModel::LoadOptions() {
+  TBaseWizardModel::LoadOptions();
+  if (FPages) FPages->LoadPageOptions();
+}
+
+void TWizardModel::SaveOptions() {
+  if (FPages) FPages->SavePageOptions();
+  TBaseWizardModel::SaveOptions();
 }
 
 void TWizardModel::GetGotoPages(std::vector<TGotoPageEntry>& entries) const {

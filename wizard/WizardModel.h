@@ -13,6 +13,19 @@ class TCoreDatabase;
 class TCoreDBConvertor;
 class TMetaDatabase;
 
+// What the migration model asks of the window that holds its pages: the mode, the busy
+// state, and the pages' share of projects and options.
+class IMigrationPages {
+ public:
+  virtual ~IMigrationPages() = default;
+  virtual bool IsDataOnlyMode() const = 0;
+  virtual bool IsPagesBusy() const = 0;
+  virtual void PagesToProject(TBaseProject& project) = 0;
+  virtual void PagesFromProject(const TBaseProject& project) = 0;
+  virtual void LoadPageOptions() = 0;
+  virtual void SavePageOptions() = 0;
+};
+
 class TWizardModel : public TBaseWizardModel {
  public:
   // Takes the global engine; raises Exception when the program made none.
@@ -33,6 +46,14 @@ class TWizardModel : public TBaseWizardModel {
   // The pages' project; a valid loaded project is the starting point, so that what no
   // page shows is saved as it was loaded.
   bool SaveToProject(TBaseProject& project) override;
+  void LoadFromProject(const TBaseProject& project) override;
+  // Data-only mode shows the steps without the pages it skips.
+  int GetStepNumberOf(int pageIndex) const override;
+  bool IsBusy() const override { return FPages && FPages->IsPagesBusy(); }
+  void LoadOptions() override;
+  void SaveOptions() override;
+  // The window with the migration pages (set once they exist; not owned).
+  void SetPages(IMigrationPages* pages) { FPages = pages; }
   // The source database, migration type, data tables, scripts, data options and summary
   // pages as steps of a data-only run, then "Start Migrate Immediately".
   void GetGotoPages(std::vector<TGotoPageEntry>& entries) const override;
@@ -48,6 +69,7 @@ class TWizardModel : public TBaseWizardModel {
   TMetaDatabase* FTargetConnection;
   std::unique_ptr<TCoreDBConvertor> FConvertor;
   std::unique_ptr<TCoreDatabase> FSourceDatabase;
+  IMigrationPages* FPages = nullptr;
 };
 
 class TMyWizardModel : public TWizardModel {

@@ -1,0 +1,79 @@
+#pragma once
+// The "Edit Column" editor of the converted MySQL schema: TEditColumnFrame holds the
+// column's settings (name, type, size, precision, default, ENUM/SET values, NOT NULL,
+// UNSIGNED, ZEROFILL, AUTO_INCREMENT, character set and collation, comment) offered as the
+// target server's version allows, and TfmEditColumn is the modal dialog around it. The
+// wizard's target structure page opens it through ShowEditColumnDialog. UI thread only.
+#include <cstdint>
+#include <string>
+
+#include "BaseF.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TMyDatabase;
+class TMyField;
+class TMyTable;
+
+// The charset list of the editors: the connected server's character sets, else the
+// built-in table, with "Default" first.
+void FillMyEditorCharsets(QComboBox& box, const TMyDatabase* database);
+// The collations of the charset (the server's when connected) with its default one chosen;
+// only "Default" for the "Default" entry.
+void FillMyEditorCollations(QComboBox& box, const TMyDatabase* database, const QString& charset);
+// The charset that holds the collation (the server's list when connected).
+std::string MyEditorCharsetOf(const TMyDatabase* database, const std::string& collation);
+
+class TEditColumnFrame : public TBaseFrame {
+  Q_OBJECT
+ public:
+  explicit TEditColumnFrame(QWidget* parent = nullptr);
+
+  QLineEdit* edFieldName;
+  QComboBox* cbFieldType;
+  QLineEdit *edSize, *edPrecision, *edDefault, *edValues, *edComment;
+  QLabel *laSize, *laPrecision, *laValues;
+  QCheckBox *cbNotNull, *cbUnsigned, *cbZerofill, *cbAutoincrement;
+  QWidget *paCharset, *paComment;
+  QComboBox *cbCharset, *cbCollation;
+
+  // The version in effect is the connected database's, else the given one.
+  void SetDatabase(TMyDatabase* database, int32_t version);
+  int32_t Version() const { return FVersion; }
+  void LoadColumn(TMyTable& table, TMyField& column);
+  void SaveColumn(TMyField& column) const;
+  std::string GetEditedName() const;
+  bool Modified() const { return FModified; }
+  int GetLayoutHeight() const;
+
+  void TypeChanged();
+  void CharsetChanged();
+
+ private:
+  TMyDatabase* FDatabase = nullptr;
+  int32_t FVersion = 0;
+  bool FAutoIncAllowed = true;
+  bool FModified = false;
+  bool FLoading = false;
+};
+
+class TfmEditColumn : public TfmBaseDialog {
+  Q_OBJECT
+ public:
+  explicit TfmEditColumn(QWidget* parent = nullptr);
+  TEditColumnFrame* EditColumnFrame;
+  TMyTable* Table = nullptr;
+  TMyField* Column = nullptr;
+
+ protected:
+  // Another column of the table with the new name (letter case ignored) keeps the dialog
+  // open with a message; otherwise the frame saves into the column.
+  bool CloseQueryOk() override;
+};
+
+// The dialog for the named column of the named table of the database; true and the
+// trimmed new name when OK saved it. A table or column the database lacks ends it silently.
+bool ShowEditColumnDialog(const std::string& tableName, std::string& columnName, TMyDatabase& database, int32_t version,
+                          QWidget* parent = nullptr);

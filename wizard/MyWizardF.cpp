@@ -1,0 +1,272 @@
+// TfmMyWizard: the MySQL wizard: the target's texts, dialogs, server versions, statement
+// execution, the MySQL connection of the project and the MySQL options of the pages.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "BaseEngine.h"
+#include "ConnectEditors.h"
+#include "CoreMetaConvertor.h"
+#include "MyDBConnectFm.h"
+#include "MyEditColumnF.h"
+#include "MyEditDataTypeMapF.h"
+#include "MyEditTableF.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLCommon.h"
+#include "MySQLDBConvertor.h"
+#include "MySQLImportEngine.h"
+#include "MySQLMeta.h"
+#include "MySQLTables.h"
+#include "MyWizardTexts.h"
+#include "ProfileClasses.h"
+#include "SSHConnectFm.h"
+#include "Stream.h"
+#include "StringList.h"
+#include "TextFunx.h"
+#include "WizardF.h"
+#include "WizardPageTools.h"
+
+using namespace wizardpage;
+
+namespace {
+
+TMyDatabase& MyTarget(TWizardModel& model) {
+  auto* target = dynamic_cast<TMyDatabase*>(&model.TargetModel());
+  if (!target) throw Exception("The target model is no MySQL database");
+  return *target;
+}
+
+}  // namespace
+
+TfmMyWizard::TfmMyWizard(QWidget* parent) : TfmWizard(std::make_unique<TMyWizardModel>(), parent) {
+  setObjectName("fmMyWizard");
+}
+
+std::unique_ptr<TfmMyWizard> TfmMyWizard::Create(const std::vector<std::string>& arguments) {
+  auto form = std::make_unique<TfmMyWizard>();
+  form->SetArguments(arguments);
+  form->FormCreate();
+  return form;
+}
+
+TBaseConnectFrame* TfmMyWizard::GetDestConnectFrame() {
+  if (!MyDBConnectFrame) MyDBConnectFrame = new TMyDBConnectFrame(this);
+  return MyDBConnectFrame;
+}
+
+void TfmMyWizard::InitPages() {
+  TfmWizard::InitPages();
+  const char* const comments[] = {
+      "Specify connection type to get access to your source database.",
+      "Select the source database you want to migrate from.",
+      "Define objects to extract their definition from the source database.",
+      "Specify migration type.",
+      "Specify source database objects you want to transfer.",
+      "Specify transfer type.",
+      "Specify MySQL database script options.",
+      "This step allows you to correct the MySQL database objects before creation. Click double on a database item "
+      "to edit.",
+      "This step allows you to edit the MySQL database script. Please review the script and click the 'Execute "
+      "Script' button to start database creation process.",
+      "Specify tables you want to copy data.",
+      "Set SQL scripts to execute before and after import.",
+      "Specify data options.",
+      "All required settings to copy data are successfully set. Please review the selections below and click the "
+      "Finish button to start data transferring process.",
+      "Transfer Data Log"};
+  TBaseWizardModel& model = Model();
+  for (int line = 0; line < static_cast<int>(std::size(comments)) && line + 1 < model.PageCount(); ++line)
+    model.Page(line + 1).Comment = comments[line];
+  SetPageCaption("tsTargetDBStructure", "MySQL Database Structure");
+  SetPageCaption("tsDatabaseScript", "MySQL Database SQL Script");
+  laExtractSpecifiedHint->setText(
+      "Specify required database objects and table attributes to extract their definition from the source database. "
+      "Use this mode to extract not the whole database structure, but only specific information from a large "
+      "database. This can save your time to analyze source database.");
+  laDirectMigrationHint->setText("Use this way if you can connect to your destination MySQL database directly.");
+  laGenerateScriptHint->setText("You don't need to connect to the destination MySQL database now this way.");
+  cbConvertDefaults->setText("Generate DEFAULT values for columns");
+  cbGenerateDropTables->setText("Generate DROP IF EXISTS statements for tables");
+  edRecsInBlock->setValue(500);
+  laRecsInBlockHint->setText(
+      "Increasing of this parameter makes speed up but it can cause a 'MySQL server has gone away' error when value "
+      "of max_allowed_packed variable of MySQL server is small.");
+  cbDisableForeignKeyChecks->setVisible(true);
+  cbDisableForeignKeyChecks->setChecked(true);
+  cbRollbackOnError->setText(
+      "Rollback on error (This option is useful for transaction-safe tables only such as InnoDB or Falcon)");
+  laIsolationLevel->setText("isolation level");
+
+  // The script file's character sets, the storage engines and the table character sets.
+  TStringList charsets;
+  FillMyCharsetList(charsets);
+  cbDestSQLFileEncoding->clear();
+  for (int i = 0; i < charsets.Count(); ++i)
+    if (MySQLCharsetToEncodingType(charsets[i]) != 0)
+      cbDestSQLFileEncoding->addItem(Q(GetMyCharsetDisplayName(charsets[i])));
+  const int utf8 = cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName("utf8")));
+  cbDestSQLFileEncoding->setCurrentIndex(utf8 >= 0 ? utf8 : 0);
+  cbMySQLDefaultEngine->clear();
+  for (int t = 0; t <= 12; ++t) cbMySQLDefaultEngine->addItem(Q(MyTableTypeToStr(static_cast<TMyTableType>(t))));
+  // InnoDB keeps a failed block's rows out of the table, so that the copy's counts stay true.
+  cbMySQLDefaultEngine->setCurrentIndex(cbMySQLDefaultEngine->findText("InnoDB"));
+  cbMySQLDefaultCharset->clear();
+  cbMySQLDefaultCharset->addItem(Q(NamedText("sDefault", "Default")));
+  for (int i = 0; i < charsets.Count(); ++i) cbMySQLDefaultCharset->addItem(Q(charsets[i]));
+  cbMySQLDefaultCharset->setCurrentIndex(0);
+  FillTypeMappings();
+}
+
+void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
+  TfmWizard::ApplyTargetSettings(database);
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return;
+  if (!IsScriptMode()) {
+    my->ClientCharset = "utf8";
+    my->SetCompress(MyDBConnectFrame->GetCompressedProtocol());
+  } else {
+    // The script is written for the version chosen on the page.
+    const int32_t version = GetTargetServerVersion();
+    my->AssumeServerVersion(std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
+                            std::to_string(version % 100));
+  }
+  my->UseQuotes = true;
+  my->UseTransactions = false;
+}
+
+void TfmMyWizard::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
+  auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
+  if (!my) return;
+  my->MyOptions().TableType = StrToMyTableType(cbMySQLDefaultEngine->currentText().toStdString());
+  my->MyOptions().Charset =
+      cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
+}
+
+std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
+  return MyTypeMapText(rule, GetTargetServerVersion());
+}
+
+std::string TfmMyWizard::GetObjectDescription(const TMetaItem* item) const {
+  return MyObjectDescription(item);
+}
+
+TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
+  return [](QWidget* parent) { return std::make_unique<TfmMyEditDataTypeMap>(parent); };
+}
+
+int32_t TfmMyWizard::GetTargetServerVersion() const {
+  if (IsScriptMode()) return MyScriptServerVersion(cbServerVersion->currentText().toStdString());
+  const int32_t version =
+      GetGlobalEngine()->GetServerVersion(const_cast<TfmMyWizard*>(this)->WizardModel().TargetModel());
+  return version > 0 ? version : MyScriptServerVersion("5.7");
+}
+
+void TfmMyWizard::GenerateDatabaseScript() {
+  TMyDatabase& target = MyTarget(WizardModel());
+  const bool quoting = target.UseQuotes;
+  target.UseQuotes = cbQuoteIdentifiers->isChecked();
+  try {
+    TfmWizard::GenerateDatabaseScript();
+  } catch (...) {
+    target.UseQuotes = quoting;
+    throw;
+  }
+  target.UseQuotes = quoting;
+}
+
+bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
+  TMyDatabase& target = MyTarget(WizardModel());
+  const std::string oldName = columnName;
+  if (!ShowEditColumnDialog(tableName, columnName, target, GetTargetServerVersion(), this)) return false;
+  if (columnName != oldName) {
+    // The dialog renamed the column; the key parts and references follow the new name.
+    TMyTable* table = nullptr;
+    for (int i = 0; i < target.MyTables().Count() && !table; ++i)
+      if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
+    TMyField* field = table ? table->MyFields().FindByName(columnName) : nullptr;
+    if (table && field) {
+      field->SetName(oldName);
+      RenameMyColumn(target, *table, *field, columnName);
+    }
+  }
+  return true;
+}
+
+bool TfmMyWizard::EditTable(std::string& tableName) {
+  TMyDatabase& target = MyTarget(WizardModel());
+  const std::string oldName = tableName;
+  if (!ShowEditTableDialog(tableName, target, GetTargetServerVersion(), this)) return false;
+  if (tableName != oldName)
+    if (TMyTable* table = target.MyTables().FindByName(tableName)) {
+      table->SetName(oldName);
+      RenameMyTable(target, *table, tableName);
+    }
+  return true;
+}
+
+std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int index) const {
+  std::string value = TfmWizard::GetDestPropertyValue(item, kind, index);
+  if (value.empty()) value = MyDestPropertyValue(item, kind, index);
+  return value;
+}
+
+int64_t TfmMyWizard::ExecuteStatement(const std::string& text) {
+  if (text.empty()) return 0;
+  TStringStream stream(text);
+  return ExecuteMySQLScript(MyTarget(WizardModel()), stream);
+}
+
+void TfmMyWizard::SaveToProject(TProjectInfo& project) {
+  TfmWizard::SaveToProject(project);
+  auto* my = dynamic_cast<TMyProjectInfo*>(&project);
+  if (!my) return;
+  TMyDestConnectionInfo& dest = my->GetMyDestinationDatabase();
+  dest.Host = MyDBConnectFrame->GetHost();
+  dest.Port = MyDBConnectFrame->GetPort();
+  dest.Login = MyDBConnectFrame->GetLogin();
+  dest.Password = MyDBConnectFrame->GetPassword();
+  dest.DBName = MyDBConnectFrame->GetDBName();
+  dest.CompressData = MyDBConnectFrame->GetCompressedProtocol();
+  dest.SSHEnable = MyDBConnectFrame->GetUseSSHTunnel();
+  if (ISSHConnectFrame* ssh = MyDBConnectFrame->GetSSHFrame()) {
+    dest.SSHHost = ssh->GetHost();
+    dest.SSHPort = ssh->GetPort();
+    dest.SSHLogin = ssh->GetLogin();
+    dest.SSHPassword = ssh->GetPassword();
+    dest.SSHPrivateKey = ssh->GetPrivateKey();
+    dest.SSHKeyAuth = ssh->GetKeyAuth();
+  }
+  my->GetMyDestSQLScript().FileCharset = ExtractMyCharsetName(cbDestSQLFileEncoding->currentText().toStdString());
+  my->GetMyDestSQLScript().ServerVersion = cbServerVersion->currentText().toStdString();
+  my->GetMyDataOptions().DisableForeignKeyChecks = cbDisableForeignKeyChecks->isChecked();
+}
+
+void TfmMyWizard::LoadFromProject(const TProjectInfo& project) {
+  TfmWizard::LoadFromProject(project);
+  auto* my = dynamic_cast<const TMyProjectInfo*>(&project);
+  if (!my) return;
+  const TMyDestConnectionInfo& dest = my->GetMyDestinationDatabase();
+  MyDBConnectFrame->SetHost(dest.Host);
+  MyDBConnectFrame->SetPort(dest.Port);
+  MyDBConnectFrame->SetLogin(dest.Login);
+  MyDBConnectFrame->SetPassword(dest.Password);
+  MyDBConnectFrame->SetDBName(dest.DBName);
+  MyDBConnectFrame->SetCompressedProtocol(dest.CompressData);
+  MyDBConnectFrame->SetUseSSHTunnel(dest.SSHEnable);
+  if (ISSHConnectFrame* ssh = MyDBConnectFrame->GetSSHFrame()) {
+    ssh->SetHost(dest.SSHHost);
+    ssh->SetPort(dest.SSHPort);
+    ssh->SetLogin(dest.SSHLogin);
+    ssh->SetPassword(dest.SSHPassword);
+    ssh->SetPrivateKey(dest.SSHPrivateKey);
+    ssh->SetKeyAuth(dest.SSHKeyAuth);
+  }
+  const std::string charset = my->GetMyDestSQLScript().FileCharset;
+  if (!charset.empty()) {
+    const int index = cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName(charset)));
+    if (index >= 0) cbDestSQLFileEncoding->setCurrentIndex(index);
+  }
+  cbDisableForeignKeyChecks->setChecked(my->GetMyDataOptions().DisableForeignKeyChecks);
+}

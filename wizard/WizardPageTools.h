@@ -1,0 +1,71 @@
+#pragma once
+// Small builders the migration wizard's pages share (page margins, radio buttons, check
+// boxes, grey hint texts) and the delegate that draws a script type row bold when its
+// script holds text. UI thread only; for the wizard's own units.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <functional>
+#include <string>
+
+namespace wizardpage {
+
+inline QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+inline QVBoxLayout* PageLayout(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(16, 12, 16, 8);
+  layout->setSpacing(4);
+  return layout;
+}
+
+inline QRadioButton* Radio(const QString& caption, QWidget* parent, const char* name) {
+  auto* radio = new QRadioButton(caption, parent);
+  radio->setObjectName(name);
+  return radio;
+}
+
+inline QCheckBox* Check(const QString& caption, QWidget* parent, const char* name) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(name);
+  return box;
+}
+
+// A grey, wrapped explanation under a choice.
+inline QLabel* Hint(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setContentsMargins(20, 0, 0, 0);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(0x55, 0x5a, 0x64));
+  label->setPalette(palette);
+  return label;
+}
+
+// The container and what it holds follow the state; the controls inside keep their own
+// rules for when the container is enabled again.
+inline void SetControlEnabledTree(QWidget* container, bool enabled) {
+  if (container) container->setEnabled(enabled);
+}
+
+class TBoldWhenScriptDelegate : public QStyledItemDelegate {
+ public:
+  TBoldWhenScriptDelegate(std::function<bool(const QModelIndex&)> hasText, QObject* parent)
+      : QStyledItemDelegate(parent), FHasText(std::move(hasText)) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (FHasText && FHasText(index)) option->font.setBold(true);
+  }
+
+ private:
+  std::function<bool(const QModelIndex&)> FHasText;
+};
+
+}  // namespace wizardpage

@@ -1,0 +1,332 @@
+// The migration wizard driven through its pages as a user drives them, against real
+// sources (nwind.mdb, an SQLite file through ODBC) and the MariaDB test server; the saved
+// projects run with the real Tarvosk_capp.
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <filesystem>
+#include <set>
+
+#include "CoreMeta.h"
+#include "DataFilterBuilderF.h"
+#include "DataTablesFm.h"
+#include "FilterControl.h"
+#include "MyEditColumnF.h"
+#include "MyEditDataTypeMapF.h"
+#include "MyEditTableF.h"
+#include "MyProfileClasses.h"
+#include "ODBCConnectFm.h"
+#include "OdbcTestSupport.h"
+#include "Process.h"
+#include "SQLEditFm.h"
+#include "SQLMemo.h"
+#include "SelectSourceObjectsFm.h"
+#include "SourceDatabases.h"
+#include "WizardPagesTestSupport.h"
+
+namespace {
+
+using namespace pagestest;
+
+// The driver manager settles where the system data sources are on its first use.
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
+std::string CappPath() {
+  return testenv::BuildDir() + "/comserver/capp/Tarvosk_capp";
+}
+
+// Runs the saved project with the console runner; fails the test on a failed run.
+void RunCapp(const std::string& project) {
+  TProcessOptions options;
+  options.MergeErrors = true;
+  const TProcessResult result = RunProcess(CappPath(), {project}, options);
+  EXPECT_EQ(result.ExitCode, 0) << result.Output;
+}
+
+QTreeWidgetItem* FindRow(QTreeWidget& tree, const QString& text, QTreeWidgetItem* parent = nullptr) {
+  const int n = parent ? parent->childCount() : tree.topLevelItemCount();
+  for (int i = 0; i < n; ++i) {
+    QTreeWidgetItem* item = parent ? parent->child(i) : tree.topLevelItem(i);
+    if (item->text(0) == text) return item;
+  }
+  return nullptr;
+}
+
+// A click on the cell as a user makes it.
+void ClickCell(QTreeWidget& tree, QTreeWidgetItem* item, int column, bool doubleClick = false) {
+  ASSERT_NE(item, nullptr);
+  tree.scrollToItem(item);
+  const QRect cell = tree.visualRect(tree.indexFromItem(item, column));
+  // A double click is a press and release followed by the second press (the view wants the
+  // first one on the same cell).
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
+  if (doubleClick) QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
+  QApplication::processEvents();
+}
+
+std::set<std::string> AsSet(const std::vector<std::string>& rows) {
+  return {rows.begin(), rows.end()};
+}
+
+// ---- nwind.mdb, structure and data ----
+
+class NorthwindMigration : public PagesTest {};
+
+TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopiesTheSameRows) {
+  TV_REQUIRE_SHARED_DATA();
+  auto form = Open();
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsConnectionType");
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 1. Connection Type");
+  ClickButton(form->rbAccessDB);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSourceDatabase");
+  EXPECT_FALSE(form->bNext->isEnabled()) << "no file named yet";
+  connecttest::TypeInto(form->AccessConnectFrame->cbAccessDB, QString::fromStdString(Northwind()));
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSourceObjectsToExtract");
+  TCoreDatabase* source = form->WizardModel().SourceDatabase();
+  ASSERT_NE(source, nullptr);
+  // Back and Next again without a change reconnects nothing.
+  Click(*form, "< &Back");
+  Next(*form);
+  EXPECT_EQ(form->WizardModel().SourceDatabase(), source);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsMigrationType");
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSourceDBObjectsToTransfer");
+
+  // Leave out a table and a field: only ticked objects are converted.
+  TSelectSourceObjectsFrame& objects = *form->SelectSourceObjectsFrame;
+  QTreeWidget& tree = *objects.tlSourceDB;
+  EXPECT_EQ(objects.CheckedTableCount(), 9);
+  QTreeWidgetItem* umsaetze = FindRow(tree, "Umsätze");
+  ClickCell(tree, umsaetze, TSelectSourceObjectsFrame::colImport);
+  EXPECT_EQ(objects.CheckedTableCount(), 8);
+  QTreeWidgetItem* customers = FindRow(tree, "Customers");
+  customers->setExpanded(true);
+  QTreeWidgetItem* fields = FindRow(tree, "Fields", customers);
+  fields->setExpanded(true);
+  ClickCell(tree, FindRow(tree, "Fax", fields), TSelectSourceObjectsFrame::colImport);
+  EXPECT_EQ(fields->checkState(TSelectSourceObjectsFrame::colImport), Qt::PartiallyChecked);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsTransferType");
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 6. Transfer type.");
+  TypeServer(*form, Database);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsAdvancedOptions");
+
+  // The money rule becomes DECIMAL(12,2) in the rule dialog.
+  QTreeWidgetItem* money = FindRow(*form->tlDataTypeMappings, "MONEY");
+  ASSERT_NE(money, nullptr);
+  EXPECT_EQ(S(money->text(1)), "DECIMAL(19,4)");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) {
+      auto& dialog = dynamic_cast<TfmMyEditDataTypeMap&>(d);
+      EXPECT_EQ(S(dialog.edSourceType->text()), "MONEY");
+      EXPECT_TRUE(dialog.cbUseSize->isChecked());
+      dialog.seSize->setFocus();
+      connecttest::TypeInto(dialog.seSize, "12");
+      connecttest::TypeInto(dialog.seScale, "2");
+      Click(d, "&OK");
+    });
+    ClickCell(*form->tlDataTypeMappings, money, 1, true);
+  }
+  EXPECT_EQ(S(money->text(1)), "DECIMAL(12,2)");
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsTargetDBStructure");
+  QTreeWidget& target = *form->tlTargetDB;
+  EXPECT_EQ(target.topLevelItemCount(), 8);
+  EXPECT_EQ(FindRow(target, "Umsätze"), nullptr);
+
+  // The table and column editors: Shippers becomes shippers_list, Orders.ShipVia Shipper.
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) {
+      auto& dialog = dynamic_cast<TfmEditTable&>(d);
+      connecttest::TypeInto(dialog.EditTableFrame->edTableName, "shippers_list");
+      Click(d, "&OK");
+    });
+    ClickCell(target, FindRow(target, "Shippers"), 0, true);
+  }
+  ASSERT_NE(FindRow(target, "shippers_list"), nullptr);
+  QTreeWidgetItem* orders = FindRow(target, "Orders");
+  orders->setExpanded(true);
+  QTreeWidgetItem* orderFields = FindRow(target, "Fields", orders);
+  orderFields->setExpanded(true);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) {
+      auto& dialog = dynamic_cast<TfmEditColumn&>(d);
+      EXPECT_EQ(S(dialog.EditColumnFrame->edFieldName->text()), "ShipVia");
+      // The name of another column, in another letter case, is refused.
+      connecttest::TypeInto(dialog.EditColumnFrame->edFieldName, "employeeid");
+      Click(d, "&OK");
+      EXPECT_TRUE(d.isVisible());
+      connecttest::TypeInto(dialog.EditColumnFrame->edFieldName, "Shipper ");
+      Click(d, "&OK");
+    });
+    dialogs.ThenClick("OK");
+    ClickCell(target, FindRow(target, "ShipVia", orderFields), 0, true);
+    ASSERT_EQ(dialogs.Seen.size(), 2u);
+    EXPECT_EQ(dialogs.Seen[1], "Information: Field 'employeeid' already exists in the table.");
+  }
+  EXPECT_NE(FindRow(target, "Shipper", orderFields), nullptr);
+  QTreeWidgetItem* orderKeys = FindRow(target, "Foreign Keys", orders);
+  bool keyFollowed = false;
+  for (int i = 0; i < orderKeys->childCount(); ++i)
+    if (S(orderKeys->child(i)->text(1)) == "(Shipper) ref table shippers_list (ShipperID)") keyFollowed = true;
+  EXPECT_TRUE(keyFollowed) << "the foreign key follows both renames";
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+  const std::string script = S(form->seSQLScript->text());
+  EXPECT_NE(script.find("`Freight` DECIMAL(12,2)"), std::string::npos) << script;
+  EXPECT_NE(script.find("CREATE TABLE `shippers_list`"), std::string::npos);
+  EXPECT_NE(script.find("REFERENCES `shippers_list`"), std::string::npos);
+  const size_t customersAt = script.find("CREATE TABLE `Customers`");
+  ASSERT_NE(customersAt, std::string::npos);
+  EXPECT_EQ(script.substr(customersAt, script.find(")ENGINE", customersAt) - customersAt).find("`Fax`"),
+            std::string::npos)
+      << "the unticked field is not converted";
+  EXPECT_EQ(form->GetExecutionPoint(), 1);
+  {
+    // Going on without executing asks for the execution once.
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Next(*form);
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("Please press the 'Execute Database Script' button to create the destination MySQL "
+                                   "database."),
+              std::string::npos);
+    EXPECT_EQ(PageOf(*form), "tsDatabaseScript");
+  }
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("Execution completed.\nStatements processed: "), std::string::npos)
+        << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[0].find("Errors occurred: 0"), std::string::npos);
+  }
+  EXPECT_EQ(form->GetExecutionPoint(), 0) << "a completed run removes the mark";
+
+  // What the server holds is what the model says.
+  TMetaTables& model = GetGlobalEngine()->GetTables(form->WizardModel().TargetModel());
+  std::set<std::string> modelColumns, modelKeys;
+  for (int i = 0; i < model.Count(); ++i) {
+    auto& table = dynamic_cast<TMyTable&>(*model.GetItem(i));
+    for (int k = 0; k < table.MyFields().Count(); ++k)
+      modelColumns.insert(table.GetName() + "." + table.MyFields().GetItem(k)->GetName());
+    for (int k = 0; k < table.ForeignKeys().Count(); ++k)
+      modelKeys.insert(table.GetName() + "->" + table.ForeignKeys().GetItem(k)->ForeignTableName());
+  }
+  const std::string in = "TABLE_SCHEMA='" + Database + "'";
+  EXPECT_EQ(AsSet(Rows("SELECT CONCAT(TABLE_NAME, '.', COLUMN_NAME) FROM information_schema.COLUMNS WHERE " + in)),
+            modelColumns);
+  EXPECT_EQ(AsSet(Rows("SELECT CONCAT(TABLE_NAME, '->', REFERENCED_TABLE_NAME) FROM "
+                       "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA='" +
+                       Database + "'")),
+            modelKeys);
+  EXPECT_TRUE(modelKeys.count("Orders->shippers_list"));
+  EXPECT_EQ(One("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE " + in +
+                " AND TABLE_NAME='Orders' AND COLUMN_NAME='Freight'"),
+            "decimal(12,2)");
+  EXPECT_EQ(One("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY ORDINAL_POSITION) FROM information_schema.KEY_COLUMN_USAGE "
+                "WHERE " +
+                in + " AND TABLE_NAME='Order Details' AND CONSTRAINT_NAME='PRIMARY'"),
+            "OrderID,ProductID");
+
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDataTables");
+  TDataTablesFrame& tables = *form->DataTablesFrame;
+  ASSERT_EQ(tables.RowCount(), 8) << "the server's tables made from the source";
+  std::vector<std::string> order;
+  for (int i = 0; i < tables.RowCount(); ++i) order.push_back(tables.Row(i).DestTable);
+  const auto at = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+  EXPECT_LT(at("Orders"), at("Order Details")) << "referenced tables first";
+  EXPECT_LT(at("shippers_list"), at("Orders"));
+  const TDataTableRow& ordersRow = tables.Row(static_cast<int>(at("Orders")));
+  EXPECT_EQ(ordersRow.SourceTable, "Orders");
+  const int shipper = ordersRow.Info.TargetFields.IndexOf("Shipper");
+  ASSERT_GE(shipper, 0);
+  EXPECT_EQ(ordersRow.Info.SourceFields[shipper], "ShipVia") << "mapped through the field it was made from";
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDataOptions") << "the scripts page belongs to data-only runs";
+  EXPECT_TRUE(form->cbExtractPicturesFromAccessBlobs->isEnabled()) << "an Access source";
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  EXPECT_NE(S(form->wipHeader->Comment()).find("click the Finish button"), std::string::npos);
+  const std::string summary = S(form->reSummary->toPlainText());
+  EXPECT_NE(summary.find("shippers_list <- Shippers (Insert New"), std::string::npos) << summary;
+
+  const std::string projectFile = Home + "/northwind.xml";
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenSaveFile(QString::fromStdString(projectFile));
+    Click(*form, "Save Data Import Project...");
+  }
+  ASSERT_TRUE(std::filesystem::exists(projectFile));
+  if (!M.Password.empty())
+    EXPECT_EQ(wizardtest::ReadFile(projectFile).find(M.Password), std::string::npos) << "no password in the clear";
+
+  // The console runner copies the rows of the project into the tables the pages made.
+  RunCapp(projectFile);
+  TMyProjectInfo saved;
+  saved.LoadFromFile(projectFile);
+  std::unique_ptr<TCoreDatabase> reader = CreateSourceDatabase(saved.SourceDatabase());
+  ASSERT_TRUE(reader->Connect());
+  for (int i = 0; i < saved.ImportTableList().Count(); ++i) {
+    const TImportTable& t = *saved.ImportTableList().GetItem(i);
+    TDataSet* count = reader->OpenQuery("SELECT COUNT(*) FROM [" + t.SourceTable + "]", 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM `" + Database + "`.`" + t.DestTable + "`"),
+              std::to_string(count->Fields(0).AsInteger()))
+        << t.DestTable;
+    count->Close();
+  }
+  std::vector<std::string> sourceCustomers;
+  TDataSet* query = reader->OpenQuery("SELECT CustomerID, CompanyName, City FROM [Customers]", 0);
+  for (; !query->Eof(); query->Next())
+    sourceCustomers.push_back(query->Fields(0).AsString() + "|" + query->Fields(1).AsString() + "|" +
+                              query->Fields(2).AsString());
+  query->Close();
+  reader->Disconnect();
+  EXPECT_EQ(AsSet(Rows("SELECT CustomerID, CompanyName, City FROM `" + Database + "`.Customers")),
+            AsSet(sourceCustomers));
+  EXPECT_EQ(One("SELECT ROUND(SUM(Freight), 2) FROM `" + Database + "`.Orders"), "64942.69");
+
+  // The project loaded again fills the pages the same: a data-only run into the tables.
+  form.reset();
+  auto again = Open();
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenKey(Qt::Key_Escape);  // the go-to dialog
+    again->Model().LoadProject(projectFile);
+  }
+  EXPECT_TRUE(again->rbAccessDB->isChecked());
+  EXPECT_EQ(again->AccessConnectFrame->GetDBName(), Northwind());
+  EXPECT_TRUE(again->rbImportDataOnly->isChecked());
+  EXPECT_EQ(again->MyDBConnectFrame->GetDBName(), Database);
+  EXPECT_EQ(again->MyDBConnectFrame->GetPassword(), M.Password);
+  EXPECT_EQ(again->edRecsInBlock->value(), 500);
+  EXPECT_TRUE(again->cbDisableForeignKeyChecks->isChecked());
+  for (int step = 0; step < 6 && PageOf(*again) != "tsDataTables"; ++step) Next(*again);
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  EXPECT_EQ(S(again->wipHeader->Caption()), "Step 6. Tables to Copy Data");
+  auto reloaded = std::make_unique<TMyProjectInfo>();
+  again->WizardModel().SaveToProject(*reloaded);
+  ASSERT_EQ(reloaded->ImportTableList().Count(), saved.ImportTableList().Count());
+  for (int i = 0; i < saved.ImportTableList().Count(); ++i) {
+    const TImportTable& a = *saved.ImportTableList().GetItem(i);
+    const TImportTable* b = reloaded->ImportTableList().FindByDestTable(a.DestTable);
+    ASSERT_NE(b, nullptr) << a.DestTable;
+    EXPECT_EQ(b->SourceTable, a.SourceTable);
+    EXPECT_EQ(b->DataImportMode, a.DataImportMode);
+    ASSERT_EQ(b->Fields.Count(), a.Fields.Count()) << a.DestTable;
+    for (int f = 0; f < a.Fields.Count(); ++f)
+      EXPECT_EQ(b->Fields.GetItem(f)->SourceField, a.Fields.GetItem(f)->SourceField) << a.DestTable;
+  }
+}
+
+}  // namespace

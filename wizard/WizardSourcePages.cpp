@@ -1,0 +1,544 @@
+// The migration wizard's source side and data side: connection type, source database,
+// objects to extract (the catalogue refresh), migration type, objects to transfer, transfer
+// type (the target connection), data tables and the source script editors.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <filesystem>
+
+#include "AccessConnectFm.h"
+#include "BaseAppConsts.h"
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "ConnectEditors.h"
+#include "DataTablesFm.h"
+#include "DetailedProgressF.h"
+#include "Folders.h"
+#include "MigrateOptions.h"
+#include "MsgDialogs.h"
+#include "ODBCConnectFm.h"
+#include "OleDBConnectFm.h"
+#include "ProfileClasses.h"
+#include "SQLEditFm.h"
+#include "SQLMemo.h"
+#include "SQLSyn.h"
+#include "SelectSourceObjectsFm.h"
+#include "SystemFunx.h"
+#include "TextFunx.h"
+#include "TextUtils.h"
+#include "WizardF.h"
+#include "WizardPageTools.h"
+
+using namespace wizardpage;
+
+namespace {
+
+void ProcessMessages() {
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+// ---- the connection type and the source ----
+
+TBaseConnectFrame* TfmWizard::ActiveSourceFrame() const {
+  if (rbODBC->isChecked()) return ODBCConnectFrame;
+  if (rbOLEDB->isChecked()) return OleDBConnectFrame;
+  if (rbAccessDB->isChecked()) return AccessConnectFrame;
+  return nullptr;
+}
+
+std::string TfmWizard::GetSourceConnectionText() const {
+  const TBaseConnectFrame* frame = ActiveSourceFrame();
+  return frame ? frame->GetDBName() : std::string();
+}
+
+std::unique_ptr<TCoreDatabase> TfmWizard::CreateSourceDatabase() const {
+  const TBaseConnectFrame* frame = ActiveSourceFrame();
+  return frame ? frame->CreateDatabaseObject() : nullptr;
+}
+
+bool TfmWizard::ProcessConnectionType() {
+  if (rbODBC->isChecked()) {
+    pcSourceDBConnect->setCurrentWidget(tsODBC);
+    SetPageComment("tsSourceDatabase", NamedText("sODBCSourceHint",
+                                                 "Select an existing ODBC data source from the list of available in "
+                                                 "your system or use ODBC Administrator to add a new one."));
+  } else if (rbOLEDB->isChecked()) {
+    pcSourceDBConnect->setCurrentWidget(tsOLEDB);
+    SetPageComment("tsSourceDatabase",
+                   NamedText("sOleDBSourceHint",
+                             "Select an OLE DB connection string from the list of already used or create a new one."));
+  } else if (rbAccessDB->isChecked()) {
+    pcSourceDBConnect->setCurrentWidget(tsAccess);
+    SetPageComment("tsSourceDatabase", NamedText("sAccessSourceHint",
+                                                 "Select an MS Access database you want to migrate from. Also you "
+                                                 "can specify user name and password for this database if it is "
+                                                 "necessary."));
+  }
+  return true;
+}
+
+bool TfmWizard::ProcessSourceDatabase() {
+  TWizardModel& model = WizardModel();
+  TCoreDatabase* current = model.SourceDatabase();
+  if (current && current->GetConnected() && current->GetName() == GetSourceConnectionText() &&
+      current->Tables().Count() > 0)
+    return true;
+  model.MarkStepChanged();
+  model.SetSourceDatabase(nullptr);
+  FScriptPending = true;
+  if (rbOLEDB->isChecked() && IsOleDbForOdbc(GetSourceConnectionText()) &&
+      !ConfirmWarningMessage(Q(NamedText(
+          "sNotAdvisableOleDBProvider",
+          "You choose OLE DB Provider for ODBC Drivers to connect to your ODBC database. Some database objects such as "
+          "indices and foreign keys will not be refreshed in this case. We recommend you to use ODBC driver to "
+          "connect to the database directly. To specify this connection type you can return on the Step 1 and choose "
+          "the 'Use ODBC Driver' option.\r\n\r\nDo you want to leave the selected connection type and continue?"))))
+    return false;
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
+  if (!source) return false;
+  ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
+  model.SetSourceDatabase(std::move(source));
+  const bool result = ConnectSource();
+  TProjectInfo* project = LoadedProjectInfo();
+  if (result && project && Model().LoadedProjectApplied() && !project->SourceDatabase().SchemaSettingsApplied &&
+      !project->SourceDatabase().SchemaMask.empty()) {
+    if (cbSchemaToExtract->isEnabled()) {
+      const int schema = cbSchemaToExtract->findText(Q(project->SourceDatabase().SchemaMask));
+      cbSchemaToExtract->setCurrentIndex(schema >= 0 ? schema : 0);
+    }
+    const int level =
+        cbSourceDBIsolationlevel->findText(Q(IsolationLevelToText(project->DataOptions().SourceDBIsolationLevel)));
+    cbSourceDBIsolationlevel->setCurrentIndex(level >= 0 ? level : 0);
+    project->SourceDatabase().SchemaSettingsApplied = true;
+  }
+  return result;
+}
+
+void TfmWizard::FinishRefreshWindow(bool result) {
+  TfmDetailProgress* window = FRefreshProgress.get();
+  if (window && (!result || window->ErrorCount() > 0 || window->ErrorRowCount() > 0)) window->WaitForClose();
+  FRefreshProgress.reset();
+}
+
+bool TfmWizard::ConnectSource() {
+  TWizardModel& model = WizardModel();
+  TCoreDatabase& source = *model.SourceDatabase();
+  FRefreshProgress = std::make_unique<TfmDetailProgress>(this);
+  TfmDetailProgress& progress = *FRefreshProgress;
+  progress.AddTask(NamedText("sConnectingToDatabase", "Connecting to the database..."), 0);
+  progress.AddTask(NamedText("sRetrievingSchemaInformation", "Retrieving schema information..."), 0);
+  progress.Progress(1, 2);
+  progress.show();
+  ProcessMessages();
+  bool result = false;
+  try {
+    if (!source.Connect()) throw Exception("Cannot connect to the source database " + source.GetName());
+    if (progress.Stopping()) throw EAbort();
+    progress.Progress(15, 1);
+    progress.Progress(2, -1);
+    ProcessMessages();
+    source.Tables().RefreshNames();
+    if (progress.Stopping()) throw EAbort();
+    progress.Progress(15, 1);
+    progress.Progress(2, -1);
+    progress.ProgressText(7, NamedText("sCompletedSuccessfully", "Process completed successfully!"));
+    ProcessMessages();
+
+    cbSchemaToExtract->clear();
+    for (int i = 0; i < source.UsedSchemaNames.Count(); ++i) cbSchemaToExtract->addItem(Q(source.UsedSchemaNames[i]));
+    if (cbSchemaToExtract->count() > 0) {
+      cbSchemaToExtract->insertItem(0, Q(NamedText("sSelectSchema", "(Select the schema)")));
+      cbSchemaToExtract->setCurrentIndex(0);
+    } else {
+      cbSchemaToExtract->setEditText(QString());
+      cbExtractOnlySchema->setChecked(false);
+    }
+    ExtractRulesChanged();
+
+    cbSourceDBIsolationlevel->clear();
+    for (int level = 0; level <= 4; ++level)
+      if (source.SupportsIsolationLevel(static_cast<TTransactionIsolationLevel>(level)))
+        cbSourceDBIsolationlevel->addItem(Q(IsolationLevelToText(static_cast<TTransactionIsolationLevel>(level))));
+    if (cbSourceDBIsolationlevel->count() > 0) {
+      cbSourceDBIsolationlevel->setCurrentIndex(0);
+      cbUseTransactions->setEnabled(true);
+    } else {
+      cbSourceDBIsolationlevel->setCurrentIndex(-1);
+      cbUseTransactions->setEnabled(false);
+      cbUseTransactions->setChecked(false);
+    }
+    TransactionRulesChanged();
+    cbUseForwardOnlyCursors->setChecked(source.PrefersForwardOnlyCursor());
+
+    // The script file is named after a file source.
+    const std::string name = ScriptBaseName(rbAccessDB->isChecked() ? source.GetName() : std::string());
+    std::string folder;
+    if (auto* options = dynamic_cast<TMigrateOptions*>(&Model().Options());
+        options && !options->ScriptDirectory.empty() && DirectoryExists(options->ScriptDirectory))
+      folder = options->ScriptDirectory;
+    else
+      folder = GetApplicationDir();
+    edSingleFilename->setText(Q(IncludeTrailingPathDelimiter(folder) + name + ".sql"));
+    edCreateDBName->setText(Q(name));
+    result = true;
+  } catch (const EAbort&) {
+    progress.ProgressNoText(7);
+  } catch (const std::exception& e) {
+    progress.ProgressText(12, e.what());
+    progress.Progress(9);
+    ProcessMessages();
+  }
+  if (!result) progress.WaitForClose();
+  FRefreshProgress.reset();
+  if (result && source.Tables().Count() == 0) {
+    ShowInfoMessage(Q(NamedText("sDatabaseWithoutTables", "The database does not have tables.")));
+    source.Disconnect();
+    result = false;
+  }
+  return result;
+}
+
+void TfmWizard::TestSourceConnection() {
+  std::unique_ptr<TCoreDatabase> database = CreateSourceDatabase();
+  if (!database) return;
+  ActiveSourceFrame()->ApplyToCoreDatabase(database.get());
+  try {
+    THourglass wait;
+    if (!database->Connect()) throw Exception("Cannot connect to " + database->GetName());
+    database->Disconnect();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(Q(NamedTextFmt("sConnectionFailedFmt", "Connection Failed:\r\n%s", std::string(e.what()))));
+    return;
+  }
+  ShowInfoMessage(Q(NamedText("sConnected", "Test connection succeeded!")));
+}
+
+// ---- the objects to extract ----
+
+TExtractFilter TfmWizard::ExtractFilter() const {
+  TExtractFilter filter;
+  filter.ExtractAll = rbExtractAllSource->isChecked();
+  filter.OnlySchema = cbExtractOnlySchema->isChecked();
+  filter.Schema = cbSchemaToExtract->currentText().toStdString();
+  filter.TablesLike = cbExtractTablesLike->isChecked();
+  filter.Mask = edTablesToExtract->text().toStdString();
+  return filter;
+}
+
+bool TfmWizard::MatchesExtractFilter(const std::string& name, const std::string& schema) const {
+  return ::MatchesExtractFilter(ExtractFilter(), name, schema);
+}
+
+int TfmWizard::CountTablesToExtract() const {
+  const TCoreDatabase* source = WizardModel().SourceDatabase();
+  if (!source) return 0;
+  const TCoreTables& tables = source->Tables();
+  if (rbExtractAllSource->isChecked()) return tables.Count();
+  int count = 0;
+  for (int i = 0; i < tables.Count(); ++i)
+    if (MatchesExtractFilter(tables[i]->Name, tables[i]->NameSpace)) ++count;
+  return count;
+}
+
+bool TfmWizard::ProcessExtract() {
+  if (!Model().IsStepChanged()) return true;
+  TCoreDatabase* source = WizardModel().SourceDatabase();
+  if (!source) return false;
+  source->Tables().RefreshNames();
+  try {
+    MatchesExtractFilter("", "");
+  } catch (const EBadLikeExpression& e) {
+    ShowErrorMessage(Q(e.what()));
+    return false;
+  }
+  return RefreshSourceObjects();
+}
+
+bool TfmWizard::RefreshSourceObjects() {
+  TCoreDatabase& source = *WizardModel().SourceDatabase();
+  const int count = CountTablesToExtract();
+  if (count == 0) {
+    std::string text;
+    if (cbExtractOnlySchema->isChecked())
+      text =
+          NamedTextFmt("sTablesFromSchemaFmt", "from the schema '%s'", cbSchemaToExtract->currentText().toStdString());
+    if (cbExtractTablesLike->isChecked())
+      text = AppendWithSeparator(
+          text, NamedTextFmt("sTablesLikeAsFmt", "like as '%s'", edTablesToExtract->text().toStdString()), " ");
+    if (!text.empty())
+      ShowInfoMessage(Q(NamedTextFmt("sCouldNotFindTablesFmt", "Could not find tables in the database %s.", text)));
+    return false;
+  }
+  const bool all = rbExtractAllSource->isChecked();
+  const bool indices = all || !cbSkipIndices->isChecked();
+  const bool keys = all || !cbSkipKeys->isChecked();
+  const bool foreignKeys = all || !cbSkipFK->isChecked();
+  FRefreshProgress = std::make_unique<TfmDetailProgress>(this);
+  TfmDetailProgress& progress = *FRefreshProgress;
+  progress.AddTask(NamedText("sRefreshingTables", "Refreshing tables..."), 0);
+  if (indices) progress.AddTask(NamedText("sRefreshingIndices", "Refreshing indices..."), 0);
+  if (keys) progress.AddTask(NamedText("sRefreshingKeys", "Refreshing primary and unique keys..."), 0);
+  if (foreignKeys) progress.AddTask(NamedText("sRefreshingForeignKeys", "Refreshing foreign keys..."), 0);
+  progress.AddTask(NamedText("sVisualizing", "Visualizing..."), 0);
+  const int stages = 1 + (indices ? 1 : 0) + (keys ? 1 : 0) + (foreignKeys ? 1 : 0);
+  progress.Progress(1, stages * count + 1);
+  progress.show();
+  ProcessMessages();
+  bool result = false;
+  try {
+    TCoreTables& tables = source.Tables();
+    for (int i = 0; i < tables.Count(); ++i) {
+      tables[i]->Fields().Clear();
+      tables[i]->ForeignKeys().Clear();
+      tables[i]->Indexes().Clear();
+    }
+    RefreshTableDetails(0);
+    if (indices) RefreshTableDetails(1);
+    if (keys) RefreshTableDetails(2);
+    if (foreignKeys) RefreshTableDetails(3);
+    source.RemoveDuplicateIndexes();
+    SelectSourceObjectsFrame->LoadDatabase(&source);
+    progress.Progress(2, -1);
+    progress.Progress(15, 1);
+    progress.ProgressNoText(7);
+    ProcessMessages();
+    result = true;
+  } catch (const EAbort&) {
+    progress.ProgressNoText(7);
+  } catch (const std::exception& e) {
+    progress.ProgressText(12, e.what());
+    progress.Progress(9);
+    ProcessMessages();
+  }
+  FinishRefreshWindow(result);
+  return result;
+}
+
+void TfmWizard::RefreshTableDetails(int stage) {
+  TCoreDatabase& source = *WizardModel().SourceDatabase();
+  TfmDetailProgress& progress = *FRefreshProgress;
+  TCoreTables& tables = source.Tables();
+  const bool all = rbExtractAllSource->isChecked();
+  const bool indicesRead = all || !cbSkipIndices->isChecked();
+  const bool keysWanted = all || !cbSkipKeys->isChecked();
+  int status = 1;
+  int withFields = 0;
+  for (int i = 0; i < tables.Count();) {
+    TCoreTable& table = *tables[i];
+    if (!MatchesExtractFilter(table.Name, table.NameSpace)) {
+      tables.Delete(i);
+      continue;
+    }
+    try {
+      source.ClearWarnings();
+      switch (stage) {
+        case 0:
+          table.Fields().Refresh();
+          if (table.Fields().Count() > 0) ++withFields;
+          break;
+        case 1:
+          table.Indexes().Refresh();
+          break;
+        case 2:
+          // The keys are indexes with the primary or unique flag: read them when the indices
+          // were not, and drop the other indexes then.
+          if (!indicesRead) {
+            table.Indexes().Refresh();
+            for (int k = table.Indexes().Count() - 1; k >= 0; --k)
+              if (!table.Indexes()[k]->Primary && !table.Indexes()[k]->Unique) table.Indexes().Delete(k);
+          }
+          break;
+        case 3:
+          if (source.SupportsForeignKeys()) table.ForeignKeys().Refresh();
+          break;
+        default:
+          break;
+      }
+      // Indices without the keys: the primary and unique ones go.
+      if (stage == 1 && !keysWanted)
+        for (int k = table.Indexes().Count() - 1; k >= 0; --k)
+          if (table.Indexes()[k]->Primary || table.Indexes()[k]->Unique) table.Indexes().Delete(k);
+    } catch (const std::exception& e) {
+      status = 2;
+      if (stage == 0) throw;
+      progress.ProgressText(12, e.what());
+    }
+    if (status == 1 && source.GetWarningCount() > 0) status = 5;
+    for (int w = 0; w < source.GetWarningCount(); ++w) {
+      const TCoreWarningMessage& warning = *source.GetWarning(w);
+      const std::string name =
+          warning.SchemaName.empty() ? warning.ObjectName : warning.SchemaName + "." + warning.ObjectName;
+      std::string text;
+      if (warning.Code == TCoreWarningMessage::UnknownDataType)
+        text =
+            NamedTextFmt("sUnknownFieldType", "Table %s: Unknown data type for field %s", name, warning.SubObjectName);
+      else if (warning.Code == TCoreWarningMessage::NoFields)
+        text = NamedTextFmt("sFieldListEmpty", "Table %s: Can't retrieve fields", name);
+      else
+        text = NamedTextFmt("sUnknownError", "Table %s: Unknown error", name);
+      progress.ProgressText(16, text);
+    }
+    progress.Progress(2, -1);
+    ProcessMessages();
+    if (progress.Stopping()) throw EAbort();
+    if (status == 2) break;
+    ++i;
+  }
+  if (stage == 0 && withFields == 0)
+    throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
+  progress.Progress(15, status);
+  ProcessMessages();
+}
+
+// ---- migration type, objects, transfer type ----
+
+bool TfmWizard::ProcessMigrationType() {
+  const bool dataOnly = IsDataOnlyMode();
+  TBaseWizardModel& model = Model();
+  for (const char* page :
+       {"tsSourceDBObjectsToTransfer", "tsAdvancedOptions", "tsTargetDBStructure", "tsDatabaseScript"})
+    model.Page(IndexOfPage(page)).TabVisible = !dataOnly;
+  cbAddCreateDatabase->setEnabled(gbSQLScriptFile->isEnabled() && !dataOnly);
+  if (!cbAddCreateDatabase->isEnabled()) cbAddCreateDatabase->setChecked(false);
+  const std::string target = AppConsts().GetTargetDBMSName();
+  for (QWidget* w : std::initializer_list<QWidget*>{rbDirectMigration, rbGenerateScript, laDirectMigrationHint,
+                                                    laGenerateScriptHint, gbSQLScriptFile})
+    w->setVisible(!dataOnly);
+  if (dataOnly) {
+    rbDirectMigration->setChecked(true);
+    SetPageCaption("tsTransferType", Q(NamedTextFmt("sDestDBConnectionCapt", "Target %s database.", target)));
+    SetPageComment("tsTransferType", NamedTextFmt("sDestDBConnectionComment",
+                                                  "Specify target %s database connection information.", target));
+  } else {
+    SetPageCaption("tsTransferType", Q(NamedText("sMigrationTypeCapt", "Transfer type.")));
+    SetPageComment("tsTransferType", NamedText("sMigrationTypeComment", "Select transfer type."));
+  }
+  return true;
+}
+
+bool TfmWizard::ProcessObjectsToTransfer() {
+  if (SelectSourceObjectsFrame->CheckedTableCount() > 0) return true;
+  ShowWarningMessage(Q(NamedText("sPleaseSelectTables", "You should select source tables to import")));
+  return false;
+}
+
+bool TfmWizard::CanLeaveTransferType() const {
+  if (!IsScriptMode()) {
+    const TBaseConnectFrame* frame = const_cast<TfmWizard*>(this)->GetDestConnectFrame();
+    return frame && frame->CheckSettings();
+  }
+  if (Trim(edSingleFilename->text().toStdString()).empty()) return false;
+  return !cbAddCreateDatabase->isChecked() || !Trim(edCreateDBName->text().toStdString()).empty();
+}
+
+void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
+  if (IsScriptMode())
+    database.SetName(Trim(edCreateDBName->text().toStdString()));
+  else
+    GetDestConnectFrame()->ApplyToDatabase(&database);
+}
+
+bool TfmWizard::ProcessTransferType() {
+  TWizardModel& model = WizardModel();
+  TMetaDatabase& target = model.TargetModel();
+  TBaseConnectFrame* frame = GetDestConnectFrame();
+  const bool direct = !IsScriptMode();
+  if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
+    model.MarkStepChanged();
+    if (frame->SettingsDiffer(target)) FScriptPending = true;
+    if (target.GetConnected()) target.Disconnect();
+    ApplyTargetSettings(target);
+    if (direct) {
+      try {
+        THourglass wait;
+        target.Connect();
+      } catch (const std::exception& e) {
+        ShowErrorMessage(Q(e.what()));
+        return false;
+      }
+    }
+    if (IsDataOnlyMode()) {
+      THourglass wait;
+      FillDataTablesPage();
+    }
+  }
+  model.Page(IndexOfPage("tsScripts")).TabVisible = IsDataOnlyMode();
+  paExecute->setVisible(!IsScriptMode());
+  return true;
+}
+
+// ---- data tables and scripts ----
+
+void TfmWizard::FillDataTablesPage() {
+  TWizardModel& model = WizardModel();
+  DataTablesFrame->LoadTables(model.SourceDatabase(), &model.TargetModel(), IsScriptMode(), IsDataOnlyMode(),
+                              Model().LoadedProjectApplied() ? LoadedProjectInfo() : nullptr,
+                              &model.TargetConnection());
+}
+
+bool TfmWizard::ProcessDataTables() {
+  const bool script = IsScriptMode();
+  cbEnableSQLLog->setEnabled(!script);
+  if (!cbEnableSQLLog->isEnabled()) cbEnableSQLLog->setChecked(false);
+  cbInsertComments->setVisible(script);
+  if (!script) cbInsertComments->setChecked(false);
+  cbRollbackOnError->setEnabled(!script);
+  if (!cbRollbackOnError->isEnabled()) cbRollbackOnError->setChecked(false);
+  const bool result = DataTablesFrame->ValidateTables();
+  if (Model().IsStepChanged()) {
+    THourglass wait;
+    SetupSourceScriptEditors();
+  }
+  return result;
+}
+
+void TfmWizard::SetupSourceScriptEditors() {
+  const TCoreDatabase* source = WizardModel().SourceDatabase();
+  TSQLDialect dialect = TSQLDialect::sqlStandard;
+  switch (source ? source->ServerKind : ServerKind::Unknown) {
+    case ServerKind::MSSQL:
+    case ServerKind::Access:
+      dialect = TSQLDialect::sqlMSSQL2K;
+      break;
+    case ServerKind::Oracle:
+      dialect = TSQLDialect::sqlOracle;
+      break;
+    case ServerKind::InterBase:
+      dialect = TSQLDialect::sqlInterbase75;
+      break;
+    case ServerKind::MySQL:
+      dialect = TSQLDialect::sqlMySQL5;
+      break;
+    case ServerKind::PostgreSQL:
+      dialect = TSQLDialect::sqlPostgreSQL;
+      break;
+    case ServerKind::DB2:
+      dialect = TSQLDialect::sqlDB2;
+      break;
+    case ServerKind::Firebird:
+      dialect = TSQLDialect::sqlFirebird2;
+      break;
+    default:
+      break;
+  }
+  QStringList tables;
+  if (source)
+    for (int i = 0; i < source->Tables().Count(); ++i) tables << Q(source->Tables()[i]->Name);
+  for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame}) {
+    editor->SetSQLDialect(dialect);
+    TSQLSyn& syn = editor->seSQLEdit->Lexer().Syn();
+    syn.TableNames.clear();
+    for (const QString& t : tables) syn.TableNames.push_back(t.toStdString());
+    QStringList words;
+    for (const std::string& word : syn.KeyWords()) words << Q(word);
+    editor->SetAutoCompleteItems(words + tables);
+  }
+}
