@@ -268,8 +268,9 @@ TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopi
     Click(*form, "Save Data Import Project...");
   }
   ASSERT_TRUE(std::filesystem::exists(projectFile));
-  if (!M.Password.empty())
+  if (!M.Password.empty()) {
     EXPECT_EQ(wizardtest::ReadFile(projectFile).find(M.Password), std::string::npos) << "no password in the clear";
+  }
 
   // The console runner copies the rows of the project into the tables the pages made.
   RunCapp(projectFile);

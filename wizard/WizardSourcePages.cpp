@@ -37,14 +37,6 @@
 
 using namespace wizardpage;
 
-namespace {
-
-void ProcessMessages() {
-  QApplication::processEvents();
-}
-
-}  // namespace
-
 // ---- the connection type and the source ----
 
 TBaseConnectFrame* TfmWizard::ActiveSourceFrame() const {
