@@ -169,16 +169,22 @@ bool TfmDataFilterBuilder::EditFilter(TCoreDatabase& database, ICoreFieldsOwner*
 void TfmDataFilterBuilder::ShowFilter(const std::string& text) {
   FilterControl->ClearCriteria();
   if (Trim(text).empty()) return;
+  // A text that is no single condition never reaches the design view, which would show the
+  // condition it begins with and drop the rest.
+  CheckRowFilter(text, FTable ? FTable->GetQualifiedName(false) : std::string(),
+                 FDatabase ? FDatabase->ServerKind : ServerKind::Unknown);
   if (!FQueryBuilder) CreateQueryBuilder();
+  // The condition as it was written: the parsed statement, not the query model's reading
+  // of it (which may restate a NOT over AND as an OR of NOTs).
+  std::unique_ptr<TSQLSelectStatement> statement;
   try {
-    FQueryBuilder->SetSQL("select * from where " + text);
+    statement = FQueryBuilder->ParseSQL("select * from where " + text);
   } catch (const std::exception& e) {
     throw Exception(NamedTextFmt("sFilterParseError",
                                  "Designer can't visualize the filter condition.\r\nParser error: %s",
                                  std::string(e.what())));
   }
-  TSQLSelectStatement* statement = FQueryBuilder->GetQueryStatement();
-  TSQLSubQuerySelectExpression* block = FirstSelectBlock(statement);
+  TSQLSubQuerySelectExpression* block = FirstSelectBlock(statement.get());
   if (!block) return;
   TSQLBuilder* printer = &FQueryBuilder->SQLContext()->SQLBuilder();
   TFilterCriteriaNode& root = FilterControl->Criteria();

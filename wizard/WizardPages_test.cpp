@@ -1,9 +1,13 @@
 // The migration wizard driven through its pages as a user drives them, against real
 // sources (nwind.mdb, an SQLite file through ODBC) and the MariaDB test server; the saved
 // projects run with the real Tarvosk_capp.
+#include <QGroupBox>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <filesystem>
 #include <set>
 
@@ -328,6 +332,241 @@ TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopi
     for (int f = 0; f < a.Fields.Count(); ++f)
       EXPECT_EQ(b->Fields.GetItem(f)->SourceField, a.Fields.GetItem(f)->SourceField) << a.DestTable;
   }
+}
+
+// ---- an SQLite source through ODBC ----
+
+class SqliteMigration : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string dir = testenv::MakeTempDir("wizard-sqlite");
+    File = dir + "/orders.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_pages_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+  }
+  void Source(const std::vector<std::string>& statements) {
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const std::string& sql : statements) c.Exec(sql);
+  }
+  // Welcome page to the objects of the source: the data source chosen, the catalogue read.
+  void ToMigrationType(TfmMyWizard& form) {
+    Next(form);
+    Next(form);
+    ASSERT_EQ(PageOf(form), "tsSourceDatabase");
+    connecttest::ChooseFromDropDown(*form.ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
+    Next(form);
+    ASSERT_EQ(PageOf(form), "tsSourceObjectsToExtract");
+    Next(form);
+    ASSERT_EQ(PageOf(form), "tsMigrationType");
+  }
+  std::string File, Dsn;
+};
+
+TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFromThereOnceFixed) {
+  Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)",
+          "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id), qty INTEGER)"});
+  auto form = Open();
+  ToMigrationType(*form);
+  Next(*form);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsTransferType");
+  TypeServer(*form, Database);
+  Next(*form);
+  Next(*form);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+
+  // The user breaks the child's statement in the editor.
+  TSQLMemo& memo = *form->seSQLScript;
+  int line = -1;
+  for (int i = 0; i < memo.lines() && line < 0; ++i)
+    if (memo.text(i).startsWith("CREATE TABLE `child`")) line = i;
+  ASSERT_GE(line, 0) << S(memo.text());
+  memo.setFocus();
+  memo.setCursorPosition(line, 12);
+  QTest::keyClicks(&memo, "X");
+  ASSERT_TRUE(memo.text(line).startsWith("CREATE TABLEX `child`"));
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("Abort");
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 2u);
+    EXPECT_NE(dialogs.Seen[0].find("Error on execution statement at line " + std::to_string(line + 1) + ":"),
+              std::string::npos)
+        << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[0].find("You have an error in your SQL syntax"), std::string::npos) << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[1].find("Interrupted by user!"), std::string::npos) << dialogs.Seen[1];
+  }
+  EXPECT_EQ(form->GetExecutionPoint(), line + 1) << "the mark stays on the failed statement";
+  QTreeWidget& log = *form->tlSQLScriptLog;
+  ASSERT_GE(log.topLevelItemCount(), 2);
+  QTreeWidgetItem* failed = log.topLevelItem(log.topLevelItemCount() - 2);
+  EXPECT_EQ(S(failed->text(1)), std::to_string(line + 1));
+  EXPECT_NE(S(failed->text(2)).find("TABLEX"), std::string::npos) << "the server names what it refused";
+  EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database + "'"), "1");
+  // Show Statement selects the failed statement in the script.
+  log.setCurrentItem(failed);
+  form->aGotoStatement->trigger();
+  EXPECT_TRUE(memo.selectedText().startsWith("CREATE TABLEX `child`")) << S(memo.selectedText());
+
+  // Fixed, the next run starts at the mark.
+  memo.setCursorPosition(line, 13);
+  QTest::keyClick(&memo, Qt::Key_Backspace);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("Errors occurred: 0"), std::string::npos) << dialogs.Seen[0];
+  }
+  EXPECT_EQ(S(log.topLevelItem(0)->text(1)), std::to_string(line + 1));
+  EXPECT_EQ(AsSet(Rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database + "'")),
+            (std::set<std::string>{"child", "parent"}));
+  EXPECT_EQ(One("SELECT REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                "CONSTRAINT_SCHEMA='" +
+                Database + "'"),
+            "parent");
+  Next(*form);
+  EXPECT_EQ(PageOf(*form), "tsDataTables");
+  EXPECT_EQ(form->DataTablesFrame->RowCount(), 2);
+  EXPECT_EQ(form->DataTablesFrame->Row(0).DestTable, "parent");
+}
+
+TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
+  Source({"CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT)",
+          "INSERT INTO Customers VALUES (1, 'Anna', 'Berlin'), (2, 'Bert', 'Berlin'), (3, 'Cleo', 'Paris'), "
+          "(4, 'Dora', 'Wien')"});
+  Server->Connection().ExecSQL(
+      "CREATE TABLE customers (id INT PRIMARY KEY, name VARCHAR(40), city VARCHAR(30), note VARCHAR(10))");
+  Server->Connection().ExecSQL("INSERT INTO customers VALUES (1, 'Old', 'Berlin', 'keep')");
+  auto form = Open();
+  ToMigrationType(*form);
+  ClickButton(form->rbImportDataOnly);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsTransferType") << "data-only runs skip the schema pages";
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 5. Target MySQL database.");
+  EXPECT_FALSE(form->gbSQLScriptFile->isVisible());
+  TypeServer(*form, Database);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDataTables");
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 6. Tables to Copy Data");
+  TDataTablesFrame& tables = *form->DataTablesFrame;
+  ASSERT_EQ(tables.RowCount(), 1);
+  const TDataTableRow& row = tables.Row(0);
+  EXPECT_EQ(row.DestTable, "customers");
+  EXPECT_EQ(row.SourceTable, "Customers") << "found without regard to letter case";
+  EXPECT_TRUE(row.Selected);
+  EXPECT_TRUE(row.Info.GetKeyFlag(0)) << "the primary key is the update key";
+  connecttest::ChooseFromDropDown(*tables.ImportModeEditor(0), "Insert or Update");
+  EXPECT_EQ(tables.Row(0).ImportMode, "Insert or Update");
+
+  // The row filter: built as a condition, shown as SQL, counted, refused when unsafe.
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      auto& dialog = dynamic_cast<TfmDataFilterBuilder&>(d);
+      EXPECT_FALSE(dialog.SqlViewActive());
+      Click(d, "Add &Condition");
+      QTreeWidget& criteria = *dialog.FilterControl->tlCriteria;
+      QTreeWidgetItem* item = criteria.topLevelItem(0)->child(0);
+      ASSERT_NE(item, nullptr);
+      auto* field = qobject_cast<QComboBox*>(criteria.itemWidget(item, 0));
+      connecttest::ChooseFromDropDown(*field, "city");
+      connecttest::TypeInto(criteria.itemWidget(item, 2), "'Berlin'");
+      dialog.pcPages->tabBar()->setCurrentIndex(1);
+      EXPECT_TRUE(dialog.SqlViewActive());
+      EXPECT_EQ(S(dialog.SQLEditFrame->seSQLEdit->text()), "city = 'Berlin'");
+      Click(d, "Check Filter");
+      connecttest::TypeInto(dialog.SQLEditFrame->seSQLEdit, "city = 'Berlin'; DELETE FROM Customers");
+      Click(d, "Check Filter");
+      Click(d, "&OK");
+      EXPECT_TRUE(d.isVisible()) << "an unsafe filter is not taken";
+      connecttest::TypeInto(dialog.SQLEditFrame->seSQLEdit, "city = 'Berlin'  ");
+      QTest::keyClick(dialog.SQLEditFrame->seSQLEdit, Qt::Key_Return);
+      QTest::keyClick(dialog.SQLEditFrame->seSQLEdit, Qt::Key_Return);
+      Click(d, "&OK");
+    });
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    QTreeWidgetItem* first = tables.tlImportedTables->topLevelItem(0);
+    auto* button = tables.tlImportedTables->itemWidget(first, TDataTablesFrame::colFilter)->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    ClickButton(button);
+    ASSERT_EQ(dialogs.Seen.size(), 4u);
+    EXPECT_EQ(dialogs.Seen[1], "Information: The filter has been successfully applied: 2 records filtered.");
+    EXPECT_NE(dialogs.Seen[2].find("Error: "), std::string::npos) << dialogs.Seen[2];
+    EXPECT_NE(dialogs.Seen[2].find("\";\""), std::string::npos) << dialogs.Seen[2];
+    EXPECT_NE(dialogs.Seen[3].find("Error: "), std::string::npos) << dialogs.Seen[3];
+  }
+  EXPECT_EQ(tables.Row(0).Info.Filter, "city = 'Berlin'") << "stored without the trailing line breaks";
+  TDataSet* count = form->WizardModel().SourceDatabase()->OpenQuery("select count(*) from Customers", 0);
+  EXPECT_EQ(count->Fields(0).AsInteger(), 4) << "the refused filter ran nothing";
+  count->Close();
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("&Yes");
+    Next(*form);
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("Corresponding source fields are not defined for some fields of MySQL table(s) "
+                                   "'customers'"),
+              std::string::npos)
+        << dialogs.Seen[0];
+  }
+  ASSERT_EQ(PageOf(*form), "tsScripts");
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 7. Additional SQL Scripts");
+  QTreeWidget& scripts = *form->tlScriptType;
+  ClickCell(scripts, FindRow(scripts, "After import", scripts.topLevelItem(1)), 0);
+  EXPECT_EQ(form->pcDBScripts->currentWidget(), form->tsDestDBAfterImport);
+  EXPECT_TRUE(form->DestDBAfterImportSQLEditFrame->isEnabled());
+  EXPECT_FALSE(form->SourceDBBeforeSQLEditFrame->isEnabled());
+  connecttest::TypeInto(form->DestDBAfterImportSQLEditFrame->seSQLEdit,
+                        "UPDATE customers SET note = 'done' WHERE id = 2");
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDataOptions");
+  EXPECT_FALSE(form->cbExtractPicturesFromAccessBlobs->isEnabled());
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  EXPECT_EQ(S(form->wipHeader->Caption()), "Step 9. Summary");
+  EXPECT_NE(S(form->reSummary->toPlainText()).find("customers <- Customers (Insert or Update, Key fields: id)"),
+            std::string::npos)
+      << S(form->reSummary->toPlainText());
+
+  const std::string projectFile = Home + "/customers.xml";
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenSaveFile(QString::fromStdString(projectFile));
+    Click(*form, "Save Data Import Project...");
+  }
+  RunCapp(projectFile);
+  EXPECT_EQ(Rows("SELECT id, name, city, IFNULL(note, '-') FROM customers ORDER BY id"),
+            (std::vector<std::string>{"1|Anna|Berlin|keep", "2|Bert|Berlin|done"}));
+
+  // Loaded again, the page shows the saved choices, not the automatic ones.
+  form.reset();
+  auto again = Open();
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenKey(Qt::Key_Escape);
+    again->Model().LoadProject(projectFile);
+  }
+  EXPECT_EQ(S(again->DestDBAfterImportSQLEditFrame->seSQLEdit->text()).find("UPDATE customers"), 0u);
+  for (int step = 0; step < 6 && PageOf(*again) != "tsDataTables"; ++step) Next(*again);
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  ASSERT_EQ(again->DataTablesFrame->RowCount(), 1);
+  const TDataTableRow& restored = again->DataTablesFrame->Row(0);
+  EXPECT_EQ(restored.ImportMode, "Insert or Update");
+  EXPECT_EQ(restored.Info.Filter, "city = 'Berlin'");
+  EXPECT_TRUE(restored.Info.GetKeyFlag(0));
+  auto* filterLabel =
+      again->DataTablesFrame->tlImportedTables
+          ->itemWidget(again->DataTablesFrame->tlImportedTables->topLevelItem(0), TDataTablesFrame::colFilter)
+          ->findChild<QLabel*>("laFilter");
+  EXPECT_EQ(S(filterLabel->text()), "Yes");
 }
 
 }  // namespace

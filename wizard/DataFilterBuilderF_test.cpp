@@ -1,0 +1,195 @@
+// The row filter dialog over an SQLite table read through ODBC: conditions shown as the
+// criteria tree and written back as the same condition, the dialect chosen by server
+// kind, the page changes, and the row count on the source.
+#include "DataFilterBuilderF.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "FilterControl.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "SQLEditFm.h"
+#include "SQLMemo.h"
+#include "WizardTestSupport.h"
+#include "ZelquistUtils.h"
+#include "zqBaseSyntaxProvider.h"
+
+namespace {
+
+using guitest::Click;
+using guitest::TScriptedDialogs;
+
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
+// The criteria in a short form: lists as AND(...), OR(...), NOT(...), items as
+// "field op value", items without a field as {condition}.
+std::string Describe(const TFilterCriteriaNode& node) {
+  if (!node.IsList) {
+    if (node.Field.empty()) return "{" + node.Value + "}";
+    return node.Field + " " + FilterOperatorText(node.Operator) + " " + node.Value;
+  }
+  static const char* const words[] = {"AND", "OR", "NOT"};
+  std::string text = std::string(words[static_cast<int>(node.BoolOperator)]) + "(";
+  for (size_t i = 0; i < node.Children.size(); ++i) text += (i ? ", " : "") + Describe(*node.Children[i]);
+  return text + ")";
+}
+
+class FilterDialog : public wizardtest::ScratchHome {
+ protected:
+  void SetUp() override {
+    ScratchHome::SetUp();
+    const std::string file = testenv::MakeTempDir("filter") + "/items.db";
+    {
+      odbctest::Conn c(odbctest::SqliteConnStr(file));
+      c.Exec("CREATE TABLE items (A INTEGER, B INTEGER, C INTEGER, Price REAL, \"Unit Price\" REAL)");
+      c.Exec("INSERT INTO items VALUES (1, 2, 3, 5, 1), (1, 5, 3, 12, 2), (2, 2, 4, 30, 3)");
+    }
+    static int counter = 0;
+    const std::string dsn = "tv_filter_" + std::to_string(++counter);
+    odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+    Source.SetName(dsn);
+    ASSERT_TRUE(Source.Connect());
+    Source.Tables().RefreshNames();
+    Table = Source.Tables().Find("items");
+    ASSERT_NE(Table, nullptr);
+    Table->Fields().Refresh();
+  }
+  void TearDown() override {
+    Source.Disconnect();
+    ScratchHome::TearDown();
+  }
+  // The dialog set up as Execute sets it up, without showing it.
+  void Prepare(TfmDataFilterBuilder& dialog) {
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    std::string filter;
+    dialog.EditFilter(Source, Table, filter);
+  }
+  TODBCDatabase Source;
+  TCoreTable* Table = nullptr;
+};
+
+TEST_F(FilterDialog, ConditionsBecomeCriteriaAndTheirTextReadsBackTheSame) {
+  struct TCase {
+    const char* Filter;
+    const char* Criteria;
+  };
+  const TCase cases[] = {
+      {"Price > 10", "AND(Price > 10)"},
+      {"10 < Price", "AND(Price > 10)"},
+      {"10 >= Price", "AND(Price <= 10)"},
+      {"(A = 1 OR B = 2) AND C <> 3", "AND(OR(A = 1, B = 2), C <> 3)"},
+      {"A = 1 OR B = 2", "OR(A = 1, B = 2)"},
+      {"NOT (A = 1)", "AND(NOT(A = 1))"},
+      {"NOT (A = 1 AND B = 2) AND C = 3", "AND(NOT(A = 1, B = 2), C = 3)"},
+      {"A = B", "AND(A = B)"},
+      {"A LIKE '1%'", "AND(A LIKE '1%')"},
+      {"\"Unit Price\" >= 2", "AND(Unit Price >= 2)"},
+      {"A IS NULL", "AND({A Is Null})"},
+  };
+  TfmDataFilterBuilder dialog;
+  Prepare(dialog);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    ASSERT_NO_THROW(dialog.ShowFilter(c.Filter));
+    const std::string shown = Describe(dialog.FilterControl->Criteria());
+    EXPECT_EQ(shown, c.Criteria);
+    const std::string text = dialog.FilterControl->FilterText();
+    ASSERT_NO_THROW(dialog.ShowFilter(text)) << text;
+    EXPECT_EQ(Describe(dialog.FilterControl->Criteria()), shown) << "read back from " << text;
+  }
+  // What the designer cannot show.
+  try {
+    dialog.ShowFilter("1 = 1");
+    ADD_FAILURE() << "no field in the comparison";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Perhaps it's too complex or is incorrect."), std::string::npos);
+  }
+  try {
+    dialog.ShowFilter("A = = 1");
+    ADD_FAILURE() << "no condition";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Designer can't visualize the filter condition.\r\nParser error: "),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST_F(FilterDialog, AFilterTheDesignerCannotShowOpensInTheSQLViewAndStaysThere) {
+  TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) {
+    auto& dialog = dynamic_cast<TfmDataFilterBuilder&>(d);
+    EXPECT_TRUE(dialog.SqlViewActive()) << "opened without a message on the SQL view";
+    EXPECT_EQ(dialog.SQLEditFrame->seSQLEdit->text().toStdString(), "1 = 1");
+    dialog.pcPages->tabBar()->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.SqlViewActive()) << "the design view refused it";
+    Click(d, "Check Filter");
+    Click(d, "&OK");
+  });
+  dialogs.ThenClick("OK");  // the design view's message
+  dialogs.ThenClick("OK");  // the count
+  std::string filter = "1 = 1";
+  EXPECT_TRUE(TfmDataFilterBuilder::Execute(Source, Table, filter));
+  ASSERT_EQ(dialogs.Seen.size(), 3u);
+  EXPECT_NE(dialogs.Seen[1].find("Error: Designer can't visualize the filter condition."), std::string::npos)
+      << dialogs.Seen[1];
+  EXPECT_EQ(dialogs.Seen[2], "Information: The filter has been successfully applied: 3 records filtered.");
+  EXPECT_EQ(filter, "1 = 1");
+}
+
+TEST_F(FilterDialog, UnsafeTextIsRefusedBeforeItRunsAndClearEmptiesBothViews) {
+  struct TCase {
+    const char* Filter;
+    const char* Why;
+  };
+  const TCase cases[] = {{"A = 1; DROP TABLE items", "\";\""},
+                         {"A = 1 -- the rest", "comment"},
+                         {"A = 1 /* open", "comment"},
+                         {"B = 'open", "quote"},
+                         {"(A = 1", "parenthesis"},
+                         {"A = 1)", "parenthesis"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      auto& dialog = dynamic_cast<TfmDataFilterBuilder&>(d);
+      Click(d, "Check Filter");
+      Click(d, "Clear Filter");
+      EXPECT_EQ(dialog.GetFilterText(), "");
+      Click(d, "Check Filter");
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    std::string filter = c.Filter;
+    EXPECT_FALSE(TfmDataFilterBuilder::Execute(Source, Table, filter));
+    ASSERT_EQ(dialogs.Seen.size(), 3u);
+    EXPECT_NE(dialogs.Seen[1].find("Error: "), std::string::npos) << dialogs.Seen[1] << "\n" << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[1].find(c.Why), std::string::npos) << dialogs.Seen[1];
+    EXPECT_EQ(dialogs.Seen[2], "Information: The filter has been successfully applied: 3 records filtered.")
+        << "a cleared filter counts every row";
+  }
+  TDataSet* rows = Source.OpenQuery("select count(*) from items", 0);
+  EXPECT_EQ(rows->Fields(0).AsInteger(), 3) << "nothing ran";
+  rows->Close();
+}
+
+TEST(FilterDialect, TheSourcesServerKindChoosesTheDialectThatIsBuilt) {
+  const std::pair<TServerKind, const char*> kinds[] = {
+      {ServerKind::MSSQL, "TzqMSSQLSyntaxProvider"},   {ServerKind::Access, "TzqMSAccessSyntaxProvider"},
+      {ServerKind::Oracle, "TzqOracleSyntaxProvider"}, {ServerKind::InterBase, "TzqIBSyntaxProvider"},
+      {ServerKind::MySQL, "TzqMYSQLSyntaxProvider"},   {ServerKind::PostgreSQL, "TzqPGSQLSyntaxProvider"},
+      {ServerKind::DB2, "TzqDB2SyntaxProvider"},       {ServerKind::Firebird, "TzqFirebirdSyntaxProvider"},
+      {ServerKind::Unknown, "TzqSQL92SyntaxProvider"}, {ServerKind::Informix, "TzqSQL92SyntaxProvider"}};
+  const TzqSyntaxProvidersList& built = TzqSyntaxProvidersList::Instance();
+  for (const auto& [kind, name] : kinds) {
+    EXPECT_EQ(ZelqHelper::SyntaxProviderClassName(kind), name);
+    bool registered = false;
+    for (int i = 0; i < built.Count(); ++i) registered = registered || built.ClassNameAt(i) == name;
+    const std::unique_ptr<TzqBaseSyntaxProvider> provider = ZelqHelper::CreateSyntaxProvider(kind);
+    EXPECT_STREQ(provider->ClassName(), registered ? name : "TzqSQL92SyntaxProvider") << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The migration wizard's rules without windows: the extraction filter, the step numbers,
+// the statements of the database script with their places, the MySQL texts of the type
+// map and the target tree, and the dependency order of tables.
+#include "WizardLogic.h"
+
+#include <gtest/gtest.h>
+
+#include "BaseEngine.h"
+#include "MyEngine.h"
+#include "MySQLDBConvertor.h"
+#include "MySQLDatabase.h"
+#include "MySQLFields.h"
+#include "MySQLParser.h"
+#include "MySQLTables.h"
+#include "MyWizardTexts.h"
+#include "SelectSourceObjectsFm.h"
+#include "StringList.h"
+
+namespace {
+
+TEST(ExtractFilter, SchemaAndNameMasks) {
+  struct TCase {
+    const char* Name;
+    TExtractFilter Filter;
+    const char* Table;
+    const char* Schema;
+    bool Matches;
+  };
+  const TExtractFilter all;
+  TExtractFilter like{false, false, "", true, "o?d"};
+  TExtractFilter star{false, false, "", true, "*"};
+  TExtractFilter emptyMask{false, false, "", true, ""};
+  TExtractFilter schema{false, true, "Sales", false, ""};
+  TExtractFilter both{false, true, "sales", true, "ord*"};
+  const TCase cases[] = {
+      {"extract all takes every table", all, "anything", "x", true},
+      {"letter, ?, letter: at most one character between", like, "Orders", "", true},
+      {"? may stand for no character", like, "old", "", true},
+      {"two characters between do not match", like, "oxxd", "", false},
+      {"anywhere in the name, any case", like, "ANYORDERS", "", true},
+      {"* matches every name", star, "whatever", "", true},
+      {"an empty mask filters nothing", emptyMask, "whatever", "", true},
+      {"the schema must be the chosen one", schema, "t", "Sales", true},
+      {"the schema compares without case", schema, "t", "SALES", true},
+      {"another schema is left out", schema, "t", "hr", false},
+      {"schema and mask together", both, "OrderLines", "Sales", true},
+      {"schema right, mask wrong", both, "Lines", "Sales", false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MatchesExtractFilter(c.Filter, c.Table, c.Schema), c.Matches) << c.Name;
+
+  // The bracket is still open where the expression ends.
+  TExtractFilter bad{false, false, "", true, "ab[c"};
+  try {
+    MatchesExtractFilter(bad, "", "");
+    ADD_FAILURE() << "an unclosed bracket is no expression";
+  } catch (const EBadLikeExpression& e) {
+    EXPECT_EQ(std::string(e.what()), "Syntax error in 'like as' expression at position 4");
+  }
+}
+
+TEST(WizardSteps, DataOnlyRunsShowTheirStepsWithoutGaps) {
+  // Pages: 4 migration type, 6 transfer type, 10 data tables.
+  const std::pair<int, int> dataOnly[] = {{1, 1}, {2, 2}, {4, 4}, {6, 5}, {10, 6}, {11, 7}, {12, 8}, {13, 9}};
+  for (const auto& [page, step] : dataOnly) EXPECT_EQ(WizardStepNumber(page, true, 4, 6, 10), step) << page;
+  for (int page : {1, 5, 9, 13}) EXPECT_EQ(WizardStepNumber(page, false, 4, 6, 10), page);
+}
+
+TEST(WizardTexts, SourceKindsAndScriptNames) {
+  EXPECT_TRUE(IsOleDbForOdbc("provider=msdasql;DSN=x"));
+  EXPECT_FALSE(IsOleDbForOdbc("Provider=SQLOLEDB;Data Source=x"));
+  EXPECT_EQ(ScriptBaseName("/data/access/nwind.mdb"), "nwind");
+  EXPECT_EQ(ScriptBaseName("C:\\data\\Orders.accdb"), "Orders");
+  EXPECT_EQ(ScriptBaseName(""), "new_database");
+  const std::pair<const char*, int> versions[] = {{"3.23", 32301}, {"4.0", 40001}, {"4.1", 40101}, {"5.0", 50001},
+                                                  {"5.1", 50101},  {"5.7", 50701}, {"9.9", 40101}};
+  for (const auto& [text, number] : versions) EXPECT_EQ(MyScriptServerVersion(text), number) << text;
+}
+
+TEST(WizardTexts, TypeRulesAsTheMappingListShowsThem) {
+  struct TCase {
+    TMyFieldType Type;
+    int Size, Scale;
+    bool Unsigned;
+    int Version;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {TMyFieldType::myftDecimal, 10, 2, true, 50701, "DECIMAL(10,2) UNSIGNED"},
+      {TMyFieldType::myftDecimal, 0, 2, false, 50701, "DECIMAL"},
+      {TMyFieldType::myftVarChar, 40, 0, false, 50701, "VARCHAR(40)"},
+      {TMyFieldType::myftText, 40, 0, false, 50701, "TEXT"},
+      {TMyFieldType::myftDouble, 0, 0, true, 40001, "DOUBLE"},
+      {TMyFieldType::myftDouble, 0, 0, true, 50701, "DOUBLE UNSIGNED"},
+  };
+  for (const TCase& c : cases) {
+    TMyFieldMap rule;
+    rule.MyFieldType = c.Type;
+    rule.Size = c.Size;
+    rule.Precision = c.Scale;
+    if (c.Unsigned) rule.Flags = rule.Flags.With(TMyFieldFlag::myffUnsigned);
+    EXPECT_EQ(MyTypeMapText(rule, c.Version), c.Text);
+  }
+}
+
+TEST(DatabaseScript, StatementsKeepTheirPlaceInTheWholeScriptFromTheExecutionPoint) {
+  TStringList lines;
+  lines.SetText("-- header\r\nCREATE TABLE a(x INT);\r\n\r\nCREATE TABLE b(\r\n  y INT\r\n);\r\nDROP TABLE c;\r\n");
+  TMyParser parser;
+  const std::vector<TScriptStatement> all = SplitScriptFrom(lines, 1, parser);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].Line, 4);
+  EXPECT_EQ(all[1].Text.find("CREATE TABLE b("), 0u);
+  // From line 4 on the lines before still count for the start: "-- header" (9 + 2),
+  // "CREATE TABLE a(x INT);" (22 + 2) and the empty line (0 + 2).
+  const std::vector<TScriptStatement> rest = SplitScriptFrom(lines, 4, parser);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0].Line, 4);
+  EXPECT_EQ(rest[0].Start, 37 + 1);
+  EXPECT_EQ(rest[0].Text, all[1].Text);
+  EXPECT_EQ(rest[0].Start, all[1].Start);
+  EXPECT_EQ(rest[1].Line, 7);
+  EXPECT_TRUE(SplitScriptFrom(TStringList(), 1, parser).empty());
+}
+
+// Tables of the MySQL model with foreign keys to the named tables.
+class DependencyOrder : public ::testing::Test {
+ protected:
+  void SetUp() override { InitMyEngine(); }
+  void Table(const std::string& name, const std::vector<std::string>& references) {
+    TMyTable* table = Database.MyTables().Add();
+    table->SetName(name);
+    for (const std::string& r : references) table->ForeignKeys().Add()->SetForeignTableName(r);
+  }
+  std::vector<std::string> Order() {
+    std::vector<std::string> names;
+    for (int i : SortTablesByDependencies(*GetGlobalEngine(), Database.MyTables()))
+      names.push_back(Database.MyTables().GetItem(i)->GetName());
+    return names;
+  }
+  TMyCatalogDatabase Database;
+};
+
+TEST_F(DependencyOrder, ReferencedTablesComeFirstAndCyclesLast) {
+  Table("lines", {"orders", "products"});
+  Table("orders", {"customers", "orders"});  // a reference to itself is ignored
+  Table("products", {});
+  Table("customers", {});
+  EXPECT_EQ(Order(), (std::vector<std::string>{"products", "customers", "orders", "lines"}));
+}
+
+TEST_F(DependencyOrder, TablesInACycleAndTheirDependentsFollowInCollectionOrder) {
+  Table("a", {"b"});
+  Table("free", {});
+  Table("c", {"a"});
+  Table("b", {"a"});
+  EXPECT_EQ(Order(), (std::vector<std::string>{"free", "a", "c", "b"}));
+}
+
+}  // namespace
