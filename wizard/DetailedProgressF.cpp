@@ -194,6 +194,8 @@ void TfmDetailProgress::AddErrorRow(const std::string& text, int image) {
 }
 
 void TfmDetailProgress::ProgressEvent(const TProgressEventRecord& r) {
+  // The window was stopping before the base handler finishes it (code 7).
+  const bool wasStopping = Stopping();
   TfmProgress::ProgressEvent(r);
   switch (r.Code) {
     case 1:
@@ -205,7 +207,7 @@ void TfmDetailProgress::ProgressEvent(const TProgressEventRecord& r) {
       SetTaskState(3);
       break;
     case 7:
-      if (FTaskState == 3) SetTaskState(4);
+      if (wasStopping) SetTaskState(4);
       break;
     case 12:
       SetTaskState(2);

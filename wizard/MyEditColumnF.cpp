@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "DialogService.h"
@@ -72,6 +73,26 @@ std::string MyEditorCharsetOf(const TMyDatabase* database, const std::string& co
   if (TMyCollations* server = CollationsOf(database); server && server->Count() > 0)
     return server->GetCollationCharset(collation);
   return FindMyCharsetByCollation(collation);
+}
+
+void SelectMyEditorCollation(QComboBox& charsets, QComboBox& collations, const TMyDatabase* database,
+                             const std::string& collation) {
+  std::string charset = MyEditorCharsetOf(database, collation);
+  if (charset.empty()) charset = collation.substr(0, collation.find('_'));
+  int index = charsets.findText(Q(charset), Qt::MatchFixedString);
+  if (index < 0) {
+    charsets.addItem(Q(charset));
+    index = charsets.count() - 1;
+  }
+  const QSignalBlocker block(charsets);
+  charsets.setCurrentIndex(index);
+  FillMyEditorCollations(collations, database, charsets.currentText());
+  int chosen = collations.findText(Q(collation), Qt::MatchFixedString);
+  if (chosen < 0) {
+    collations.addItem(Q(collation));
+    chosen = collations.count() - 1;
+  }
+  collations.setCurrentIndex(chosen);
 }
 
 TEditColumnFrame::TEditColumnFrame(QWidget* parent) : TBaseFrame(parent) {
@@ -252,11 +273,7 @@ void TEditColumnFrame::LoadColumn(TMyTable& table, TMyField& column) {
   edDefault->setText(Q(column.DefaultValue()));
   if (!paCharset->isHidden()) {
     if (!column.Collation().empty() && MyFieldTypeHasCharset(column.FieldType())) {
-      cbCharset->setCurrentIndex(
-          std::max(0, cbCharset->findText(Q(MyEditorCharsetOf(FDatabase, column.Collation())), Qt::MatchFixedString)));
-      CharsetChanged();
-      const int collation = cbCollation->findText(Q(column.Collation()), Qt::MatchFixedString);
-      if (collation >= 0) cbCollation->setCurrentIndex(collation);
+      SelectMyEditorCollation(*cbCharset, *cbCollation, FDatabase, column.Collation());
     } else {
       cbCharset->setCurrentIndex(0);
       CharsetChanged();

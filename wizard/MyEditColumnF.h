@@ -25,6 +25,10 @@ void FillMyEditorCharsets(QComboBox& box, const TMyDatabase* database);
 void FillMyEditorCollations(QComboBox& box, const TMyDatabase* database, const QString& charset);
 // The charset that holds the collation (the server's list when connected).
 std::string MyEditorCharsetOf(const TMyDatabase* database, const std::string& collation);
+// Shows the collation with its charset in the two lists; a charset or collation the lists
+// lack (a collation newer than the built-in table) is added, so that it is kept.
+void SelectMyEditorCollation(QComboBox& charsets, QComboBox& collations, const TMyDatabase* database,
+                             const std::string& collation);
 
 class TEditColumnFrame : public TBaseFrame {
   Q_OBJECT

@@ -158,11 +158,7 @@ void TEditTableFrame::LoadTable(const TMyTable& table) {
   seMaxRows->setValue(options.MaxRows());
   if (FVersion > 40100) {
     if (!options.Collation().empty()) {
-      cbCharset->setCurrentIndex(
-          std::max(0, cbCharset->findText(Q(MyEditorCharsetOf(FDatabase, options.Collation())), Qt::MatchFixedString)));
-      CharsetChanged();
-      const int collation = cbCollation->findText(Q(options.Collation()), Qt::MatchFixedString);
-      if (collation >= 0) cbCollation->setCurrentIndex(collation);
+      SelectMyEditorCollation(*cbCharset, *cbCollation, FDatabase, options.Collation());
     } else {
       cbCharset->setCurrentIndex(0);
       CharsetChanged();

@@ -1,0 +1,82 @@
+// The task progress window of the catalogue refresh: the progress codes as the refresh
+// sends them, the task rows and the error list, Stop and Close.
+#include "DetailedProgressF.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "WizardTestSupport.h"
+
+namespace {
+
+using guitest::TScriptedDialogs;
+
+std::string Status(const TfmDetailProgress& w, int row) {
+  return w.tlTasks->topLevelItem(row)->text(2).toStdString();
+}
+
+TEST(DetailProgress, TasksStatesAndTheErrorList) {
+  TfmDetailProgress window;
+  window.AddTask("Connecting to the database...", 0);
+  window.AddTask("Retrieving schema information...", 0);
+  EXPECT_EQ(Status(window, 0), "Not run");
+  window.Progress(1, 5);
+  EXPECT_EQ(Status(window, 0), "Executing");
+  EXPECT_EQ(window.laStatus->text().toStdString(), "Connecting to the database...");
+  window.Progress(2, -1);
+  window.Progress(2, -1);
+  EXPECT_EQ(window.ProgressBar->value(), 2);
+  window.ProgressText(3, "first line\r\nsecond line");
+  EXPECT_EQ(window.laStatus->text().toStdString(), "first line");
+  window.Progress(15, 1);
+  EXPECT_EQ(Status(window, 0), "Completed");
+  EXPECT_EQ(Status(window, 1), "Executing");
+  EXPECT_FALSE(window.ShowDetails());
+  window.ProgressText(16, "Table x: Can't retrieve fields");
+  EXPECT_TRUE(window.ShowDetails()) << "the first error row opens the details";
+  EXPECT_EQ(window.pcDetails->currentIndex(), 1);
+  window.ProgressText(12, "Access denied\r\nfor user anna");
+  EXPECT_EQ(window.laStatus->text().toStdString(), "Access denied");
+  ASSERT_EQ(window.tlErrors->topLevelItemCount(), 2);
+  EXPECT_EQ(window.tlErrors->topLevelItem(1)->text(1).toStdString(), "Access denied\r\nfor user anna");
+  EXPECT_EQ(window.tlErrors->topLevelItem(1)->text(0).toStdString(), "2");
+  window.Progress(15, 1);
+  EXPECT_EQ(Status(window, 1), "Completed") << "the last row keeps its state";
+  window.ProgressNoText(7);
+  EXPECT_EQ(window.laStatus->text().toStdString(), "Completed with 1 error(s)");
+  EXPECT_EQ(window.bStop->text().toStdString(), "Close");
+}
+
+TEST(DetailProgress, StopAsksFirstAndAnInterruptedRunSaysSo) {
+  TfmDetailProgress window;
+  window.AddTask("Refreshing tables...", 0);
+  window.Progress(1, 1);
+  window.show();
+  bool allow = false;
+  int asked = 0;
+  window.OnStop = [&](TfmProgress*, bool& canStop) {
+    ++asked;
+    canStop = allow;
+  };
+  guitest::ClickButton(window.bStop);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(window.Stopping()) << "the handler refused";
+  allow = true;
+  guitest::ClickButton(window.bStop);
+  EXPECT_TRUE(window.Stopping());
+  EXPECT_FALSE(window.bStop->isEnabled());
+  window.ProgressText(12, "one");
+  window.ProgressText(12, "two");
+  window.ProgressNoText(7);
+  EXPECT_EQ(window.laStatus->text().toStdString(), "Interrupted. 2 error(s) occurred during the process!");
+  EXPECT_EQ(Status(window, 0), "Aborted");
+  // Finished, the window waits for its Close button.
+  TScriptedDialogs dialogs;
+  dialogs.ThenClick("Close");
+  window.WaitForClose();
+  EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
