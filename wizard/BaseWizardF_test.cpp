@@ -470,10 +470,44 @@ TEST_F(WizardForm, F1OpensThePageOfTheActivePagesHelpContext) {
 TEST_F(WizardForm, ScreenshotsShowEveryPageAndDialog) {
   const QString dir = QString::fromStdString(Home + "/shots");
   const QStringList files = WriteWizardScreenshots(dir);
-  for (const char* name :
-       {"wizard-01-tsWelcome", "wizard-02-tsSummary", "wizard-03-tsFinish", "fmAbout", "fmOptions", "fmGotoWizardPage",
-        "fmSelectProject", "fmSaveProjectDialog", "message-error", "sql-edit-frame", "connect-odbc", "connect-oledb",
-        "connect-access", "connect-mysql", "connect-mysql-ssh", "fmConnectionString", "message-ssh-host-key"}) {
+  for (const char* name : {"wizard-01-tsWelcome",
+                           "wizard-02-tsConnectionType",
+                           "wizard-03-tsSourceDatabase",
+                           "wizard-04-tsSourceObjectsToExtract",
+                           "wizard-05-tsMigrationType",
+                           "wizard-06-tsSourceDBObjectsToTransfer",
+                           "wizard-07-tsTransferType",
+                           "wizard-07-tsTransferType-direct",
+                           "wizard-08-tsAdvancedOptions",
+                           "wizard-09-tsTargetDBStructure",
+                           "wizard-10-tsDatabaseScript",
+                           "wizard-10-tsDatabaseScript-execution",
+                           "wizard-11-tsDataTables",
+                           "wizard-12-tsScripts",
+                           "wizard-13-tsDataOptions",
+                           "wizard-14-tsSummary",
+                           "wizard-15-tsFinish",
+                           "fmAbout",
+                           "fmOptions",
+                           "fmGotoWizardPage",
+                           "fmSelectProject",
+                           "fmSaveProjectDialog",
+                           "message-error",
+                           "sql-edit-frame",
+                           "connect-odbc",
+                           "connect-oledb",
+                           "connect-access",
+                           "connect-mysql",
+                           "connect-mysql-ssh",
+                           "fmConnectionString",
+                           "message-ssh-host-key",
+                           "fmMyEditDataTypeMap",
+                           "fmEditColumn",
+                           "fmEditTable",
+                           "fmDataFilterBuilder",
+                           "fmDataFilterBuilder-sql",
+                           "fmDetailProgress",
+                           "message-script-error"}) {
     const QString file = dir + "/" + name + ".png";
     EXPECT_TRUE(files.contains(file)) << name;
     EXPECT_FALSE(QImage(file).isNull()) << name;

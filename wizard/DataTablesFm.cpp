@@ -94,8 +94,10 @@ TDataTablesFrame::TDataTablesFrame(QWidget* parent) : TBaseFrame(parent) {
   tlImportedTables->setColumnWidth(colDestTable, 170);
   tlImportedTables->setColumnWidth(colSelected, 80);
   tlImportedTables->setColumnWidth(colSrcTable, 170);
-  tlImportedTables->setColumnWidth(colFilter, 60);
-  tlImportedTables->header()->setStretchLastSection(true);
+  tlImportedTables->setColumnWidth(colFilter, 70);
+  tlImportedTables->setColumnWidth(colCopyMode, 130);
+  tlImportedTables->header()->setStretchLastSection(false);
+  tlImportedTables->header()->setSectionResizeMode(colSrcTable, QHeaderView::Stretch);
   tlImportedTables->setContextMenuPolicy(Qt::CustomContextMenu);
 
   paCopyTableDataFields = new QWidget(splitter);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -518,7 +519,16 @@ void TfmWizard::UpdateScriptEditors() {
 }
 
 QWidget* TfmWizard::MakeDataOptionsPage() {
+  // The options take more room than a small window has: they scroll there.
+  auto* holder = new QWidget;
+  auto* holderLayout = new QVBoxLayout(holder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(holder);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  holderLayout->addWidget(scroll);
   auto* page = new QWidget;
+  scroll->setWidget(page);
   auto* layout = PageLayout(page);
   auto* import = new QGroupBox(" Data Import Options ", page);
   import->setObjectName("gbDataImportOptions");
@@ -598,6 +608,7 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   layout->addWidget(source);
   layout->addStretch(1);
   rbLogFailedStatements->setChecked(true);
+  laRecsInBlockHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 
   connect(cbEnableSQLLog, &QCheckBox::toggled, this, &TfmWizard::SQLLogRulesChanged);
   connect(cbUseTransactions, &QCheckBox::toggled, this, &TfmWizard::TransactionRulesChanged);
@@ -606,7 +617,7 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   connect(cbRollbackOnError, &QCheckBox::toggled, this, &TfmWizard::RollbackRulesChanged);
   TransactionRulesChanged();
   CommitRulesChanged();
-  return page;
+  return holder;
 }
 
 // ---- enable rules ----
@@ -624,6 +635,9 @@ void TfmWizard::TransferTypeChanged() {
   const bool direct = rbDirectMigration->isChecked();
   SetControlEnabledTree(paDestDatabase, direct);
   SetControlEnabledTree(gbSQLScriptFile, !direct);
+  // A data-only run writes no database, so it has no CREATE DATABASE to offer.
+  cbAddCreateDatabase->setEnabled(!IsDataOnlyMode());
+  if (!cbAddCreateDatabase->isEnabled()) cbAddCreateDatabase->setChecked(false);
   CreateUseRulesChanged();
   Model().MarkStepChanged();
   paDestDatabase->update();

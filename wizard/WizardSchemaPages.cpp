@@ -101,8 +101,10 @@ QWidget* TfmWizard::MakeAdvancedOptionsPage() {
   grid->addWidget(cbConvertDefaults, 2, 0, 1, 2);
   grid->addWidget(cbGenerateDropTables, 2, 2, 1, 2);
   grid->addWidget(cbQuoteIdentifiers, 3, 0, 1, 2);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
+  for (QComboBox* box : {cbNamesStandard, cbNamesCase, cbMySQLDefaultEngine, cbMySQLDefaultCharset})
+    box->setMinimumWidth(120);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(2, 1);
   layout->addWidget(options);
   auto* maps = new QLabel(" Data type mappings", page);
   layout->addWidget(maps);
@@ -685,6 +687,7 @@ void TfmWizard::AddScriptLogRow(int state, int line, int start, const std::strin
   row->setData(colLogState, Qt::UserRole, state);
   if (line > 0) row->setText(colLogLine, QString::number(line));
   row->setText(colLogMessage, Q(message));
+  row->setToolTip(colLogMessage, Q(message));
   row->setText(colLogStart, QString::number(start));
   row->setText(colLogLength, QString::number(length));
   tlSQLScriptLog->setCurrentItem(row);

@@ -398,7 +398,7 @@ bool TfmWizard::ProcessMigrationType() {
   for (const char* page :
        {"tsSourceDBObjectsToTransfer", "tsAdvancedOptions", "tsTargetDBStructure", "tsDatabaseScript"})
     model.Page(IndexOfPage(page)).TabVisible = !dataOnly;
-  cbAddCreateDatabase->setEnabled(gbSQLScriptFile->isEnabled() && !dataOnly);
+  cbAddCreateDatabase->setEnabled(!dataOnly);
   if (!cbAddCreateDatabase->isEnabled()) cbAddCreateDatabase->setChecked(false);
   const std::string target = AppConsts().GetTargetDBMSName();
   for (QWidget* w : std::initializer_list<QWidget*>{rbDirectMigration, rbGenerateScript, laDirectMigrationHint,
