@@ -79,6 +79,7 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
     : SQLContext(context),
       Scanner(scanner),
       FTokens(&scanner->Tokens()),
+      FKinds(&scanner->Kinds()),
       FBuffers(TakeBuffers()),
       FDecisions(FBuffers->Decisions),
       FScratch(FBuffers->Scratch),

@@ -150,7 +150,7 @@ class TzqBaseParser {
 
   // Helpers of the generated code. Guards take the index of a way point's next token.
   // Kind of the token at index; past either end, the end token's kind 0.
-  int TokenKind(int index) const { return static_cast<size_t>(index) < FTokens->size() ? (*FTokens)[index].Kind : 0; }
+  int TokenKind(int index) const { return static_cast<size_t>(index) < FKinds->size() ? (*FKinds)[index] : 0; }
   template <class F>
   bool KeepIf(TzqWayPointsList& list, F guard) {
     if (list.Empty()) return false;
@@ -271,6 +271,7 @@ class TzqBaseParser {
   static void GiveBuffers(TBuffers* buffers);
 
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
+  const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
   TzqWayPoint* FKept = nullptr;
   TBuffers* FBuffers;

@@ -146,6 +146,8 @@ void TzqBaseScanner::Scan(std::string_view text) {
     if (FTokens.back().Kind == 0) break;
   }
   FTokens.back().Text = "EOF";
+  FKinds.resize(FTokens.size());
+  for (size_t i = 0; i < FTokens.size(); ++i) FKinds[i] = FTokens[i].Kind;
   Buffer.SetText({});
 }
 

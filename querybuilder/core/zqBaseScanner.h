@@ -105,6 +105,8 @@ class TzqBaseScanner {
   // An index outside the list gives the last token (the end token after a Scan).
   const TzqToken& GetToken(int index) const;
   const std::vector<TzqToken>& Tokens() const { return FTokens; }
+  // The kinds of the tokens, in a run of their own for the parser's tests.
+  const std::vector<int>& Kinds() const { return FKinds; }
 
   bool SkipComments = true;
   bool SkipIgnorable = true;
@@ -172,6 +174,7 @@ class TzqBaseScanner {
  private:
   void NextCharSlow();
   std::vector<TzqToken> FTokens;
+  std::vector<int> FKinds;
   int FWidth = 1;           // UTF-16 width of the current character
   size_t FCharStart = 0;    // byte offset of the current character
   size_t FTokenStart = 0;   // byte offset where the current token began
