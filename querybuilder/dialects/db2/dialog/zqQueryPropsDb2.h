@@ -4,7 +4,8 @@
 // OK takes the controls into the model and validates them; a refused count keeps the dialog
 // open with the error shown. TzqQueryPropsDb2Dialog is the properties form the query model
 // opens for a union member under the DB2 provider; RegisterDB2QueryPropsDialog makes it known
-// (done at start-up by this library). UI thread only.
+// to the query model (it runs at start-up too when this unit is linked: a program with forms
+// calls it, or links the library whole). UI thread only.
 #include <QDialog>
 
 #include "zqQBPropertiesForms.h"
