@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{NoSymbol, "{d "}, {StringLiteral, "'2001-01-31'"}, {NoSymbol, "}"}}},
         Case{"unterminated_string", "a 'abc", {{Identifier, "a"}, {NoSymbol, "'abc"}}},
         Case{"unterminated_quoted_name", "\"ab", {{NoSymbol, "\"ab"}}},
+        Case{"empty_quoted_name", "\"\"", {{NoSymbol, "\"\""}}},  // names nothing
         Case{"quoted_names",
              "\"a\"\"b\" \"select\"",
              {{QuotedIdentifier, "\"a\"\"b\""}, {QuotedIdentifier, "\"select\""}}},
