@@ -102,7 +102,7 @@ QIcon AgentProgramIcon() {
   return icon;
 }
 
-QIcon TaskStateIcon(int index) {
+QIcon AgentTaskStateIcon(int index) {
   static const std::vector<QIcon> icons = {
       AgentProgramIcon(),  // 0 idle
       Drawn([](QPainter& g) {
@@ -138,9 +138,9 @@ QIcon TaskStateIcon(int index) {
 QIcon LogStateIcon(int index) {
   switch (index) {
     case 1:
-      return TaskStateIcon(4);
+      return AgentTaskStateIcon(4);
     case 3:
-      return TaskStateIcon(7);
+      return AgentTaskStateIcon(7);
     case 4: {
       static const QIcon info = Drawn([](QPainter& g) {
         Disc(g, kBlue);
@@ -186,7 +186,7 @@ QIcon AgentToolIcon(TAgentTool tool) {
     case TAgentTool::Delete:
       return Drawn([](QPainter& g) { Cross(g, kRed, 7); });
     case TAgentTool::Run:
-      return TaskStateIcon(1);
+      return AgentTaskStateIcon(1);
     case TAgentTool::Stop:
       return Drawn([](QPainter& g) {
         Disc(g, kRed);

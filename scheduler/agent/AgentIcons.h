@@ -8,7 +8,7 @@
 
 QIcon AgentProgramIcon();
 // By index; an index without a picture gives an empty icon.
-QIcon TaskStateIcon(int index);
+QIcon AgentTaskStateIcon(int index);
 QIcon LogStateIcon(int index);
 
 enum class TAgentTool { Connect, Add, Edit, Delete, Run, Stop, Preferences, Help, About, Exit, Pause };

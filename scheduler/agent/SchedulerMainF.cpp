@@ -60,7 +60,7 @@ constexpr int kStateRole = Qt::UserRole + 1;
 
 void SetState(QTreeWidgetItem* row, int image) {
   row->setData(0, kStateRole, image);
-  row->setIcon(0, TaskStateIcon(image));
+  row->setIcon(0, AgentTaskStateIcon(image));
 }
 
 // At most five lines of a text.
@@ -525,7 +525,7 @@ void TfmSchedulerMain::UpdateTaskNode(const TTaskActivity& activity, QTreeWidget
   row->setText(colLastRun, Q(RunTimeText(activity.LastRun)));
   row->setText(colLastResult, Q(TaskResultText(activity.LastRunResult)));
   const int picture = RunStateImage(activity.LastRunResult);
-  row->setIcon(colLastResult, picture >= 0 ? TaskStateIcon(picture) : QIcon());
+  row->setIcon(colLastResult, picture >= 0 ? AgentTaskStateIcon(picture) : QIcon());
   SetState(row, activity.Started ? 1 : 0);
 }
 
@@ -582,7 +582,7 @@ void TfmSchedulerMain::ShowTaskActivity(const std::string& name) {
     run->setToolTip(colInformation, Q(h.ResultMsg));
     run->setText(colID, QString::number(h.ID));
     const int picture = RunStateImage(h.ExecResult);
-    if (picture >= 0) run->setIcon(colCategory, TaskStateIcon(picture));
+    if (picture >= 0) run->setIcon(colCategory, AgentTaskStateIcon(picture));
   }
   for (int c = 4; c >= 1; --c)
     if (categories[c]->childCount() == 0) delete categories[c];
