@@ -158,7 +158,9 @@ class TokenTable:
 
 
 def keyword_name(word):
-    return word.upper().replace('-', '_')
+    """The name of a keyword in rules: upper case, "-" and "$" as "_" (end-exec is END_EXEC,
+    rdb$db_key RDB_DB_KEY)."""
+    return word.upper().replace('-', '_').replace('$', '_')
 
 
 # --- The resolved grammar ----------------------------------------------------------------
@@ -435,6 +437,7 @@ def read_grammar(path, _seen=None):
     scanner_sections = []
     expect = []
     own_set_flags = []    # (production, flag, value, where)
+    imports = []          # (grammar path, [production], where)
     while i < len(lines):
         line = lines[i]
         i += 1
@@ -490,6 +493,10 @@ def read_grammar(path, _seen=None):
                                            '%s:%d' % (where, i)))
                     if num is not None:
                         num += 1
+        elif d == '%import':
+            if len(parts) < 3:
+                fail('%s: write %%import <file.grammar> production ...' % at)
+            imports.append((os.path.join(os.path.dirname(path), parts[1]), parts[2:], at))
         elif d == '%remove-tokens':
             remove_tokens.extend((n, at) for n in parts[1:])
         elif d == '%entry':
@@ -547,6 +554,24 @@ def read_grammar(path, _seen=None):
         g.tokens.add(Kind(num, gname, cname, sort, text), at)
     if 0 not in g.tokens.by_num:
         fail('%s: token kind 0 (the end of the text) is not declared' % where)
+
+    # Productions taken over from another grammar keep the file they come from, so that
+    # tree building written for that file serves them (a grammar that removed them can give
+    # them back to a grammar extending it).
+    for ipath, names, at in imports:
+        source = read_grammar(ipath, seen)
+        g.files = [f for f in source.files if f not in g.files] + g.files
+        for n in names:
+            if n not in source.rules:
+                fail('%s: %%import %s: %s has no production %s' % (at, n, os.path.basename(ipath), n))
+            if n in g.rules:
+                fail('%s: %%import %s: the production is already there (from %s.grammar)'
+                     % (at, n, g.rules[n].origin))
+            g.rules[n] = source.rules[n]
+            if n in source.expect:
+                g.expect[n] = source.expect[n]
+            if n in source.set_flags:
+                g.set_flags[n] = list(source.set_flags[n])
 
     # Rules.
     inherited = set(g.rules)

@@ -93,6 +93,32 @@ class Inheritance(unittest.TestCase):
             self.child('', own.replace('c b a', 'c b'))
         self.assertIn('uses unknown token A', str(e.exception))
 
+    def test_import_gives_back_a_production_with_its_origin(self):
+        # The child drops y; a grandchild takes it back from the parent, still as the parent's rule.
+        self.files.write('child', '%extends parent.grammar\n%prefix K\n%grammar\noverride s ::= x ;\nremove y ;\n')
+        g = self.files.read('grand', '%extends child.grammar\n%prefix G\n%import parent.grammar y\n%grammar\n'
+                            'override s ::= x y ;\n')
+        self.assertEqual({n: r.origin for n, r in g.rules.items()}, {'s': 'grand', 'x': 'parent', 'y': 'parent'})
+        check_analysis(g, Analysis(g))
+        self.assertIn('struct y {\n      static constexpr int kProd = kProd_y;\n      static constexpr std::string_view '
+                      'kGrammar = "parent";', Emitter(g).pars_h())
+        cases = [
+            ('%import parent.grammar w\n', '', '%import w: parent.grammar has no production w'),
+            ('%import parent.grammar x\n', '', '%import x: the production is already there (from parent.grammar)'),
+            ('%import parent.grammar y\n', 'y ::= A ;\n', 'production y is inherited from parent.grammar'),
+        ]
+        for head, rules, message in cases:
+            with self.subTest(head=head, rules=rules):
+                with self.assertRaises(GrammarError) as e:
+                    self.files.read('grand', '%extends child.grammar\n%prefix G\n' + head + '%grammar\n' + rules)
+                self.assertIn(message, str(e.exception))
+
+    def test_a_dollar_in_a_keyword_is_an_underscore_in_rules(self):
+        g = self.files.read('dollar', '%extends parent.grammar\n%prefix D\n%keywords 30\nrdb$db_key\n%end\n'
+                            '%grammar\noverride x ::= ( A | RDB_DB_KEY ) ;\n')
+        k = g.tokens.resolve('RDB_DB_KEY')
+        self.assertEqual((k.num, k.cname, k.text), (30, 'kwRDB_DB_KEY', 'rdb$db_key'))
+
 
 class Labels(unittest.TestCase):
     def test_labels_become_constants_and_a_fully_labelled_group_a_dispatch(self):
