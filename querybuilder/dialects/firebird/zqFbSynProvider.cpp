@@ -29,6 +29,7 @@ TzqFirebirdSyntaxProvider::TzqFirebirdSyntaxProvider(void* owner) : TzqIBBaseSyn
   RegisterExtender(&TSQLSelectStatement::StaticClass(), &TFirebirdSQLSelectStatementExtender::StaticClass());
   RegisterExtender(&TSQLSubQuerySelectExpression::StaticClass(),
                    &TFirebirdSQLSubQuerySelectExpressionExtender::StaticClass());
+  RegisterExtender(&TSQLFromGroup::StaticClass(), &TIBSQLFromGroupExtender::StaticClass());
 }
 
 void TzqFirebirdSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {

@@ -12,6 +12,7 @@ TAST_CLASS_IMPL(TSQLExpressionStarting, TSQLExpressionOperationExpression)
 TAST_CLASS_IMPL(TIBSQLSelectStatementExtender, TastExtender)
 TAST_CLASS_IMPL_ABSTRACT(TIBSQLSubQueryExtenderBase, TastExtender)
 TAST_CLASS_IMPL(TIBSQLSubQuerySelectExpressionExtender, TIBSQLSubQueryExtenderBase)
+TAST_CLASS_IMPL(TIBSQLFromGroupExtender, TastExtender)
 
 namespace {
 // The items of a list with ", " between them.
@@ -214,4 +215,38 @@ void TIBSQLSubQueryExtenderBase::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBu
 void TIBSQLSubQuerySelectExpressionExtender::BuildPlanSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   b.RequestSpace(3);
   Plan()->BuildSQL(b, f);
+}
+
+void TIBSQLFromGroupExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  auto* g = dynamic_cast<TSQLFromGroup*>(node);
+  if (!g) {
+    TastExtender::BuildSQL(node, b, f);
+    return;
+  }
+  TSQLBuilderFromClauseFormat& fc = f.FromClauseFormat();
+  for (int i = 0; i < g->GetCount(); ++i) {
+    TSQLFromSource* s = g->GetItem(i);
+    if (i > 0) {
+      if (s->JoinKind()) {
+        b.NewLineOrSpace(fc.NewLineAfterDatasource(), 1);
+        s->JoinKind()->BuildSQL(b, f);
+        b.NewLineOrSpace(fc.NewLineAfterJoin(), 1);
+      } else {
+        b.WriteSymbol(",");
+        b.NewLineOrSpace(fc.NewLineAfterJoin() || fc.NewLineAfterDatasource(), 1);
+      }
+    }
+    b.IncIndent(f.IndentInPart());
+    s->BuildSQL(b, f);
+    b.DecIndent();
+    if (s->JoinCondition()) {
+      b.RequestSpace(3);
+      b.WriteKeyword("On");
+      b.RequestSpace(3);
+      TSQLBuilderConditionFormat& cf = fc.JoinConditionFormat();
+      b.IncIndent(cf.IndentNestedConditions());
+      s->JoinCondition()->BuildConditionSQL(b, f, cf, 0);
+      b.DecIndent();
+    }
+  }
 }

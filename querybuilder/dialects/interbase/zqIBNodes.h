@@ -108,6 +108,16 @@ class TIBSQLSubQuerySelectExpressionExtender : public TIBSQLSubQueryExtenderBase
   void BuildPlanSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Of a TSQLFromGroup (and the FROM clause): prints a nested join without brackets, as the
+// grammar reads it (a JOIN b JOIN c ON x ON y), since a bracketed join is no FROM source
+// of these dialects.
+class TIBSQLFromGroupExtender : public TastExtender {
+  TAST_CLASS_DECL(TIBSQLFromGroupExtender)
+ public:
+  using TastExtender::TastExtender;
+  void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
 // The extender of a node, or null when it has none of that class.
 template <class TExtender>
 TExtender* IBExtender(const TastNode* node) {

@@ -127,6 +127,7 @@ TzqIBSyntaxProvider::TzqIBSyntaxProvider(void* owner) : TzqIBBaseSyntaxProvider(
   RegisterExtender(&TSQLSelectStatement::StaticClass(), &TIBSQLSelectStatementExtender::StaticClass());
   RegisterExtender(&TSQLSubQuerySelectExpression::StaticClass(),
                    &TIBSQLSubQuerySelectExpressionExtender::StaticClass());
+  RegisterExtender(&TSQLFromGroup::StaticClass(), &TIBSQLFromGroupExtender::StaticClass());
 }
 
 int TzqIBSyntaxProvider::IsSupportConnectedServer(TzqSQLContext& ctx) {
