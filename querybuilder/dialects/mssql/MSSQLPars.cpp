@@ -1,0 +1,1052 @@
+// Tree building of the SQL Server dialect (the parser class MSSQLParser is generated from
+// mssql.grammar, which extends sql92.grammar): the rules of the productions the SQL Server
+// grammar redefines or adds. TOP and INTO of a SELECT block, GROUP BY ALL and WITH CUBE or
+// ROLLUP, COMPUTE, table hints and COLLATE go into the extenders the SQL Server provider
+// gives those nodes.
+#include "MSSQLPars.h"
+
+#include <iterator>
+
+#include "MSSQLTokens.h"
+#include "TextUtils.h"
+#include "zqMSSQLNodes.h"
+#include "zqMetadataContainer.h"
+#include "zqSQLContext.h"
+#include "zqSQLTreeBuilder.h"
+
+namespace {
+class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder> {
+ public:
+  using TzqSQLTreeBuilder::TzqSQLTreeBuilder;
+
+  // --- Statements and query expressions ---
+
+  U<TSQLSelectStatement> select_statement(int n) {
+    TZQ_BUILDS(select_statement, "mssql");
+    R r(FP, n);
+    auto st = NewNode<TSQLSelectStatement>(C);
+    if (r.Decision()) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
+    D().query_expression(r.Child(P::kProd_query_expression), *st);
+    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    if (r.Decision()) MSSQLExtender(*st).SetComputeClause(compute_clause(r.Child(P::kProd_compute_clause)));
+    if (r.Decision()) for_clause(r.Child(P::kProd_for_clause));
+    if (r.Decision()) option_clause(r.Child(P::kProd_option_clause));
+    if (r.Decision()) r.Token();  // ";"
+    while (r.Decision()) r.Token();  // GO
+    r.Done();
+    return st;
+  }
+
+  U<TSQLWithClause> with_clause(int n) {  // WITH item { "," item }
+    R r(FP, n);
+    auto w = NewNode<TSQLWithClause>(C);
+    r.Token();
+    CommaList(r, *w, P::kProd_common_table_expression, [this](int c) { return common_table_expression(c); });
+    r.Done();
+    return w;
+  }
+
+  // name [ "(" column_alias_list ")" ] AS "(" subquery ")"
+  U<TSQLWithClauseItem> common_table_expression(int n) {
+    R r(FP, n);
+    auto item = NewNode<TSQLWithClauseItem>(C);
+    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
+    if (r.Decision()) {
+      r.Token();
+      item->SetColumns(column_alias_list(r.Child(P::kProd_column_alias_list)));
+      r.Token();
+    }
+    r.Token();
+    r.Token();
+    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    r.Done();
+    return item;
+  }
+
+  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
+    R r(FP, n);
+    auto list = NewNode<TastAliasExpressionsList>(C);
+    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
+      auto alias = NewNode<TSQLAliasExpression>(C);
+      D().alias_name(c, *alias);
+      return alias;
+    });
+    r.Done();
+    return list;
+  }
+
+  // A string alias ('x', N'x') names the column as a case-sensitive identifier of its text.
+  void alias_name(int n, TSQLAliasExpression& alias) {
+    TZQ_BUILDS(alias_name, "mssql");
+    using A = P::Rule::alias_name;
+    R r(FP, n);
+    if (r.Decision() == A::identifier)
+      alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
+    else
+      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, StringText(StringToken(r)), true));
+    r.Done();
+  }
+
+  // query_primary { ( UNION [ ALL ] | EXCEPT | INTERSECT ) query_primary }
+  void query_expression(int n, TSQLSubQueryExpressions& target) {
+    TZQ_BUILDS(query_expression, "mssql");
+    using A = P::Rule::query_expression;
+    R r(FP, n);
+    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
+    while (r.Decision()) {
+      const int op = r.Decision();
+      r.Token();
+      bool all = false;
+      if (op == A::union_op && r.Decision()) {
+        r.Token();
+        all = true;
+      }
+      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
+      m->UnionOperator = op == A::union_op ? "Union" : op == A::except_op ? "Except" : "Intersect";
+      m->UnionAll = all;
+      target.AddMember(std::move(m));
+    }
+    r.Done();
+  }
+
+  U<TSQLSubQuerySelectExpression> query_specification(int n) {
+    TZQ_BUILDS(query_specification, "mssql");
+    using A = P::Rule::query_specification;
+    R r(FP, n);
+    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
+    D().select_clause(r.Child(P::kProd_select_clause), *q);
+    if (r.Decision() == A::into) {
+      R into(FP, r.Child(P::kProd_into_clause));
+      into.Token();
+      MSSQLExtender(*q).SetIntoTarget(D().qualified_name(into.Child(P::kProd_qualified_name)));
+      into.Done();
+    }
+    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
+    }
+    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
+    }
+    r.Done();
+    return q;
+  }
+
+  // SELECT [ ALL | DISTINCT ] [ TOP count [ PERCENT ] [ WITH TIES ] ] select_list
+  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
+    TZQ_BUILDS(select_clause, "mssql");
+    using A = P::Rule::select_clause;
+    R r(FP, n);
+    r.Token();
+    switch (r.Decision()) {
+      case A::all:
+        r.Token();
+        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
+        break;
+      case A::distinct:
+        r.Token();
+        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
+        break;
+      default:
+        q.SetSelectMode(nullptr);
+        break;
+    }
+    if (r.Decision()) {
+      r.Token();
+      auto count = D().value_expression(r.Child(P::kProd_value_expression));
+      U<TSQLSubQueryTopRows> top;
+      if (r.Decision() == A::percent) {
+        r.Token();
+        top = NewNode<TSQLSubQueryTopPercent>(C);
+      } else {
+        top = NewNode<TSQLSubQueryTopRows>(C);
+      }
+      top->SetRowCount(std::move(count));
+      if (r.Decision()) {
+        r.Token();
+        r.Token();
+        top->SetWithTies(NewNode<TSQLSubQueryTopWithTies>(C));
+      }
+      MSSQLExtender(q).SetTopPart(std::move(top));
+    }
+    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
+    r.Done();
+  }
+
+  // GROUP BY [ ALL ] expression { "," expression } [ WITH ( CUBE | ROLLUP ) ]
+  U<TSQLGroupByList> group_by_clause(int n) {
+    TZQ_BUILDS(group_by_clause, "mssql");
+    using A = P::Rule::group_by_clause;
+    R r(FP, n);
+    auto g = NewNode<TSQLGroupByList>(C);
+    TMSSQLGroupByListExtender& ext = MSSQLExtender(*g);
+    r.Token();
+    r.Token();
+    if (r.Decision()) {
+      r.Token();
+      ext.GroupByAll = true;
+    }
+    CommaList(r, *g, P::kProd_value_expression, ValueExpression());
+    if (r.Decision()) {
+      r.Token();
+      ext.GroupByWith = r.Decision() == A::cube ? 1 : 2;
+      r.Token();
+    }
+    r.Done();
+    return g;
+  }
+
+  // COMPUTE f(e) { "," f(e) } [ BY e { "," e } ]
+  U<TSQLComputeClause> compute_clause(int n) {
+    R r(FP, n);
+    auto clause = NewNode<TSQLComputeClause>(C);
+    do {
+      r.Token();  // COMPUTE, then ","
+      auto item = NewNode<TSQLComputeItem>(C);
+      item->SetFunctionName(compute_function(r.Child(P::kProd_compute_function)));
+      r.Token();
+      item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+      r.Token();
+      clause->Add(std::move(item));
+    } while (r.Decision());
+    if (r.Decision()) {
+      r.Token();
+      auto by = NewNode<TSQLExpressionsList>(C);
+      CommaList(r, *by, P::kProd_value_expression, ValueExpression());
+      clause->SetByList(std::move(by));
+    }
+    r.Done();
+    return clause;
+  }
+
+  // The aggregate's name in the provider's spelling.
+  U<TSQLQualifiedName> compute_function(int n) {
+    R r(FP, n);
+    r.Decision();
+    auto name = NewNode<TSQLQualifiedName>(C);
+    name->AppendIdentifier(r.Token().Text, false);
+    if (C) C->FixupAggregateName(*name);
+    r.Done();
+    return name;
+  }
+
+  // FOR BROWSE and FOR XML: read, nothing built.
+  void for_clause(int n) {
+    R r(FP, n);
+    r.Token();
+    if (r.Decision() == 0) {
+      r.Token();
+    } else {
+      r.Token();
+      r.Decision();
+      r.Token();
+      for (int words : {1, 1, 2})  // [ "," XMLDATA ] [ "," ELEMENTS ] [ "," BINARY BASE64 ]
+        if (r.Decision())
+          for (int i = 0; i <= words; ++i) r.Token();
+    }
+    r.Done();
+  }
+
+  // OPTION "(" hint { "," hint } ")": read, nothing built.
+  void option_clause(int n) {
+    R r(FP, n);
+    r.Token();
+    r.Token();
+    query_hint(r.Child(P::kProd_query_hint));
+    while (r.Decision()) {
+      r.Token();
+      query_hint(r.Child(P::kProd_query_hint));
+    }
+    r.Token();
+    r.Done();
+  }
+
+  void query_hint(int n) {  // two words; HASH and MERGE choose their second
+    R r(FP, n);
+    const int d = r.Decision();
+    r.Token();
+    if (d == 0 || d == 3) r.Decision();
+    r.Token();
+    r.Done();
+  }
+
+  // --- FROM sources ---
+
+  U<TSQLFromSource> table_reference_source(R& r) {
+    using A = P::Rule::table_reference;
+    switch (r.Decision()) {
+      case A::bracketed:
+        return bracketed_source(r);
+      case A::function: {
+        auto f = NewNode<TSQLFromFunction>(C);
+        f->SetFunctionName(D().object_name(r.Child(P::kProd_object_name)));
+        FunctionTail(r, *f);
+        return f;
+      }
+      case A::object: {
+        auto o = NewNode<TSQLFromObject>(C);
+        o->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+        if (r.Decision()) o->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+        if (r.Decision()) MSSQLExtender(*o).SetTableHints(table_hint_clause(r.Child(P::kProd_table_hint_clause)));
+        return o;
+      }
+      case A::fulltext:
+        return fulltext_source(r);
+      default: {  // "@@" name "(" arguments ")"
+        r.Token();
+        auto f = NewNode<TSQLFromBuiltInFunction>(C);
+        f->SetFunctionName(D().object_name(r.Child(P::kProd_object_name)));
+        FunctionTail(r, *f);
+        return f;
+      }
+    }
+  }
+
+  U<TSQLFromSource> table_reference_openquery(R& r) {  // OPENQUERY "(" arguments ")" [ alias ]
+    r.Token();
+    auto f = NewNode<TSQLFromBuiltInFunction>(C);
+    auto name = NewNode<TSQLDatabaseObject>(C);
+    name->AppendPart(NewNode<TastTokenKeyword>(C, "OpenQuery"));
+    f->SetFunctionName(std::move(name));
+    FunctionTail(r, *f);
+    return f;
+  }
+
+  // "(" argument_list ")" [ correlation_name ]
+  void FunctionTail(R& r, TSQLFromFunction& f) {
+    r.Token();
+    f.SetArguments(D().argument_list(r.Child(P::kProd_argument_list)));
+    r.Token();
+    if (r.Decision()) f.SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+  }
+
+  // "(" ( list ")" | subquery ")" alias [ "(" columns ")" ] ): a derived table must be named.
+  U<TSQLFromSource> bracketed_source(R& r) {
+    using A = P::Rule::table_reference;
+    r.Token();
+    if (r.Decision() == A::list) {
+      auto g = NewNode<TSQLFromGroup>(C);
+      D().table_reference_list(r.Child(P::kProd_table_reference_list), *g);
+      r.Token();
+      return g;
+    }
+    auto q = NewNode<TSQLFromQuery>(C);
+    q->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    q->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetColumnAliases(column_alias_list(r.Child(P::kProd_column_alias_list)));
+      r.Token();
+    }
+    return q;
+  }
+
+  // ( CONTAINSTABLE | FREETEXTTABLE ) "(" table "," ( column | "*" ) "," search [ "," top ] ")" [ alias ]
+  U<TSQLFromSource> fulltext_source(R& r) {
+    using A = P::Rule::table_reference;
+    auto ft = NewNode<TSQLFromFullTextQuery>(C);
+    const bool contains = r.Decision() == 0;
+    r.Token();
+    ft->SetFunctionKeyword(NewNode<TastTokenKeyword>(C, contains ? "ContainsTable" : "FreeTextTable"));
+    r.Token();
+    ft->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+    r.Token();
+    if (r.Decision() == A::column)
+      ft->SetColumn(D().column_reference(r.Child(P::kProd_column_reference)));
+    else
+      r.Token();
+    r.Token();
+    ft->SetSearchCondition(string_literal(r.Child(P::kProd_string_literal)));
+    if (r.Decision()) {
+      r.Token();
+      ft->SetTopN(NewNode<TastTokenNumber>(C, r.Token().Text));
+    }
+    r.Token();
+    if (r.Decision()) ft->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return ft;
+  }
+
+  // [ join type [ join hint ] ] JOIN source [ join_part { join_part } ] ON condition; a join
+  // hint is read and dropped.
+  U<TSQLFromSource> join_part_join(R& r) {
+    using A = P::Rule::join_part;
+    U<TSQLJoinKind> kind;
+    if (r.Decision() == A::typed) {
+      if (r.Decision() == A::inner) {
+        r.Token();
+        kind = NewNode<TSQLJoinKindInner>(C);
+      } else {
+        U<TSQLJoinKindOuter> outer;
+        const int side = r.Decision();
+        r.Token();
+        if (side == A::left)
+          outer = NewNode<TSQLJoinKindLeft>(C);
+        else if (side == A::right)
+          outer = NewNode<TSQLJoinKindRight>(C);
+        else
+          outer = NewNode<TSQLJoinKindFull>(C);
+        if (r.Decision()) {
+          r.Token();
+          outer->OuterWritten = true;
+        }
+        kind = std::move(outer);
+      }
+      if (r.Decision()) {
+        R hint(FP, r.Child(P::kProd_join_hint));
+        hint.Decision();
+        hint.Token();
+        hint.Done();
+      }
+    } else {
+      auto inner = NewNode<TSQLJoinKindInner>(C);
+      inner->InnerWritten = false;
+      kind = std::move(inner);
+    }
+    r.Token();
+    auto src = D().table_reference(r.Child(P::kProd_table_reference));
+    if (r.Decision()) {
+      auto g = NewNode<TSQLFromGroup>(C);
+      g->Add(std::move(src));
+      g->Add(D().join_part(r.Child(P::kProd_join_part)));
+      while (r.Decision()) g->Add(D().join_part(r.Child(P::kProd_join_part)));
+      src = std::move(g);
+    }
+    src->SetJoinKind(std::move(kind));
+    r.Token();
+    src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
+    return src;
+  }
+
+  // WITH "(" hint { "," hint } ")" as the tokens it prints.
+  U<TastNodeWithList> table_hint_clause(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    r.Token();
+    r.Token();
+    list->AddKeyword("With");
+    list->AddSymbolToken("(");
+    list->Add(table_hint(r.Child(P::kProd_table_hint)));
+    while (r.Decision()) {
+      r.Token();
+      list->AddSymbolToken(",");
+      list->AddSpace(2);
+      list->Add(table_hint(r.Child(P::kProd_table_hint)));
+    }
+    r.Token();
+    list->AddSymbolToken(")");
+    r.Done();
+    return list;
+  }
+
+  U<TastNode> table_hint(int n) {
+    using A = P::Rule::table_hint;
+    static const char* const kHints[] = {"FastFirstRow",   "HoldLock",     "NoLock",   "PagLock", "ReadCommitted",
+                                         "ReadPast",       "ReadUncommitted", "RepeatableRead", "RowLock",
+                                         "Serializable",   "TabLock",      "TabLockX", "UpdLock", "XLock"};
+    R r(FP, n);
+    const int d = r.Decision();
+    r.Token();
+    if (d != A::index) {
+      r.Done();
+      return NewNode<TastTokenKeyword>(C, kHints[d - 1]);
+    }
+    auto list = NewNode<TastNodeWithList>(C);
+    list->AddKeyword("Index");
+    if (r.Decision() == A::bracket) {
+      r.Token();
+      list->AddSymbolToken("(");
+      list->Add(index_name(r.Child(P::kProd_index_name)));
+      if (r.Decision()) {
+        r.Token();
+        list->AddSymbolToken(",");
+        list->AddSpace(2);
+        list->Add(index_name(r.Child(P::kProd_index_name)));
+      }
+      r.Token();
+      list->AddSymbolToken(")");
+    } else {
+      r.Token();
+      list->AddSymbolToken("=");
+      list->Add(D().identifier(r.Child(P::kProd_identifier)));
+    }
+    r.Done();
+    return list;
+  }
+
+  U<TastNode> index_name(int n) {  // a name or an index number
+    using A = P::Rule::index_name;
+    R r(FP, n);
+    U<TastNode> result;
+    if (r.Decision() == A::name)
+      result = D().identifier(r.Child(P::kProd_identifier));
+    else
+      result = NewNode<TastTokenNumber>(C, r.Token().Text);
+    r.Done();
+    return result;
+  }
+
+  // --- Names ---
+
+  // Nested optional qualifiers, each a name or left empty: count the levels taken, then read
+  // them innermost first.
+  template <class TName>
+  U<TName> QualifiedParts(R& r, int maxLevels, int namedLevel) {
+    auto name = NewNode<TName>(C);
+    int levels = 0;
+    while (levels < maxLevels && r.Decision()) ++levels;
+    for (int level = levels; level >= 1; --level) {
+      if (level == namedLevel || r.Decision() == 0)
+        name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+      else
+        name->AppendPart(NewNode<TastTokenIdentifier>(C, "", false));
+      r.Token();
+    }
+    return name;
+  }
+
+  // [ [ [ q "." ] q "." ] q "." ] name, each qualifier q a name or empty (".t", "db..t").
+  U<TSQLDatabaseObject> object_name(int n) {
+    TZQ_BUILDS(object_name, "mssql");
+    R r(FP, n);
+    auto name = QualifiedParts<TSQLDatabaseObject>(r, 3, 0);
+    name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    r.Done();
+    return name;
+  }
+
+  // Up to four qualifiers (the table named, the three outer ones possibly empty), then the
+  // column, IDENTITYCOL or ROWGUIDCOL.
+  U<TSQLObjectColumn> column_reference(int n) {
+    TZQ_BUILDS(column_reference, "mssql");
+    using A = P::Rule::column_reference;
+    R r(FP, n);
+    auto col = QualifiedParts<TSQLObjectColumn>(r, 4, 1);
+    switch (r.Decision()) {
+      case A::name:
+        col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+        break;
+      case A::identitycol:
+        r.Token();
+        col->AppendPart(NewNode<TastTokenKeyword>(C, "IdentityCol"));
+        break;
+      default:
+        r.Token();
+        col->AppendPart(NewNode<TastTokenKeyword>(C, "RowGUIDCol"));
+        break;
+    }
+    r.Done();
+    return col;
+  }
+
+  // --- Conditions ---
+
+  U<TSQLExpressionItem> boolean_primary(int n) {
+    TZQ_BUILDS(boolean_primary, "mssql");
+    using A = P::Rule::boolean_primary;
+    R r(FP, n);
+    U<TSQLExpressionItem> result;
+    switch (r.Decision()) {
+      case A::bracketed: {
+        r.Token();
+        auto inner = D().search_condition(r.Child(P::kProd_search_condition));
+        r.Token();
+        result = NewNode<TSQLExpressionBrackets>(C, std::move(inner));
+        break;
+      }
+      case A::exists: {
+        r.Token();
+        r.Token();
+        auto ex = NewNode<TSQLExpressionExists>(C);
+        ex->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+        r.Token();
+        result = std::move(ex);
+        break;
+      }
+      case A::fulltext: {
+        auto ft = NewNode<TSQLExpressionFulltextSearchItem>(C);
+        const bool contains = r.Decision() == 0;
+        r.Token();
+        ft->SetPredicateKeyword(NewNode<TastTokenKeyword>(C, contains ? "Contains" : "FreeText"));
+        r.Token();
+        if (r.Decision() == A::column)
+          ft->SetColumn(D().column_reference(r.Child(P::kProd_column_reference)));
+        else
+          r.Token();
+        r.Token();
+        ft->SetSearchCondition(string_literal(r.Child(P::kProd_string_literal)));
+        r.Token();
+        result = std::move(ft);
+        break;
+      }
+      default:
+        result = Predicate(r);
+        break;
+    }
+    r.Done();
+    return result;
+  }
+
+  // [ operand ] ( truth test | comparison | IS | LIKE | BETWEEN | IN ); the operand is left
+  // null in a criteria cell.
+  U<TSQLExpressionItem> Predicate(R& r) {
+    using A = P::Rule::boolean_primary;
+    U<TSQLExpressionItem> left;
+    if (r.Decision() == A::operand) left = D().value_expression(r.Child(P::kProd_value_expression));
+    switch (r.Decision()) {
+      case A::truth: {
+        r.Token();
+        auto constant = NewNode<TSQLExpressionConstant>(C);
+        const int b = r.Decision();
+        r.Token();
+        constant->AddKeyword(b == 0 ? "True" : "False", false, 2);
+        return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), NewNode<TSQLOperator>(C, "="),
+                                                     std::move(constant));
+      }
+      case A::comparison: {
+        auto op = D().comp_op(r.Child(P::kProd_comp_op));
+        if (r.Decision() == A::value) {
+          auto right = D().value_expression(r.Child(P::kProd_value_expression));
+          return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
+        }
+        return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
+      }
+      case A::is: {
+        r.Token();
+        const bool negated = OptionalNot(r);
+        const int word = r.Decision();
+        r.Token();
+        U<TSQLExpressionIs> is;
+        if (word == A::is_null)
+          is = WithLeft<TSQLExpressionIsNull>(std::move(left));
+        else if (word == A::is_false)
+          is = WithLeft<TSQLExpressionIsFalse>(std::move(left));
+        else if (word == A::is_true)
+          is = WithLeft<TSQLExpressionIsTrue>(std::move(left));
+        else
+          is = WithLeft<TSQLExpressionIsUnknown>(std::move(left));
+        is->Negated = negated;
+        return is;
+      }
+      case A::like: {
+        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
+        like->Negated = OptionalNot(r);
+        r.Token();
+        like->LikeKeyword = "Like";
+        like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
+        if (r.Decision()) {
+          r.Token();
+          like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+        }
+        return like;
+      }
+      case A::between: {
+        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
+        between->Negated = OptionalNot(r);
+        r.Token();
+        between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
+        r.Token();
+        between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
+        return between;
+      }
+      default: {  // A::in
+        const bool negated = OptionalNot(r);
+        r.Token();
+        r.Token();
+        U<TSQLExpressionIn> in;
+        if (r.Decision() == A::subquery) {
+          auto sub = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
+          sub->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+          in = std::move(sub);
+        } else {
+          auto set = WithLeft<TSQLExpressionInSet>(std::move(left));
+          set->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
+          in = std::move(set);
+        }
+        in->Negated = negated;
+        r.Token();
+        return in;
+      }
+    }
+  }
+
+  // One operator token, or the old outer-join operators "*=" and "=*" of two tokens.
+  U<TSQLOperator> comp_op(int n) {
+    TZQ_BUILDS(comp_op, "mssql");
+    using A = P::Rule::comp_op;
+    R r(FP, n);
+    std::string text;
+    switch (r.Decision()) {
+      case A::plain:
+        r.Decision();
+        text = r.Token().Text;
+        break;
+      case A::left_outer:
+        r.Token();
+        r.Token();
+        text = "*=";
+        break;
+      default:
+        r.Token();
+        r.Token();
+        text = "=*";
+        break;
+    }
+    r.Done();
+    return NewNode<TSQLOperator>(C, text);
+  }
+
+  // --- Expressions ---
+
+  U<TSQLExpressionItem> value_expression(int n) {
+    TZQ_BUILDS(value_expression, "mssql");
+    R r(FP, n);
+    auto e = bitwise_expression(r.Child(P::kProd_bitwise_expression));
+    r.Done();
+    return e;
+  }
+  U<TSQLExpressionItem> bitwise_expression(int n) {
+    return binary_chain(n, P::kProd_additive_expression, [this](int c) { return D().additive_expression(c); });
+  }
+  U<TSQLExpressionItem> additive_expression(int n) {
+    TZQ_BUILDS(additive_expression, "mssql");
+    return binary_chain(n, P::kProd_term, [this](int c) { return D().term(c); });
+  }
+
+  // A primary, then its collation.
+  U<TSQLExpressionItem> value_expression_primary(int n) {
+    TZQ_BUILDS(value_expression_primary, "mssql");
+    using A = P::Rule::value_expression_primary;
+    R r(FP, n);
+    U<TSQLExpressionItem> e;
+    switch (r.Decision()) {
+      case A::paren:
+        e = D().value_expression_primary_paren(r);
+        break;
+      case A::literal:
+        e = D().literal(r.Child(P::kProd_literal));
+        break;
+      case A::column:
+        e = D().value_expression_primary_column(r);
+        break;
+      case A::function:
+        e = D().function_call(r.Child(P::kProd_function_call));
+        break;
+      case A::subquery:
+        e = D().value_expression_primary_subquery(r);
+        break;
+      case A::window:
+        e = window_function_call(r.Child(P::kProd_window_function_call));
+        break;
+      case A::case_expression:
+        e = D().case_expression(r.Child(P::kProd_case_expression));
+        break;
+      case A::cast:
+        e = D().cast_specification(r.Child(P::kProd_cast_specification));
+        break;
+      case A::convert:
+        e = convert_expression(r.Child(P::kProd_convert_expression));
+        break;
+      case A::date_function:
+        e = date_function_call(r.Child(P::kProd_date_function_call));
+        break;
+      default: {  // a parameter token: its sign, then its name
+        const std::string text = r.Token().Text;
+        auto p = NewNode<TSQLExpressionParameter>(C);
+        p->SetMarker(NewNode<TastTokenSymbol>(C, text.substr(0, 1)));
+        if (text.size() > 1) p->SetParameterName(NewNode<TastToken>(C, text.substr(1)));
+        e = std::move(p);
+        break;
+      }
+    }
+    if (r.Decision()) {
+      R cc(FP, r.Child(P::kProd_collate_clause));
+      cc.Token();
+      auto collate = NewNode<TMSSQLCollate>(C);
+      collate->SetCollationName(D().identifier(cc.Child(P::kProd_identifier)));
+      cc.Done();
+      MSSQLExtender(*e).SetCollate(std::move(collate));
+    }
+    r.Done();
+    return e;
+  }
+
+  U<TSQLExpressionItem> literal(int n) {
+    TZQ_BUILDS(literal, "mssql");
+    using A = P::Rule::literal;
+    static const char* const kFixed[] = {"Current_TimeStamp", "Current_User", "Session_User",
+                                         "System_User",       "IdentityCol",  "User"};
+    R r(FP, n);
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    const int d = r.Decision();
+    switch (d) {
+      case A::integer:
+      case A::real:
+      case A::hex:
+        c->AddNumber(r.Token().Text, false, 2);
+        break;
+      case A::null:
+        r.Token();
+        c->AddKeyword("Null", false, 2);
+        break;
+      case A::string:
+        c->Add(string_literal(r.Child(P::kProd_string_literal)));
+        break;
+      case A::odbc:
+        c->AddString(r.Token().Text, false, 2);
+        break;
+      case A::variable: {
+        R g(FP, r.Child(P::kProd_global_variable));
+        g.Decision();
+        c->AddKeyword(g.Token().Text, false, 2);
+        g.Done();
+        break;
+      }
+      default:
+        r.Token();
+        c->AddKeyword(kFixed[d - A::current_timestamp], false, 2);
+        break;
+    }
+    r.Done();
+    return c;
+  }
+
+  // 'text' or N'text', kept as written.
+  U<TastTokenString> string_literal(int n) {
+    R r(FP, n);
+    r.Decision();
+    auto s = NewNode<TastTokenString>(C, r.Token().Text);
+    r.Done();
+    return s;
+  }
+
+  bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
+    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
+    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
+  }
+
+  // name "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")": an aggregate of the provider or of
+  // the catalogue, else a function (where a written ALL or DISTINCT leaves no trace).
+  U<TSQLExpressionItem> function_call(int n) {
+    TZQ_BUILDS(function_call, "mssql");
+    using A = P::Rule::function_call;
+    R r(FP, n);
+    U<TSQLQualifiedName> name = r.Decision() == A::keyword
+                                    ? keyword_function_name(r.Child(P::kProd_keyword_function_name))
+                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
+    r.Token();
+    U<TSQLExpressionItem> result;
+    if (r.Decision() == A::star) {
+      r.Token();
+      auto agg = NewNode<TSQLExpressionAggregate>(C);
+      agg->SetFunctionName(std::move(name));
+      result = std::move(agg);
+    } else {
+      bool distinct = false;
+      if (r.Decision()) {
+        distinct = r.Decision() == A::distinct;
+        r.Token();
+      }
+      auto args = D().argument_list(r.Child(P::kProd_argument_list));
+      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) ||
+                IsCustomAggregateName(*name))) {
+        C->FixupAggregateName(*name);
+        auto agg = NewNode<TSQLExpressionAggregate>(C);
+        agg->SetFunctionName(std::move(name));
+        agg->DistinctMode = distinct ? 1 : 0;
+        agg->SetArgument(AggregateArgument(std::move(args)));
+        result = std::move(agg);
+      } else {
+        auto f = NewNode<TSQLExpressionFunction>(C);
+        f->SetFunctionName(std::move(name));
+        f->SetArguments(std::move(args));
+        result = std::move(f);
+      }
+    }
+    r.Token();
+    r.Done();
+    return result;
+  }
+
+  U<TSQLQualifiedName> keyword_function_name(int n) {
+    static const char* const kNames[] = {"All", "Distinct", "Left", "Right", "Char", "NChar", "Coalesce", "NullIf"};
+    R r(FP, n);
+    const int d = r.Decision();
+    r.Token();
+    auto name = NewNode<TSQLQualifiedName>(C);
+    name->AddBuiltin(kNames[d]);
+    r.Done();
+    return name;
+  }
+
+  // function OVER "(" [ PARTITION BY e { "," e } ] [ ORDER BY ... ] ")" as the nodes it prints.
+  U<TSQLExpressionItem> window_function_call(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    list->Add(D().function_call(r.Child(P::kProd_function_call)));
+    list->AddSpace(2);
+    r.Token();
+    list->AddKeyword("Over");
+    list->AddSpace();
+    r.Token();
+    list->AddSymbolToken("(");
+    const bool partition = r.Decision();
+    if (partition) {
+      r.Token();
+      list->AddKeyword("Partition");
+      list->AddSpace();
+      r.Token();
+      list->AddKeyword("By");
+      list->AddSpace();
+      list->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      while (r.Decision()) {
+        r.Token();
+        list->AddSymbolToken(",");
+        list->AddSpace();
+        list->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+      }
+    }
+    if (r.Decision()) {
+      if (partition) list->AddSpace();
+      list->AddKeyword("Order");
+      list->AddSpace();
+      list->AddKeyword("By");
+      list->AddSpace();
+      list->Add(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    }
+    r.Token();
+    list->AddSymbolToken(")");
+    auto nodes = NewNode<TSQLExpressionNodesList>(C);
+    nodes->SetNodes(std::move(list));
+    r.Done();
+    return nodes;
+  }
+
+  // CONVERT "(" type "," expression [ "," style ] ")"
+  U<TSQLExpressionItem> convert_expression(int n) {
+    R r(FP, n);
+    auto c = NewNode<TSQLExpressionConvert>(C);
+    r.Token();
+    r.Token();
+    c->SetTargetType(D().data_type(r.Child(P::kProd_data_type)));
+    r.Token();
+    c->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    if (r.Decision()) {
+      r.Token();
+      c->SetStyle(NewNode<TastTokenNumber>(C, r.Token().Text));
+    }
+    r.Token();
+    r.Done();
+    return c;
+  }
+
+  // DATENAME, DATEPART, DATEDIFF, DATEADD "(" date part { "," expression } ")"
+  U<TSQLExpressionItem> date_function_call(int n) {
+    static const char* const kNames[] = {"DateName", "DatePart", "DateDiff", "DateAdd"};
+    R r(FP, n);
+    const int d = r.Decision();
+    r.Token();
+    auto name = NewNode<TSQLQualifiedName>(C);
+    name->AppendIdentifier(kNames[d], false);
+    r.Token();
+    auto args = NewNode<TastNodeWithList>(C);
+    {
+      R part(FP, r.Child(P::kProd_date_part));
+      args->Add(NewNode<TastTokenBuiltin>(C, part.Token().Text));
+      part.Done();
+    }
+    while (r.Decision()) {
+      r.Token();
+      args->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+    }
+    r.Token();
+    auto f = NewNode<TSQLExpressionFunction>(C);
+    f->SetFunctionName(std::move(name));
+    f->SetArguments(std::move(args));
+    r.Done();
+    return f;
+  }
+
+  // A type name, NATIONAL TEXT, DOUBLE PRECISION, [ NATIONAL ] CHAR | CHARACTER [ VARYING ] or
+  // BINARY VARYING, then its sizes. The fixed words are keywords, so that they print
+  // unquoted and read back as the same type.
+  U<TSQLType> data_type(int n) {
+    TZQ_BUILDS(data_type, "mssql");
+    using A = P::Rule::data_type;
+    R r(FP, n);
+    auto st = NewNode<TSQLTypeStandard>(C);
+    auto toks = NewNode<TastNodeWithList>(C);
+    auto words = [&](const char* first, const char* second) {
+      r.Token();
+      r.Token();
+      toks->AddKeyword(first);
+      toks->AddKeyword(second, true, 2);
+    };
+    switch (r.Decision()) {
+      case A::named:
+        toks->Add(D().qualified_name(r.Child(P::kProd_qualified_name)));
+        break;
+      case A::national_text:
+        words("National", "Text");
+        break;
+      case A::double_precision:
+        words("Double", "Precision");
+        break;
+      case A::character:
+        if (r.Decision()) {
+          r.Token();
+          toks->AddKeyword("National");
+          toks->AddSpace(2);
+        }
+        toks->AddKeyword(r.Decision() == 0 ? "Char" : "Character");
+        r.Token();
+        if (r.Decision()) {
+          r.Token();
+          toks->AddKeyword("Varying", true, 2);
+        }
+        break;
+      default:
+        words("Binary", "Varying");
+        break;
+    }
+    if (r.Decision()) {
+      r.Token();
+      toks->AddSymbolToken("(");
+      toks->AddNumber(r.Token().Text);
+      if (r.Decision()) {
+        r.Token();
+        toks->AddSymbolToken(",");
+        toks->AddNumber(r.Token().Text);
+      }
+      r.Token();
+      toks->AddSymbolToken(")");
+    }
+    st->SetTypeTokens(std::move(toks));
+    r.Done();
+    return st;
+  }
+
+ private:
+  // The text of a string_literal child of r.
+  std::string StringToken(R& r) {
+    R lit(FP, r.Child(P::kProd_string_literal));
+    lit.Decision();
+    std::string text = lit.Token().Text;
+    lit.Done();
+    return text;
+  }
+  // The characters of 'x' or N'x': quotes gone, doubled quotes single.
+  static std::string StringText(const std::string& literal) {
+    const bool national = !literal.empty() && (literal[0] == 'N' || literal[0] == 'n');
+    return UnquoteString(national ? literal.substr(1) : literal);
+  }
+};
+}  // namespace
+
+std::unique_ptr<TastNode> MSSQLParser::BuildEntry(TzqParseEntry entry, int node) {
+  return MSSQLTreeBuilder(*this).BuildEntry(entry, node);
+}
