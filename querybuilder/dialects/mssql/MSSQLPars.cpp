@@ -31,7 +31,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     if (r.Decision()) MSSQLExtender(*st).SetComputeClause(compute_clause(r.Child(P::kProd_compute_clause)));
     if (r.Decision()) for_clause(r.Child(P::kProd_for_clause));
     if (r.Decision()) option_clause(r.Child(P::kProd_option_clause));
-    if (r.Decision()) r.Token();  // ";"
+    if (r.Decision()) r.Token();     // ";"
     while (r.Decision()) r.Token();  // GO
     r.Done();
     return st;
@@ -445,9 +445,9 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
 
   U<TastNode> table_hint(int n) {
     using A = P::Rule::table_hint;
-    static const char* const kHints[] = {"FastFirstRow",   "HoldLock",     "NoLock",   "PagLock", "ReadCommitted",
-                                         "ReadPast",       "ReadUncommitted", "RepeatableRead", "RowLock",
-                                         "Serializable",   "TabLock",      "TabLockX", "UpdLock", "XLock"};
+    static const char* const kHints[] = {
+        "FastFirstRow",   "HoldLock", "NoLock",       "PagLock", "ReadCommitted", "ReadPast", "ReadUncommitted",
+        "RepeatableRead", "RowLock",  "Serializable", "TabLock", "TabLockX",      "UpdLock",  "XLock"};
     R r(FP, n);
     const int d = r.Decision();
     r.Token();
@@ -852,8 +852,8 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
         r.Token();
       }
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) ||
-                IsCustomAggregateName(*name))) {
+      if (C &&
+          (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregateName(*name))) {
         C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);
         agg->SetFunctionName(std::move(name));

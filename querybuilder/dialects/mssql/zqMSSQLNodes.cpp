@@ -128,8 +128,7 @@ void TMSSQLExpressionItemExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQL
   Collate()->BuildSQL(b, f);
 }
 
-TMSSQLSubQuerySelectExpressionExtender::TMSSQLSubQuerySelectExpressionExtender(TastContext* ctx)
-    : TastExtender(ctx) {
+TMSSQLSubQuerySelectExpressionExtender::TMSSQLSubQuerySelectExpressionExtender(TastContext* ctx) : TastExtender(ctx) {
   FTopPartIdx = AddField(&StaticClass());
   FIntoTargetIdx = AddField(&StaticClass());
 }

@@ -79,8 +79,7 @@ class TzqMSSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // The user-defined aggregates of a database (the default one when database is null or
   // empty) into the container's custom aggregate list, each once; any error ends the step
   // and keeps what was added.
-  void LoadCustomAggregateFunctions(TzqSQLContext& ctx, TzqMetadataContainer& container,
-                                    TSQLQualifiedName* database);
+  void LoadCustomAggregateFunctions(TzqSQLContext& ctx, TzqMetadataContainer& container, TSQLQualifiedName* database);
 
   // The catalogue queries of the fields: prefix is the database as SQL text followed by "."
   // (or empty); schema and name are plain texts, written as N'' literals.
