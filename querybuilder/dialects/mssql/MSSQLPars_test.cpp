@@ -378,8 +378,9 @@ TEST_F(MSSQLTrees, JoinKindsKeepWhatWasWritten) {
 }
 
 TEST_F(MSSQLTrees, FromSources) {
-  auto st = Parse("select * from t with (index(i1), nolock), containstable(t, *, 'w', 10) k, @@f(1) g, "
-                  "openquery(s, 'x') q, srv.db..t");
+  auto st = Parse(
+      "select * from t with (index(i1), nolock), containstable(t, *, 'w', 10) k, @@f(1) g, "
+      "openquery(s, 'x') q, srv.db..t");
   TSQLFromClause* from = Block(*st)->FromClause();
   ASSERT_EQ(from->GetCount(), 5);
   TastNodeWithList* hints = MSSQLExtender(*from->GetItem(0)).TableHints();
@@ -400,8 +401,9 @@ TEST_F(MSSQLTrees, FromSources) {
   // Parts are kept last part first; empty qualifiers stay as empty names.
   TSQLDatabaseObject* name = dynamic_cast<TSQLFromObject*>(from->GetItem(4))->ObjectName();
   ASSERT_EQ(name->PartCount(), 4);
-  EXPECT_EQ(Tree(name), "TSQLDatabaseObject(TastTokenIdentifier'T' TastTokenIdentifier'' TastTokenIdentifier'DB' "
-                        "TastTokenIdentifier'SRV')");
+  EXPECT_EQ(Tree(name),
+            "TSQLDatabaseObject(TastTokenIdentifier'T' TastTokenIdentifier'' TastTokenIdentifier'DB' "
+            "TastTokenIdentifier'SRV')");
 }
 
 TEST_F(MSSQLTrees, QuotedNames) {
@@ -410,12 +412,12 @@ TEST_F(MSSQLTrees, QuotedNames) {
   auto* id = dynamic_cast<TastTokenIdentifier*>(col->Part(0));
   EXPECT_EQ(id->Text(), "a b");
   EXPECT_TRUE(id->CaseSensitive());
-  EXPECT_EQ(static_cast<TastTokenIdentifier*>(static_cast<TSQLExpressionColumn*>(Item(*st, 1))->Column()->Part(0))
-                ->Text(),
-            "q\"r");
-  EXPECT_EQ(static_cast<TastTokenIdentifier*>(static_cast<TSQLExpressionColumn*>(Item(*st, 2))->Column()->Part(0))
-                ->Text(),
-            "x]y");
+  EXPECT_EQ(
+      static_cast<TastTokenIdentifier*>(static_cast<TSQLExpressionColumn*>(Item(*st, 1))->Column()->Part(0))->Text(),
+      "q\"r");
+  EXPECT_EQ(
+      static_cast<TastTokenIdentifier*>(static_cast<TSQLExpressionColumn*>(Item(*st, 2))->Column()->Part(0))->Text(),
+      "x]y");
 }
 
 TEST_F(MSSQLTrees, LogicalLevels) {
@@ -473,12 +475,14 @@ TEST_F(MSSQLTrees, Expressions) {
   EXPECT_EQ(Expr("-a * b").rfind("TSQLExpressionOperatorBinary(TSQLExpressionOperatorPrefix", 0), 0u);
   EXPECT_EQ(Expr("?"), "TSQLExpressionParameter(TastTokenSymbol'?')");
   EXPECT_EQ(Expr("@p1"), "TSQLExpressionParameter(TastTokenSymbol'@' TastToken'p1')");
-  EXPECT_EQ(Expr("t.IdentityCol"), "TSQLExpressionColumn(TSQLObjectColumn(TastTokenKeyword'IdentityCol' "
-                                   "TastTokenIdentifier'T'))");
-  EXPECT_EQ(Expr("cast(a as national char varying (10))"),
-            "TSQLExpressionCast(TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'A')) "
-            "TSQLTypeStandard(TastNodeWithList(TastTokenKeyword'National' TastNodeSpace kind=2 TastTokenKeyword'Char' "
-            "TastNodeSpace kind=2 TastTokenKeyword'Varying' TastTokenSymbol'(' TastTokenNumber'10' TastTokenSymbol')')))");
+  EXPECT_EQ(Expr("t.IdentityCol"),
+            "TSQLExpressionColumn(TSQLObjectColumn(TastTokenKeyword'IdentityCol' "
+            "TastTokenIdentifier'T'))");
+  EXPECT_EQ(
+      Expr("cast(a as national char varying (10))"),
+      "TSQLExpressionCast(TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'A')) "
+      "TSQLTypeStandard(TastNodeWithList(TastTokenKeyword'National' TastNodeSpace kind=2 TastTokenKeyword'Char' "
+      "TastNodeSpace kind=2 TastTokenKeyword'Varying' TastTokenSymbol'(' TastTokenNumber'10' TastTokenSymbol')')))");
   auto convert = M.Ctx.ParseExpression("convert(varchar(20), d, 120)");
   auto* cv = dynamic_cast<TSQLExpressionConvert*>(convert.get());
   ASSERT_NE(cv, nullptr);
@@ -494,9 +498,10 @@ TEST_F(MSSQLTrees, FunctionsAndAggregates) {
   EXPECT_EQ(Expr("count(*)"), "TSQLExpressionAggregate(TSQLQualifiedName(TastTokenIdentifier'COUNT'))");
   EXPECT_EQ(Expr("sum(distinct a)").rfind("TSQLExpressionAggregate distinct=1", 0), 0u);
   // DISTINCT in a function that is no aggregate leaves no trace.
-  EXPECT_EQ(Expr("myfunc(distinct a)"), "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'MYFUNC') "
-                                        "TSQLExpressionsList(TSQLExpressionColumn(TSQLObjectColumn("
-                                        "TastTokenIdentifier'A'))))");
+  EXPECT_EQ(Expr("myfunc(distinct a)"),
+            "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'MYFUNC') "
+            "TSQLExpressionsList(TSQLExpressionColumn(TSQLObjectColumn("
+            "TastTokenIdentifier'A'))))");
   // A user-defined aggregate of the catalogue is an aggregate too.
   TzqMetadataContainer container(nullptr, &M.Ctx);
   M.Ctx.SetMetadataContainer(&container);
@@ -504,9 +509,10 @@ TEST_F(MSSQLTrees, FunctionsAndAggregates) {
   container.CustomAggregateFunctions().Add(*name);
   EXPECT_EQ(Expr("dbo.myagg(distinct a)").rfind("TSQLExpressionAggregate distinct=1", 0), 0u);
   M.Ctx.SetMetadataContainer(nullptr);
-  EXPECT_EQ(Expr("datediff(day, a, b)").rfind("TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier"
-                                              "'DATEDIFF') TastNodeWithList(TastTokenBuiltin'day'",
-                                              0),
+  EXPECT_EQ(Expr("datediff(day, a, b)")
+                .rfind("TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier"
+                       "'DATEDIFF') TastNodeWithList(TastTokenBuiltin'day'",
+                       0),
             0u);
 }
 
@@ -541,8 +547,7 @@ TEST(MSSQLLimits, DeepNestingLongListsAndNestedReadings) {
   auto sum = m.Ctx.ParseSelectStatement("select a" + repeat(" & a", 20000) + " from t where b in (0" +
                                         repeat(", 1", 20000) + ")");
   // The bitwise and binds as addition does but prints its left side in brackets: 19999 pairs.
-  EXPECT_EQ(m.Print(sum.get()).size(),
-            std::string("Select a From t Where b In (0)").size() + 20000 * 7 + 19999 * 2);
+  EXPECT_EQ(m.Print(sum.get()).size(), std::string("Select a From t Where b In (0)").size() + 20000 * 7 + 19999 * 2);
   auto calls = m.Ctx.ParseSelectStatement("select " + repeat("f(", 100) + "a" + repeat(")", 100) + " from t");
   EXPECT_EQ(m.Print(calls.get()).size(), std::string("Select a From t").size() + 300);
 }
