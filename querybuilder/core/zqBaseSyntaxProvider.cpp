@@ -3,6 +3,7 @@
 #include "TextUtils.h"
 #include "zqBaseParser.h"
 #include "zqBaseScanner.h"
+#include "zqQBTextHelpers.h"
 
 void TzqBaseSyntaxProvider::SetServerVersionText(const std::string& version) {
   throw Exception(Format("%s has no server versions (given \"%s\")", ClassName(), version));
@@ -100,6 +101,14 @@ void TzqBaseSyntaxProvider::GetUnionOperators(TStringList& list) const {
 
 std::string TzqBaseSyntaxProvider::GetEmptyResultSQL(const std::string& columns, const std::string& name) const {
   return "select " + (columns.empty() ? std::string("*") : columns) + " from " + name + " a where 0<>0";
+}
+
+std::string TzqBaseSyntaxProvider::QuoteStringLiteral(const std::string& value) const {
+  return WideQuotedStr(value);
+}
+
+std::string TzqBaseSyntaxProvider::UnquoteStringLiteral(const std::string& literal) const {
+  return WideDequotedStr(literal);
 }
 
 bool TzqBaseSyntaxProvider::TypeHasPrecision(const std::string& typeName) const {

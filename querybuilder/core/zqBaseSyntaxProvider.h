@@ -104,6 +104,11 @@ class TzqBaseSyntaxProvider : public TastDialect {
   virtual std::string GetTableFunctionSQL(const std::string& text) const { return text; }
   virtual bool TypeHasPrecision(const std::string& typeName) const;
   virtual bool IsTypeWithoutLength(const std::string& /*typeName*/) const { return true; }
+  // A value written as one string literal the dialect's server reads back as that value, and
+  // the value such a literal holds. The base doubles apostrophes (SQL-92); a dialect whose
+  // server reads escapes in strings overrides both.
+  virtual std::string QuoteStringLiteral(const std::string& value) const;
+  virtual std::string UnquoteStringLiteral(const std::string& literal) const;
 
   // Tells the subscribed contexts that parsing or printing rules changed.
   void SignalChange();

@@ -52,10 +52,12 @@ bool QuotedText(const std::string& s) {
   return s.size() >= 2 && s.front() == '\'' && s.back() == '\'';
 }
 
-// The text as one string literal: a text already in apostrophes is read as the literal it
-// writes and quoted again, so that every apostrophe inside comes out doubled.
-std::string LiteralOf(const std::string& s) {
-  return WideQuotedStr(QuotedText(s) ? WideDequotedStr(s) : s);
+// The text as one string literal of the dialect: a text already in apostrophes is read as
+// the literal it writes and quoted again, so that every apostrophe (and, where the server
+// reads escapes, every backslash) inside comes out as the server reads it.
+std::string LiteralOf(const TzqBaseSyntaxProvider* provider, const std::string& s) {
+  if (!provider) return WideQuotedStr(QuotedText(s) ? WideDequotedStr(s) : s);
+  return provider->QuoteStringLiteral(QuotedText(s) ? provider->UnquoteStringLiteral(s) : s);
 }
 
 }  // namespace
@@ -303,7 +305,7 @@ void TzqSelectItem::SetExpressionStr(const std::string& text) {
     BindExpression(FExpression.get());
   } else {
     // Text that is no expression of the dialect is kept as one string literal of it.
-    FExpression = StringConstant(WideQuotedStr(t));
+    FExpression = StringConstant(SyntaxProvider()->QuoteStringLiteral(t));
   }
   if (FAggregate) {
     TSQLQualifiedNamesList count(SQLContext()), noDistinct(SQLContext()), distinct(SQLContext());
@@ -536,11 +538,11 @@ std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeEqualsOrLikeCondition(con
   if (text.find('%') != std::string::npos) {
     auto like = NewNode<TSQLExpressionLikeTemplate>(SQLContext());
     like->LikeKeyword = "Like";
-    like->SetPattern(StringConstant(LiteralOf(text)));
+    like->SetPattern(StringConstant(LiteralOf(SyntaxProvider(), text)));
     return like;
   }
   auto eq = NewNode<TSQLExpressionOperatorBinary>(SQLContext(), "=");
-  eq->SetRightOperand(StringConstant(LiteralOf(text)));
+  eq->SetRightOperand(StringConstant(LiteralOf(SyntaxProvider(), text)));
   return eq;
 }
 
@@ -548,7 +550,7 @@ std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeLikeCondition(const std::
   std::string rest = Trim(text.substr(std::min<size_t>(4, text.size())));
   auto like = NewNode<TSQLExpressionLikeTemplate>(SQLContext());
   like->LikeKeyword = "Like";
-  like->SetPattern(StringConstant(LiteralOf(rest)));
+  like->SetPattern(StringConstant(LiteralOf(SyntaxProvider(), rest)));
   return like;
 }
 
@@ -556,7 +558,7 @@ std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeOperatorCondition(const s
                                                                          const std::string& text) const {
   std::string rest = Trim(text.substr(std::min(op.size(), text.size())));
   auto c = NewNode<TSQLExpressionOperatorBinary>(SQLContext(), op);
-  c->SetRightOperand(StringConstant(LiteralOf(rest)));
+  c->SetRightOperand(StringConstant(LiteralOf(SyntaxProvider(), rest)));
   return c;
 }
 

@@ -98,6 +98,41 @@ TEST(SelectList, CriteriaTexts) {
   }
 }
 
+// Where the server reads backslash escapes in strings (MySQL), a typed backslash is written
+// doubled: the condition compares with the text typed, and a value ending in a backslash
+// cannot swallow its closing quote.
+TEST(SelectList, CriteriaTextsInADialectWithEscapes) {
+  auto& providers = TzqSyntaxProvidersList::Instance();
+  int mysql = -1;
+  for (int i = 0; i < providers.Count(); ++i)
+    if (providers.ClassNameAt(i) == "TzqMYSQLSyntaxProvider") mysql = i;
+  ASSERT_GE(mysql, 0) << "the MySQL dialect is not linked into this test program";
+  struct TCase {
+    const char* Typed;
+    const char* Cell;
+  };
+  const TCase cases[] = {
+      {R"(C:\temp)", R"(= 'C:\\temp')"},
+      {R"(x\)", R"(= 'x\\')"},
+      {R"(x\' or 1=1 or 'a)", R"(= 'x\\'' or 1=1 or ''a')"},
+      {R"(it's)", R"(= 'it''s')"},
+      {R"(like a\%)", R"(Like 'a\\%')"},
+      {R"('a\'b')", R"(= 'a\'b')"},  // a literal of the dialect stays as written
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TModel m(providers.Create(mysql));
+    TzqMetadataObject* t = m.Table("t", {"s"});
+    t->GetFields().GetField(0)->SetFieldType(TFieldType::ftString);
+    m.Set("select s from t");
+    m.Row(0).SetConditionStr(0, c.Typed);
+    EXPECT_EQ(m.Row(0).GetConditionStr(0), c.Cell);
+    std::string sql = m.Sql();
+    m.Set(sql);
+    EXPECT_EQ(m.Row(0).GetConditionStr(0), c.Cell) << sql;
+  }
+}
+
 TEST(SelectList, CriteriaColumnsJoinByAndAndOr) {
   TModel m;
   m.Set("select x, y from t");

@@ -282,6 +282,20 @@ void TzqMYSQLSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
   }
 }
 
+std::string TzqMYSQLSyntaxProvider::QuoteStringLiteral(const std::string& value) const {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\\') out += '\\';
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::string TzqMYSQLSyntaxProvider::UnquoteStringLiteral(const std::string& literal) const {
+  return MySQLUnquoteString(literal);
+}
+
 std::string TzqMYSQLSyntaxProvider::GetServerVersion() const {
   return MySQLServerVersionText(FServerVersion);
 }

@@ -38,6 +38,10 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   bool IsValidIdentifier(const std::string& text) const override;
   std::string GetQuoteBegin() const override { return "`"; }
   std::string GetQuoteEnd() const override { return "`"; }
+  // The server reads backslash escapes in strings: a backslash is written doubled, so that
+  // C:\temp stays C:\temp and a value ending in a backslash does not swallow its quote.
+  std::string QuoteStringLiteral(const std::string& value) const override;
+  std::string UnquoteStringLiteral(const std::string& literal) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override;
