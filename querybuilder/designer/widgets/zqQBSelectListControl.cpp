@@ -20,39 +20,13 @@
 #include "zqQBSelectItem.h"
 #include "zqQBSelectList.h"
 #include "zqQBWidget.h"
+#include "zqQBWidgetControl.h"
 #include "zqQueryBuilder.h"
 
 namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-// A QMenu of the model's menu; the chosen item is returned, not clicked.
-void FillMenu(QMenu& menu, TzqMenuItem& items, std::map<QAction*, TzqMenuItem*>& actions) {
-  for (int i = 0; i < items.GetCount(); ++i) {
-    TzqMenuItem& item = items.GetItem(i);
-    if (item.IsSeparator()) {
-      menu.addSeparator();
-      continue;
-    }
-    if (item.GetCount() > 0) {
-      QMenu* sub = menu.addMenu(Q(item.Caption));
-      sub->setEnabled(item.Enabled);
-      FillMenu(*sub, item, actions);
-      continue;
-    }
-    QAction* action = menu.addAction(Q(item.Caption));
-    action->setEnabled(item.Enabled);
-    action->setCheckable(item.Checked);
-    action->setChecked(item.Checked);
-    if (item.Default) {
-      QFont f = action->font();
-      f.setBold(true);
-      action->setFont(f);
-    }
-    actions[action] = &item;
-  }
 }
 
 // The glyphs of the toolbar column and the corner button, drawn here.
@@ -104,7 +78,7 @@ TzqPopupPresenter& DesignerPopupPresenter() {
   static TzqPopupPresenter presenter = [](TzqQueryBuilder&, TzqPopupMenu& menu, const QPoint& globalPos) {
     QMenu qmenu;
     std::map<QAction*, TzqMenuItem*> actions;
-    FillMenu(qmenu, menu, actions);
+    FillQMenu(qmenu, menu, actions);
     QAction* chosen = qmenu.exec(globalPos);
     if (chosen && actions.count(chosen)) actions[chosen]->Click();
   };

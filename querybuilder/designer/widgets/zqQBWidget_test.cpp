@@ -1,8 +1,11 @@
 #include "zqQBWidget.h"
 
+#include <QMenu>
+
 #include "zqQBLocalizer.h"
 #include "zqQBTrees.h"
 #include "zqQBUnionNav.h"
+#include "zqQBWidgetControl.h"
 #include "zqQBWidgetTestSupport.h"
 
 using qbtest::TBuilder;
@@ -127,4 +130,37 @@ TEST(QueryBuilderWidget, FieldRowsOfAWindow) {
   const QRect hidden = c->GetFieldRect(&customers->GetFields().GetField(2)->Name());
   const QRect list(c->FieldsList()->mapTo(&c->Frame(), QPoint(0, 0)), c->FieldsList()->size());
   EXPECT_LE(hidden.bottom(), list.bottom());
+}
+
+// The model's menu becomes a QMenu: an ampersand in a caption (a field named "a&b") is
+// shown as written, not taken as a mnemonic; separators, sub-menus, enabled, checked and
+// default states carry over, and every action leads back to its item.
+TEST(QueryBuilderWidget, ModelMenuAsQMenu) {
+  TzqPopupMenu root;
+  TzqMenuItem& field = root.Add();
+  field.Caption = "Sort by a&b";
+  field.Default = true;
+  root.Add().Caption = "-";
+  TzqMenuItem& sub = root.Add();
+  sub.Caption = "Join";
+  TzqMenuItem& off = sub.Add();
+  off.Caption = "Left";
+  off.Enabled = false;
+  off.Checked = true;
+  QMenu menu;
+  std::map<QAction*, TzqMenuItem*> actions;
+  FillQMenu(menu, root, actions);
+  const QList<QAction*> top = menu.actions();
+  ASSERT_EQ(top.size(), 3);
+  EXPECT_EQ(top[0]->text(), "Sort by a&&b");
+  EXPECT_EQ(menu.defaultAction(), top[0]);
+  EXPECT_TRUE(top[1]->isSeparator());
+  ASSERT_NE(top[2]->menu(), nullptr);
+  QAction* left = top[2]->menu()->actions().value(0);
+  ASSERT_NE(left, nullptr);
+  EXPECT_FALSE(left->isEnabled());
+  EXPECT_TRUE(left->isChecked());
+  EXPECT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[top[0]], &field);
+  EXPECT_EQ(actions[left], &off);
 }
