@@ -144,7 +144,27 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuilde
   block->BuildSelectModeSQL(b, f);
   if (TopPart()) {
     Space(b);
-    TopPart()->BuildSQL(b, f);
+    // TOP reads the shortest expression that leaves a select list, so a count that is an
+    // operation ("Top 1 + 1 a" reads as Top 1 with the item +1 a) prints in brackets.
+    auto* top = dynamic_cast<TSQLSubQueryTopRows*>(TopPart());
+    TSQLExpressionItem* count = top ? top->RowCount() : nullptr;
+    if (count && count->Is<TSQLExpressionOperatorBinary>() && !top->StartAt()) {
+      b.WriteKeyword("Top");
+      b.RequestSpace(3);
+      b.WriteSymbol("(");
+      count->BuildSQL(b, f);
+      b.WriteSymbol(")");
+      if (top->Is<TSQLSubQueryTopPercent>()) {
+        b.RequestSpace(3);
+        b.WriteKeyword("Percent");
+      }
+      if (top->WithTies()) {
+        b.RequestSpace(3);
+        top->WithTies()->BuildSQL(b, f);
+      }
+    } else {
+      TopPart()->BuildSQL(b, f);
+    }
   }
   if (f.NewLineAfterPartKeywords()) b.NewLine();
   block->BuildSelectItemsSQL(b, f);
