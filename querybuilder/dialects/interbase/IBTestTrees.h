@@ -5,6 +5,7 @@
 // compare equal.
 #include <string>
 
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTUtils.h"
 #include "zqBaseScanner.h"
@@ -60,7 +61,12 @@ using TFlagsHook = std::string (*)(const TastNodeBase*);
 inline std::string Tree(const TastNodeBase* n, TFlagsHook hook = nullptr) {
   if (!n) return "null";
   std::string s = n->ClassName();
-  if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
+  // A name that is not case-sensitive means the same in any letter case (the printer may
+  // give a built-in function the provider's spelling).
+  if (auto* id = dynamic_cast<const TastTokenIdentifier*>(n); id && !id->CaseSensitive())
+    s += "'" + LowerCase(id->Text()) + "'";
+  else if (auto* t = dynamic_cast<const TastToken*>(n))
+    s += "'" + t->Text() + "'";
   if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
   s += Flags(n);
   if (hook) s += hook(n);

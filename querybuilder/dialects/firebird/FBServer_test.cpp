@@ -1,0 +1,278 @@
+// The dialect against a real Firebird database (testsupport/services/firebird.sh, embedded):
+// every printed statement of the test table is prepared by the server, and the catalogue
+// queries of the provider run on it and find the test schema.
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FBTestStatements.h"
+#include "IBTestTrees.h"
+#include "TestEnv.h"
+#include "zqFbSynProvider.h"
+#include "zqMetadata.h"
+#include "zqMetadataContainer.h"
+#include "zqScriptedProvider.h"
+
+namespace {
+
+std::string StatusText(const ISC_STATUS* status) {
+  std::string out;
+  char buf[512];
+  const ISC_STATUS* p = status;
+  while (fb_interpret(buf, sizeof buf, &p)) out += (out.empty() ? "" : "; ") + std::string(buf);
+  return out;
+}
+
+// One attachment and one read transaction over the ISC API of libfbclient.
+class TFbConnection {
+ public:
+  explicit TFbConnection(const std::string& database, const std::string& user) {
+    std::string dpb(1, char(isc_dpb_version1));
+    auto add = [&dpb](char tag, const std::string& value) {
+      dpb += tag;
+      dpb += char(value.size());
+      dpb += value;
+    };
+    add(isc_dpb_user_name, user);
+    add(isc_dpb_lc_ctype, "UTF8");
+    if (isc_attach_database(FStatus, 0, database.c_str(), &FDb, short(dpb.size()), dpb.data()))
+      throw std::runtime_error("attach " + database + ": " + StatusText(FStatus));
+    if (isc_start_transaction(FStatus, &FTr, 1, &FDb, 0, nullptr))
+      throw std::runtime_error("transaction: " + StatusText(FStatus));
+  }
+  ~TFbConnection() {
+    if (FTr) isc_rollback_transaction(FStatus, &FTr);
+    if (FDb) isc_detach_database(FStatus, &FDb);
+  }
+  TFbConnection(const TFbConnection&) = delete;
+  TFbConnection& operator=(const TFbConnection&) = delete;
+
+  // "" when the server prepares the statement, else its message.
+  std::string PrepareError(const std::string& sql) {
+    isc_stmt_handle stmt = 0;
+    std::string error;
+    if (isc_dsql_allocate_statement(FStatus, &FDb, &stmt) ||
+        isc_dsql_prepare(FStatus, &FTr, &stmt, 0, sql.c_str(), SQL_DIALECT_V6, nullptr))
+      error = StatusText(FStatus);
+    if (stmt) isc_dsql_free_statement(FStatus, &stmt, DSQL_drop);
+    return error;
+  }
+
+  // Runs a query and reads its rows: text, whole numbers (scaled ones as text) and text blobs.
+  std::unique_ptr<TDataSet> Query(const std::string& sql) {
+    isc_stmt_handle stmt = 0;
+    std::unique_ptr<XSQLDA, void (*)(void*)> out(static_cast<XSQLDA*>(calloc(1, XSQLDA_LENGTH(1))), free);
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    if (isc_dsql_allocate_statement(FStatus, &FDb, &stmt) ||
+        isc_dsql_prepare(FStatus, &FTr, &stmt, 0, sql.c_str(), SQL_DIALECT_V6, out.get()))
+      return Fail(stmt);
+    if (out->sqld > out->sqln) {
+      const short n = out->sqld;
+      out.reset(static_cast<XSQLDA*>(calloc(1, XSQLDA_LENGTH(n))));
+      out->version = SQLDA_VERSION1;
+      out->sqln = n;
+      if (isc_dsql_describe(FStatus, &stmt, SQL_DIALECT_V6, out.get())) return Fail(stmt);
+    }
+    std::vector<std::pair<std::string, TFieldType>> columns;
+    std::vector<std::vector<char>> buffers(out->sqld);
+    std::vector<short> nulls(out->sqld);
+    for (int i = 0; i < out->sqld; ++i) {
+      XSQLVAR& v = out->sqlvar[i];
+      const int type = v.sqltype & ~1;
+      buffers[i].resize(v.sqllen + sizeof(short) + 1);
+      v.sqldata = buffers[i].data();
+      v.sqlind = &nulls[i];
+      v.sqltype |= 1;
+      const bool whole = (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && v.sqlscale == 0;
+      columns.emplace_back(std::string(v.aliasname, v.aliasname_length),
+                           whole ? TFieldType::ftLargeint : TFieldType::ftWideString);
+    }
+    if (isc_dsql_execute(FStatus, &FTr, &stmt, SQL_DIALECT_V6, nullptr)) return Fail(stmt);
+    std::vector<std::vector<Variant>> rows;
+    ISC_STATUS fetched;
+    while ((fetched = isc_dsql_fetch(FStatus, &stmt, SQL_DIALECT_V6, out.get())) == 0) {
+      std::vector<Variant> row;
+      for (int i = 0; i < out->sqld; ++i) row.push_back(nulls[i] ? Variant::Null() : Value(out->sqlvar[i]));
+      rows.push_back(std::move(row));
+    }
+    if (fetched != 100) return Fail(stmt);
+    isc_dsql_free_statement(FStatus, &stmt, DSQL_drop);
+    return std::make_unique<TRecordedDataSet>(columns, rows);
+  }
+
+ private:
+  std::unique_ptr<TDataSet> Fail(isc_stmt_handle& stmt) {
+    const std::string message = StatusText(FStatus);
+    if (stmt) isc_dsql_free_statement(FStatus, &stmt, DSQL_drop);
+    return std::make_unique<TFailingDataSet>(message);
+  }
+
+  Variant Value(const XSQLVAR& v) {
+    const char* d = v.sqldata;
+    switch (v.sqltype & ~1) {
+      case SQL_TEXT:
+        return Variant(std::string(d, v.sqllen));
+      case SQL_VARYING:
+        return Variant(std::string(d + sizeof(short), *reinterpret_cast<const short*>(d)));
+      case SQL_SHORT:
+        return Scaled(*reinterpret_cast<const short*>(d), v.sqlscale);
+      case SQL_LONG:
+        return Scaled(*reinterpret_cast<const ISC_LONG*>(d), v.sqlscale);
+      case SQL_INT64:
+        return Scaled(*reinterpret_cast<const ISC_INT64*>(d), v.sqlscale);
+      case SQL_BLOB:
+        return Blob(*reinterpret_cast<const ISC_QUAD*>(d));
+      default:
+        return Variant::Null();
+    }
+  }
+  static Variant Scaled(int64_t n, int scale) {
+    if (scale == 0) return Variant(n);
+    std::string s = std::to_string(n);
+    s.insert(s.size() - size_t(-scale), ".");
+    return Variant(s);
+  }
+  Variant Blob(ISC_QUAD id) {
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(FStatus, &FDb, &FTr, &blob, &id, 0, nullptr)) return Variant::Null();
+    std::string text;
+    char buf[1024];
+    unsigned short got = 0;
+    ISC_STATUS r;
+    while ((r = isc_get_segment(FStatus, &blob, &got, sizeof buf, buf)) == 0 || FStatus[1] == isc_segment)
+      text.append(buf, got);
+    isc_close_blob(FStatus, &blob);
+    return Variant(text);
+  }
+
+  ISC_STATUS_ARRAY FStatus{};
+  isc_db_handle FDb = 0;
+  isc_tr_handle FTr = 0;
+};
+
+// The query builder's metadata provider over that connection: every statement runs on the server.
+class TFbMetadataProvider : public TzqBaseMetadataProvider {
+ public:
+  explicit TFbMetadataProvider(TFbConnection& c) : FConnection(c) {}
+  std::unique_ptr<TDataSet> CreateSQLDataSet(const std::string& sql) override { return FConnection.Query(sql); }
+
+ private:
+  TFbConnection& FConnection;
+};
+
+class FBServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TV_REQUIRE_SERVICE("firebird");
+    auto s = *testenv::Service("firebird");
+    Env.Set("FIREBIRD_LOCK", s["TV_FB_LOCK"]);
+    Connection = std::make_unique<TFbConnection>(s["TV_FB_DATABASE"], s["TV_FB_USER"]);
+  }
+  testenv::EnvOverride Env;
+  std::unique_ptr<TFbConnection> Connection;
+};
+
+TEST_F(FBServer, PrintedStatementsArePreparedByTheServer) {
+  ibt::TDialect<TzqFirebirdSyntaxProvider> d;
+  d.Provider.SetServerVersion(svFirebird2_5);
+  int sent = 0;
+  for (const fbt::Statement& s : fbt::kStatements) {
+    if (s.NotOnServer) continue;
+    auto st = d.Ctx.ParseSelectStatement(s.Text);
+    const std::string printed = d.Print(st.get());
+    EXPECT_EQ(Connection->PrepareError(printed), "") << s.Name << ": " << printed;
+    // The formatted print, over several lines, reads the same.
+    TSQLBuilder b;
+    EXPECT_EQ(Connection->PrepareError(TastNode::BuildSQLText(st.get(), b)), "") << s.Name;
+    ++sent;
+  }
+  EXPECT_GT(sent, 30);
+  // The check itself tells a refused statement.
+  EXPECT_NE(Connection->PrepareError("select * from t cross join u on 1 = 1"), "");
+}
+
+class FBCatalogue : public FBServer {
+ protected:
+  void SetUp() override {
+    FBServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Metadata = std::make_unique<TFbMetadataProvider>(*Connection);
+    D.Ctx.SetMetadataProvider(Metadata.get());
+    Container = std::make_unique<TzqMetadataContainer>(nullptr, &D.Ctx);
+    D.Ctx.SetMetadataContainer(Container.get());
+  }
+  void TearDown() override {
+    D.Ctx.SetMetadataContainer(nullptr);
+    Container.reset();
+    D.Ctx.SetMetadataProvider(nullptr);
+  }
+  std::set<std::string> Objects(TzqObjectKind kind) {
+    std::set<std::string> out;
+    for (int i = 0; i < Container->GetCount(); ++i)
+      if (Container->GetItem(i)->Kind() == kind && !Container->GetItem(i)->System)
+        out.insert(Container->GetItem(i)->GetObjectName());
+    return out;
+  }
+  TzqMetadataObject* Find(const std::string& name) {
+    for (int i = 0; i < Container->GetCount(); ++i)
+      if (Container->GetItem(i)->GetObjectName() == name) return Container->GetItem(i);
+    return nullptr;
+  }
+  ibt::TDialect<TzqFirebirdSyntaxProvider> D;
+  std::unique_ptr<TFbMetadataProvider> Metadata;
+  std::unique_ptr<TzqMetadataContainer> Container;
+};
+
+TEST_F(FBCatalogue, ObjectsRelationsAndProbe) {
+  EXPECT_EQ(D.Provider.IsSupportConnectedServer(D.Ctx), 1);
+  D.Provider.LoadMetadataObjects(D.Ctx, *Container, nullptr, nullptr);
+  EXPECT_EQ(Objects(TzqObjectKind::Table), (std::set<std::string>{"O'NEIL", "T", "U", "V"}));
+  ASSERT_TRUE(Find("RDB$DATABASE"));
+  EXPECT_TRUE(Find("RDB$DATABASE")->System);
+  EXPECT_EQ(Objects(TzqObjectKind::View), std::set<std::string>{"W"});
+  EXPECT_EQ(Objects(TzqObjectKind::Procedure), (std::set<std::string>{"P", "P0"}));
+  D.Provider.LoadMetadataRelations(D.Ctx, *Container, nullptr, nullptr);
+  // The foreign key of U is a relation of its master T.
+  TzqMetadataObject* t = Find("T");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->GetRelations().GetCount(), 1);
+  auto* r = static_cast<TzqMetadataRelation*>(t->GetRelations().GetItem(0));
+  EXPECT_EQ(r->ChildName().Text(), "U");
+  ASSERT_EQ(r->KeyFields().GetCount(), 1);
+  ASSERT_EQ(r->ChildFields().GetCount(), 1);
+}
+
+// The fields query: types, sizes, a NUMERIC's precision and scale, key, nullability (also
+// from a NOT NULL domain), defaults and comments; and a name with a quote in it.
+TEST_F(FBCatalogue, FieldsOfATable) {
+  D.Provider.LoadMetadataObjects(D.Ctx, *Container, nullptr, nullptr);
+  TzqMetadataObject* t = Find("T");
+  ASSERT_TRUE(t);
+  D.Provider.LoadFieldsBySQL(D.Ctx, *t);
+  ASSERT_EQ(t->GetFields().GetCount(), 8);
+  auto field = [&](int i) { return t->GetFields().GetField(i); };
+  EXPECT_EQ(field(0)->Name().GetSQL(), "A");
+  EXPECT_EQ(field(0)->FieldTypeName(), "LONG");
+  EXPECT_TRUE(field(0)->PrimaryKey());
+  EXPECT_FALSE(field(0)->Nullable());
+  EXPECT_EQ(field(0)->LongDescription(), "the key");
+  EXPECT_EQ(field(1)->FieldTypeName(), "VARYING");
+  EXPECT_EQ(field(1)->Size(), 80);  // bytes: twenty characters of UTF-8
+  EXPECT_TRUE(field(1)->Nullable());
+  EXPECT_FALSE(field(1)->PrimaryKey());
+  EXPECT_EQ(field(2)->Precision(), 10);
+  EXPECT_EQ(field(2)->Scale(), 2);
+  EXPECT_FALSE(field(6)->Nullable()) << "a column of a NOT NULL domain";
+  TzqMetadataObject* q = Find("O'NEIL");
+  ASSERT_TRUE(q);
+  D.Provider.LoadFieldsBySQL(D.Ctx, *q);
+  ASSERT_EQ(q->GetFields().GetCount(), 2);
+  EXPECT_TRUE(q->GetFields().GetField(0)->PrimaryKey());
+  EXPECT_EQ(q->GetFields().GetField(1)->Name().GetSQL(), "\"Mixed\"");
+}
+}  // namespace
