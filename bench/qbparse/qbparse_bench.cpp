@@ -38,7 +38,7 @@
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql"};
+const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "interbase", "firebird"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
     };
+    std::vector<std::string> firstKept;  // the first workload's statements that the dialect reads
     for (const auto& workload : workloads) {
       // A statement the dialect does not read (other identifier quotes) is left out for both parsers.
       auto w = workload;
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
           return true;
         }
       });
+      if (&workload == &workloads[0]) firstKept = w.Statements;
       const double per = static_cast<double>(w.Statements.size());
       std::printf("workload %s, dialect %s: %zu statements (%zu not in the dialect left out), %zu bytes, %d rounds\n",
                   w.Name, dialect, w.Statements.size(), all - w.Statements.size(), Bytes(w.Statements), rounds);
@@ -256,7 +258,7 @@ int main(int argc, char** argv) {
     }
     // Memory: resident size before and after further rounds of the first workload.
     long before = ResidentKb();
-    for (int r = 0; r < rounds; ++r) TimeRound(workloads[0].Statements, ours);
+    for (int r = 0; r < rounds; ++r) TimeRound(firstKept, ours);
     std::printf(
         "memory (%s): resident %ld KB before and %ld KB after %d more rounds; way points outside the "
         "pools %lld\n",
