@@ -31,13 +31,25 @@ Invalid SELECT statement.\r\n Unexpected token "EOF" at line 1, pos 22' 1
 expect "mysql 4.0.18" 'select `Order Id`, a div 2 from t limit 5, 10
 select a from t limit 5000000000' 'Select `Order Id`, a div 2 From t Limit 5, 10
 Invalid SELECT statement.\r\n Unexpected token "5000000000" at line 1, pos 23' 1
+expect "firebird 1.5" 'select first 1 a from t where b similar to '"'x'"'
+select case when a = 1 then x'"'0A'"' end from t' 'Invalid SELECT statement.\r\n Unexpected token "similar" at line 1, pos 33
+Select Case When a = 1 Then x'"'0A'"' End From t' 1
+expect "interbase" 'select a from t where b containing '"'x'"' plan (t natural)' 'Select a From t Where b Containing '"'x'"' Plan (t Natural)' 0
+msg=$("$zqparse" firebird 3 2>&1 </dev/null)
+[ "$msg" = 'zqparse: "3" is no Firebird server version (one of 1, 1.5, 2, 2.5 or svFirebird1 to svFirebird2_5)' ] || fail "firebird version: $msg"
 msg=$("$zqparse" mysql abc 2>&1 </dev/null)
 [ "$msg" = 'zqparse: abc is invalid version value' ] || fail "mysql version: $msg"
 expect sql92 'select a /* never closed' 'Invalid SELECT statement.\r\n Unexpected token "/* never closed" at line 1, pos 10' 1
 
 "$zqparse" >/dev/null 2>&1 </dev/null; [ $? = 2 ] || fail "no dialect: exit code 2 expected"
-msg=$("$zqparse" firebird 2>&1 </dev/null); [ $? = 2 ] || fail "a dialect not built: exit code 2 expected"
-[ "$msg" = "zqparse: the firebird dialect is not built yet" ] || fail "not built: $msg"
+# A dialect of the product that is not built yet (while there is one) is a usage error.
+for d in sql92 universal mssql access mysql oracle postgresql interbase firebird db2; do
+  msg=$("$zqparse" $d 2>&1 </dev/null); code=$?
+  [[ "$msg" == *"not built yet"* ]] || continue
+  [ $code = 2 ] || fail "a dialect not built: exit code 2 expected"
+  [ "$msg" = "zqparse: the $d dialect is not built yet" ] || fail "not built: $msg"
+  break
+done
 msg=$("$zqparse" nosuch 2>&1 </dev/null)
 [[ "$msg" == 'zqparse: unknown dialect "nosuch" (one of: sql92 universal mssql access mysql oracle postgresql interbase firebird db2)' ]] || fail "unknown: $msg"
 msg=$("$zqparse" sql92 9 2>&1 </dev/null)
