@@ -98,6 +98,8 @@ void TWizardModel::GetGotoPages(std::vector<TGotoPageEntry>& entries) const {
 }
 
 bool TWizardModel::CanClose() {
+  // The database script runs statement by statement in this window: it ends first.
+  if (IsBusy()) return false;
   if (!Options().ConfirmExit) return true;
   bool checked = false;
   const bool yes = Host().ConfirmQuit(

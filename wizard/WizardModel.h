@@ -57,7 +57,8 @@ class TWizardModel : public TBaseWizardModel {
   // The source database, migration type, data tables, scripts, data options and summary
   // pages as steps of a data-only run, then "Start Migrate Immediately".
   void GetGotoPages(std::vector<TGotoPageEntry>& entries) const override;
-  // The exit question when ConfirmExit is on; its check box switches it off.
+  // Refused while the pages are busy; then the exit question when ConfirmExit is on; its
+  // check box switches it off.
   bool CanClose() override;
 
  protected:

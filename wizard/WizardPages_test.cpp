@@ -14,6 +14,7 @@
 #include "CoreMeta.h"
 #include "DataFilterBuilderF.h"
 #include "DataTablesFm.h"
+#include "DetailedProgressF.h"
 #include "FilterControl.h"
 #include "MyEditColumnF.h"
 #include "MyEditDataTypeMapF.h"
@@ -21,6 +22,7 @@
 #include "MyProfileClasses.h"
 #include "ODBCConnectFm.h"
 #include "OdbcTestSupport.h"
+#include "OleDBConnectFm.h"
 #include "Process.h"
 #include "SQLEditFm.h"
 #include "SQLMemo.h"
@@ -567,6 +569,56 @@ TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
           ->itemWidget(again->DataTablesFrame->tlImportedTables->topLevelItem(0), TDataTablesFrame::colFilter)
           ->findChild<QLabel*>("laFilter");
   EXPECT_EQ(S(filterLabel->text()), "Yes");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pagestest;
+
+class OfflinePages : public wizardtest::ScratchHome {};
+
+TEST_F(OfflinePages, ASourceThatCannotBeOpenedIsShownInTheProgressWindowAndThePageStays) {
+  auto form = TfmMyWizard::Create();
+  form->show();
+  Click(*form, "&Next >");
+  ClickButton(form->rbAccessDB);
+  Click(*form, "&Next >");
+  EXPECT_NE(S(form->wipHeader->Comment()).find("Select an MS Access database you want to migrate from."),
+            std::string::npos);
+  connecttest::TypeInto(form->AccessConnectFrame->cbAccessDB, QString::fromStdString(Home + "/missing.mdb"));
+  form->UpdateActions();
+  TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) {
+    auto& window = dynamic_cast<TfmDetailProgress&>(d);
+    EXPECT_EQ(S(window.laStatus->text()), "Error occurred during the process!");
+    ASSERT_EQ(window.tlErrors->topLevelItemCount(), 1);
+    EXPECT_NE(S(window.tlErrors->topLevelItem(0)->text(1)).find("missing.mdb"), std::string::npos)
+        << S(window.tlErrors->topLevelItem(0)->text(1));
+    Click(d, "Close");
+  });
+  Click(*form, "&Next >");
+  EXPECT_EQ(PageOf(*form), "tsSourceDatabase");
+}
+
+TEST_F(OfflinePages, AConnectionStringPasswordIsStoredEncodedAndComesBack) {
+  const std::string connection = "Provider=MSDASQL;DSN=orders;Password=s3cret-value";
+  std::string file = Home + "/oledb.xml";
+  {
+    auto form = TfmMyWizard::Create();
+    ClickButton(form->rbOLEDB);
+    form->OleDBConnectFrame->SetDBName(connection);
+    ASSERT_TRUE(form->Model().SaveProject(file));
+  }
+  EXPECT_EQ(wizardtest::ReadFile(file).find("s3cret-value"), std::string::npos) << wizardtest::ReadFile(file);
+  auto again = TfmMyWizard::Create();
+  TMyProjectInfo project;
+  project.LoadFromFile(file);
+  EXPECT_EQ(project.SourceDatabase().DBName, connection);
+  again->LoadFromProject(project);
+  EXPECT_TRUE(again->rbOLEDB->isChecked());
+  EXPECT_EQ(again->OleDBConnectFrame->GetDBName(), connection);
 }
 
 }  // namespace
