@@ -23,23 +23,15 @@
 #include "TextFunx.h"
 #include "TextUtils.h"
 #include "TreeListFunx.h"
+#include "WizardPageTools.h"
+
+using wizardpage::NamedAction;
+using wizardpage::RequireGlobalEngine;
 
 namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-TBaseEngine& Engine() {
-  TBaseEngine* engine = GetGlobalEngine();
-  if (!engine) throw Exception("The migration engine has not been created");
-  return *engine;
-}
-
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
-  auto* action = new QAction(caption, owner);
-  action->setObjectName(name);
-  return action;
 }
 
 bool Contains(const TStringList& list, const std::string& name) {
@@ -122,16 +114,16 @@ TDataTablesFrame::TDataTablesFrame(QWidget* parent) : TBaseFrame(parent) {
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
 
-  aSelectAllTables = MakeAction(this, "aSelectAllTables", "Select All Tables");
-  aUnselectAllTables = MakeAction(this, "aUnselectAllTables", "Unselect All Tables");
-  aSetForAllTables = MakeAction(this, "aSetForAllTables", "Set for All Imported Tables");
+  aSelectAllTables = NamedAction(this, "aSelectAllTables", "Select All Tables");
+  aUnselectAllTables = NamedAction(this, "aUnselectAllTables", "Unselect All Tables");
+  aSetForAllTables = NamedAction(this, "aSetForAllTables", "Set for All Imported Tables");
   const auto modeCaption = [](TDataImportMode mode) {
     return Q("Import Mode to \"" + DataImportModeCaption(mode) + "\"");
   };
-  aSetAllToInsertNew = MakeAction(this, "aSetAllToInsertNew", modeCaption(TDataImportMode::dimInsertNew));
-  aSetAllToInsertOrUpdate = MakeAction(this, "aSetAllToInsertOrUpdate", modeCaption(TDataImportMode::dimInsertUpdate));
-  aSetAllToUpdateExisting = MakeAction(this, "aSetAllToUpdateExisting", modeCaption(TDataImportMode::dimUpdate));
-  aSetAllToInsertAll = MakeAction(this, "aSetAllToInsertAll", modeCaption(TDataImportMode::dimInsertAll));
+  aSetAllToInsertNew = NamedAction(this, "aSetAllToInsertNew", modeCaption(TDataImportMode::dimInsertNew));
+  aSetAllToInsertOrUpdate = NamedAction(this, "aSetAllToInsertOrUpdate", modeCaption(TDataImportMode::dimInsertUpdate));
+  aSetAllToUpdateExisting = NamedAction(this, "aSetAllToUpdateExisting", modeCaption(TDataImportMode::dimUpdate));
+  aSetAllToInsertAll = NamedAction(this, "aSetAllToInsertAll", modeCaption(TDataImportMode::dimInsertAll));
   connect(aSelectAllTables, &QAction::triggered, this, [this] { SelectAllTables(true); });
   connect(aUnselectAllTables, &QAction::triggered, this, [this] { SelectAllTables(false); });
   connect(aSetAllToInsertNew, &QAction::triggered, this, [this] { SetAllImportModes(0); });
@@ -198,7 +190,7 @@ void TDataTablesFrame::SetDataOnly(bool value) {
 
 void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
                                   TProjectInfo* project, TMetaDatabase* targetDatabase) {
-  TBaseEngine& engine = Engine();
+  TBaseEngine& engine = RequireGlobalEngine();
   FSourceDatabase = source;
   FTargetModel = targetModel;
   FTargetDatabase = targetDatabase;
@@ -533,19 +525,20 @@ QComboBox* TDataTablesFrame::SourceFieldEditor(int field) const {
 
 // ---- edits ----
 
+void TDataTablesFrame::TickRow(TDataTableRow& row, bool selected) {
+  row.Selected = selected;
+  if (!selected || !row.SourceTable.empty()) return;
+  const std::string found = FindSourceTableText(row.Info);
+  if (found.empty()) return;
+  row.SourceTable = found;
+  if (row.ImportMode.empty()) row.ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
+  AutoMapFields(found, row.Info);
+}
+
 void TDataTablesFrame::SetTableSelected(int index, bool selected) {
   if (index < 0 || index >= RowCount()) return;
   StoreFieldMapping(FShownRow);
-  TDataTableRow& row = *FRows[index];
-  row.Selected = selected;
-  if (selected && row.SourceTable.empty()) {
-    const std::string found = FindSourceTableText(row.Info);
-    if (!found.empty()) {
-      row.SourceTable = found;
-      if (row.ImportMode.empty()) row.ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
-      AutoMapFields(found, row.Info);
-    }
-  }
+  TickRow(*FRows[index], selected);
   const int focused = FocusedRow();
   RebuildList();
   FocusRow(focused >= 0 ? focused : index);
@@ -590,18 +583,7 @@ void TDataTablesFrame::SetKeyField(int field, bool key) {
 void TDataTablesFrame::SelectAllTables(bool selected) {
   StoreFieldMapping(FShownRow);
   const int focused = FocusedRow();
-  for (int i = 0; i < RowCount(); ++i) {
-    TDataTableRow& row = *FRows[i];
-    row.Selected = selected;
-    if (selected && row.SourceTable.empty()) {
-      const std::string found = FindSourceTableText(row.Info);
-      if (!found.empty()) {
-        row.SourceTable = found;
-        if (row.ImportMode.empty()) row.ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
-        AutoMapFields(found, row.Info);
-      }
-    }
-  }
+  for (auto& row : FRows) TickRow(*row, selected);
   FShownRow = -1;
   RebuildList();
   FocusRow(focused);
@@ -729,7 +711,7 @@ bool TDataTablesFrame::ValidateTables() {
     return ConfirmWarningMessage(Q(NamedTextFmt(
         "sNotAllFieldsAssigned",
         "Corresponding source fields are not defined for some fields of %s table(s) %s.\r\nDo you wish to continue?",
-        Engine().GetServerName(), JoinStrings(unmappedTables, ", "))));
+        RequireGlobalEngine().GetServerName(), JoinStrings(unmappedTables, ", "))));
   return true;
 }
 

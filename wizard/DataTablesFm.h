@@ -116,6 +116,8 @@ class TDataTablesFrame : public TBaseFrame {
 
  private:
   void MatchSourceTables(TProjectInfo* project);
+  // Ticks or unticks the row; a row ticked without a source table looks for one.
+  void TickRow(TDataTableRow& row, bool selected);
   std::string FindSourceTableText(const TCopyTableDataInfo& info) const;
   void AutoMapFields(const std::string& sourceTable, TCopyTableDataInfo& info);
   TCoreTable* FindSourceTable(const std::string& text) const;

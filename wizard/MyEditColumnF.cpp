@@ -95,6 +95,49 @@ void SelectMyEditorCollation(QComboBox& charsets, QComboBox& collations, const T
   collations.setCurrentIndex(chosen);
 }
 
+QWidget* MakeMyCharsetPanel(QWidget* parent, QComboBox*& charset, QComboBox*& collation) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName("paCharset");
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 4, 0, 0);
+  charset = new QComboBox(panel);
+  charset->setObjectName("cbCharset");
+  collation = new QComboBox(panel);
+  collation->setObjectName("cbCollation");
+  auto* laCharset = new QLabel("&Character set", panel);
+  laCharset->setBuddy(charset);
+  auto* laCollation = new QLabel("Co&llation", panel);
+  laCollation->setBuddy(collation);
+  grid->addWidget(laCharset, 0, 0);
+  grid->addWidget(charset, 0, 1);
+  grid->addWidget(laCollation, 1, 0);
+  grid->addWidget(collation, 1, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnMinimumWidth(0, 100);
+  return panel;
+}
+
+QWidget* MakeMyCommentPanel(QWidget* parent, QLineEdit*& comment) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName("paComment");
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 4, 0, 0);
+  comment = new QLineEdit(panel);
+  comment->setObjectName("edComment");
+  auto* label = new QLabel("&Comment", panel);
+  label->setBuddy(comment);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(comment, 0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnMinimumWidth(0, 100);
+  return panel;
+}
+
+int MyEditorLayoutHeight(const QWidget& frame, const QWidget& charset, const QWidget& comment) {
+  const QWidget* last = !comment.isHidden() ? &comment : !charset.isHidden() ? &charset : nullptr;
+  return last ? last->geometry().bottom() + 4 : frame.sizeHint().height();
+}
+
 TEditColumnFrame::TEditColumnFrame(QWidget* parent) : TBaseFrame(parent) {
   setObjectName("EditColumnFrame");
   auto* layout = new QVBoxLayout(this);
@@ -151,37 +194,9 @@ TEditColumnFrame::TEditColumnFrame(QWidget* parent) : TBaseFrame(parent) {
   grid->setColumnStretch(3, 1);
   layout->addWidget(main);
 
-  paCharset = new QWidget(this);
-  paCharset->setObjectName("paCharset");
-  auto* charsetGrid = new QGridLayout(paCharset);
-  charsetGrid->setContentsMargins(0, 4, 0, 0);
-  cbCharset = new QComboBox(paCharset);
-  cbCharset->setObjectName("cbCharset");
-  cbCollation = new QComboBox(paCharset);
-  cbCollation->setObjectName("cbCollation");
-  auto* laCharset = new QLabel("&Character set", paCharset);
-  laCharset->setBuddy(cbCharset);
-  auto* laCollation = new QLabel("Co&llation", paCharset);
-  laCollation->setBuddy(cbCollation);
-  charsetGrid->addWidget(laCharset, 0, 0);
-  charsetGrid->addWidget(cbCharset, 0, 1);
-  charsetGrid->addWidget(laCollation, 1, 0);
-  charsetGrid->addWidget(cbCollation, 1, 1);
-  charsetGrid->setColumnStretch(1, 1);
-  charsetGrid->setColumnMinimumWidth(0, laSize->sizeHint().width() + 60);
+  paCharset = MakeMyCharsetPanel(this, cbCharset, cbCollation);
   layout->addWidget(paCharset);
-
-  paComment = new QWidget(this);
-  paComment->setObjectName("paComment");
-  auto* commentGrid = new QGridLayout(paComment);
-  commentGrid->setContentsMargins(0, 4, 0, 0);
-  edComment = new QLineEdit(paComment);
-  edComment->setObjectName("edComment");
-  auto* laComment = new QLabel("&Comment", paComment);
-  laComment->setBuddy(edComment);
-  commentGrid->addWidget(laComment, 0, 0);
-  commentGrid->addWidget(edComment, 0, 1);
-  commentGrid->setColumnStretch(1, 1);
+  paComment = MakeMyCommentPanel(this, edComment);
   layout->addWidget(paComment);
   layout->addStretch(1);
 
@@ -313,9 +328,7 @@ std::string TEditColumnFrame::GetEditedName() const {
 }
 
 int TEditColumnFrame::GetLayoutHeight() const {
-  const QWidget* last = !paComment->isHidden() ? paComment : !paCharset->isHidden() ? paCharset : nullptr;
-  if (!last) return sizeHint().height();
-  return last->geometry().bottom() + 4;
+  return MyEditorLayoutHeight(*this, *paCharset, *paComment);
 }
 
 TfmEditColumn::TfmEditColumn(QWidget* parent) : TfmBaseDialog(parent) {

@@ -30,6 +30,12 @@ std::string MyEditorCharsetOf(const TMyDatabase* database, const std::string& co
 void SelectMyEditorCollation(QComboBox& charsets, QComboBox& collations, const TMyDatabase* database,
                              const std::string& collation);
 
+// The panels both editors show: "Character set" and "Collation", and "Comment".
+QWidget* MakeMyCharsetPanel(QWidget* parent, QComboBox*& charset, QComboBox*& collation);
+QWidget* MakeMyCommentPanel(QWidget* parent, QLineEdit*& comment);
+// The bottom of the last panel shown plus 4 (the frame's own height without panels).
+int MyEditorLayoutHeight(const QWidget& frame, const QWidget& charset, const QWidget& comment);
+
 class TEditColumnFrame : public TBaseFrame {
   Q_OBJECT
  public:

@@ -74,36 +74,9 @@ TEditTableFrame::TEditTableFrame(QWidget* parent) : TBaseFrame(parent) {
   grid->setColumnStretch(3, 1);
   layout->addWidget(main);
 
-  paCharset = new QWidget(this);
-  paCharset->setObjectName("paCharset");
-  auto* charsetGrid = new QGridLayout(paCharset);
-  charsetGrid->setContentsMargins(0, 4, 0, 0);
-  cbCharset = new QComboBox(paCharset);
-  cbCharset->setObjectName("cbCharset");
-  cbCollation = new QComboBox(paCharset);
-  cbCollation->setObjectName("cbCollation");
-  auto* laCharset = new QLabel("&Character set", paCharset);
-  laCharset->setBuddy(cbCharset);
-  auto* laCollation = new QLabel("Co&llation", paCharset);
-  laCollation->setBuddy(cbCollation);
-  charsetGrid->addWidget(laCharset, 0, 0);
-  charsetGrid->addWidget(cbCharset, 0, 1);
-  charsetGrid->addWidget(laCollation, 1, 0);
-  charsetGrid->addWidget(cbCollation, 1, 1);
-  charsetGrid->setColumnStretch(1, 1);
+  paCharset = MakeMyCharsetPanel(this, cbCharset, cbCollation);
   layout->addWidget(paCharset);
-
-  paComment = new QWidget(this);
-  paComment->setObjectName("paComment");
-  auto* commentGrid = new QGridLayout(paComment);
-  commentGrid->setContentsMargins(0, 4, 0, 0);
-  edComment = new QLineEdit(paComment);
-  edComment->setObjectName("edComment");
-  auto* laComment = new QLabel("&Comment", paComment);
-  laComment->setBuddy(edComment);
-  commentGrid->addWidget(laComment, 0, 0);
-  commentGrid->addWidget(edComment, 0, 1);
-  commentGrid->setColumnStretch(1, 1);
+  paComment = MakeMyCommentPanel(this, edComment);
   layout->addWidget(paComment);
   layout->addStretch(1);
   connect(cbCharset, &QComboBox::currentIndexChanged, this, &TEditTableFrame::CharsetChanged);
@@ -187,9 +160,7 @@ std::string TEditTableFrame::GetEditedName() const {
 }
 
 int TEditTableFrame::GetLayoutHeight() const {
-  const QWidget* last = !paComment->isHidden() ? paComment : !paCharset->isHidden() ? paCharset : nullptr;
-  if (!last) return sizeHint().height();
-  return last->geometry().bottom() + 4;
+  return MyEditorLayoutHeight(*this, *paCharset, *paComment);
 }
 
 TfmEditTable::TfmEditTable(QWidget* parent) : TfmBaseDialog(parent) {

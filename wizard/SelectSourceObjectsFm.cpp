@@ -16,6 +16,10 @@
 #include "ObjDescription.h"
 #include "TextFunx.h"
 #include "TreeListFunx.h"
+#include "WizardPageTools.h"
+
+using wizardpage::NamedAction;
+using wizardpage::RequireGlobalEngine;
 
 namespace {
 
@@ -33,12 +37,6 @@ void SetCheck(QTreeWidgetItem* item, Qt::CheckState state) {
 
 TCoreItemId IdOf(const QTreeWidgetItem* item) {
   return item ? item->data(0, kRowDataRole).toLongLong() : -1;
-}
-
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
-  auto* action = new QAction(caption, owner);
-  action->setObjectName(name);
-  return action;
 }
 
 }  // namespace
@@ -132,11 +130,11 @@ TSelectSourceObjectsFrame::TSelectSourceObjectsFrame(QWidget* parent) : TBaseFra
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
 
-  aSelectAll = MakeAction(this, "aSelectAll", "Select All");
-  aUnselectAll = MakeAction(this, "aUnselectAll", "Unselect All");
-  aInvertSelection = MakeAction(this, "aInvertSelection", "Invert Selection");
-  aExpandAll = MakeAction(this, "aExpandAll", "Expand All Nodes");
-  aCollapseAll = MakeAction(this, "aCollapseAll", "Collapse All Nodes");
+  aSelectAll = NamedAction(this, "aSelectAll", "Select All");
+  aUnselectAll = NamedAction(this, "aUnselectAll", "Unselect All");
+  aInvertSelection = NamedAction(this, "aInvertSelection", "Invert Selection");
+  aExpandAll = NamedAction(this, "aExpandAll", "Expand All Nodes");
+  aCollapseAll = NamedAction(this, "aCollapseAll", "Collapse All Nodes");
   connect(aSelectAll, &QAction::triggered, this, [this] { SetLevelCheck(tlSourceDB->currentItem(), false, true); });
   connect(aUnselectAll, &QAction::triggered, this, [this] { SetLevelCheck(tlSourceDB->currentItem(), false, false); });
   connect(aInvertSelection, &QAction::triggered, this,

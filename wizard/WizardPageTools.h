@@ -2,6 +2,7 @@
 // Small builders the migration wizard's pages share (page margins, radio buttons, check
 // boxes, grey hint texts) and the delegate that draws a script type row bold when its
 // script holds text. UI thread only; for the wizard's own units.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
@@ -11,10 +12,26 @@
 #include <functional>
 #include <string>
 
+#include "BaseEngine.h"
+#include "Exception.h"
+
 namespace wizardpage {
 
 inline QString Q(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+inline QAction* NamedAction(QObject* owner, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(name);
+  return action;
+}
+
+// The program's engine; raises when it made none.
+inline TBaseEngine& RequireGlobalEngine() {
+  TBaseEngine* engine = GetGlobalEngine();
+  if (!engine) throw Exception("The migration engine has not been created");
+  return *engine;
 }
 
 inline QVBoxLayout* PageLayout(QWidget* page) {
@@ -45,6 +62,15 @@ inline QLabel* Hint(const QString& text, QWidget* parent) {
   palette.setColor(QPalette::WindowText, QColor(0x55, 0x5a, 0x64));
   label->setPalette(palette);
   return label;
+}
+
+// A pane of a splitter: a caption line above what the caller puts into the layout.
+inline QVBoxLayout* CaptionedPane(QWidget* pane, const QString& caption) {
+  auto* layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(new QLabel(caption, pane));
+  return layout;
 }
 
 // The container and what it holds follow the state; the controls inside keep their own

@@ -40,18 +40,6 @@ using namespace wizardpage;
 
 namespace {
 
-TBaseEngine& Engine() {
-  TBaseEngine* engine = GetGlobalEngine();
-  if (!engine) throw Exception("The migration engine has not been created");
-  return *engine;
-}
-
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
-  auto* action = new QAction(caption, owner);
-  action->setObjectName(name);
-  return action;
-}
-
 constexpr int kMarkerArrow = 1;
 constexpr int kMarkerLine = 2;
 
@@ -139,10 +127,7 @@ QWidget* TfmWizard::MakeTargetStructurePage() {
   auto* layout = PageLayout(page);
   auto* splitter = new QSplitter(Qt::Vertical, page);
   auto* top = new QWidget(splitter);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(0, 0, 0, 0);
-  topLayout->setSpacing(2);
-  topLayout->addWidget(new QLabel(" Destination database structure", top));
+  QVBoxLayout* topLayout = CaptionedPane(top, " Destination database structure");
   tlTargetDB = new QTreeWidget(top);
   tlTargetDB->setObjectName("tlTargetDB");
   tlTargetDB->setColumnCount(3);
@@ -170,9 +155,9 @@ QWidget* TfmWizard::MakeTargetStructurePage() {
   splitter->setStretchFactor(1, 2);
   layout->addWidget(splitter, 1);
 
-  aEditObject = MakeAction(this, "aEditObject", "Edit Object...");
-  aTargetExpandAll = MakeAction(this, "aTargetExpandAll", "Expand All Nodes");
-  aTargetCollapseAll = MakeAction(this, "aTargetCollapseAll", "Collapse All Nodes");
+  aEditObject = NamedAction(this, "aEditObject", "Edit Object...");
+  aTargetExpandAll = NamedAction(this, "aTargetExpandAll", "Expand All Nodes");
+  aTargetCollapseAll = NamedAction(this, "aTargetCollapseAll", "Collapse All Nodes");
   pmDestDB = new QMenu(this);
   pmDestDB->setObjectName("pmDestDB");
   pmDestDB->addAction(aTargetCollapseAll);
@@ -207,10 +192,7 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   auto* layout = PageLayout(page);
   auto* splitter = new QSplitter(Qt::Vertical, page);
   auto* top = new QWidget(splitter);
-  auto* topLayout = new QVBoxLayout(top);
-  topLayout->setContentsMargins(0, 0, 0, 0);
-  topLayout->setSpacing(2);
-  topLayout->addWidget(new QLabel(" SQL script", top));
+  QVBoxLayout* topLayout = CaptionedPane(top, " SQL script");
   DatabaseScriptFrame = new TSQLEditFrame(top);
   DatabaseScriptFrame->setObjectName("DatabaseScriptFrame");
   seSQLScript = DatabaseScriptFrame->seSQLEdit;
@@ -252,11 +234,11 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter, 1);
 
-  aCopyMessageToClipboard = MakeAction(this, "aCopyMessageToClipboard", "Copy Selected Message(s) to Clipboard");
-  aGotoStatement = MakeAction(this, "aGotoStatement", "Show Statement in SQL Script");
-  aShowExecutionPoint = MakeAction(this, "aShowExecutionPoint", "Show Execution Point");
-  aResetExecutionPoint = MakeAction(this, "aResetExecutionPoint", "Reset Execution Point");
-  aSetExecutionPoint = MakeAction(this, "aSetExecutionPoint", "Set Execution Point at Cursor");
+  aCopyMessageToClipboard = NamedAction(this, "aCopyMessageToClipboard", "Copy Selected Message(s) to Clipboard");
+  aGotoStatement = NamedAction(this, "aGotoStatement", "Show Statement in SQL Script");
+  aShowExecutionPoint = NamedAction(this, "aShowExecutionPoint", "Show Execution Point");
+  aResetExecutionPoint = NamedAction(this, "aResetExecutionPoint", "Reset Execution Point");
+  aSetExecutionPoint = NamedAction(this, "aSetExecutionPoint", "Set Execution Point at Cursor");
   pmSQLScriptLog = new QMenu(this);
   pmSQLScriptLog->setObjectName("pmSQLScriptLog");
   pmSQLScriptLog->addAction(aGotoStatement);
@@ -370,18 +352,18 @@ void TfmWizard::ConvertToTarget() {
   convertor.ClearSelection();
   SelectSourceObjectsFrame->ForEachObject(
       [&convertor](bool checked, TCoreItemId id) { convertor.SetObjectSelected(checked, id); });
-  Engine().GetTables(model.TargetModel()).Clear();
+  RequireGlobalEngine().GetTables(model.TargetModel()).Clear();
   convertor.Convert(*model.SourceDatabase(), model.TargetModel());
   // The server refuses a table without columns: say which one instead.
-  TMetaTables& tables = Engine().GetTables(model.TargetModel());
+  TMetaTables& tables = RequireGlobalEngine().GetTables(model.TargetModel());
   for (int i = 0; i < tables.Count(); ++i)
-    if (Engine().GetFields(*tables.GetItem(i)).Count() == 0)
+    if (RequireGlobalEngine().GetFields(*tables.GetItem(i)).Count() == 0)
       throw Exception("The table " + tables.GetItem(i)->GetName() +
                       " has no column to create: tick at least one of its fields on the page of the source objects");
 }
 
 void TfmWizard::FillTargetTree() {
-  TBaseEngine& engine = Engine();
+  TBaseEngine& engine = RequireGlobalEngine();
   tlTargetDB->setUpdatesEnabled(false);
   tlTargetDB->clear();
   TMetaTables& tables = engine.GetTables(WizardModel().TargetModel());
@@ -449,7 +431,7 @@ void TfmWizard::FillTargetDetails() {
     if (!word.empty() && target) {
       laBothDetails->setText(" " + Q(NamedTextFmt("sDetailsForFmt", "Details for %s '%s'", word, target->GetName())));
       header->setText(1, Q(NamedTextFmt("sSourceFmt", "Source %s", word)));
-      header->setText(2, Q(Engine().GetServerName() + " " + word));
+      header->setText(2, Q(RequireGlobalEngine().GetServerName() + " " + word));
     } else {
       laBothDetails->setText(QString());
       header->setText(1, QString());
@@ -465,7 +447,7 @@ void TfmWizard::FillTargetDetails() {
     return;
   }
   try {
-    TBaseEngine& engine = Engine();
+    TBaseEngine& engine = RequireGlobalEngine();
     const int image = RowImageOf(row);
     const bool group = IsGroupImage(image);
     const qint64 id = (group && row->parent() ? row->parent() : row)->data(0, kRowDataRole).toLongLong();
@@ -552,7 +534,7 @@ void TfmWizard::FillTargetDetails() {
 
 bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
   if (!row) return false;
-  TBaseEngine& engine = Engine();
+  TBaseEngine& engine = RequireGlobalEngine();
   TMetaTables& tables = engine.GetTables(WizardModel().TargetModel());
   bool changed = false;
   const int image = RowImageOf(row);
@@ -615,7 +597,7 @@ bool TfmWizard::ProcessTargetStructure() {
 
 void TfmWizard::GenerateDatabaseScript() {
   TWizardModel& model = WizardModel();
-  TBaseEngine& engine = Engine();
+  TBaseEngine& engine = RequireGlobalEngine();
   seSQLScript->setReadOnly(true);
   seSQLScript->markerDeleteAll();
   TStringList lines;
@@ -737,7 +719,7 @@ void TfmWizard::ExecuteDatabaseScript() {
       Form.StateChanged();
     }
   } scope{*this};
-  std::unique_ptr<TBaseParser> parser = Engine().CreateScriptParser();
+  std::unique_ptr<TBaseParser> parser = RequireGlobalEngine().CreateScriptParser();
   const int first = std::max(1, GetExecutionPoint());
   const std::vector<TScriptStatement> statements = SplitScriptFrom(DatabaseScriptLines(), first, *parser);
   for (const TScriptStatement& statement : statements) {
