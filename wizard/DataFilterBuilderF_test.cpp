@@ -5,6 +5,7 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <set>
 
 #include "FilterControl.h"
 #include "ODBCMeta.h"
@@ -13,7 +14,11 @@
 #include "SQLMemo.h"
 #include "WizardTestSupport.h"
 #include "ZelquistUtils.h"
+#include "zqASTSelect.h"
 #include "zqBaseSyntaxProvider.h"
+#include "zqQueryBuilder.h"
+#include "zqSQLContext.h"
+#include "zqUniversalSynProvider.h"
 
 namespace {
 
@@ -175,20 +180,72 @@ TEST_F(FilterDialog, UnsafeTextIsRefusedBeforeItRunsAndClearEmptiesBothViews) {
   rows->Close();
 }
 
-TEST(FilterDialect, TheSourcesServerKindChoosesTheDialectThatIsBuilt) {
-  const std::pair<TServerKind, const char*> kinds[] = {
-      {ServerKind::MSSQL, "TzqMSSQLSyntaxProvider"},   {ServerKind::Access, "TzqMSAccessSyntaxProvider"},
-      {ServerKind::Oracle, "TzqOracleSyntaxProvider"}, {ServerKind::InterBase, "TzqIBSyntaxProvider"},
-      {ServerKind::MySQL, "TzqMYSQLSyntaxProvider"},   {ServerKind::PostgreSQL, "TzqPGSQLSyntaxProvider"},
-      {ServerKind::DB2, "TzqDB2SyntaxProvider"},       {ServerKind::Firebird, "TzqFirebirdSyntaxProvider"},
-      {ServerKind::Unknown, "TzqSQL92SyntaxProvider"}, {ServerKind::Informix, "TzqSQL92SyntaxProvider"}};
-  const TzqSyntaxProvidersList& built = TzqSyntaxProvidersList::Instance();
-  for (const auto& [kind, name] : kinds) {
-    EXPECT_EQ(ZelqHelper::SyntaxProviderClassName(kind), name);
-    bool registered = false;
-    for (int i = 0; i < built.Count(); ++i) registered = registered || built.ClassNameAt(i) == name;
-    const std::unique_ptr<TzqBaseSyntaxProvider> provider = ZelqHelper::CreateSyntaxProvider(kind);
-    EXPECT_STREQ(provider->ClassName(), registered ? name : "TzqSQL92SyntaxProvider") << name;
+TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithTheDialectBuiltForIt) {
+  using ST = TzqUniversalSyntaxServerType;
+  struct TCase {
+    TServerKind Kind;
+    const char* Provider;
+    ST Universal;  // ustUnknown: a kind without a dialect of its own
+  };
+  const TCase cases[] = {
+      {ServerKind::MSSQL, "TzqMSSQLSyntaxProvider", ST::ustMSSQL},
+      {ServerKind::Access, "TzqMSAccessSyntaxProvider", ST::ustMSAccess},
+      {ServerKind::Oracle, "TzqOracleSyntaxProvider", ST::ustOracle},
+      {ServerKind::InterBase, "TzqIBSyntaxProvider", ST::ustInterbase},
+      {ServerKind::MySQL, "TzqMYSQLSyntaxProvider", ST::ustMySQL},
+      {ServerKind::PostgreSQL, "TzqPGSQLSyntaxProvider", ST::ustPostgreSQL},
+      {ServerKind::DB2, "TzqDB2SyntaxProvider", ST::ustDB2},
+      {ServerKind::Firebird, "TzqFirebirdSyntaxProvider", ST::ustFirebird},
+      {ServerKind::Unknown, "TzqSQL92SyntaxProvider", ST::ustUnknown},
+      {ServerKind::Informix, "TzqSQL92SyntaxProvider", ST::ustUnknown},
+      {ServerKind::Paradox, "TzqSQL92SyntaxProvider", ST::ustUnknown},
+  };
+  std::set<std::string> built;
+  const TzqSyntaxProvidersList& list = TzqSyntaxProvidersList::Instance();
+  for (int i = 0; i < list.Count(); ++i) built.insert(list.ClassNameAt(i));
+  for (const char* name : {"TzqSQL92SyntaxProvider", "TzqUniversalSyntaxProvider", "TzqMYSQLSyntaxProvider",
+                           "TzqOracleSyntaxProvider", "TzqDB2SyntaxProvider"})
+    EXPECT_TRUE(built.count(name)) << name << " is not linked into the program";
+  // A dialect of a server that joins the build is reached by that server's kind.
+  for (const std::string& name : built) {
+    if (name == "TzqUniversalSyntaxProvider") continue;
+    bool reached = false;
+    for (const TCase& c : cases)
+      reached = reached || (name == c.Provider && ZelqHelper::SyntaxProviderClassName(c.Kind) == name);
+    EXPECT_TRUE(reached) << name << " is built but no server kind reaches it";
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Provider);
+    EXPECT_EQ(ZelqHelper::SyntaxProviderClassName(c.Kind), c.Provider);
+    const std::unique_ptr<TzqBaseSyntaxProvider> provider = ZelqHelper::CreateSyntaxProvider(c.Kind);
+    const bool own = built.count(c.Provider) > 0;
+    const char* expected = own                             ? c.Provider
+                           : c.Universal != ST::ustUnknown ? "TzqUniversalSyntaxProvider"
+                                                           : "TzqSQL92SyntaxProvider";
+    ASSERT_STREQ(provider->ClassName(), expected);
+    if (!own && c.Universal != ST::ustUnknown) {
+      EXPECT_EQ(dynamic_cast<TzqUniversalSyntaxProvider&>(*provider).CurrentDescriptor().ServerType(), c.Universal);
+    }
+    // A field with a blank, quoted as the dialect quotes it, is found again among the
+    // fields, and the criteria write the same condition back.
+    TFilterFields fields;
+    fields.Names = {"A", "Unit Price"};
+    fields.OpenQuote = provider->GetQuoteBegin().at(0);
+    fields.CloseQuote = provider->GetQuoteEnd().at(0);
+    const std::string text = fields.WriteField("Unit Price") + " >= 2 AND A = 1";
+    TzqQueryBuilder builder;
+    builder.SetWorkOffline(true);
+    builder.SetSyntaxProvider(provider.get());
+    std::unique_ptr<TSQLSelectStatement> statement;
+    ASSERT_NO_THROW(statement = builder.ParseSQL("select * from where " + text)) << text;
+    auto* block = dynamic_cast<TSQLSubQuerySelectExpression*>(statement->GetMember(0));
+    ASSERT_NE(block, nullptr);
+    auto root = TFilterCriteriaNode::MakeList(TFilterBoolOperator::fboAnd);
+    ASSERT_NO_THROW(AddConditionToCriteria(block->Where(), *root, true, fields, builder.SQLContext()->SQLBuilder()))
+        << text;
+    EXPECT_EQ(Describe(*root), "AND(Unit Price >= 2, A = 1)") << text;
+    EXPECT_EQ(CriteriaFilterText(*root, fields), text);
+    builder.SetSyntaxProvider(nullptr);
   }
 }
 
