@@ -113,7 +113,7 @@ QWidget* MakeMyCharsetPanel(QWidget* parent, QComboBox*& charset, QComboBox*& co
   grid->addWidget(laCollation, 1, 0);
   grid->addWidget(collation, 1, 1);
   grid->setColumnStretch(1, 1);
-  grid->setColumnMinimumWidth(0, 100);
+  grid->setColumnMinimumWidth(0, kMyEditorLabelWidth);
   return panel;
 }
 
@@ -129,7 +129,7 @@ QWidget* MakeMyCommentPanel(QWidget* parent, QLineEdit*& comment) {
   grid->addWidget(label, 0, 0);
   grid->addWidget(comment, 0, 1);
   grid->setColumnStretch(1, 1);
-  grid->setColumnMinimumWidth(0, 100);
+  grid->setColumnMinimumWidth(0, kMyEditorLabelWidth);
   return panel;
 }
 
@@ -192,6 +192,7 @@ TEditColumnFrame::TEditColumnFrame(QWidget* parent) : TBaseFrame(parent) {
   grid->addWidget(cbAutoincrement, 6, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
+  grid->setColumnMinimumWidth(0, kMyEditorLabelWidth);
   layout->addWidget(main);
 
   paCharset = MakeMyCharsetPanel(this, cbCharset, cbCollation);

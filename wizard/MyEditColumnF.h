@@ -30,7 +30,9 @@ std::string MyEditorCharsetOf(const TMyDatabase* database, const std::string& co
 void SelectMyEditorCollation(QComboBox& charsets, QComboBox& collations, const TMyDatabase* database,
                              const std::string& collation);
 
-// The panels both editors show: "Character set" and "Collation", and "Comment".
+// The panels both editors show: "Character set" and "Collation", and "Comment". Their label
+// column is as wide as the editors' own, so that every field starts at one edge.
+constexpr int kMyEditorLabelWidth = 110;
 QWidget* MakeMyCharsetPanel(QWidget* parent, QComboBox*& charset, QComboBox*& collation);
 QWidget* MakeMyCommentPanel(QWidget* parent, QLineEdit*& comment);
 // The bottom of the last panel shown plus 4 (the frame's own height without panels).

@@ -72,6 +72,7 @@ TEditTableFrame::TEditTableFrame(QWidget* parent) : TBaseFrame(parent) {
   grid->addWidget(seMaxRows, 5, 3);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
+  grid->setColumnMinimumWidth(0, kMyEditorLabelWidth);
   layout->addWidget(main);
 
   paCharset = MakeMyCharsetPanel(this, cbCharset, cbCollation);

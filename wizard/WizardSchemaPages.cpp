@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BaseAppConsts.h"
 #include "BaseEngine.h"
@@ -74,24 +75,26 @@ QWidget* TfmWizard::MakeAdvancedOptionsPage() {
   cbGenerateDropTables->setChecked(true);
   cbQuoteIdentifiers = Check("Quote identifiers", options, "cbQuoteIdentifiers");
   cbQuoteIdentifiers->setChecked(true);
-  grid->addWidget(new QLabel("Destination object names standard", options), 0, 0);
-  grid->addWidget(cbNamesStandard, 0, 1);
-  grid->addWidget(new QLabel("Destination object names case", options), 1, 0);
-  grid->addWidget(cbNamesCase, 1, 1);
+  // One setting a row: the four labels are too long to stand two on a row of the page.
+  auto* laStandard = new QLabel("Destination object names standard", options);
+  auto* laCase = new QLabel("Destination object names case", options);
   auto* laEngine = new QLabel("Default storage engine for tables", options);
   laEngine->setObjectName("laMySQLDefaultEngine");
   auto* laCharset = new QLabel("Default character set for tables", options);
   laCharset->setObjectName("laMySQLDefaultCharset");
-  grid->addWidget(laEngine, 0, 2);
-  grid->addWidget(cbMySQLDefaultEngine, 0, 3);
-  grid->addWidget(laCharset, 1, 2);
-  grid->addWidget(cbMySQLDefaultCharset, 1, 3);
-  grid->addWidget(cbConvertDefaults, 2, 0, 1, 2);
-  grid->addWidget(cbGenerateDropTables, 2, 2, 1, 2);
-  grid->addWidget(cbQuoteIdentifiers, 3, 0, 1, 2);
-  for (QComboBox* box : {cbNamesStandard, cbNamesCase, cbMySQLDefaultEngine, cbMySQLDefaultCharset})
-    box->setMinimumWidth(120);
-  grid->setColumnStretch(0, 1);
+  int line = 0;
+  for (auto [label, box] : {std::pair<QLabel*, QComboBox*>{laStandard, cbNamesStandard},
+                            {laCase, cbNamesCase},
+                            {laEngine, cbMySQLDefaultEngine},
+                            {laCharset, cbMySQLDefaultCharset}}) {
+    label->setBuddy(box);
+    box->setMinimumWidth(200);
+    grid->addWidget(label, line, 0);
+    grid->addWidget(box, line++, 1);
+  }
+  grid->addWidget(cbConvertDefaults, line, 0);
+  grid->addWidget(cbGenerateDropTables, line++, 1, 1, 2);
+  grid->addWidget(cbQuoteIdentifiers, line, 0);
   grid->setColumnStretch(2, 1);
   layout->addWidget(options);
   auto* maps = new QLabel(" Data type mappings", page);

@@ -23,6 +23,7 @@
 #include "ConnectFmScreenshots.h"
 #include "CoreMetaConvertor.h"
 #include "DataFilterBuilderF.h"
+#include "DataTablesFm.h"
 #include "DetailedProgressF.h"
 #include "DialogService.h"
 #include "MigrateOptions.h"
@@ -231,6 +232,19 @@ void WalkThePages(TfmMyWizard& form, TScreenshotSession& session, TScreenshotDia
       form.paExecute->setVisible(false);
     }
     next("tsDataTables");
+    // The customers' rows filtered through the page's own Filter button, in both views.
+    TDataTablesFrame& tables = *form.DataTablesFrame;
+    for (int i = 0; i < tables.RowCount(); ++i)
+      if (tables.Row(i).DestTable == "customers") tables.FocusRow(i);
+    dialogs.Next("fmDataFilterBuilder", 1, [](QDialog& d) {
+      if (auto* f = dynamic_cast<TfmDataFilterBuilder*>(&d))
+        f->ShowFilter("country = 'Germany' AND (city = 'Berlin' OR id > 100)");
+    });
+    tables.EditFilterOfFocusedRow();
+    dialogs.Next("fmDataFilterBuilder-sql", 0, [](QDialog& d) {
+      if (auto* f = dynamic_cast<TfmDataFilterBuilder*>(&d)) f->ChangePage(true);
+    });
+    tables.EditFilterOfFocusedRow();
     shot();
     next("tsDataOptions");
     shot();
@@ -250,7 +264,6 @@ void WalkThePages(TfmMyWizard& form, TScreenshotSession& session, TScreenshotDia
       written.insert(page);
 
     // The dialogs of the pages, over what the walk made.
-    TCoreDatabase* source = form.WizardModel().SourceDatabase();
     auto& rule =
         *form.WizardModel().Convertor().FieldMaps().GetItem(form.tlDataTypeMappings->topLevelItemCount() > 8 ? 8 : 0);
     TMyFieldMap copy;
@@ -264,16 +277,6 @@ void WalkThePages(TfmMyWizard& form, TScreenshotSession& session, TScreenshotDia
     std::string table = "orders";
     dialogs.Next("fmEditTable");
     ShowEditTableDialog(table, targetModel, form.GetTargetServerVersion(), &form);
-    if (source)
-      if (TCoreTable* customers = source->Tables().Find("customers")) {
-        std::string filter = "country = 'Germany' AND (city = 'Berlin' OR id > 100)";
-        dialogs.Next("fmDataFilterBuilder");
-        TfmDataFilterBuilder::Execute(*source, customers, filter, &form);
-        dialogs.Next("fmDataFilterBuilder-sql", 0, [](QDialog& d) {
-          if (auto* f = dynamic_cast<TfmDataFilterBuilder*>(&d)) f->ChangePage(true);
-        });
-        TfmDataFilterBuilder::Execute(*source, customers, filter, &form);
-      }
     dialogs.Next("message-script-error");
     ShowMessageDlgButtons(
         "Error on execution statement at line 12:\r\rYou have an error in your SQL syntax; check the "
