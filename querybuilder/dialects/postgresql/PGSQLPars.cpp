@@ -1,0 +1,921 @@
+// Tree building of the PostgreSQL dialect: the rules of the productions its grammar defines
+// or overrides, over the SQL-92 family's rules for the ones it inherits (the query
+// expression, the select clause, FROM and joins, GROUP BY, ORDER BY, names, CAST, EXTRACT).
+#include "PGSQLPars.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PGSQLTokens.h"
+#include "zqMetadataContainer.h"
+#include "zqPGSQLNodes.h"
+#include "zqSQLContext.h"
+#include "zqSQLTreeBuilder.h"
+
+namespace {
+// A number of LIMIT, OFFSET or $n as a 32-bit signed integer; raises the conversion error
+// naming the text when it is out of range.
+int32_t IntegerOf(const std::string& text) {
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+    throw EConvertError("'" + text + "' is not a valid integer value");
+  return static_cast<int32_t>(v);
+}
+
+class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder> {
+  using Base = TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>;
+  using E = U<TSQLExpressionItem>;
+
+ public:
+  using Base::Base;
+
+  // A condition is an expression: the condition entry starts at value_expression.
+  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int node) {
+    if (entry == TzqParseEntry::Condition) return D().value_expression(node);
+    return Base::BuildEntry(entry, node);
+  }
+
+  // --- Statements, query blocks, select list and FROM ---
+
+  // query_expression [ order_by ] [ limit ] [ offset ], then the ";" of a statement.
+  template <class TStatement>
+  U<TStatement> Statement(int n, bool statement) {
+    R r(FP, n);
+    auto st = NewNode<TStatement>(C);
+    D().query_expression(r.Child(P::kProd_query_expression), *st);
+    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    const bool limit = r.Decision();
+    U<TSQLLimit> limitNode = limit ? D().limit_clause(r.Child(P::kProd_limit_clause)) : nullptr;
+    U<TSQLOffset> offsetNode = r.Decision() ? D().offset_clause(r.Child(P::kProd_offset_clause)) : nullptr;
+    if (limitNode || offsetNode) {
+      auto& ext = PgSQLExtender<TPgSQLSubSelectStatementExtender>(*st);
+      ext.SetLimit(std::move(limitNode));
+      ext.SetOffset(std::move(offsetNode));
+    }
+    if (statement && r.Decision()) r.Token();
+    r.Done();
+    return st;
+  }
+  U<TSQLSelectStatement> select_statement(int n) {
+    TZQ_BUILDS(select_statement, "postgresql");
+    return Statement<TSQLSelectStatement>(n, true);
+  }
+  U<TSQLSubSelectStatement> subquery_statement(int n) {
+    TZQ_BUILDS(subquery_statement, "postgresql");
+    return Statement<TSQLSubSelectStatement>(n, false);
+  }
+
+  int32_t row_count(int n) {
+    R r(FP, n);
+    r.Decision();
+    const int32_t count = IntegerOf(r.Token().Text);  // the grammar lets only counts that fit through
+    r.Done();
+    return count;
+  }
+  U<TSQLLimit> limit_clause(int n) {
+    R r(FP, n);
+    r.Token();
+    auto l = NewNode<TSQLLimit>(C);
+    l->Count = D().row_count(r.Child(P::kProd_row_count));
+    r.Done();
+    return l;
+  }
+  U<TSQLOffset> offset_clause(int n) {
+    R r(FP, n);
+    r.Token();
+    auto o = NewNode<TSQLOffset>(C);
+    o->Offset = D().row_count(r.Child(P::kProd_row_count));
+    r.Done();
+    return o;
+  }
+
+  U<TSQLSubQuerySelectExpression> query_specification(int n) {
+    TZQ_BUILDS(query_specification, "postgresql");
+    using A = typename P::Rule::query_specification;
+    R r(FP, n);
+    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
+    D().select_clause(r.Child(P::kProd_select_clause), *q);
+    if (r.Decision() == A::into)
+      PgSQLExtender<TPgSQLSubQuerySelectExpressionExtender>(*q).SetInto(D().into_clause(r.Child(P::kProd_into_clause)));
+    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetWhere(D().value_expression(r.Child(P::kProd_value_expression)));
+    }
+    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
+    if (r.Decision()) {
+      r.Token();
+      q->SetHaving(D().value_expression(r.Child(P::kProd_value_expression)));
+    }
+    r.Done();
+    return q;
+  }
+
+  U<TPgSQLSelectIntoClause> into_clause(int n) {
+    R r(FP, n);
+    auto into = NewNode<TPgSQLSelectIntoClause>(C);
+    r.Token();
+    if (r.Decision()) {
+      r.Decision();
+      r.Token();
+      into->Temporary = true;
+    }
+    if (r.Decision()) r.Token();
+    into->SetTableName(D().qualified_name(r.Child(P::kProd_qualified_name)));
+    r.Done();
+    return into;
+  }
+
+  U<TSQLOrderByItem> sort_specification(int n) {
+    TZQ_BUILDS(sort_specification, "postgresql");
+    using A = typename P::Rule::sort_specification;
+    R r(FP, n);
+    auto item = NewNode<TSQLOrderByItem>(C);
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    if (r.Decision()) {
+      item->Descending = r.Decision() == A::desc;
+      r.Token();
+    }
+    if (r.Decision()) {
+      r.Token();
+      item->NullsOrder = r.Decision() == A::nulls_first ? 1 : 2;
+      r.Token();
+    }
+    r.Done();
+    return item;
+  }
+
+  // value_expression [ AS column_alias ]: an alias needs AS.
+  U<TSQLSelectItem> select_item_expression(R& r) {
+    auto item = NewNode<TSQLSelectItemExpression>(C);
+    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+    if (r.Decision()) {
+      r.Token();
+      auto alias = NewNode<TSQLAliasExpressionAlias>(C);
+      alias->AsWritten = true;
+      R a(FP, r.Child(P::kProd_column_alias));
+      alias->SetAliasName(D().identifier(a.Child(P::kProd_identifier)));
+      a.Done();
+      item->SetAlias(std::move(alias));
+    }
+    return item;
+  }
+
+  // --- Conditions and expressions ---
+
+  // boolean_term { OR boolean_term }: one term alone, else one OR collection.
+  E value_expression(int n) {
+    TZQ_BUILDS(value_expression, "postgresql");
+    return logical_list<TSQLExpressionOr>(n, P::kProd_boolean_term, [this](int c) { return D().boolean_term(c); });
+  }
+  E search_condition(int n) {  // a join condition: an expression
+    TZQ_BUILDS(search_condition, "postgresql");
+    R r(FP, n);
+    E e = D().value_expression(r.Child(P::kProd_value_expression));
+    r.Done();
+    return e;
+  }
+
+  // { NOT } comparison { AND { NOT } comparison }: one factor alone, else one AND collection;
+  // each NOT wraps what follows it.
+  E NotFactor(R& r) {
+    int nots = 0;
+    while (r.Decision()) {
+      r.Token();
+      ++nots;
+    }
+    E e = D().comparison(r.Child(P::kProd_comparison));
+    while (nots-- > 0) e = NewNode<TSQLExpressionNot>(C, std::move(e));
+    return e;
+  }
+  E boolean_term(int n) {
+    TZQ_BUILDS(boolean_term, "postgresql");
+    R r(FP, n);
+    E first = NotFactor(r);
+    U<TSQLExpressionAnd> list;
+    while (r.Decision()) {
+      if (!list) {
+        list = NewNode<TSQLExpressionAnd>(C);
+        list->Add(std::move(first));
+      }
+      r.Token();
+      list->Add(NotFactor(r));
+    }
+    r.Done();
+    if (list) return list;
+    return first;
+  }
+
+  // The left side, nil for the empty alternative of a criteria cell.
+  E Operand(R& r, int production, E (PGSQLTreeBuilder::*rule)(int)) {
+    if (r.Decision() == 0) return nullptr;  // no_operand
+    return (D().*rule)(r.Child(production));
+  }
+
+  // ( | predicate ) [ ( ">" | "<" ) ( predicate | quantified ) ] [ "=" ( comparison | quantified ) ]:
+  // at most one ">" or "<", and "=" nests to the right.
+  E comparison(int n) {
+    using A = typename P::Rule::comparison;
+    R r(FP, n);
+    E left = Operand(r, P::kProd_predicate, &PGSQLTreeBuilder::predicate);
+    if (r.Decision()) {
+      r.Decision();
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      if (r.Decision() == A::value) {
+        E right = D().predicate(r.Child(P::kProd_predicate));
+        left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
+      } else {
+        left = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
+      }
+    }
+    if (r.Decision()) {
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      if (r.Decision() == A::equal_value) {
+        E right = D().comparison(r.Child(P::kProd_comparison));
+        left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
+      } else {
+        left = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
+      }
+    }
+    r.Done();
+    return left;
+  }
+
+  // ( ALL | SOME | ANY ) "(" ( expression | sub-query ) ")" after a left operand and its operator.
+  E quantified_subquery(int n, E left, U<TSQLOperator> op) {
+    TZQ_BUILDS(quantified_subquery, "postgresql");
+    using A = typename P::Rule::quantified_subquery;
+    R r(FP, n);
+    const int quantifier = r.Decision();
+    r.Token();
+    r.Token();
+    U<TSQLExpressionCompWithSet> node;
+    if (r.Decision() == A::expression) {
+      auto set = NewNode<TSQLExpressionCompWithSetExpression>(C);
+      set->SetSetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+      node = std::move(set);
+    } else {
+      auto sub = NewNode<TSQLExpressionCompWithSubQuery>(C);
+      sub->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+      node = std::move(sub);
+    }
+    r.Token();
+    node->SetOperator(std::move(op));
+    node->SetExpression(std::move(left));
+    node->Quantifier = static_cast<uint8_t>(quantifier);
+    r.Done();
+    return node;
+  }
+
+  E OperatorExpression(R& r) { return D().operator_expression(r.Child(P::kProd_operator_expression)); }
+
+  // ( ( | op ) ( { IN ... } { BETWEEN ... } | LIKE ... ) | OVERLAPS ): the operand is read
+  // once; each IN and BETWEEN round wraps the result.
+  E predicate(int n) {
+    using A = typename P::Rule::predicate;
+    R r(FP, n);
+    E e;
+    const int alternative = r.Decision();
+    if (alternative == A::single) {
+      using S = typename P::Rule::single_token;
+      R one(FP, r.Child(P::kProd_single_token));
+      switch (one.Decision()) {
+        case S::literal:
+          e = D().literal(one.Child(P::kProd_literal));
+          break;
+        case S::column: {
+          auto col = NewNode<TSQLExpressionColumn>(C);
+          col->SetColumn(D().column_reference(one.Child(P::kProd_column_reference)));
+          e = std::move(col);
+          break;
+        }
+        default: {
+          auto p = NewNode<TPGSQLPositionalParam>(C);
+          p->Number = IntegerOf(one.Token().Text.substr(1));
+          e = std::move(p);
+          break;
+        }
+      }
+      one.Done();
+    } else if (alternative == A::overlaps) {
+      auto o = NewNode<TSQLExpressionOverlaps>(C);
+      r.Token();
+      o->SetLeftStart(OperatorExpression(r));
+      r.Token();
+      o->SetLeftEnd(OperatorExpression(r));
+      r.Token();
+      r.Token();
+      r.Token();
+      o->SetRightStart(OperatorExpression(r));
+      r.Token();
+      o->SetRightEnd(OperatorExpression(r));
+      r.Token();
+      e = std::move(o);
+    } else {
+      if (r.Decision() == A::operand) e = OperatorExpression(r);
+      if (r.Decision() == A::in_between) {
+        while (r.Decision()) {
+          const bool negated = OptionalNot(r);
+          r.Token();
+          r.Token();
+          if (r.Decision() == A::subquery) {
+            auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(e));
+            in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+            in->Negated = negated;
+            e = std::move(in);
+          } else {
+            auto in = WithLeft<TSQLExpressionInSet>(std::move(e));
+            in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
+            in->Negated = negated;
+            e = std::move(in);
+          }
+          r.Token();
+        }
+        while (r.Decision()) {
+          auto between = WithLeft<TSQLExpressionBetween>(std::move(e));
+          between->Negated = OptionalNot(r);
+          r.Token();
+          between->SetLowerBound(OperatorExpression(r));
+          r.Token();
+          between->SetUpperBound(OperatorExpression(r));
+          e = std::move(between);
+        }
+      } else {
+        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(e));
+        like->Negated = OptionalNot(r);
+        switch (r.Decision()) {
+          case A::like:
+            r.Token();
+            like->LikeKeyword = "Like";
+            break;
+          case A::ilike:
+            r.Token();
+            like->LikeKeyword = "ILike";
+            break;
+          default:
+            r.Token();
+            r.Token();
+            like->LikeKeyword = "Similar To";
+            break;
+        }
+        like->SetPattern(OperatorExpression(r));
+        if (r.Decision()) {
+          r.Token();
+          like->SetEscapeExpression(OperatorExpression(r));
+        }
+        e = std::move(like);
+      }
+    }
+    r.Done();
+    return e;
+  }
+
+  // ( | not_null ) { user_op ( not_null | quantified ) } { user_op }: left-nested binary
+  // operators, then postfix ones.
+  E operator_expression(int n) {
+    using A = typename P::Rule::operator_expression;
+    R r(FP, n);
+    E e = Operand(r, P::kProd_postfix_tests, &PGSQLTreeBuilder::postfix_tests);
+    while (r.Decision()) {
+      U<TSQLOperator> op = D().user_operator(r.Child(P::kProd_user_operator));
+      if (r.Decision() == A::value) {
+        E right = D().postfix_tests(r.Child(P::kProd_postfix_tests));
+        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+      } else {
+        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
+      }
+    }
+    while (r.Decision()) {
+      U<TSQLOperator> op = D().user_operator(r.Child(P::kProd_user_operator));
+      e = NewNode<TSQLExpressionOperatorPostfix>(C, std::move(op), std::move(e));
+    }
+    r.Done();
+    return e;
+  }
+
+  U<TSQLOperator> user_operator(int n) {
+    using A = typename P::Rule::user_operator;
+    R r(FP, n);
+    U<TSQLOperator> op;
+    if (r.Decision() == A::plain) {
+      op = NewNode<TSQLOperator>(C, r.Token().Text);
+    } else {
+      r.Token();
+      r.Token();
+      auto pg = NewNode<TPGSQLOperator>(C);
+      if (r.Decision()) {
+        pg->SetSchema(D().identifier(r.Child(P::kProd_identifier)));
+        r.Token();
+      }
+      pg->OperatorText = r.Token().Text;
+      r.Token();
+      op = std::move(pg);
+    }
+    r.Done();
+    return op;
+  }
+
+  // ( | additive ) { IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) } { ISNULL } { NOTNULL }:
+  // each test wraps the result.
+  E postfix_tests(int n) {
+    using A = typename P::Rule::postfix_tests;
+    R r(FP, n);
+    E e = Operand(r, P::kProd_additive_expression, &PGSQLTreeBuilder::additive_expression);
+    while (r.Decision()) {
+      r.Token();
+      const bool negated = OptionalNot(r);
+      U<TSQLExpressionIs> is;
+      switch (r.Decision()) {
+        case A::is_true:
+          is = WithLeft<TSQLExpressionIsTrue>(std::move(e));
+          break;
+        case A::is_false:
+          is = WithLeft<TSQLExpressionIsFalse>(std::move(e));
+          break;
+        case A::is_null:
+          is = WithLeft<TSQLExpressionIsNull>(std::move(e));
+          break;
+        default:
+          is = WithLeft<TSQLExpressionIsUnknown>(std::move(e));
+          break;
+      }
+      r.Token();
+      is->Negated = negated;
+      e = std::move(is);
+    }
+    while (r.Decision()) {
+      r.Token();
+      e = NewNode<TSQLExpressionIsNullOp>(C, std::move(e));
+    }
+    while (r.Decision()) {
+      r.Token();
+      e = NewNode<TSQLExpressionNotNull>(C, std::move(e));
+    }
+    r.Done();
+    return e;
+  }
+
+  // operand { ( op ) ( operand | quantified ) }: left-nested, built in a loop.
+  E ArithmeticChain(int n, int operandProduction, E (PGSQLTreeBuilder::*operand)(int), bool opGroup) {
+    R r(FP, n);
+    E e = (D().*operand)(r.Child(operandProduction));
+    while (r.Decision()) {
+      if (opGroup) r.Decision();
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      if (r.Decision() == 0) {  // value
+        E right = (D().*operand)(r.Child(operandProduction));
+        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+      } else {
+        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
+      }
+    }
+    r.Done();
+    return e;
+  }
+  E additive_expression(int n) {
+    TZQ_BUILDS(additive_expression, "postgresql");
+    return ArithmeticChain(n, P::kProd_multiplicative_expression, &PGSQLTreeBuilder::multiplicative_expression, true);
+  }
+  E multiplicative_expression(int n) {
+    return ArithmeticChain(n, P::kProd_power_expression, &PGSQLTreeBuilder::power_expression, true);
+  }
+  E power_expression(int n) {
+    return ArithmeticChain(n, P::kProd_unary_expression, &PGSQLTreeBuilder::unary_expression, false);
+  }
+
+  // { ( "-" | "+" ) } primary { "::" data_type } { "[" index [ ":" end ] "]" }: casts, then
+  // subscripts of the cast result, each wrapping the result; the signs apply to all of it,
+  // the first one outermost.
+  E unary_expression(int n) {
+    R r(FP, n);
+    std::vector<std::string> signs;
+    while (r.Decision()) {
+      r.Decision();
+      signs.push_back(r.Token().Text);
+    }
+    E e = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
+    while (r.Decision()) {
+      r.Token();
+      auto cast = NewNode<TSQLExpressionCastOperator>(C);
+      cast->SetExpression(std::move(e));
+      cast->SetTargetType(D().data_type(r.Child(P::kProd_data_type)));
+      e = std::move(cast);
+    }
+    while (r.Decision()) {
+      auto sel = NewNode<TPGSQLExpressionArraySelection>(C);
+      sel->SetExpression(std::move(e));
+      r.Token();
+      sel->SetIndex(D().value_expression(r.Child(P::kProd_value_expression)));
+      if (r.Decision()) {
+        r.Token();
+        sel->SetSliceEnd(D().value_expression(r.Child(P::kProd_value_expression)));
+      }
+      r.Token();
+      e = std::move(sel);
+    }
+    for (auto it = signs.rbegin(); it != signs.rend(); ++it)
+      e = NewNode<TSQLExpressionOperatorPrefix>(C, *it, std::move(e));
+    r.Done();
+    return e;
+  }
+
+  // Primaries: the family's handlers for literal, column, function, sub-query, CASE, CAST
+  // and the "?" and ":" parameters; these for the alternatives PostgreSQL adds or reads
+  // otherwise.
+  E value_expression_primary(int n) {
+    TZQ_BUILDS(value_expression_primary, "postgresql");
+    R r(FP, n);
+    E e = P::Dispatch_value_expression_primary(D(), r);
+    r.Done();
+    return e;
+  }
+  // A prefix operator over a whole expression.
+  E value_expression_primary_prefix_operator(R& r) {
+    using A = typename P::Rule::value_expression_primary;
+    U<TSQLOperator> op;
+    if (r.Decision() == A::user) {
+      op = D().user_operator(r.Child(P::kProd_user_operator));
+    } else {
+      r.Decision();
+      op = NewNode<TSQLOperator>(C, r.Token().Text);
+    }
+    return NewNode<TSQLExpressionOperatorPrefix>(C, std::move(op),
+                                                 D().value_expression(r.Child(P::kProd_value_expression)));
+  }
+  // { "." identifier } after a bracket or a parameter.
+  E FieldSelections(R& r, E e) {
+    while (r.Decision()) {
+      r.Token();
+      auto field = NewNode<TSQLExpressionFieldSelection>(C);
+      field->SetExpression(std::move(e));
+      field->SetFieldName(D().identifier(r.Child(P::kProd_identifier)));
+      e = std::move(field);
+    }
+    return e;
+  }
+  E value_expression_primary_paren(R& r) {
+    r.Token();
+    E inner = D().value_expression(r.Child(P::kProd_value_expression));
+    r.Token();
+    return FieldSelections(r, NewNode<TSQLExpressionBrackets>(C, std::move(inner)));
+  }
+  E value_expression_primary_positional_parameter(R& r) {
+    r.Token();
+    auto p = NewNode<TPGSQLPositionalParam>(C);
+    r.Decision();
+    p->Number = IntegerOf(r.Token().Text);
+    return FieldSelections(r, std::move(p));
+  }
+  E value_expression_primary_parameter(R& r) {  // $n as one token
+    auto p = NewNode<TPGSQLPositionalParam>(C);
+    p->Number = IntegerOf(r.Token().Text.substr(1));
+    return FieldSelections(r, std::move(p));
+  }
+  E value_expression_primary_builtin(R& r) {
+    using A = typename P::Rule::builtin_function;
+    R b(FP, r.Child(P::kProd_builtin_function));
+    E e;
+    if (b.Decision() == A::extract)
+      e = D().extract_expression(b.Child(P::kProd_extract_expression));
+    else
+      e = D().length_function(b.Child(P::kProd_length_function));
+    b.Done();
+    return e;
+  }
+  E value_expression_primary_exists(R& r) {
+    r.Token();
+    r.Token();
+    auto ex = NewNode<TSQLExpressionExists>(C);
+    ex->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    return ex;
+  }
+
+  E length_function(int n) {
+    static const char* const kNames[] = {"Char_Length", "Character_Length", "Octet_Length", "Bit_Length"};
+    R r(FP, n);
+    auto list = NewNode<TastNodeWithList>(C);
+    list->AddBuiltin(kNames[r.Decision()]);
+    r.Token();
+    r.Token();
+    list->AddSymbolToken("(");
+    list->Add(D().value_expression(r.Child(P::kProd_value_expression)));
+    r.Token();
+    list->AddSymbolToken(")");
+    auto nodes = NewNode<TSQLExpressionNodesList>(C);
+    nodes->SetNodes(std::move(list));
+    r.Done();
+    return nodes;
+  }
+
+  // --- Literals, functions, data types and names ---
+
+  E literal(int n) {
+    TZQ_BUILDS(literal, "postgresql");
+    using A = typename P::Rule::literal;
+    R r(FP, n);
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    switch (r.Decision()) {
+      case A::integer:
+      case A::real:
+        c->AddNumber(r.Token().Text, false, 2);
+        break;
+      case A::null:
+        r.Token();
+        c->AddKeyword("Null", false, 2);
+        break;
+      case A::true_value:
+        r.Token();
+        c->AddKeyword("True", false, 2);
+        break;
+      case A::false_value:
+        r.Token();
+        c->AddKeyword("False", false, 2);
+        break;
+      case A::bit:
+      case A::hex:
+        c->AddString(r.Token().Text, false, 2);
+        break;
+      case A::string:
+        c->Add(D().string_literal(r.Child(P::kProd_string_literal)));
+        break;
+      default:
+        D().interval_literal(r.Child(P::kProd_interval_literal), *c);
+        break;
+    }
+    r.Done();
+    return c;
+  }
+
+  U<TastTokenString> string_literal(int n) {
+    R r(FP, n);
+    r.Decision();
+    auto s = NewNode<TastTokenString>(C, r.Token().Text);
+    r.Done();
+    return s;
+  }
+
+  // INTERVAL [ sign ] string [ qualifier ], into the constant's token list.
+  void interval_literal(int n, TSQLExpressionConstant& c) {
+    using A = typename P::Rule::interval_qualifier;
+    R r(FP, n);
+    r.Token();
+    c.AddKeyword("Interval");
+    c.AddSpace(2);
+    if (r.Decision()) {
+      r.Decision();
+      c.AddSymbol(r.Token().Text);
+    }
+    c.Add(D().string_literal(r.Child(P::kProd_string_literal)));
+    c.AddSpace(2);
+    auto fields = NewNode<TastNodeWithList>(C);
+    if (r.Decision()) {
+      R q(FP, r.Child(P::kProd_interval_qualifier));
+      if (q.Decision() == A::range) {
+        D().start_field(q.Child(P::kProd_start_field), *fields);
+        fields->AddSpace(2);
+        q.Token();
+        fields->AddKeyword("To");
+        fields->AddSpace(2);
+        D().end_field(q.Child(P::kProd_end_field), *fields);
+      } else {
+        D().single_datetime_field(q.Child(P::kProd_single_datetime_field), *fields);
+      }
+      q.Done();
+    }
+    c.Add(std::move(fields));
+    r.Done();
+  }
+
+  // qualified_name "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")": an aggregate when the name
+  // is one or DISTINCT is written, else a plain function.
+  E function_call(int n) {
+    TZQ_BUILDS(function_call, "postgresql");
+    using A = typename P::Rule::function_call;
+    R r(FP, n);
+    U<TSQLQualifiedName> name = D().qualified_name(r.Child(P::kProd_qualified_name));
+    r.Token();
+    E result;
+    if (r.Decision() == A::star) {
+      r.Token();
+      auto agg = NewNode<TSQLExpressionAggregate>(C);
+      agg->SetFunctionName(std::move(name));
+      result = std::move(agg);
+    } else {
+      bool distinct = false;
+      if (r.Decision()) {
+        distinct = r.Decision() == A::distinct;
+        r.Token();
+      }
+      auto args = D().argument_list(r.Child(P::kProd_argument_list));
+      const bool known =
+          C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregate(*name));
+      // DISTINCT is written only for aggregates: a name the lists do not know keeps it as an
+      // aggregate of its own (string_agg(DISTINCT a, ',') would lose its meaning without it).
+      if (known || distinct) {
+        if (known) C->FixupAggregateName(*name);
+        auto agg = NewNode<TSQLExpressionAggregate>(C);
+        agg->SetFunctionName(std::move(name));
+        agg->DistinctMode = distinct ? 1 : 0;
+        agg->SetArgument(AggregateArgument(std::move(args)));
+        result = std::move(agg);
+      } else {
+        auto f = NewNode<TSQLExpressionFunction>(C);
+        f->SetFunctionName(std::move(name));
+        f->SetArguments(std::move(args));
+        result = std::move(f);
+      }
+    }
+    r.Token();
+    r.Done();
+    return result;
+  }
+
+  // An aggregate the metadata container names besides the provider's.
+  bool IsCustomAggregate(const TSQLQualifiedName& name) const {
+    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
+    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
+  }
+
+  // CASE [ operand ] WHEN ... THEN ... { WHEN ... THEN ... } [ ELSE ... ] END
+  E case_expression(int n) {
+    TZQ_BUILDS(case_expression, "postgresql");
+    R r(FP, n);
+    auto c = NewNode<TSQLExpressionCaseFunction>(C);
+    r.Token();
+    if (r.Decision()) c->SetCaseOperand(D().value_expression(r.Child(P::kProd_value_expression)));
+    bool more = true;
+    while (more) {
+      auto item = NewNode<TSQLCaseFunctionItem>(C);
+      r.Token();
+      item->SetWhenExpression(D().value_expression(r.Child(P::kProd_value_expression)));
+      r.Token();
+      item->SetThenResult(D().value_expression(r.Child(P::kProd_value_expression)));
+      c->Add(std::move(item));
+      more = r.Decision() == 1;
+    }
+    if (r.Decision()) {
+      r.Token();
+      c->SetElseResult(D().value_expression(r.Child(P::kProd_value_expression)));
+    }
+    r.Token();
+    r.Done();
+    return c;
+  }
+
+  // Type keywords, spelled as they print.
+  static constexpr const char* kPlainTypes[] = {
+      "BigInt", "Int8",    "BigSerial", "Serial8", "Int",   "Int4",    "Integer",   "Bool",       "Boolean",
+      "Box",    "ByteA",   "cidr",      "Circle",  "Date",  "Double",  "Float8",    "INet",       "Line",
+      "LSeg",   "MACAddr", "Money",     "Path",    "Point", "Polygon", "Real",      "Float4",     "SmallInt",
+      "Int2",   "Serial",  "Serial4",   "Text",    "Time",  "TimeTZ",  "TimeStamp", "TimeStampTZ"};
+  static constexpr const char* kSizedTypes[] = {"Bit",      "VarBit",  "Char",   "Interval",  "Float", "NChar",
+                                                "NVarChar", "VarChar", "Binary", "VarBinary", "Binary"};
+
+  void Size(R& r, TastNodeWithList& toks) {  // "(" integer ")"
+    r.Token();
+    const std::string num = r.Token().Text;
+    r.Token();
+    toks.AddSymbolToken("(");
+    toks.AddNumber(num);
+    toks.AddSymbolToken(")");
+  }
+
+  U<TSQLType> data_type(int n) {
+    TZQ_BUILDS(data_type, "postgresql");
+    using A = typename P::Rule::data_type;
+    R r(FP, n);
+    U<TSQLType> result;
+    if (r.Decision() == A::named) {
+      R tn(FP, r.Child(P::kProd_type_name));
+      auto u = NewNode<TSQLTypeUser>(C);
+      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
+      tn.Done();
+      result = std::move(u);
+    } else {
+      auto st = NewNode<TSQLTypeStandard>(C);
+      auto toks = NewNode<TastNodeWithList>(C);
+      switch (r.Decision()) {
+        case A::plain: {
+          const int which = r.Decision();
+          r.Token();
+          toks->AddKeyword(kPlainTypes[which]);
+          if (which == 14) {  // DOUBLE PRECISION
+            r.Token();
+            toks->AddKeyword("Precision", true, 2);
+          }
+          break;
+        }
+        case A::sized: {
+          const int which = r.Decision();
+          switch (which) {
+            case 0:  // BIT [ VARYING ]
+              r.Token();
+              toks->AddKeyword("Bit");
+              if (r.Decision()) {
+                r.Token();
+                toks->AddKeyword("Varying", true, 2);
+              }
+              break;
+            case 2:  // ( CHAR | CHARACTER ) [ VARYING ]
+              toks->AddKeyword(r.Decision() == 0 ? "Char" : "Character");
+              r.Token();
+              if (r.Decision()) {
+                r.Token();
+                toks->AddKeyword("Varying", true, 2);
+              }
+              break;
+            case 10:  // BINARY VARYING
+              r.Token();
+              r.Token();
+              toks->AddKeyword("Binary");
+              toks->AddKeyword("Varying", true, 2);
+              break;
+            default:
+              r.Token();
+              toks->AddKeyword(kSizedTypes[which]);
+              break;
+          }
+          if (r.Decision()) Size(r, *toks);
+          break;
+        }
+        case A::decimal: {
+          toks->AddKeyword(r.Decision() == 0 ? "Decimal" : "Numeric");
+          r.Token();
+          if (r.Decision()) {
+            r.Token();
+            const std::string precision = r.Token().Text;
+            toks->AddSymbolToken("(");
+            toks->AddNumber(precision);
+            if (r.Decision()) {
+              r.Token();
+              const std::string scale = r.Token().Text;
+              toks->AddSymbolToken(",");
+              toks->AddNumber(scale);
+            }
+            toks->AddSymbolToken(")");
+            r.Token();
+          }
+          break;
+        }
+        default: {  // datetime: ( TIME | TIMESTAMP ) [ precision ] [ ( WITHOUT | WITH ) TIME ZONE ]
+          toks->AddKeyword(r.Decision() == 0 ? "Time" : "TimeStamp");
+          r.Token();
+          if (r.Decision()) Size(r, *toks);
+          if (r.Decision()) {
+            toks->AddKeyword(r.Decision() == A::without ? "Without" : "With", true, 2);
+            r.Token();
+            r.Token();
+            r.Token();
+            toks->AddKeyword("Time", true, 2);
+            toks->AddKeyword("Zone", true, 2);
+          }
+          break;
+        }
+      }
+      st->SetTypeTokens(std::move(toks));
+      result = std::move(st);
+    }
+    r.Done();
+    return result;
+  }
+
+  // Nested optional qualifiers before the name, the outermost decision read first; in the
+  // text each qualifier is an identifier or empty (db..t), except that a column's innermost
+  // qualifier (the one just before the column name) is always an identifier.
+  template <class TName>
+  U<TName> DottedName(int n, int maxQualifiers, bool innermostNamed) {
+    R r(FP, n);
+    auto name = NewNode<TName>(C);
+    int qualifiers = 0;
+    while (qualifiers < maxQualifiers && r.Decision()) ++qualifiers;
+    for (int i = 0; i < qualifiers; ++i) {
+      if ((innermostNamed && i == qualifiers - 1) || r.Decision() == 0)
+        name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+      else
+        name->AppendPart(NewNode<TastTokenIdentifier>(C, "", false));
+      r.Token();
+    }
+    name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    r.Done();
+    return name;
+  }
+  U<TSQLDatabaseObject> object_name(int n) {
+    TZQ_BUILDS(object_name, "postgresql");
+    return DottedName<TSQLDatabaseObject>(n, 3, false);
+  }
+  U<TSQLObjectColumn> column_reference(int n) {
+    TZQ_BUILDS(column_reference, "postgresql");
+    return DottedName<TSQLObjectColumn>(n, 4, true);
+  }
+};
+}  // namespace
+
+std::unique_ptr<TastNode> PGSQLParser::BuildEntry(TzqParseEntry entry, int node) {
+  return PGSQLTreeBuilder(*this).BuildEntry(entry, node);
+}

@@ -1,0 +1,565 @@
+// PostgreSQL parsing through the SQL context: a table of statements with their one-line
+// prints, refused statements with their exact errors, the trees the grammar's readings
+// build, criteria cells, limits, and the printed statements prepared and run on the private
+// PostgreSQL server.
+#include "PGSQLPars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OdbcTestSupport.h"
+#include "zqAST.h"
+#include "zqASTTestTrees.h"
+#include "zqBaseSQLContext.h"
+#include "zqBaseScanner.h"
+#include "zqLoadMetadataHelpers.h"
+#include "zqPGSQLNodes.h"
+#include "zqPGSQLSynProvider.h"
+#include "zqWayPoints.h"
+
+namespace {
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// How the server reads the printed text of a statement of the table below.
+enum TServer {
+  kRows,      // it reads it, and its rows equal those of the original text
+  kPrepares,  // it reads it (PREPARE); not run (parameters, INTO)
+  kWider,     // the grammar reads more than the server: the server refuses it
+};
+
+struct Stmt {
+  const char* Text;
+  const char* Printed;
+  TServer Server;
+};
+
+const Stmt kStatements[] = {
+    {"select * from t where a = 1 and (b = 2 or s is not null)",
+     "Select * From t Where a = 1 And (b = 2 Or s Is Not Null)", kRows},
+    {"select a, b from t where a = 1 order by a desc nulls last, b nulls first limit 10 offset 0;",
+     "Select a, b From t Where a = 1 Order By a Desc Nulls Last, b Nulls First Limit 10 Offset 0", kRows},
+    {"select 1 union all select 2 except select 3 intersect (select 4)",
+     "Select 1 union All Select 2 except Select 3 intersect (Select 4)", kRows},
+    {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
+    {"select a as b from t", "Select a As b From t", kRows},
+    {"select a from t b", "Select a From t b", kRows},
+    {"select a from t as b", "Select a From t As b", kRows},
+    // The data filter road: FROM without a source.
+    {"select * from where a = 1", "Select * From  Where a = 1", kWider},
+    {"select * from", "Select * From", kWider},
+    {"select from t", "Select From t", kRows},
+    {"select", "Select", kRows},
+    {"select * into temp table qbpg_tmp from t", "Select * Into Temporary Table qbpg_tmp From t", kPrepares},
+    {"select a into x from t", "Select a Into Table x From t", kPrepares},
+    {"select t.* from qbpg.t", "Select t.* From qbpg.t", kRows},
+    {"select t.a, u.y from t cross join u, t v", "Select t.a, u.y From t Cross Join u, t v", kRows},
+    // Nested join parts come before the ON of the join that holds them.
+    {"select t.a from t join u join t v on v.a = u.a on u.a = t.a",
+     "Select t.a From t Inner Join (u Inner Join t v On v.a = u.a) On u.a = t.a", kRows},
+    {"select * from t left outer join u on t.a = u.a right join u w on w.a = t.a full join u z on true inner join "
+     "u q on q.b = t.b",
+     "Select * From t Left Outer Join u On t.a = u.a Right Join u w On w.a = t.a Full Join u z On True Inner Join u "
+     "q On q.b = t.b",
+     kRows},
+    {"select * from generate_series(1, 3) g", "Select * From generate_series(1, 3) g", kRows},
+    {"select * from qbpg.f(2, 3) x", "Select * From qbpg.f(2, 3) x", kRows},
+    {"select * from (t join u on t.a = u.a), (select 1) q", "Select * From (t Inner Join u On t.a = u.a), (Select 1) q",
+     kRows},
+    // "=" nests to the right; the server reads no chain of "=" without brackets.
+    {"select flag = b = a from t", "Select flag = (b = a) From t", kRows},
+    {"select a = b = c from t", "Select a = (b = c) From t", kWider},
+    {"select a < b = true, a >= b, a <> b, a != b, s || s || s from t",
+     "Select (a < b) = True, a >= b, a <> b, a != b, s || s || s From t", kRows},
+    {"select a not between 1 and 2, a between 1 and 2 between false and true from t",
+     "Select a Not Between 1 And 2, (a Between 1 And 2) Between False And True From t", kRows},
+    {"select a not in (1), a in (1, 2) in (select true) from t",
+     "Select a Not In (1), (a In (1, 2)) In (Select True) From t", kRows},
+    {"select s like 'x' escape 'y', s not ilike 'x', s not similar to 'x', s similar to '(a|b)%' from t",
+     "Select s Like 'x' Escape 'y', s Not ILike 'x', s Not Similar To 'x', s Similar To '(a|b)%' From t", kRows},
+    {"select (at, at) overlaps (at, at) from t", "Select (at,at) Overlaps (at,at) From t", kRows},
+    {"select flag is not unknown, flag is null is true, a isnull isnull, a notnull from t",
+     "Select flag Is Not Unknown, (flag Is Null) Is True, (a IsNull) IsNull, a NotNull From t", kRows},
+    {"select a + all (select 1), a = any (tags), a > some (select 1), a = any ((select 1)) from t",
+     "Select a + All(Select 1), a = Any(tags), a > Some(Select 1), a = Any((Select 1)) From t", kWider},
+    {"select a = any (tags), a > some (select 1), a = any ((select 1)) from t",
+     "Select a = Any(tags), a > Some(Select 1), a = Any((Select 1)) From t", kRows},
+    {"select not s like 'x', s not like 'x' from t", "Select Not s Like 'x', s Not Like 'x' From t", kRows},
+    {"select - - a, a ^ b ^ c, 2 ^ 3 ^ 2, a - b - c, a - (b - c), -a * b / 2 % 3 from t",
+     "Select - -a, (a ^ b) ^ c, (2 ^ 3) ^ 2, a - b - c, a - (b - c), -a * b / 2 % 3 From t", kRows},
+    {"select tags[1], tags[1][2:3], tags[2:3], a::int::text, (tags::qbpg.ints)[2] from t",
+     "Select tags[1], tags[1][2:3], tags[2:3], a::Int::Text, (tags::qbpg.ints)[2] From t", kRows},
+    {"select (p).b, (p).b + 1 from t", "Select (p).b, (p).b + 1 From t", kRows},
+    {"select $ 1::int, $1::int + $2 from t", "Select $1::Int, $1::Int + $2 From t", kPrepares},
+    {"select a from t where a <> $1 and s ilike $2", "Select a From t Where a <> $1 And s ILike $2", kPrepares},
+    // Postfix operators are gone from the server (14).
+    {"select a !, ! a from t", "Select a!, !a From t", kWider},
+    {"select @ a, |/ a, @ - a from t", "Select @ a, |/a, @ -a From t", kRows},
+    // The server has no prefix "||".
+    {"select operator(pg_catalog.||) s, s operator(||) s from t",
+     "Select Operator(pg_catalog.||)s, s Operator(||) s From t", kWider},
+    {"select s operator(pg_catalog.||) s, a operator(pg_catalog.>=) b from t",
+     "Select s Operator(pg_catalog.||) s, a Operator(pg_catalog.>=) b From t", kRows},
+    {"select ((select 1)), a in ((select 1)), exists (select 1) from t",
+     "Select ((Select 1)), a In ((Select 1)), Exists(Select 1) From t", kRows},
+    // Keywords that may stand as names.
+    {"select a from t where type = 1", "Select a From t Where type = 1", kRows},
+    {"select a from t as data", "Select a From t As data", kRows},
+    {"select a.count from t a", "Select a.count From t a", kRows},
+    {"select a as count from t", "Select a As count From t", kRows},
+    {"select length(s), name(s), c(a) from t", "Select length(s), name(s), c(a) From t", kRows},
+    {"select \"date\", \"first\" from t", "Select \"date\", \"first\" From t", kRows},
+    {"select f(), f(all a), count(*), avg(a), sum(distinct a), qbpg.g(a) from t",
+     "Select f(), f(a), count(*), Avg(a), Sum(Distinct a), qbpg.g(a) From t", kWider},
+    {"select count(*), avg(a), sum(distinct a), min(all a), count(distinct a) from t",
+     "Select count(*), Avg(a), Sum(Distinct a), Min(a), Count(Distinct a) From t", kRows},
+    {"select qbpg.g(a), qbpg . g ( all b ) from t", "Select qbpg.g(a), qbpg.g(b) From t", kRows},
+    // DISTINCT stays with a function the aggregate lists do not name.
+    {"select string_agg(distinct s, ', ') from t", "Select string_agg(Distinct s, ', ') From t", kRows},
+    {"select qbpg.t.a, t.* from qbpg.t", "Select qbpg.t.a, t.* From qbpg.t", kRows},
+    {"select .t.a from t", "Select .t.a From t", kWider},
+    {"select a::character varying(5), a::bit varying(3), a::numeric(10,2), a::decimal(3), a::float(5) from t",
+     "Select a::Character Varying(5), a::Bit Varying(3), a::Numeric(10,2), a::Decimal(3), a::Float(5) From t", kWider},
+    {"select s::character varying(5), a::numeric(10,2), a::decimal(3), a::float(5), B'101'::bit varying(3), "
+     "B'1'::varbit(2) from t",
+     "Select s::Character Varying(5), a::Numeric(10,2), a::Decimal(3), a::Float(5), B'101'::Bit Varying(3), "
+     "B'1'::VarBit(2) From t",
+     kRows},
+    {"select x::time(3) without time zone, at::time with time zone, s::nchar(2), a::qbpg.mood, a::\"int4\" from t",
+     "Select x::Time(3) Without Time Zone, at::Time With Time Zone, s::NChar(2), a::qbpg.mood, a::\"int4\" From t",
+     kRows},
+    {"select x::timestamp, x::time, cast(x as time), a::double precision, a::bigint, a::int8, a::bool from t",
+     "Select x::TimeStamp, x::Time, Cast(x As Time), a::Double Precision, a::BigInt, a::Int8, a::Bool From t", kRows},
+    {"select interval '1' year, interval '1' year(2) to month, interval '1' day to second(3), interval '1' second(3, "
+     "2), interval - '1' day",
+     "Select Interval '1' Year, Interval '1' Year(2) To Month, Interval '1' Day To Second(3), Interval '1' "
+     "Second(3,2), Interval -'1' Day",
+     kWider},
+    {"select interval '1' year, interval '1-2' year to month, interval '1 2:03:04.5678' day to second(3), interval "
+     "'2' second(3)",
+     "Select Interval '1' Year, Interval '1-2' Year To Month, Interval '1 2:03:04.5678' Day To Second(3), Interval "
+     "'2' Second(3)",
+     kRows},
+    {"select extract(year from at), extract(second from x), extract(timezone_hour from at), char_length(s), "
+     "bit_length(s), octet_length(s), character_length(s) from t",
+     "Select Extract(Year From at), Extract(Second From x), Extract(TimeZone_Hour From at), Char_Length(s), "
+     "Bit_Length(s), Octet_Length(s), Character_Length(s) From t",
+     kRows},
+    {"select case when a = 1 then 2 when a = 3 then 4 else 5 end, case a when 1 then 2 end from t",
+     "Select Case When a = 1 Then 2 When a = 3 Then 4 Else 5 End, Case a When 1 Then 2 End From t", kRows},
+    {"select 'a', E'b\\'c', U&'d0061', $$x$$, $q$it's$q$, B'0101', 1.5e3, .5, 1., null, true, false",
+     "Select 'a', E'b\\'c', U&'d0061', $$x$$, $q$it's$q$, B'0101', 1.5e3, .5, 1., Null, True, False", kRows},
+    // A string continued across a line break is one string, as the server joins it.
+    {"select 'ab'\n'cd', 'a''b', 'x\\'", "Select 'abcd', 'a''b', 'x\\'", kRows},
+    {"select 0x'1F'", "Select 0x'1F'", kWider},
+    {"select ?, ? 1, :a, :1", "Select ?, ?1, :a, :1", kWider},
+    {"select * from t order by a desc nulls last, b nulls first, c asc",
+     "Select * From t Order By a Desc Nulls Last, b Nulls First, c", kRows},
+    {"select a, count(*) from t group by a having count(*) > 1 order by 2 desc",
+     "Select a, count(*) From t Group By a Having count(*) > 1 Order By 2 Desc", kRows},
+    {"select a /* a /* b */ c */ from t -- note", "Select a From t", kRows},
+    {"select a from t where a > all (select a from u) or a = some (select b from u) or a <= any (select 1)",
+     "Select a From t Where a > All(Select a From u) Or a = Some(Select b From u) Or a <= Any(Select 1)", kRows},
+    {"select (select max(b) from u where u.a = t.a) as m, (a + 1) * 2 from t",
+     "Select (Select Max(b) From u Where u.a = t.a) As m, (a + 1) * 2 From t", kRows},
+    {"select a from t where s ~ 'x' and s !~* 'y' and s ~~ 'z%' and s !~~ 'w' and s >= 'a' and s <= 'b'",
+     "Select a From t Where s ~ 'x' And s !~* 'y' And s ~~ 'z%' And s !~~ 'w' And s >= 'a' And s <= 'b'", kRows},
+    {"select a from t where a in (select a from u order by a limit 2 offset 1)",
+     "Select a From t Where a In (Select a From u Order By a Limit 2 Offset 1)", kRows},
+    {"SELECT A FROM T WHERE \"a\" > 1 ORDER BY 1 LIMIT 2147483647",
+     "Select A From T Where a > 1 Order By 1 Limit 2147483647", kRows},
+};
+
+enum TRefused {
+  kServerRefuses,  // refused here and by the server
+  kNarrower,       // a known difference: the grammar is narrower than the server
+  kNotSent,        // not one statement for PREPARE
+};
+
+struct Refused {
+  const char* Text;
+  const char* Message;
+  TRefused Server;
+};
+
+// Refused statements with the exact error. Where the server reads the statement, the
+// grammar refuses it on purpose: it reads the SELECT of its rules, not every server form.
+const Refused kRefused[] = {
+    {"select a from t limit 1 order by a", "Invalid SELECT statement.\r\n Unexpected token \"order\" at line 1, pos 25",
+     kServerRefuses},
+    {"select 1; select 2", "Invalid SELECT statement.\r\n Unexpected token \"select\" at line 1, pos 11", kNotSent},
+    {"select 1 union distinct select 2",
+     "Invalid SELECT statement.\r\n Unexpected token \"distinct\" at line 1, pos 16", kNarrower},
+    {"select * from (select 1)", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 25",
+     kServerRefuses},
+    {"select a b from t", "Invalid SELECT statement.\r\n Unexpected token \"b\" at line 1, pos 10", kNarrower},
+    {"select * from t join u", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 23",
+     kServerRefuses},
+    {"select distinct on (a) a from t", "Invalid SELECT statement.\r\n Unexpected token \"on\" at line 1, pos 17",
+     kNarrower},
+    {"select a > b > c from t", "Invalid SELECT statement.\r\n Unexpected token \">\" at line 1, pos 14",
+     kServerRefuses},
+    {"select = 1", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 8", kServerRefuses},
+    {"select s similar 'x' from t", "Invalid SELECT statement.\r\n Unexpected token \"'x'\" at line 1, pos 18",
+     kServerRefuses},
+    {"select operator(pg_catalog.+) 1", "Invalid SELECT statement.\r\n Unexpected token \"+\" at line 1, pos 28",
+     kNarrower},
+    // ".*" is one token, and "*" a symbol of its own, not an operator.
+    {"select a operator(pg_catalog.*) b from t",
+     "Invalid SELECT statement.\r\n Unexpected token \".*\" at line 1, pos 29", kNarrower},
+    {"select date from t", "Invalid SELECT statement.\r\n Unexpected token \"date\" at line 1, pos 8", kNarrower},
+    {"select first from t", "Invalid SELECT statement.\r\n Unexpected token \"first\" at line 1, pos 8", kNarrower},
+    {"select a as date from t", "Invalid SELECT statement.\r\n Unexpected token \"date\" at line 1, pos 13", kNarrower},
+    {"select a from t as first", "Invalid SELECT statement.\r\n Unexpected token \"first\" at line 1, pos 20",
+     kNarrower},
+    {"select date(at) from t", "Invalid SELECT statement.\r\n Unexpected token \"date\" at line 1, pos 8", kNarrower},
+    {"select left(s, 1) from t", "Invalid SELECT statement.\r\n Unexpected token \"left\" at line 1, pos 8", kNarrower},
+    {"select f(a)(b) from t", "Invalid SELECT statement.\r\n Unexpected token \"(\" at line 1, pos 12", kServerRefuses},
+    {"select a.b.c.d.e.f from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 20",
+     kServerRefuses},
+    {"select a..b from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 13", kServerRefuses},
+    {"select * from a.b.c.d.e", "Invalid SELECT statement.\r\n Unexpected token \".\" at line 1, pos 22",
+     kServerRefuses},
+    {"select a::double from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 18",
+     kServerRefuses},
+    {"select x::timestamptz(3) from t", "Invalid SELECT statement.\r\n Unexpected token \"(\" at line 1, pos 22",
+     kNarrower},
+    {"select cast(s as interval year) from t",
+     "Invalid SELECT statement.\r\n Unexpected token \"year\" at line 1, pos 27", kNarrower},
+    {"select interval 1", "Invalid SELECT statement.\r\n Unexpected token \"1\" at line 1, pos 17", kServerRefuses},
+    {"select interval '1' second to minute", "Invalid SELECT statement.\r\n Unexpected token \"to\" at line 1, pos 28",
+     kServerRefuses},
+    {"select extract(epoch from at) from t",
+     "Invalid SELECT statement.\r\n Unexpected token \"epoch\" at line 1, pos 16", kNarrower},
+    {"select char_length(s, s) from t", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 21",
+     kServerRefuses},
+    {"select x'1F'", "Invalid SELECT statement.\r\n Unexpected token \"'1F'\" at line 1, pos 9", kNarrower},
+    {"select array[1, 2]", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 15", kNarrower},
+    // Unfinished strings, names and comments are error tokens at their start.
+    {"select * from t where s = 'open", "Invalid SELECT statement.\r\n Unexpected token \"'open\" at line 1, pos 27",
+     kServerRefuses},
+    {"select a\nfrom t /* no end\nwhere a = 1",
+     "Invalid SELECT statement.\r\n Unexpected token \"/* no end\nwhere a = 1\" at line 2, pos 8", kServerRefuses},
+    {"select a from t where s = E'x\\'", "Invalid SELECT statement.\r\n Unexpected token \"E'x\\'\" at line 1, pos 27",
+     kServerRefuses},
+    {"select \"\" from t", "Invalid SELECT statement.\r\n Unexpected token \"\"\"\" at line 1, pos 8", kServerRefuses},
+    {"select \"a from t", "Invalid SELECT statement.\r\n Unexpected token \"\"a from t\" at line 1, pos 8",
+     kServerRefuses},
+    // Numbers the tree cannot hold are refused at their token, never wrapped.
+    {"select a from t limit 2147483648",
+     "Invalid SELECT statement.\r\n Unexpected token \"2147483648\" at line 1, pos 23", kNarrower},
+    {"select a from t offset 99999999999",
+     "Invalid SELECT statement.\r\n Unexpected token \"99999999999\" at line 1, pos 24", kNarrower},
+    {"select $4294967297", "Invalid SELECT statement.\r\n Unexpected token \"$4294967297\" at line 1, pos 8",
+     kNarrower},
+    {"select a from t limit -1", "Invalid SELECT statement.\r\n Unexpected token \"-\" at line 1, pos 23", kNarrower},
+    {"select a from t limit all", "Invalid SELECT statement.\r\n Unexpected token \"all\" at line 1, pos 23",
+     kNarrower},
+    {"select a from t where", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 22",
+     kServerRefuses},
+};
+
+class PgSQLParse : public ::testing::Test {
+ protected:
+  PgSQLParse() { Ctx.SetSyntaxProvider(&Provider); }
+  ~PgSQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
+
+  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
+  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
+    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
+  }
+  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
+    auto st = Ctx.ParseSelectStatement(text);
+    EXPECT_TRUE(st) << text;
+    return st;
+  }
+  // The first select item's expression of a parsed statement.
+  TSQLExpressionItem* Item(TSQLSelectStatement& st, int i = 0) {
+    auto* item = dynamic_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i));
+    return item ? item->Expression() : nullptr;
+  }
+  std::string Error(const std::string& text) {
+    try {
+      Ctx.ParseSelectStatement(text);
+    } catch (const EzqSQLError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  TzqPGSQLSyntaxProvider Provider;
+  TzqBaseSQLContext Ctx;
+};
+
+TEST_F(PgSQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
+  for (const Stmt& s : kStatements) {
+    SCOPED_TRACE(s.Text);
+    EXPECT_EQ(Print(Parse(s.Text).get()), s.Printed);
+  }
+}
+
+TEST_F(PgSQLParse, RefusedStatementsNameTheFarthestToken) {
+  for (const Refused& r : kRefused) EXPECT_EQ(Error(r.Text), r.Message) << r.Text;
+}
+
+// Every statement printed, parsed again and printed again: the texts and the trees'
+// meanings agree.
+TEST_F(PgSQLParse, PrintingKeepsMeaning) {
+  for (const Stmt& s : kStatements) {
+    SCOPED_TRACE(s.Text);
+    auto first = Parse(s.Text);
+    const std::string printed = Print(first.get());
+    std::unique_ptr<TSQLSelectStatement> second;
+    try {
+      second = Ctx.ParseSelectStatement(printed);
+    } catch (const EzqSQLError& e) {
+      ADD_FAILURE() << printed << ": " << e.what();
+      continue;
+    }
+    ASSERT_TRUE(second) << printed;
+    EXPECT_EQ(Print(second.get()), printed);
+    EXPECT_EQ(tt::Meaning(second.get()), tt::Meaning(first.get())) << printed;
+  }
+  for (auto& c : tt::PrecedenceCases(&Ctx)) {
+    const std::string printed = Print(c.tree.get());
+    // "~" is a comparison operator here, which never begins an operand.
+    if (!c.parses || printed.find('~') != std::string::npos) continue;
+    SCOPED_TRACE(c.name);
+    auto again = Ctx.ParseCondition(printed);
+    ASSERT_TRUE(again) << printed;
+    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
+  }
+}
+
+TEST_F(PgSQLParse, StatementsAndBlocksKeepTheirPostgreSQLParts) {
+  auto st = Parse("select a into temp x.y from t order by a limit 5 offset 7");
+  auto& ext = PgSQLExtender<TPgSQLSubSelectStatementExtender>(*st);
+  ASSERT_TRUE(ext.Limit() && ext.Offset());
+  EXPECT_EQ(ext.Limit()->Count, 5);
+  EXPECT_EQ(ext.Offset()->Offset, 7);
+  auto& into = PgSQLExtender<TPgSQLSubQuerySelectExpressionExtender>(*Block(*st));
+  ASSERT_TRUE(into.Into());
+  EXPECT_TRUE(into.Into()->Temporary);
+  EXPECT_EQ(Print(into.Into()->TableName()), "x.y");
+  // A sub-query keeps its own LIMIT.
+  auto in = Parse("select a from t where a in (select b from u limit 1)");
+  EXPECT_EQ(PgSQLExtender<TPgSQLSubSelectStatementExtender>(*st).Limit()->Count, 5);
+  EXPECT_FALSE(PgSQLExtender<TPgSQLSubSelectStatementExtender>(*in).Limit());
+  // Without DenyIntoClause off no INTO is read.
+  Provider.DenyIntoClause = true;
+  EXPECT_EQ(Error("select * into x from t"),
+            "Invalid SELECT statement.\r\n Unexpected token \"into\" at line 1, pos 10");
+  EXPECT_EQ(Error("select * into temp table x.y from t"),
+            "Invalid SELECT statement.\r\n Unexpected token \"into\" at line 1, pos 10");
+  Provider.DenyIntoClause = false;
+}
+
+// Where the grammar reads a text two ways, the reading its rules name is built.
+TEST_F(PgSQLParse, AmbiguousTextsBuildTheNamedReading) {
+  struct Case {
+    const char* Text;
+    const char* Class;  // of the first select item's expression
+    const char* Inner;  // of its operand, or ""
+  } cases[] = {
+      {"select ((select 1))", "TSQLExpressionBrackets", "TSQLExpressionSelect"},
+      {"select a in ((select 1))", "TSQLExpressionInSubQuery", ""},
+      {"select a = any ((select 1))", "TSQLExpressionCompWithSetExpression", ""},
+      {"select .a.b from t", "TSQLExpressionOperatorPrefix", ""},
+      {"select x::timestamp", "TSQLExpressionCastOperator", ""},
+      {"select not a like 'x'", "TSQLExpressionNot", "TSQLExpressionLikeTemplate"},
+      {"select a not like 'x'", "TSQLExpressionLikeTemplate", ""},
+      {"select $1", "TPGSQLPositionalParam", ""},
+      {"select $ 1", "TPGSQLPositionalParam", ""},
+      {"select a::int[1]", "TPGSQLExpressionArraySelection", "TSQLExpressionCastOperator"},
+      {"select a[1:2]", "TPGSQLExpressionArraySelection", "TSQLExpressionColumn"},
+      {"select - - a", "TSQLExpressionOperatorPrefix", "TSQLExpressionOperatorPrefix"},
+      {"select a operator(pg_catalog.||) b", "TSQLExpressionOperatorBinary", ""},
+  };
+  for (const Case& c : cases) {
+    auto st = Parse(c.Text);
+    TSQLExpressionItem* e = Item(*st);
+    ASSERT_TRUE(e) << c.Text;
+    EXPECT_STREQ(e->ClassName(), c.Class) << c.Text;
+    if (*c.Inner) {
+      auto* outer = dynamic_cast<TSQLExpressionExpressionItem*>(e);
+      ASSERT_TRUE(outer && outer->Expression()) << c.Text;
+      EXPECT_STREQ(outer->Expression()->ClassName(), c.Inner) << c.Text;
+    }
+  }
+  auto st = Parse("select a operator(pg_catalog.||) b, $12");
+  auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(Item(*st));
+  auto* op = dynamic_cast<TPGSQLOperator*>(bin->Operator());
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->Schema()->Text(), "pg_catalog");
+  EXPECT_EQ(op->OperatorText, "||");
+  EXPECT_EQ(dynamic_cast<TPGSQLPositionalParam*>(Item(*st, 1))->Number, 12);
+  // A subscript applies to the cast result; printed in brackets, since the server reads
+  // "a::int[1]" as a cast to an array type.
+  EXPECT_EQ(Print(Parse("select a::int[1], (a::int)[1]").get()), "Select (a::Int)[1], (a::Int)[1]");
+  // The "$1" of a plain string and of a dollar quote stays text.
+  EXPECT_EQ(Print(Parse("select '$1', $$ $1 $$").get()), "Select '$1', $$ $1 $$");
+}
+
+TEST_F(PgSQLParse, CriteriaCellsWithoutLeftOperand) {
+  struct Cell {
+    const char* Text;
+    const char* Class;
+  } cells[] = {{"= 5", "TSQLExpressionOperatorBinary"},      {"> 5", "TSQLExpressionOperatorBinary"},
+               {">= 5", "TSQLExpressionOperatorBinary"},     {"~~ 5", "TSQLExpressionOperatorBinary"},
+               {"LIKE 'a%'", "TSQLExpressionLikeTemplate"},  {"NOT LIKE 'a'", "TSQLExpressionLikeTemplate"},
+               {"ILIKE 5", "TSQLExpressionLikeTemplate"},    {"SIMILAR TO 'x'", "TSQLExpressionLikeTemplate"},
+               {"BETWEEN 1 AND 2", "TSQLExpressionBetween"}, {"NOT BETWEEN 1 AND 2", "TSQLExpressionBetween"},
+               {"IN (1, 2)", "TSQLExpressionInSet"},         {"NOT IN (1)", "TSQLExpressionInSet"},
+               {"IS NULL", "TSQLExpressionIsNull"},          {"ISNULL", "TSQLExpressionIsNullOp"},
+               {"NOTNULL", "TSQLExpressionNotNull"}};
+  for (const Cell& cell : cells) {
+    auto n = Ctx.ParseCondition(cell.Text, false);
+    ASSERT_TRUE(n) << cell.Text;
+    EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
+    EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
+    EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
+  }
+  EXPECT_EQ(Print(Ctx.ParseCondition("= 5 OR = 6", false).get()), " = 5 Or = 6");
+  EXPECT_EQ(Print(Ctx.ParseCondition("> 1 AND < 5", false).get()), " > 1 And < 5");
+  // "@" is no comparison operator: a prefix operator applied to 5.
+  auto at = Ctx.ParseCondition("@ 5", false);
+  ASSERT_TRUE(at);
+  EXPECT_STREQ(at->ClassName(), "TSQLExpressionOperatorPrefix");
+  // Arguments are whole expressions also in a criteria cell.
+  EXPECT_EQ(Ctx.ParseCondition("> f(= 1)", false), nullptr);
+  EXPECT_EQ(Print(Ctx.ParseCondition("> f(1)", false).get()), " > f(1)");
+  // The comparison operators are the provider's: without "~~" it begins an operand.
+  TStringList ops;
+  ops.SetCommaText("=,>,<");
+  Provider.SetComparisonOperators(ops);
+  auto tilde = Ctx.ParseCondition("~~ 5", false);
+  ASSERT_TRUE(tilde);
+  EXPECT_STREQ(tilde->ClassName(), "TSQLExpressionOperatorPrefix");
+}
+
+// The server's standard_conforming_strings decides how a plain string reads a backslash;
+// before 9.1 it was off.
+TEST_F(PgSQLParse, ServerVersionsChooseHowStringsReadBackslashes) {
+  const std::string text = "select 'it\\'s' from t";
+  EXPECT_EQ(Error(text), "Invalid SELECT statement.\r\n Unexpected token \"s\" at line 1, pos 13");
+  Provider.SetServerVersionText("8.4");
+  EXPECT_FALSE(Provider.StandardConformingStrings());
+  EXPECT_EQ(Print(Parse(text).get()), "Select 'it\\'s' From t");
+  Provider.SetServerVersionText("9.1");
+  EXPECT_TRUE(Provider.StandardConformingStrings());
+  Provider.SetServerVersionText("16");
+  EXPECT_EQ(Error(text), "Invalid SELECT statement.\r\n Unexpected token \"s\" at line 1, pos 13");
+  EXPECT_THROW(Provider.SetServerVersionText("nine"), Exception);
+  EXPECT_THROW(Provider.SetServerVersionText("9.x"), Exception);
+}
+
+TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
+  for (const std::string& text :
+       {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
+        "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')}) {
+    const std::string e = Error(text);
+    EXPECT_EQ(e.rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u)
+        << text.substr(0, 20) << e.substr(0, 200);
+  }
+  // Signs repeat without nesting.
+  EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
+  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
+  Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
+  EXPECT_NE(Error("select a from t where"), "");
+  EXPECT_NE(Error(std::string(5000, '(')), "");
+  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
+  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+}
+
+// The printed statements against the private PostgreSQL server: PREPARE reads each against
+// a small schema; those that read rows run as written and as printed, and the rows agree.
+class PgSQLServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TV_REQUIRE_SERVICE("postgres");
+    auto s = odbctest::PostgresConnStr();
+    ASSERT_TRUE(s);
+    Conn = std::make_unique<odbctest::Conn>(*s);
+    for (const char* sql : {
+             "drop schema if exists qbpg cascade",
+             "create schema qbpg",
+             "set search_path = qbpg, public",
+             "create type qbpg.pt as (b int)",
+             "create domain qbpg.mood as int",
+             "create domain qbpg.ints as int[]",
+             "create table qbpg.t (a int, b int, c int, k int, s text, flag boolean, tags int[], at timestamptz, "
+             "x timestamp, type int, data int, count int, \"date\" date, \"first\" int, p qbpg.pt)",
+             "create table qbpg.u (a int, b int, y int)",
+             "insert into qbpg.t values (1, 2, 3, 5, 'ab', true, '{1,2,3}', '2020-01-02 03:04:05+02', "
+             "'2020-01-02 03:04:05.25', 1, 7, 9, '2020-01-02', 4, row(6)), (2, 2, 1, 6, 'x%y', null, '{2}', null, "
+             "null, 2, null, 1, null, null, null), (3, 1, 3, 0, null, false, null, '1999-12-31 23:59:59+00', "
+             "'1999-12-31 23:59:59', 3, 1, 2, '1999-12-31', 1, row(null))",
+             "insert into qbpg.u values (1, 1, 10), (2, 3, 20), (5, 2, 30)",
+             "create function qbpg.f(int, int) returns setof int language sql as 'select generate_series($1, $2)'",
+             "create function qbpg.g(int) returns int language sql as 'select $1 * 2'",
+             "create function qbpg.c(int) returns int language sql as 'select $1 + 1'",
+         })
+      Conn->Exec(sql);
+    Ctx.SetSyntaxProvider(&Provider);
+  }
+  void TearDown() override {
+    Ctx.SetSyntaxProvider(nullptr);
+    if (Conn) Conn->Exec("drop schema if exists qbpg cascade");
+  }
+  // The server's error, or "" when it succeeds.
+  std::string Run(const std::string& sql) {
+    try {
+      Conn->Exec(sql);
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::string Prepare(const std::string& sql) {
+    const std::string e = Run("prepare zq as " + sql);
+    if (e.empty()) Run("deallocate zq");
+    return e;
+  }
+  // The rows of a statement as one text, in a fixed order (compared on the server, which
+  // divides by zero when the two differ).
+  static std::string Rows(const std::string& sql) {
+    return "(select md5(coalesce(string_agg(zq::text, '|' order by zq::text), '')) from (" + sql + "\n) zq)";
+  }
+  std::unique_ptr<odbctest::Conn> Conn;
+  TzqPGSQLSyntaxProvider Provider;
+  TzqBaseSQLContext Ctx;
+};
+
+TEST_F(PgSQLServer, ReadsWhatTheDialectPrintsAndReturnsTheSameRows) {
+  for (const Stmt& s : kStatements) {
+    const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(s.Text).get(), Ctx.SQLBuilder());
+    const std::string error = Prepare(printed);
+    if (s.Server == kWider) {
+      EXPECT_NE(error, "") << "the server reads what the table says it refuses: " << printed;
+      continue;
+    }
+    EXPECT_EQ(error, "") << printed;
+    std::string original = s.Text;
+    if (original.back() == ';') original.pop_back();
+    // Where the server reads the original text too (the grammar reads some texts it
+    // refuses, such as "a < b = c"), both give the same rows.
+    if (s.Server == kRows && error.empty() && Prepare(original).empty()) {
+      EXPECT_EQ(Run("select 1 / (case when " + Rows(original) + " = " + Rows(printed) + " then 1 else 0 end)"), "")
+          << "rows differ: " << printed;
+    }
+  }
+  for (const Refused& r : kRefused) {
+    if (r.Server == kNotSent) continue;
+    const std::string error = Prepare(r.Text);
+    if (r.Server == kNarrower)
+      EXPECT_EQ(error, "") << "the server refuses too, so the grammar is not narrower: " << r.Text;
+    else
+      EXPECT_NE(error, "") << "the server reads " << r.Text;
+  }
+}
+}  // namespace

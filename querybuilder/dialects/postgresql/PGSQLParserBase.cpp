@@ -1,0 +1,93 @@
+#include "PGSQLParserBase.h"
+
+#include "PGSQLTokens.h"
+
+namespace {
+std::string Folded(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+}  // namespace
+
+void PGSQLParserBase::SetComparisonOperators(const TStringList& ops) {
+  FComparisonOperators.Assign(ops);
+  FFolded.clear();
+  FLongest = 0;
+  for (int i = 0; i < ops.Count(); ++i) {
+    FFolded.push_back(Folded(ops[i]));
+    if (ops[i].size() > FLongest) FLongest = ops[i].size();
+  }
+}
+
+// Asked at the start of every operand: compared in place, without a folded copy.
+bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
+  const std::string& text = TokenAt(tokenIndex).Text;
+  if (text.size() > FLongest) return true;
+  for (const std::string& op : FFolded) {
+    if (op.size() != text.size()) continue;
+    size_t i = 0;
+    while (i < op.size() && op[i] == ((text[i] >= 'A' && text[i] <= 'Z') ? text[i] + 32 : text[i])) ++i;
+    if (i == op.size()) return false;
+  }
+  return true;
+}
+
+bool PGSQLParserBase::SingleToken(int tokenIndex) const {
+  using namespace PGSQLTok;
+  switch (TokenKind(tokenIndex)) {
+    case Identifier:
+    case QuotedIdentifier:
+    case IntegerNumber:
+    case RealNumber:
+    case StringLiteral:
+    case EscapeString:
+    case UnicodeString:
+    case BitString:
+    case HexString:
+    case PositionalParameter:
+    case kwNULL:
+    case kwTRUE:
+    case kwFALSE:
+      break;
+    default:
+      return false;
+  }
+  switch (TokenKind(tokenIndex + 1)) {
+    case Operator:
+    case kwOPERATOR:
+    case Plus:
+    case Minus:
+    case Star:
+    case Slash:
+    case Percent:
+    case Caret:
+    case DoubleColon:
+    case LeftBracket:
+    case Dot:
+    case DotStar:
+    case LeftParen:
+    case kwIS:
+    case kwISNULL:
+    case kwNOTNULL:
+    case kwIN:
+    case kwBETWEEN:
+    case kwNOT:
+    case kwLIKE:
+    case kwILIKE:
+    case kwSIMILAR:
+    case kwOVERLAPS:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool PGSQLParserBase::FitsInt32(int tokenIndex) const {
+  const std::string& text = TokenAt(tokenIndex).Text;
+  const size_t from = text.find_first_not_of("$0");
+  if (from == std::string::npos) return true;
+  const size_t digits = text.size() - from;
+  return digits < 10 || (digits == 10 && text.compare(from, 10, "2147483647") <= 0);
+}

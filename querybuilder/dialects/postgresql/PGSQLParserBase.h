@@ -1,0 +1,38 @@
+#pragma once
+// Base of the generated PostgreSQL parser: what its grammar reads besides the tokens, the
+// provider's DenyIntoClause and the parser's own copy of the provider's comparison
+// operators, which no operand may begin with. One parser per parse.
+#include <string>
+#include <vector>
+
+#include "StringList.h"
+#include "zqBaseParser.h"
+
+class PGSQLParserBase : public TzqBaseParser {
+ public:
+  using TzqBaseParser::TzqBaseParser;
+
+  // The INTO clause of a SELECT block is refused while this is on.
+  bool DenyIntoClause = false;
+  // Takes a copy of the operator texts; later changes of ops do not reach the parser.
+  void SetComparisonOperators(const TStringList& ops);
+  const TStringList& ComparisonOperators() const { return FComparisonOperators; }
+
+ protected:
+  // False where the token at index has the text of a comparison operator (letter case
+  // ignored): such a token never begins an operand, so that "<= 5" in a criteria cell is the
+  // comparison without its left operand, not a prefix operator applied to 5.
+  bool NotComparisonOperator(int tokenIndex) const;
+  // Whether the token at index is an operand on its own (a name, a literal, $n) that the
+  // token after it cannot continue (no operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
+  bool SingleToken(int tokenIndex) const;
+  bool NotSingleToken(int tokenIndex) const { return !SingleToken(tokenIndex); }
+  // Whether the number of the token at index (an integer, or the n of $n) fits a 32-bit
+  // signed integer, as LIMIT, OFFSET and parameter numbers are held.
+  bool FitsInt32(int tokenIndex) const;
+
+ private:
+  TStringList FComparisonOperators;
+  std::vector<std::string> FFolded;  // the texts in lower case
+  size_t FLongest = 0;
+};

@@ -1,0 +1,193 @@
+// The two PostgreSQL scanners: token kinds and texts, dollar quotes, string forms and how
+// each scanner reads a backslash, joined strings, comments and unfinished forms.
+#include "PGSQLScan.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PGSQLTokens.h"
+
+namespace {
+using namespace PGSQLTok;
+
+struct Tok {
+  int Kind;
+  std::string Text;
+};
+
+std::vector<TzqToken> ScanAll(TzqBaseScanner& s, const std::string& text) {
+  s.Scan(text);
+  std::vector<TzqToken> out;
+  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back(s.GetToken(i));
+  return out;
+}
+
+// kStandard: standard_conforming_strings on (a backslash in '' is a character);
+// kEscapes: off (it escapes the next character).
+enum Scanners { kBoth, kStandard, kEscapes };
+
+struct Case {
+  const char* Name;
+  Scanners Which;
+  std::string Text;
+  std::vector<Tok> Expected;  // without the end token
+};
+
+class PGSQLScanTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PGSQLScanTable, Tokens) {
+  const Case& c = GetParam();
+  std::vector<std::unique_ptr<TzqBaseScanner>> scanners;
+  if (c.Which != kEscapes) scanners.push_back(std::make_unique<PGSQLScanner>());
+  if (c.Which != kStandard) scanners.push_back(std::make_unique<PGSQLEscapeScanner>());
+  for (auto& s : scanners) {
+    auto got = ScanAll(*s, c.Text);
+    std::string all;
+    for (auto& t : got) all += std::to_string(t.Kind) + ":" + t.Text + " ";
+    ASSERT_EQ(got.size(), c.Expected.size() + 1) << c.Text << " => " << all;
+    for (size_t i = 0; i < c.Expected.size(); ++i) {
+      EXPECT_EQ(got[i].Kind, c.Expected[i].Kind) << c.Text << " token " << i << " " << got[i].Text;
+      EXPECT_EQ(got[i].Text, c.Expected[i].Text) << c.Text << " token " << i;
+    }
+    EXPECT_EQ(got.back().Kind, EndOfText);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PGSQLScanTable,
+    ::testing::Values(
+        // The numbers are the kinds of the keyword table.
+        Case{"keywords",
+             kBoth,
+             "SELECT select \"select\" unnamed Limit",
+             {{48, "SELECT"}, {48, "select"}, {QuotedIdentifier, "\"select\""}, {212, "unnamed"}, {26, "Limit"}}},
+        Case{"operators",
+             kBoth,
+             "a<=b a<b a=-1 a||b ~~* <>",
+             {{Identifier, "a"},
+              {Operator, "<="},
+              {Identifier, "b"},
+              {Identifier, "a"},
+              {Less, "<"},
+              {Identifier, "b"},
+              {Identifier, "a"},
+              {Operator, "=-"},
+              {IntegerNumber, "1"},
+              {Identifier, "a"},
+              {Operator, "||"},
+              {Identifier, "b"},
+              {Operator, "~~*"},
+              {Operator, "<>"}}},
+        Case{"single_character_symbols",
+             kBoth,
+             "= > < * + - / % ^ ?",
+             {{Equal, "="},
+              {Greater, ">"},
+              {Less, "<"},
+              {Star, "*"},
+              {Plus, "+"},
+              {Minus, "-"},
+              {Slash, "/"},
+              {Percent, "%"},
+              {Caret, "^"},
+              {Question, "?"}}},
+        Case{"casts_and_dots",
+             kBoth,
+             "x::int4 t.* t.k a:b",
+             {{Identifier, "x"},
+              {DoubleColon, "::"},
+              {108, "int4"},
+              {Identifier, "t"},
+              {DotStar, ".*"},
+              {Identifier, "t"},
+              {Dot, "."},
+              {Identifier, "k"},
+              {Identifier, "a"},
+              {Colon, ":"},
+              {Identifier, "b"}}},
+        Case{
+            "numbers",
+            kBoth,
+            ".5 1. 1.5e-3 007 1e",
+            {{RealNumber, ".5"}, {RealNumber, "1."}, {RealNumber, "1.5e-3"}, {IntegerNumber, "007"}, {NoSymbol, "1e"}}},
+        Case{"bit_and_hex_strings",
+             kBoth,
+             "b'0101' 0X'1F' x'1F'",
+             {{BitString, "b'0101'"}, {HexString, "0X'1F'"}, {Identifier, "x"}, {StringLiteral, "'1F'"}}},
+        // A wrong digit ends the form early; the rest is read again.
+        Case{"wrong_bit_digit", kBoth, "B'012'", {{NoSymbol, "B'01"}, {IntegerNumber, "2"}, {NoSymbol, "'"}}},
+        Case{"wrong_hex_digit", kBoth, "0x'1G'", {{NoSymbol, "0x'1"}, {Identifier, "G"}, {NoSymbol, "'"}}},
+        Case{"escape_and_unicode_strings",
+             kBoth,
+             "E'it''s' U&'d0061' e u E'a\\'b'",
+             {{EscapeString, "E'it''s'"},
+              {UnicodeString, "U&'d0061'"},
+              {Identifier, "e"},
+              {Identifier, "u"},
+              {EscapeString, "E'a\\'b'"}}},
+        // In an E'' string a backslash escapes the next character, a quote included;
+        // E'a\\' ends at its second quote.
+        Case{"escape_string_backslashes",
+             kBoth,
+             "E'a\\\\' x E'\\''",
+             {{EscapeString, "E'a\\\\'"}, {Identifier, "x"}, {EscapeString, "E'\\''"}}},
+        Case{"plain_backslash_is_a_character", kStandard, "'a\\' x", {{StringLiteral, "'a\\'"}, {Identifier, "x"}}},
+        Case{"plain_backslash_escapes", kEscapes, "'it\\'s' x", {{StringLiteral, "'it\\'s'"}, {Identifier, "x"}}},
+        Case{"dollar_quotes",
+             kBoth,
+             "$$abc$$ $x$a$b$x$ $$$$ $_1$it's$_1$ $Tag$b$tag$ $Tag$",
+             {{StringLiteral, "$$abc$$"},
+              {StringLiteral, "$x$a$b$x$"},
+              {StringLiteral, "$$$$"},
+              {StringLiteral, "$_1$it's$_1$"},
+              {StringLiteral, "$Tag$b$tag$ $Tag$"}}},
+        // A tag is a word: "$a b$" and "$1$" open no dollar quote.
+        Case{"not_a_tag",
+             kBoth,
+             "$a b$ $1$",
+             {{Dollar, "$"}, {Identifier, "a"}, {Identifier, "b$"}, {PositionalParameter, "$1"}, {Dollar, "$"}}},
+        Case{"positional_parameters",
+             kBoth,
+             "$1 $ 1 a$1 $12",
+             {{PositionalParameter, "$1"},
+              {Dollar, "$"},
+              {IntegerNumber, "1"},
+              {Identifier, "a$1"},
+              {PositionalParameter, "$12"}}},
+        // Pieces continue a string only across a line break, as the server joins them.
+        Case{"joined_across_a_line_break",
+             kBoth,
+             "'ab'\n 'cd' 'ef'",
+             {{StringLiteral, "'abcd'"}, {StringLiteral, "'ef'"}}},
+        Case{"joined_keeps_doubled_quotes", kBoth, "'a''b'\r\n'c''d'", {{StringLiteral, "'a''bc''d'"}}},
+        Case{"unterminated_string", kBoth, "a = 'open", {{Identifier, "a"}, {Equal, "="}, {NoSymbol, "'open"}}},
+        Case{"unterminated_continuation", kBoth, "'ab'\n'cd", {{NoSymbol, "'ab'\n'cd"}}},
+        Case{"quoted_names",
+             kBoth,
+             "\"a\"\"b\" \"\" \"x",
+             {{QuotedIdentifier, "\"a\"\"b\""}, {NoSymbol, "\"\""}, {NoSymbol, "\"x"}}},
+        Case{"three_backquotes", kBoth, "``` ``", {{StringLiteral, "```"}, {NoSymbol, "``"}}},
+        Case{"nested_block_comment", kBoth, "/* a /* b */ c */ x", {{Identifier, "x"}}},
+        Case{"unterminated_block_comment", kBoth, "a /* b /* c */", {{Identifier, "a"}, {NoSymbol, "/* b /* c */"}}},
+        Case{"comment_only_at_a_token_start",
+             kBoth,
+             "a+--b\nk",
+             {{Identifier, "a"}, {Operator, "+--"}, {Identifier, "b"}, {Identifier, "k"}}},
+        Case{"characters_that_start_nothing", kBoth, "\\ { }", {{NoSymbol, "\\"}, {NoSymbol, "{"}, {NoSymbol, "}"}}}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.Name); });
+
+TEST(PGSQLScanner, TokensAfterCommentsKeepTheirLines) {
+  PGSQLScanner s;
+  auto got = ScanAll(s, "-- a note\ny /* one\ntwo\n*/ z");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].Text, "y");
+  EXPECT_EQ(got[0].Line, 2);
+  EXPECT_EQ(got[0].Column, 1);
+  EXPECT_EQ(got[1].Text, "z");
+  EXPECT_EQ(got[1].Line, 4);
+  EXPECT_EQ(got[1].Column, 4);
+}
+}  // namespace
