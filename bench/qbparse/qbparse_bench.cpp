@@ -38,7 +38,7 @@
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "interbase", "firebird"};
+const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "interbase", "firebird", "access"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;

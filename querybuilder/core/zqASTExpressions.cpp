@@ -105,10 +105,13 @@ bool IsChain(const TastNode* n) {
 enum : int { kBindOr = 1, kBindAnd, kBindNot, kBindPredicate, kBindAdditive, kBindMultiplicative, kBindPrefix,
              kBindPrimary };
 
-int OperatorBinding(const std::string& op) {
+int OperatorBinding(const std::string& op, const TastNodeBase* in) {
   if (op == "*" || op == "/" || op == "%") return kBindMultiplicative;
   if (op == "+" || op == "-" || op == "||" || op == "Concat") return kBindAdditive;
-  return kBindPredicate;
+  const TastContext* ctx = in ? in->SQLContext() : nullptr;
+  const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  const int level = d ? d->OperatorLevel(op) : 0;
+  return level == 2 ? kBindMultiplicative : level == 1 ? kBindAdditive : kBindPredicate;
 }
 
 int BindingOf(const TastNodeBase* n) {
@@ -117,7 +120,7 @@ int BindingOf(const TastNodeBase* n) {
     return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
   }
   if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
-  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n)) return OperatorBinding(bin->OperatorText());
+  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n)) return OperatorBinding(bin->OperatorText(), bin);
   if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
       dynamic_cast<const TSQLExpressionIsNullOp*>(n) || dynamic_cast<const TSQLExpressionNotNull*>(n) ||
       dynamic_cast<const TSQLExpressionOperatorPostfix*>(n))
@@ -770,7 +773,7 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
   std::vector<TSQLExpressionOperatorBinary*> chain{this};
   for (;;) {
     TSQLExpressionOperatorBinary* top = chain.back();
-    const int binding = OperatorBinding(top->OperatorText());
+    const int binding = OperatorBinding(top->OperatorText(), top);
     auto* left = dynamic_cast<TSQLExpressionOperatorBinary*>(top->Expression());
     if (!left || left->ClassType() != &StaticClass() || left->Extender() || binding == kBindPredicate ||
         BindingOf(left) < binding)
@@ -778,13 +781,13 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     chain.push_back(left);
   }
   TSQLExpressionOperatorBinary* first = chain.back();
-  const int binding = OperatorBinding(first->OperatorText());
+  const int binding = OperatorBinding(first->OperatorText(), first);
   PrintOperand(first->Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     b.RequestSpace(3);
     Print((*it)->Operator(), b, f);
     b.RequestSpace(2);
-    PrintOperand((*it)->RightOperand(), OperatorBinding((*it)->OperatorText()) + 1, b, f);
+    PrintOperand((*it)->RightOperand(), OperatorBinding((*it)->OperatorText(), *it) + 1, b, f);
   }
 }
 

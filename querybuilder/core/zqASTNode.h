@@ -57,6 +57,9 @@ class TastDialect {
   virtual bool RequiresInnerKeyword() const { return true; }
   virtual bool RequiresAsForExpressionAlias() const { return false; }
   virtual bool RequiresAsForObjectAlias() const { return false; }
+  // How a binary operator of the dialect binds that the printer does not know by its text:
+  // 1 as "+", 2 as "*", 0 (the default) looser than both, as a comparison.
+  virtual int OperatorLevel(const std::string& /*op*/) const { return 0; }
 
   bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
   bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }
