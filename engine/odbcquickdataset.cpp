@@ -18,6 +18,14 @@ constexpr SQLLEN kPiece = 65536;  // bytes asked for per long-value piece
 constexpr SQLULEN kLongLimit = 65535;
 // Bound buffer of a SQLite column: most values fit; a longer one is read again whole.
 constexpr SQLLEN kSqliteBound = 256;
+// Room for the text of a date, time or date-time of PostgreSQL or MySQL (a longer one, such
+// as a year past 9999, is read again whole and refused).
+constexpr SQLLEN kDateTextSize = 48;
+
+// The dataset's server kinds whose dates and times are read as their text.
+bool TextDates(int serverKind) {
+  return serverKind == 1 || serverKind == 6;
+}
 
 // Text columns are always read as SQLWCHAR so that no character passes an 8-bit code page;
 // 4 bytes per character leave room for surrogate pairs.
@@ -162,65 +170,157 @@ bool Digits(std::string_view s, size_t p, size_t width, int& out) {
   return true;
 }
 
+// The parts of a date, time or date-time value, the fraction of a second as its digits.
+struct TClock {
+  bool HasDate = false, HasTime = false, Negative = false;
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+  std::string_view Fraction;  // digits after the point, as many as the source gave
+};
+
+void Append2(std::string& out, int v) {
+  out += char('0' + v / 10 % 10);
+  out += char('0' + v % 10);
+}
+
+// The text MySQL reads the value from: "yyyy-mm-dd", "[-]hh:mm:ss" (hours may pass 24, as
+// a MySQL TIME's do) or "yyyy-mm-dd hh:mm:ss", with ".fraction" when the source has one;
+// so that a fraction of a second reaches the target with every digit it had.
+void ClockText(const TClock& c, std::string& out) {
+  out.clear();
+  if (c.HasDate) {
+    Append2(out, c.Year / 100);
+    Append2(out, c.Year % 100);
+    out += '-';
+    Append2(out, c.Month);
+    out += '-';
+    Append2(out, c.Day);
+  }
+  if (!c.HasTime) return;
+  if (c.HasDate) out += ' ';
+  if (c.Negative) out += '-';
+  if (c.Hour >= 100) out += char('0' + c.Hour / 100);
+  Append2(out, c.Hour);
+  out += ':';
+  Append2(out, c.Minute);
+  out += ':';
+  Append2(out, c.Second);
+  std::string_view f = c.Fraction;
+  while (!f.empty() && f.back() == '0') f.remove_suffix(1);
+  if (!f.empty()) {
+    out += '.';
+    out.append(f);
+  }
+}
+
+// The fraction digits of SQL_TIMESTAMP_STRUCT's nanoseconds, into buf (9 digits).
+std::string_view NanoDigits(SQLUINTEGER fraction, char (&buf)[9]) {
+  for (int i = 8; i >= 0; --i, fraction /= 10) buf[i] = char('0' + fraction % 10);
+  return std::string_view(buf, 9);
+}
+
+// Whether the parts name a real date and time of day (the fraction not counted).
+bool ValidClock(const TClock& c) {
+  TDateParts p;
+  if (c.HasDate) p.Year = c.Year, p.Month = c.Month, p.Day = c.Day;
+  p.Hour = c.Hour, p.Minute = c.Minute, p.Second = c.Second;
+  TDateTime dt;
+  return TryEncodeDateTime(p, dt);
+}
+
 // "yyyy-mm-dd" at p; the position after it.
-bool ParseDatePart(std::string_view s, size_t& p, TDateParts& d) {
-  if (!Digits(s, p, 4, d.Year) || p + 4 >= s.size() || s[p + 4] != '-') return false;
+bool ParseDatePart(std::string_view s, size_t& p, TClock& c) {
+  if (!Digits(s, p, 4, c.Year) || p + 4 >= s.size() || s[p + 4] != '-') return false;
   p += 5;
-  if (!Digits(s, p, 2, d.Month) || p + 2 >= s.size() || s[p + 2] != '-') return false;
+  if (!Digits(s, p, 2, c.Month) || p + 2 >= s.size() || s[p + 2] != '-') return false;
   p += 3;
-  if (!Digits(s, p, 2, d.Day)) return false;
+  if (!Digits(s, p, 2, c.Day)) return false;
   p += 2;
+  c.HasDate = true;
   return true;
 }
 
-// "hh:mm[:ss[.fff...]]" at p; the fraction of a second beyond milliseconds in extra.
-bool ParseTimePart(std::string_view s, size_t& p, TDateParts& d, double& extra) {
-  if (!Digits(s, p, 2, d.Hour) || p + 2 >= s.size() || s[p + 2] != ':') return false;
-  p += 3;
-  if (!Digits(s, p, 2, d.Minute)) return false;
+// "hh:mm[:ss[.fff...]]" at p (seconds optional when lenient, else required).
+bool ParseTimePart(std::string_view s, size_t& p, TClock& c, bool lenient, size_t maxHourDigits) {
+  size_t hourDigits = 0;
+  c.Hour = 0;
+  while (p + hourDigits < s.size() && hourDigits < maxHourDigits && s[p + hourDigits] >= '0' &&
+         s[p + hourDigits] <= '9')
+    c.Hour = c.Hour * 10 + (s[p + hourDigits++] - '0');
+  if (hourDigits < 2 || p + hourDigits >= s.size() || s[p + hourDigits] != ':') return false;
+  p += hourDigits + 1;
+  if (!Digits(s, p, 2, c.Minute) || c.Minute > 59) return false;
   p += 2;
-  d.Second = d.MSec = 0;
-  extra = 0;
-  if (p < s.size() && s[p] == ':') {
-    if (!Digits(s, p + 1, 2, d.Second)) return false;
-    p += 3;
-    if (p < s.size() && s[p] == '.') {
-      ++p;
-      const size_t from = p;
-      double scale = 0.1, fraction = 0;
-      while (p < s.size() && s[p] >= '0' && s[p] <= '9') fraction += (s[p++] - '0') * scale, scale /= 10;
-      if (p == from) return false;
-      d.MSec = int(fraction * 1000 + 1e-9);
-      extra = fraction - d.MSec / 1000.0;
-      if (extra < 0) extra = 0;
-    }
+  c.Second = 0;
+  c.Fraction = {};
+  c.HasTime = true;
+  if (p >= s.size() || s[p] != ':') return lenient;
+  if (!Digits(s, p + 1, 2, c.Second) || c.Second > 59) return false;
+  p += 3;
+  if (p < s.size() && s[p] == '.') {
+    const size_t from = ++p;
+    while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p;
+    if (p == from) return false;
+    c.Fraction = s.substr(from, p - from);
   }
-  return d.Hour < 24;
+  return true;
 }
 
 enum class TDateTextKind { Date, Time, Timestamp };
 
 // The stored text of a SQLite date, time or timestamp column: ISO dates, "T" or a blank
-// before the time, a trailing "Z"; anything else does not read.
-bool ParseDateText(std::string_view s, TDateTextKind kind, TDateTime& out) {
+// before the time, a trailing "Z", seconds optional; it must name a real date and time of
+// day. A date column may hold a time of day too, a timestamp column a date alone.
+bool ParseSqliteDateText(std::string_view s, TDateTextKind kind, TClock& c) {
   if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s.remove_suffix(1);
-  TDateParts d;
-  double extra = 0;
   size_t p = 0;
   if (kind == TDateTextKind::Time) {
-    d.Year = 1899, d.Month = 12, d.Day = 30;
-    if (!ParseTimePart(s, p, d, extra)) return false;
+    if (!ParseTimePart(s, p, c, true, 2)) return false;
   } else {
-    if (!ParseDatePart(s, p, d)) return false;
+    if (!ParseDatePart(s, p, c)) return false;
     if (p < s.size()) {
       if (s[p] != ' ' && s[p] != 'T') return false;
       ++p;
-      if (!ParseTimePart(s, p, d, extra)) return false;
+      if (!ParseTimePart(s, p, c, true, 2)) return false;
     }
   }
-  if (p != s.size() || !TryEncodeDateTime(d, out)) return false;
-  if (extra > 0) out = out < 0 ? out - extra / 86400.0 : out + extra / 86400.0;
-  return true;
+  return p == s.size() && ValidClock(c);
+}
+
+// The text a server gives for its own date, time or date-time value (PostgreSQL, MySQL):
+// "yyyy-mm-dd", "[-]h:mm:ss[.f]" (MySQL's TIME runs from -838 to 838 hours, PostgreSQL's
+// to 24:00:00), "yyyy-mm-dd hh:mm:ss[.f]". It is what the server holds, so only its form is
+// checked (MySQL may hold zero dates, which MySQL takes back); what MySQL cannot hold (a
+// year before 1 or after 9999, PostgreSQL's "infinity", a date "BC") does not read.
+// A time zone offset at the end ("+00", "-05:30", "+05:30:15", PostgreSQL's timestamp with
+// time zone) is dropped: the value is the server's local time, as its driver gives it.
+bool ParseServerDateText(std::string_view s, TDateTextKind kind, TClock& c, bool withOffset) {
+  if (withOffset && kind == TDateTextKind::Timestamp) {
+    size_t end = s.size();
+    for (int part = 0; part < 3 && end >= 3; ++part) {
+      const std::string_view tail = s.substr(end - 3, 3);
+      const bool digits = tail[1] >= '0' && tail[1] <= '9' && tail[2] >= '0' && tail[2] <= '9';
+      if (!digits) break;
+      if (tail[0] == '+' || tail[0] == '-') {
+        s = s.substr(0, end - 3);
+        break;
+      }
+      if (tail[0] != ':') break;
+      end -= 3;
+    }
+  }
+  size_t p = 0;
+  if (kind == TDateTextKind::Time) {
+    if (!s.empty() && s[0] == '-') c.Negative = true, ++p;
+    if (!ParseTimePart(s, p, c, false, 3) || c.Hour > 838) return false;
+  } else {
+    if (!ParseDatePart(s, p, c) || c.Month > 12 || c.Day > 31) return false;
+    if (kind == TDateTextKind::Timestamp) {
+      if (p >= s.size() || s[p] != ' ') return false;
+      ++p;
+      if (!ParseTimePart(s, p, c, false, 2) || c.Hour > 23) return false;
+    }
+  }
+  return p == s.size();
 }
 
 bool IsTextSqlType(SQLSMALLINT t) {
@@ -300,17 +400,29 @@ TFieldRec TOdbcQuickQuery::MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULE
       case SQL_DOUBLE:
         Fixed(r, TFieldType::ftFloat, SQL_C_DOUBLE, 8, TValueRead::Double);
         break;
+      // PostgreSQL and MySQL give their dates and times as ISO text: read so, a TIME keeps
+      // its fraction of a second (ODBC's time structure has none) and a MySQL TIME its
+      // hours beyond a day. Other drivers fill ODBC's structures.
       case SQL_DATE:
       case SQL_TYPE_DATE:
-        Fixed(r, TFieldType::ftDate, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), TValueRead::Date);
+        if (TextDates(serverKind))
+          Fixed(r, TFieldType::ftDate, SQL_C_CHAR, kDateTextSize, TValueRead::DateText);
+        else
+          Fixed(r, TFieldType::ftDate, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), TValueRead::Date);
         break;
       case SQL_TIME:
       case SQL_TYPE_TIME:
-        Fixed(r, TFieldType::ftTime, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT), TValueRead::Time);
+        if (TextDates(serverKind))
+          Fixed(r, TFieldType::ftTime, SQL_C_CHAR, kDateTextSize, TValueRead::TimeText);
+        else
+          Fixed(r, TFieldType::ftTime, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT), TValueRead::Time);
         break;
       case SQL_TIMESTAMP:
       case SQL_TYPE_TIMESTAMP:
-        Fixed(r, TFieldType::ftDateTime, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), TValueRead::Timestamp);
+        if (TextDates(serverKind))
+          Fixed(r, TFieldType::ftDateTime, SQL_C_CHAR, kDateTextSize, TValueRead::TimestampText);
+        else
+          Fixed(r, TFieldType::ftDateTime, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), TValueRead::Timestamp);
         break;
       case SQL_BIGINT:
         // An unsigned BIGINT may exceed the signed range: read it as exact text.
@@ -425,6 +537,33 @@ TFieldRec TOdbcQuickQuery::MapSqliteColumn(SQLSMALLINT sqlType, SQLULEN columnSi
   return r;
 }
 
+void TOdbcQuickQuery::ReadTextAs(TFieldRec& r, TValueRead read) {
+  switch (read) {
+    case TValueRead::FloatText:
+      r.FieldType = TFieldType::ftFloat;
+      break;
+    case TValueRead::DateText:
+      r.FieldType = TFieldType::ftDate;
+      break;
+    case TValueRead::TimeText:
+      r.FieldType = TFieldType::ftTime;
+      break;
+    case TValueRead::TimestampText:
+      r.FieldType = TFieldType::ftDateTime;
+      break;
+    default:
+      return;
+  }
+  r.Read = read;
+  r.TrimBlanks = false;
+  r.CType = SQL_C_CHAR;
+  // A date's text is short whatever the column's declared size (a longer one is read whole).
+  if (read != TValueRead::FloatText) r.IsLong = false;
+  if (!r.IsLong)
+    r.BufferSize =
+        (read == TValueRead::FloatText ? std::max<SQLLEN>(SQLLEN(r.ColumnSize), kDateTextSize) : kDateTextSize) + 1;
+}
+
 void TOdbcQuickQuery::RaiseStmt(SQLRETURN rc, const std::string& fallback) {
   std::string state;
   SQLINTEGER native = 0;
@@ -467,11 +606,14 @@ void TOdbcQuickQuery::Open() {
       FServerKind = 2;
     else if (dbms.find("informix") != std::string::npos)
       FServerKind = 4;
+    else if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos)
+      FServerKind = 6;
     FSqlite = dbms.find("sqlite") != std::string::npos;
     // Bound long columns need SQLGetData on bound columns for the values that do not fit.
     SQLUINTEGER getData = 0;
-    FBindLong = FSqlite && odbc::GetInfoUInt(FDbc, SQL_GETDATA_EXTENSIONS, getData) && (getData & SQL_GD_BOUND) &&
-                (getData & SQL_GD_ANY_ORDER);
+    if (!odbc::GetInfoUInt(FDbc, SQL_GETDATA_EXTENSIONS, getData)) getData = 0;
+    FGetDataBound = (getData & SQL_GD_BOUND) && (getData & SQL_GD_ANY_ORDER);
+    FBindLong = FSqlite && FGetDataBound;
     DescribeColumns();
     BindColumns();
     FFetchCount = 0;
@@ -505,9 +647,13 @@ void TOdbcQuickQuery::DescribeColumns() {
     SQLLEN isUnsigned = SQL_FALSE;
     if (!odbc::Succeeded(SQLColAttributeW(FStmt, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
       isUnsigned = SQL_FALSE;
-    const bool rawText = std::find(RawTextColumns.begin(), RawTextColumns.end(), int(i) - 1) != RawTextColumns.end();
-    TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, rawText)
+    auto listed = [&](const std::vector<int>& columns) {
+      return std::find(columns.begin(), columns.end(), int(i) - 1) != columns.end();
+    };
+    TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, listed(RawTextColumns))
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
+    for (const auto& [column, read] : TextReadAs)
+      if (column == int(i) - 1) ReadTextAs(r, read);
     r.Name = odbc::FromW(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLen, 0)), 1023));
     r.Nullable = nullable;
     FHasLongColumns = FHasLongColumns || r.IsLong;
@@ -552,7 +698,8 @@ void TOdbcQuickQuery::BindColumns() {
   }
   // After an unbound column values can only come from SQLGetData, unless the driver lets
   // bound columns be read again.
-  if (FHasLongColumns && !FBindLong) return;
+  FBound = !(FHasLongColumns && !FBindLong);
+  if (!FBound) return;
   for (size_t i = 0; i < FRecs.size(); ++i) {
     SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
                               SQLLEN(FBuffers[i].size()), &FLengths[i]);
@@ -616,11 +763,10 @@ void TOdbcQuickQuery::ReadRow() {
   for (size_t i = 0; i < FRecs.size(); ++i) ReadValue(int(i));
 }
 
-bool TOdbcQuickQuery::ReadLong(int col) {
+bool TOdbcQuickQuery::ReadLong(int col, bool append) {
   const TFieldRec& r = FRecs[size_t(col)];
-  if (!IsBlobFieldType(r.FieldType) && !FSqlite) throw Exception(Format("Field %s is not BLOB!", r.Name));
   std::vector<uint8_t>& out = FLong[size_t(col)];
-  out.clear();
+  if (!append) out.clear();
   if (FPiece.size() < size_t(kPiece) + 2) FPiece.resize(size_t(kPiece) + 2);
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : (r.CType == SQL_C_CHAR ? 1 : 0);
   bool isNull = false;
@@ -655,7 +801,7 @@ void TOdbcQuickQuery::ReadValue(int col) {
   std::vector<uint8_t>& buf = FBuffers[size_t(col)];
   SQLLEN& len = FLengths[size_t(col)];
   if (r.IsLong && !FBindLong) {
-    if (!ReadLong(col)) return field.SetNull();
+    if (!ReadLong(col, false)) return field.SetNull();
     return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
   }
   if (len == kNotFetched) {
@@ -663,14 +809,22 @@ void TOdbcQuickQuery::ReadValue(int col) {
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
   }
   if (len == SQL_NULL_DATA) return field.SetNull();
-  const SQLLEN room = SQLLEN(buf.size()) - (r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0);
+  const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0;
+  const SQLLEN room = SQLLEN(buf.size()) - term;
   if (len == SQL_NO_TOTAL || len > room) {
-    if (r.IsLong) {
-      // Bound for its first bytes only: the whole value is read again.
-      if (!ReadLong(col)) return field.SetNull();
-      return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
+    // Longer than the buffer: a long column bound for its first bytes, or a value longer than
+    // the size the driver gave (PostgreSQL's driver says 255 for a VARCHAR without a length,
+    // 28 digits for a NUMERIC without a precision). It is read whole, never cut.
+    if (FBound) {
+      // A bound column is read again from its start, where the driver allows it.
+      if (!FGetDataBound) return field.SetError("the value is longer than the column size the ODBC driver gave");
+      if (!ReadLong(col, false)) return field.SetNull();
+    } else {
+      // SQLGetData gave the first piece; the rest follows.
+      FLong[size_t(col)].assign(buf.begin(), buf.begin() + (term == 2 ? room - room % 2 : room));
+      if (!ReadLong(col, true)) return field.SetNull();
     }
-    return field.SetError("the value is longer than the column size the ODBC driver gave");
+    return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
   }
   Convert(col, buf.data(), size_t(len));
 }
@@ -717,39 +871,42 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
     case TValueRead::Date: {
       SQL_DATE_STRUCT d;
       std::memcpy(&d, data, sizeof d);
-      TDateParts p;
-      p.Year = d.year, p.Month = d.month, p.Day = d.day;
-      TDateTime dt;
-      if (!TryEncodeDateTime(p, dt))
+      TClock c;
+      c.HasDate = true;
+      c.Year = d.year, c.Month = d.month, c.Day = d.day;
+      if (!ValidClock(c))
         return field.SetError(Format("%04d-%02d-%02d is not a valid date", int(d.year), int(d.month), int(d.day)));
-      value = Variant::FromDate(dt);
+      ClockText(c, FText);
+      value.AssignText(Variant::Kind::String, FText.data(), FText.size());
       return;
     }
     case TValueRead::Time: {
       SQL_TIME_STRUCT t;
       std::memcpy(&t, data, sizeof t);
-      TDateParts p;
-      p.Hour = t.hour, p.Minute = t.minute, p.Second = t.second;
-      TDateTime dt;
-      if (!TryEncodeDateTime(p, dt))
+      TClock c;
+      c.HasTime = true;
+      c.Hour = t.hour, c.Minute = t.minute, c.Second = t.second;
+      if (!ValidClock(c))
         return field.SetError(Format("%02d:%02d:%02d is not a valid time", int(t.hour), int(t.minute), int(t.second)));
-      value = Variant::FromDate(dt);
+      ClockText(c, FText);
+      value.AssignText(Variant::Kind::String, FText.data(), FText.size());
       return;
     }
     case TValueRead::Timestamp: {
       SQL_TIMESTAMP_STRUCT t;
       std::memcpy(&t, data, sizeof t);
-      TDateParts p;
-      p.Year = t.year, p.Month = t.month, p.Day = t.day;
-      p.Hour = t.hour, p.Minute = t.minute, p.Second = t.second;
-      p.MSec = int(t.fraction / 1000000);
-      TDateTime dt;
-      if (!TryEncodeDateTime(p, dt))
+      TClock c;
+      c.HasDate = c.HasTime = true;
+      c.Year = t.year, c.Month = t.month, c.Day = t.day;
+      c.Hour = t.hour, c.Minute = t.minute, c.Second = t.second;
+      char digits[9];
+      c.Fraction = NanoDigits(t.fraction, digits);
+      if (!ValidClock(c) || t.fraction > 999999999)
         return field.SetError(Format("%04d-%02d-%02d %02d:%02d:%02d is not a valid date and time", int(t.year),
                                      int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second)));
-      // Keep the fraction below a millisecond too, in the direction the time part runs.
-      const double extra = double(t.fraction % 1000000) / 1e9 / 86400.0;
-      value = Variant::FromDate(dt < 0 ? dt - extra : dt + extra);
+      // The whole fraction of the second, down to the nanoseconds the driver gives.
+      ClockText(c, FText);
+      value.AssignText(Variant::Kind::String, FText.data(), FText.size());
       return;
     }
     case TValueRead::Guid: {
@@ -796,11 +953,16 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
       return;
     }
     case TValueRead::FloatText: {
-      // The driver's text of the double is kept as it is: it reads back to the same value,
-      // so converting it there and back again would change nothing.
+      // The text of a double, read into the double it names: the driver's own text has 15
+      // significant digits, the text the extractor asks SQLite for (TextReadAs) 21,
+      // which name the stored double exactly.
       if (IsNumberLiteral(view)) {
-        value.AssignText(Variant::Kind::Decimal, text, len);
-        return;
+        double v = 0;
+        const auto res = std::from_chars(text, text + len, v);
+        if (res.ec == std::errc() && res.ptr == text + len) {
+          value = Variant(v);
+          return;
+        }
       }
       // SQLite writes an infinite value as "Inf".
       if (view == "Inf" || view == "-Inf") {
@@ -815,11 +977,11 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
       const TDateTextKind kind = r.Read == TValueRead::DateText   ? TDateTextKind::Date
                                  : r.Read == TValueRead::TimeText ? TDateTextKind::Time
                                                                   : TDateTextKind::Timestamp;
-      TDateTime dt;
-      // A date column may hold a time of day too, a timestamp column a date alone.
-      if (ParseDateText(view, kind, dt) ||
-          (kind == TDateTextKind::Date && ParseDateText(view, TDateTextKind::Timestamp, dt))) {
-        value = Variant::FromDate(dt);
+      TClock c;
+      if (FSqlite ? ParseSqliteDateText(view, kind, c) : ParseServerDateText(view, kind, c, FServerKind == 1)) {
+        // The value travels as its text, so that no digit of its fraction is lost.
+        ClockText(c, FText);
+        value.AssignText(Variant::Kind::String, FText.data(), FText.size());
         return;
       }
       const char* what = kind == TDateTextKind::Date   ? " is not a valid date"

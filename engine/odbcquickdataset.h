@@ -4,7 +4,9 @@
 // reused for every row, columns bound when the result has no long columns, long values
 // read in pieces, no scrolling back on a forward-only cursor. Integers come out at 64 bits,
 // exact numbers (NUMERIC, DECIMAL, unsigned BIGINT) as decimal text, text as UTF-8 read
-// through the wide ODBC calls.
+// through the wide ODBC calls, dates and times as their ISO text with every digit of their
+// fraction of a second ("2021-01-02 05:06:07.123456", "-838:59:59"). A value longer than the
+// size the driver described is read whole.
 //
 // SQLite keeps any value in any column and its driver converts silently (a text in an
 // INTEGER column reads as NULL, 5000000000 as a 32-bit integer is cut). From SQLite every
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataSet.h"
@@ -34,11 +37,12 @@ enum class TValueRead : uint8_t {
   Int64,      // SQL_C_SBIGINT
   Double,     // SQL_C_DOUBLE
   Bit,        // SQL_C_SLONG: 0 and 48 ("0") are false
-  Date,       // SQL_C_TYPE_DATE
-  Time,       // SQL_C_TYPE_TIME
-  Timestamp,  // SQL_C_TYPE_TIMESTAMP
+  Date,       // SQL_C_TYPE_DATE, to ISO text
+  Time,       // SQL_C_TYPE_TIME, to ISO text
+  Timestamp,  // SQL_C_TYPE_TIMESTAMP, to ISO text with the fraction
   Guid,       // SQL_C_WCHAR text, in braces
-  // Text of SQL_C_CHAR that must read as the column's type (exact numbers; every SQLite column):
+  // Text of SQL_C_CHAR that must read as the column's type (exact numbers; every SQLite
+  // column; PostgreSQL's and MySQL's dates and times):
   IntegerText,
   DecimalText,
   FloatText,
@@ -78,6 +82,12 @@ class TOdbcQuickQuery : public TDataSet {
   // SQLite only: result columns (0-based) that hold text although the statement casts them
   // to BLOB (so that the driver keeps NUL characters); read as 8-bit text.
   std::vector<int> RawTextColumns;
+  // Result columns (0-based) that the statement gives as text of another type, and how that
+  // text is read: a floating-point number (SQLite's REAL values as text of 21 significant
+  // digits; its driver's own text has 15), a date, a time or a date-time (PostgreSQL's values
+  // as the server's text, since its driver changes what it cannot map: "infinity" into
+  // 9999-12-31, a date BC into one AD).
+  std::vector<std::pair<int, TValueRead>> TextReadAs;
 
   void SetConnection(SQLHDBC dbc) { FDbc = dbc; }
   SQLHDBC Connection() const { return FDbc; }
@@ -96,7 +106,8 @@ class TOdbcQuickQuery : public TDataSet {
 
   const std::vector<TFieldRec>& FieldRecs() const { return FRecs; }
   bool HasLongColumns() const { return FHasLongColumns; }
-  // 0 other, 1 PostgreSQL, 2 DB2, 3 Oracle, 4 Informix, 5 SQL Server (the dataset's own numbering).
+  // 0 other, 1 PostgreSQL, 2 DB2, 3 Oracle, 4 Informix, 5 SQL Server, 6 MySQL or MariaDB (the
+  // dataset's own numbering).
   int DatasetServerKind() const { return FServerKind; }
   int64_t FetchCount() const { return FFetchCount; }
 
@@ -111,12 +122,14 @@ class TOdbcQuickQuery : public TDataSet {
 
  private:
   void DescribeColumns();
+  static void ReadTextAs(TFieldRec& r, TValueRead read);
   void BindColumns();
   bool Fetch(SQLSMALLINT orientation);
   void ReadRow();
   void ReadValue(int col);
-  // Reads a whole value in pieces into FLong[col]; false when it is NULL.
-  bool ReadLong(int col);
+  // Reads a value in pieces into FLong[col], after what it holds when append; false when it
+  // is NULL.
+  bool ReadLong(int col, bool append);
   void Convert(int col, const uint8_t* data, size_t len);
   [[noreturn]] void RaiseStmt(SQLRETURN rc, const std::string& fallback);
   void FreeStatement();
@@ -128,7 +141,9 @@ class TOdbcQuickQuery : public TDataSet {
   int FServerKind = 0;
   bool FHasLongColumns = false;
   bool FSqlite = false;
-  bool FBindLong = false;  // long columns are bound too, a longer value read again whole
+  bool FBindLong = false;      // long columns are bound too, a longer value read again whole
+  bool FBound = false;         // the columns are bound (else every value comes from SQLGetData)
+  bool FGetDataBound = false;  // the driver lets SQLGetData read bound columns, in any order
   int64_t FFetchCount = 0;
   std::vector<TFieldRec> FRecs;
   std::vector<std::vector<uint8_t>> FBuffers;

@@ -10,7 +10,7 @@
 namespace {
 
 class SqliteDataSet : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     file = testenv::MakeTempDir("qq") + "/t.db";
     conn = std::make_unique<odbctest::Conn>(odbctest::SqliteConnStr(file));
@@ -63,10 +63,12 @@ TEST(OdbcQuickQueryTypeMap, MapsDescribedColumns) {
 }
 
 TEST_F(SqliteDataSet, ReadsEveryKindOfValueExactly) {
-  conn->Exec("CREATE TABLE t (i INTEGER, n NUMERIC(12,4), d DOUBLE, s VARCHAR(20), c CHAR(6), "
-             "ts TIMESTAMP, dt DATE, b BIT, bl BLOB)");
-  conn->Exec("INSERT INTO t VALUES (-7, 12345678.1234, 0.5, 'Umsätze €', 'ab    ', '2024-02-29 13:14:15.125', "
-             "'1899-12-29', 1, X'00FF10')");
+  conn->Exec(
+      "CREATE TABLE t (i INTEGER, n NUMERIC(12,4), d DOUBLE, s VARCHAR(20), c CHAR(6), "
+      "ts TIMESTAMP, dt DATE, b BIT, bl BLOB)");
+  conn->Exec(
+      "INSERT INTO t VALUES (-7, 12345678.1234, 0.5, 'Umsätze €', 'ab    ', '2024-02-29 13:14:15.125', "
+      "'1899-12-29', 1, X'00FF10')");
   conn->Exec("INSERT INTO t VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
   auto q = Query("SELECT i, n, d, s, c, ts, dt, b, bl FROM t ORDER BY i DESC");
   q->Open();
@@ -92,8 +94,9 @@ TEST_F(SqliteDataSet, ReadsEveryKindOfValueExactly) {
 // SQLite keeps any value in any column; its driver would cut, round or blank out what does
 // not fit the declared type. Each value either reads exactly or its field names why not.
 TEST_F(SqliteDataSet, ValuesReadExactlyOrTheFieldSaysWhy) {
-  conn->Exec("CREATE TABLE t (n INTEGER, i INTEGER, r REAL, d DATE, ts TIMESTAMP, tm TIME, s TEXT, nu NUMERIC(12,2), "
-             "b BIT)");
+  conn->Exec(
+      "CREATE TABLE t (n INTEGER, i INTEGER, r REAL, d DATE, ts TIMESTAMP, tm TIME, s TEXT, nu NUMERIC(12,2), "
+      "b BIT)");
   const struct {
     const char* column;
     const char* value;  // SQL literal stored in the column
@@ -115,14 +118,18 @@ TEST_F(SqliteDataSet, ValuesReadExactlyOrTheFieldSaysWhy) {
       {"ts", "'2021-01-05T10:11:12.5Z'", "2021-01-05 10:11:12.500", nullptr},
       {"ts", "'2021-01-05 25:00:00'", nullptr, "is not a valid date and time"},
       {"tm", "'10:11:12'", "1899-12-30 10:11:12", nullptr},
-      {"s", "CAST(X'61FF62' AS TEXT)", "a\xFF" "b", nullptr},
+      {"s", "CAST(X'61FF62' AS TEXT)",
+       "a\xFF"
+       "b",
+       nullptr},
       {"nu", "'12.50'", "12.5", nullptr},
       {"nu", "'abc'", nullptr, "'abc' is not a number"},
       {"b", "'yes'", nullptr, "is not a bit value"},
   };
   int n = 0;
   for (const auto& c : cases)
-    conn->Exec("INSERT INTO t (n, " + std::string(c.column) + ") VALUES (" + std::to_string(++n) + ", " + c.value + ")");
+    conn->Exec("INSERT INTO t (n, " + std::string(c.column) + ") VALUES (" + std::to_string(++n) + ", " + c.value +
+               ")");
   auto q = Query("SELECT * FROM t ORDER BY n");
   q->Open();
   for (const auto& c : cases) {
@@ -135,10 +142,10 @@ TEST_F(SqliteDataSet, ValuesReadExactlyOrTheFieldSaysWhy) {
       EXPECT_TRUE(f.IsNull());
     } else {
       EXPECT_FALSE(f.HasError()) << f.Error();
-      const std::string read =
-          f.DataType() == TFieldType::ftDate || f.DataType() == TFieldType::ftDateTime || f.DataType() == TFieldType::ftTime
-              ? DateTimeToISO(f.AsDateTime())
-              : f.AsString();
+      const std::string read = f.DataType() == TFieldType::ftDate || f.DataType() == TFieldType::ftDateTime ||
+                                       f.DataType() == TFieldType::ftTime
+                                   ? DateTimeToISO(f.AsDateTime())
+                                   : f.AsString();
       EXPECT_EQ(read, c.read);
     }
     for (int i = 0; i < q->FieldCount(); ++i) {
@@ -220,10 +227,12 @@ TEST(OdbcQuickQueryServers, MariaDbExactNumbersAndUnicode) {
   admin.Exec("CREATE DATABASE IF NOT EXISTS tv_qq CHARACTER SET utf8mb4");
   odbctest::Conn conn(*odbctest::MariaDbConnStr("tv_qq"));
   conn.Exec("DROP TABLE IF EXISTS t");
-  conn.Exec("CREATE TABLE t (n DECIMAL(30,10), u BIGINT UNSIGNED, i INT UNSIGNED, s VARCHAR(10), "
-            "ts DATETIME(6), `Größe` INT) CHARACTER SET utf8mb4");
-  conn.Exec("INSERT INTO t VALUES (12345678901234567890.0123456789, 18446744073709551615, 4294967295, "
-            "'😀ß漢字', '2001-02-03 04:05:06.789012', 3)");
+  conn.Exec(
+      "CREATE TABLE t (n DECIMAL(30,10), u BIGINT UNSIGNED, i INT UNSIGNED, s VARCHAR(10), "
+      "ts DATETIME(6), `Größe` INT) CHARACTER SET utf8mb4");
+  conn.Exec(
+      "INSERT INTO t VALUES (12345678901234567890.0123456789, 18446744073709551615, 4294967295, "
+      "'😀ß漢字', '2001-02-03 04:05:06.789012', 3)");
   TOdbcQuickQuery q;
   q.SetConnection(conn.Dbc);
   q.Sql = "SELECT * FROM t";
@@ -233,10 +242,43 @@ TEST(OdbcQuickQueryServers, MariaDbExactNumbersAndUnicode) {
   EXPECT_EQ(q.Fields(1).AsString(), "18446744073709551615");
   EXPECT_EQ(q.Fields(2).AsInteger(), 4294967295LL);
   EXPECT_EQ(q.Fields(3).AsString(), "😀ß漢字");
-  const TDateTime ts = q.Fields(4).AsDateTime();
-  EXPECT_EQ(DateTimeToISO(ts), "2001-02-03 04:05:06.789");
-  EXPECT_NEAR((ts - std::floor(ts)) * 86400.0 - (4 * 3600 + 5 * 60 + 6), 0.789012, 1e-6);
+  EXPECT_EQ(q.Fields(4).AsString(), "2001-02-03 04:05:06.789012");
+  EXPECT_EQ(DateTimeToISO(q.Fields(4).AsDateTime()), "2001-02-03 04:05:06.789");
   EXPECT_EQ(q.Fields(5).FieldName(), "Größe");
+}
+
+// Dates and times read as the text MySQL writes them: every digit of a fraction of a second
+// (the driver's time structure has none, its catalogue no digits), TIME beyond a day and
+// below zero, zero dates as the server holds them.
+TEST(OdbcQuickQueryServers, MariaDbDatesAndTimesKeepEveryDigit) {
+  TV_REQUIRE_SERVICE("mariadb");
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("CREATE DATABASE IF NOT EXISTS tv_qq CHARACTER SET utf8mb4");
+  odbctest::Conn conn(*odbctest::MariaDbConnStr("tv_qq"));
+  conn.Exec("DROP TABLE IF EXISTS dt");
+  conn.Exec("CREATE TABLE dt (n INT, ts3 TIMESTAMP(3) NULL, dt6 DATETIME(6), t6 TIME(6), t TIME, d DATE)");
+  conn.Exec("SET SESSION sql_mode = ''");
+  conn.Exec(
+      "INSERT INTO dt VALUES (1, '2021-01-02 05:06:07.123', '1001-02-03 04:05:06.000001', '05:06:07.123456', "
+      "'-838:59:59', '9999-12-31'), (2, NULL, '0000-00-00 00:00:00', '-00:00:00.5', '123:04:05', '0000-00-00')");
+  TOdbcQuickQuery q;
+  q.SetConnection(conn.Dbc);
+  q.Sql = "SELECT ts3, dt6, t6, t, d FROM dt ORDER BY n";
+  q.Open();
+  const std::vector<std::vector<std::string>> expected = {
+      {"2021-01-02 05:06:07.123", "1001-02-03 04:05:06.000001", "05:06:07.123456", "-838:59:59", "9999-12-31"},
+      {"NULL", "0000-00-00 00:00:00", "-00:00:00.5", "123:04:05", "0000-00-00"}};
+  for (const auto& row : expected) {
+    ASSERT_FALSE(q.Eof());
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      EXPECT_FALSE(q.Fields(i).HasError()) << q.Fields(i).Error();
+      EXPECT_EQ(q.Fields(i).IsNull() ? "NULL" : q.Fields(i).AsString(), row[size_t(i)]) << q.Fields(i).FieldName();
+    }
+    q.Next();
+  }
+  EXPECT_EQ(q.FieldByName("t6").DataType(), TFieldType::ftTime);
+  EXPECT_EQ(q.FieldByName("dt6").DataType(), TFieldType::ftDateTime);
+  EXPECT_TRUE(q.Eof());
 }
 
 TEST(OdbcQuickQueryServers, PostgresNumericAndBytea) {
@@ -253,6 +295,62 @@ TEST(OdbcQuickQueryServers, PostgresNumericAndBytea) {
   EXPECT_EQ(q.Fields(0).AsString(), "-0.00000000000000000001");
   EXPECT_EQ(q.Fields(1).AsBytes(), (std::vector<uint8_t>{0x00, 0xFF}));
   EXPECT_EQ(q.Fields(2).AsString(), "Ünïcödé");
+}
+
+// PostgreSQL's dates and times, read as the server's text as the row extractor asks for
+// them, keep every digit of their fraction; a time zone offset goes, what MySQL cannot hold
+// ("infinity", a year BC or past 9999) fails its field. Values longer than the size the
+// driver describes (255 for a VARCHAR without a length, JSON and arrays too; 28 digits for a
+// NUMERIC without a precision) are read whole.
+TEST(OdbcQuickQueryServers, PostgresTimesAndValuesLongerThanDescribed) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn conn(*odbctest::PostgresConnStr());
+  conn.Exec("DROP TABLE IF EXISTS qq_long");
+  conn.Exec(
+      "CREATE TABLE qq_long (n INT, t TIME, ts TIMESTAMP, d DATE, v VARCHAR, j JSON, a INT[], num NUMERIC, "
+      "tz TIMESTAMPTZ)");
+  const std::string longText = std::string(3000, 'x') + "ü";
+  const std::string digits = std::string(120, '7') + "." + std::string(40, '3');
+  conn.Exec("INSERT INTO qq_long VALUES (1, '05:06:07.123456', '1950-03-04 05:06:07.000001', '0001-01-01', '" +
+            longText + "', '[" + std::string(1500, '1') + "]', ARRAY(SELECT generate_series(1, 400)), " + digits +
+            ", '2021-01-02 05:06:07.25+00')");
+  conn.Exec("INSERT INTO qq_long (n, t, ts, d) VALUES (2, '24:00:00', 'infinity', '0044-03-15 BC')");
+  conn.Exec("INSERT INTO qq_long (n, ts, d) VALUES (3, '10000-01-01 00:00:00', '-infinity')");
+  TOdbcQuickQuery q;
+  q.SetConnection(conn.Dbc);
+  q.Sql =
+      "SELECT CAST(t AS TEXT), CAST(ts AS TEXT), CAST(d AS TEXT), v, j, a, num, CAST(tz AS TEXT) FROM qq_long "
+      "ORDER BY n";
+  q.TextReadAs = {{0, TValueRead::TimeText},
+                  {1, TValueRead::TimestampText},
+                  {2, TValueRead::DateText},
+                  {7, TValueRead::TimestampText}};
+  conn.Exec("SET TIME ZONE 'UTC'");
+  q.Open();
+  EXPECT_EQ(q.Fields(7).DataType(), TFieldType::ftDateTime);
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "05:06:07.123456");
+  EXPECT_EQ(q.Fields(1).AsString(), "1950-03-04 05:06:07.000001");
+  EXPECT_EQ(q.Fields(2).AsString(), "0001-01-01");
+  EXPECT_EQ(q.Fields(3).AsString(), longText);
+  EXPECT_EQ(q.Fields(4).AsString().size(), 1502u);
+  std::string array = "{";
+  for (int i = 1; i <= 400; ++i) array += (i > 1 ? "," : "") + std::to_string(i);
+  EXPECT_EQ(q.Fields(5).AsString(), array + "}");
+  EXPECT_EQ(q.Fields(6).AsString(), digits);
+  EXPECT_EQ(q.Fields(7).AsString(), "2021-01-02 05:06:07.25");
+  for (int i = 0; i < q.FieldCount(); ++i) EXPECT_FALSE(q.Fields(i).HasError()) << q.Fields(i).Error();
+  q.Next();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "24:00:00");
+  EXPECT_EQ(q.Fields(1).Error(), "'infinity' is not a valid date and time");
+  EXPECT_EQ(q.Fields(2).Error(), "'0044-03-15 BC' is not a valid date");
+  q.Next();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(1).Error(), "'10000-01-01 00:00:00' is not a valid date and time");
+  EXPECT_EQ(q.Fields(2).Error(), "'-infinity' is not a valid date");
+  q.Next();
+  EXPECT_TRUE(q.Eof());
 }
 
 }  // namespace

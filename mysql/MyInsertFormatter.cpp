@@ -103,12 +103,35 @@ void AppendDatePart(std::string& out, const TDateParts& p) {
   Append2(out, p.Day);
 }
 
+// "hh:nn:ss", with the milliseconds after a point when there are any (a MySQL column with
+// fewer fraction digits rounds or cuts them as the server does for any literal).
 void AppendTimePart(std::string& out, const TDateParts& p) {
   Append2(out, p.Hour);
   out += ':';
   Append2(out, p.Minute);
   out += ':';
   Append2(out, p.Second);
+  if (p.MSec > 0) {
+    out += '.';
+    out += char('0' + p.MSec / 100);
+    if (p.MSec % 100 != 0) out += char('0' + p.MSec / 10 % 10);
+    if (p.MSec % 10 != 0) out += char('0' + p.MSec % 10);
+  }
+}
+
+// A date or time the source gave as its text ("2021-01-02 05:06:07.123456", "-838:59:59",
+// MySQL's zero dates): written as it stands, so that no digit of its fraction is lost; the
+// server checks it against the column. Other text is read as a date and time.
+bool AppendDateText(std::string& out, const Variant& v) {
+  if (v.GetKind() != Variant::Kind::String) return false;
+  const std::string* text = v.TextPtr();
+  if (!text || text->empty()) return false;
+  for (char c : *text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == ':' || c == ' ' || c == '.')) return false;
+  out += '\'';
+  AppendEscapedMySQL(out, *text, '\'');
+  out += '\'';
+  return true;
 }
 
 // 'yyyy-mm-dd', '0000-00-00 hh:nn:ss' for a time without a date, or 'yyyy-mm-dd hh:nn:ss';
@@ -481,11 +504,11 @@ void TMyInsertFormatter::AppendValue(std::string& out, TField& field, int /*valu
       return;
     }
     case TFieldType::ftTime:
-      AppendTime(out, field.AsDateTime());
+      if (!AppendDateText(out, field.Value())) AppendTime(out, field.AsDateTime());
       return;
     case TFieldType::ftDate:
     case TFieldType::ftDateTime:
-      AppendDateTime(out, field.AsDateTime());
+      if (!AppendDateText(out, field.Value())) AppendDateTime(out, field.AsDateTime());
       return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:

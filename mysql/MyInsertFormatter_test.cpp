@@ -104,8 +104,10 @@ TEST(MyInsertFormatter, Texts) {
   EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, "memo's"), "'memo''s'");
   // Bytes that are not UTF-8 are refused, naming the byte, unless a source character set
   // says what they are (UTF-8 itself: invalid characters replaced).
-  for (const std::string& bad : {std::string("caf\xE9"), std::string("a\xFF" "b"), std::string("A\xC3"),
-                                 std::string("\xED\xA0\x80"), std::string("\xC0\xAF")}) {
+  for (const std::string& bad : {std::string("caf\xE9"),
+                                 std::string("a\xFF"
+                                             "b"),
+                                 std::string("A\xC3"), std::string("\xED\xA0\x80"), std::string("\xC0\xAF")}) {
     try {
       Fmt(fm, TFieldType::ftMemo, bad);
       ADD_FAILURE() << "accepted " << bad;
@@ -116,7 +118,10 @@ TEST(MyInsertFormatter, Texts) {
   TMyInsertFormatter replacing;
   replacing.HasSourceEncoding = true;
   replacing.SourceEncoding = EncodingTypeByName("utf-8");
-  EXPECT_EQ(Fmt(replacing, TFieldType::ftMemo, std::string("a\xFF" "b")), "'a?b'");
+  EXPECT_EQ(Fmt(replacing, TFieldType::ftMemo,
+                std::string("a\xFF"
+                            "b")),
+            "'a?b'");
   EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, std::string("a\0b\xEF\xBF\xBD", 6)), "'a\\0b\xEF\xBF\xBD'");
 }
 
@@ -125,7 +130,7 @@ TEST(MyInsertFormatter, Texts) {
 TEST(MyInsertFormatter, EscapesEverySpecialByteWhereverItStands) {
   TMyInsertFormatter fm;
   for (const std::string& special : {std::string(1, '\0'), std::string("\\"), std::string("'"), std::string("\n"),
-                                    std::string("\x1A"), std::string("\x1F"), std::string("ü")}) {
+                                     std::string("\x1A"), std::string("\x1F"), std::string("ü")}) {
     for (size_t at = 0; at < 20; ++at) {
       const std::string text = std::string(at, 'a') + special + std::string(19 - at, 'b');
       std::string expected = "'";
@@ -174,8 +179,16 @@ TEST(MyInsertFormatter, DatesAndTimes) {
       {TFieldType::ftDateTime, EncodeDate(1800, 6, 1) - EncodeTime(18, 0, 0, 0), "'1800-06-01 18:00:00'"},
       {TFieldType::ftDateTime, EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0), "'9999-12-31 23:59:59'"},
       {TFieldType::ftTime, EncodeTime(13, 14, 15, 0), "'13:14:15'"},
+      // Milliseconds of a date-time (an Access value) are kept.
+      {TFieldType::ftDateTime, EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 789), "'2001-02-03 04:05:06.789'"},
+      {TFieldType::ftTime, EncodeTime(13, 14, 15, 50), "'13:14:15.05'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fmt(fm, c.type, Variant::FromDate(c.value)), c.out) << c.out;
+  // A source that gives its dates as text keeps every digit; text that is no date's reads as one.
+  EXPECT_EQ(Fmt(fm, TFieldType::ftDateTime, std::string("2021-01-02 05:06:07.123456")), "'2021-01-02 05:06:07.123456'");
+  EXPECT_EQ(Fmt(fm, TFieldType::ftTime, std::string("-838:59:59.000001")), "'-838:59:59.000001'");
+  EXPECT_EQ(Fmt(fm, TFieldType::ftDate, std::string("0000-00-00")), "'0000-00-00'");
+  EXPECT_EQ(Fmt(fm, TFieldType::ftDate, std::string("2001-02-03T00:00:00")), "'2001-02-03'");
 }
 
 TEST(MyInsertFormatter, NumbersAreExact) {

@@ -253,11 +253,9 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
   engine->ProjectInfo = &project;
   engine->Execute();
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
-  // The whole seconds: the row copy does not carry the fraction yet.
-  EXPECT_EQ(mytest::Rows(*db,
-                         "SELECT DATE_FORMAT(born, '%Y-%m-%d %H:%i:%s'), DATE_FORMAT(placed, '%Y-%m-%d %H:%i:%s'), "
-                         "amount, price FROM tv_times"),
-            (std::vector<std::string>{"1950-03-04 05:06:07|1960-05-05 10:00:00|0.1234567890123|1.5"}));
+  EXPECT_EQ(mytest::Rows(*db, "SELECT CAST(born AS CHAR), CAST(placed AS CHAR), amount, price FROM tv_times"),
+            (std::vector<std::string>{
+                "1950-03-04 05:06:07.123456|1960-05-05 10:00:00.000000|0.1234567890123|1.5"}));
   db->Connection().ExecSQL("DROP DATABASE tv_pgscript");
   pg.Exec("DROP TABLE tv_times");
 }

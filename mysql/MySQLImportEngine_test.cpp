@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "ImportTestSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
-#include "ImportTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
@@ -503,10 +503,11 @@ TEST_F(MyImportTest, ServerGoneMidTableStopsTheRunAndCountsStayTrue) {
 // twice, and the run ends once with the log's error.
 TEST_F(MyImportTest, AFailingSqlLogStopsTheRunWithoutChangingABlock) {
   TV_REQUIRE_SERVICE("mariadb");
-  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), amount NUMERIC(12,2), "
-                                    "note TEXT)",
-                                    "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 20000) "
-                                    "INSERT INTO src SELECT i, 'r' || i, i, printf('%.100c', 'n') FROM r"};
+  std::vector<std::string> setup = {
+      "CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), amount NUMERIC(12,2), "
+      "note TEXT)",
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 20000) "
+      "INSERT INTO src SELECT i, 'r' || i, i, printf('%.100c', 'n') FROM r"};
   Source = importtest::SqliteSource("myimportfull", setup);
   auto& d = Project.DataOptions();
   d.RecordsInBlock = 1000;
@@ -577,20 +578,131 @@ TEST_F(MyImportTest, ValuesArriveExactlyOrTheirRowFails) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(StartsStr(expected[i], Errors[i])) << Errors[i];
 }
 
+// Fractions of a second reach DATETIME(6), TIME(6) and DATETIME(3) columns with every
+// digit from each ODBC source kind: SQLite's text, PostgreSQL (whose driver drops a TIME's
+// fraction), MariaDB (whose driver drops a TIMESTAMP(3)'s).
+TEST_F(MyImportTest, FractionsOfASecondArriveWholeFromEverySource) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string rows =
+      " VALUES (1, '2021-01-02 05:06:07.123456', '05:06:07.123456', '2021-01-02 05:06:07.123'), "
+      "(2, '1001-02-03 04:05:06.000001', '23:59:59.999999', '1999-12-31 23:59:59.999'), (3, '2000-01-01 00:00:00', "
+      "'00:00:00', '2000-01-01 00:00:00.5')";
+  const std::vector<std::string> expected = {"1|2021-01-02 05:06:07.123456|05:06:07.123456|2021-01-02 05:06:07.123",
+                                             "2|1001-02-03 04:05:06.000001|23:59:59.999999|1999-12-31 23:59:59.999",
+                                             "3|2000-01-01 00:00:00.000000|00:00:00.000000|2000-01-01 00:00:00.500"};
+  const std::string mariaSource = Schema + "_src";
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
+  Admin->Connection().ExecSQL("CREATE DATABASE " + mariaSource);
+  Admin->Connection().ExecSQL("CREATE TABLE " + mariaSource +
+                              ".f (id INT, ts DATETIME(6), t TIME(6), ts3 TIMESTAMP(3) NULL)");
+  Admin->Connection().ExecSQL("INSERT INTO " + mariaSource + ".f" + rows);
+  {
+    odbctest::Conn pg(*odbctest::PostgresConnStr());
+    pg.Exec("DROP TABLE IF EXISTS imp_fractions");
+    pg.Exec("CREATE TABLE imp_fractions (id INT, ts TIMESTAMP(6), t TIME(6), ts3 TIMESTAMP(3))");
+    pg.Exec("INSERT INTO imp_fractions" + rows);
+  }
+  struct SourceCase {
+    const char* kind;
+    std::string connStr, table;
+  };
+  std::string sqliteFile;
+  importtest::SqliteSource("myimportfractions",
+                           {"CREATE TABLE f (id INTEGER, ts TIMESTAMP, t TIME, ts3 TIMESTAMP)", "INSERT INTO f" + rows},
+                           &sqliteFile);
+  const SourceCase sources[] = {
+      {"SQLite", odbctest::SqliteConnStr(sqliteFile), "f"},
+      {"PostgreSQL", *odbctest::PostgresConnStr(), "imp_fractions"},
+      {"MariaDB", *odbctest::MariaDbConnStr(mariaSource), "f"},
+  };
+  for (const SourceCase& c : sources) {
+    SCOPED_TRACE(c.kind);
+    Source = std::make_unique<TODBCDatabase>();
+    Source->DriverConnectString = c.connStr;
+    Source->SetName("source");
+    ASSERT_TRUE(Source->Connect());
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS f");
+    Admin->Connection().ExecSQL("CREATE TABLE f (id INT PRIMARY KEY, ts DATETIME(6), t TIME(6), ts3 DATETIME(3))");
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = c.table;
+    t->DestTable = "f";
+    for (const char* name : {"id", "ts", "t", "ts3"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+    }
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    Errors.clear();
+    EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log << JoinStrings(Errors, "\n");
+    EXPECT_EQ(Rows("SELECT id, CAST(ts AS CHAR), CAST(t AS CHAR), CAST(ts3 AS CHAR) FROM f ORDER BY id"), expected);
+  }
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
+}
+
+// A double of an SQLite REAL column arrives as the same double, not as the 15 digits its
+// driver prints; a value that is no number still fails its row.
+TEST_F(MyImportTest, SqliteDoublesArriveExactly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  struct Value {
+    int id;
+    const char* sql;
+    double value;
+  };
+  const Value values[] = {
+      {1, "0.1e0 + 0.2e0", 0.1 + 0.2},
+      {2, "1.0e0 / 3", 1.0 / 3},
+      {3, "4.9406564584124654e-324", 4.9406564584124654e-324},
+      {4, "1.7976931348623157e308", 1.7976931348623157e308},
+      {5, "-123456789.12345679", -123456789.12345679},
+      {6, "2.5", 2.5},
+      {7, "1e22", 1e22},
+  };
+  std::vector<std::string> setup = {"CREATE TABLE r (id INTEGER, d REAL, e DOUBLE PRECISION)"};
+  for (const Value& v : values)
+    setup.push_back("INSERT INTO r VALUES (" + std::to_string(v.id) + ", " + v.sql + ", -(" + v.sql + "))");
+  setup.push_back("INSERT INTO r VALUES (8, 'abc', 0)");
+  setup.push_back("INSERT INTO r VALUES (9, NULL, 7)");
+  Source = importtest::SqliteSource("myimportdoubles", setup);
+  Admin->Connection().ExecSQL("CREATE TABLE r (id INT PRIMARY KEY, d DOUBLE, e DOUBLE)");
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "r";
+  for (const char* name : {"id", "d", "e"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+  ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(StartsStr("Table r, row 8, column d: 'abc' is not a number", Errors[0])) << Errors[0];
+  // Each value compared with the double itself, written with 17 significant digits.
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.sql);
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.16e", v.value);
+    EXPECT_EQ(
+        Rows("SELECT COUNT(*) FROM r WHERE id = " + std::to_string(v.id) + " AND d = " + exact + " AND e = -" + exact),
+        std::vector<std::string>{"1"});
+  }
+  EXPECT_EQ(Rows("SELECT id, d, e FROM r WHERE id = 9"), std::vector<std::string>{"9|NULL|7"});
+}
+
 // max_allowed_packet of the test server is 64 MB: a row whose statement would be larger is
 // refused before it is sent and the connection stays; blocks are cut by their size, so a
 // table of large rows arrives whole.
 TEST_F(MyImportTest, StatementsStayWithinMaxAllowedPacket) {
   TV_REQUIRE_SERVICE("mariadb");
   std::string file;
-  Source = importtest::SqliteSource(
-      "myimportpacket",
-      {"CREATE TABLE big (id INTEGER, b BLOB)", "INSERT INTO big VALUES (1, X'0102')",
-       "INSERT INTO big VALUES (2, randomblob(34000000))", "INSERT INTO big VALUES (3, X'03')",
-       "CREATE TABLE many (id INTEGER, b BLOB)",
-       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 75) "
-       "INSERT INTO many SELECT i, randomblob(512000) FROM r"},
-      &file);
+  Source = importtest::SqliteSource("myimportpacket",
+                                    {"CREATE TABLE big (id INTEGER, b BLOB)", "INSERT INTO big VALUES (1, X'0102')",
+                                     "INSERT INTO big VALUES (2, randomblob(34000000))",
+                                     "INSERT INTO big VALUES (3, X'03')", "CREATE TABLE many (id INTEGER, b BLOB)",
+                                     "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 75) "
+                                     "INSERT INTO many SELECT i, randomblob(512000) FROM r"},
+                                    &file);
   Admin->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, b LONGBLOB)");
   Admin->Connection().ExecSQL("CREATE TABLE many (id INT PRIMARY KEY, b LONGBLOB)");
   Project.ImportTableList().Clear();
