@@ -10,14 +10,23 @@
 
 namespace {
 
+// The driver manager reads its ini files at its first call and keeps them: the private ones
+// must be in place before any test of the program calls it (a data source name looked up
+// in the system's files would leave every later test without the test drivers).
+class PrivateOdbcIni : public ::testing::Environment {
+ public:
+  void SetUp() override { odbctest::IniDir(); }
+};
+::testing::Environment* const kPrivateOdbcIni = ::testing::AddGlobalTestEnvironment(new PrivateOdbcIni);
+
 TEST(ODBCMeta, ServerKindFromTheDriversDBMSName) {
   struct Case {
     const char* dbms;
     TServerKind kind;
   } cases[] = {
-      {"Microsoft SQL Server", 1}, {"PostgreSQL 15.5", 6}, {"MariaDB", 5},        {"MySQL", 5},
-      {"SQLite", 0},               {"ORACLE on MYSQL", 3}, {"IBM DB2", 9},        {"Informix", 12},
-      {"MDBTOOLS", 2},             {"ACCESS", 2},          {"Firebird 3.0", 10},  {"GENESIS SQL", 11},
+      {"Microsoft SQL Server", 1}, {"PostgreSQL 15.5", 6}, {"MariaDB", 5},   {"MySQL", 5},    {"SQLite", 0},
+      {"ORACLE on MYSQL", 3},      {"IBM DB2", 9},         {"Informix", 12}, {"MDBTOOLS", 2}, {"ACCESS", 2},
+      {"Firebird 3.0", 10},        {"GENESIS SQL", 11},
   };
   for (const Case& c : cases) EXPECT_EQ(TODBCDatabase::ServerKindFromDBMSName(c.dbms), c.kind) << c.dbms;
 }
@@ -48,18 +57,21 @@ TEST(ODBCMeta, TypeCodesMapToPortableTypes) {
 }
 
 class SqliteSource : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     static int n = 0;
     file = testenv::MakeTempDir("odbcmeta") + "/s.db";
     dsn = "TvSqlite" + std::to_string(++n) + "_" + std::to_string(getpid());
     odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
     odbctest::Conn c(odbctest::SqliteConnStr(file));
-    c.Exec("CREATE TABLE \"A_B\" (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL DEFAULT 'x', note TEXT "
-           "DEFAULT '" + std::string(300, 'd') + "')");
+    c.Exec(
+        "CREATE TABLE \"A_B\" (id INTEGER PRIMARY KEY, name VARCHAR(30) NOT NULL DEFAULT 'x', note TEXT "
+        "DEFAULT '" +
+        std::string(300, 'd') + "')");
     c.Exec("CREATE TABLE AXB (other INTEGER)");
-    c.Exec("CREATE TABLE child (cid INTEGER NOT NULL, ab INTEGER REFERENCES \"A_B\"(id) ON DELETE CASCADE, "
-           "label VARCHAR(10), PRIMARY KEY (cid))");
+    c.Exec(
+        "CREATE TABLE child (cid INTEGER NOT NULL, ab INTEGER REFERENCES \"A_B\"(id) ON DELETE CASCADE, "
+        "label VARCHAR(10), PRIMARY KEY (cid))");
     c.Exec("CREATE UNIQUE INDEX child_label ON child (label DESC)");
     c.Exec("CREATE VIEW v_child AS SELECT cid, label FROM child");
     c.Exec("INSERT INTO \"A_B\" (id, name) VALUES (1, 'Größe')");
@@ -277,10 +289,13 @@ TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
   odbctest::Conn admin(*odbctest::MariaDbConnStr());
   admin.Exec("DROP DATABASE IF EXISTS tv_meta");
   admin.Exec("CREATE DATABASE tv_meta CHARACTER SET utf8mb4");
-  admin.Exec("CREATE TABLE tv_meta.parent (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-             "n VARCHAR(20) COMMENT '" + std::string(400, 'c') + "')");
-  admin.Exec("CREATE TABLE tv_meta.kid (k INT NOT NULL, p INT UNSIGNED, PRIMARY KEY (k), "
-             "CONSTRAINT fk_parent FOREIGN KEY (p) REFERENCES tv_meta.parent(id) ON UPDATE CASCADE)");
+  admin.Exec(
+      "CREATE TABLE tv_meta.parent (id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+      "n VARCHAR(20) COMMENT '" +
+      std::string(400, 'c') + "')");
+  admin.Exec(
+      "CREATE TABLE tv_meta.kid (k INT NOT NULL, p INT UNSIGNED, PRIMARY KEY (k), "
+      "CONSTRAINT fk_parent FOREIGN KEY (p) REFERENCES tv_meta.parent(id) ON UPDATE CASCADE)");
   admin.Exec("DROP DATABASE IF EXISTS tv_meta_other");
   admin.Exec("CREATE DATABASE tv_meta_other");
   admin.Exec("CREATE TABLE tv_meta_other.parent (x INT)");
@@ -333,8 +348,8 @@ TEST(ODBCMetaServers, PostgresSchemasSequencesAndWrongPassword) {
   admin.Exec("CREATE TABLE meta_kid (k INT PRIMARY KEY, p INT REFERENCES meta_parent(id) ON DELETE SET NULL)");
   auto pg = *odbctest::Postgres();
   TODBCDatabase db;
-  db.DriverConnectString = "Driver=PostgreSQL Unicode;Servername=" + pg.Host + ";Port=" + pg.Port +
-                           ";Database=" + pg.Database + ";";
+  db.DriverConnectString =
+      "Driver=PostgreSQL Unicode;Servername=" + pg.Host + ";Port=" + pg.Port + ";Database=" + pg.Database + ";";
   db.Login = pg.User;
   db.Password = pg.Password;
   db.Connect();
