@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <set>
 
+#include "AccessMeta.h"
+#include "ConnectTestSupport.h"
 #include "FilterControl.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
@@ -178,6 +180,41 @@ TEST_F(FilterDialog, UnsafeTextIsRefusedBeforeItRunsAndClearEmptiesBothViews) {
   TDataSet* rows = Source.OpenQuery("select count(*) from items", 0);
   EXPECT_EQ(rows->Fields(0).AsInteger(), 3) << "nothing ran";
   rows->Close();
+}
+
+// An Access file, whose names are quoted in brackets: a field with a blank goes from the
+// design view to the SQL view and back, and the count runs on the file.
+TEST_F(FilterDialog, AnAccessFieldWithABlankGoesThroughBothViewsAndIsCounted) {
+  TV_REQUIRE_SHARED_DATA();
+  TAccessDatabase access;
+  access.SetName(testenv::SharedFile("access/ASampleDatabase.accdb"));
+  ASSERT_TRUE(access.Connect());
+  access.Tables().RefreshNames();
+  TCoreTable* assets = access.Tables().Find("Asset Items");
+  ASSERT_NE(assets, nullptr);
+  TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) {
+    auto& dialog = dynamic_cast<TfmDataFilterBuilder&>(d);
+    EXPECT_FALSE(dialog.SqlViewActive()) << "the design view shows the filter";
+    EXPECT_EQ(Describe(dialog.FilterControl->Criteria()), "AND(Asset Category = 'Office Furniture')");
+    dialog.pcPages->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.SQLEditFrame->seSQLEdit->text().toStdString(), "[Asset Category] = 'Office Furniture'");
+    connecttest::TypeInto(dialog.SQLEditFrame->seSQLEdit,
+                          "[Asset Category] = 'Office Furniture' OR [Asset Category] LIKE 'Computer S%'");
+    dialog.pcPages->tabBar()->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.SqlViewActive());
+    EXPECT_EQ(Describe(dialog.FilterControl->Criteria()),
+              "OR(Asset Category = 'Office Furniture', Asset Category LIKE 'Computer S%')");
+    Click(d, "Check Filter");
+    Click(d, "&OK");
+  });
+  dialogs.ThenClick("OK");
+  std::string filter = "[Asset Category] = 'Office Furniture'";
+  EXPECT_TRUE(TfmDataFilterBuilder::Execute(access, assets, filter));
+  ASSERT_EQ(dialogs.Seen.size(), 2u);
+  EXPECT_EQ(dialogs.Seen[1], "Information: The filter has been successfully applied: 30 records filtered.");
+  EXPECT_EQ(filter, "[Asset Category] = 'Office Furniture' OR [Asset Category] LIKE 'Computer S%'");
+  access.Disconnect();
 }
 
 TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithTheDialectBuiltForIt) {
