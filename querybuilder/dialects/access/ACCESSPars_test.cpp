@@ -39,6 +39,10 @@ const Stmt kStatements[] = {
     {"SELECT TOP 5 * FROM t", "Select Top 5 * From t"},
     {"SELECT DISTINCTROW a FROM t", "Select DistinctRow a From t"},
     {"SELECT ALL TOP 3 a FROM t ORDER BY a DESC", "Select All Top 3 a From t Order By a Desc"},
+    // TOP reads the shortest count; a count that is an operation prints in brackets.
+    {"SELECT TOP 1 + 1 FROM t", "Select Top 1 +1 From t"},
+    {"SELECT TOP (1 + 1) PERCENT a FROM t", "Select Top (1 + 1) Percent a From t"},
+    {"SELECT TOP 5 -a, b FROM t", "Select Top 5 -a, b From t"},
     {"select top 5 percent a into newtab from t", "Select Top 5 Percent a Into newtab From t"},
     {"SELECT a INTO db!tab FROM t", "Select a Into db.tab From t"},
     {"SELECT * FROM (SELECT a FROM t) AS q", "Select * From (Select a From t) As q"},

@@ -33,9 +33,24 @@ void TAccessSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuild
   b.WriteKeyword("Select");
   b.IncIndent(f.IndentInPart());
   block->BuildSelectModeSQL(b, f);
-  if (TopPart()) {
+  if (TSQLSubQueryTopRows* top = TopPart()) {
     b.RequestSpace(3);
-    TopPart()->BuildSQL(b, f);
+    // TOP reads the shortest count that leaves a select list ("Top 1 + 1 From t" is Top 1
+    // with the item +1), so a count that is an operation prints in brackets.
+    TSQLExpressionItem* count = top->RowCount();
+    if (count && count->Is<TSQLExpressionOperatorBinary>()) {
+      b.WriteKeyword("Top");
+      b.RequestSpace(3);
+      b.WriteSymbol("(");
+      count->BuildSQL(b, f);
+      b.WriteSymbol(")");
+      if (top->Is<TSQLSubQueryTopPercent>()) {
+        b.RequestSpace(3);
+        b.WriteKeyword("Percent");
+      }
+    } else {
+      top->BuildSQL(b, f);
+    }
   }
   if (f.NewLineAfterPartKeywords()) b.NewLine();
   block->BuildSelectItemsSQL(b, f);
