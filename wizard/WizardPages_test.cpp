@@ -438,6 +438,66 @@ TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFrom
   EXPECT_EQ(form->DataTablesFrame->Row(0).DestTable, "parent");
 }
 
+TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {
+  Source({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
+  auto form = Open();
+  ToMigrationType(*form);
+  Next(*form);
+  Next(*form);
+  TypeServer(*form, Database);
+  Next(*form);
+  Next(*form);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+  TSQLMemo& memo = *form->seSQLScript;
+  const auto script = [&](const char* text) {
+    memo.setText(text);
+    form->SetExecutionPoint(1, true);
+  };
+  const auto tables = [&] {
+    return AsSet(Rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database + "'"));
+  };
+  script(
+      "CREATE TABLE a1 (id INT);\nCREATE TABLEX a2 (id INT);\nCREATE TABLEX a3 (id INT);\nCREATE TABLE a4 (id INT);\n");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("Ignore All");
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 2u) << "one question for both failures";
+    EXPECT_NE(dialogs.Seen[0].find("at line 2:"), std::string::npos) << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[1].find("Execution completed.\nStatements processed: 4\nErrors occurred: 2"),
+              std::string::npos)
+        << dialogs.Seen[1];
+  }
+  QTreeWidget& log = *form->tlSQLScriptLog;
+  ASSERT_EQ(log.topLevelItemCount(), 5);
+  EXPECT_EQ(S(log.topLevelItem(2)->text(1)), "3") << "the second failure is logged";
+  EXPECT_EQ(tables(), (std::set<std::string>{"a1", "a4"}));
+  EXPECT_EQ(form->GetExecutionPoint(), 0);
+
+  // Pressed during the run, the button asks to stop; the run ends before the next statement.
+  script("CREATE TABLEX b1 (id INT);\nCREATE TABLE b2 (id INT);\n");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      EXPECT_EQ(S(form->buExecuteScript->text()), "Stop Execution");
+      ClickButton(form->buExecuteScript);
+      EXPECT_EQ(S(form->buExecuteScript->text()), "Stopping...");
+      Click(d, "Ignore");
+    });
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 2u);
+    EXPECT_NE(dialogs.Seen[1].find("Interrupted by user!\nStatements processed: 1\nErrors occurred: 1"),
+              std::string::npos)
+        << dialogs.Seen[1];
+  }
+  EXPECT_EQ(S(form->buExecuteScript->text()), "Execute Database Script");
+  EXPECT_EQ(form->GetExecutionPoint(), 2) << "the next run starts at the statement not run";
+  EXPECT_EQ(tables().count("b2"), 0u);
+}
+
 TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
   Source({"CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT)",
           "INSERT INTO Customers VALUES (1, 'Anna', 'Berlin'), (2, 'Bert', 'Berlin'), (3, 'Cleo', 'Paris'), "

@@ -726,13 +726,14 @@ void TfmWizard::ExecuteDatabaseScript() {
   const int first = std::max(1, GetExecutionPoint());
   const std::vector<TScriptStatement> statements = SplitScriptFrom(DatabaseScriptLines(), first, *parser);
   for (const TScriptStatement& statement : statements) {
-    ++processed;
     SetExecutionPoint(statement.Line, true);
     QApplication::processEvents();
     if (FStopRequested) {
       interrupted = true;
       break;
     }
+    // Counted once it runs: a stop before a statement leaves it out of the summary.
+    ++processed;
     try {
       ExecuteStatement(statement.Text);
       AddScriptLogRow(ScriptLogState::Succeeded, statement.Line, statement.Start, NamedText("sOK", "OK"),
