@@ -317,7 +317,7 @@ TEST_F(WizardForm, TheSaveDialogNeedsANameAndStaysOpenWhenSavingFails) {
     auto* edit = d.findChild<QLineEdit*>("edProjectFile");
     EXPECT_EQ(S(edit->text()), form->Model().GetDefaultProjectFileName());
     EXPECT_NE(S(edit->text()).find("/Project" + std::to_string(counter) + ".xml"), std::string::npos);
-    EXPECT_FALSE(d.findChild<QCheckBox*>("cbCreateShortcut")->isVisible()) << "no shortcut maker here";
+    EXPECT_TRUE(d.findChild<QCheckBox*>("cbCreateShortcut")->isVisible()) << "the desktop shortcut is offered";
     edit->setText("   ");
     EXPECT_FALSE(guitest::FindButton(d, "&Save")->isEnabled()) << "a name of blanks";
     edit->setText("/proc/no/such/place/p.xml");

@@ -184,7 +184,8 @@ void TfmProgress::bStopClick() {
   }
   bool canStop = true;
   if (OnStop) OnStop(this, canStop);
-  if (canStop) {
+  // The work may have finished while the handler asked the user.
+  if (canStop && FState != 3) {
     PostProgress(6);
     QApplication::processEvents();
   }

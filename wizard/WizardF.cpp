@@ -40,6 +40,7 @@
 #include "TextFunx.h"
 #include "TreeListFunx.h"
 #include "WizardPageTools.h"
+#include "WizardRun.h"
 
 using namespace wizardpage;
 
@@ -90,6 +91,7 @@ void TfmWizard::InitPages() {
   meTransferDataLog->setReadOnly(true);
   finish->addWidget(label);
   finish->addWidget(meTransferDataLog, 1);
+  FRun = std::make_unique<TWizardRun>(*this);
 
   int index = IndexOfPage(kSummaryPage);
   TMigrationPage& connectionType = AddPage(index++, "tsConnectionType", "Connection Type", MakeConnectionTypePage());

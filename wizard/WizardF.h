@@ -45,6 +45,7 @@ class TSelectSourceObjectsFrame;
 class TSpinEdit;
 class TSQLEditFrame;
 class TSQLMemo;
+class TWizardRun;
 
 // A page of the migration wizard whose work and checks are the window's.
 class TMigrationPage : public TWizardPageModel {
@@ -75,7 +76,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // ---- modes ----
   bool IsDataOnlyMode() const override;
   bool IsScriptMode() const;
-  bool IsPagesBusy() const override { return FExecuting; }
+  bool IsPagesBusy() const override;
 
   // ---- the source side ----
   // The active frame's connection text (data source, connection string or file).
@@ -131,6 +132,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void PagesFromProject(const TBaseProject& project) override;
   void LoadPageOptions() override;
   void SavePageOptions() override;
+  // The run of Finish, its progress window and the detailed log (WizardRun.h).
+  void RunImport() override;
+  TWizardRun& Run() const { return *FRun; }
+  TSaveProjectLinks SaveProjectLinks() const override;
   virtual void SaveToProject(TProjectInfo& project);
   virtual void LoadFromProject(const TProjectInfo& project);
   // The database script as the page shows it.
@@ -239,6 +244,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool FStopRequested = false;
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
+  std::unique_ptr<TWizardRun> FRun;
 
  private:
   QWidget* MakeConnectionTypePage();

@@ -24,6 +24,8 @@ class IMigrationPages {
   virtual void PagesFromProject(const TBaseProject& project) = 0;
   virtual void LoadPageOptions() = 0;
   virtual void SavePageOptions() = 0;
+  // Finish: the migration run.
+  virtual void RunImport() {}
 };
 
 class TWizardModel : public TBaseWizardModel {
@@ -60,6 +62,9 @@ class TWizardModel : public TBaseWizardModel {
   // Refused while the pages are busy; then the exit question when ConfirmExit is on; its
   // check box switches it off.
   bool CanClose() override;
+  void RunWizard() override {
+    if (FPages) FPages->RunImport();
+  }
 
  protected:
   std::unique_ptr<TBaseOptions> CreateOptions() override;

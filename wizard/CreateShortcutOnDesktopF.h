@@ -1,0 +1,45 @@
+#pragma once
+// TfmCreateDesktopShortcut ("Create Shortcut on the Desktop"): the shortcut's name and the
+// console run's settings; OK writes a desktop entry that starts the console program on the
+// project. A failure to write it is shown and keeps the dialog open. UI thread only.
+#include <string>
+
+#include "BaseF.h"
+
+class QLabel;
+class QLineEdit;
+class QGroupBox;
+class TConsoleOptionsFrame;
+
+class TfmCreateDesktopShortcut : public TfmBaseDialog {
+  Q_OBJECT
+ public:
+  explicit TfmCreateDesktopShortcut(QWidget* parent = nullptr);
+
+  QLabel* laShortcutName;
+  QLineEdit* edShortcutName;
+  QGroupBox* gbConsoleOptions;
+  TConsoleOptionsFrame* ConsoleOptionsFrame;
+
+  std::string GetShortcutName() const;
+  void SetShortcutName(const std::string& name);
+  // The file written by the last OK.
+  const std::string& LinkFile() const { return FLinkFile; }
+
+  // Shows the dialog (an empty name proposes "<project name> (<product title>)"); true when
+  // it closed with OK, the shortcut then written (its file in linkFile when given).
+  static bool ShowCreateShortcutDialog(const std::string& shortcutName, const std::string& projectFile,
+                                       const std::string& logFile, QWidget* parent = nullptr,
+                                       std::string* linkFile = nullptr);
+
+ protected:
+  bool CloseQueryOk() override;
+
+ private:
+  void UpdateActions();
+  std::string FLinkFile;
+};
+
+// The console program the shortcut starts: beside the running program, else on the PATH.
+// Raises Exception saying that it is not installed when neither holds it.
+std::string ConsoleProgramFile();

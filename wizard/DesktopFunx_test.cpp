@@ -1,0 +1,78 @@
+// Desktop entries: the Exec quoting by the Desktop Entry rules, the file the shortcut
+// writes (validated by desktop-file-validate), its name rules and failures.
+#include "DesktopFunx.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Folders.h"
+#include "Process.h"
+#include "SystemFunx.h"
+#include "WizardTestSupport.h"
+
+namespace {
+
+TEST(DesktopEntry, ExecArgumentsAreQuotedByTheDesktopEntryRules) {
+  struct {
+    const char* Arg;
+    const char* Quoted;
+  } const cases[] = {
+      {"plain.xml", "plain.xml"},
+      {"/home/a b/p.xml", "\"/home/a b/p.xml\""},
+      {"it's", "\"it's\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"$HOME`x`\\", "\"\\$HOME\\`x\\`\\\\\""},
+      {"100%", "100%%"},
+      {"50% off", "\"50%% off\""},
+      {"", "\"\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteExecArgument(c.Arg), c.Quoted) << c.Arg;
+  // The file's own escapes come on top: a backslash of the line is written twice.
+  EXPECT_EQ(EscapeDesktopValue(BuildExecLine("/opt/t app/capp", {"a\\b"})), "\"/opt/t app/capp\" \"a\\\\\\\\b\"");
+}
+
+class DesktopShortcut : public wizardtest::ScratchHome {};
+
+TEST_F(DesktopShortcut, WritesAValidExecutableEntryNamedAfterTheShortcut) {
+  const std::string validator = FindProgram("desktop-file-validate");
+  ASSERT_FALSE(validator.empty()) << "desktop-file-validate is missing (package desktop-file-utils)";
+  std::string link;
+  ASSERT_TRUE(CreateShortcut("/opt/tarvosk/bin/Tarvosk_capp", "nightly.txt", ShortcutLocation::Desktop, link, "",
+                             {"/data/my \"big\" project.xml", "-log=/data/log 100%.txt", "/O"}, ""));
+  EXPECT_EQ(link, GetDesktopDir() + "/nightly.desktop") << "the extension is replaced";
+  const std::string text = wizardtest::ReadFile(link);
+  EXPECT_NE(text.find("Exec=/opt/tarvosk/bin/Tarvosk_capp \"/data/my \\\\\"big\\\\\" project.xml\" "
+                      "\"-log=/data/log 100%%.txt\" /O\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Path=/opt/tarvosk/bin\n"), std::string::npos) << "the target's folder";
+  EXPECT_NE(text.find("Terminal=true\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(link.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR) << "desktops start launchers that are executable";
+  const TProcessResult r = RunProcess(validator, {link});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  EXPECT_EQ(r.Output + r.Errors, "");
+
+  // The launcher folder, a sub-folder, and a location that writes nothing.
+  ASSERT_TRUE(CreateShortcut("/bin/true", "a.b.c", ShortcutLocation::QuickLaunch, link, "d", {}, "/tmp", "sub"));
+  EXPECT_EQ(link, GetQuickLaunchDir() + "/sub/a.b.desktop") << "a dot elsewhere counts as an extension";
+  std::string none = "unchanged";
+  EXPECT_FALSE(CreateShortcut("/bin/true", "x", 7, none, "", {}, ""));
+  EXPECT_EQ(none, "unchanged");
+}
+
+TEST_F(DesktopShortcut, RefusesNamesThatLeaveTheFolderAndReportsAFailedWrite) {
+  std::string link;
+  for (const char* name : {"", "  ", "../evil", "a/b"})
+    EXPECT_THROW(CreateShortcut("/bin/true", name, ShortcutLocation::Desktop, link, "", {}, ""), Exception) << name;
+  EXPECT_THROW(CreateShortcut("/bin/true", "x", ShortcutLocation::Desktop, link, "", {}, "", "../up"), Exception);
+  // A desktop folder that is a file cannot hold the entry: the failure is raised.
+  wizardtest::WriteFile(Home + "/Desktop", "not a folder");
+  std::filesystem::create_directories(Home + "/config");
+  wizardtest::WriteFile(Home + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop/sub\"\n");
+  EXPECT_THROW(CreateShortcut("/bin/true", "x", ShortcutLocation::Desktop, link, "", {}, ""), Exception);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// TfmImportProgress: the progress window of the migration run. Over the task rows of its
+// base it shows the record counters of the table being copied (processed, inserted or
+// inserted/updated, failed), the run's elapsed time, the transfer speed, the total of
+// errors, the records and tables bars, and per task row its record figures and execution
+// time. The counters are stored at once but reach the screen at most once a second
+// (forced refreshes excepted). UI thread only.
+#include <cstdint>
+
+#include "DetailedProgressF.h"
+
+class QGroupBox;
+
+class TfmImportProgress : public TfmDetailProgress {
+  Q_OBJECT
+ public:
+  explicit TfmImportProgress(QWidget* parent = nullptr);
+
+  QLabel *laStatusCaption, *laOperationCaption, *laOperation;
+  QGroupBox *gbRecords, *gbTime;
+  QLabel *laRecordsProcessedCaption, *laRecordsProcessed, *laRecordsImportedCaption, *laRecordsImported,
+      *laRecordsFailCaption, *laRecordsFail;
+  QLabel *laTimeCaption, *laTime, *laSpeedCaption, *laSpeed, *laTotalErrorsCaption, *laTotalErrors;
+  QLabel *laRecordsProgressCaption, *laRecordsProgress, *laTablesProgressCaption, *laTablesProgress;
+  QProgressBar* pbRecords;
+
+  // Columns of the task list.
+  enum { colNumber, colName, colStatus, colProcessed, colUpdated, colInserted, colFailed, colExecution };
+
+  // The Updated column and the "Records inserted/updated" caption (data-only runs).
+  void SetShowUpdated(bool show);
+  void SetOperation(const std::string& text);
+  void SetRecordsProcessed(int64_t value);
+  void SetRecordsInserted(int64_t value);
+  void SetRecordsFailed(int64_t value);
+  void SetRecordsUpdated(int64_t value);
+  // The stored counters (the labels show them at most once a second).
+  int64_t RecordsProcessed() const { return FRecordsProcessed; }
+  int64_t RecordsTotal() const { return FRecordsTotal; }
+
+  // "hh:mm:ss" of the milliseconds from start to end; "00:00:00" when start is 0.
+  static std::string ElapsedTime(uint32_t start, uint32_t end);
+  // The millisecond tick the window counts with (never 0 in practice).
+  static uint32_t TickCount();
+
+ protected:
+  void ProgressEvent(const TProgressEventRecord& record) override;
+  void AdjustHeight() override;
+  // The counters to the screen; unless forced, at most once per 1000 ms.
+  void Refresh(bool force);
+  void ResetCounters();
+
+  bool FRecordsKnown = false;
+  uint32_t FLastRefreshTick = 0, FStartTick = 0, FTaskStartTick = 0;
+  int64_t FRecordsProcessed = 0, FRecordsFailed = 0, FRecordsInserted = 0, FRecordsUpdated = 0, FRecordsTotal = 0,
+          FLastRecordsProcessed = 0;
+  bool FShowUpdated = false;
+};

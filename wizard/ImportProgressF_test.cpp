@@ -1,0 +1,107 @@
+// The import progress window driven by the engine's progress codes: counters, their
+// throttled refresh, the per-task figures and the result texts.
+#include "ImportProgressF.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <thread>
+
+#include "WizardTestSupport.h"
+
+namespace {
+
+std::string S(const QLabel* label) {
+  return label->text().toStdString();
+}
+std::string Cell(const TfmImportProgress& w, int row, int column) {
+  return w.tlTasks->topLevelItem(row)->text(column).toStdString();
+}
+
+TfmImportProgress& Started(TfmImportProgress& w, int tables) {
+  w.AddTask("Preparing...", 0);
+  for (int i = 0; i < tables; ++i) w.AddTask("Copying data from t" + std::to_string(i) + " to t...", 1);
+  w.AddTask("Completion...", 0);
+  w.Progress(1, tables);
+  return w;
+}
+
+TEST(ImportProgress, CountersReachTheScreenAtMostOnceASecondAndOnTheTablesRowOnly) {
+  TfmImportProgress w;
+  Started(w, 2);
+  EXPECT_EQ(S(w.laRecordsProcessed), "-") << "no row count yet";
+  w.Progress(15, 1);  // Preparing done
+  w.Progress(100, 10);
+  EXPECT_EQ(S(w.laRecordsProgress), "0 of 10");
+  for (int i = 1; i <= 10; ++i) w.SetRecordsProcessed(i);
+  w.SetRecordsInserted(10);
+  EXPECT_EQ(S(w.laRecordsProcessed), "0") << "within the second after the forced refresh";
+  w.Progress(106);
+  EXPECT_EQ(S(w.laRecordsProcessed), "10");
+  EXPECT_EQ(S(w.laRecordsImported), "10");
+  EXPECT_EQ(S(w.laRecordsProgress), "10 of 10");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colProcessed), "10");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colInserted), "10");
+  EXPECT_EQ(Cell(w, 0, TfmImportProgress::colProcessed), "") << "a step that copies no table has no figures";
+  w.Progress(107);
+  w.Progress(15, 1);
+  w.Progress(2, -1);
+  EXPECT_EQ(S(w.laTablesProgress), "1 of 2");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colProcessed), "10") << "the finished row keeps its figures";
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colStatus), "Completed");
+  EXPECT_EQ(Cell(w, 2, TfmImportProgress::colStatus), "Executing");
+  EXPECT_EQ(S(w.laRecordsProcessed), "-") << "the next table has no row count yet";
+}
+
+TEST(ImportProgress, UpdatedFiguresOnlyInDataOnlyRunsAndErrorsAreCounted) {
+  TfmImportProgress w;
+  w.SetShowUpdated(true);
+  Started(w, 1);
+  EXPECT_EQ(S(w.laRecordsImportedCaption), "Records inserted/updated");
+  EXPECT_FALSE(w.tlTasks->isColumnHidden(TfmImportProgress::colUpdated));
+  w.Progress(15, 1);
+  w.Progress(100, 5);
+  w.SetRecordsInserted(3);
+  w.SetRecordsUpdated(2);
+  w.ProgressText(16, "Row 4: Duplicate entry");
+  w.ProgressText(12, "Error: connection lost\r\nsecond line");
+  w.Progress(106);
+  EXPECT_EQ(S(w.laRecordsImported), "3 / 2");
+  EXPECT_EQ(S(w.laTotalErrors), "2");
+  EXPECT_EQ(S(w.laStatus), "Error: connection lost");
+  w.SetShowUpdated(false);
+  EXPECT_EQ(S(w.laRecordsImportedCaption), "Records inserted");
+  EXPECT_TRUE(w.tlTasks->isColumnHidden(TfmImportProgress::colUpdated));
+  w.ProgressText(7, "Completed with error(s)");
+  EXPECT_EQ(S(w.laStatus), "Completed with error(s)");
+  EXPECT_EQ(w.bStop->text().toStdString(), "Close");
+}
+
+TEST(ImportProgress, SpeedIsMeasuredBetweenTwoRefreshes) {
+  TfmImportProgress w;
+  Started(w, 1);
+  w.Progress(15, 1);
+  w.Progress(100, 100000);
+  w.SetRecordsProcessed(1);  // the first refresh after the reset has nothing to compare with
+  std::this_thread::sleep_for(std::chrono::milliseconds(1010));
+  w.SetRecordsProcessed(2001);
+  const int speed = std::stoi(S(w.laSpeed));
+  EXPECT_GT(speed, 1000);
+  EXPECT_LE(speed, 2000);
+}
+
+TEST(ImportProgress, ElapsedTime) {
+  struct {
+    uint32_t Start, End;
+    const char* Text;
+  } const cases[] = {
+      {0, 5000, "00:00:00"},                        // no start
+      {1000, 1000 + 3723000, "01:02:03"},           // h, m, s
+      {1, 1 + 90000000u, "25:00:00"},               // hours past a day
+      {0xFFFFF000u, 0xFFFFF000u + 61000, "00:01:01"}  // the tick count wrapped
+  };
+  for (const auto& c : cases) EXPECT_EQ(TfmImportProgress::ElapsedTime(c.Start, c.End), c.Text) << c.Text;
+}
+
+}  // namespace

@@ -1,0 +1,525 @@
+#include "WizardRun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
+#include "ConnectEditors.h"
+#include "CreateShortcutOnDesktopF.h"
+#include "DateTime.h"
+#include "DetailedLog.h"
+#include "DialogService.h"
+#include "Folders.h"
+#include "ImportProgressF.h"
+#include "MigrateOptions.h"
+#include "MsgDialogs.h"
+#include "ProfileClasses.h"
+#include "SaveProjectDialogF.h"
+#include "StringList.h"
+#include "SystemFunx.h"
+#include "TextFunx.h"
+#include "TextUtils.h"
+#include "WizardF.h"
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The counters reach the user interface thread at most this often (and before any other code).
+constexpr int64_t kCountersInterval = 50;
+
+enum class TRunEventKind { Progress, Counters, Log, Error, Done };
+
+}  // namespace
+
+struct TImportRunner::TErrorRequest {
+  std::string Message;
+  std::mutex Lock;
+  std::condition_variable Answered;
+  bool Done = false;
+  TImportErrorDecision Decision = TImportErrorDecision::iedAbort;
+};
+
+namespace {
+
+class TRunEvent : public QEvent {
+ public:
+  static QEvent::Type EventType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  explicit TRunEvent(TRunEventKind kind) : QEvent(EventType()), Kind(kind) {}
+  TRunEventKind Kind;
+  int Code = 0;
+  int64_t Value = 0;
+  std::string Text;
+  bool HasText = false;
+  bool BlankLineBefore = false, IsError = false, Bold = false;
+  int64_t Counters[4] = {-1, -1, -1, -1};
+  std::shared_ptr<void> Request;
+};
+
+}  // namespace
+
+// ---- TImportRunner ---------------------------------------------------------------------
+
+TImportRunner::TImportRunner(QObject* parent) : QObject(parent) {}
+TImportRunner::~TImportRunner() = default;
+
+bool TImportRunner::IsTextCode(int code) {
+  switch (code) {
+    case 3:
+    case 7:
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 105:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TImportRunner::Post(QEvent* event) {
+  QCoreApplication::postEvent(this, event);
+}
+
+void TImportRunner::PostCounters() {
+  auto* event = new TRunEvent(TRunEventKind::Counters);
+  for (int i = 0; i < 4; ++i) {
+    event->Counters[i] = FCounters[i];
+    FCounters[i] = -1;
+  }
+  FCountersDirty = false;
+  FLastCountersTick = NowMs();
+  Post(event);
+}
+
+void TImportRunner::Hold(bool hold) {
+  {
+    std::lock_guard<std::mutex> guard(FHoldLock);
+    FHold = hold;
+  }
+  FHoldWanted = hold;
+  if (!hold) FHoldChanged.notify_all();
+}
+
+void TImportRunner::WorkerProgress(TBaseImportEngine& engine, int code, int64_t value, const std::string& text) {
+  if (FHoldWanted) {
+    std::unique_lock<std::mutex> lock(FHoldLock);
+    FHoldChanged.wait(lock, [this] { return !FHold; });
+  }
+  // The request is handed to the engine on its own thread, before it looks at the flag.
+  if (FAbort) engine.AbortRequested = true;
+  if (code >= 101 && code <= 104) {
+    FCounters[code - 101] = value;
+    FCountersDirty = true;
+    if (NowMs() - FLastCountersTick >= kCountersInterval) PostCounters();
+    return;
+  }
+  if (FCountersDirty) PostCounters();
+  auto* event = new TRunEvent(TRunEventKind::Progress);
+  event->Code = code;
+  event->Value = value;
+  event->HasText = IsTextCode(code);
+  if (event->HasText) event->Text = text;
+  Post(event);
+}
+
+void TImportRunner::WorkerError(const Exception& e, TImportErrorDecision& decision) {
+  if (FCountersDirty) PostCounters();
+  auto request = std::make_shared<TErrorRequest>();
+  request->Message = e.what();
+  auto* event = new TRunEvent(TRunEventKind::Error);
+  event->Request = request;
+  Post(event);
+  std::unique_lock<std::mutex> lock(request->Lock);
+  request->Answered.wait(lock, [&] { return request->Done; });
+  decision = request->Decision;
+}
+
+void TImportRunner::Run(TBaseImportEngine& engine) {
+  engine.OnProgress = [this](TBaseImportEngine& sender, int code, int64_t value, const std::string& text) {
+    WorkerProgress(sender, code, value, text);
+  };
+  engine.OnLog = [this](TBaseImportEngine&, const std::string& text, bool blankLineBefore, bool isError, bool bold) {
+    if (FCountersDirty) PostCounters();
+    auto* event = new TRunEvent(TRunEventKind::Log);
+    event->Text = text;
+    event->BlankLineBefore = blankLineBefore;
+    event->IsError = isError;
+    event->Bold = bold;
+    Post(event);
+  };
+  engine.OnError = [this](TBaseImportEngine&, const Exception& e, TImportErrorDecision& decision) {
+    WorkerError(e, decision);
+  };
+  FAbort = false;
+  FEnded = false;
+  FRunning = true;
+  for (int64_t& c : FCounters) c = -1;
+  FCountersDirty = false;
+  FLastCountersTick = 0;
+  QEventLoop loop;
+  FLoop = &loop;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      engine.Execute();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (FCountersDirty) PostCounters();
+    Post(new TRunEvent(TRunEventKind::Done));
+  });
+  loop.exec();
+  worker.join();
+  FLoop = nullptr;
+  FRunning = false;
+  FEnded = true;
+  engine.OnProgress = nullptr;
+  engine.OnLog = nullptr;
+  engine.OnError = nullptr;
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TImportRunner::event(QEvent* e) {
+  if (e->type() != TRunEvent::EventType()) return QObject::event(e);
+  auto* r = static_cast<TRunEvent*>(e);
+  switch (r->Kind) {
+    case TRunEventKind::Progress:
+      if (OnProgress) OnProgress(r->Code, r->Value, r->Text, r->HasText);
+      break;
+    case TRunEventKind::Counters:
+      for (int i = 0; i < 4; ++i)
+        if (r->Counters[i] >= 0 && OnProgress) OnProgress(101 + i, r->Counters[i], std::string(), false);
+      break;
+    case TRunEventKind::Log:
+      if (OnLog) OnLog(r->Text, r->BlankLineBefore, r->IsError, r->Bold);
+      break;
+    case TRunEventKind::Error: {
+      auto request = std::static_pointer_cast<TErrorRequest>(r->Request);
+      TImportErrorDecision decision = TImportErrorDecision::iedAbort;
+      try {
+        if (OnError) decision = OnError(request->Message);
+      } catch (...) {
+        // The worker waits for an answer whatever happens here: abort, then report.
+        {
+          std::lock_guard<std::mutex> guard(request->Lock);
+          request->Done = true;
+        }
+        request->Answered.notify_all();
+        throw;
+      }
+      {
+        std::lock_guard<std::mutex> guard(request->Lock);
+        request->Decision = decision;
+        request->Done = true;
+      }
+      request->Answered.notify_all();
+      break;
+    }
+    case TRunEventKind::Done:
+      if (FLoop) FLoop->quit();
+      break;
+  }
+  return true;
+}
+
+// ---- TWizardRun ------------------------------------------------------------------------
+
+TWizardRun::TWizardRun(TfmWizard& wizard) : FWizard(wizard) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 6, 0, 0);
+  aSaveDetailedLog = new QAction("Save Detailed Log", &wizard);
+  aSaveDetailedLog->setObjectName("aSaveDetailedLog");
+  bSaveDetailedLog = new QPushButton(aSaveDetailedLog->text(), wizard.tsFinish);
+  bSaveDetailedLog->setObjectName("bSaveDetailedLog");
+  bSaveImportProject = new QPushButton(wizard.aSaveProject->text(), wizard.tsFinish);
+  bSaveImportProject->setObjectName("bSaveImportProject");
+  row->addStretch(1);
+  row->addWidget(bSaveDetailedLog);
+  row->addWidget(bSaveImportProject);
+  static_cast<QVBoxLayout*>(wizard.tsFinish->layout())->addLayout(row);
+  connect(aSaveDetailedLog, &QAction::triggered, this, [this] {
+    try {
+      SaveDetailedLogCommand();
+    } catch (const std::exception& e) {
+      ShowErrorMessage(Q(e.what()));
+    }
+  });
+  connect(bSaveDetailedLog, &QPushButton::clicked, aSaveDetailedLog, &QAction::trigger);
+  connect(bSaveImportProject, &QPushButton::clicked, wizard.aSaveProject, &QAction::trigger);
+
+  FRunner.OnProgress = [this](int code, int64_t value, const std::string& text, bool hasText) {
+    EngineProgress(code, value, text, hasText);
+  };
+  FRunner.OnLog = [this](const std::string& text, bool blankLineBefore, bool isError, bool bold) {
+    EngineLog(text, bold, isError, blankLineBefore);
+  };
+  FRunner.OnError = [this](const std::string& message) { return EngineError(message); };
+}
+
+TWizardRun::~TWizardRun() = default;
+
+void TWizardRun::RunWizard() {
+  FWizard.meTransferDataLog->clear();
+  RunImport();
+}
+
+void TWizardRun::AddTasks(const TProjectInfo& project) {
+  TfmImportProgress& window = *FImportProgress;
+  const bool dataOnly = FWizard.IsDataOnlyMode();
+  const TUserScripts& scripts = project.UserScripts();
+  const std::string sourceScript =
+      NamedText("sExecutingSourceDBUserScript", "Executing user SQL script on source database...");
+  const std::string destScript =
+      NamedText("sExecutingDestDBUserScript", "Executing user SQL script on destination database...");
+  window.AddTask(NamedText("sPreparing", "Preparing..."), 0);
+  if (dataOnly && StringsHasText(scripts.SourceDB.BeforeImport)) window.AddTask(sourceScript, 0);
+  if (dataOnly && StringsHasText(scripts.DestDB.BeforeImport)) window.AddTask(destScript, 0);
+  for (int i = 0; i < project.ImportTableList().Count(); ++i) {
+    const TImportTable& table = *project.ImportTableList().GetItem(i);
+    window.AddTask(NamedTextFmt("sCopyDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable),
+                   1);
+  }
+  if (dataOnly && StringsHasText(scripts.SourceDB.AfterImport)) window.AddTask(sourceScript, 0);
+  if (dataOnly && StringsHasText(scripts.DestDB.AfterImport)) window.AddTask(destScript, 0);
+  window.AddTask(NamedText("sCompletion", "Completion..."), 0);
+}
+
+void TWizardRun::RunImport() {
+  TWizardModel& model = FWizard.WizardModel();
+  TCoreDatabase* source = model.SourceDatabase();
+  if (!source || !source->GetConnected())
+    throw Exception(NamedText("sNoSourceConnection",
+                              "The source database is not connected: go back to the "
+                              "Source Database page and connect it."));
+  const bool script = FWizard.IsScriptMode();
+  const bool dataOnly = FWizard.IsDataOnlyMode();
+  TMetaDatabase& dest = script ? model.TargetModel() : model.TargetConnection();
+
+  FImportProgress = std::make_unique<TfmImportProgress>(&FWizard);
+  struct TWindowGuard {
+    TWizardRun& Run;
+    ~TWindowGuard() {
+      Run.FProject = nullptr;
+      Run.FImportProgress.reset();
+    }
+  } windowGuard{*this};
+  FImportProgress->OnStop = [this](TfmProgress*, bool& canStop) { ConfirmStopImport(canStop); };
+  FResultText.clear();
+  {
+    std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
+    auto* project = dynamic_cast<TProjectInfo*>(base.get());
+    if (!project) throw Exception("The class factory made no migration project");
+    model.SaveToProject(*project);
+    AddTasks(*project);
+    if (!script && !dest.GetConnected()) {
+      THourglass wait;
+      FWizard.ApplyTargetSettings(dest);
+      dest.Connect();
+    }
+    std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
+    engine->SourceDatabase = source;
+    engine->DestDatabase = &dest;
+    engine->ProjectInfo = project;
+    engine->ImportDataOnly = dataOnly;
+    FProject = project;
+    FImportProgress->SetShowUpdated(dataOnly);
+    // The wizard takes no input while the run goes on: only the progress window does.
+    FImportProgress->setWindowModality(Qt::ApplicationModal);
+    FImportProgress->show();
+    FRunner.Run(*engine);
+    FResultText = engine->ResultText;
+    FProject = nullptr;
+  }
+  AutoSaveDetailedLog();
+  if (!FResultText.empty()) ShowInfoMessage(Q(FResultText));
+  FImportProgress->ShowPage(false);
+  FImportProgress->WaitForClose();
+  FImportProgress.reset();
+  if (model.Options().AskSaveProject) model.OfferSaveProject();
+}
+
+void TWizardRun::AutoSaveDetailedLog() {
+  const auto* options = dynamic_cast<const TMigrateOptions*>(&FWizard.Model().Options());
+  if (!options || !options->EnableAutoLogSaving || options->AutoLogDir.empty() || !DirectoryExists(options->AutoLogDir))
+    return;
+  const std::string file =
+      IncludeTrailingPathDelimiter(options->AutoLogDir) + "log" + FormatDateTime("yyyy-mm-dd hhnnss", Now()) + ".xml";
+  try {
+    SaveDetailedLog(file);
+  } catch (const std::exception& e) {
+    EngineLog(NamedTextFmt("sDetailedLogFailed", "The detailed log could not be saved to '%s': %s", file, e.what()),
+              false, true, true);
+    return;
+  }
+  EngineLog("\r\n" + NamedTextFmt("sDetailedLogSaved", "Detailed log has been successfully saved to '%s'", file), false,
+            false, true);
+}
+
+void TWizardRun::EngineProgress(int code, int64_t value, const std::string& text, bool hasText) {
+  if (!FImportProgress) return;
+  TfmImportProgress& window = *FImportProgress;
+  switch (code) {
+    case 101:
+      window.SetRecordsProcessed(value);
+      break;
+    case 102:
+      window.SetRecordsInserted(value);
+      break;
+    case 104:
+      window.SetRecordsUpdated(value);
+      break;
+    case 103:
+      window.SetRecordsFailed(value);
+      break;
+    default:
+      // A text code whose text is empty is one without text (nil).
+      if (hasText && !text.empty())
+        window.ProgressText(code, text);
+      else if (hasText)
+        window.ProgressNoText(code);
+      else
+        window.Progress(code, value);
+      break;
+  }
+}
+
+void TWizardRun::EngineLog(const std::string& text, bool bold, bool error, bool blankLine) {
+  QTextEdit& log = *FWizard.meTransferDataLog;
+  QTextCursor cursor(log.document());
+  cursor.movePosition(QTextCursor::End);
+  const bool empty = log.document()->isEmpty();
+  if (blankLine && !empty) cursor.insertBlock();
+  QTextCharFormat format;
+  format.setForeground(error ? QColor(255, 0, 0) : log.palette().color(QPalette::Text));
+  format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+  if (!empty) cursor.insertBlock();
+  QString line = Q(text);
+  line.replace("\r\n", "\n");
+  cursor.insertText(line, format);
+  log.ensureCursorVisible();
+}
+
+TImportErrorDecision TWizardRun::EngineError(const std::string& message) {
+  const bool rollback = FProject && FProject->DataOptions().RollbackOnError;
+  const std::string text =
+      rollback ? NamedTextFmt("sScriptExecutionErrorRollback",
+                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to rollback all changes or "
+                              "to ignore the error and continue?",
+                              message)
+               : NamedTextFmt("sScriptExecutionErrorAbort",
+                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to abort the import process?",
+                              message);
+  const QStringList captions = {rollback ? Q(NamedText("sRollback", "Rollback")) : Q(NamedText("sAbort", "Abort")),
+                                Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))};
+  const int answer = ShowMessageDlgButtons(Q(text), TDialogKind::dkError, captions, {100, 101, 102}, 0, 1);
+  switch (answer) {
+    case 100:
+      return rollback ? TImportErrorDecision::iedRollback : TImportErrorDecision::iedAbort;
+    case 101:
+      return TImportErrorDecision::iedIgnore;
+    case 102:
+      return TImportErrorDecision::iedIgnoreAll;
+    default:
+      return TImportErrorDecision::iedAbort;
+  }
+}
+
+void TWizardRun::ConfirmStopImport(bool& canStop) {
+  // The engine waits at its next report while the user decides.
+  FRunner.Hold(true);
+  bool answer = false;
+  try {
+    answer = ConfirmMessage(Q(NamedText("sStopImportQuestion", "Do you really want to abort the import process?")));
+  } catch (...) {
+    FRunner.Hold(false);
+    throw;
+  }
+  canStop = answer;
+  if (answer) FRunner.RequestAbort();
+  FRunner.Hold(false);
+}
+
+void TWizardRun::SaveDetailedLog(const std::string& fileName) {
+  TWizardModel& model = FWizard.WizardModel();
+  TDetailedLog log;
+  std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
+  auto* project = dynamic_cast<TProjectInfo*>(base.get());
+  if (!project) throw Exception("The class factory made no migration project");
+  model.SaveToProject(*project);
+  project->DestinationDatabase().Login.clear();
+  project->DestinationDatabase().Password.clear();
+  log.Project = project;
+  log.SourceDatabase = model.SourceDatabase();
+  log.ProductName = FWizard.windowTitle().toStdString();
+  TStringList script;
+  if (!FWizard.IsDataOnlyMode()) {
+    script = FWizard.DatabaseScriptLines();
+    log.SQLScript = &script;
+  }
+  const std::string failedLog = Trim(FWizard.edFailedSQLLogFile->text().toStdString());
+  if (FWizard.edFailedSQLLogFile->isEnabled() && !failedLog.empty() && FileExists(failedLog))
+    log.SQLErrorsLogFile = failedLog;
+  TStringList runLog;
+  for (QTextBlock block = FWizard.meTransferDataLog->document()->begin(); block.isValid(); block = block.next())
+    runLog.Add(block.text().toStdString());
+  if (FWizard.meTransferDataLog->document()->isEmpty()) runLog.Clear();
+  log.TransferLog = &runLog;
+  log.Indent = false;
+  log.WriteEmptyValues = false;
+  log.SaveToFile(fileName);
+}
+
+void TWizardRun::SaveDetailedLogCommand() {
+  TFileDialogRequest request;
+  request.Title = "Save Detailed Log As";
+  request.DefaultExt = ".xml";
+  request.FileName = "DetailedLog";
+  request.Filter = "XML Files (*.xml)|*.xml|All Files (*.*)|*.*";
+  const std::optional<QString> file = DialogService().SaveFileName(&FWizard, request);
+  if (!file) return;
+  THourglass wait;
+  SaveDetailedLog(WithDefaultExtension(*file, request.DefaultExt).toStdString());
+}
+
+// ---- the wizard's share ----------------------------------------------------------------
+
+void TfmWizard::RunImport() {
+  FRun->RunWizard();
+}
+
+bool TfmWizard::IsPagesBusy() const {
+  return FExecuting || (FRun && FRun->Running());
+}
+
+TSaveProjectLinks TfmWizard::SaveProjectLinks() const {
+  TSaveProjectLinks links = TfmBaseWizard::SaveProjectLinks();
+  auto* self = const_cast<TfmWizard*>(this);
+  links.CreateShortcut = [self](const std::string& projectFile, const std::string& logFile) {
+    TfmCreateDesktopShortcut::ShowCreateShortcutDialog(std::string(), projectFile, logFile, self);
+  };
+  return links;
+}
