@@ -7,6 +7,7 @@
 //   outside_statements_v1  statements written as reports and tools write them (decision
 //                          support queries with quoted names, CASE, CAST, correlated and
 //                          nested sub-queries), SQL-92 and universal
+//   postgresql_statements_v1  statements in PostgreSQL's own forms, PostgreSQL only
 //   nested_readings_v1     constructs read two ways at every level (a function's argument,
 //                          brackets that open a value or a sub-query) at growing depths: the
 //                          time per statement must grow with the depth, not double per level
@@ -32,13 +33,15 @@
 #include "zqBaseSyntaxProvider.h"
 #include "zqDialects.h"
 #include "zqWayPoints.h"
+#include "../../querybuilder/dialects/postgresql/PGSQLBenchStatements.h"
 
 #ifdef TV_HAVE_PG_QUERY
 #include <pg_query.h>
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "interbase", "firebird", "access"};
+const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "postgresql", "interbase", "firebird",
+                                   "access"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* Name;
     std::vector<std::string> Statements;
-  } workloads[] = {{"select_corpus_v1", SelectCorpus()}, {"outside_statements_v1", OutsideStatements()}};
+  } workloads[] = {{"select_corpus_v1", SelectCorpus()}, {"outside_statements_v1", OutsideStatements()},
+                   {"postgresql_statements_v1", PGSQLBenchStatements()}};
 
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) {
@@ -219,6 +223,7 @@ int main(int argc, char** argv) {
         }
       });
       if (&workload == &workloads[0]) firstKept = w.Statements;
+      if (w.Statements.empty()) continue;  // a workload of another dialect
       const double per = static_cast<double>(w.Statements.size());
       std::printf("workload %s, dialect %s: %zu statements (%zu not in the dialect left out), %zu bytes, %d rounds\n",
                   w.Name, dialect, w.Statements.size(), all - w.Statements.size(), Bytes(w.Statements), rounds);

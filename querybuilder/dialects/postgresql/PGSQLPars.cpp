@@ -171,7 +171,52 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   // boolean_term { OR boolean_term }: one term alone, else one OR collection.
   E value_expression(int n) {
     TZQ_BUILDS(value_expression, "postgresql");
-    return logical_list<TSQLExpressionOr>(n, P::kProd_boolean_term, [this](int c) { return D().boolean_term(c); });
+    using A = typename P::Rule::value_expression;
+    R r(FP, n);
+    if (r.Decision() == A::single) {
+      E e = D().single_token(r.Child(P::kProd_single_token));
+      r.Done();
+      return e;
+    }
+    E first = D().boolean_term(r.Child(P::kProd_boolean_term));
+    U<TSQLExpressionOr> list;
+    while (r.Decision()) {
+      if (!list) {
+        list = NewNode<TSQLExpressionOr>(C);
+        list->Add(std::move(first));
+      }
+      r.Token();
+      list->Add(D().boolean_term(r.Child(P::kProd_boolean_term)));
+    }
+    r.Done();
+    if (list) return list;
+    return first;
+  }
+
+  // A literal, a column or $n standing alone.
+  E single_token(int n) {
+    using S = typename P::Rule::single_token;
+    R one(FP, n);
+    E e;
+    switch (one.Decision()) {
+      case S::literal:
+        e = D().literal(one.Child(P::kProd_literal));
+        break;
+      case S::column: {
+        auto col = NewNode<TSQLExpressionColumn>(C);
+        col->SetColumn(D().column_reference(one.Child(P::kProd_column_reference)));
+        e = std::move(col);
+        break;
+      }
+      default: {
+        auto p = NewNode<TPGSQLPositionalParam>(C);
+        p->Number = IntegerOf(one.Token().Text.substr(1));
+        e = std::move(p);
+        break;
+      }
+    }
+    one.Done();
+    return e;
   }
   E search_condition(int n) {  // a join condition: an expression
     TZQ_BUILDS(search_condition, "postgresql");
@@ -282,26 +327,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     E e;
     const int alternative = r.Decision();
     if (alternative == A::single) {
-      using S = typename P::Rule::single_token;
-      R one(FP, r.Child(P::kProd_single_token));
-      switch (one.Decision()) {
-        case S::literal:
-          e = D().literal(one.Child(P::kProd_literal));
-          break;
-        case S::column: {
-          auto col = NewNode<TSQLExpressionColumn>(C);
-          col->SetColumn(D().column_reference(one.Child(P::kProd_column_reference)));
-          e = std::move(col);
-          break;
-        }
-        default: {
-          auto p = NewNode<TPGSQLPositionalParam>(C);
-          p->Number = IntegerOf(one.Token().Text.substr(1));
-          e = std::move(p);
-          break;
-        }
-      }
-      one.Done();
+      e = D().single_token(r.Child(P::kProd_single_token));
     } else if (alternative == A::overlaps) {
       auto o = NewNode<TSQLExpressionOverlaps>(C);
       r.Token();
@@ -460,32 +486,50 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return e;
   }
 
-  // operand { ( op ) ( operand | quantified ) }: left-nested, built in a loop.
-  E ArithmeticChain(int n, int operandProduction, E (PGSQLTreeBuilder::*operand)(int), bool opGroup) {
-    R r(FP, n);
-    E e = (D().*operand)(r.Child(operandProduction));
-    while (r.Decision()) {
-      if (opGroup) r.Decision();
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
-      if (r.Decision() == 0) {  // value
-        E right = (D().*operand)(r.Child(operandProduction));
-        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
-      } else {
-        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
-      }
-    }
-    r.Done();
-    return e;
-  }
+  // unary { op ( unary | quantified ) }: the operands nested by the operators' levels, each
+  // level left-nested ("a - b * c ^ d - e" is (a - (b * (c ^ d))) - e). A quantified operand
+  // takes the operand before it at its operator's level as its left side.
   E additive_expression(int n) {
     TZQ_BUILDS(additive_expression, "postgresql");
-    return ArithmeticChain(n, P::kProd_multiplicative_expression, &PGSQLTreeBuilder::multiplicative_expression, true);
-  }
-  E multiplicative_expression(int n) {
-    return ArithmeticChain(n, P::kProd_power_expression, &PGSQLTreeBuilder::power_expression, true);
-  }
-  E power_expression(int n) {
-    return ArithmeticChain(n, P::kProd_unary_expression, &PGSQLTreeBuilder::unary_expression, false);
+    using A = typename P::Rule::additive_expression;
+    struct Operand {
+      E Built;
+      int Quantified = -1;  // the child that makes it, built when its left side is known
+    };
+    struct Op {
+      U<TSQLOperator> Node;
+      int Level;
+    };
+    static constexpr int kLevels[] = {1, 1, 2, 2, 2, 3};  // + - * / % ^
+    R r(FP, n);
+    std::vector<Operand> operands;
+    std::vector<Op> ops;
+    auto reduce = [&] {
+      Operand right = std::move(operands.back());
+      operands.pop_back();
+      E left = std::move(operands.back().Built);
+      U<TSQLOperator> op = std::move(ops.back().Node);
+      ops.pop_back();
+      if (right.Quantified >= 0)
+        operands.back().Built = D().quantified_subquery(right.Quantified, std::move(left), std::move(op));
+      else
+        operands.back().Built =
+            NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right.Built));
+    };
+    operands.push_back({D().unary_expression(r.Child(P::kProd_unary_expression))});
+    while (r.Decision()) {
+      const int level = kLevels[r.Decision()];
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      while (!ops.empty() && ops.back().Level >= level) reduce();
+      ops.push_back({std::move(op), level});
+      if (r.Decision() == A::value)
+        operands.push_back({D().unary_expression(r.Child(P::kProd_unary_expression))});
+      else
+        operands.push_back({nullptr, r.Child(P::kProd_quantified_subquery)});
+    }
+    r.Done();
+    while (!ops.empty()) reduce();
+    return std::move(operands.back().Built);
   }
 
   // { ( "-" | "+" ) } primary { "::" data_type } { "[" index [ ":" end ] "]" }: casts, then

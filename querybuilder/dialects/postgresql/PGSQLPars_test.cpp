@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OdbcTestSupport.h"
+#include "PGSQLBenchStatements.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
@@ -18,6 +19,10 @@
 #include "zqPGSQLNodes.h"
 #include "zqPGSQLSynProvider.h"
 #include "zqWayPoints.h"
+
+#ifdef TV_HAVE_PG_QUERY
+#include <pg_query.h>
+#endif
 
 namespace {
 std::string Repeat(const std::string& s, int n) {
@@ -475,6 +480,30 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
   EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
   EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
 }
+
+#ifdef TV_HAVE_PG_QUERY
+// PostgreSQL's own parser: the empty text when it reads a statement, else its message.
+std::string PgQueryError(const std::string& sql) {
+  PgQueryParseResult r = pg_query_parse(sql.c_str());
+  std::string e = r.error ? r.error->message : "";
+  pg_query_free_parse_result(r);
+  return e;
+}
+
+// On the benchmark's statements both parsers agree, and PostgreSQL's parser reads every
+// printed statement of the table that the server reads.
+TEST_F(PgSQLParse, ReadsWhatPostgreSQLsOwnParserReads) {
+  for (const std::string& s : PGSQLBenchStatements()) {
+    EXPECT_EQ(PgQueryError(s), "") << s;
+    EXPECT_EQ(Error(s), "") << s;
+  }
+  for (const Stmt& s : kStatements) {
+    if (s.Server != kWider) {
+      EXPECT_EQ(PgQueryError(Print(Parse(s.Text).get())), "") << s.Text;
+    }
+  }
+}
+#endif
 
 // The printed statements against the private PostgreSQL server: PREPARE reads each against
 // a small schema; those that read rows run as written and as printed, and the rows agree.

@@ -34,11 +34,16 @@ bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
   return true;
 }
 
-bool PGSQLParserBase::SingleToken(int tokenIndex) const {
+int PGSQLParserBase::SingleOperandEnd(int tokenIndex) const {
   using namespace PGSQLTok;
+  auto isName = [this](int i) { return TokenKind(i) == Identifier || TokenKind(i) == QuotedIdentifier; };
   switch (TokenKind(tokenIndex)) {
     case Identifier:
     case QuotedIdentifier:
+      // A column's qualified name (t.c, s.t.c, ...) counts as one operand too.
+      for (int parts = 1; parts < 5 && TokenKind(tokenIndex + 1) == Dot && isName(tokenIndex + 2); ++parts)
+        tokenIndex += 2;
+      return tokenIndex;
     case IntegerNumber:
     case RealNumber:
     case StringLiteral:
@@ -50,11 +55,17 @@ bool PGSQLParserBase::SingleToken(int tokenIndex) const {
     case kwNULL:
     case kwTRUE:
     case kwFALSE:
-      break;
+      return tokenIndex;
     default:
-      return false;
+      return -1;
   }
-  switch (TokenKind(tokenIndex + 1)) {
+}
+
+bool PGSQLParserBase::SingleToken(int tokenIndex) const {
+  using namespace PGSQLTok;
+  const int last = SingleOperandEnd(tokenIndex);
+  if (last < 0) return false;
+  switch (TokenKind(last + 1)) {
     case Operator:
     case kwOPERATOR:
     case Plus:
@@ -84,10 +95,76 @@ bool PGSQLParserBase::SingleToken(int tokenIndex) const {
   }
 }
 
+bool PGSQLParserBase::WholeOperand(int tokenIndex) const {
+  using namespace PGSQLTok;
+  const int last = SingleOperandEnd(tokenIndex);
+  if (last < 0) return false;
+  switch (TokenKind(last + 1)) {
+    case EndOfText:
+    case Comma:
+    case RightParen:
+    case Semicolon:
+    case kwFROM:
+    case kwWHERE:
+    case kwAS:
+    case kwGROUP:
+    case kwHAVING:
+    case kwORDER:
+    case kwLIMIT:
+    case kwOFFSET:
+    case kwUNION:
+    case kwEXCEPT:
+    case kwINTERSECT:
+    case kwWHEN:
+    case kwTHEN:
+    case kwELSE:
+    case kwEND:
+    case kwASC:
+    case kwDESC:
+    case kwNULLS:
+    case kwINTO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool PGSQLParserBase::FitsInt32(int tokenIndex) const {
   const std::string& text = TokenAt(tokenIndex).Text;
   const size_t from = text.find_first_not_of("$0");
   if (from == std::string::npos) return true;
   const size_t digits = text.size() - from;
   return digits < 10 || (digits == 10 && text.compare(from, 10, "2147483647") <= 0);
+}
+
+bool PGSQLParserBase::BeforeDotStar(int tokenIndex) const {
+  using namespace PGSQLTok;
+  for (int i = tokenIndex; i < tokenIndex + 9; ++i) {
+    switch (TokenKind(i)) {
+      case DotStar:
+        return true;
+      case EndOfText:
+      case Comma:
+      case LeftParen:
+      case RightParen:
+      case Operator:
+      case Equal:
+      case Greater:
+      case Less:
+      case Plus:
+      case Minus:
+      case Star:
+      case Slash:
+      case Percent:
+      case Caret:
+      case DoubleColon:
+      case LeftBracket:
+      case kwFROM:
+      case kwAS:
+        return false;
+      default:
+        break;
+    }
+  }
+  return false;
 }

@@ -23,10 +23,18 @@ class PGSQLParserBase : public TzqBaseParser {
   // ignored): such a token never begins an operand, so that "<= 5" in a criteria cell is the
   // comparison without its left operand, not a prefix operator applied to 5.
   bool NotComparisonOperator(int tokenIndex) const;
-  // Whether the token at index is an operand on its own (a name, a literal, $n) that the
-  // token after it cannot continue (no operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
+  // Whether the token at index begins an operand of its own (a literal, $n, a name or a
+  // column's qualified name of plain names) that the token after it cannot continue (no
+  // operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
   bool SingleToken(int tokenIndex) const;
   bool NotSingleToken(int tokenIndex) const { return !SingleToken(tokenIndex); }
+  // Whether such an operand is a whole expression: the token after it ends one (",", ")",
+  // the end, FROM, WHERE, AS, THEN, ORDER, ...).
+  bool WholeOperand(int tokenIndex) const;
+  bool NotWholeOperand(int tokenIndex) const { return !WholeOperand(tokenIndex); }
+  // Whether a ".*" follows within the tokens a qualified name can hold, before any token no
+  // name holds: only then can "t.*" be what begins at index.
+  bool BeforeDotStar(int tokenIndex) const;
   // Whether the number of the token at index (an integer, or the n of $n) fits a 32-bit
   // signed integer, as LIMIT, OFFSET and parameter numbers are held.
   bool FitsInt32(int tokenIndex) const;
@@ -35,4 +43,6 @@ class PGSQLParserBase : public TzqBaseParser {
   TStringList FComparisonOperators;
   std::vector<std::string> FFolded;  // the texts in lower case
   size_t FLongest = 0;
+  // The index of the last token of an operand of its own that begins at index, or -1.
+  int SingleOperandEnd(int tokenIndex) const;
 };
