@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ADOInsertExtractor.h"
+#include "AccessRowFilter.h"
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "BaseSqlParser.h"
@@ -550,6 +551,7 @@ void TBaseImportEngine::ImportTable() {
     try {
       const std::string filter = TrimTrailingBlanks(table.SourceWhereFilter);
       CheckRowFilter(filter, table.SourceTable, SourceDatabase->ServerKind);
+      if (SourceDatabase->ServerKind == ServerKind::Access) CheckAccessRowFilter(filter, table.SourceTable);
       DoProgress(ImportProgress::RowsInTable, CountRecords());
       if (!FScriptMode && !DestDatabase->GetConnected()) {
         if (!DestDatabase->Connect())

@@ -621,6 +621,31 @@ TEST_F(ImportRun, RowFilterIsOnlyEverACondition) {
   q->Close();
 }
 
+// An Access source's filter is read with the Access dialect before any row is: "!=", which
+// the Access reader would evaluate, is no Access SQL and fails its table.
+TEST_F(ImportRun, AccessRowFiltersAreCheckedWithTheAccessDialect) {
+  TV_REQUIRE_SHARED_DATA();
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckMSAccess);
+  AddTable("Orders", "bad", {"OrderID"}).SourceWhereFilter = "[ShipCountry] != 'USA'";
+  AddTable("Orders", "good", {"OrderID"}).SourceWhereFilter = "[Orders]![ShipCountry] = 'usa' AND [Freight] > 100";
+  project.DataOptions().RecordsInBlock = 500;
+  accessSource = std::make_unique<TAccessDatabase>();
+  accessSource->SetName(testenv::SharedFile("access/nwind.mdb"));
+  ASSERT_TRUE(accessSource->Connect());
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0],
+            "The row filter of table Orders was refused: it is no condition of Access SQL (Unexpected token \"=\" at "
+            "line 1, pos 16). Filter: [ShipCountry] != 'USA'");
+  EXPECT_TRUE(dest.Tables["bad"].empty());
+  TDataSet* q =
+      accessSource->OpenQuery("SELECT COUNT(*) FROM [Orders] WHERE [ShipCountry] = 'USA' AND [Freight] > 100", 0);
+  EXPECT_GT(q->Fields(0).AsInteger(), 0);
+  EXPECT_EQ(int64_t(dest.Tables["good"].size()), q->Fields(0).AsInteger());
+  q->Close();
+}
+
 TEST_F(ImportRun, UserScriptsSkipDelimitersAndTheirFailuresCount) {
   UseSource(SourceRows({}));
   AddTable("src", "dst", {"id", "name"});

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
+#include "AccessRowFilter.h"
+#include "CoreInsertExtractor.h"
 #include "DateTime.h"
 #include "ImportTestSupport.h"
 #include "MdbQuery.h"
@@ -476,6 +479,132 @@ TEST_F(AccessFile, FiltersItCannotEvaluateAreErrors) {
     q.Sql = sql;
     EXPECT_THROW(q.Open(), EAccessError) << sql;
     EXPECT_FALSE(q.Active()) << sql;
+  }
+}
+
+// One row of mdb-export's output by column name, for the conditions below.
+struct ExportRow {
+  const std::map<std::string, size_t>* Columns;
+  const std::vector<Cell>* Cells;
+  const std::string& Text(const char* column) const { return (*Cells)[Columns->at(column)].Text; }
+  bool Null(const char* column) const { return Text(column) == "~N~"; }
+  double Num(const char* column) const { return std::strtod(Text(column).c_str(), nullptr); }
+  std::string Lower(const char* column) const { return Utf8Lower(Text(column)); }
+};
+
+// Row filters as a user writes them for nwind.mdb: each is a condition of the query builder's
+// Access dialect (the run checks it so), and the Access reader, which evaluates it itself,
+// gives the rows whose values mdb-export shows to meet the same condition.
+TEST_F(AccessFile, RowFiltersReadByTheDialectGiveTheRowsMdbExportShows) {
+  const std::string path = Access("nwind.mdb");
+  TMdbFile file(path);
+  const struct {
+    const char* Table;
+    const char* Key;
+    const char* Filter;
+    std::function<bool(const ExportRow&)> Meets;
+  } cases[] = {
+      {"Products", "ProductID", "[UnitPrice] > 20 AND [Discontinued] = False",
+       [](const ExportRow& r) { return r.Num("UnitPrice") > 20 && r.Text("Discontinued") == "0"; }},
+      {"Products", "ProductID", "[Products]![UnitsInStock] < [ReorderLevel] OR UnitsOnOrder >= 40",
+       [](const ExportRow& r) { return r.Num("UnitsInStock") < r.Num("ReorderLevel") || r.Num("UnitsOnOrder") >= 40; }},
+      {"Products", "ProductID", "NOT [CategoryID] IN (1, 2) AND [ProductName] LIKE 'c*'",
+       [](const ExportRow& r) {
+         return r.Num("CategoryID") != 1 && r.Num("CategoryID") != 2 && r.Lower("ProductName").rfind('c', 0) == 0;
+       }},
+      {"Products", "ProductID", "[ProductName] NOT LIKE '*a*' AND [SupplierID] BETWEEN 3 AND 7",
+       [](const ExportRow& r) {
+         return r.Lower("ProductName").find('a') == std::string::npos && r.Num("SupplierID") >= 3 &&
+                r.Num("SupplierID") <= 7;
+       }},
+      {"Products", "ProductID", "[UnitPrice] * [UnitsInStock] >= 1000 AND -[ReorderLevel] < -10",
+       [](const ExportRow& r) { return r.Num("UnitPrice") * r.Num("UnitsInStock") >= 1000 && r.Num("ReorderLevel") > 10; }},
+      {"Products", "ProductID", "[ProductName] & ' (' & [QuantityPerUnit] & ')' LIKE \"*bottles)\"",
+       [](const ExportRow& r) {
+         const std::string q = r.Lower("QuantityPerUnit");
+         return q.size() >= 7 && q.compare(q.size() - 7, 7, "bottles") == 0;
+       }},
+      {"Products", "ProductID", "([CategoryID] = 1 OR [CategoryID] = 8) AND NOT ([Discontinued] = Yes)",
+       [](const ExportRow& r) {
+         return (r.Num("CategoryID") == 1 || r.Num("CategoryID") == 8) && r.Text("Discontinued") == "0";
+       }},
+      {"Products", "ProductID", "Products.ProductID <= 20 AND ProductID / 2 > 3 + 2.5",
+       [](const ExportRow& r) { return r.Num("ProductID") <= 20 && r.Num("ProductID") / 2 > 5.5; }},
+      {"Orders", "OrderID", "[OrderDate] >= #1/1/1995# AND [OrderDate] < #1995-02-01#",
+       [](const ExportRow& r) { return r.Text("OrderDate") >= "1995-01-01" && r.Text("OrderDate") < "1995-02-01"; }},
+      {"Orders", "OrderID", "[ShipRegion] IS NULL AND [ShipCountry] = \"germany\"",
+       [](const ExportRow& r) { return r.Null("ShipRegion") && r.Text("ShipCountry") == "Germany"; }},
+      {"Orders", "OrderID", "[ShippedDate] IS NOT NULL AND [Freight] > 500",
+       [](const ExportRow& r) { return !r.Null("ShippedDate") && r.Num("Freight") > 500; }},
+      {"Orders", "OrderID", "[ShipCountry] IN ('France', 'Spain') OR [ShipVia] = 3 AND [EmployeeID] = 5",
+       [](const ExportRow& r) {
+         return r.Text("ShipCountry") == "France" || r.Text("ShipCountry") == "Spain" ||
+                (r.Num("ShipVia") == 3 && r.Num("EmployeeID") == 5);
+       }},
+      {"Customers", "CustomerID", "[Region] IS NULL AND NOT [Country] = 'Germany' AND [City] <> 'london'",
+       [](const ExportRow& r) {
+         return r.Null("Region") && r.Text("Country") != "Germany" && r.Text("City") != "London";
+       }},
+      {"Customers", "CustomerID", "[Fax] IS NULL OR [ContactTitle] LIKE 'Sales*' AND NOT [Country] IN ('USA')",
+       [](const ExportRow& r) {
+         return r.Null("Fax") || (r.Text("ContactTitle").rfind("Sales", 0) == 0 && r.Text("Country") != "USA");
+       }},
+  };
+  std::map<std::string, std::vector<std::vector<Cell>>> exported;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    EXPECT_NO_THROW(CheckAccessRowFilter(c.Filter, c.Table));
+    auto& rows = exported[c.Table];
+    if (rows.empty())
+      rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-T", "%Y-%m-%d %H:%M:%S", path, c.Table}));
+    ASSERT_GT(rows.size(), 1u);
+    std::map<std::string, size_t> columns;
+    for (size_t i = 0; i < rows[0].size(); ++i) columns[rows[0][i].Text] = i;
+    std::set<std::string> expected;
+    for (size_t i = 1; i < rows.size(); ++i)
+      if (c.Meets(ExportRow{&columns, &rows[i]})) expected.insert(rows[i][columns.at(c.Key)].Text);
+    ASSERT_FALSE(expected.empty()) << "a condition no row meets shows nothing";
+    TMdbQuery q(file);
+    q.Sql = std::string("SELECT [") + c.Key + "] FROM [" + c.Table + "] WHERE " + c.Filter;
+    q.Open();
+    std::set<std::string> read;
+    for (; !q.Eof(); q.Next()) read.insert(q.Fields(0).AsString());
+    EXPECT_EQ(read, expected);
+  }
+}
+
+// Filters the dialect does not read are refused before the reader sees them, with the token
+// and its place in the filter; those it reads but the reader cannot evaluate fail clearly
+// when the reader opens them, so no filter gives rows other than its condition's.
+TEST_F(AccessFile, RowFiltersOutsideTheDialectOrTheReaderAreRefused) {
+  const struct {
+    const char* Filter;
+    const char* Why;
+  } refused[] = {
+      {"[ShipCountry] != 'USA'", "Unexpected token \"=\" at line 1, pos 16"},
+      {"`ShipCountry` = 'USA'", "Unexpected token \"`\" at line 1, pos 1"},
+      {"[Freight] > 10 ORDER BY [Freight]", "Unexpected token \"ORDER\" at line 1, pos 16"},
+      {"[Freight] > 10 UNION SELECT 1", "Unexpected token \"UNION\" at line 1, pos 16"},
+      {"[ShipName] = 'open", "Unexpected token \"'open\" at line 1, pos 14"},
+  };
+  for (const auto& r : refused) {
+    try {
+      CheckAccessRowFilter(r.Filter, "Orders");
+      ADD_FAILURE() << r.Filter;
+    } catch (const ERowFilterError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The row filter of table Orders was refused: it is no condition of "
+                                                   "Access SQL (") +
+                                           r.Why + "). Filter: " + r.Filter);
+    }
+  }
+  TMdbFile file(Access("nwind.mdb"));
+  for (const char* filter : {"Year([OrderDate]) = 1995", "[Freight] \\ 2 = 10", "[Freight] MOD 2 = 0",
+                             "[OrderID] IN (SELECT [OrderID] FROM [Order Details])", "[ShipName] LIKE 'a*' ESCAPE '!'",
+                             "[Freight] = ?"}) {
+    EXPECT_NO_THROW(CheckAccessRowFilter(filter, "Orders")) << filter;
+    TMdbQuery q(file);
+    q.Sql = std::string("SELECT * FROM [Orders] WHERE ") + filter;
+    EXPECT_THROW(q.Open(), EAccessError) << filter;
   }
 }
 

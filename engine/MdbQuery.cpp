@@ -78,7 +78,7 @@ std::vector<Token> Tokenize(const std::string& sql) {
       i = j;
     } else {
       static const char* ops[] = {"<>", "<=", ">=", "!=", "=", "<", ">", "(", ")",
-                                  ",",  "*",  "+",  "-",  "/", "&", ".", ";"};
+                                  ",",  "*",  "+",  "-",  "/", "&", ".", "!", ";"};
       bool found = false;
       for (const char* op : ops) {
         if (sql.compare(i, std::strlen(op), op) == 0) {
@@ -259,7 +259,7 @@ class Parser {
   void ExpectOp(const char* op) {
     if (!AcceptOp(op)) Fail(std::string("expected '") + op + "'");
   }
-  // A possibly qualified name; the last part counts.
+  // A possibly qualified name, its parts joined by "." or "!"; the last part counts.
   std::string ParseName() {
     std::string name;
     do {
@@ -267,7 +267,7 @@ class Parser {
       if (t.K != Token::Name && t.K != Token::Ident) Fail("expected a name");
       name = t.S;
       ++FPos;
-    } while (AcceptOp("."));
+    } while (AcceptOp(".") || AcceptOp("!"));
     return name;
   }
   int ColumnIndex(const std::string& name) const;
