@@ -37,6 +37,13 @@ TSQLSubQuerySelectExpression* FirstSelectBlock(TSQLSubQueryExpression* expressio
   return nullptr;
 }
 
+// The statement that makes the transaction just begun read-only, where the server has one:
+// then a function the condition calls cannot write even where a rollback would not undo it
+// (a sequence, a table without transactions). Empty for the other servers.
+std::string ReadOnlyTransactionSQL(TServerKind kind) {
+  return kind == ServerKind::MySQL || kind == ServerKind::PostgreSQL ? "SET TRANSACTION READ ONLY" : "";
+}
+
 std::string TrimTrailingControls(std::string text) {
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
   return text;
@@ -251,9 +258,9 @@ void TfmDataFilterBuilder::CheckFilter() {
   bool found = false;
   {
     THourglass wait;
-    // The count runs in a transaction that is rolled back, so that it changes nothing
-    // even through the functions a condition may call; a source without transactions
-    // (an Access file, read-only here) counts without one.
+    // The count runs in a transaction that is rolled back (read-only where the server
+    // offers it), so that it changes nothing even through the functions a condition may
+    // call; a source without transactions (an Access file, read-only here) counts without.
     bool started = false;
     try {
       if (!FDatabase->InTransaction()) {
@@ -262,6 +269,13 @@ void TfmDataFilterBuilder::CheckFilter() {
       }
     } catch (const std::exception&) {
       started = false;
+    }
+    if (started && !ReadOnlyTransactionSQL(FDatabase->ServerKind).empty()) {
+      try {
+        FDatabase->OpenQuery(ReadOnlyTransactionSQL(FDatabase->ServerKind), QueryOption::ExecuteOnly);
+      } catch (const std::exception&) {
+        // A server too old for it: the rollback still undoes what the count may write.
+      }
     }
     auto rollback = [&] {
       if (!started) return;

@@ -3,6 +3,8 @@
 // kind, the page changes, and the row count on the source.
 #include "DataFilterBuilderF.h"
 
+#include <unistd.h>
+
 #include <QTabBar>
 #include <QTabWidget>
 #include <set>
@@ -215,6 +217,83 @@ TEST_F(FilterDialog, AnAccessFieldWithABlankGoesThroughBothViewsAndIsCounted) {
   EXPECT_EQ(dialogs.Seen[1], "Information: The filter has been successfully applied: 30 records filtered.");
   EXPECT_EQ(filter, "[Asset Category] = 'Office Furniture' OR [Asset Category] LIKE 'Computer S%'");
   access.Disconnect();
+}
+
+// The dialog opened on a table with a filter, Check Filter pressed, closed: the messages
+// the check showed.
+std::vector<std::string> CheckedInDialog(TCoreDatabase& db, ICoreFieldsOwner* table, const std::string& filter) {
+  TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) {
+    Click(d, "Check Filter");
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  dialogs.ThenClick("OK");
+  std::string text = filter;
+  TfmDataFilterBuilder::Execute(db, table, text);
+  return std::vector<std::string>(dialogs.Seen.begin() + (dialogs.Seen.empty() ? 0 : 1), dialogs.Seen.end());
+}
+
+// A server that can make a transaction read-only counts in one: a function that writes
+// where a rollback does not reach (a sequence, a table without transactions) is refused.
+TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAWrite) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string suffix = std::to_string(getpid());
+  // MariaDB: a function that notes each call in a table without transactions.
+  const std::string database = "tv_filter_ro_" + suffix;
+  {
+    odbctest::Conn admin(*odbctest::MariaDbConnStr());
+    admin.Exec("DROP DATABASE IF EXISTS " + database);
+    admin.Exec("CREATE DATABASE " + database);
+  }
+  odbctest::Conn my(*odbctest::MariaDbConnStr(database));
+  my.Exec("CREATE TABLE items (id INT PRIMARY KEY, `Unit Price` DECIMAL(8,2)) ENGINE=InnoDB");
+  my.Exec("INSERT INTO items VALUES (1, 5), (2, 12), (3, 30)");
+  my.Exec("CREATE TABLE calls (n INT) ENGINE=MyISAM");
+  my.Exec("CREATE FUNCTION noted() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO calls VALUES (1); RETURN 1; END");
+  // PostgreSQL: a sequence, which no rollback resets.
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  const std::string pgTable = "tv_filter_items_" + suffix, sequence = "tv_filter_seq_" + suffix;
+  pg.Exec("DROP TABLE IF EXISTS " + pgTable);
+  pg.Exec("DROP SEQUENCE IF EXISTS " + sequence);
+  pg.Exec("CREATE TABLE " + pgTable + " (id INT PRIMARY KEY, \"Unit Price\" NUMERIC(8,2))");
+  pg.Exec("INSERT INTO " + pgTable + " VALUES (1, 5), (2, 12), (3, 30)");
+  pg.Exec("CREATE SEQUENCE " + sequence);
+
+  struct TCase {
+    std::string ConnStr, Schema, Table, Filter, Refusal, Noted;
+  };
+  const std::vector<TCase> cases = {
+      {*odbctest::MariaDbConnStr(database), "", "items", "noted() = 1", "READ ONLY transaction",
+       "SELECT COUNT(*) FROM calls"},
+      {*odbctest::PostgresConnStr(), "public", pgTable, "nextval('" + sequence + "') > 0", "read-only transaction",
+       "SELECT CASE WHEN is_called THEN 1 ELSE 0 END FROM " + sequence},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Table);
+    TODBCDatabase db;
+    db.DriverConnectString = c.ConnStr;
+    ASSERT_TRUE(db.Connect());
+    db.Tables().RefreshNames();
+    TCoreTable* table = db.Tables().Find(c.Table, c.Schema);
+    ASSERT_NE(table, nullptr);
+    // The field with a blank, quoted as the server quotes it, is read by the server's dialect
+    // and counted.
+    const std::string quoted = std::string(1, db.GetOpenQuoteChar()) + "Unit Price" + db.GetCloseQuoteChar();
+    EXPECT_EQ(CheckedInDialog(db, table, quoted + " > 10"),
+              std::vector<std::string>{"Information: The filter has been successfully applied: 2 records filtered."});
+    const std::vector<std::string> refused = CheckedInDialog(db, table, c.Filter);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].find("Error: "), 0u) << refused[0];
+    EXPECT_NE(refused[0].find(c.Refusal), std::string::npos) << refused[0];
+    TDataSet* noted = db.OpenQuery(c.Noted, 0);
+    EXPECT_EQ(noted->Fields(0).AsInteger(), 0) << "the function wrote nothing";
+    noted->Close();
+    db.Disconnect();
+  }
+  odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + database);
+  pg.Exec("DROP TABLE " + pgTable);
+  pg.Exec("DROP SEQUENCE " + sequence);
 }
 
 TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithTheDialectBuiltForIt) {
