@@ -35,6 +35,11 @@ expect "firebird 1.5" 'select first 1 a from t where b similar to '"'x'"'
 select case when a = 1 then x'"'0A'"' end from t' 'Invalid SELECT statement.\r\n Unexpected token "similar" at line 1, pos 33
 Select Case When a = 1 Then x'"'0A'"' End From t' 1
 expect "interbase" 'select a from t where b containing '"'x'"' plan (t natural)' 'Select a From t Where b Containing '"'x'"' Plan (t Natural)' 0
+expect "access 3" 'select top 5 percent [Order Id] into x from t where d > #1/1/2000#
+select * from (select a from t) q' 'Select Top 5 Percent [Order Id] Into x From t Where d > #1/1/2000#
+Invalid SELECT statement.\r\n Unexpected token "select" at line 1, pos 16' 1
+msg=$("$zqparse" access 5 2>&1 </dev/null)
+[ "$msg" = 'zqparse: "5" is not an Access server version (svMSJET3 or 3, svMSJET4 or 4)' ] || fail "access version: $msg"
 msg=$("$zqparse" firebird 3 2>&1 </dev/null)
 [ "$msg" = 'zqparse: "3" is no Firebird server version (one of 1, 1.5, 2, 2.5 or svFirebird1 to svFirebird2_5)' ] || fail "firebird version: $msg"
 msg=$("$zqparse" mysql abc 2>&1 </dev/null)
