@@ -28,20 +28,20 @@
 #include <string>
 #include <vector>
 
+#include "../../querybuilder/dialects/postgresql/PGSQLBenchStatements.h"
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseSyntaxProvider.h"
 #include "zqDialects.h"
 #include "zqWayPoints.h"
-#include "../../querybuilder/dialects/postgresql/PGSQLBenchStatements.h"
 
 #ifdef TV_HAVE_PG_QUERY
 #include <pg_query.h>
 #endif
 
 namespace {
-const char* const kDialects[] = {"sql92", "universal", "oracle", "db2", "mysql", "postgresql", "interbase", "firebird",
-                                   "access"};
+const char* const kDialects[] = {"sql92",      "universal", "oracle",   "db2",    "mysql",
+                                 "postgresql", "interbase", "firebird", "access", "mssql"};
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
   const struct {
     const char* Name;
     std::vector<std::string> Statements;
-  } workloads[] = {{"select_corpus_v1", SelectCorpus()}, {"outside_statements_v1", OutsideStatements()},
+  } workloads[] = {{"select_corpus_v1", SelectCorpus()},
+                   {"outside_statements_v1", OutsideStatements()},
                    {"postgresql_statements_v1", PGSQLBenchStatements()}};
 
 #ifdef TV_HAVE_PG_QUERY

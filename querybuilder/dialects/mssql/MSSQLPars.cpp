@@ -702,14 +702,9 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
 
   // --- Expressions ---
 
+  // The bitwise exclusive and inclusive or over additions.
   U<TSQLExpressionItem> value_expression(int n) {
     TZQ_BUILDS(value_expression, "mssql");
-    R r(FP, n);
-    auto e = bitwise_expression(r.Child(P::kProd_bitwise_expression));
-    r.Done();
-    return e;
-  }
-  U<TSQLExpressionItem> bitwise_expression(int n) {
     return binary_chain(n, P::kProd_additive_expression, [this](int c) { return D().additive_expression(c); });
   }
   U<TSQLExpressionItem> additive_expression(int n) {
@@ -735,12 +730,10 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
         break;
       case A::function:
         e = D().function_call(r.Child(P::kProd_function_call));
+        if (r.Decision()) e = over_clause(std::move(e), r.Child(P::kProd_over_clause));
         break;
       case A::subquery:
         e = D().value_expression_primary_subquery(r);
-        break;
-      case A::window:
-        e = window_function_call(r.Child(P::kProd_window_function_call));
         break;
       case A::case_expression:
         e = D().case_expression(r.Child(P::kProd_case_expression));
@@ -884,10 +877,10 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
   }
 
   // function OVER "(" [ PARTITION BY e { "," e } ] [ ORDER BY ... ] ")" as the nodes it prints.
-  U<TSQLExpressionItem> window_function_call(int n) {
+  U<TSQLExpressionItem> over_clause(U<TSQLExpressionItem> function, int n) {
     R r(FP, n);
     auto list = NewNode<TastNodeWithList>(C);
-    list->Add(D().function_call(r.Child(P::kProd_function_call)));
+    list->Add(std::move(function));
     list->AddSpace(2);
     r.Token();
     list->AddKeyword("Over");

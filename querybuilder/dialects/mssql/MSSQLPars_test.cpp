@@ -162,6 +162,15 @@ const Statement kStatements[] = {
      "Select a Collate Latin1_General_CI_AS, (b + c) Collate SQL_Latin1_General_CP1_CI_AS From t Where a Collate "
      "Latin1_General_BIN = 'x'",
      kAll},
+    // Every kind of primary takes a collation.
+    {"collate_after_each_primary",
+     "select 'x' collate c1, f(a) collate c2, count(*) collate c3, rank() over (order by a) collate c4, "
+     "(select a from u) collate c5, case when a = 1 then b end collate c6, cast(a as char(2)) collate c7, "
+     "convert(char(2), a) collate c8, datename(month, a) collate c9, @p collate c10 from t",
+     "Select 'x' Collate c1, f(a) Collate c2, count(*) Collate c3, Rank() Over (Order By a) Collate c4, "
+     "(Select a From u) Collate c5, Case When a = 1 Then b End Collate c6, Cast(a As char(2)) Collate c7, "
+     "Convert(char(2),a) Collate c8, DateName(month, a) Collate c9, @p Collate c10 From t",
+     kAll},
     {"sub_queries", "select (select max(b) from u where u.a = t.a) m from t where a in (select a from u order by a)",
      "Select (Select Max(b) From u Where u.a = t.a) m From t Where a In (Select a From u Order By a)", kAll},
     {"comments", "select a -- first\n, b /* second /* nested */ */ from t", "Select a, b From t", kAll},

@@ -188,7 +188,15 @@ std::string MSSQLNamePart(TzqBaseSQLContext& ctx, const std::string& text) {
 }
 
 TzqMSSQLSyntaxProvider::TzqMSSQLSyntaxProvider(void* owner) : TzqBaseSyntaxProvider(owner) {
-  RegisterExtender(&TSQLExpressionItem::StaticClass(), &TMSSQLExpressionItemExtender::StaticClass());
+  // The collation follows a primary expression only, so only the primaries carry the
+  // expression extender: operators and conditions are made without one (most nodes of a
+  // tree), and long operator chains print in a loop.
+  for (TastClassRef primary : {&TSQLExpressionBrackets::StaticClass(), &TSQLExpressionConstant::StaticClass(),
+                               &TSQLExpressionColumn::StaticClass(), &TSQLExpressionFunction::StaticClass(),
+                               &TSQLExpressionAggregate::StaticClass(), &TSQLExpressionSelect::StaticClass(),
+                               &TSQLExpressionNodesList::StaticClass(), &TSQLExpressionCaseFunction::StaticClass(),
+                               &TSQLExpressionTypeCast::StaticClass(), &TSQLExpressionParameter::StaticClass()})
+    RegisterExtender(primary, &TMSSQLExpressionItemExtender::StaticClass());
   RegisterExtender(&TSQLSubQuerySelectExpression::StaticClass(),
                    &TMSSQLSubQuerySelectExpressionExtender::StaticClass());
   RegisterExtender(&TSQLGroupByList::StaticClass(), &TMSSQLGroupByListExtender::StaticClass());
