@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes a seed corpus for a dialect's fuzz target: the SQL texts of the dialect's test
-programs (string literals that read as statements or their parts), one file each, the
+programs and their test headers (string literals that read as statements or their parts), one file each, the
 first byte picking the parse entry as the fuzz target reads it.
 
     seeds.py <dialect folder> <output folder>
@@ -22,7 +22,8 @@ def main(folder, out):
     os.makedirs(out, exist_ok=True)
     texts = set()
     for name in sorted(os.listdir(folder)):
-        if not name.endswith('_test.cpp'):
+        # The test programs, and the headers of statement tables they share.
+        if not (name.endswith('_test.cpp') or (name.endswith('.h') and 'Test' in name)):
             continue
         with open(os.path.join(folder, name), encoding='utf-8') as f:
             for m in LITERAL.finditer(f.read()):
