@@ -22,7 +22,6 @@
 #include "zqBaseSyntaxProvider.h"
 #include "zqQueryBuilder.h"
 #include "zqSQLContext.h"
-#include "zqUniversalSynProvider.h"
 
 namespace {
 
@@ -296,52 +295,32 @@ TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAW
   pg.Exec("DROP SEQUENCE " + sequence);
 }
 
-TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithTheDialectBuiltForIt) {
-  using ST = TzqUniversalSyntaxServerType;
-  struct TCase {
-    TServerKind Kind;
-    const char* Provider;
-    ST Universal;  // ustUnknown: a kind without a dialect of its own
-  };
-  const TCase cases[] = {
-      {ServerKind::MSSQL, "TzqMSSQLSyntaxProvider", ST::ustMSSQL},
-      {ServerKind::Access, "TzqMSAccessSyntaxProvider", ST::ustMSAccess},
-      {ServerKind::Oracle, "TzqOracleSyntaxProvider", ST::ustOracle},
-      {ServerKind::InterBase, "TzqIBSyntaxProvider", ST::ustInterbase},
-      {ServerKind::MySQL, "TzqMYSQLSyntaxProvider", ST::ustMySQL},
-      {ServerKind::PostgreSQL, "TzqPGSQLSyntaxProvider", ST::ustPostgreSQL},
-      {ServerKind::DB2, "TzqDB2SyntaxProvider", ST::ustDB2},
-      {ServerKind::Firebird, "TzqFirebirdSyntaxProvider", ST::ustFirebird},
-      {ServerKind::Unknown, "TzqSQL92SyntaxProvider", ST::ustUnknown},
-      {ServerKind::Informix, "TzqSQL92SyntaxProvider", ST::ustUnknown},
-      {ServerKind::Paradox, "TzqSQL92SyntaxProvider", ST::ustUnknown},
+TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithItsOwnDialect) {
+  const std::pair<TServerKind, const char*> cases[] = {
+      {ServerKind::MSSQL, "TzqMSSQLSyntaxProvider"},   {ServerKind::Access, "TzqMSAccessSyntaxProvider"},
+      {ServerKind::Oracle, "TzqOracleSyntaxProvider"}, {ServerKind::InterBase, "TzqIBSyntaxProvider"},
+      {ServerKind::MySQL, "TzqMYSQLSyntaxProvider"},   {ServerKind::PostgreSQL, "TzqPGSQLSyntaxProvider"},
+      {ServerKind::DB2, "TzqDB2SyntaxProvider"},       {ServerKind::Firebird, "TzqFirebirdSyntaxProvider"},
+      {ServerKind::Unknown, "TzqSQL92SyntaxProvider"}, {ServerKind::Informix, "TzqSQL92SyntaxProvider"},
+      {ServerKind::Paradox, "TzqSQL92SyntaxProvider"},
   };
   std::set<std::string> built;
   const TzqSyntaxProvidersList& list = TzqSyntaxProvidersList::Instance();
   for (int i = 0; i < list.Count(); ++i) built.insert(list.ClassNameAt(i));
-  for (const char* name : {"TzqSQL92SyntaxProvider", "TzqUniversalSyntaxProvider", "TzqMYSQLSyntaxProvider",
-                           "TzqOracleSyntaxProvider", "TzqDB2SyntaxProvider"})
-    EXPECT_TRUE(built.count(name)) << name << " is not linked into the program";
-  // A dialect of a server that joins the build is reached by that server's kind.
+  // Every dialect of the build but the universal one (which no server kind asks for) is
+  // reached by its server kind.
   for (const std::string& name : built) {
     if (name == "TzqUniversalSyntaxProvider") continue;
     bool reached = false;
-    for (const TCase& c : cases)
-      reached = reached || (name == c.Provider && ZelqHelper::SyntaxProviderClassName(c.Kind) == name);
+    for (const auto& [kind, provider] : cases) reached = reached || ZelqHelper::SyntaxProviderClassName(kind) == name;
     EXPECT_TRUE(reached) << name << " is built but no server kind reaches it";
   }
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Provider);
-    EXPECT_EQ(ZelqHelper::SyntaxProviderClassName(c.Kind), c.Provider);
-    const std::unique_ptr<TzqBaseSyntaxProvider> provider = ZelqHelper::CreateSyntaxProvider(c.Kind);
-    const bool own = built.count(c.Provider) > 0;
-    const char* expected = own                             ? c.Provider
-                           : c.Universal != ST::ustUnknown ? "TzqUniversalSyntaxProvider"
-                                                           : "TzqSQL92SyntaxProvider";
-    ASSERT_STREQ(provider->ClassName(), expected);
-    if (!own && c.Universal != ST::ustUnknown) {
-      EXPECT_EQ(dynamic_cast<TzqUniversalSyntaxProvider&>(*provider).CurrentDescriptor().ServerType(), c.Universal);
-    }
+  for (const auto& [kind, name] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ZelqHelper::SyntaxProviderClassName(kind), name);
+    EXPECT_TRUE(built.count(name)) << "the dialect is not linked into the program";
+    const std::unique_ptr<TzqBaseSyntaxProvider> provider = ZelqHelper::CreateSyntaxProvider(kind);
+    ASSERT_STREQ(provider->ClassName(), name);
     // A field with a blank, quoted as the dialect quotes it, is found again among the
     // fields, and the criteria write the same condition back.
     TFilterFields fields;

@@ -1,8 +1,7 @@
 #pragma once
 // ZelqHelper: the query builder's dialect for a source database's server kind, taken from
 // the dialects the program was built with (each registers its provider class by name).
-// A server kind whose own dialect is not built is read by the universal dialect set to that
-// server (its quoting and name rules); every other kind gets SQL-92. UI thread only.
+// A kind whose dialect is not built, and every other kind, gets SQL-92. UI thread only.
 #include <memory>
 #include <string>
 
