@@ -141,10 +141,56 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
 
   // --- Conditions and expressions ---
 
-  U<TSQLExpressionItem> value_expression(int n) {  // the OR level, as search_condition
+  // The OR level, its first AND chain read in place: one operand alone, else an AND list of
+  // the chain, else an OR list of it and the further chains.
+  U<TSQLExpressionItem> value_expression(int n) {
     TZQ_BUILDS(value_expression, "access");
-    return logical_list<TSQLExpressionOr>(n, P::kProd_boolean_term, [this](int c) { return D().boolean_term(c); });
+    R r(FP, n);
+    U<TSQLExpressionItem> first = D().boolean_factor(r.Child(P::kProd_boolean_factor));
+    U<TSQLExpressionAnd> chain;
+    while (r.Decision()) {
+      if (!chain) {
+        chain = NewNode<TSQLExpressionAnd>(C);
+        chain->Add(std::move(first));
+      }
+      r.Token();
+      chain->Add(D().boolean_factor(r.Child(P::kProd_boolean_factor)));
+    }
+    if (chain) first = std::move(chain);
+    U<TSQLExpressionOr> alternatives;
+    while (r.Decision()) {
+      if (!alternatives) {
+        alternatives = NewNode<TSQLExpressionOr>(C);
+        alternatives->Add(std::move(first));
+      }
+      r.Token();
+      alternatives->Add(D().boolean_term(r.Child(P::kProd_boolean_term)));
+    }
+    r.Done();
+    if (alternatives) return alternatives;
+    return first;
   }
+  U<TSQLExpressionItem> search_condition(int n) {
+    TZQ_BUILDS(search_condition, "access");
+    R r(FP, n);
+    auto c = D().value_expression(r.Child(P::kProd_value_expression));
+    r.Done();
+    return c;
+  }
+
+  U<TSQLExpressionItem> boolean_factor(int n) {
+    TZQ_BUILDS(boolean_factor, "access");
+    R r(FP, n);
+    auto result = P::Dispatch_boolean_factor(D(), r);
+    r.Done();
+    return result;
+  }
+  U<TSQLExpressionItem> boolean_factor_negation(R& r) {
+    r.Token();
+    return NewNode<TSQLExpressionNot>(C, D().boolean_factor(r.Child(P::kProd_boolean_factor)));
+  }
+  U<TSQLExpressionItem> boolean_factor_no_operand(R& r) { return boolean_primary_no_operand(r); }
+  U<TSQLExpressionItem> boolean_factor_value(R& r) { return boolean_primary_value(r); }
 
   U<TSQLExpressionItem> boolean_primary(int n) {
     R r(FP, n);
