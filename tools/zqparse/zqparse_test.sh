@@ -38,6 +38,11 @@ expect "interbase" 'select a from t where b containing '"'x'"' plan (t natural)'
 expect "access 3" 'select top 5 percent [Order Id] into x from t where d > #1/1/2000#
 select * from (select a from t) q' 'Select Top 5 Percent [Order Id] Into x From t Where d > #1/1/2000#
 Invalid SELECT statement.\r\n Unexpected token "select" at line 1, pos 16' 1
+expect "mssql 2000" 'select top 3 [Order Id] from a, b with (nolock) where a.x *= b.x
+select a from t except select b from u' 'Select Top 3 [Order Id] From a, b With(NoLock) Where a.x *= b.x
+Invalid SELECT statement.\r\n Unexpected token "except" at line 1, pos 17' 1
+msg=$("$zqparse" mssql 2012 2>&1 </dev/null)
+[ "$msg" = 'zqparse: "2012" is no SQL Server version (one of auto, 7, 2000, 2005, 2008, or svMSSQLAuto to svMSSQL2008)' ] || fail "mssql version: $msg"
 msg=$("$zqparse" access 5 2>&1 </dev/null)
 [ "$msg" = 'zqparse: "5" is not an Access server version (svMSJET3 or 3, svMSJET4 or 4)' ] || fail "access version: $msg"
 msg=$("$zqparse" firebird 3 2>&1 </dev/null)
