@@ -451,7 +451,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     R r(FP, n);
     const int d = r.Decision();
     r.Token();
-    if (d != A::index) {
+    if (d != A::index_hint) {
       r.Done();
       return NewNode<TastTokenKeyword>(C, kHints[d - 1]);
     }
