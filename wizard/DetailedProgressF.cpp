@@ -144,6 +144,7 @@ void TfmDetailProgress::AddTask(const std::string& name, int tag) {
   row->setText(0, QString::number(tlTasks->topLevelItemCount()));
   row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
   row->setText(1, QString::fromStdString(name));
+  row->setToolTip(1, QString::fromStdString(name));
   row->setText(2, QString::fromStdString(NamedText("sNotRun", "Not run")));
   row->setTextAlignment(2, Qt::AlignCenter);
   row->setIcon(2, TaskStateIcon(0));

@@ -132,15 +132,18 @@ TfmImportProgress::TfmImportProgress(QWidget* parent) : TfmDetailProgress(parent
   tlTasks->header()->setStretchLastSection(false);
   tlTasks->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
   tlTasks->setColumnWidth(colNumber, 40);
-  tlTasks->setColumnWidth(colStatus, 110);
+  tlTasks->setColumnWidth(colStatus, 124);
   for (int c = colProcessed; c <= colFailed; ++c) tlTasks->setColumnWidth(c, 72);
   tlTasks->setColumnWidth(colExecution, 72);
+  // A long task name keeps both table names in sight.
+  tlTasks->setTextElideMode(Qt::ElideMiddle);
   for (int c = colProcessed; c <= colExecution; ++c)
     tlTasks->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   SetShowUpdated(false);
   // Esc is the Stop button.
   bStop->setDefault(false);
-  setMinimumWidth(680);
+  // Wider than the figures need, so that the task names stay readable beside them.
+  setMinimumWidth(820);
   SetShowDetails(true);
 }
 
@@ -174,7 +177,7 @@ void TfmImportProgress::SetRecordsUpdated(int64_t value) {
 
 void TfmImportProgress::AdjustHeight() {
   paDetails->setVisible(FShowDetails);
-  resize(std::max(width(), 680), FShowDetails ? 561 : 319);
+  resize(std::max(width(), 820), FShowDetails ? 561 : 319);
 }
 
 void TfmImportProgress::ResetCounters() {

@@ -96,9 +96,9 @@ TEST(ImportProgress, ElapsedTime) {
     uint32_t Start, End;
     const char* Text;
   } const cases[] = {
-      {0, 5000, "00:00:00"},                        // no start
-      {1000, 1000 + 3723000, "01:02:03"},           // h, m, s
-      {1, 1 + 90000000u, "25:00:00"},               // hours past a day
+      {0, 5000, "00:00:00"},                          // no start
+      {1000, 1000 + 3723000, "01:02:03"},             // h, m, s
+      {1, 1 + 90000000u, "25:00:00"},                 // hours past a day
       {0xFFFFF000u, 0xFFFFF000u + 61000, "00:01:01"}  // the tick count wrapped
   };
   for (const auto& c : cases) EXPECT_EQ(TfmImportProgress::ElapsedTime(c.Start, c.End), c.Text) << c.Text;

@@ -45,6 +45,7 @@
 #include "WizardF.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
+#include "WizardRunScreenshots.h"
 
 namespace {
 
@@ -333,9 +334,7 @@ QStringList WriteWizardScreenshots(const QString& dir) {
   form->resize(860, 620);
   form->show();
   WalkThePages(*form, session, dialogs, scratch.path());
-  model.SetActiveIndex(form->IndexOfPage(kFinishPage));
-  form->meTransferDataLog->setPlainText("The run's log shows here once Finish starts the migration.");
-  session.Save(*form, QString("wizard-%1-%2").arg(model.ActiveIndex() + 1, 2, 10, QChar('0')).arg(kFinishPage));
+  WriteRunScreenshots(*form, session, scratch.path());
   WriteProgressScreenshot(session);
   dialogs.Next("fmGotoWizardPage");
   model.LoadProject(example);
