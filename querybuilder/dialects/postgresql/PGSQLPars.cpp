@@ -208,6 +208,9 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         e = std::move(col);
         break;
       }
+      case S::function:
+        e = D().function_call(one.Child(P::kProd_function_call));
+        break;
       default: {
         auto p = NewNode<TPGSQLPositionalParam>(C);
         p->Number = IntegerOf(one.Token().Text.substr(1));

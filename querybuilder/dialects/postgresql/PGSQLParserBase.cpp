@@ -40,10 +40,33 @@ int PGSQLParserBase::SingleOperandEnd(int tokenIndex) const {
   switch (TokenKind(tokenIndex)) {
     case Identifier:
     case QuotedIdentifier:
-      // A column's qualified name (t.c, s.t.c, ...) counts as one operand too.
-      for (int parts = 1; parts < 5 && TokenKind(tokenIndex + 1) == Dot && isName(tokenIndex + 2); ++parts)
+    case kwAVG:
+    case kwCOUNT:
+    case kwMAX:
+    case kwMIN:
+    case kwSUM: {
+      // A column's qualified name (t.c, s.t.c, ...) counts as one operand too, and so does a
+      // call: the name, then everything to its closing bracket.
+      const bool aggregate = !isName(tokenIndex);
+      for (int parts = 1; !aggregate && parts < 5 && TokenKind(tokenIndex + 1) == Dot && isName(tokenIndex + 2);
+           ++parts)
         tokenIndex += 2;
-      return tokenIndex;
+      if (TokenKind(tokenIndex + 1) != LeftParen) return aggregate ? -1 : tokenIndex;
+      for (int i = tokenIndex + 1, depth = 0;; ++i) {
+        switch (TokenKind(i)) {
+          case LeftParen:
+            ++depth;
+            break;
+          case RightParen:
+            if (--depth == 0) return i;
+            break;
+          case EndOfText:
+            return -1;
+          default:
+            break;
+        }
+      }
+    }
     case IntegerNumber:
     case RealNumber:
     case StringLiteral:

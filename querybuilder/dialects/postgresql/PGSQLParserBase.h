@@ -24,8 +24,8 @@ class PGSQLParserBase : public TzqBaseParser {
   // comparison without its left operand, not a prefix operator applied to 5.
   bool NotComparisonOperator(int tokenIndex) const;
   // Whether the token at index begins an operand of its own (a literal, $n, a name or a
-  // column's qualified name of plain names) that the token after it cannot continue (no
-  // operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
+  // column's qualified name of plain names, a call of such a name) that the token after it
+  // cannot continue (no operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
   bool SingleToken(int tokenIndex) const;
   bool NotSingleToken(int tokenIndex) const { return !SingleToken(tokenIndex); }
   // Whether such an operand is a whole expression: the token after it ends one (",", ")",
