@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <functional>
 
 #include "ConnectEditors.h"
 #include "CoreInsertExtractor.h"
@@ -136,6 +139,31 @@ void TfmDataFilterBuilder::CreateQueryBuilder() {
   FQueryBuilder->SetSyntaxProvider(FSyntaxProvider.get());
 }
 
+void TfmDataFilterBuilder::MarkFieldsToQuote() {
+  TFilterFields fields = FilterControl->Fields();
+  const TServerKind kind = FDatabase->ServerKind;
+  // Servers that fold a plain name to one letter case: a name in the other case is quoted.
+  const bool foldsLower = kind == ServerKind::PostgreSQL;
+  const bool foldsUpper = kind == ServerKind::Oracle || kind == ServerKind::DB2 || kind == ServerKind::InterBase ||
+                          kind == ServerKind::Firebird;
+  for (const std::string& name : fields.Names) {
+    bool quote = std::any_of(name.begin(), name.end(), [&](char c) {
+      return (foldsLower && std::isupper(static_cast<unsigned char>(c))) ||
+             (foldsUpper && std::islower(static_cast<unsigned char>(c)));
+    });
+    // A key word of the dialect (Order, Date) is no name until it is quoted.
+    if (!quote) {
+      try {
+        FQueryBuilder->ParseSQL("select * from where " + name + " = 1");
+      } catch (const std::exception&) {
+        quote = true;
+      }
+    }
+    if (quote) fields.Quoted.insert(name);
+  }
+  FilterControl->SetFields(fields);
+}
+
 void TfmDataFilterBuilder::FreeQueryBuilder() {
   if (FQueryBuilder) FQueryBuilder->SetSyntaxProvider(nullptr);
   FQueryBuilder.reset();
@@ -149,6 +177,7 @@ bool TfmDataFilterBuilder::EditFilter(TCoreDatabase& database, ICoreFieldsOwner*
   try {
     LoadFilterItems();
     CreateQueryBuilder();
+    MarkFieldsToQuote();
     try {
       ShowFilter(filter);
     } catch (const std::exception&) {
@@ -248,8 +277,25 @@ bool TfmDataFilterBuilder::FilterIsSafe(const std::string& filter) const {
   return true;
 }
 
+bool TfmDataFilterBuilder::CriteriaComplete() const {
+  if (SqlViewActive()) return true;
+  std::function<const TFilterCriteriaNode*(const TFilterCriteriaNode&)> missing =
+      [&](const TFilterCriteriaNode& node) -> const TFilterCriteriaNode* {
+    if (!node.IsList) return !node.Field.empty() && Trim(node.Value).empty() ? &node : nullptr;
+    for (const auto& child : node.Children)
+      if (const TFilterCriteriaNode* found = missing(*child)) return found;
+    return nullptr;
+  };
+  const TFilterCriteriaNode* item = missing(FilterControl->Criteria());
+  if (!item) return true;
+  ShowErrorMessage(
+      Q(NamedTextFmt("sFilterValueMissing", "The condition on the field '%s' has no value.", item->Field)));
+  return false;
+}
+
 void TfmDataFilterBuilder::CheckFilter() {
   if (!FDatabase || !FTable) return;
+  if (!CriteriaComplete()) return;
   const std::string filter = GetFilterText();
   if (!FilterIsSafe(filter)) return;
   std::string sql = Format("select count(*) from %s", FTable->GetQualifiedName(true));
@@ -307,5 +353,5 @@ void TfmDataFilterBuilder::CheckFilter() {
 }
 
 bool TfmDataFilterBuilder::CloseQueryOk() {
-  return FilterIsSafe(GetFilterText());
+  return CriteriaComplete() && FilterIsSafe(GetFilterText());
 }

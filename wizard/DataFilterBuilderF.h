@@ -55,9 +55,14 @@ class TfmDataFilterBuilder : public TfmBaseDialog {
  private:
   void LoadFilterItems();
   void CreateQueryBuilder();
+  // The fields the condition must write in quotes although their names are plain.
+  void MarkFieldsToQuote();
   void FreeQueryBuilder();
   // The engine's own check of a filter; shows the refusal and answers false.
   bool FilterIsSafe(const std::string& filter) const;
+  // On the design view: every condition on a field has a value; shows the first that has
+  // none and answers false.
+  bool CriteriaComplete() const;
 
   TCoreDatabase* FDatabase = nullptr;
   ICoreFieldsOwner* FTable = nullptr;

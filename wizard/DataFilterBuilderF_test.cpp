@@ -7,6 +7,7 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <set>
 
 #include "AccessMeta.h"
@@ -50,8 +51,9 @@ class FilterDialog : public wizardtest::ScratchHome {
     const std::string file = testenv::MakeTempDir("filter") + "/items.db";
     {
       odbctest::Conn c(odbctest::SqliteConnStr(file));
-      c.Exec("CREATE TABLE items (A INTEGER, B INTEGER, C INTEGER, Price REAL, \"Unit Price\" REAL)");
-      c.Exec("INSERT INTO items VALUES (1, 2, 3, 5, 1), (1, 5, 3, 12, 2), (2, 2, 4, 30, 3)");
+      c.Exec(
+          "CREATE TABLE items (A INTEGER, B INTEGER, C INTEGER, Price REAL, \"Unit Price\" REAL, \"Order\" INTEGER)");
+      c.Exec("INSERT INTO items VALUES (1, 2, 3, 5, 1, 1), (1, 5, 3, 12, 2, 2), (2, 2, 4, 30, 3, 2)");
     }
     static int counter = 0;
     const std::string dsn = "tv_filter_" + std::to_string(++counter);
@@ -94,6 +96,7 @@ TEST_F(FilterDialog, ConditionsBecomeCriteriaAndTheirTextReadsBackTheSame) {
       {"A = B", "AND(A = B)"},
       {"A LIKE '1%'", "AND(A LIKE '1%')"},
       {"\"Unit Price\" >= 2", "AND(Unit Price >= 2)"},
+      {"\"Order\" = 2", "AND(Order = 2)"},  // a key word as a field's name
       {"A IS NULL", "AND({A Is Null})"},
   };
   TfmDataFilterBuilder dialog;
@@ -144,6 +147,31 @@ TEST_F(FilterDialog, AFilterTheDesignerCannotShowOpensInTheSQLViewAndStaysThere)
       << dialogs.Seen[1];
   EXPECT_EQ(dialogs.Seen[2], "Information: The filter has been successfully applied: 3 records filtered.");
   EXPECT_EQ(filter, "1 = 1");
+}
+
+TEST_F(FilterDialog, AConditionWithoutAValueIsNamedAndNotTaken) {
+  TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) {
+    auto& dialog = dynamic_cast<TfmDataFilterBuilder&>(d);
+    Click(d, "Add &Condition");
+    Click(d, "Check Filter");
+    Click(d, "&OK");
+    EXPECT_TRUE(d.isVisible()) << "a condition without a value is not taken";
+    QTreeWidget& criteria = *dialog.FilterControl->tlCriteria;
+    connecttest::TypeInto(criteria.itemWidget(criteria.topLevelItem(0)->child(0), 2), "2");
+    Click(d, "Check Filter");
+    Click(d, "&OK");
+  });
+  dialogs.ThenClick("OK");
+  dialogs.ThenClick("OK");
+  dialogs.ThenClick("OK");
+  std::string filter;
+  EXPECT_TRUE(TfmDataFilterBuilder::Execute(Source, Table, filter));
+  ASSERT_EQ(dialogs.Seen.size(), 4u);
+  EXPECT_EQ(dialogs.Seen[1], "Error: The condition on the field 'A' has no value.");
+  EXPECT_EQ(dialogs.Seen[2], "Error: The condition on the field 'A' has no value.");
+  EXPECT_EQ(dialogs.Seen[3], "Information: The filter has been successfully applied: 1 records filtered.");
+  EXPECT_EQ(filter, "A = 2");
 }
 
 TEST_F(FilterDialog, UnsafeTextIsRefusedBeforeItRunsAndClearEmptiesBothViews) {
@@ -234,7 +262,7 @@ std::vector<std::string> CheckedInDialog(TCoreDatabase& db, ICoreFieldsOwner* ta
 
 // A server that can make a transaction read-only counts in one: a function that writes
 // where a rollback does not reach (a sequence, a table without transactions) is refused.
-TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAWrite) {
+TEST_F(FilterDialog, ServersReadTheNamesTheyQuoteAndCountReadOnlyWhereARollbackWouldNotUndoAWrite) {
   TV_REQUIRE_SERVICE("mariadb");
   TV_REQUIRE_SERVICE("postgres");
   const std::string suffix = std::to_string(getpid());
@@ -246,7 +274,7 @@ TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAW
     admin.Exec("CREATE DATABASE " + database);
   }
   odbctest::Conn my(*odbctest::MariaDbConnStr(database));
-  my.Exec("CREATE TABLE items (id INT PRIMARY KEY, `Unit Price` DECIMAL(8,2)) ENGINE=InnoDB");
+  my.Exec("CREATE TABLE items (id INT PRIMARY KEY, UnitPrice DECIMAL(8,2)) ENGINE=InnoDB");
   my.Exec("INSERT INTO items VALUES (1, 5), (2, 12), (3, 30)");
   my.Exec("CREATE TABLE calls (n INT) ENGINE=MyISAM");
   my.Exec("CREATE FUNCTION noted() RETURNS INT MODIFIES SQL DATA BEGIN INSERT INTO calls VALUES (1); RETURN 1; END");
@@ -255,7 +283,7 @@ TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAW
   const std::string pgTable = "tv_filter_items_" + suffix, sequence = "tv_filter_seq_" + suffix;
   pg.Exec("DROP TABLE IF EXISTS " + pgTable);
   pg.Exec("DROP SEQUENCE IF EXISTS " + sequence);
-  pg.Exec("CREATE TABLE " + pgTable + " (id INT PRIMARY KEY, \"Unit Price\" NUMERIC(8,2))");
+  pg.Exec("CREATE TABLE " + pgTable + " (id INT PRIMARY KEY, \"UnitPrice\" NUMERIC(8,2))");
   pg.Exec("INSERT INTO " + pgTable + " VALUES (1, 5), (2, 12), (3, 30)");
   pg.Exec("CREATE SEQUENCE " + sequence);
 
@@ -276,9 +304,10 @@ TEST_F(FilterDialog, TheCountOnAServerIsReadOnlyEvenWhereARollbackWouldNotUndoAW
     db.Tables().RefreshNames();
     TCoreTable* table = db.Tables().Find(c.Table, c.Schema);
     ASSERT_NE(table, nullptr);
-    // The field with a blank, quoted as the server quotes it, is read by the server's dialect
-    // and counted.
-    const std::string quoted = std::string(1, db.GetOpenQuoteChar()) + "Unit Price" + db.GetCloseQuoteChar();
+    // A field in mixed letter case, quoted as the server quotes it, is read by the server's
+    // dialect and counted by the design view's condition (which keeps the quotes where the
+    // server would fold the name).
+    const std::string quoted = std::string(1, db.GetOpenQuoteChar()) + "UnitPrice" + db.GetCloseQuoteChar();
     EXPECT_EQ(CheckedInDialog(db, table, quoted + " > 10"),
               std::vector<std::string>{"Information: The filter has been successfully applied: 2 records filtered."});
     const std::vector<std::string> refused = CheckedInDialog(db, table, c.Filter);

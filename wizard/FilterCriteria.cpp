@@ -90,7 +90,7 @@ std::string TFilterFields::FindField(const std::string& text) const {
 }
 
 std::string TFilterFields::WriteField(const std::string& name) const {
-  return IsPlainName(name) ? name : QuoteText(name, OpenQuote, CloseQuote);
+  return IsPlainName(name) && !Quoted.count(name) ? name : QuoteText(name, OpenQuote, CloseQuote);
 }
 
 namespace {

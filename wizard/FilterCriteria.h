@@ -5,6 +5,7 @@
 // <filter>" of the query builder and writes it back as the text of one condition, which
 // reads back into the same tree. Widget-free; one thread.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class TFilterCriteriaNode {
 struct TFilterFields {
   std::vector<std::string> Names;
   char OpenQuote = '"', CloseQuote = '"';
+  // Plain names that must be quoted all the same (a key word of the dialect, a name whose
+  // letter case the server would change).
+  std::set<std::string> Quoted;
   // The field the text names (exactly, or once its quotes are removed); empty when none.
   std::string FindField(const std::string& text) const;
   std::string WriteField(const std::string& name) const;
