@@ -399,7 +399,10 @@ void TMetaObject::DoRefresh() {
   FSavedSchema.clear();
 }
 
-void TMetaObject::ApplyChanges() { AddModification(mk::Applied); }
+void TMetaObject::ApplyChanges() {
+  AddModification(mk::Applied);
+  ResetChangeFlags();
+}
 
 void TMetaObject::CancelChanges() {
   if (!FChangeList->HasKind(mk::Created)) {
@@ -414,7 +417,9 @@ void TMetaObject::CancelChanges() {
 }
 
 void TMetaObject::SetModified(bool value) {
-  if (!value) FChangeList->Clear();
+  if (value) return;
+  FChangeList->Clear();
+  ResetChangeFlags();
 }
 
 void TMetaObject::SetName(const std::string& value) {

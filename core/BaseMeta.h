@@ -234,7 +234,12 @@ public:
   virtual void DoRefresh();
   virtual void ApplyChanges();
   virtual void CancelChanges();
+  // False empties the change list and clears the change marks (ResetChangeFlags): the
+  // object then stands as last read, and a later change scripts only itself.
   virtual void SetModified(bool value);
+  // Clears what a kind marks beside its change list of the parts changed since the object
+  // was read or applied (none here); ApplyChanges clears them too.
+  virtual void ResetChangeFlags() {}
   virtual void SetName(const std::string& value);
   virtual std::string GetRestoreSQL() const;
   virtual std::string GetComment() const;

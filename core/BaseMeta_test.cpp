@@ -111,6 +111,35 @@ TEST(MetaObject, RenamesRecordOldNamesAndCancelRestoresTheFirst) {
   EXPECT_EQ(obj->LastChangeKind(), mk::Cancelled);
 }
 
+// A kind that marks the parts it changed beside its change list: setting it unmodified or
+// applying clears the marks with the list, so that a later change is all that is pending.
+TEST(MetaObject, UnmodifiedAndAppliedClearTheChangeMarksWithTheList) {
+  class TMarked : public TPlainObject {
+   public:
+    unsigned Marks = 0;
+    void Mark(unsigned part) {
+      Marks |= 1u << part;
+      AddModification(mk::Altered);
+    }
+    void ResetChangeFlags() override { Marks = 0; }
+  };
+  TMetaCollection coll(nullptr, TMetaItemClass::Of<TMarked>());
+  auto* obj = static_cast<TMarked*>(coll.Add());
+  obj->SetModified(false);
+  obj->SetName("t");
+  obj->Mark(1);
+  obj->SetModified(true);
+  EXPECT_EQ(obj->Marks, 2u) << "True changes nothing";
+  coll.SetModified(false);
+  EXPECT_FALSE(obj->GetModified());
+  EXPECT_EQ(obj->Marks, 0u);
+  obj->Mark(0);
+  EXPECT_EQ(obj->Marks, 1u);
+  obj->ApplyChanges();
+  EXPECT_FALSE(obj->GetModified());
+  EXPECT_EQ(obj->Marks, 0u);
+}
+
 TEST(MetaObject, CancelOfANewObjectDoesNotRead) {
   TPlainCollection coll;
   auto* obj = static_cast<TPlainObject*>(coll.Add());

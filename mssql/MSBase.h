@@ -80,7 +80,7 @@ class TMSBaseObject : public TMetaItem {
   virtual bool UsesTransaction() const { return true; }
   std::string GetDropSQL(const std::string& name = "") const override = 0;
   // Ends every load: the change marks are cleared.
-  virtual void ResetChangeFlags() {}
+  void ResetChangeFlags() override {}
   // The change script of the pending changes.
   virtual std::string GetChangesSQL() const { return {}; }
   // The change script, as the managed model asks for it.

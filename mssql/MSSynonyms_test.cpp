@@ -71,6 +71,21 @@ TEST(MSSynonyms, ChangesKeepTheComment) {
   EXPECT_EQ(syn.GetChangesSQL(), "EXEC sp_rename N'[s].[syn]', N'syn2', 'OBJECT'\r\nGO");
 }
 
+// Set unmodified, a synonym keeps no mark of its earlier change: a later comment change
+// scripts the comment alone, not the earlier new base object.
+TEST(MSSynonyms, UnmodifiedKeepsNoEarlierChange) {
+  TTestDatabase t("9.00.1399");
+  t.Conn->Answer(kAll, Text({"id", "name", "owner", "base_object_name", "cmt"}, {{"5", "syn", "s", "[t]", "note"}}));
+  Synonyms(t).Refresh();
+  TMSSynonym& syn = *Synonyms(t).GetItem(0);
+  syn.SetObjectName("orders");
+  syn.SetModified(false);
+  EXPECT_FALSE(syn.GetModified());
+  syn.SetComment("new note");
+  EXPECT_EQ(syn.GetChangesSQL(),
+            "EXEC sp_updateextendedproperty 'MS_Description', N'new note', 'schema', N's', 'synonym', N'syn'\r\nGO");
+}
+
 TEST(MSSynonyms, NoneBeforeSQLServer2005) {
   TTestDatabase t("8.00.2039");
   EXPECT_EQ(Synonyms(t).GetRefreshSQL("", ""), "");

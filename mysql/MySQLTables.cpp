@@ -379,10 +379,9 @@ std::string TMyIndex::GetAlterSQL() const {
 
 bool TMyIndex::GetModified() const { return TMetaIndex::GetModified() || FParts->IsModified(); }
 
-void TMyIndex::SetModified(bool value) {
-  TMetaIndex::SetModified(value);
-  if (!value)
-    for (int i = 0; i < FParts->Count(); ++i) FParts->Items(i)->Changed = 0;
+void TMyIndex::ResetChangeFlags() {
+  TMetaIndex::ResetChangeFlags();
+  for (int i = 0; i < FParts->Count(); ++i) FParts->Items(i)->Changed = 0;
 }
 
 void TMyIndex::DoRefresh() {
@@ -943,9 +942,13 @@ bool TMyTable::GetModified() const {
 
 void TMyTable::SetModified(bool value) {
   TMetaTable::SetModified(value);
-  if (!value) FOptions->ClearChanges();
   FForeignKeys->SetModified(value);
   SetTriggersModified(value);
+}
+
+void TMyTable::ResetChangeFlags() {
+  TMetaTable::ResetChangeFlags();
+  FOptions->ClearChanges();
 }
 
 void TMyTable::Assign(const TPersistent& source) {

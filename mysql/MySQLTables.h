@@ -139,7 +139,7 @@ public:
   std::string GetPartsText() const override;
   std::string GetAlterSQL() const override;
   bool GetModified() const override;
-  void SetModified(bool value) override;
+  void ResetChangeFlags() override;
   void DoRefresh() override;
   void ApplyChanges() override;
   void Assign(const TPersistent& source) override;
@@ -270,6 +270,7 @@ public:
   std::string GetAlterSQL() const override;
   bool GetModified() const override;
   void SetModified(bool value) override;
+  void ResetChangeFlags() override;
   void DoRefresh() override;
   void ApplyChanges() override;
   void SetName(const std::string& value) override;

@@ -67,6 +67,17 @@ TEST(MySQLTableOptions, NewTablesWriteOnlyWhatDiffers) {
   EXPECT_EQ(m.Table->Options().GetChangedOptionsText(), "CHARACTER SET 'latin1'\r\nCOLLATE 'latin1_german2_ci'");
 }
 
+// A table set unmodified keeps no option marks: a later change scripts only itself.
+TEST(MySQLTableOptions, UnmodifiedTableScriptsOnlyLaterChanges) {
+  Model m("5.0.51");
+  m.Table->Options().SetMaxRows(100);
+  EXPECT_TRUE(m.Table->GetModified());
+  m.Table->SetModified(false);
+  EXPECT_FALSE(m.Table->GetModified());
+  m.Table->Options().SetCollation("latin1_german2_ci");
+  EXPECT_EQ(m.Table->Options().GetChangedOptionsText(), "CHARACTER SET 'latin1'\r\nCOLLATE 'latin1_german2_ci'");
+}
+
 TEST(MySQLIndexes, DefinitionsAndAlterStatements) {
   Model m("10.11.6");
   TMyFields& f = m.Table->MyFields();
