@@ -53,6 +53,10 @@ const Statement kStatements[] = {
      "Select Top 5 Percent With Ties a From t Order By a", kAll},
     {"top_expression", "select top (@n + 1) a, b from t", "Select Top (@n + 1) a, b From t", kAll},
     {"top_then_signed_item", "select top 10 -1 from t", "Select Top 10 -1 From t", kAll},
+    // A name before "(" ends a TOP count only there; elsewhere it names a function.
+    {"top_then_bracketed_item",
+     "select top n (a), f (b) from t where g(c) = (select top m + k (d) from u)",
+     "Select Top n (a), f(b) From t Where g(c) = (Select Top m +k(d) From u)", kAll},
     {"into", "select a, b into dbo.t2 from t where a > 0", "Select a, b Into dbo.t2 From t Where a > 0", kAll},
     {"group_by_options", "select a, count(*) from t group by all a with rollup having count(*) > 1",
      "Select a, count(*) From t Group By All a With Rollup Having count(*) > 1", kAll},
