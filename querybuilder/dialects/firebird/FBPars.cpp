@@ -192,7 +192,7 @@ class FBTreeBuilder : public TzqIBFamilyTreeBuilder<FBParser, FBTreeBuilder, TFb
         a.Done();
         break;
       }
-      case A::index: {  // table INDEX ( names )
+      case A::indexed: {  // table INDEX ( names )
         R a(FP, r.Child(P::kProd_plan_index_access));
         result = NewNode<L>(C);
         result->Add(object_name(a.Child(P::kProd_object_name)));

@@ -77,7 +77,7 @@ class IBTreeBuilder : public TzqIBFamilyTreeBuilder<IBParser, IBTreeBuilder, TIB
         r.Token();
         item->AccessKind = 0;
         break;
-      case A::index:
+      case A::indexed:
         r.Token();
         item->AccessKind = 1;
         r.Token();
