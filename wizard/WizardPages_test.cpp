@@ -364,6 +364,19 @@ class SqliteMigration : public PagesTest {
     Next(form);
     ASSERT_EQ(PageOf(form), "tsMigrationType");
   }
+  // On to the database script of a structure-and-data migration into the private server.
+  void ToDatabaseScript(TfmMyWizard& form) {
+    ToMigrationType(form);
+    if (HasFatalFailure()) return;
+    Next(form);
+    Next(form);
+    ASSERT_EQ(PageOf(form), "tsTransferType");
+    TypeServer(form, Database);
+    Next(form);
+    Next(form);
+    Next(form);
+    ASSERT_EQ(PageOf(form), "tsDatabaseScript");
+  }
   std::string File, Dsn;
 };
 
@@ -371,15 +384,8 @@ TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFrom
   Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)",
           "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent(id), qty INTEGER)"});
   auto form = Open();
-  ToMigrationType(*form);
-  Next(*form);
-  Next(*form);
-  ASSERT_EQ(PageOf(*form), "tsTransferType");
-  TypeServer(*form, Database);
-  Next(*form);
-  Next(*form);
-  Next(*form);
-  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
 
   // The user breaks the child's statement in the editor.
   TSQLMemo& memo = *form->seSQLScript;
@@ -441,14 +447,8 @@ TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFrom
 TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {
   Source({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
   auto form = Open();
-  ToMigrationType(*form);
-  Next(*form);
-  Next(*form);
-  TypeServer(*form, Database);
-  Next(*form);
-  Next(*form);
-  Next(*form);
-  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
   TSQLMemo& memo = *form->seSQLScript;
   const auto script = [&](const char* text) {
     memo.setText(text);
