@@ -511,3 +511,34 @@ TEST_F(SqliteRun, TheSavedProjectsDesktopShortcutValidatesAndStartsTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScheduleTask : public wizardtest::ScratchHome {};
+
+// The save dialog's "schedule a task" hands the saved project to Plannock when it is there.
+TEST_F(ScheduleTask, TheSaveDialogStartsPlannockWithTheProductAndTheProject) {
+  const std::string bin = testenv::MakeTempDir("wizard-plannock");
+  const std::string seen = bin + "/arguments";
+  wizardtest::WriteFile(bin + "/Plannock", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + seen + ".tmp\"\nmv \"" + seen +
+                                               ".tmp\" \"" + seen + "\"\n");
+  std::filesystem::permissions(bin + "/Plannock", std::filesystem::perms::owner_all);
+  Env.Set("PATH", bin + ":" + std::getenv("PATH"));
+  auto form = TfmMyWizard::Create();
+  const std::string project = Home + "/a \"nightly\" run.xml";
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      auto& save = dynamic_cast<TfmSaveProjectDialog&>(d);
+      connecttest::TypeInto(save.edProjectFile, QString::fromStdString(project));
+      ClickButton(save.cbScheduleTask);
+      Click(d, "&Save");
+    });
+    form->Model().OfferSaveProject();
+  }
+  EXPECT_TRUE(FileExists(project));
+  for (int i = 0; i < 100 && !FileExists(seen); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(wizardtest::ReadFile(seen), "1\n" + project + "\n");
+}
+
+}  // namespace
