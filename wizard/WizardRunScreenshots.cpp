@@ -22,10 +22,12 @@
 
 namespace {
 
-// Photographs each dialog under the next name of its list and closes it with its result.
-class TNamedDialogs : public TDialogService {
+// Photographs each dialog under the next name of its list and closes it with its result;
+// file dialogs are cancelled.
+class TNamedDialogs : public TScreenshotDialogs {
  public:
-  TNamedDialogs(TScreenshotSession& session) : FSession(session), FPrevious(SetDialogService(this)) {}
+  explicit TNamedDialogs(TScreenshotSession& session)
+      : TScreenshotDialogs(session), FSession(session), FPrevious(SetDialogService(this)) {}
   ~TNamedDialogs() override { SetDialogService(FPrevious); }
   void Then(const QString& name, int result) { FNext.push_back({name, result}); }
   int Exec(QDialog& dialog) override {
@@ -40,10 +42,6 @@ class TNamedDialogs : public TDialogService {
       dialog.done(result);
     return result;
   }
-  std::optional<QString> OpenFileName(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-  std::optional<QString> SaveFileName(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-  std::optional<QString> ExistingDirectory(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-  bool OpenUrl(const QString&) override { return true; }
 
  private:
   TScreenshotSession& FSession;
