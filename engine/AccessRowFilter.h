@@ -8,5 +8,5 @@
 
 // Raises ERowFilterError naming the table, the dialect's complaint (the token and its
 // position in the filter) and the filter, when the filter is no condition of the Access
-// dialect. An empty filter passes. Any thread (each call has its own parse context).
+// dialect. An empty filter passes. Each call reads the filter in a parse context of its own.
 void CheckAccessRowFilter(const std::string& filter, const std::string& tableName);
