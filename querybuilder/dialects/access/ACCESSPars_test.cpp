@@ -382,6 +382,8 @@ TEST_F(AccessParse, RefusedTextsNameTheFarthestToken) {
        "Invalid SELECT statement.\r\n Unexpected token \"ORDER\" at line 1, pos 18"},
       {"SELECT * FROM a INNER JOIN b", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 29"},
       {"SELECT * FROM v.w.x.y.z", "Invalid SELECT statement.\r\n Unexpected token \".\" at line 1, pos 22"},
+      // A column has four qualifiers at most; six parts read only as a function's name.
+      {"SELECT a.b.c.d.e.f FROM t", "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20"},
       // A derived table needs its alias.
       {"SELECT * FROM (SELECT a FROM t)", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 32"},
       {"SELECT CAST(x AS INT) FROM t", "Invalid SELECT statement.\r\n Unexpected token \"(\" at line 1, pos 12"},

@@ -156,6 +156,11 @@ TEST(AccessProvider, ConnectedServerProbe) {
   EXPECT_EQ(p.IsSupportConnectedServer(ctx), 0);
   m.Results.clear();
   EXPECT_EQ(p.IsSupportConnectedServer(ctx), 0);
+  // Offline the probe cannot tell, nor can the base answer.
+  m.ExecuteSQL = false;
+  m.Sent.clear();
+  EXPECT_EQ(p.IsSupportConnectedServer(ctx), 3);
+  EXPECT_TRUE(m.Sent.empty());
   ctx.SetMetadataProvider(nullptr);
   ctx.SetSyntaxProvider(nullptr);
 }
