@@ -275,9 +275,23 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return result;
   }
 
-  U<TSQLExpressionItem> additive_expression(int n) {  // "+", "-" and "&"
+  // "+", "-" and "&" over terms, the first term read in place: left-deep chains, built in
+  // loops.
+  U<TSQLExpressionItem> additive_expression(int n) {
     TZQ_BUILDS(additive_expression, "access");
-    return binary_chain(n, P::kProd_term, [this](int c) { return D().term(c); });
+    R r(FP, n);
+    U<TSQLExpressionItem> e = D().factor(r.Child(P::kProd_factor));
+    // One pass: the operator's alternative and token, then the right operand.
+    auto pass = [&](auto operand) {
+      r.Decision();
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      U<TSQLExpressionItem> right = operand();
+      e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+    };
+    while (r.Decision()) pass([&] { return D().factor(r.Child(P::kProd_factor)); });
+    while (r.Decision()) pass([&] { return D().term(r.Child(P::kProd_term)); });
+    r.Done();
+    return e;
   }
   U<TSQLExpressionItem> term(int n) {  // "*", "/", "\", "^" and Mod, as written
     TZQ_BUILDS(term, "access");

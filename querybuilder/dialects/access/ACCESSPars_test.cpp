@@ -103,6 +103,12 @@ const Stmt kStatements[] = {
      "Left(x, 2), Date(), Sum(a + 1) From t"},
 };
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 class AccessParse : public ::testing::Test {
  protected:
   AccessParse() { Ctx.SetSyntaxProvider(&Provider); }
@@ -476,6 +482,7 @@ TEST_F(AccessParse, DeepNestingFailsNamingTheLimit) {
   for (const std::string& text :
        {"select * from where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
         "select * from where a = " + std::string(3000, '+') + "1",
+
         "select " + std::string(2000, '(') + "select 1" + std::string(2000, ')') + " from t"}) {
     try {
       Ctx.ParseSelectStatement(text);
@@ -484,6 +491,11 @@ TEST_F(AccessParse, DeepNestingFailsNamingTheLimit) {
       EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u) << e.what();
     }
   }
+  // Long operator chains are no nesting: they parse and print whole.
+  const std::string chain = "a = 1" + Repeat(" * 2", 5000) + Repeat(" + 1", 5000) + Repeat(" & 'x'", 5000);
+  auto cond = Ctx.ParseCondition(chain);
+  ASSERT_TRUE(cond);
+  EXPECT_EQ(Print(cond.get()), chain);
   // Way points come back to their pools, also from refused texts.
   Ctx.IsValidUnquotedIdentifier("warm");
   const int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
