@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "ODBCMeta.h"
@@ -339,9 +341,64 @@ std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
   return {};
 }
 
+// PostgreSQL: the declared type of each column of a table or view, as the server writes it
+// ("character varying", "numeric(100,40)", "integer[]"), by column name.
+std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
+                                                         const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  auto s = odbc::ToW(schema), t = odbc::ToW(table);
+  SQLLEN sLength = SQLLEN(s.size() * sizeof(SQLWCHAR)), sLength2 = sLength,
+         tLength = SQLLEN(t.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, t.size() + 1, 0, t.data(),
+                            tLength, &tLength),
+           "SQLBindParameter: ");
+  for (SQLUSMALLINT n : {2, 3})
+    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, s.size() + 1, 0, s.data(),
+                              sLength, n == 2 ? &sLength : &sLength2),
+             "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a JOIN "
+      "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+      "c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND "
+      "NOT a.attisdropped");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  std::map<std::string, std::string> types;
+  while (st.Fetch()) {
+    const auto name = st.Text(1), type = st.Text(2);
+    if (name && type) types[*name] = *type;
+  }
+  return types;
+}
+
+// What the PostgreSQL driver's catalogue answer loses, taken from the declared type: a text
+// without a declared length (VARCHAR, TEXT, JSON, arrays and other types it reads as text) is
+// reported as 255 characters, so that longer values failed; it gets no length, a text of any
+// length. A NUMERIC without a declared precision, which holds any number of digits, is
+// reported as NUMERIC(28,6), so that digits were lost: it gets PostgreSQL's own limits
+// (131072 digits before the point, 16383 after). A time or timestamp keeps the digits of its
+// fraction of a second: 6 unless it declares fewer (the driver says none for a TIME).
+void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
+  using S = TSQLFieldType;
+  const std::string t = LowerCase(Trim(declared));
+  if ((f.FieldType == S::sqlftTime || f.FieldType == S::sqlftTimestamp) &&
+      (StartsStr("time", t) || StartsStr("timestamp", t))) {
+    const size_t open = t.find('(');
+    f.Precision = open == std::string::npos ? 6 : std::atoi(t.c_str() + open + 1);
+  } else if (t == "numeric") {
+    f.FieldType = S::sqlftNumeric;
+    f.Size = 131072 + 16383;
+    f.Precision = 16383;
+  } else if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown && t.find('(') == std::string::npos) {
+    f.Size = 0;
+  }
+}
+
 void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields, bool namesOnly) {
   const std::string autoIncrement =
       !namesOnly && dynamic_cast<TCoreTable*>(&owner) ? AutoIncrementColumn(db, owner.Name) : std::string();
+  const std::map<std::string, std::string> declared = !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL
+                                                          ? PostgresDeclaredTypes(db, owner.NameSpace, owner.Name)
+                                                          : std::map<std::string, std::string>();
   TOdbcCatalogStatement st(db);
   WArg schema(owner.NameSpace), table(owner.Name, false);
   st.Check(SQLColumnsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), table.Ptr(), table.Len(), nullptr, 0),
@@ -391,6 +448,7 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     ApplyDeclaredType(*f);
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
+    if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   }
 }

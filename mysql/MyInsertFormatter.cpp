@@ -38,6 +38,23 @@ void AppendFloat(std::string& out, double x, const TField& field) {
   out.append(buf, r.ptr);
 }
 
+// Whether MySQL would read the number literal as a DOUBLE, so inexactly, though it has no
+// exponent: it has more digits than DECIMAL holds (65, 30 after the point). Such a number is
+// written as a string, which MySQL reads exactly into a DECIMAL and keeps whole in a text
+// column.
+bool BeyondDecimalLiteral(std::string_view s) {
+  int digits = 0, scale = 0;
+  bool fraction = false;
+  for (char c : s) {
+    if (c == 'e' || c == 'E') return false;
+    if (c == '.') fraction = true;
+    if (c < '0' || c > '9') continue;
+    ++digits;
+    if (fraction) ++scale;
+  }
+  return digits > 65 || scale > 30;
+}
+
 // Float, currency and BCD values: exact where the source gave an exact value.
 void AppendNumber(std::string& out, const TField& field) {
   const Variant& v = field.Value();
@@ -61,7 +78,13 @@ void AppendNumber(std::string& out, const TField& field) {
       while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
       if (!IsNumberLiteral(s))
         throw EConvertError("Field " + field.FieldName() + ": '" + std::string(s) + "' is not a number");
-      out.append(s);
+      if (BeyondDecimalLiteral(s)) {
+        out += '\'';
+        out.append(s);
+        out += '\'';
+      } else {
+        out.append(s);
+      }
       return;
     }
     default:

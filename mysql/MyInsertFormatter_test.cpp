@@ -196,7 +196,7 @@ TEST(MyInsertFormatter, NumbersAreExact) {
   struct Case {
     TFieldType type;
     Variant value;
-    const char* out;
+    std::string out;
   };
   const Case cases[] = {
       {TFieldType::ftFloat, 3.0, "3"},
@@ -209,6 +209,10 @@ TEST(MyInsertFormatter, NumbersAreExact) {
       {TFieldType::ftCurrency, Variant::FromCurrency(-1), "-0.0001"},
       {TFieldType::ftCurrency, Variant::FromCurrency(125000), "12.5"},
       {TFieldType::ftBCD, Variant::FromDecimal("12345678901234567890.123456789"), "12345678901234567890.123456789"},
+      // More digits than a DECIMAL literal holds: a string, which the server reads exactly.
+      {TFieldType::ftBCD, Variant::FromDecimal(std::string(66, '9')), "'" + std::string(66, '9') + "'"},
+      {TFieldType::ftBCD, Variant::FromDecimal("-0." + std::string(31, '1')), "'-0." + std::string(31, '1') + "'"},
+      {TFieldType::ftBCD, Variant::FromDecimal(std::string(65, '9')), std::string(65, '9')},
       {TFieldType::ftInteger, int64_t(-2147483647), "-2147483647"},
       {TFieldType::ftLargeint, int64_t(9223372036854775807LL), "9223372036854775807"},
       {TFieldType::ftSmallint, 7, "7"},

@@ -242,7 +242,7 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
   EXPECT_EQ(mytest::Rows(*db,
                          "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
                          "TABLE_SCHEMA='tv_pgscript' ORDER BY ORDINAL_POSITION"),
-            (std::vector<std::string>{"id|int(11)", "born|datetime(6)", "placed|datetime(6)", "at|time",
+            (std::vector<std::string>{"id|int(11)", "born|datetime(6)", "placed|datetime(6)", "at|time(6)",
                                       "created|datetime(6)", "amount|double", "price|float"}));
 
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
@@ -253,11 +253,89 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
   engine->ProjectInfo = &project;
   engine->Execute();
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
-  EXPECT_EQ(mytest::Rows(*db, "SELECT CAST(born AS CHAR), CAST(placed AS CHAR), amount, price FROM tv_times"),
+  EXPECT_EQ(mytest::Rows(*db,
+                         "SELECT CAST(born AS CHAR), CAST(placed AS CHAR), CAST(at AS CHAR), amount, price FROM "
+                         "tv_times"),
             (std::vector<std::string>{
-                "1950-03-04 05:06:07.123456|1960-05-05 10:00:00.000000|0.1234567890123|1.5"}));
+                "1950-03-04 05:06:07.123456|1960-05-05 10:00:00.000000|23:59:58.500000|0.1234567890123|1.5"}));
   db->Connection().ExecSQL("DROP DATABASE tv_pgscript");
   pg.Exec("DROP TABLE tv_times");
+}
+
+// PostgreSQL columns MySQL has no type of the same reach for: numbers with more digits than
+// DECIMAL holds become text (the script says so), texts without a declared length (which the
+// driver reports as 255 characters) a text of any length; every value arrives exactly.
+TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  pg.Exec("DROP TABLE IF EXISTS tv_wide");
+  pg.Exec(
+      "CREATE TABLE tv_wide (id INT PRIMARY KEY, big NUMERIC(100,40), fine NUMERIC(40,35), free NUMERIC, "
+      "money NUMERIC(12,2), v VARCHAR, j JSON, a INT[], t TEXT)");
+  const std::string big = "-" + std::string(60, '9') + "." + std::string(39, '0') + "1";
+  const std::string fine = "1." + std::string(34, '0') + "7";
+  const std::string freeNumber = std::string(70, '8') + "." + std::string(45, '4');
+  const std::string v = std::string(3000, 'v') + "ü";
+  const std::string j = "{\"k\": \"" + std::string(700, 'j') + "\"}";
+  pg.Exec("INSERT INTO tv_wide VALUES (1, " + big + ", " + fine + ", " + freeNumber + ", 12.34, '" + v + "', '" + j +
+          "', ARRAY(SELECT generate_series(1, 300)), repeat('t', 70000))");
+  pg.Exec("INSERT INTO tv_wide (id, free) VALUES (2, 0.5)");
+  const auto p = *odbctest::Postgres();
+  const std::string dsn = "TvPgWide" + std::to_string(getpid());
+  odbctest::AddDsn(
+      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
+  TMyProjectInfo project;
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+  project.SourceDatabase().DBName = dsn;
+  project.SourceDatabase().SpecAuth = true;
+  project.SourceDatabase().AccessUser = p.User;
+  project.SourceDatabase().AccessPwd = p.Password;
+  project.DestinationDatabase().DBName = "tv_pgwide";
+  TImportTable* it = project.ImportTableList().Add();
+  it->SourceTable = "public.tv_wide";
+  it->DestTable = "tv_wide";
+  it->DataImportMode = TDataImportMode::dimInsertAll;
+
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  TMyDatabase model;
+  model.AssumeServerVersion(kDefaultScriptServerVersion);
+  TStringList lines;
+  BuildProjectDatabaseScript(project, *convertor, model, lines);
+  EXPECT_NE(lines.Text().find("-- The numbers of these columns have more digits than MySQL's DECIMAL holds (65, 30 "
+                              "after the point); so that every value stays exact, they are kept as text: `big`, "
+                              "`fine`, `free`"),
+            std::string::npos)
+      << lines.Text();
+  auto db = mytest::ConnectTestServer();
+  db->Connection().ExecSQL("DROP DATABASE IF EXISTS tv_pgwide");
+  TStringStream stream(lines.Text());
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << lines.Text();
+  db->Connection().ExecSQL("USE tv_pgwide");
+  db->SetName("tv_pgwide");
+  EXPECT_EQ(mytest::Rows(*db,
+                         "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA='tv_pgwide' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|int(11)", "big|varchar(103)", "fine|varchar(43)", "free|mediumtext",
+                                      "money|decimal(12,2)", "v|longtext", "j|longtext", "a|longtext", "t|longtext"}));
+
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
+  ASSERT_TRUE(source->Connect());
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->SourceDatabase = source.get();
+  engine->DestDatabase = db.get();
+  engine->ProjectInfo = &project;
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
+  std::string array = "{";
+  for (int i = 1; i <= 300; ++i) array += (i > 1 ? "," : "") + std::to_string(i);
+  EXPECT_EQ(
+      mytest::Rows(*db, "SELECT big, fine, free, money, v, j, a, LENGTH(t) FROM tv_wide ORDER BY id"),
+      (std::vector<std::string>{big + "|" + fine + "|" + freeNumber + "|12.34|" + v + "|" + j + "|" + array + "}|70000",
+                                "NULL|NULL|0.5|NULL|NULL|NULL|NULL|NULL"}));
+  db->Connection().ExecSQL("DROP DATABASE tv_pgwide");
+  pg.Exec("DROP TABLE tv_wide");
 }
 
 TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {

@@ -62,6 +62,9 @@ constexpr int64_t kMaxServerRow = 65535;
 constexpr int64_t kMaxInnoDBRow = 8126;
 constexpr int64_t kInnoDBRowOverhead = 5 + 6 + 6 + 7;  // header, row id, transaction id, roll pointer
 constexpr int64_t kInnoDBOffPageColumn = 21;
+// The digits of MySQL's DECIMAL, and of them after the point.
+constexpr int64_t kMaxDecimalDigits = 65;
+constexpr int64_t kMaxDecimalScale = 30;
 // The length of a key column whose source gives none: 255 characters, so that three such
 // columns of four bytes each still make an InnoDB key (3072 bytes).
 constexpr int32_t kUnknownLengthKeySize = 255;
@@ -501,6 +504,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     default:
       break;
   }
+  // MySQL's DECIMAL holds 65 digits, 30 of them after the point. A source number with more
+  // (PostgreSQL's NUMERIC declares up to 1000, and holds any number of digits when it declares
+  // none) is kept as its text, which holds every value exactly: its digits, a sign and a point.
+  if (f->FieldType() == T::myftDecimal && (f->Size() > kMaxDecimalDigits || f->Precision() > kMaxDecimalScale)) {
+    const int64_t width = std::max<int64_t>(f->Size(), f->Precision()) + 3;
+    f->SetFieldType(T::myftVarChar);
+    f->SetSize(int32_t(std::min<int64_t>(width, 2147483647)));
+    f->SetPrecision(0);
+    f->SetFlags(f->Flags().Without(F::myffUnsigned));
+    f->NumberAsText = true;
+  }
   const T type = f->FieldType();
   const int64_t size = source.Size;
   if (type == T::myftChar || type == T::myftVarChar) {
@@ -784,6 +798,18 @@ void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
       if (n != fk->GetName()) fk->SetName(n);
     }
   }
+}
+
+std::string MyNumberAsTextNote(const TMyTable& table) {
+  std::vector<std::string> columns;
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    const TMyField* f = table.MyFields().GetItem(i);
+    if (f->NumberAsText) columns.push_back(QuoteMySingleIdentifier(f->GetName(), 50000, true, false));
+  }
+  if (columns.empty()) return {};
+  return "The numbers of these columns have more digits than MySQL's DECIMAL holds (65, 30 after the point); so "
+         "that every value stays exact, they are kept as text: " +
+         JoinStrings(columns, ", ");
 }
 
 std::string MyRowFitNote(const TMyTable& table) {

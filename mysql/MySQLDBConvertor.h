@@ -81,3 +81,7 @@ void RenameMyColumn(TMyDatabase& target, TMyTable& table, TMyField& field, const
 // The comment the database script writes before a table whose columns the conversion made
 // TEXT or BLOB so that its row fits; empty for any other table.
 std::string MyRowFitNote(const TMyTable& table);
+// The comment the database script writes before a table whose numeric columns the
+// conversion made text, since their numbers have more digits than DECIMAL holds; empty for
+// any other table.
+std::string MyNumberAsTextNote(const TMyTable& table);

@@ -376,6 +376,7 @@ void TMyField::Assign(const TPersistent& source) {
     FNativeType = src->GetNativeType();
     FCollation = src->FCollation;
     MovedOutOfRow = src->MovedOutOfRow;
+    NumberAsText = src->NumberAsText;
   }
   TMetaField::Assign(source);
 }

@@ -89,6 +89,9 @@ public:
   TMyDatabase* GetMyDatabase() const;
   // The schema conversion made the column TEXT or BLOB so that its table's row fits.
   bool MovedOutOfRow = false;
+  // The schema conversion made the column text: its source numbers have more digits than
+  // MySQL's DECIMAL holds.
+  bool NumberAsText = false;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;
