@@ -286,6 +286,15 @@ TEST_F(FilterDialog, ServersReadTheNamesTheyQuoteAndCountReadOnlyWhereARollbackW
   pg.Exec("CREATE TABLE " + pgTable + " (id INT PRIMARY KEY, \"UnitPrice\" NUMERIC(8,2))");
   pg.Exec("INSERT INTO " + pgTable + " VALUES (1, 5), (2, 12), (3, 30)");
   pg.Exec("CREATE SEQUENCE " + sequence);
+  struct TDrop {
+    odbctest::Conn& Pg;
+    std::string Database, Table, Sequence;
+    ~TDrop() {
+      odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + Database);
+      Pg.Exec("DROP TABLE " + Table);
+      Pg.Exec("DROP SEQUENCE " + Sequence);
+    }
+  } drop{pg, database, pgTable, sequence};
 
   struct TCase {
     std::string ConnStr, Schema, Table, Filter, Refusal, Noted;
@@ -319,9 +328,6 @@ TEST_F(FilterDialog, ServersReadTheNamesTheyQuoteAndCountReadOnlyWhereARollbackW
     noted->Close();
     db.Disconnect();
   }
-  odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + database);
-  pg.Exec("DROP TABLE " + pgTable);
-  pg.Exec("DROP SEQUENCE " + sequence);
 }
 
 TEST(FilterDialect, EachServerKindReadsTheNamesItQuotesWithItsOwnDialect) {

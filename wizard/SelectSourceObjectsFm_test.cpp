@@ -3,13 +3,17 @@
 // details of the focused object and the description texts.
 #include "SelectSourceObjectsFm.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "AccessMeta.h"
+#include "ODBCMeta.h"
 #include "ObjDescription.h"
+#include "OdbcTestSupport.h"
 #include "WizardTestSupport.h"
 
 namespace {
@@ -137,6 +141,58 @@ TEST_F(ObjectSelection, TheDetailsDescribeTheFocusedObject) {
   EXPECT_EQ(details.topLevelItem(0)->text(0).toStdString(), "Name");
   EXPECT_NE(Frame.laSourceDetailsHint->text().toStdString().find("Details for foreign key"), std::string::npos);
   EXPECT_NE(keys->child(0)->text(1).toStdString().find(") ref on "), std::string::npos);
+}
+
+// A source with schemas (PostgreSQL): a schema is a row holding its tables, and a click on
+// the schema's Import cell unticks or ticks its tables together.
+class ObjectSelectionSchemas : public wizardtest::ScratchHome {};
+
+TEST_F(ObjectSelectionSchemas, TablesStandUnderTheirSchemaAndTheSchemaTicksThemTogether) {
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_sel_" + std::to_string(getpid());
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  pg.Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+  pg.Exec("CREATE SCHEMA " + schema);
+  pg.Exec("CREATE TABLE " + schema + ".orders (id INT PRIMARY KEY, total NUMERIC(10,2))");
+  pg.Exec("CREATE TABLE " + schema + ".lines (id INT PRIMARY KEY, order_id INT REFERENCES " + schema + ".orders(id))");
+  struct TDrop {
+    odbctest::Conn& Pg;
+    std::string Schema;
+    ~TDrop() { Pg.Exec("DROP SCHEMA " + Schema + " CASCADE"); }
+  } drop{pg, schema};
+  TODBCDatabase source;
+  // The driver lists the tables of the current schema.
+  source.DriverConnectString = *odbctest::PostgresConnStr() + "ConnSettings=SET search_path TO " + schema + ";";
+  ASSERT_TRUE(source.Connect());
+  source.Tables().RefreshNames();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    source.Tables()[i]->Fields().Refresh();
+    source.Tables()[i]->ForeignKeys().Refresh();
+  }
+  {
+    TSelectSourceObjectsFrame frame;
+    frame.resize(700, 500);
+    frame.show();
+    frame.LoadDatabase(&source);
+    QTreeWidget& tree = *frame.tlSourceDB;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* row = tree.topLevelItem(0);
+    EXPECT_EQ(row->text(0).toStdString(), schema);
+    ASSERT_EQ(row->childCount(), 2);
+    QTreeWidgetItem* lines = Child(row, "lines");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(Child(lines, "Foreign Keys"), nullptr);
+    EXPECT_EQ(Child(lines, "Foreign Keys")->childCount(), 1);
+    EXPECT_EQ(frame.CheckedTableCount(), 2);
+    const QRect cell = tree.visualRect(tree.indexFromItem(row, TSelectSourceObjectsFrame::colImport));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Tick(row), Qt::Unchecked);
+    EXPECT_EQ(Tick(lines), Qt::Unchecked);
+    EXPECT_EQ(frame.CheckedTableCount(), 0);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(frame.CheckedTableCount(), 2);
+  }
+  source.Disconnect();
 }
 
 TEST(ObjectTexts, DescriptionsOfFieldsIndexesAndKeys) {
