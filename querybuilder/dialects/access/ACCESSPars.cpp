@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "zqACCESSSynProvider.h"
+#include "zqMetadataContainer.h"
+#include "zqSQLContext.h"
 #include "zqSQLTreeBuilder.h"
 
 namespace {
@@ -424,6 +426,12 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return name;
   }
 
+  // An aggregate function the catalogue names (the metadata container's custom aggregates).
+  bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
+    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
+    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
+  }
+
   // ( keyword name | qualified_name ) "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")". An
   // aggregate name makes an aggregate; DISTINCT does too, so that it is kept.
   U<TSQLExpressionItem> function_call(int n) {
@@ -447,7 +455,8 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
         r.Token();
       }
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      const bool known = C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
+      const bool known =
+          C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregateName(*name));
       if (known || distinct) {
         if (known) C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);

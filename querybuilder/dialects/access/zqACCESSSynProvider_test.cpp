@@ -11,6 +11,7 @@
 #include "ACCESSScan.h"
 #include "zqBaseSQLContext.h"
 #include "zqMYSQLSynProvider.h"
+#include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
 #include "zqScriptedProvider.h"
 
@@ -116,6 +117,26 @@ TEST(AccessProvider, NamesListsAndSql) {
   // A name with an underscore prints in brackets; StDev is no aggregate here.
   auto e = ctx.ParseExpression("Order_Details.x + stdev(y) + count(z)");
   EXPECT_EQ(TastNode::BuildSQLText(e.get(), ctx.SQLBuilder()), "[Order_Details].x + stdev(y) + Count(z)");
+  ctx.SetSyntaxProvider(nullptr);
+}
+
+// An aggregate is one of the provider's names or one the catalogue holds; StDev is none.
+TEST(AccessProvider, AggregatesOfTheProviderAndTheCatalogue) {
+  TzqMSAccessSyntaxProvider p;
+  TzqSQLContext ctx;
+  ctx.SetSyntaxProvider(&p);
+  TzqMetadataContainer container(nullptr, &ctx);
+  ctx.SetMetadataContainer(&container);
+  auto name = NewNode<TSQLQualifiedName>(&ctx);
+  name->AppendIdentifier("MyAgg", false);
+  container.CustomAggregateFunctions().Add(*name);
+  for (auto [text, cls] :
+       {std::pair{"myagg(a)", "TSQLExpressionAggregate"}, std::pair{"max(a)", "TSQLExpressionAggregate"},
+        std::pair{"stdev(a)", "TSQLExpressionFunction"}, std::pair{"f(a)", "TSQLExpressionFunction"}}) {
+    auto e = ctx.ParseExpression(text);
+    EXPECT_STREQ(e->ClassName(), cls) << text;
+  }
+  ctx.SetMetadataContainer(nullptr);
   ctx.SetSyntaxProvider(nullptr);
 }
 
