@@ -702,9 +702,30 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
 
   // --- Expressions ---
 
-  // The bitwise exclusive and inclusive or over additions.
+  // A single operand read directly, or the levels of the operators.
   U<TSQLExpressionItem> value_expression(int n) {
     TZQ_BUILDS(value_expression, "mssql");
+    using A = P::Rule::value_expression;
+    R r(FP, n);
+    U<TSQLExpressionItem> e = r.Decision() == A::single ? single_operand(r.Child(P::kProd_single_operand))
+                                                        : bitwise_expression(r.Child(P::kProd_bitwise_expression));
+    r.Done();
+    return e;
+  }
+  // The nodes that the levels build for the same text: a constant or a column.
+  U<TSQLExpressionItem> single_operand(int n) {
+    using A = P::Rule::single_operand;
+    R r(FP, n);
+    U<TSQLExpressionItem> e;
+    if (r.Decision() == A::literal)
+      e = D().literal(r.Child(P::kProd_literal));
+    else
+      e = D().value_expression_primary_column(r);
+    r.Done();
+    return e;
+  }
+  // The bitwise exclusive and inclusive or over additions.
+  U<TSQLExpressionItem> bitwise_expression(int n) {
     return binary_chain(n, P::kProd_additive_expression, [this](int c) { return D().additive_expression(c); });
   }
   U<TSQLExpressionItem> additive_expression(int n) {

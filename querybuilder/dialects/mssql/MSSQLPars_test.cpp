@@ -54,8 +54,7 @@ const Statement kStatements[] = {
     {"top_expression", "select top (@n + 1) a, b from t", "Select Top (@n + 1) a, b From t", kAll},
     {"top_then_signed_item", "select top 10 -1 from t", "Select Top 10 -1 From t", kAll},
     // A name before "(" ends a TOP count only there; elsewhere it names a function.
-    {"top_then_bracketed_item",
-     "select top n (a), f (b) from t where g(c) = (select top m + k (d) from u)",
+    {"top_then_bracketed_item", "select top n (a), f (b) from t where g(c) = (select top m + k (d) from u)",
      "Select Top n (a), f(b) From t Where g(c) = (Select Top m +k(d) From u)", kAll},
     {"into", "select a, b into dbo.t2 from t where a > 0", "Select a, b Into dbo.t2 From t Where a > 0", kAll},
     {"group_by_options", "select a, count(*) from t group by all a with rollup having count(*) > 1",
@@ -474,6 +473,22 @@ TEST_F(MSSQLTrees, PredicatesWithoutLeftOperand) {
   EXPECT_EQ(Cond("= true", false, false),
             "TSQLExpressionOperatorBinary(TSQLOperator'=' TSQLExpressionColumn(TSQLObjectColumn("
             "TastTokenIdentifier'TRUE')))");
+}
+
+// An operand that ends its expression is read directly; its tree is the one the levels of
+// the operators build for it (here as the left side of "+ 0"), its extender included.
+TEST_F(MSSQLTrees, SingleOperandsBuildTheTreesOfTheLevels) {
+  for (const char* op : {"a", "t.a", "s.t.a", "db.s.t.a", "srv.db.s.t.a", "[a b].[c]", "\"q\"\"r\"", "1", "1.5e3",
+                         "'it''s'", "N'x'", "0x1F", "null"}) {
+    auto alone = M.Ctx.ParseExpression(op);
+    auto sum = M.Ctx.ParseExpression(std::string(op) + " + 0");
+    auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(sum.get());
+    ASSERT_NE(bin, nullptr) << op;
+    EXPECT_EQ(Tree(alone.get()), Tree(bin->Expression())) << op;
+    EXPECT_NO_THROW(MSSQLExtender(*alone)) << op;
+  }
+  // Six parts are one too many either way.
+  EXPECT_THROW(M.Ctx.ParseExpression("a.b.c.d.e.f"), EzqSQLError);
 }
 
 TEST_F(MSSQLTrees, Expressions) {
