@@ -191,3 +191,21 @@ bool PGSQLParserBase::BeforeDotStar(int tokenIndex) const {
   }
   return false;
 }
+
+bool PGSQLParserBase::BeforeOverlaps(int tokenIndex) const {
+  using namespace PGSQLTok;
+  for (int i = tokenIndex, depth = 0;; ++i) {
+    switch (TokenKind(i)) {
+      case LeftParen:
+        ++depth;
+        break;
+      case RightParen:
+        if (--depth == 0) return TokenKind(i + 1) == kwOVERLAPS;
+        break;
+      case EndOfText:
+        return false;
+      default:
+        break;
+    }
+  }
+}

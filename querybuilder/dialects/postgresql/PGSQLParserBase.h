@@ -32,6 +32,9 @@ class PGSQLParserBase : public TzqBaseParser {
   // the end, FROM, WHERE, AS, THEN, ORDER, ...).
   bool WholeOperand(int tokenIndex) const;
   bool NotWholeOperand(int tokenIndex) const { return !WholeOperand(tokenIndex); }
+  // Whether OVERLAPS follows the bracket that closes the one at index: only then can an
+  // OVERLAPS predicate begin there (not every bracketed operand is read that way too).
+  bool BeforeOverlaps(int tokenIndex) const;
   // Whether a ".*" follows within the tokens a qualified name can hold, before any token no
   // name holds: only then can "t.*" be what begins at index.
   bool BeforeDotStar(int tokenIndex) const;
