@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <filesystem>
 
+#include "ConsoleOptionsFm.h"
 #include "Folders.h"
 #include "Process.h"
 #include "SystemFunx.h"
@@ -73,6 +76,23 @@ TEST_F(DesktopShortcut, RefusesNamesThatLeaveTheFolderAndReportsAFailedWrite) {
   std::filesystem::create_directories(Home + "/config");
   wizardtest::WriteFile(Home + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop/sub\"\n");
   EXPECT_THROW(CreateShortcut("/bin/true", "x", ShortcutLocation::Desktop, link, "", {}, ""), Exception);
+}
+
+// The console run's arguments: the log switch decides whether the log file and /O follow.
+TEST_F(DesktopShortcut, ConsoleOptionsMakeTheConsoleProgramsArguments) {
+  TConsoleOptionsFrame frame;
+  EXPECT_TRUE(frame.GetEnableLog());
+  EXPECT_EQ(frame.GetLogFile(), "log.txt");
+  frame.SetProjectFile(" /p/a \"b\".xml ");
+  frame.SetLogFile("/l/run log.txt");
+  EXPECT_EQ(frame.ConsoleArguments(), (std::vector<std::string>{"/p/a \"b\".xml", "-log=/l/run log.txt", "/O"}));
+  frame.cbOpenLogFile->setChecked(false);
+  EXPECT_EQ(frame.ConsoleArguments(), (std::vector<std::string>{"/p/a \"b\".xml", "-log=/l/run log.txt"}));
+  frame.cbOpenLogFile->setChecked(true);
+  frame.cbEnableLog->setChecked(false);
+  EXPECT_FALSE(frame.edLogFile->isEnabled());
+  EXPECT_FALSE(frame.cbOpenLogFile->isEnabled());
+  EXPECT_EQ(frame.ConsoleArguments(), (std::vector<std::string>{"/p/a \"b\".xml"})) << "/O needs the log";
 }
 
 }  // namespace

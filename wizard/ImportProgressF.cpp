@@ -180,6 +180,10 @@ void TfmImportProgress::AdjustHeight() {
   resize(std::max(width(), 820), FShowDetails ? 561 : 319);
 }
 
+void TfmImportProgress::reject() {
+  if (bStop->isEnabled()) bStopClick();
+}
+
 void TfmImportProgress::ResetCounters() {
   FLastRefreshTick = 0;
   FRecordsProcessed = FRecordsFailed = FRecordsInserted = FRecordsUpdated = FLastRecordsProcessed = 0;

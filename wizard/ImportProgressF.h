@@ -46,6 +46,8 @@ class TfmImportProgress : public TfmDetailProgress {
  protected:
   void ProgressEvent(const TProgressEventRecord& record) override;
   void AdjustHeight() override;
+  // Esc is the Stop button: during the work it asks to stop, afterwards it closes.
+  void reject() override;
   // The counters to the screen; unless forced, at most once per 1000 ms.
   void Refresh(bool force);
   void ResetCounters();

@@ -24,8 +24,10 @@
 #include "ODBCConnectFm.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
+#include "SQLEditFm.h"
 #include "SaveProjectDialogF.h"
 #include "Stream.h"
+#include "StringList.h"
 #include "SystemFunx.h"
 #include "WizardPagesTestSupport.h"
 
@@ -346,6 +348,10 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
   Server->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB");
   auto form = ToDataOptions();
   form->edRecsInBlock->setValue(100);
+  // A destination script before the copy is a step of its own.
+  TStringList before;
+  before.Add("DELETE FROM big");
+  form->DestDBBeforeImportSQLEditFrame->SetLines(before);
   Next(*form);
   ASSERT_EQ(PageOf(*form), kSummaryPage);
 
@@ -384,9 +390,10 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
   timer.stop();
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(window.Status, "Interrupted by user!");
-  ASSERT_EQ(window.RowStates.size(), 3u);
-  EXPECT_EQ(window.RowStates[1], "Aborted");
-  EXPECT_EQ(window.RowStates[2], "Not run");
+  ASSERT_EQ(window.RowStates.size(), 4u) << "Preparing, the destination script, the table, Completion";
+  EXPECT_EQ(window.RowStates[1], "Completed");
+  EXPECT_EQ(window.RowStates[2], "Aborted");
+  EXPECT_EQ(window.RowStates[3], "Not run");
   EXPECT_EQ(form->Run().ResultText(), "Interrupted by user!");
   const int64_t copied = std::stoll(One("SELECT COUNT(*) FROM big"));
   EXPECT_GE(copied, processedAfterNo + 2000 - 100) << "No let the run go on";
