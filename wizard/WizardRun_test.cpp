@@ -465,11 +465,15 @@ TEST_F(SqliteRun, TheSavedProjectsDesktopShortcutValidatesAndStartsTheProject) {
   ASSERT_FALSE(FindProgram("gio").empty()) << "package libglib2.0-bin";
   Source({"CREATE TABLE notes (id INTEGER PRIMARY KEY, txt TEXT)", "INSERT INTO notes VALUES (1, 'a'), (2, 'b')"});
   Server->Connection().ExecSQL("CREATE TABLE notes (id INT PRIMARY KEY, txt VARCHAR(10))");
-  // The console program is found on the PATH; the desktop's terminal is a stand-in that
-  // runs the command it is given.
+  // The console program is found on the PATH; the desktop's terminal, whichever one the
+  // launcher looks for, is a stand-in that runs the command it is given.
   const std::string bin = testenv::MakeTempDir("wizard-run-bin");
-  wizardtest::WriteFile(bin + "/xterm", "#!/bin/sh\n[ \"$1\" = \"-e\" ] && shift\nexec \"$@\"\n");
-  std::filesystem::permissions(bin + "/xterm", std::filesystem::perms::owner_all);
+  for (const char* terminal : {"xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal", "xfce4-terminal", "tilix",
+                               "konsole", "nxterm", "color-xterm", "rxvt", "dtterm", "xterm"}) {
+    const std::string file = bin + "/" + terminal;
+    wizardtest::WriteFile(file, "#!/bin/sh\ncase \"$1\" in -e|-x|--) shift;; esac\nexec \"$@\"\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
   Env.Set("PATH", bin + ":" + testenv::BuildDir() + "/comserver/capp:" + std::getenv("PATH"));
   auto form = ToDataOptions();
   Next(*form);
