@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
@@ -177,6 +178,7 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
   FAbort = false;
   FEnded = false;
   FRunning = true;
+  FHandlerFailure = nullptr;
   for (int64_t& c : FCounters) c = -1;
   FCountersDirty = false;
   FLastCountersTick = 0;
@@ -201,47 +203,49 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
   engine.OnLog = nullptr;
   engine.OnError = nullptr;
   if (failure) std::rethrow_exception(failure);
+  if (FHandlerFailure) std::rethrow_exception(std::exchange(FHandlerFailure, nullptr));
 }
 
 bool TImportRunner::event(QEvent* e) {
   if (e->type() != TRunEvent::EventType()) return QObject::event(e);
   auto* r = static_cast<TRunEvent*>(e);
-  switch (r->Kind) {
-    case TRunEventKind::Progress:
-      if (OnProgress) OnProgress(r->Code, r->Value, r->Text, r->HasText);
-      break;
-    case TRunEventKind::Counters:
-      for (int i = 0; i < 4; ++i)
-        if (r->Counters[i] >= 0 && OnProgress) OnProgress(101 + i, r->Counters[i], std::string(), false);
-      break;
-    case TRunEventKind::Log:
-      if (OnLog) OnLog(r->Text, r->BlankLineBefore, r->IsError, r->Bold);
-      break;
-    case TRunEventKind::Error: {
-      auto request = std::static_pointer_cast<TErrorRequest>(r->Request);
-      TImportErrorDecision decision = TImportErrorDecision::iedAbort;
-      try {
+  // Nothing may leave an event handler: the first failure of a handler is kept, the run
+  // is stopped at its next row, and Run raises the failure once the worker has ended.
+  std::shared_ptr<TErrorRequest> request;
+  TImportErrorDecision decision = TImportErrorDecision::iedAbort;
+  try {
+    switch (r->Kind) {
+      case TRunEventKind::Progress:
+        if (OnProgress) OnProgress(r->Code, r->Value, r->Text, r->HasText);
+        break;
+      case TRunEventKind::Counters:
+        for (int i = 0; i < 4; ++i)
+          if (r->Counters[i] >= 0 && OnProgress) OnProgress(101 + i, r->Counters[i], std::string(), false);
+        break;
+      case TRunEventKind::Log:
+        if (OnLog) OnLog(r->Text, r->BlankLineBefore, r->IsError, r->Bold);
+        break;
+      case TRunEventKind::Error:
+        request = std::static_pointer_cast<TErrorRequest>(r->Request);
         if (OnError) decision = OnError(request->Message);
-      } catch (...) {
-        // The worker waits for an answer whatever happens here: abort, then report.
-        {
-          std::lock_guard<std::mutex> guard(request->Lock);
-          request->Done = true;
-        }
-        request->Answered.notify_all();
-        throw;
-      }
-      {
-        std::lock_guard<std::mutex> guard(request->Lock);
-        request->Decision = decision;
-        request->Done = true;
-      }
-      request->Answered.notify_all();
-      break;
+        break;
+      case TRunEventKind::Done:
+        if (FLoop) FLoop->quit();
+        break;
     }
-    case TRunEventKind::Done:
-      if (FLoop) FLoop->quit();
-      break;
+  } catch (...) {
+    if (!FHandlerFailure) FHandlerFailure = std::current_exception();
+    FAbort = true;
+    decision = TImportErrorDecision::iedAbort;
+  }
+  if (request) {
+    // The worker waits for this answer whatever happened above.
+    {
+      std::lock_guard<std::mutex> guard(request->Lock);
+      request->Decision = decision;
+      request->Done = true;
+    }
+    request->Answered.notify_all();
   }
   return true;
 }

@@ -45,7 +45,8 @@ class TImportRunner : public QObject {
   std::function<TImportErrorDecision(const std::string& message)> OnError;
 
   // Wires the engine's callbacks, runs Execute on a worker thread and handles the events
-  // until it has ended; an exception that escaped the engine is raised here.
+  // until it has ended; an exception that escaped the engine, or the first one of a
+  // callback here (which stops the run at its next row), is raised afterwards.
   void Run(TBaseImportEngine& engine);
   bool Running() const { return FRunning; }
   bool Ended() const { return FEnded; }
@@ -68,6 +69,7 @@ class TImportRunner : public QObject {
   void Post(QEvent* event);
 
   QEventLoop* FLoop = nullptr;
+  std::exception_ptr FHandlerFailure;  // the first failure of an event handler of the run
   bool FRunning = false;
   bool FEnded = false;
   std::atomic<bool> FAbort{false};
