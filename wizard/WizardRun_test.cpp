@@ -239,6 +239,10 @@ TEST_F(RunTest, NorthwindStructureAndDataArriveWholeAndTheDetailedLogKeepsNoPass
   ASSERT_EQ(PageOf(*form), "tsDataOptions");
   // The pictures are copied as they are stored, so that they compare with mdb-export's bytes.
   form->cbExtractPicturesFromAccessBlobs->setChecked(false);
+  // User scripts belong to data-only runs: this one neither shows nor runs it.
+  TStringList script;
+  script.Add("DROP TABLE `Orders`");
+  form->DestDBBeforeImportSQLEditFrame->SetLines(script);
   Next(*form);
   ASSERT_EQ(PageOf(*form), kSummaryPage);
 
@@ -290,6 +294,7 @@ TEST_F(RunTest, NorthwindStructureAndDataArriveWholeAndTheDetailedLogKeepsNoPass
     const std::string text = wizardtest::ReadFile(file);
     ExpectDigest(text);
     EXPECT_EQ(text.find(M.Password), std::string::npos) << "no password in the log";
+    EXPECT_EQ(text.find("<Login>" + M.User + "</Login>"), std::string::npos) << "nor the destination's login";
     EXPECT_EQ(text.find("<Password>"), std::string::npos);
     EXPECT_NE(text.find("<Description>Detailed log file. Please do not modify this file.</Description>"),
               std::string::npos);
