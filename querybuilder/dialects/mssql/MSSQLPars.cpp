@@ -717,10 +717,19 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     using A = P::Rule::single_operand;
     R r(FP, n);
     U<TSQLExpressionItem> e;
-    if (r.Decision() == A::literal)
+    if (r.Decision() == A::literal) {
       e = D().literal(r.Child(P::kProd_literal));
-    else
-      e = D().value_expression_primary_column(r);
+    } else {
+      auto column = NewNode<TSQLObjectColumn>(C);
+      column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+      while (r.Decision()) {
+        r.Token();
+        column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+      }
+      auto col = NewNode<TSQLExpressionColumn>(C);
+      col->SetColumn(std::move(column));
+      e = std::move(col);
+    }
     r.Done();
     return e;
   }
