@@ -139,6 +139,20 @@ TEST(MSSQLQueryProps, NeedsTheSQLServerProvider) {
   EXPECT_THROW(TzqQueryPropsMSModel(m.Member(), m.Ctx()), Exception);
 }
 
+// With INTO denied the INTO panel is hidden and the dialog is the lower by it.
+TEST(MSSQLQueryPropsDialog, DeniedIntoHidesItsPanel) {
+  TMSSQLModel m;
+  m.Set("select a from t");
+  TzqQueryPropsMSForm shown(m.Member(), m.Ctx());
+  m.MSSQL().DenyIntoClause = true;
+  TzqQueryPropsMSForm hidden(m.Member(), m.Ctx());
+  EXPECT_FALSE(shown.pInto->isHidden());
+  EXPECT_TRUE(hidden.pInto->isHidden());
+  EXPECT_LT(hidden.height(), shown.height());
+  EXPECT_EQ(hidden.cbGroupByWith->count(), 3);
+  EXPECT_EQ(hidden.cbGroupByWith->itemText(2), "WITH ROLLUP");
+}
+
 // The dialog from the designer's "Properties..." command: a bad TOP value keeps it open with
 // the parser's message; OK then saves.
 TEST(MSSQLQueryPropsDialog, RunsFromTheDesigner) {
