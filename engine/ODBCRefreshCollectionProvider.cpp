@@ -388,7 +388,8 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
     f.FieldType = S::sqlftNumeric;
     f.Size = 131072 + 16383;
     f.Precision = 16383;
-  } else if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown && t.find('(') == std::string::npos) {
+  } else if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown &&
+             (t.find('(') == std::string::npos || EndsText("[]", t))) {
     f.Size = 0;
   }
 }

@@ -273,14 +273,15 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
   pg.Exec("DROP TABLE IF EXISTS tv_wide");
   pg.Exec(
       "CREATE TABLE tv_wide (id INT PRIMARY KEY, big NUMERIC(100,40), fine NUMERIC(40,35), free NUMERIC, "
-      "money NUMERIC(12,2), v VARCHAR, j JSON, a INT[], t TEXT)");
+      "money NUMERIC(12,2), v VARCHAR, j JSON, a INT[], t TEXT, tags VARCHAR(20)[])");
   const std::string big = "-" + std::string(60, '9') + "." + std::string(39, '0') + "1";
   const std::string fine = "1." + std::string(34, '0') + "7";
   const std::string freeNumber = std::string(70, '8') + "." + std::string(45, '4');
   const std::string v = std::string(3000, 'v') + "ü";
   const std::string j = "{\"k\": \"" + std::string(700, 'j') + "\"}";
   pg.Exec("INSERT INTO tv_wide VALUES (1, " + big + ", " + fine + ", " + freeNumber + ", 12.34, '" + v + "', '" + j +
-          "', ARRAY(SELECT generate_series(1, 300)), repeat('t', 70000))");
+          "', ARRAY(SELECT generate_series(1, 300)), repeat('t', 70000), ARRAY(SELECT 'tag' || "
+          "generate_series(1, 100)))");
   pg.Exec("INSERT INTO tv_wide (id, free) VALUES (2, 0.5)");
   const auto p = *odbctest::Postgres();
   const std::string dsn = "TvPgWide" + std::to_string(getpid());
@@ -318,7 +319,8 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
                          "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
                          "TABLE_SCHEMA='tv_pgwide' ORDER BY ORDINAL_POSITION"),
             (std::vector<std::string>{"id|int(11)", "big|varchar(103)", "fine|varchar(43)", "free|mediumtext",
-                                      "money|decimal(12,2)", "v|longtext", "j|longtext", "a|longtext", "t|longtext"}));
+                                      "money|decimal(12,2)", "v|longtext", "j|longtext", "a|longtext", "t|longtext",
+                                      "tags|longtext"}));
 
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
   ASSERT_TRUE(source->Connect());
@@ -330,10 +332,12 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
   std::string array = "{";
   for (int i = 1; i <= 300; ++i) array += (i > 1 ? "," : "") + std::to_string(i);
-  EXPECT_EQ(
-      mytest::Rows(*db, "SELECT big, fine, free, money, v, j, a, LENGTH(t) FROM tv_wide ORDER BY id"),
-      (std::vector<std::string>{big + "|" + fine + "|" + freeNumber + "|12.34|" + v + "|" + j + "|" + array + "}|70000",
-                                "NULL|NULL|0.5|NULL|NULL|NULL|NULL|NULL"}));
+  std::string tags = "{";
+  for (int i = 1; i <= 100; ++i) tags += (i > 1 ? ",tag" : "tag") + std::to_string(i);
+  EXPECT_EQ(mytest::Rows(*db, "SELECT big, fine, free, money, v, j, a, LENGTH(t), tags FROM tv_wide ORDER BY id"),
+            (std::vector<std::string>{
+                big + "|" + fine + "|" + freeNumber + "|12.34|" + v + "|" + j + "|" + array + "}|70000|" + tags + "}",
+                "NULL|NULL|0.5|NULL|NULL|NULL|NULL|NULL|NULL"}));
   db->Connection().ExecSQL("DROP DATABASE tv_pgwide");
   pg.Exec("DROP TABLE tv_wide");
 }
