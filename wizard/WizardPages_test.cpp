@@ -498,6 +498,32 @@ TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRun
   EXPECT_EQ(tables().count("b2"), 0u);
 }
 
+// A table changed on the server after the script ran stays linked to its source table while
+// at most a third of the model's columns are missing there.
+TEST_F(SqliteMigration, AServerTableMissingAThirdOfItsColumnsStaysLinkedAndOneMissingMoreIsNotListed) {
+  const std::string columns =
+      "id INTEGER PRIMARY KEY, c1 INTEGER, c2 INTEGER, c3 INTEGER, c4 INTEGER, c5 INTEGER, "
+      "c6 INTEGER, c7 INTEGER, c8 INTEGER";
+  Source({"CREATE TABLE three (" + columns + ")", "CREATE TABLE four (" + columns + ")"});
+  auto form = Open();
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+  }
+  Server->Connection().ExecSQL("ALTER TABLE `" + Database + "`.three DROP c1, DROP c2, DROP c3");
+  Server->Connection().ExecSQL("ALTER TABLE `" + Database + "`.four DROP c1, DROP c2, DROP c3, DROP c4");
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDataTables");
+  TDataTablesFrame& tables = *form->DataTablesFrame;
+  ASSERT_EQ(tables.RowCount(), 1);
+  EXPECT_EQ(tables.Row(0).DestTable, "three");
+  EXPECT_EQ(tables.Row(0).SourceTable, "three");
+  EXPECT_EQ(tables.Row(0).Info.TargetFields.Count(), 6);
+}
+
 TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
   Source({"CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT, city TEXT)",
           "INSERT INTO Customers VALUES (1, 'Anna', 'Berlin'), (2, 'Bert', 'Berlin'), (3, 'Cleo', 'Paris'), "
