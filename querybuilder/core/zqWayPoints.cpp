@@ -165,6 +165,11 @@ int64_t TzqQBWayPointsCache::LiveCount() {
   return LocalWP().Live;
 }
 
+size_t TzqQBWayPointsCache::MadeCount() {
+  std::lock_guard<std::mutex> g(WayPointLock());
+  return Instance().FBlocks.size() * kBlock;
+}
+
 TzqQBWayPointListsCache& TzqQBWayPointListsCache::Instance() {
   static TzqQBWayPointListsCache c;
   return c;
@@ -222,4 +227,9 @@ void TzqQBWayPointListsCache::Release(TzqWayPointsList* list) {
 
 int64_t TzqQBWayPointListsCache::LiveCount() {
   return LocalWL().Live;
+}
+
+size_t TzqQBWayPointListsCache::MadeCount() {
+  std::lock_guard<std::mutex> g(ListLock());
+  return Instance().FAll.size();
 }

@@ -101,6 +101,9 @@ class TzqQBWayPointsCache {
   static void Release(TzqWayPoint* wp);
   // Way points taken by this thread and not yet back in the pool.
   static int64_t LiveCount();
+  // Way points the pool has made so far (they are freed at exit only): a count that grows
+  // while the same texts are parsed again means way points taken and never given back.
+  static size_t MadeCount();
 
   ~TzqQBWayPointsCache();
   void Refill(std::vector<TzqWayPoint*>& local);
@@ -121,6 +124,8 @@ class TzqQBWayPointListsCache {
   static void Release(TzqWayPointsList* list);
   // Lists taken by this thread and not yet back in the pool.
   static int64_t LiveCount();
+  // Lists the pool has made so far (freed at exit only), as MadeCount of the way points.
+  static size_t MadeCount();
 
   ~TzqQBWayPointListsCache();
   void Refill(std::vector<TzqWayPointsList*>& local);

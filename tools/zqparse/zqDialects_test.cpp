@@ -1,0 +1,93 @@
+// Every dialect built, parsing, printing and copying the same statements round after round:
+// after a first round the parser's pools make no more way points or lists, every one taken
+// is given back, and the heap in use stays where it was.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "zqAST.h"
+#include "zqBaseSQLContext.h"
+#include "zqBaseSyntaxProvider.h"
+#include "zqDialects.h"
+#include "zqWayPoints.h"
+
+namespace {
+// Shapes of the SQL-92 family (joins, sub-queries, lists, nested brackets, CASE, CAST, set
+// operations) and texts that fail part-way; in a dialect that reads some of them otherwise
+// they fail, which takes and gives back way points too.
+std::vector<std::string> Statements() {
+  std::vector<std::string> v = {
+      "SELECT a.id, b.name FROM orders a INNER JOIN customers b ON a.customer_id = b.id "
+      "LEFT OUTER JOIN invoices c ON c.order_id = a.id WHERE a.status = 'open' AND c.total > 10 ORDER BY a.id DESC",
+      "SELECT p.name FROM products p WHERE p.price > (SELECT avg(q.price) FROM products q WHERE q.category = "
+      "p.category) AND EXISTS (SELECT 1 FROM stock s WHERE s.product_id = p.id)",
+      "SELECT region, count(*) AS n, sum(total) FROM invoices GROUP BY region HAVING count(*) > 5 ORDER BY 2",
+      "SELECT CASE WHEN qty > 10 THEN 'many' ELSE 'none' END AS lvl, CAST(price AS DECIMAL(10, 2)) FROM stock",
+      "SELECT id FROM orders WHERE status = 'new' UNION ALL SELECT id FROM invoices WHERE total < 0",
+      "SELECT \"Order Id\", count(DISTINCT a, b), max(a, b + 1), ~ 5 FROM t WHERE x IN (1, 2, 3) AND y LIKE 'a%'",
+      "SELECT f(f(f(f(f(f(f(f(a)))))))) FROM t WHERE ((((((a = 1))))))",
+      "SELECT a FROM t WHERE",
+      "SELECT a, (((((((((SELECT a, (((((((((SELECT a",
+      "SELECT a FROM \"\"",
+      "SELECT 'unterminated FROM t",
+  };
+  std::string in = "SELECT * FROM c WHERE id IN (";
+  for (int i = 0; i < 300; ++i) in += (i ? ", " : "") + std::to_string(1000 + i);
+  v.push_back(in + ")");
+  std::string chain = "SELECT a";
+  for (int i = 0; i < 2000; ++i) chain += " + a";
+  v.push_back(chain + " FROM t");
+  return v;
+}
+
+void Round(TzqBaseSQLContext& ctx, const std::vector<std::string>& statements) {
+  TSQLBuilderFast fast;
+  TSQLBuilder full;
+  for (const std::string& s : statements) {
+    for (int entry = 0; entry < 3; ++entry) {
+      try {
+        std::unique_ptr<TastNode> tree;
+        if (entry == 0)
+          tree = ctx.ParseSelectStatement(s);
+        else if (entry == 1)
+          tree = ctx.ParseCondition(s.substr(7), false, false);
+        else
+          tree = ctx.ParseExpression(s.substr(7));
+        if (!tree) continue;
+        TastNode::BuildSQLText(tree.get(), fast);
+        TastNode::BuildSQLText(tree.get(), full);
+        tree->Clone();
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
+}  // namespace
+
+TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
+  const std::vector<std::string> statements = Statements();
+  for (const TzqDialect& d : zqDialects()) {
+    SCOPED_TRACE(d.Name);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
+    Round(ctx, statements);
+    Round(ctx, statements);
+    const size_t madePoints = TzqQBWayPointsCache::MadeCount(), madeLists = TzqQBWayPointListsCache::MadeCount();
+    const size_t heap = mallinfo2().uordblks;
+    for (int i = 0; i < 10; ++i) Round(ctx, statements);
+    EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), points);
+    EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), lists);
+    EXPECT_EQ(TzqQBWayPointsCache::MadeCount(), madePoints);
+    EXPECT_EQ(TzqQBWayPointListsCache::MadeCount(), madeLists);
+    // A leak of a few bytes per statement shows as kilobytes over ten rounds.
+    const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heap);
+    EXPECT_LT(grown, 2048) << "heap in use grew by " << grown << " bytes over ten rounds";
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
