@@ -1,13 +1,16 @@
 // A libFuzzer target over one query builder dialect (TV_FUZZ_DIALECT, its short name): the
 // first byte of an input picks the parse entry, the rest is the text. A text that parses is
-// printed, copied and walked, and the copy must print as the original does; a text that does
-// not parse must fail with the parser's error. Anything else (a crash, a sanitizer report, an
-// internal parser error, a copy that prints differently) is a finding.
+// printed, copied and walked; the copy must print as the original does, and the print must
+// parse again through the same entry to a tree of the same meaning that prints the same: printing
+// keeps meaning. A text that does not parse must fail with the parser's error. Anything else
+// (a crash, a sanitizer report, an internal parser error, a copy that prints differently, a
+// print that does not read back as the tree it came from) is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "zqAST.h"
@@ -24,9 +27,59 @@ struct Fixture {
   Fixture() { Context.SetSyntaxProvider(Provider.get()); }
 };
 
+// Control characters (NUL and DEL are name characters in some scanners) shown as \xHH.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\n') || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 [[noreturn]] void Finding(const char* what, const std::string& text, const std::string& detail) {
-  std::fprintf(stderr, "%s\ntext: %s\n%s\n", what, text.c_str(), detail.c_str());
+  std::fprintf(stderr, "%s\ntext: %s\n%s\n", what, Shown(text).c_str(), Shown(detail).c_str());
   std::abort();
+}
+
+// The tree's meaning: class names, token and operator texts in tree order, brackets skipped
+// (printing writes the ones the meaning needs), as is a group of FROM sources holding one
+// source alone ("(t)" is t). Iterative: a chain of operators is as deep as it is long.
+std::string Meaning(TastNodeBase* root) {
+  std::string out;
+  std::vector<TastNodeBase*> stack{root};
+  while (!stack.empty()) {
+    TastNodeBase* n = stack.back();
+    stack.pop_back();
+    if (!n) {
+      out += ')';
+      continue;
+    }
+    TastNodeList children;
+    n->GetChildren(children);
+    if (dynamic_cast<TSQLFromGroup*>(n) && children.size() == 1) {
+      stack.push_back(children[0]);
+      continue;
+    }
+    if (dynamic_cast<TSQLExpressionBrackets*>(n)) {
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (dynamic_cast<TSQLExpressionItem*>(*it)) stack.push_back(*it);
+      continue;
+    }
+    out += n->ClassName();
+    if (auto* t = dynamic_cast<TastToken*>(n)) out += "'" + t->Text() + "'";
+    if (auto* op = dynamic_cast<TSQLOperator*>(n)) out += "'" + op->OperatorText + "'";
+    out += '(';
+    stack.push_back(nullptr);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (!dynamic_cast<TastExtender*>(*it) || dynamic_cast<TastNode*>(*it)) stack.push_back(*it);
+  }
+  return out;
 }
 
 std::unique_ptr<TastNode> Parse(TzqBaseSQLContext& c, uint8_t entry, const std::string& text) {
@@ -70,5 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (copied != printed) Finding("the copy prints differently", text, printed + "\n" + copied);
   TastNodeList all;
   GetChildrenRecursive(tree.get(), all);
+  std::unique_ptr<TastNode> again;
+  try {
+    again = Parse(f->Context, data[0], printed);
+  } catch (const Exception& e) {
+    Finding("the print does not parse again", text, printed + "\n" + e.what());
+  }
+  if (!again) Finding("the print parses to nothing", text, printed);
+  const std::string reprinted = TastNode::BuildSQLText(again.get(), f->Builder);
+  if (reprinted != printed) Finding("the print prints differently once parsed", text, printed + "\n" + reprinted);
+  if (Meaning(again.get()) != Meaning(tree.get()))
+    Finding("the print means something else", text, printed + "\n" + Meaning(tree.get()) + "\n" + Meaning(again.get()));
   return 0;
 }

@@ -441,7 +441,19 @@ void TSQLFromGroup::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   BuildSQL(b, f);
 }
 
+// A group printed as a whole (the source a bracketed FROM text parses to, a virtual object's
+// definition) keeps its brackets; a FROM clause lists its members bare.
 void TSQLFromGroup::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteSymbol("(");
+  BuildMembersSQL(b, f);
+  b.WriteSymbol(")");
+}
+
+void TSQLFromClause::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildMembersSQL(b, f);
+}
+
+void TSQLFromGroup::BuildMembersSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   TSQLBuilderFromClauseFormat& fc = f.FromClauseFormat();
   for (int i = 0; i < GetCount(); ++i) {
     TSQLFromSource* s = FSources[i].get();
@@ -455,15 +467,9 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
         b.NewLineOrSpace(fc.NewLineAfterJoin() || fc.NewLineAfterDatasource(), 1);
       }
     }
-    bool group = s->Is<TSQLFromGroup>();
-    if (group) b.WriteSymbol("(");
     b.IncIndent(f.IndentInPart());
-    if (group)
-      s->BuildSourceSQL(b, f);
-    else
-      s->BuildSQL(b, f);
+    s->BuildSQL(b, f);  // a group writes its own brackets
     b.DecIndent();
-    if (group) b.WriteSymbol(")");
     if (s->JoinCondition()) {
       b.RequestSpace(3);
       b.WriteKeyword("On");

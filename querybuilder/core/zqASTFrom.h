@@ -116,7 +116,10 @@ class TSQLFromGroup : public TSQLFromSource {
   void GetChildren(TastNodeList& list) const override;
   void ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) override;
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  // The members in brackets.
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  // The members with their joins and conditions, without brackets.
+  void BuildMembersSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
  private:
   std::vector<std::unique_ptr<TSQLFromSource>> FSources;
@@ -126,6 +129,8 @@ class TSQLFromClause : public TSQLFromGroup {
   TAST_CLASS_DECL(TSQLFromClause)
  public:
   using TSQLFromGroup::TSQLFromGroup;
+  // The members, without brackets.
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
 class TSQLJoinKind : public TastNode {

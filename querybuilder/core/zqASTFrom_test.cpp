@@ -251,6 +251,10 @@ TEST(FromMetadata, VirtualObjectsExpandToTheirDefinition) {
   auto aliased = FromTable(&m.Ctx, "v", "x");
   aliased->SetMetadataObject(obj);
   EXPECT_EQ(Sql(aliased.get(), b), "(Select 1 As one) x");
+  // A bracketed join as the definition keeps its brackets, so the alias names the whole.
+  obj->SetExpression("(a join b on a.id = b.id)");
+  obj->SetAltName("");
+  EXPECT_EQ(Sql(src.get(), b), "(a Inner Join b On a.id = b.id) v");
 }
 
 TEST(FromMetadata, ColumnsPrintTheirFieldsAlternateName) {

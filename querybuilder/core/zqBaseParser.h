@@ -51,6 +51,14 @@ class EzqParseLimit : public Exception {
   int TokenIndex;
 };
 
+// Raised by tree building where the grammar accepts a token that names nothing (a string
+// alias ''): the parse fails as at an unexpected token, with its line and position.
+class EzqRefusedToken : public Exception {
+ public:
+  explicit EzqRefusedToken(const TzqToken& token) : Exception("Unexpected token"), Token(token) {}
+  TzqToken Token;
+};
+
 // One production instance of the concrete syntax tree made by the decision replay.
 struct TzqCstNode {
   int Production;

@@ -107,6 +107,9 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
     return parser->BuildEntry(entry, root);
   } catch (const EzqParseLimit& e) {
     throw EzqSQLError::CreateAt(message, e.what(), scanner->GetToken(e.TokenIndex));
+  } catch (const EzqRefusedToken& e) {
+    if (fail == TFail::Null) return nullptr;
+    throw EzqSQLError(message, &e.Token);
   }
 }
 

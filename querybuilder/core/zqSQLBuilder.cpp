@@ -266,11 +266,11 @@ void TSQLBuilder::FlushSpace() {
 }
 
 namespace {
-// Characters that continue a name or number in the scanners of the dialects ("~" does in
-// several), and characters that continue an operator or start a comment.
+// Characters that continue a name or number in the scanners of the dialects ("~", DEL and
+// even NUL do in several), and characters that continue an operator or start a comment.
 bool IsWordChar(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return std::isalnum(u) || u >= 0x80 || c == '_' || c == '$' || c == '#' || c == '@' || c == '~';
+  return std::isalnum(u) || u >= 0x7e || c == '_' || c == '$' || c == '#' || c == '@' || c == '\0';
 }
 bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr; }
 bool TokensJoin(char last, char next) {

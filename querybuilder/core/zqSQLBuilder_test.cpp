@@ -64,6 +64,38 @@ TEST(SQLBuilder, PendingBlankBeforeLineBreak) {
   EXPECT_EQ(fast.GetCurrentIndent(), 0);
 }
 
+// After KeepApartFromNext a blank goes in only where the next token would join the last one.
+TEST(SQLBuilder, KeptApartWhereTheTokensWouldJoin) {
+  struct Case {
+    const char* Last;
+    const char* Next;
+    const char* Text;
+  } cases[] = {
+      {"~", "5", "~ 5"},      {"~", "a", "~ a"},        {"~", "\x7f" "a", "~ \x7f" "a"},
+      {"~", "\xC3\xA4", "~ \xC3\xA4"}, {"-", "-", "- -"},       {"-", "~", "- ~"},
+      {"<", ">", "< >"},      {"/", "*", "/ *"},        {"-", "5", "-5"},
+      {"~", "(", "~("},       {"-", "'x'", "-'x'"},    {"~", "\"a\"", "~\"a\""},
+  };
+  for (const auto& c : cases) {
+    TSQLBuilder b;
+    b.BeginBuild();
+    b.WriteSymbol(c.Last);
+    b.KeepApartFromNext();
+    b.WriteIdentifier(c.Next);
+    EXPECT_EQ(b.Text(), c.Text) << c.Last << " " << c.Next;
+  }
+  // It holds for the next token only, and a pending blank serves as well.
+  TSQLBuilder b;
+  b.BeginBuild();
+  b.WriteSymbol("~");
+  b.KeepApartFromNext();
+  b.RequestSpace(3);
+  b.WriteNumber("5");
+  b.WriteSymbol("~");
+  b.WriteNumber("5");
+  EXPECT_EQ(b.Text(), "~ 5~5");
+}
+
 TEST(SQLBuilder, KeywordCaseTouchesKeywordsOnly) {
   struct Case {
     TzqKeywordFormat format;

@@ -287,7 +287,8 @@ class TzqSQLTreeBuilder {
     return item;
   }
 
-  // A string alias ('b') becomes a case-sensitive identifier of its text.
+  // A string alias ('b') becomes a case-sensitive identifier of its text; an empty one ('')
+  // names nothing and is refused, as an empty delimited name is.
   void alias_name(int n, TSQLAliasExpression& alias) {
     TZQ_BUILDS(alias_name, "sql92");
     using A = typename P::Rule::alias_name;
@@ -296,7 +297,9 @@ class TzqSQLTreeBuilder {
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
     } else {
       R lit(FP, r.Child(P::kProd_character_string_literal));
-      std::string text = UnquoteString(lit.Token().Text);
+      const TzqToken& token = lit.Token();
+      std::string text = UnquoteString(token.Text);
+      if (text.empty()) throw EzqRefusedToken(token);
       lit.Done();
       alias.SetAliasName(NewNode<TastTokenIdentifier>(C, text, true));
     }

@@ -33,6 +33,7 @@ std::vector<std::string> Statements() {
       "SELECT a FROM t WHERE",
       "SELECT a, (((((((((SELECT a, (((((((((SELECT a",
       "SELECT a FROM \"\"",
+      "SELECT a '' FROM t",
       "SELECT 'unterminated FROM t",
   };
   std::string in = "SELECT * FROM c WHERE id IN (";

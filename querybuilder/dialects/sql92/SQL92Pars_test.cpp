@@ -84,6 +84,7 @@ TEST_F(SQL92Parse, ErrorMessagesNameTheFarthestToken) {
       {"select \"a from t", "Invalid SELECT statement.\r\n Unexpected token \"\"a from t\" at line 1, pos 8"},
       {"select a from \"\"", "Invalid SELECT statement.\r\n Unexpected token \"\"\"\" at line 1, pos 15"},
       {"select a,\n \"\" from t", "Invalid SELECT statement.\r\n Unexpected token \"\"\"\" at line 2, pos 2"},
+      {"select a '' from t", "Invalid SELECT statement.\r\n Unexpected token \"''\" at line 1, pos 10"},
   };
   for (const auto& c : cases) {
     try {
