@@ -1,6 +1,6 @@
 // Every dialect built, parsing, printing and copying the same statements round after round:
-// after a first round the parser's pools make no more way points or lists, every one taken
-// is given back, and the heap in use stays where it was.
+// after the first rounds the parser's pools make no more way points or lists, every one
+// taken is given back, and the heap in use stays where it was.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -77,8 +77,8 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
     TzqBaseSQLContext ctx;
     ctx.SetSyntaxProvider(provider.get());
     const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
-    Round(ctx, statements);
-    Round(ctx, statements);
+    // The parser keeps a few buffers between parses, whose capacities settle over the first rounds.
+    for (int i = 0; i < 8; ++i) Round(ctx, statements);
     const size_t madePoints = TzqQBWayPointsCache::MadeCount(), madeLists = TzqQBWayPointListsCache::MadeCount();
     const size_t heap = mallinfo2().uordblks;
     for (int i = 0; i < 10; ++i) Round(ctx, statements);
