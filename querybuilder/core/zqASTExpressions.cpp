@@ -330,7 +330,7 @@ void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&
   TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
   if (TSQLQualifiedName* name = FunctionName()) {
     bool printed = false;
-    if (d) {
+    if (d && !name->DatabaseLink()) {  // a function over a link is the remote one: as written
       TSQLQualifiedNamesList builtins(ctx);
       d->GetBuiltinFunctionNames(builtins);
       int i = builtins.IndexOf(*name);

@@ -1110,12 +1110,19 @@ void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase
 std::string UnquoteIdentifier(const std::string& text, const std::string& quoteBegin, const std::string& quoteEnd) {
   if (text.empty() || quoteBegin.empty() || FirstChar(text) != FirstChar(quoteBegin)) return text;
   char32_t qe = FirstChar(quoteEnd);
+  // Characters with where each begins; the bytes are copied as they stand, so that a byte that
+  // is no UTF-8 stays that byte (the name then prints as it was read).
   std::vector<char32_t> cps;
-  for (size_t i = 0; i < text.size();) cps.push_back(NextUtf8(text, i));
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    cps.push_back(NextUtf8(text, i));
+  }
+  starts.push_back(text.size());
   std::string out;
   // From the second character to the one before the last.
   for (size_t k = 1; k + 1 < cps.size(); ++k) {
-    AppendUtf8(out, cps[k]);
+    out.append(text, starts[k], starts[k + 1] - starts[k]);
     if (cps[k] == qe && k + 2 < cps.size() && cps[k + 1] == qe) ++k;
   }
   return out;

@@ -189,7 +189,10 @@ bool TzqBaseSQLContext::IsValidUnquotedIdentifier(const std::string& text) const
   FCachedScanner->Scan(text);
   bool ok = false;
   try {
-    ok = FCachedParser->Recognize(TzqParseEntry::Identifier) && FSyntaxProvider->IsValidIdentifier(text);
+    // A name delimited in another quote style ("a" where the dialect quotes with brackets) is
+    // an identifier too, but it names what its quotes hold: such a text needs quotes of its own.
+    ok = !FCachedScanner->IsDelimitedName(FCachedScanner->GetToken(0).Kind) &&
+         FCachedParser->Recognize(TzqParseEntry::Identifier) && FSyntaxProvider->IsValidIdentifier(text);
     FCachedParser->ReleaseRun();
   } catch (const EzqParseLimit&) {
     ok = false;  // an identifier never nests; a text that hits a limit is no identifier

@@ -108,6 +108,10 @@ class TzqBaseScanner {
   // The kinds of the tokens, in a run of their own for the parser's tests.
   const std::vector<int>& Kinds() const { return FKinds; }
 
+  // Whether tokens of this kind are delimited names ("a b", [a b]), which are never a name
+  // that may stand without quotes.
+  virtual bool IsDelimitedName(int /*kind*/) const { return false; }
+
   bool SkipComments = true;
   bool SkipIgnorable = true;
 

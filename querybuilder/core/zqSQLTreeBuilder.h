@@ -825,7 +825,10 @@ class TzqSQLTreeBuilder {
         r.Token();
       }
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
+      // An aggregate name with nothing in its brackets stays a call: an aggregate without an
+      // argument is COUNT(*), which max() is not.
+      const bool empty = !distinct && (!args || args->GetCount() == 0);
+      if (C && !empty && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
         C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);
         agg->SetFunctionName(std::move(name));

@@ -78,6 +78,8 @@ class TzqTableScanner : public TzqBaseScanner {
  public:
   explicit TzqTableScanner(const TzqScanTables& tables);
   const TzqScanTables& ScanTables() const { return FTables; }
+  // The kinds declared nonempty are the delimited names.
+  bool IsDelimitedName(int kind) const override { return InList(FTables.NonEmpty, FTables.NonEmptyCount, kind); }
 
  protected:
   void CheckLiteral(TzqToken& token) override;

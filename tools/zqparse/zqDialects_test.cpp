@@ -1,6 +1,8 @@
-// Every dialect built, parsing, printing and copying the same statements round after round:
-// after the first rounds the parser's pools make no more way points or lists, every one
-// taken is given back, and the heap in use stays where it was.
+// Every dialect built, over what the shared scanner, tree building and printing promise:
+// parsing, printing and copying the same statements round after round stays flat (after the
+// first rounds the parser's pools make no more way points or lists, every one taken is given
+// back, and the heap in use stays where it was); empty names are refused; names and calls
+// print so that they read back.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseSyntaxProvider.h"
@@ -89,6 +92,62 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
     // A leak of a few bytes per statement shows as kilobytes over ten rounds.
     const long grown = static_cast<long>(mallinfo2().uordblks) - static_cast<long>(heap);
     EXPECT_LT(grown, 2048) << "heap in use grew by " << grown << " bytes over ten rounds";
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
+
+// In every dialect: a delimited name with nothing between its quotes and a string alias ''
+// name nothing and are refused at their token; a name whose text looks like a name delimited
+// in some quote style prints so that it reads back as that same text.
+TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
+  for (const TzqDialect& d : zqDialects()) {
+    SCOPED_TRACE(d.Name);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    const std::string empty = provider->GetQuoteBegin() + provider->GetQuoteEnd();
+    const struct {
+      std::string Text, Token;
+      int Column;
+    } refused[] = {{"SELECT a FROM " + empty, empty, 15}, {"SELECT a '' FROM t", "''", 10}};
+    for (const auto& r : refused) {
+      try {
+        ctx.ParseSelectStatement(r.Text);
+        ADD_FAILURE() << r.Text << " parsed";
+      } catch (const EzqSQLError& e) {
+        EXPECT_EQ(e.TokenText, r.Token) << r.Text;
+        EXPECT_EQ(e.Column, r.Column) << r.Text;
+      }
+    }
+    TSQLBuilderFast fast;
+    for (const char* text : {"\"a\"", "\"\"\"\"", "[a]", "`a`", "a\xdf" "b", "[a\xdf" "b]"}) {
+      auto id = NewNode<TastTokenIdentifier>(&ctx, text, true);
+      const std::string printed = TastNode::BuildSQLText(id.get(), fast);
+      std::unique_ptr<TastTokenIdentifier> back = ctx.ParseIdentifier(printed);
+      ASSERT_TRUE(back) << text << " printed as " << printed;
+      EXPECT_EQ(back->Text(), text) << "printed as " << printed;
+    }
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
+
+// An aggregate without an argument is COUNT(*): max() and count() with nothing in their
+// brackets stay calls and print as written, in every dialect that reads them.
+TEST(Dialects, AggregateNamesWithEmptyBracketsStayCalls) {
+  for (const TzqDialect& d : zqDialects()) {
+    SCOPED_TRACE(d.Name);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    std::unique_ptr<TSQLSelectStatement> st;
+    try {
+      st = ctx.ParseSelectStatement("SELECT max(), count(), count(*) FROM t");
+    } catch (const EzqSQLError&) {
+      continue;  // the dialect's grammar has no empty argument lists
+    }
+    TSQLBuilderFast fast;
+    const std::string printed = TastNode::BuildSQLText(st.get(), fast);
+    EXPECT_EQ(Utf8Upper(printed), "SELECT MAX(), COUNT(), COUNT(*) FROM T") << printed;
     ctx.SetSyntaxProvider(nullptr);
   }
 }

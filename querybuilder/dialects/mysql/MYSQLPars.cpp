@@ -225,13 +225,15 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   }
 
   // [ identifier ] StringLiteral [ COLLATE identifier ]: the string as written, its
-  // introducer and collation in its extender.
-  U<TastTokenString> token_string(int n) {
+  // introducer and collation in its extender; literal, when given, gets the string's token.
+  U<TastTokenString> token_string(int n, TzqToken* literal = nullptr) {
     TZQ_BUILDS(token_string, "mysql");
     R r(FP, n);
     U<TastTokenIdentifier> charset;
     if (r.Decision()) charset = D().identifier(r.Child(P::kProd_identifier));
-    auto s = NewNode<TastTokenString>(C, r.Token().Text);
+    const TzqToken& token = r.Token();
+    if (literal) *literal = token;
+    auto s = NewNode<TastTokenString>(C, token.Text);
     TMYSQLastTokenStringExtender& ext = MySQLExtender(*s);
     ext.SetCharacterSet(std::move(charset));
     if (r.Decision()) {
@@ -244,7 +246,8 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
 
   // --- Names ---
 
-  // A string alias ('b') becomes a case-sensitive name of the text the server reads.
+  // A string alias ('b') becomes a case-sensitive name of the text the server reads; an
+  // empty one ('') names nothing and is refused at its token.
   void alias_name(int n, TSQLAliasExpression& alias) {
     TZQ_BUILDS(alias_name, "mysql");
     using A = typename P::Rule::alias_name;
@@ -252,8 +255,11 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     if (r.Decision() == A::identifier) {
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
     } else {
-      auto s = D().token_string(r.Child(P::kProd_token_string));
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, MySQLUnquoteString(s->Text()), true));
+      TzqToken literal;
+      auto s = D().token_string(r.Child(P::kProd_token_string), &literal);
+      std::string text = MySQLUnquoteString(s->Text());
+      if (text.empty()) throw EzqRefusedToken(literal);
+      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
     }
     r.Done();
   }
@@ -547,7 +553,10 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
       // DISTINCT makes any name an aggregate (a function the server knows as one), so
       // that it is never lost.
-      const bool known = C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
+      // Nothing in the brackets keeps the call as written (an aggregate without an argument
+      // is COUNT(*)).
+      const bool empty = !distinct && (!args || args->GetCount() == 0);
+      const bool known = !empty && C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
       if (known || distinct) {
         if (known) C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);
