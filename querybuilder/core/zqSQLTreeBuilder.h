@@ -795,8 +795,10 @@ class TzqSQLTreeBuilder {
   }
 
   // Several arguments of an aggregate are kept as one expression list.
+  // The argument of an aggregate from its argument list. An aggregate without an argument is
+  // COUNT(*): nothing in the brackets (max()) is an empty list, which prints as it was written.
   U<TSQLExpressionItem> AggregateArgument(U<TSQLExpressionsList> args) {
-    if (!args || args->GetCount() == 0) return nullptr;
+    if (!args) args = NewNode<TSQLExpressionsList>(C);
     if (args->GetCount() == 1)
       return U<TSQLExpressionItem>(static_cast<TSQLExpressionItem*>(args->ExtractAt(0).release()));
     auto list = NewNode<TSQLExpressionExpressionsList>(C);
@@ -825,10 +827,7 @@ class TzqSQLTreeBuilder {
         r.Token();
       }
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      // An aggregate name with nothing in its brackets stays a call: an aggregate without an
-      // argument is COUNT(*), which max() is not.
-      const bool empty = !distinct && (!args || args->GetCount() == 0);
-      if (C && !empty && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
+      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
         C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);
         agg->SetFunctionName(std::move(name));

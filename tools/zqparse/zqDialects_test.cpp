@@ -48,6 +48,15 @@ std::vector<std::string> Statements() {
   return v;
 }
 
+// A provider of the dialect that lives until the program ends: some providers keep answers
+// per thread keyed by their address, which a provider made later at a freed one's address
+// would be given.
+TzqBaseSyntaxProvider* Provider(const TzqDialect& d) {
+  static std::vector<std::unique_ptr<TzqBaseSyntaxProvider>> kept;
+  kept.push_back(d.Make());
+  return kept.back().get();
+}
+
 void Round(TzqBaseSQLContext& ctx, const std::vector<std::string>& statements) {
   TSQLBuilderFast fast;
   TSQLBuilder full;
@@ -76,12 +85,20 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
   const std::vector<std::string> statements = Statements();
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSyntaxProvider* provider = Provider(d);
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider.get());
+    ctx.SetSyntaxProvider(provider);
     const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
-    // The parser keeps a few buffers between parses, whose capacities settle over the first rounds.
-    for (int i = 0; i < 8; ++i) Round(ctx, statements);
+    // The parser keeps buffers between parses whose capacities settle over the first rounds
+    // (up to ten, by the dialect): the heap must level off, three rounds in a row leaving it
+    // as it was, within 40 rounds; a leak never does.
+    size_t before = 0;
+    for (int i = 0, level = 0; i < 40 && level < 3; ++i) {
+      Round(ctx, statements);
+      const size_t now = mallinfo2().uordblks;
+      level = now == before ? level + 1 : 0;
+      before = now;
+    }
     const size_t madePoints = TzqQBWayPointsCache::MadeCount(), madeLists = TzqQBWayPointListsCache::MadeCount();
     const size_t heap = mallinfo2().uordblks;
     for (int i = 0; i < 10; ++i) Round(ctx, statements);
@@ -96,20 +113,20 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
   }
 }
 
-// In every dialect: a delimited name with nothing between its quotes and a string alias ''
-// name nothing and are refused at their token; a name whose text looks like a name delimited
-// in some quote style prints so that it reads back as that same text.
+// In every dialect: a delimited name with nothing between its quotes names nothing and is
+// refused at its token; a name whose text looks like a name delimited in some quote style
+// prints so that it reads back as that same text.
 TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSyntaxProvider* provider = Provider(d);
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider.get());
+    ctx.SetSyntaxProvider(provider);
     const std::string empty = provider->GetQuoteBegin() + provider->GetQuoteEnd();
     const struct {
       std::string Text, Token;
       int Column;
-    } refused[] = {{"SELECT a FROM " + empty, empty, 15}, {"SELECT a '' FROM t", "''", 10}};
+    } refused[] = {{"SELECT a FROM " + empty, empty, 15}, {"SELECT a,\n " + empty + " FROM t", empty, 2}};
     for (const auto& r : refused) {
       try {
         ctx.ParseSelectStatement(r.Text);
@@ -132,13 +149,13 @@ TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
 }
 
 // An aggregate without an argument is COUNT(*): max() and count() with nothing in their
-// brackets stay calls and print as written, in every dialect that reads them.
+// brackets print as written, in every dialect that reads them.
 TEST(Dialects, AggregateNamesWithEmptyBracketsStayCalls) {
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSyntaxProvider* provider = Provider(d);
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider.get());
+    ctx.SetSyntaxProvider(provider);
     std::unique_ptr<TSQLSelectStatement> st;
     try {
       st = ctx.ParseSelectStatement("SELECT max(), count(), count(*) FROM t");

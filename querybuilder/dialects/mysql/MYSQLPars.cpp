@@ -553,10 +553,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
       // DISTINCT makes any name an aggregate (a function the server knows as one), so
       // that it is never lost.
-      // Nothing in the brackets keeps the call as written (an aggregate without an argument
-      // is COUNT(*)).
-      const bool empty = !distinct && (!args || args->GetCount() == 0);
-      const bool known = !empty && C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
+      const bool known = C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
       if (known || distinct) {
         if (known) C->FixupAggregateName(*name);
         auto agg = NewNode<TSQLExpressionAggregate>(C);

@@ -191,6 +191,10 @@ const Refused kRefused[] = {
     {"SELECT CONVERT(a, UNSIGNED) FROM t",
      "Invalid SELECT statement.\r\n Unexpected token \"UNSIGNED\" at line 1, pos 19", kNarrower},
     {"SELECT a, FROM t", "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 11", kServerRefuses},
+    // Names of nothing: an empty quoted name and an empty string alias (which the server
+    // takes, giving the column an empty name).
+    {"SELECT `` FROM t", "Invalid SELECT statement.\r\n Unexpected token \"``\" at line 1, pos 8", kServerRefuses},
+    {"SELECT a '' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"''\" at line 1, pos 10", kNarrower},
     {"SELECT a FROM t LIMIT 5 OFFSET ?", "Invalid SELECT statement.\r\n Unexpected token \"?\" at line 1, pos 32",
      kNarrower},
     // A count the tree cannot hold is refused at its token, never wrapped.
