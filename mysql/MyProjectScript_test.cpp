@@ -208,10 +208,11 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
   pg.Exec("DROP TABLE IF EXISTS tv_times");
   pg.Exec(
       "CREATE TABLE tv_times (id INT PRIMARY KEY, born TIMESTAMP, placed TIMESTAMPTZ, at TIME, "
-      "created TIMESTAMP DEFAULT now(), amount DOUBLE PRECISION, price REAL)");
+      "created TIMESTAMP DEFAULT now(), amount DOUBLE PRECISION, price REAL, at3 TIME(3))");
   pg.Exec(
-      "INSERT INTO tv_times (id, born, placed, at, amount, price) VALUES "
-      "(1, '1950-03-04 05:06:07.123456', '1960-05-05 10:00:00+00', '23:59:58.5', 0.1234567890123, 1.5)");
+      "INSERT INTO tv_times (id, born, placed, at, amount, price, at3) VALUES "
+      "(1, '1950-03-04 05:06:07.123456', '1960-05-05 10:00:00+00', '23:59:58.5', 0.1::float8 + 0.2::float8, 1.5, "
+      "'01:02:03.456')");
   const auto p = *odbctest::Postgres();
   const std::string dsn = "TvPgScript" + std::to_string(getpid());
   odbctest::AddDsn(
@@ -243,7 +244,7 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
                          "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
                          "TABLE_SCHEMA='tv_pgscript' ORDER BY ORDINAL_POSITION"),
             (std::vector<std::string>{"id|int(11)", "born|datetime(6)", "placed|datetime(6)", "at|time(6)",
-                                      "created|datetime(6)", "amount|double", "price|float"}));
+                                      "created|datetime(6)", "amount|double", "price|float", "at3|time(3)"}));
 
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
   ASSERT_TRUE(source->Connect());
@@ -254,10 +255,10 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
   engine->Execute();
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
   EXPECT_EQ(mytest::Rows(*db,
-                         "SELECT CAST(born AS CHAR), CAST(placed AS CHAR), CAST(at AS CHAR), amount, price FROM "
-                         "tv_times"),
+                         "SELECT CAST(born AS CHAR), CAST(placed AS CHAR), CAST(at AS CHAR), amount = 0.1e0 + 0.2e0, "
+                         "price, CAST(at3 AS CHAR) FROM tv_times"),
             (std::vector<std::string>{
-                "1950-03-04 05:06:07.123456|1960-05-05 10:00:00.000000|23:59:58.500000|0.1234567890123|1.5"}));
+                "1950-03-04 05:06:07.123456|1960-05-05 10:00:00.000000|23:59:58.500000|1|1.5|01:02:03.456"}));
   db->Connection().ExecSQL("DROP DATABASE tv_pgscript");
   pg.Exec("DROP TABLE tv_times");
 }
