@@ -121,8 +121,10 @@ void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collectio
   std::string types = type;
   if (db->ShowSystemObjects) types += ";SYSTEM TABLE";
   TOdbcCatalogStatement st(*db);
-  WArg name("%"), typeList(types);
-  st.Check(SQLTablesW(st.Handle(), nullptr, 0, nullptr, 0, name.Ptr(), name.Len(), typeList.Ptr(), typeList.Len()),
+  // PostgreSQL's driver reads a schema of NULL as the current schema only: "%" asks for all.
+  WArg name("%"), typeList(types), schemas(db->ServerKind == ::ServerKind::PostgreSQL ? "%" : "");
+  st.Check(SQLTablesW(st.Handle(), nullptr, 0, schemas.Ptr(), schemas.Len(), name.Ptr(), name.Len(), typeList.Ptr(),
+                      typeList.Len()),
            "SQLTables: ");
   const std::string current = db->GetCatalogName();
   while (st.Fetch()) {

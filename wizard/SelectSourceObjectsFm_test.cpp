@@ -143,26 +143,30 @@ TEST_F(ObjectSelection, TheDetailsDescribeTheFocusedObject) {
   EXPECT_NE(keys->child(0)->text(1).toStdString().find(") ref on "), std::string::npos);
 }
 
-// A source with schemas (PostgreSQL): a schema is a row holding its tables, and a click on
-// the schema's Import cell unticks or ticks its tables together.
+// A source with schemas (PostgreSQL): every schema is a row holding its tables, and a click
+// on a schema's Import cell unticks or ticks its tables together.
 class ObjectSelectionSchemas : public wizardtest::ScratchHome {};
 
 TEST_F(ObjectSelectionSchemas, TablesStandUnderTheirSchemaAndTheSchemaTicksThemTogether) {
   TV_REQUIRE_SERVICE("postgres");
-  const std::string schema = "tv_sel_" + std::to_string(getpid());
+  const std::string a = "tv_sel_a_" + std::to_string(getpid()), b = "tv_sel_b_" + std::to_string(getpid());
   odbctest::Conn pg(*odbctest::PostgresConnStr());
-  pg.Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
-  pg.Exec("CREATE SCHEMA " + schema);
-  pg.Exec("CREATE TABLE " + schema + ".orders (id INT PRIMARY KEY, total NUMERIC(10,2))");
-  pg.Exec("CREATE TABLE " + schema + ".lines (id INT PRIMARY KEY, order_id INT REFERENCES " + schema + ".orders(id))");
+  for (const std::string& schema : {a, b}) {
+    pg.Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    pg.Exec("CREATE SCHEMA " + schema);
+  }
   struct TDrop {
     odbctest::Conn& Pg;
-    std::string Schema;
-    ~TDrop() { Pg.Exec("DROP SCHEMA " + Schema + " CASCADE"); }
-  } drop{pg, schema};
+    std::string A, B;
+    ~TDrop() {
+      for (const std::string& schema : {A, B}) Pg.Exec("DROP SCHEMA " + schema + " CASCADE");
+    }
+  } drop{pg, a, b};
+  pg.Exec("CREATE TABLE " + a + ".orders (id INT PRIMARY KEY, total NUMERIC(10,2))");
+  pg.Exec("CREATE TABLE " + a + ".lines (id INT PRIMARY KEY, order_id INT REFERENCES " + a + ".orders(id))");
+  pg.Exec("CREATE TABLE " + b + ".orders (id INT)");
   TODBCDatabase source;
-  // The driver lists the tables of the current schema.
-  source.DriverConnectString = *odbctest::PostgresConnStr() + "ConnSettings=SET search_path TO " + schema + ";";
+  source.DriverConnectString = *odbctest::PostgresConnStr();
   ASSERT_TRUE(source.Connect());
   source.Tables().RefreshNames();
   for (int i = 0; i < source.Tables().Count(); ++i) {
@@ -175,22 +179,30 @@ TEST_F(ObjectSelectionSchemas, TablesStandUnderTheirSchemaAndTheSchemaTicksThemT
     frame.show();
     frame.LoadDatabase(&source);
     QTreeWidget& tree = *frame.tlSourceDB;
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* row = tree.topLevelItem(0);
-    EXPECT_EQ(row->text(0).toStdString(), schema);
-    ASSERT_EQ(row->childCount(), 2);
-    QTreeWidgetItem* lines = Child(row, "lines");
+    QTreeWidgetItem *rowA = nullptr, *rowB = nullptr;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = tree.topLevelItem(i);
+      if (row->text(0).toStdString() == a) rowA = row;
+      if (row->text(0).toStdString() == b) rowB = row;
+    }
+    ASSERT_NE(rowA, nullptr) << "every schema of the database is listed, not only the current one";
+    ASSERT_NE(rowB, nullptr);
+    ASSERT_EQ(rowA->childCount(), 2);
+    ASSERT_EQ(rowB->childCount(), 1);
+    QTreeWidgetItem* lines = Child(rowA, "lines");
     ASSERT_NE(lines, nullptr);
     ASSERT_NE(Child(lines, "Foreign Keys"), nullptr);
     EXPECT_EQ(Child(lines, "Foreign Keys")->childCount(), 1);
-    EXPECT_EQ(frame.CheckedTableCount(), 2);
-    const QRect cell = tree.visualRect(tree.indexFromItem(row, TSelectSourceObjectsFrame::colImport));
+    const int all = frame.CheckedTableCount();
+    tree.scrollToItem(rowA);
+    const QRect cell = tree.visualRect(tree.indexFromItem(rowA, TSelectSourceObjectsFrame::colImport));
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(Tick(row), Qt::Unchecked);
+    EXPECT_EQ(Tick(rowA), Qt::Unchecked);
     EXPECT_EQ(Tick(lines), Qt::Unchecked);
-    EXPECT_EQ(frame.CheckedTableCount(), 0);
+    EXPECT_EQ(Tick(rowB->child(0)), Qt::Checked) << "the other schema's table of the same name";
+    EXPECT_EQ(frame.CheckedTableCount(), all - 2);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(frame.CheckedTableCount(), 2);
+    EXPECT_EQ(frame.CheckedTableCount(), all);
   }
   source.Disconnect();
 }
