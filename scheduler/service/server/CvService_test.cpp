@@ -259,19 +259,41 @@ TEST_F(CvServiceTest, ModesAndASecondInstance) {
   TServiceProcess second;
   second.Start(Env(), {"-c"});
   EXPECT_EQ(second.WaitExit(), 1);
-  EXPECT_NE(second.Output().find("is already owned: another scheduler is running for this user"), std::string::npos)
+  EXPECT_NE(second.Output().find("CvService: COM Server: The bus name CvService.CorvaneSchedulerCOMServer is already "
+                                 "owned: another scheduler is running for this user\n"),
+            std::string::npos)
       << second.Output();
   EXPECT_EQ(first.Stop(), 0);
 
-  // Without "-c" exactly, the program runs as the service: the same scheduler, nothing printed.
-  for (const QStringList& args : {QStringList{}, QStringList{"-C"}, QStringList{"-c", "x"}}) {
-    SCOPED_TRACE(args.join(' ').toStdString());
+  // Without arguments the program runs as the service: the same scheduler, nothing printed.
+  {
     TServiceProcess service;
-    service.Start(Env(), args);
+    service.Start(Env(), {});
     ASSERT_TRUE(WaitFor([&] { return Bus.NameOwned(Connection, cvservice::kServiceName); })) << service.Output();
     ASSERT_TRUE(WaitFor([&] { return Client.Paused() == 0; }));
     EXPECT_EQ(service.Stop(), 0);
     EXPECT_EQ(service.Output(), "");
+  }
+  // Any other call neither enters the console mode nor starts a silent service: it names
+  // what was wrong, shows the usage and ends without taking the bus name.
+  const struct {
+    QStringList Args;
+    int ExitCode;
+    const char* Says;
+  } calls[] = {
+      {{"-C"}, 2, "CvService: unknown argument \"-C\""},
+      {{"-c", "x"}, 2, "CvService: unknown argument \"x\""},
+      {{"--automation", "-c"}, 2, "CvService: unknown argument \"-c\""},
+      {{"--help"}, 0, "Usage: CvService [-c | --automation]"},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.Args.join(' ').toStdString());
+    TServiceProcess p;
+    p.Start(Env(), call.Args);
+    EXPECT_EQ(p.WaitExit(), call.ExitCode);
+    EXPECT_NE(p.Output().find(call.Says), std::string::npos) << p.Output();
+    EXPECT_NE(p.Output().find("  -c            the scheduler in this terminal"), std::string::npos) << p.Output();
+    EXPECT_FALSE(Bus.NameOwned(Connection, cvservice::kServiceName));
   }
   const std::string log = ReadFile(DataFolder() + "/schedulerlog.txt");
   EXPECT_NE(log.find(std::string(55, '-') + "\r\n"), std::string::npos);

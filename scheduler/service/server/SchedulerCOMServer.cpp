@@ -131,9 +131,10 @@ void TCorvaneSchedulerCOMServer::RegisterActiveServer() {
                     " is already taken on this connection.");
   if (!FConnection.registerService(kServiceName)) {
     FConnection.unregisterObject(kObjectPath);
+    const std::string why = FConnection.lastError().message().toStdString();
     throw Exception(std::string("COM Server: The bus name ") + kServiceName +
-                    " is already owned: another scheduler is running for this user (" +
-                    FConnection.lastError().message().toStdString() + ")");
+                    " is already owned: another scheduler is running for this user" +
+                    (why.empty() ? std::string() : " (" + why + ")"));
   }
   FRegistered = true;
   FLog.LogInfo("COM Server: Active server is registered.");

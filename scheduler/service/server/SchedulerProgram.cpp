@@ -154,12 +154,38 @@ int RunAutomation() {
 }  // namespace
 
 TSchedulerStartMode SchedulerStartMode(int argc, const char* const* argv) {
+  if (argc == 1) return TSchedulerStartMode::Service;
   if (argc == 2 && std::strcmp(argv[1], "-c") == 0) return TSchedulerStartMode::Console;
   if (argc == 2 && std::strcmp(argv[1], "--automation") == 0) return TSchedulerStartMode::Automation;
-  return TSchedulerStartMode::Service;
+  return TSchedulerStartMode::Usage;
 }
 
+namespace {
+
+const char* const kUsage =
+    "Usage: CvService [-c | --automation]\n"
+    "  (none)        the scheduler as the user's service (the systemd user unit starts it so)\n"
+    "  -c            the scheduler in this terminal, printing its event log until Ctrl+C\n"
+    "  --automation  the scheduler for the clients of the session bus, until the last has left\n";
+
+// A call that asks for no mode: the usage, after the argument that was not understood.
+int ShowUsage(int argc, const char* const* argv) {
+  const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  if (help) {
+    std::cout << kUsage << std::flush;
+    return 0;
+  }
+  int wrong = 1;
+  // The first argument that is not a mode, or the one after a mode.
+  if (std::strcmp(argv[1], "-c") == 0 || std::strcmp(argv[1], "--automation") == 0) wrong = 2;
+  std::cerr << "CvService: unknown argument \"" << argv[wrong] << "\"\n" << kUsage << std::flush;
+  return 2;
+}
+
+}  // namespace
+
 int RunSchedulerProgram(int argc, char** argv) {
+  if (SchedulerStartMode(argc, argv) == TSchedulerStartMode::Usage) return ShowUsage(argc, argv);
   ::umask(077);
   RegisterServiceProducts();
   SetAppConstsClass(&TSchedulerAppConsts::Instance());
@@ -179,6 +205,7 @@ int RunSchedulerProgram(int argc, char** argv) {
     case TSchedulerStartMode::Automation:
       return RunAutomation();
     case TSchedulerStartMode::Service:
+    case TSchedulerStartMode::Usage:
       break;
   }
   return RunService();
