@@ -1,7 +1,8 @@
 // zqqbdemo: the visual query builder on its own.
-//   zqqbdemo [--database FILE.db] [--sql TEXT] [--screenshots DIR]
-// Without --database it makes a sample order book in a temporary folder. --screenshots
-// writes pictures of the builder with a three-table query and with a union into DIR and
+//   zqqbdemo [--database FILE.db | --connect ODBC-CONNECTION-STRING] [--sql TEXT] [--screenshots DIR]
+// Without --database or --connect it makes a sample order book in a temporary folder.
+// --screenshots writes pictures of the builder with a three-table query and with a union
+// (over another catalogue: one picture of the builder with the --sql query) into DIR and
 // ends (it runs offscreen or under xvfb-run as well).
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "DialogService.h"
 #include "Screenshots.h"
@@ -101,6 +104,15 @@ QStringList WriteScreenshots(TzqQBDemoWindow& window, const QString& dir) {
   return session.Written();
 }
 
+// Over a catalogue of the user's: the builder with the query given, if any.
+QStringList WriteQueryScreenshot(TzqQBDemoWindow& window, const QString& dir, const std::optional<QString>& sql) {
+  TScreenshotSession session(dir);
+  window.show();
+  if (sql && !window.LoadSQL(*sql)) throw std::runtime_error(window.Message().toStdString());
+  session.Save(window, "builder");
+  return session.Written();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,27 +123,52 @@ int main(int argc, char** argv) {
   try {
     const std::optional<QString> screenshots = TScreenshotSession::TakeDirectoryArgument(args);
     QCommandLineParser parser;
-    parser.setApplicationDescription("The visual query builder over an SQLite database.");
+    parser.setApplicationDescription("The visual query builder over an SQLite database or an ODBC data source.");
     parser.addHelpOption();
     parser.addOption({"database", "The SQLite database whose catalogue the builder shows.", "file"});
+    parser.addOption({"connect",
+                      "The ODBC connection string of the server whose catalogue the builder shows "
+                      "(\"DSN=name;UID=user;PWD=password\" or \"Driver=...;Server=...;Database=...\").",
+                      "text"});
     parser.addOption({"sql", "A query to load at start.", "text"});
     parser.process(args);
+    if (parser.isSet("database") && parser.isSet("connect"))
+      throw std::runtime_error("--database and --connect name two catalogues: give one of them");
+    const std::optional<QString> sql = parser.isSet("sql") ? std::optional<QString>(parser.value("sql")) : std::nullopt;
     QTemporaryDir temp;
-    QString database = parser.value("database");
-    if (database.isEmpty()) {
-      if (!temp.isValid()) throw std::runtime_error("Cannot make a temporary folder for the sample database");
-      database = temp.filePath("orders.db");
-      CreateSampleDatabase(database);
-    } else if (!QFileInfo::exists(database)) {
-      throw std::runtime_error("No such database: " + database.toStdString());
+    std::unique_ptr<TzqQBDemoWindow> window;
+    bool sample = false;
+    if (parser.isSet("connect")) {
+      const QString text = parser.value("connect");
+      if (text.trimmed().isEmpty()) throw std::runtime_error("--connect needs an ODBC connection string");
+      try {
+        window = std::make_unique<TzqQBDemoWindow>(TzqQBDemoWindow::TOdbcSource{text});
+      } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot read the catalogue of " + MaskedConnectionString(text).toStdString() + ": " +
+                                 e.what());
+      }
+    } else {
+      QString database = parser.value("database");
+      if (database.isEmpty()) {
+        if (!temp.isValid()) throw std::runtime_error("Cannot make a temporary folder for the sample database");
+        database = temp.filePath("orders.db");
+        CreateSampleDatabase(database);
+        sample = true;
+      } else if (!QFileInfo::exists(database)) {
+        throw std::runtime_error("No such database: " + database.toStdString());
+      } else {
+        CheckSQLiteDatabase(database);
+      }
+      window = std::make_unique<TzqQBDemoWindow>(database);
     }
-    TzqQBDemoWindow window(database);
     if (screenshots) {
-      for (const QString& file : WriteScreenshots(window, *screenshots)) std::cout << file.toStdString() << "\n";
+      const QStringList files =
+          sample && !sql ? WriteScreenshots(*window, *screenshots) : WriteQueryScreenshot(*window, *screenshots, sql);
+      for (const QString& file : files) std::cout << file.toStdString() << "\n";
       return 0;
     }
-    if (parser.isSet("sql")) window.LoadSQL(parser.value("sql"));
-    window.show();
+    if (sql && !window->LoadSQL(*sql)) std::cerr << "zqqbdemo: " << window->Message().toStdString() << "\n";
+    window->show();
     return QApplication::exec();
   } catch (const std::exception& e) {
     std::cerr << "zqqbdemo: " << e.what() << "\n";

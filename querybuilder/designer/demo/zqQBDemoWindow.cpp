@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -87,11 +88,40 @@ QPixmap Picture(char kind) {
 
 }  // namespace
 
+void CheckSQLiteDatabase(const QString& file) {
+  const std::string name = file.toStdString();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // The catalogue is read once: a file that is no database fails here, not later in the
+  // ODBC driver with a message that does not name it.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw std::runtime_error(name + " is not an SQLite database that can be read: " + message);
+  }
+  sqlite3_close(db);
+}
+
+QString MaskedConnectionString(const QString& text) {
+  QString out = text;
+  static const QRegularExpression password(QStringLiteral("((?:^|;)\\s*(?:PWD|Password)\\s*=)(\\{[^}]*\\}|[^;]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  out.replace(password, QStringLiteral("\\1***"));
+  return out;
+}
+
 TzqQBDemoWindow::TzqQBDemoWindow(const QString& databaseFile)
+    : TzqQBDemoWindow("Driver=SQLite3;Database=" + databaseFile.toStdString() + ";", databaseFile, true) {}
+
+TzqQBDemoWindow::TzqQBDemoWindow(const TOdbcSource& source)
+    : TzqQBDemoWindow(source.ConnectionString.toStdString(), MaskedConnectionString(source.ConnectionString), false) {}
+
+TzqQBDemoWindow::TzqQBDemoWindow(const std::string& connectionString, const QString& caption, bool sqlite)
     : FSyntax(std::make_unique<TzqUniversalSyntaxProvider>()),
-      FMetadata(
-          std::make_unique<TzqOdbcMetadataProvider>("Driver=SQLite3;Database=" + databaseFile.toStdString() + ";")) {
-  setWindowTitle("Query builder - " + databaseFile);
+      FMetadata(std::make_unique<TzqOdbcMetadataProvider>(connectionString)),
+      FSQLite(sqlite) {
+  setWindowTitle("Query builder - " + caption);
   auto* central = new QSplitter(Qt::Vertical, this);
   FBuilder = new TzqQueryBuilderWidget(central);
   auto* bottom = new QWidget(central);
@@ -157,6 +187,19 @@ void TzqQBDemoWindow::LoadCatalogue() {
   TzqMetadataContainer& container = *qb.MetadataContainer();
   FMetadata->Connect();
   FSyntax->LoadMetadataObjects(ctx, container, nullptr, nullptr);
+  if (FSQLite)
+    LoadSQLiteRelations();
+  else
+    FSyntax->LoadMetadataRelations(ctx, container, nullptr, nullptr);
+  container.RebuildHash();
+  container.MarkObjectsModified();
+  if (FBuilder->MetadataTree()) FBuilder->ApplyMetadataTreeOptions();
+}
+
+void TzqQBDemoWindow::LoadSQLiteRelations() {
+  TzqQueryBuilder& qb = FBuilder->Builder();
+  TzqSQLContext& ctx = *qb.SQLContext();
+  TzqMetadataContainer& container = *qb.MetadataContainer();
   // The SQLite catalogue has no foreign key view: each table's keys are read by PRAGMA,
   // with the referenced table as the key side of the relation.
   for (int i = 0; i < container.GetCount(); ++i) {
@@ -190,9 +233,6 @@ void TzqQBDemoWindow::LoadCatalogue() {
       r->SetChildCardinality(crMany);
     }
   }
-  container.RebuildHash();
-  container.MarkObjectsModified();
-  if (FBuilder->MetadataTree()) FBuilder->ApplyMetadataTreeOptions();
 }
 
 bool TzqQBDemoWindow::LoadSQL(const QString& text) {
