@@ -224,6 +224,7 @@ void TSQLExpressionItemWithList::Clear() {
   while (!FItems.empty()) {
     auto p = std::move(FItems.back());
     FItems.pop_back();
+    FreeLater(std::move(p));
   }
 }
 
@@ -231,7 +232,7 @@ void TSQLExpressionItemWithList::DoAssign(const TastNodeBase* source) {
   TSQLExpressionItem::DoAssign(source);
   if (auto* s = dynamic_cast<const TSQLExpressionItemWithList*>(source)) {
     Clear();
-    for (auto& item : s->FItems) Add(item ? item->Clone(SQLContext()) : nullptr);
+    for (auto& item : s->FItems) Add(CopyItem(item.get()));
   }
 }
 

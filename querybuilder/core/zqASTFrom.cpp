@@ -416,6 +416,7 @@ void TSQLFromGroup::Clear() {
   while (!FSources.empty()) {
     auto p = std::move(FSources.back());
     FSources.pop_back();
+    FreeLater(std::move(p));
   }
 }
 
@@ -423,7 +424,7 @@ void TSQLFromGroup::DoAssign(const TastNodeBase* source) {
   TSQLFromSource::DoAssign(source);
   if (auto* s = dynamic_cast<const TSQLFromGroup*>(source)) {
     Clear();
-    for (auto& src : s->FSources) Add(src->Clone(SQLContext()));
+    for (auto& src : s->FSources) Add(CopyItem(src.get()));
   }
 }
 

@@ -268,27 +268,45 @@ TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
   FFields.reserve(4);
 }
 
-TastNodeBase::~TastNodeBase() {
-  FUsedColumns.reset();
-  FUsedObjects.reset();
-  // Children are freed from a work list, not by recursion, so a tree of any depth (a chain
-  // of many thousand operators) cannot exhaust the stack; the order stays last child first,
-  // each subtree before the next.
-  static thread_local std::vector<TastNodeBase*>* pending = nullptr;
-  std::vector<TastNodeBase*> own;
-  const bool outermost = pending == nullptr;
-  if (outermost) pending = &own;
-  for (auto& f : FFields) {
-    if (f.Node) pending->push_back(f.Node);
-    f.Node = nullptr;
-  }
-  if (!outermost) return;
+namespace {
+// The nodes waiting to be freed by the outermost node being freed on this thread.
+thread_local std::vector<TastNodeBase*>* gPendingFrees = nullptr;
+
+void DrainFrees(std::vector<TastNodeBase*>& own) {
   while (!own.empty()) {
     TastNodeBase* n = own.back();
     own.pop_back();
     delete n;
   }
-  pending = nullptr;
+  gPendingFrees = nullptr;
+}
+}  // namespace
+
+TastNodeBase::~TastNodeBase() {
+  FUsedColumns.reset();
+  FUsedObjects.reset();
+  // Children (and list items, through FreeLater) are freed from a work list, not by
+  // recursion, so a tree of any depth (a chain of many thousand operators) cannot exhaust
+  // the stack; the order stays last child first, each subtree before the next.
+  std::vector<TastNodeBase*> own;
+  const bool outermost = gPendingFrees == nullptr;
+  if (outermost) gPendingFrees = &own;
+  for (auto& f : FFields) {
+    if (f.Node) gPendingFrees->push_back(f.Node);
+    f.Node = nullptr;
+  }
+  if (outermost) DrainFrees(own);
+}
+
+void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
+  if (!node) return;
+  if (gPendingFrees) {
+    gPendingFrees->push_back(node.release());
+    return;
+  }
+  std::vector<TastNodeBase*> own{node.release()};
+  gPendingFrees = &own;
+  DrainFrees(own);
 }
 
 TzqStatsObjects& TastNodeBase::EnsureUsedObjects() {
@@ -404,6 +422,16 @@ void TastNodeBase::AssignChild(int i, const TastNodeBase* sourceChild) {
     return;
   }
   SetChild(i, sourceChild ? sourceChild->CloneNode(FSQLContext) : nullptr);
+}
+
+std::unique_ptr<TastNodeBase> TastNodeBase::CopyItemNode(const TastNodeBase* item) const {
+  if (!item) return nullptr;
+  if (gPendingCopies && !IsProxy(item)) {
+    std::unique_ptr<TastNodeBase> copy = MakeNode(item->ClassType(), FSQLContext);
+    gPendingCopies->emplace_back(item, copy.get());
+    return copy;
+  }
+  return item->CloneNode(FSQLContext);
 }
 
 namespace {
@@ -802,6 +830,7 @@ void TastNodeWithList::Clear() {
   while (!FItems.empty()) {
     auto p = std::move(FItems.back());
     FItems.pop_back();
+    FreeLater(std::move(p));
   }
 }
 
@@ -832,7 +861,7 @@ void TastNodeWithList::DoAssign(const TastNodeBase* source) {
   if (source == this) return;
   if (auto* s = dynamic_cast<const TastNodeWithList*>(source)) {
     Clear();
-    for (auto& item : s->FItems) Add(item ? item->Clone(SQLContext()) : nullptr);
+    for (auto& item : s->FItems) Add(CopyItem(item.get()));
   }
 }
 

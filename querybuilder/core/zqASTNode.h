@@ -276,6 +276,18 @@ class TastNodeBase {
   std::unique_ptr<TastNodeBase> ReleaseChild(int i);
   void FreeChild(int i) { SetChild(i, nullptr); }
   void AssignChild(int i, const TastNodeBase* sourceChild);
+  // A copy of a list item, for the DoAssign of a list: during a copy it is made empty and
+  // filled later from the copy's work list, as a child is, so lists nested in lists cost no
+  // recursion; it is complete when the outermost copy returns. Null for null.
+  template <class T>
+  std::unique_ptr<T> CopyItem(const T* item) const {
+    return std::unique_ptr<T>(static_cast<T*>(CopyItemNode(item).release()));
+  }
+  std::unique_ptr<TastNodeBase> CopyItemNode(const TastNodeBase* item) const;
+  // Frees a node taken out of a list: while a tree is being freed it joins that work list,
+  // so lists nested in lists cost no recursion; otherwise it is freed now from a work list of
+  // its own.
+  static void FreeLater(std::unique_ptr<TastNodeBase> node);
 
  private:
   // Copies the children a copy left on its work list (their own children join it).

@@ -275,6 +275,7 @@ TSQLSubQueryExpressions::~TSQLSubQueryExpressions() {
   while (!FMembers.empty()) {
     auto m = std::move(FMembers.back());
     FMembers.pop_back();
+    FreeLater(std::move(m));
   }
 }
 
@@ -322,6 +323,7 @@ void TSQLSubQueryExpressions::ClearMembers() {
   while (!FMembers.empty()) {
     auto m = std::move(FMembers.back());
     FMembers.pop_back();
+    FreeLater(std::move(m));
   }
 }
 
@@ -330,7 +332,7 @@ void TSQLSubQueryExpressions::DoAssign(const TastNodeBase* source) {
   if (auto* s = dynamic_cast<const TSQLSubQueryExpressions*>(source)) {
     ClearMembers();
     for (int i = 0; i < s->GetMemberCount(); ++i)
-      AddMember(s->GetMember(i)->CloneAs<TSQLSubQueryExpression>(SQLContext()));
+      AddMember(CopyItem(s->GetMember(i)));
   }
 }
 
