@@ -172,6 +172,16 @@ std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseQualifiedNameAutoQuot
   return name;
 }
 
+std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseQualifiedNameAutoQuoteOrRaise(const std::string& text,
+                                                                                          const std::string& message) {
+  if (text.empty()) throw Exception(message);
+  if (auto name = ParseQualifiedNameAutoQuote(text)) return name;
+  if (!FSyntaxProvider) throw Exception(message);
+  auto name = Downcast<TSQLQualifiedName>(Run(TzqParseEntry::ObjectName, text, message.c_str(), TFail::Raise));
+  if (!name) throw Exception(message);  // an empty alias or name refused without a token
+  return name;
+}
+
 // Answered by the dialect's own scanner and grammar; the answers are kept per text until
 // the dialect changes, since every identifier node asks whenever it gets a new text.
 bool TzqBaseSQLContext::IsValidUnquotedIdentifier(const std::string& text) const {

@@ -45,6 +45,10 @@ class TzqBaseSQLContext : public TastContext {
   std::unique_ptr<TastTokenIdentifier> ParseIdentifier(const std::string& text);
   std::unique_ptr<TastTokenIdentifier> ParseIdentifierAutoQuote(const std::string& text) const override;
   std::unique_ptr<TSQLQualifiedName> ParseQualifiedNameAutoQuote(const std::string& text);
+  // The same, but a text that is no name either way raises the parser's error on the text as
+  // written (EzqSQLError: message, then the unexpected token with its line and position).
+  std::unique_ptr<TSQLQualifiedName> ParseQualifiedNameAutoQuoteOrRaise(const std::string& text,
+                                                                        const std::string& message);
   bool IsValidUnquotedIdentifier(const std::string& text) const override;
 
   bool IsCountFunctionName(const TSQLQualifiedName& name) const;

@@ -149,13 +149,9 @@ void TzqMetadataField::SetNameStr(const std::string& text) {
   if (text.empty()) {
     FName->Clear();
   } else {
-    std::unique_ptr<TSQLQualifiedName> parsed;
-    try {
-      parsed = SQLContext()->ParseQualifiedNameAutoQuote(text);
-    } catch (const Exception&) {
-      parsed.reset();
-    }
-    if (!parsed) throw Exception(zqMsgBadObjectName() + ": " + text);
+    // A text that is no name raises the parser's error: which token, where.
+    std::unique_ptr<TSQLQualifiedName> parsed =
+        SQLContext()->ParseQualifiedNameAutoQuoteOrRaise(text, zqMsgBadObjectName() + ": " + text);
     FName->Assign(parsed.get());
   }
   SignalChange();
@@ -267,13 +263,8 @@ TzqMetadataField* TzqMetadataFieldsList::AddField(const TSQLQualifiedName& name,
 }
 
 TzqMetadataField* TzqMetadataFieldsList::AddFieldByText(const std::string& text) {
-  std::unique_ptr<TSQLQualifiedName> name;
-  try {
-    name = SQLContext()->ParseQualifiedNameAutoQuote(text);
-  } catch (const Exception&) {
-    name.reset();
-  }
-  if (!name) throw Exception(zqMsgBadObjectName() + ": " + text);
+  std::unique_ptr<TSQLQualifiedName> name =
+      SQLContext()->ParseQualifiedNameAutoQuoteOrRaise(text, zqMsgBadObjectName() + ": " + text);
   return AddField(*name, TFieldType::ftUnknown, 0, true, false, "", "", "");
 }
 

@@ -160,6 +160,30 @@ TEST(MetadataObjects, FieldFromDefinitionAndIndexOfName) {
   EXPECT_EQ(list.IndexOfName("a.x"), -1);
 }
 
+// A field name that does not parse, as written or quoted, raises the parser's error: the
+// unexpected token with its position, after the name; nothing is added or renamed.
+TEST(MetadataObjects, NameThatDoesNotParseRaisesTheParsersError) {
+  TMetaFixture fx;
+  TzqMetadataObject* t = fx.Add("", "", "t");
+  TzqMetadataField* a = t->GetFields().AddFieldByText("a");
+  const std::string expected = "Invalid object name: x\"y\r\n Unexpected token \"\"y\" at line 1, pos 2";
+  try {
+    t->GetFields().AddFieldByText("x\"y");
+    ADD_FAILURE() << "added";
+  } catch (const EzqSQLError& e) {
+    EXPECT_EQ(e.what(), expected);
+    EXPECT_EQ(e.Column, 2);
+  }
+  try {
+    a->SetNameStr("x\"y");
+    ADD_FAILURE() << "renamed";
+  } catch (const EzqSQLError& e) {
+    EXPECT_EQ(e.what(), expected);
+  }
+  EXPECT_EQ(t->GetFields().GetCount(), 1);
+  EXPECT_EQ(a->GetNameStr(), "a");
+}
+
 TEST(MetadataObjects, SynonymUsesReferencedObjectFields) {
   TMetaFixture fx;
   TzqMetadataObject* t = fx.Add("", "s", "target");
