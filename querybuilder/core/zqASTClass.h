@@ -12,6 +12,8 @@
 class TastNodeBase;
 class TastContext;
 
+// The record of one node class: its name, its base class's record and its factory (null for
+// an abstract class). Static, one per class; read from any thread.
 struct TastClass {
   const char* Name;
   const TastClass* Parent;                     // null only for TastNodeBase

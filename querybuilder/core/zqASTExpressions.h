@@ -11,6 +11,8 @@ class TSQLSubSelectStatement;
 class TSQLType;
 class TSQLExpressionsList;
 
+// Base of every value expression and search condition; the condition operations the criteria
+// grid uses are virtual here. Owned by its parent node, one thread at a time as its tree.
 class TSQLExpressionItem : public TastNode {
   TAST_CLASS_DECL(TSQLExpressionItem)
  public:
@@ -35,6 +37,7 @@ bool BindsAsPrimary(const TastNodeBase* n);
 // Splits an owned condition (see TSQLExpressionItem::SplitCondition).
 std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> cond, TSQLExpressionItem*& left);
 
+// An expression printed from a list of nodes it owns (tokens, spaces, sub-expressions) in order.
 class TSQLExpressionItemWithList : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionItemWithList)
  public:
@@ -56,6 +59,7 @@ class TSQLExpressionItemWithList : public TSQLExpressionItem {
   std::vector<std::unique_ptr<TastNode>> FItems;
 };
 
+// A list expression whose items are all expressions (the operands of AND and OR).
 class TSQLExpressionItemWithExpressionList : public TSQLExpressionItemWithList {
   TAST_CLASS_DECL(TSQLExpressionItemWithExpressionList)
  public:
@@ -93,6 +97,7 @@ class TSQLExpressionConstant : public TSQLExpressionItemWithList {
   void AddToken(std::unique_ptr<TastNode> token, bool spaceBefore, int spaceKind);
 };
 
+// A parameter marker (?, :name, @name): the marker and the name that follows it.
 class TSQLExpressionParameter : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionParameter)
   TAST_CHILD(TastToken, Marker)
@@ -109,6 +114,7 @@ class TSQLExpressionParameter : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A column reference as an operand; its column node binds to a FROM source and a field.
 class TSQLExpressionColumn : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionColumn)
   TAST_CHILD_FWD(TSQLObjectColumn, Column)
@@ -117,6 +123,8 @@ class TSQLExpressionColumn : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A call of a function that is not an aggregate: name(arguments); a built-in name prints in the
+// dialect's spelling.
 class TSQLExpressionFunction : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionFunction)
   TAST_CHILD_FWD(TSQLQualifiedName, FunctionName)
@@ -126,6 +134,7 @@ class TSQLExpressionFunction : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// SUBSTRING(x FROM a FOR b), printed with its keyword-separated arguments.
 class TSQLExpressionFunctionSubString : public TSQLExpressionFunction {
   TAST_CLASS_DECL(TSQLExpressionFunctionSubString)
  public:
@@ -133,6 +142,7 @@ class TSQLExpressionFunctionSubString : public TSQLExpressionFunction {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A sub-query used as a value: (SELECT ...).
 class TSQLExpressionSelect : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionSelect)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
@@ -141,6 +151,7 @@ class TSQLExpressionSelect : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// One WHEN ... THEN ... branch of a CASE expression.
 class TSQLCaseFunctionItem : public TastNode {
   TAST_CLASS_DECL(TSQLCaseFunctionItem)
   TAST_CHILD(TSQLExpressionItem, WhenExpression)
@@ -160,6 +171,8 @@ class TSQLExpressionCaseFunction : public TSQLExpressionItemWithList {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// An aggregate call: name([DISTINCT] argument); no argument is name(*), and several arguments
+// are held as one expression list.
 class TSQLExpressionAggregate : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionAggregate)
   TAST_CHILD_FWD(TSQLQualifiedName, FunctionName)
@@ -182,6 +195,7 @@ class TSQLExpressionExpressionItem : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the operations on one operand (Expression): operators, casts, predicates.
 class TSQLExpressionOperation : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionOperation)
  public:
@@ -192,6 +206,7 @@ class TSQLExpressionOperation : public TSQLExpressionExpressionItem {
   void SetMissingLeftOperand(const TSQLExpressionItem* e) override;
 };
 
+// An operation that is a search condition (a predicate: IS, IN, BETWEEN, LIKE ...).
 class TSQLExpressionLogicalOperation : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionLogicalOperation)
  public:
@@ -199,6 +214,7 @@ class TSQLExpressionLogicalOperation : public TSQLExpressionOperation {
   bool IsCondition() const override { return true; }
 };
 
+// An operation with a second operand (RightOperand).
 class TSQLExpressionOperationExpression : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionOperationExpression)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
@@ -207,6 +223,7 @@ class TSQLExpressionOperationExpression : public TSQLExpressionOperation {
   TSQLExpressionOperationExpression(TastContext* ctx, std::unique_ptr<TSQLExpressionItem> left);
 };
 
+// An expression in brackets, as written: (x).
 class TSQLExpressionBrackets : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionBrackets)
  public:
@@ -221,6 +238,7 @@ class TSQLExpressionBrackets : public TSQLExpressionExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// NOT condition.
 class TSQLExpressionNot : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionNot)
  public:
@@ -233,6 +251,7 @@ class TSQLExpressionNot : public TSQLExpressionExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the conversions of an operand to a target type.
 class TSQLExpressionTypeCast : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionTypeCast)
   TAST_CHILD_FWD(TSQLType, TargetType)
@@ -240,6 +259,7 @@ class TSQLExpressionTypeCast : public TSQLExpressionOperation {
   explicit TSQLExpressionTypeCast(TastContext* ctx);
 };
 
+// CAST(x AS type).
 class TSQLExpressionCast : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionCast)
  public:
@@ -247,6 +267,7 @@ class TSQLExpressionCast : public TSQLExpressionTypeCast {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The postfix cast x::type.
 class TSQLExpressionCastOperator : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionCastOperator)
  public:
@@ -254,6 +275,7 @@ class TSQLExpressionCastOperator : public TSQLExpressionTypeCast {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// CONVERT(type, x [, style]).
 class TSQLExpressionConvert : public TSQLExpressionTypeCast {
   TAST_CLASS_DECL(TSQLExpressionConvert)
   TAST_CHILD(TastToken, Style)
@@ -262,6 +284,7 @@ class TSQLExpressionConvert : public TSQLExpressionTypeCast {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A field of a composite value: (x).field, or (x).* for all its fields.
 class TSQLExpressionFieldSelection : public TSQLExpressionExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionFieldSelection)
   TAST_CHILD(TastNode, FieldName)
@@ -270,6 +293,7 @@ class TSQLExpressionFieldSelection : public TSQLExpressionExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The text of an operator (+, ||, LIKE, a dialect's own) that an operator expression prints.
 class TSQLOperator : public TastNode {
   TAST_CLASS_DECL(TSQLOperator)
  public:
@@ -279,6 +303,7 @@ class TSQLOperator : public TastNode {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// An operator applied to its operand(s); the operator node holds its text.
 class TSQLExpressionOperator : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionOperator)
   TAST_CHILD(TSQLOperator, Operator)
@@ -290,6 +315,7 @@ class TSQLExpressionOperator : public TSQLExpressionOperation {
   std::string OperatorText() const { return Operator() ? Operator()->OperatorText : std::string(); }
 };
 
+// A prefix operator: -x, ~x (a blank goes between them where the two would join).
 class TSQLExpressionOperatorPrefix : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorPrefix)
  public:
@@ -297,6 +323,7 @@ class TSQLExpressionOperatorPrefix : public TSQLExpressionOperator {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A postfix operator: x op.
 class TSQLExpressionOperatorPostfix : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorPostfix)
  public:
@@ -304,6 +331,7 @@ class TSQLExpressionOperatorPostfix : public TSQLExpressionOperator {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A binary operator: x op y; chains of them are built and walked without recursion.
 class TSQLExpressionOperatorBinary : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionOperatorBinary)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
@@ -320,6 +348,7 @@ class TSQLExpressionOperatorBinary : public TSQLExpressionOperator {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the comparisons with a set: x op ANY|SOME|ALL (...).
 class TSQLExpressionCompWithSet : public TSQLExpressionOperator {
   TAST_CLASS_DECL(TSQLExpressionCompWithSet)
  public:
@@ -329,6 +358,7 @@ class TSQLExpressionCompWithSet : public TSQLExpressionOperator {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x op ANY|SOME|ALL (SELECT ...).
 class TSQLExpressionCompWithSubQuery : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSubQuery)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
@@ -337,6 +367,7 @@ class TSQLExpressionCompWithSubQuery : public TSQLExpressionCompWithSet {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x op ANY|SOME|ALL of one set-valued expression.
 class TSQLExpressionCompWithSetExpression : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSetExpression)
   TAST_CHILD(TSQLExpressionItem, SetExpression)
@@ -345,6 +376,7 @@ class TSQLExpressionCompWithSetExpression : public TSQLExpressionCompWithSet {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x op ANY|SOME|ALL (a, b, ...).
 class TSQLExpressionCompWithSetSetOfExpressions : public TSQLExpressionCompWithSet {
   TAST_CLASS_DECL(TSQLExpressionCompWithSetSetOfExpressions)
   TAST_CHILD(TastNodeWithList, Values)
@@ -383,6 +415,7 @@ TSQL_IS_CLASS(TSQLExpressionIsNaN)
 TSQL_IS_CLASS(TSQLExpressionIsEmpty)
 #undef TSQL_IS_CLASS
 
+// x IS [NOT] OF (type, ...).
 class TSQLExpressionIsOfType : public TSQLExpressionIs {
   TAST_CLASS_DECL(TSQLExpressionIsOfType)
   TAST_CHILD(TastNodeWithList, Types)
@@ -395,6 +428,7 @@ class TSQLExpressionIsOfType : public TSQLExpressionIs {
   void BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The postfix test x ISNULL.
 class TSQLExpressionIsNullOp : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionIsNullOp)
  public:
@@ -402,6 +436,7 @@ class TSQLExpressionIsNullOp : public TSQLExpressionOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The postfix test x NOTNULL.
 class TSQLExpressionNotNull : public TSQLExpressionOperation {
   TAST_CLASS_DECL(TSQLExpressionNotNull)
  public:
@@ -409,6 +444,7 @@ class TSQLExpressionNotNull : public TSQLExpressionOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of x [NOT] IN (...).
 class TSQLExpressionIn : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionIn)
  public:
@@ -418,6 +454,7 @@ class TSQLExpressionIn : public TSQLExpressionLogicalOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x [NOT] IN (a, b, ...).
 class TSQLExpressionInSet : public TSQLExpressionIn {
   TAST_CLASS_DECL(TSQLExpressionInSet)
   TAST_CHILD_FWD(TSQLExpressionsList, Values)
@@ -426,6 +463,7 @@ class TSQLExpressionInSet : public TSQLExpressionIn {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x [NOT] IN (SELECT ...).
 class TSQLExpressionInSubQuery : public TSQLExpressionIn {
   TAST_CLASS_DECL(TSQLExpressionInSubQuery)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
@@ -434,6 +472,7 @@ class TSQLExpressionInSubQuery : public TSQLExpressionIn {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the predicates over a sub-query alone (EXISTS, SINGULAR).
 class TSQLExpressionSubQueryOperation : public TSQLExpressionItem {
   TAST_CLASS_DECL(TSQLExpressionSubQueryOperation)
   TAST_CHILD_FWD(TSQLSubSelectStatement, Statement)
@@ -445,6 +484,7 @@ class TSQLExpressionSubQueryOperation : public TSQLExpressionItem {
   void BuildKeywordCall(TSQLBuilder& b, const char* keyword);
 };
 
+// EXISTS (SELECT ...).
 class TSQLExpressionExists : public TSQLExpressionSubQueryOperation {
   TAST_CLASS_DECL(TSQLExpressionExists)
  public:
@@ -452,6 +492,7 @@ class TSQLExpressionExists : public TSQLExpressionSubQueryOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// SINGULAR (SELECT ...).
 class TSQLExpressionSingular : public TSQLExpressionSubQueryOperation {
   TAST_CLASS_DECL(TSQLExpressionSingular)
  public:
@@ -459,6 +500,7 @@ class TSQLExpressionSingular : public TSQLExpressionSubQueryOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x [NOT] BETWEEN low AND high.
 class TSQLExpressionBetween : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionBetween)
   TAST_CHILD(TSQLExpressionItem, LowerBound)
@@ -470,6 +512,7 @@ class TSQLExpressionBetween : public TSQLExpressionLogicalOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// (start, end) OVERLAPS (start, end).
 class TSQLExpressionOverlaps : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionOverlaps)
   TAST_CHILD(TSQLExpressionItem, LeftStart)
@@ -481,6 +524,7 @@ class TSQLExpressionOverlaps : public TSQLExpressionLogicalOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x [NOT] LIKE pattern [ESCAPE e].
 class TSQLExpressionLikeTemplate : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionLikeTemplate)
   TAST_CHILD(TSQLExpressionItem, Pattern)
@@ -493,6 +537,7 @@ class TSQLExpressionLikeTemplate : public TSQLExpressionLogicalOperation {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// x IS [NOT] DISTINCT FROM y.
 class TSQLExpressionIsDistinctFrom : public TSQLExpressionLogicalOperation {
   TAST_CLASS_DECL(TSQLExpressionIsDistinctFrom)
   TAST_CHILD(TSQLExpressionItem, RightOperand)
@@ -523,6 +568,7 @@ class TSQLExpressionLogicalCollection : public TSQLExpressionItemWithExpressionL
                              TSQLBuilderConditionFormat& cf, int level);
 };
 
+// a AND b AND ...: one node for the whole chain, its operands in a list.
 class TSQLExpressionAnd : public TSQLExpressionLogicalCollection {
   TAST_CLASS_DECL(TSQLExpressionAnd)
  public:
@@ -532,6 +578,7 @@ class TSQLExpressionAnd : public TSQLExpressionLogicalCollection {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// a OR b OR ...: one node for the whole chain, its operands in a list.
 class TSQLExpressionOr : public TSQLExpressionLogicalCollection {
   TAST_CLASS_DECL(TSQLExpressionOr)
  public:
@@ -561,12 +608,14 @@ class TSQLExpressionExpressionsList : public TSQLExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the type of a cast or a declaration.
 class TSQLType : public TastNode {
   TAST_CLASS_DECL(TSQLType)
  public:
   using TastNode::TastNode;
 };
 
+// A standard type written as its tokens: DECIMAL(10, 2), CHARACTER VARYING(20).
 class TSQLTypeStandard : public TSQLType {
   TAST_CLASS_DECL(TSQLTypeStandard)
   TAST_CHILD(TastNodeWithList, TypeTokens)
@@ -575,6 +624,7 @@ class TSQLTypeStandard : public TSQLType {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A user-defined type named by a qualified name.
 class TSQLTypeUser : public TSQLType {
   TAST_CLASS_DECL(TSQLTypeUser)
   TAST_CHILD_FWD(TSQLQualifiedName, TypeName)

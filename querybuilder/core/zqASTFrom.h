@@ -10,6 +10,9 @@ class TSQLJoinKind;
 class TzqMetadataObject;
 class TzqMetadataFieldsList;
 
+// Base of what a FROM clause reads (object, sub-query, function, group of joined sources), with
+// its alias and, after the first source of a group, its join kind and condition. Owned by its
+// FROM clause or group; one thread at a time as its tree.
 class TSQLFromSource : public TastNode {
   TAST_CLASS_DECL(TSQLFromSource)
   TAST_CHILD_FWD(TSQLJoinKind, JoinKind)
@@ -47,6 +50,7 @@ class TSQLFromSource : public TastNode {
   std::unique_ptr<TzqMetadataFieldsList> FFields;
 };
 
+// A table, view or other catalogue object in FROM, bound to its metadata object when found.
 class TSQLFromObject : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromObject)
   TAST_CHILD(TSQLDatabaseObject, ObjectName)
@@ -65,6 +69,7 @@ class TSQLFromObject : public TSQLFromSource {
   void LoadFields() override;
 };
 
+// A derived table: (SELECT ...) alias.
 class TSQLFromQuery : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromQuery)
   TAST_CHILD(TSQLSubSelectStatement, Statement)
@@ -77,6 +82,7 @@ class TSQLFromQuery : public TSQLFromSource {
   void LoadFields() override;
 };
 
+// A table function called in FROM: name(arguments) alias.
 class TSQLFromFunction : public TSQLFromSource {
   TAST_CLASS_DECL(TSQLFromFunction)
   TAST_CHILD(TSQLDatabaseObject, FunctionName)
@@ -92,6 +98,7 @@ class TSQLFromFunction : public TSQLFromSource {
   void LoadFields() override;
 };
 
+// A table function the dialect knows as built in.
 class TSQLFromBuiltInFunction : public TSQLFromFunction {
   TAST_CLASS_DECL(TSQLFromBuiltInFunction)
  public:
@@ -125,6 +132,7 @@ class TSQLFromGroup : public TSQLFromSource {
   std::vector<std::unique_ptr<TSQLFromSource>> FSources;
 };
 
+// The FROM clause: its sources, separated by commas; members print bare, not as one group.
 class TSQLFromClause : public TSQLFromGroup {
   TAST_CLASS_DECL(TSQLFromClause)
  public:
@@ -133,6 +141,7 @@ class TSQLFromClause : public TSQLFromGroup {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the join kinds that attach a source to the sources before it.
 class TSQLJoinKind : public TastNode {
   TAST_CLASS_DECL(TSQLJoinKind)
  public:
@@ -141,6 +150,7 @@ class TSQLJoinKind : public TastNode {
   virtual bool IsRightOuter() const { return false; }
 };
 
+// CROSS JOIN.
 class TSQLJoinKindCross : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindCross)
  public:
@@ -148,6 +158,7 @@ class TSQLJoinKindCross : public TSQLJoinKind {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// [INNER] JOIN ... ON.
 class TSQLJoinKindInner : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindInner)
  public:
@@ -157,6 +168,7 @@ class TSQLJoinKindInner : public TSQLJoinKind {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the outer joins (LEFT, RIGHT, FULL [OUTER] JOIN ... ON).
 class TSQLJoinKindOuter : public TSQLJoinKind {
   TAST_CLASS_DECL(TSQLJoinKindOuter)
  public:
@@ -169,6 +181,7 @@ class TSQLJoinKindOuter : public TSQLJoinKind {
   virtual const char* SideKeyword() const { return ""; }
 };
 
+// LEFT [OUTER] JOIN.
 class TSQLJoinKindLeft : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindLeft)
  public:
@@ -179,6 +192,7 @@ class TSQLJoinKindLeft : public TSQLJoinKindOuter {
   const char* SideKeyword() const override { return "Left"; }
 };
 
+// RIGHT [OUTER] JOIN.
 class TSQLJoinKindRight : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindRight)
  public:
@@ -189,6 +203,7 @@ class TSQLJoinKindRight : public TSQLJoinKindOuter {
   const char* SideKeyword() const override { return "Right"; }
 };
 
+// FULL [OUTER] JOIN.
 class TSQLJoinKindFull : public TSQLJoinKindOuter {
   TAST_CLASS_DECL(TSQLJoinKindFull)
  public:
@@ -200,6 +215,7 @@ class TSQLJoinKindFull : public TSQLJoinKindOuter {
   const char* SideKeyword() const override { return "Full"; }
 };
 
+// The alias of a FROM source; AsWritten keeps whether the text had AS before it.
 class TSQLAliasObjectAlias : public TastNode {
   TAST_CLASS_DECL(TSQLAliasObjectAlias)
   TAST_CHILD(TastTokenIdentifier, AliasName)

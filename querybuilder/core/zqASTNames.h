@@ -8,6 +8,8 @@
 class TSQLFromSource;
 class TzqMetadataField;
 
+// A dotted name (database.schema.object, or a column's parts) with an optional database link;
+// its parts are identifier tokens it owns. Compared through the context's case rules.
 class TSQLQualifiedName : public TastTokenList {
   TAST_CLASS_DECL(TSQLQualifiedName)
   TAST_CHILD(TastToken, DatabaseLink)

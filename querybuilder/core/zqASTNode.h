@@ -185,6 +185,10 @@ using TSQLSubSelectProxyFactory = std::unique_ptr<TSQLSubSelectStatementProxy> (
 
 using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 
+// Base of every node and extender: registered child fields that drive copying, listing,
+// walking and freeing (all from work lists, so no depth exhausts the stack), statistics of
+// used objects and columns, and its context. Owned by its parent or by the caller's
+// unique_ptr; used by the thread of its context, one at a time.
 class TastNodeBase {
  public:
   explicit TastNodeBase(TastContext* ctx);
@@ -312,6 +316,8 @@ class TastExtender : public TastNodeBase {
   virtual void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 };
 
+// A node of the syntax tree proper (not an extender): prints itself through its dialect's
+// extender, or DoBuildSQL when it has none.
 class TastNode : public TastExtender {
   TAST_CLASS_DECL(TastNode)
  public:
@@ -362,6 +368,7 @@ class TastToken : public TastNode {
   std::string FText;
 };
 
+// A symbol token: ( , . and operators printed as symbols.
 class TastTokenSymbol : public TastToken {
   TAST_CLASS_DECL(TastTokenSymbol)
  public:
@@ -369,6 +376,7 @@ class TastTokenSymbol : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A keyword, printed in the builder's keyword case.
 class TastTokenKeyword : public TastToken {
   TAST_CLASS_DECL(TastTokenKeyword)
  public:
@@ -376,6 +384,7 @@ class TastTokenKeyword : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The name of a built-in function, printed in the dialect's spelling.
 class TastTokenBuiltin : public TastToken {
   TAST_CLASS_DECL(TastTokenBuiltin)
  public:
@@ -383,6 +392,7 @@ class TastTokenBuiltin : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A number literal, printed as written.
 class TastTokenNumber : public TastToken {
   TAST_CLASS_DECL(TastTokenNumber)
  public:
@@ -390,6 +400,7 @@ class TastTokenNumber : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A string literal, kept and printed with its quotes as written.
 class TastTokenString : public TastToken {
   TAST_CLASS_DECL(TastTokenString)
  public:
@@ -397,6 +408,9 @@ class TastTokenString : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// A name: its text without quotes and whether it is case-sensitive (it was quoted). It
+// prints in the dialect's quotes where it needs them: not a valid plain name, or its case would
+// fold.
 class TastTokenIdentifier : public TastToken {
   TAST_CLASS_DECL(TastTokenIdentifier)
  public:
@@ -449,6 +463,7 @@ class TastNodeSpace : public TastNode {
   int FSpaceKind;
 };
 
+// A line break in a node list, which a builder prints as its line end and indent.
 class TastNodeNewLine : public TastNode {
   TAST_CLASS_DECL(TastNodeNewLine)
  public:
@@ -509,12 +524,14 @@ class TastNodeWithList : public TastNode {
   std::vector<std::unique_ptr<TastNode>> FItems;
 };
 
+// A node list of tokens (the parts of a qualified name derive from it).
 class TastTokenList : public TastNodeWithList {
   TAST_CLASS_DECL(TastTokenList)
  public:
   explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) { FItemClass = &TastNode::StaticClass(); }
 };
 
+// A node list of identifier tokens (the aliases a statistics entry collects, say).
 class TastIdentifiersList : public TastTokenList {
   TAST_CLASS_DECL(TastIdentifiersList)
  public:
@@ -527,6 +544,7 @@ class TastIdentifiersList : public TastTokenList {
   int IndexOf(const TastTokenIdentifier& id) const;
 };
 
+// A node list of aliases (the column names a dialect's WITH item or derived table gives).
 class TastAliasExpressionsList : public TastNodeWithList {
   TAST_CLASS_DECL(TastAliasExpressionsList)
  public:

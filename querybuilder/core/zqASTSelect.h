@@ -135,6 +135,7 @@ class TSQLSubSelectStatementProxy : public TSQLSubSelectStatement {
   void DoAssign(const TastNodeBase* source) override;
 };
 
+// The select list: its items separated by commas.
 class TSQLSelectItems : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLSelectItems)
  public:
@@ -142,12 +143,14 @@ class TSQLSelectItems : public TastNodeWithList {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of one item of a select list.
 class TSQLSelectItem : public TastNode {
   TAST_CLASS_DECL(TSQLSelectItem)
  public:
   using TastNode::TastNode;
 };
 
+// * : every column of every source.
 class TSQLSelectItemAllColumns : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemAllColumns)
  public:
@@ -155,6 +158,7 @@ class TSQLSelectItemAllColumns : public TSQLSelectItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// source.* : every column of one source.
 class TSQLSelectItemAllTableColumns : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemAllTableColumns)
   TAST_CHILD_FWD(TSQLDatabaseObject, SourceName)
@@ -163,6 +167,8 @@ class TSQLSelectItemAllTableColumns : public TSQLSelectItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The alias of a select item ([AS] name); a string alias of the dialects that take one becomes a
+// case-sensitive name, an empty one is refused.
 class TSQLAliasExpression : public TastNode {
   TAST_CLASS_DECL(TSQLAliasExpression)
   TAST_CHILD(TastTokenIdentifier, AliasName)
@@ -188,6 +194,7 @@ class TSQLAliasExpressionAlias : public TSQLAliasExpression {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// An expression in the select list, with its alias.
 class TSQLSelectItemExpression : public TSQLSelectItem {
   TAST_CLASS_DECL(TSQLSelectItemExpression)
   TAST_CHILD(TSQLAliasExpression, Alias)
@@ -200,6 +207,7 @@ class TSQLSelectItemExpression : public TSQLSelectItem {
   void BuildCalculatedFieldAlias(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 };
 
+// Base of the SELECT quantifiers: ALL, DISTINCT, DISTINCTROW, UNIQUE.
 class TSQLSubQuerySelectMode : public TastNode {
   TAST_CLASS_DECL(TSQLSubQuerySelectMode)
  public:
@@ -219,6 +227,7 @@ TSQL_SELECT_MODE_CLASS(TSQLSubQuerySelectModeDistinctRow)
 TSQL_SELECT_MODE_CLASS(TSQLSubQuerySelectModeUnique)
 #undef TSQL_SELECT_MODE_CLASS
 
+// The GROUP BY list.
 class TSQLGroupByList : public TSQLExpressionsList {
   TAST_CLASS_DECL(TSQLGroupByList)
  public:
@@ -227,6 +236,7 @@ class TSQLGroupByList : public TSQLExpressionsList {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// One ORDER BY item: its expression, direction and NULLS FIRST/LAST.
 class TSQLOrderByItem : public TastNode {
   TAST_CLASS_DECL(TSQLOrderByItem)
   TAST_CHILD(TSQLExpressionItem, Expression)
@@ -239,6 +249,7 @@ class TSQLOrderByItem : public TastNode {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// The ORDER BY clause: its items separated by commas.
 class TSQLOrderByClause : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLOrderByClause)
  public:
@@ -251,6 +262,7 @@ class TSQLOrderByClause : public TastNodeWithList {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// WITH TIES after a TOP count.
 class TSQLSubQueryTopWithTies : public TastNode {
   TAST_CLASS_DECL(TSQLSubQueryTopWithTies)
  public:
@@ -258,6 +270,7 @@ class TSQLSubQueryTopWithTies : public TastNode {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// Base of the row-count clauses before the select list (TOP, FIRST/SKIP).
 class TSQLSubQueryTopPart : public TastNode {
   TAST_CLASS_DECL(TSQLSubQueryTopPart)
   TAST_CHILD(TSQLSubQueryTopWithTies, WithTies)
@@ -265,6 +278,7 @@ class TSQLSubQueryTopPart : public TastNode {
   explicit TSQLSubQueryTopPart(TastContext* ctx);
 };
 
+// TOP n [START AT m] [WITH TIES].
 class TSQLSubQueryTopRows : public TSQLSubQueryTopPart {
   TAST_CLASS_DECL(TSQLSubQueryTopRows)
   TAST_CHILD(TSQLExpressionItem, RowCount)
@@ -274,6 +288,7 @@ class TSQLSubQueryTopRows : public TSQLSubQueryTopPart {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// TOP n PERCENT [WITH TIES].
 class TSQLSubQueryTopPercent : public TSQLSubQueryTopRows {
   TAST_CLASS_DECL(TSQLSubQueryTopPercent)
  public:
@@ -281,6 +296,7 @@ class TSQLSubQueryTopPercent : public TSQLSubQueryTopRows {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// FIRST n [SKIP m].
 class TSQLSubQueryFirstSkipClause : public TSQLSubQueryTopPart {
   TAST_CLASS_DECL(TSQLSubQueryFirstSkipClause)
   TAST_CHILD(TSQLExpressionItem, FirstCount)
@@ -290,6 +306,7 @@ class TSQLSubQueryFirstSkipClause : public TSQLSubQueryTopPart {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// LIMIT n.
 class TSQLLimit : public TastNode {
   TAST_CLASS_DECL(TSQLLimit)
  public:
@@ -299,6 +316,7 @@ class TSQLLimit : public TastNode {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// LIMIT offset, n.
 class TSQLOffsetLimit : public TSQLLimit {
   TAST_CLASS_DECL(TSQLOffsetLimit)
  public:
@@ -308,6 +326,7 @@ class TSQLOffsetLimit : public TSQLLimit {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// LIMIT n OFFSET m.
 class TSQLLimitOffset : public TSQLOffsetLimit {
   TAST_CLASS_DECL(TSQLLimitOffset)
  public:
@@ -315,6 +334,7 @@ class TSQLLimitOffset : public TSQLOffsetLimit {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// OFFSET m.
 class TSQLOffset : public TastNode {
   TAST_CLASS_DECL(TSQLOffset)
  public:
@@ -324,6 +344,7 @@ class TSQLOffset : public TastNode {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// One common table expression of WITH: name [(columns)] AS (SELECT ...).
 class TSQLWithClauseItem : public TastNode {
   TAST_CLASS_DECL(TSQLWithClauseItem)
   TAST_CHILD(TastTokenIdentifier, Name)
@@ -340,6 +361,7 @@ class TSQLWithClauseItem : public TastNode {
   std::unique_ptr<TzqMetadataFieldsList> FFields;
 };
 
+// WITH [RECURSIVE] item, ...: the common table expressions of a statement.
 class TSQLWithClause : public TastNodeWithList {
   TAST_CLASS_DECL(TSQLWithClause)
   TAST_CHILD(TastNode, RecursiveKeyword)

@@ -11,6 +11,7 @@
 class TzqMetadataObject;
 class TzqMetadataField;
 
+// One database object a node uses: its name, its aliases and its metadata object (not owned).
 class TzqStatsObject {
 public:
   TzqStatsObject(TastContext* ctx, const TSQLQualifiedName* name, TzqMetadataObject* object);
@@ -26,6 +27,7 @@ private:
   std::unique_ptr<TastIdentifiersList> FAliases;
 };
 
+// One column a node uses: its name, its source object and its metadata field (not owned).
 class TzqStatsColumn {
 public:
   TzqStatsColumn(TastContext* ctx, const TSQLQualifiedName* columnName, TzqMetadataField* field,
@@ -42,6 +44,7 @@ private:
   std::unique_ptr<TSQLQualifiedName> FObjectName, FColumnName;
 };
 
+// The database objects a node uses, kept by the node and rebuilt by the statistics pass.
 class TzqStatsObjects {
 public:
   explicit TzqStatsObjects(TastContext* ctx) : FContext(ctx) {}
@@ -63,6 +66,7 @@ private:
   std::vector<std::unique_ptr<TzqStatsObject>> FItems;
 };
 
+// The columns a node uses, kept by the node and rebuilt by the statistics pass.
 class TzqStatsColumns {
 public:
   explicit TzqStatsColumns(TastContext* ctx) : FContext(ctx) {}

@@ -86,6 +86,10 @@ class TzqCstReader {
   int FCur, FEnd;
 };
 
+// The recogniser every generated dialect parser derives from: way-point lists over the
+// scanner's tokens with remembered outcomes (linear in the text), then a replay of the
+// decisions into a concrete tree that the dialect's tree builder turns into nodes. Made per
+// parse by TzqBaseSQLContext over a scanner it outlives; one thread.
 class TzqBaseParser {
  public:
   // Limits that keep a hostile text from exhausting the stack or the memory.

@@ -14,6 +14,9 @@
 class TzqBaseSyntaxProvider;
 class TzqBaseScanner;
 
+// The parse context: owned by its query builder (or a caller), it holds the syntax provider
+// (not owned), the caches of valid names and of the provider's name lists, and runs every
+// parse. One thread at a time; trees it makes are the caller's and must go before it.
 class TzqBaseSQLContext : public TastContext {
  public:
   explicit TzqBaseSQLContext(TzqUpdatablePersistent* owner = nullptr);

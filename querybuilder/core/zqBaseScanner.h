@@ -92,6 +92,8 @@ class TzqStartTable {
   int FCount = 0;
 };
 
+// Base of the scanners: tokenizes a whole text into its token list (positions in UTF-16 code
+// units, lines, columns), folding line ends. One scanner per parse, one thread.
 class TzqBaseScanner {
  public:
   TzqBaseScanner();

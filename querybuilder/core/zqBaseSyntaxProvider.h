@@ -40,12 +40,17 @@ class TzqEvent {
   bool FNotFiring = true;
 };
 
+// An event whose handlers get the sender only (a provider's change, its freeing).
 class TzqNotificationEvent : public TzqEvent {
  public:
   // Calls every live handler in entry order; handlers added meanwhile are reached too.
   void Notify(void* sender);
 };
 
+// A dialect: its scanner and parser, its rules for names, quoting, functions and clauses, its
+// extenders, and its catalogue queries. Owned by the program (or a query builder); contexts
+// that use it subscribe and let go when it changes or goes. Its answers are read by the
+// thread of each context that uses it; changing its settings is for one thread.
 class TzqBaseSyntaxProvider : public TastDialect {
  public:
   explicit TzqBaseSyntaxProvider(void* owner = nullptr);

@@ -5,6 +5,8 @@
 // programs their debug text log, TLog of core/); without one the lines are dropped.
 #include <string>
 
+// The sink the programs plug in (zqSetDebugLog); owned by the program, which keeps it alive
+// while the query builder runs.
 class TzqDebugLog {
 public:
   virtual ~TzqDebugLog() = default;

@@ -119,6 +119,7 @@ protected:
   void Prepare() override;
 };
 
+// PostgreSQL's catalogue rows: an object whose name begins with pg_ is a system object.
 class TzqPgSQLMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromQuery {
 public:
   using TzqMetadataObjectFetcherFromQuery::TzqMetadataObjectFetcherFromQuery;
@@ -127,6 +128,7 @@ protected:
   bool IsSystemObject() override;
 };
 
+// Informix's catalogue rows: the object kind comes from its own type codes.
 class TzqIfxSQLMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromQuery {
 public:
   using TzqMetadataObjectFetcherFromQuery::TzqMetadataObjectFetcherFromQuery;
@@ -140,6 +142,7 @@ struct TzqConstraintColumn {
   std::unique_ptr<TastTokenIdentifier> Owner, ConstraintName, TableName, ColumnName;
   int Position = 0;
 };
+// A constraint read from Oracle's catalogue with its columns, while its relations are built.
 struct TzqConstraint {
   std::vector<std::unique_ptr<TzqConstraintColumn>> Columns;
   std::unique_ptr<TastTokenIdentifier> Owner, ConstraintName;

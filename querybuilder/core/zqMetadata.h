@@ -26,6 +26,8 @@ class TzqMetadataObjectHashBucket;
 enum class TParamType : uint8_t { ptUnknown = 0, ptInput, ptOutput, ptInputOutput, ptResult };
 enum TzqCardinality : uint8_t { crNone = 0, crOne = 1, crMany = 2 };
 
+// Base of every catalogue item: its owner (which frees it), its context and its XML form.
+// One thread at a time, as its container.
 class TzqMetadataBase : public TzqUpdatablePersistent {
 public:
   TzqMetadataBase(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) : TzqUpdatablePersistent(owner), FContext(ctx) {}
@@ -49,6 +51,7 @@ private:
 
 class TzqMetadataCollectionBase;
 
+// A catalogue item that lives in a collection (a field, a relation, a parameter).
 class TzqMetadataCollectionItemBase : public TzqMetadataBase {
 public:
   TzqMetadataCollectionItemBase(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) : TzqMetadataBase(owner, ctx) {}
@@ -85,6 +88,7 @@ private:
   TItemFactory FFactory;
 };
 
+// A column of a catalogue object: its name, type, size, keys, nullability and descriptions.
 class TzqMetadataField : public TzqMetadataCollectionItemBase {
 public:
   TzqMetadataField(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -158,6 +162,7 @@ private:
   std::unique_ptr<TzqStatsColumns> FUsedColumns;
 };
 
+// The fields of a catalogue object, loaded from the server on first use when not given.
 class TzqMetadataFieldsList : public TzqMetadataCollectionBase {
 public:
   TzqMetadataFieldsList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -203,6 +208,7 @@ private:
   std::unique_ptr<TSQLQualifiedNamesList> FList;
 };
 
+// A foreign key between two catalogue objects: the referenced object and the column pairs.
 class TzqMetadataRelation : public TzqMetadataCollectionItemBase {
 public:
   TzqMetadataRelation(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -236,6 +242,7 @@ private:
   std::unique_ptr<TastTokenIdentifier> FChildSchema, FChildName;
 };
 
+// The relations of a catalogue object.
 class TzqMetadataRelationsList : public TzqMetadataCollectionBase {
 public:
   TzqMetadataRelationsList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -250,6 +257,7 @@ public:
                       const TzqMetadataQualifiedNamesList& childFields) const;
 };
 
+// A parameter of a procedure or function: name, type, direction.
 class TzqMetadataParameter : public TzqMetadataCollectionItemBase {
 public:
   TzqMetadataParameter(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -269,6 +277,7 @@ private:
   std::unique_ptr<TastTokenIdentifier> FName;
 };
 
+// The parameters of a procedure.
 class TzqMetadataParametersList : public TzqMetadataCollectionBase {
 public:
   TzqMetadataParametersList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -284,6 +293,8 @@ public:
 
 enum class TzqObjectKind { Object, Table, View, Procedure, Synonym };
 
+// A catalogue object (table, view, procedure, synonym) with its fields, relations and
+// parameters; owned by its container.
 class TzqMetadataObject : public TzqMetadataBase {
 public:
   // The owner must be a container or null.
@@ -359,6 +370,7 @@ private:
   std::unique_ptr<TzqMetadataRelationsList> FRelations;
 };
 
+// A table of the catalogue.
 class TzqMetadataTable : public TzqMetadataObject {
 public:
   using TzqMetadataObject::TzqMetadataObject;
@@ -370,6 +382,7 @@ public:
   }
 };
 
+// A view of the catalogue.
 class TzqMetadataView : public TzqMetadataObject {
 public:
   using TzqMetadataObject::TzqMetadataObject;
@@ -381,6 +394,7 @@ public:
   }
 };
 
+// A procedure or table function of the catalogue, with its parameters and result fields.
 class TzqMetadataProcedure : public TzqMetadataObject {
 public:
   TzqMetadataProcedure(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
@@ -399,6 +413,7 @@ private:
   std::unique_ptr<TzqMetadataParametersList> FParameters;
 };
 
+// A synonym: it names another object, whose fields it reads.
 class TzqMetadataSynonym : public TzqMetadataObject {
 public:
   TzqMetadataSynonym(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);

@@ -12,6 +12,7 @@
 
 #include "zqMetadata.h"
 
+// The objects of the container whose folded names share one hash.
 class TzqMetadataObjectHashBucket {
 public:
   explicit TzqMetadataObjectHashBucket(uint32_t hash) : Hash(hash) {}
@@ -26,6 +27,7 @@ private:
   std::vector<TzqMetadataObject*> FItems;
 };
 
+// The container's index of objects by folded name, kept up to date on add, rename and remove.
 class TzqMetadataObjectHash {
 public:
   explicit TzqMetadataObjectHash(uint32_t bucketCount);
@@ -61,6 +63,8 @@ enum class TzqObjectOperation { Added, Cleared };
 using TzqMetadataObjectNotification = std::function<void(TzqMetadataContainer*, TzqMetadataObject*)>;
 using TzqMetadataObjectVisibleEvent = std::function<void(TzqMetadataContainer*, TzqMetadataObject*, bool& visible)>;
 
+// The catalogue the query builder knows: objects, default database and schemas, loaded from
+// the metadata provider or from XML. Owned by the query builder; one thread at a time.
 class TzqMetadataContainer : public TzqMetadataBase {
 public:
   TzqMetadataContainer(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);

@@ -50,6 +50,7 @@ private:
   std::unique_ptr<TSQLIdentifiersCollection> FSystemSchemas;
 };
 
+// A fetcher that tells object kinds and system objects by the values of its rows' columns.
 class TzqBaseMetadataObjectsFetcherVariants : public TzqBaseMetadataObjectsFetcher {
 public:
   using TzqBaseMetadataObjectsFetcher::TzqBaseMetadataObjectsFetcher;
@@ -64,6 +65,7 @@ protected:
   virtual Variant GetUserFlagValue() { return Variant(); }
 };
 
+// Reads catalogue objects from the rows of an open data set.
 class TzqMetadataObjectFetcherFromDataset : public TzqBaseMetadataObjectsFetcherVariants {
 public:
   using TzqBaseMetadataObjectsFetcherVariants::TzqBaseMetadataObjectsFetcherVariants;
@@ -89,6 +91,7 @@ protected:
          *FRefSchema = nullptr, *FRefName = nullptr;
 };
 
+// Reads catalogue objects from the rows of a catalogue query it runs.
 class TzqMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromDataset {
 public:
   using TzqMetadataObjectFetcherFromDataset::TzqMetadataObjectFetcherFromDataset;
@@ -144,6 +147,7 @@ private:
   void SkipRelation();
 };
 
+// Reads relations from the rows of an open data set.
 class TzqMetadataRelationsFetcherFromDataset : public TzqBaseMetadataRelationsFetcher {
 public:
   using TzqBaseMetadataRelationsFetcher::TzqBaseMetadataRelationsFetcher;
@@ -177,6 +181,7 @@ private:
   std::vector<std::string> FKeyNames, FChildNames;
 };
 
+// Reads relations from the rows of a catalogue query it runs.
 class TzqMetadataRelationsFetcherFromQuery : public TzqMetadataRelationsFetcherFromDataset {
 public:
   using TzqMetadataRelationsFetcherFromDataset::TzqMetadataRelationsFetcherFromDataset;
@@ -208,6 +213,7 @@ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 
+// Reads schema names from the rows of a catalogue query it runs.
 class TzqMetadataSchemasFetcherFromQuery {
 public:
   explicit TzqMetadataSchemasFetcherFromQuery(TzqSQLContext& ctx) : SQLContext(ctx) {}

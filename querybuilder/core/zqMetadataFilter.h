@@ -15,6 +15,8 @@ enum TzqMetadataFilterApplyFor : uint8_t { mfTables = 0, mfViews = 1, mfProcedur
 using TzqMetadataFilterApplyForSet = uint8_t;  // bit (1 << kind)
 constexpr TzqMetadataFilterApplyForSet kAllMetadataKinds = 0x0F;
 
+// One rule of the catalogue filter: schema and object masks, the kinds it applies to, and
+// whether it includes or excludes.
 class TzqMetadataFilterItem {
 public:
   TzqMetadataFilterApplyForSet ApplyFor = kAllMetadataKinds;
@@ -26,6 +28,8 @@ public:
   bool AppliesTo(TzqMetadataFilterApplyFor kind) const { return (ApplyFor >> kind) & 1; }
 };
 
+// Which catalogue objects are loaded and shown: include and exclude rules, owned by the
+// query builder's settings.
 class TzqMetadataFilter {
 public:
   explicit TzqMetadataFilter(void* owner = nullptr) : FOwner(owner) {}

@@ -28,6 +28,8 @@ public:
   using Exception::Exception;
 };
 
+// The live connection the catalogue is read through: runs catalogue queries and gives their
+// rows. Owned by the program; one thread at a time.
 class TzqBaseMetadataProvider {
 public:
   TzqBaseMetadataProvider() = default;

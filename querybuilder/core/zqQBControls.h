@@ -12,6 +12,8 @@ struct TzqGeometry {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
+// A splitter's logic without widgets: the panel it resizes (not owned), collapsing it and
+// restoring its saved size. The form that holds both owns it; the GUI thread.
 class TzqSplitterBase {
 public:
   TzqGeometry Bounds;           // the splitter's own geometry

@@ -61,6 +61,8 @@ class TzqMemIniFile {
 uint8_t CharSetFromName(const std::string& name);  // unknown: 1 (DEFAULT_CHARSET)
 int CodePageOfCharSet(uint8_t charSet);
 
+// Where a language's texts are read and written, by section and key (a language file, say);
+// owned by the language manager.
 class TzqQBLanguageSourceBase {
  public:
   virtual ~TzqQBLanguageSourceBase() = default;
@@ -178,6 +180,8 @@ class TzqQBLocalizerBase {
   int FNextHandler = 0;
 };
 
+// A localizer that reads the texts of the section it is given (the pack's messages, a form
+// of its own) from the language manager; the program-wide one is GetQBLocalizer().
 class TzqQBLocalizerStandalone : public TzqQBLocalizerBase {
  public:
   explicit TzqQBLocalizerStandalone(TzqQBLanguageManager& manager = GetQBLanguageManager(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+// See the file comment: a wildcard matcher, immutable, any thread.
 class TMask {
 public:
   // Raises "Invalid Mask" for more than 30 any-sequence groups.

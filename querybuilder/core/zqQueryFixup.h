@@ -44,6 +44,8 @@ private:
   std::unique_ptr<TzqFromSources> FOwnSources;
 };
 
+// The pass that binds a statement after a parse or an edit: sources to catalogue objects,
+// columns to sources and fields. Made per pass; one thread.
 class TzqPrepareAndFixupVisitor : public TastNodeVisitor {
 public:
   void Run(TastNodeBase* node, const TzqWithItems& withItems, const TzqFromSources& sources);

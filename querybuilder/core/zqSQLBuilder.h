@@ -19,6 +19,7 @@ enum TzqObjectPrefixSkipping : uint8_t { opsSkipAll, opsSkipDatabase, opsSkipNon
 enum TzqSkipKeywordMode : uint8_t { skDontCare, skSkipIfPossible, skPrintAlways };
 enum TSQLBuilderConditionFormatNL : uint8_t { nlNone, nlTopmostOr, nlTopmostLogical, nlAllLogical };
 
+// How a list of items prints: a line break after each or not.
 class TSQLBuilderItemsListFormat : public TzqUpdatablePersistent {
  public:
   explicit TSQLBuilderItemsListFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
@@ -32,6 +33,7 @@ class TSQLBuilderItemsListFormat : public TzqUpdatablePersistent {
   bool FNewLineAfterItem = false;
 };
 
+// How conditions print: where AND and OR break lines.
 class TSQLBuilderConditionFormat : public TzqUpdatablePersistent {
  public:
   explicit TSQLBuilderConditionFormat(TzqUpdatablePersistent* owner = nullptr) : TzqUpdatablePersistent(owner) {}
@@ -48,6 +50,7 @@ class TSQLBuilderConditionFormat : public TzqUpdatablePersistent {
   int FIndentNestedConditions = 2;
 };
 
+// How FROM prints: line breaks after each source and each join.
 class TSQLBuilderFromClauseFormat : public TzqUpdatablePersistent {
  public:
   explicit TSQLBuilderFromClauseFormat(TzqUpdatablePersistent* owner = nullptr);
@@ -68,6 +71,7 @@ class TSQLBuilderFromClauseFormat : public TzqUpdatablePersistent {
   std::unique_ptr<TSQLBuilderConditionFormat> FJoinConditionFormat;
 };
 
+// The layout of a SELECT: formats of its clauses and lists, indents.
 class TSQLBuilderSelectFormat : public TzqUpdatablePersistent {
  public:
   explicit TSQLBuilderSelectFormat(TzqUpdatablePersistent* owner = nullptr);
@@ -109,6 +113,8 @@ class TSQLBuilderSelectFormat : public TzqUpdatablePersistent {
   std::unique_ptr<TSQLBuilderItemsListFormat> FOrderByFormat;
 };
 
+// Prints trees into SQL text: keyword case, quoting, blanks and line breaks, keeping apart
+// tokens that would join. Owned by its context or caller; one thread at a time.
 class TSQLBuilder : public TzqUpdatablePersistent {
  public:
   explicit TSQLBuilder(TzqUpdatablePersistent* owner = nullptr);

@@ -15,6 +15,8 @@ class TzqMetadataFilter;
 class TzqMetadataObject;
 class TzqMetadataFieldsList;
 
+// The context with the catalogue: metadata provider and container (neither owned). One thread
+// at a time.
 class TzqSQLContext : public TzqBaseSQLContext {
 public:
   explicit TzqSQLContext(TzqUpdatablePersistent* owner = nullptr);

@@ -33,6 +33,9 @@
 // to case, else text with a capital first letter and after each "_".
 std::string zqKeywordSpelling(const std::string& text, const char* const* spellings, size_t count);
 
+// The tree builder the generated parsers use: turns the concrete tree of one parse into
+// nodes, rule by rule; a dialect derives from it (CRTP) and overrides rules by their labels.
+// Lives for one build; one thread.
 template <class Parser, class Dialect>
 class TzqSQLTreeBuilder {
  protected:

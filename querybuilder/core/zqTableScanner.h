@@ -10,25 +10,30 @@
 
 #include "zqBaseScanner.h"
 
+// A range of code points in the scanner tables.
 struct TzqScanRange {
   int32_t First, Last;
 };
+// The start of a run of code points of one class, above 255.
 struct TzqScanClassStart {
   int32_t First;  // first code point of a run of one class
   int32_t Class;
 };
+// A comment form of a scanner: opener, closer, nesting.
 struct TzqScanComment {
   const char* Open;   // UTF-8
   const char* Close;  // null: the comment runs to the end of the line
   bool Nested;
   bool BlankAfter;  // the opener counts only before a blank, a control character or the end
 };
+// One keyword of a scanner's lookup table.
 struct TzqScanKeyword {
   const char* Text;  // lower case; null: a free slot
   int Length;
   int Kind;
 };
 
+// The generated, constant tables of one dialect's scanner; shared by every scanner of it, any thread.
 struct TzqScanTables {
   int Classes, States;
   const uint16_t* LowClass;       // class of each code point 0..255
@@ -74,6 +79,7 @@ struct TzqScanTables {
 // FNV-1a over bytes, the hash of the keyword tables.
 uint32_t zqFnvHash(const char* data, size_t length);
 
+// See the file comment: the table-driven scanner, one per parse, one thread.
 class TzqTableScanner : public TzqBaseScanner {
  public:
   explicit TzqTableScanner(const TzqScanTables& tables);

@@ -25,6 +25,7 @@ class TzqChangeListeners {
   std::vector<int> FFree;
 };
 
+// See the file comment: batched change notification; owned by its owner; one thread at a time.
 class TzqUpdatablePersistent : public TPersistent {
  public:
   explicit TzqUpdatablePersistent(TzqUpdatablePersistent* owner = nullptr) : FOwner(owner) {}

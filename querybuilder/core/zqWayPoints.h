@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+// See the file comment: one parse state, pooled; one parse, one thread.
 class TzqWayPoint {
  public:
   // Decisions a way point holds beyond its first: a way point that only one list holds
