@@ -43,6 +43,13 @@ void LogErrorLine(const std::string& text) {
   EventLog().LogError(text, TMsgSignificance::msHigh);
 }
 
+// A start that failed: in the agent's log and on standard error (the journal or the
+// terminal), also when no one sees a message box.
+void ReportStartError(const std::string& text) {
+  LogErrorLine(text);
+  std::fprintf(stderr, "CvAgent: %s\n", text.c_str());
+}
+
 // Closes the service manager however the step ends.
 struct TCloseManager {
   TServiceManager& Manager;
@@ -160,8 +167,8 @@ bool TStandaloneAgent::Begin() {
     FServer->Register();
     LogText("Agent: registering Agent COM Server...OK");
   } catch (const std::exception& e) {
+    ReportStartError(e.what());
     ShowErrorMessage(Q(e.what()));
-    LogErrorLine(e.what());
     FServer.reset();
     FWindow.reset();
     FProgram.reset();
@@ -214,7 +221,7 @@ bool TAutomationAgent::Begin() {
     LogText("Agent: registering COM Server...OK");
     LogText("Agent: starting as automation...OK");
   } catch (const std::exception& e) {
-    LogErrorLine(e.what());
+    ReportStartError(e.what());
     End();
     return false;
   }
@@ -271,15 +278,24 @@ QDBusConnection AgentBus(bool automation) {
 
 int RunStandalone() {
   TStandaloneAgent agent(AgentBus(false));
-  // From the start on: a session that ends while the agent starts ends the start too.
-  const auto endSession = [&agent] {
-    if (agent.MainWindow())
+  // From the start on: a session that ends while the agent starts ends the start too, also
+  // while a question or an error of the start waits in its message box (exit, unlike quit,
+  // ends those loops before the application's own has begun).
+  bool stopped = false;
+  const auto endSession = [&agent, &stopped] {
+    if (agent.MainWindow()) {
       agent.MainWindow()->EndSession();
-    else
-      QCoreApplication::quit();
+    } else {
+      stopped = true;
+      QCoreApplication::exit(0);
+    }
   };
   const auto stopSignals = StopSignalsOrNone(endSession);
   if (!agent.Begin()) return 0;
+  if (stopped) {
+    agent.End();
+    return 0;
+  }
   agent.MainWindow()->OnQuit = [] { QCoreApplication::quit(); };
   const auto busWatch = WhenBusIsLost(QDBusConnection::sessionBus(), endSession);
   QApplication::exec();

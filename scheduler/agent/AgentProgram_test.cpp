@@ -234,3 +234,39 @@ TEST_F(AgentStart, TheProgramsPictureTourAndItsArguments) {
   EXPECT_EQ(wrong.ExitCode, 1);
   EXPECT_NE(wrong.Errors.find("unknown argument \"--automaton\""), std::string::npos) << wrong.Errors;
 }
+
+// Without a session bus: the agent for its clients ends at once with exit code 1, and the
+// agent with its window says so in its message box, where SIGTERM (the session's end) still
+// ends it. Both put the error on standard error and in the agent's log.
+TEST_F(AgentStart, WithoutABusTheAgentSaysSoAndEndsOnStopSignals) {
+  const std::string log = Account.DataFolder() + "/agentlog.txt";
+  const char* const kNoBus = "D-Bus session bus is not connected";
+  for (const QStringList& args : {QStringList{"--automation"}, QStringList{}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    ::unlink(log.c_str());
+    QProcess agent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", Q("unix:path=" + Account.Folder.Path("no-bus")));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PATH", "/usr/bin:/bin");  // no scheduler to offer: the start fails at once
+    agent.setProcessEnvironment(env);
+    agent.start(Q(testenv::BuildDir() + "/scheduler/agent/CvAgent"), args);
+    ASSERT_TRUE(agent.waitForStarted(10000));
+    EXPECT_TRUE(
+        WaitFor([&] { return FileExists(log) && capptest::ReadFile(log).find(kNoBus) != std::string::npos; }, 20000))
+        << (FileExists(log) ? capptest::ReadFile(log) : std::string("no log"));
+    if (args.isEmpty()) ::kill(pid_t(agent.processId()), SIGTERM);
+    const bool ended = agent.state() == QProcess::NotRunning || agent.waitForFinished(10000);
+    EXPECT_TRUE(ended) << "the agent did not end";
+    if (!ended) {
+      agent.kill();
+      agent.waitForFinished(5000);
+      continue;
+    }
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), args.isEmpty() ? 0 : 1);
+    const std::string errors = agent.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("CvAgent: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(kNoBus), std::string::npos) << errors;
+  }
+}
