@@ -48,9 +48,9 @@ int64_t NowMs() {
 // The counters reach the user interface thread at most this often (and before any other code).
 constexpr int64_t kCountersInterval = 50;
 
-enum class TRunEventKind { Progress, Counters, Log, Error, Done };
-
 }  // namespace
+
+enum class TRunEventKind { Progress, Counters, Log, Error, Done };
 
 struct TImportRunner::TErrorRequest {
   std::string Message;
@@ -60,15 +60,8 @@ struct TImportRunner::TErrorRequest {
   TImportErrorDecision Decision = TImportErrorDecision::iedAbort;
 };
 
-namespace {
-
-class TRunEvent : public QEvent {
- public:
-  static QEvent::Type EventType() {
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-  }
-  explicit TRunEvent(TRunEventKind kind) : QEvent(EventType()), Kind(kind) {}
+struct TImportRunner::TRunRecord {
+  explicit TRunRecord(TRunEventKind kind) : Kind(kind) {}
   TRunEventKind Kind;
   int Code = 0;
   int64_t Value = 0;
@@ -76,8 +69,16 @@ class TRunEvent : public QEvent {
   bool HasText = false;
   bool BlankLineBefore = false, IsError = false, Bold = false;
   int64_t Counters[4] = {-1, -1, -1, -1};
-  std::shared_ptr<void> Request;
+  std::shared_ptr<TErrorRequest> Request;
 };
+
+namespace {
+
+// Tells the user interface thread that records wait in the runner's queue.
+QEvent::Type WakeEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 }  // namespace
 
@@ -101,12 +102,21 @@ bool TImportRunner::IsTextCode(int code) {
   }
 }
 
-void TImportRunner::Post(QEvent* event) {
-  QCoreApplication::postEvent(this, event);
+void TImportRunner::Post(TRunRecord* record) {
+  // The records travel in a queue of our own, so that their hand-over is under our lock;
+  // one posted event wakes the user interface thread for all that wait.
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> guard(FQueueLock);
+    FQueue.emplace_back(record);
+    wake = !FWakePosted;
+    FWakePosted = true;
+  }
+  if (wake) QCoreApplication::postEvent(this, new QEvent(WakeEventType()));
 }
 
 void TImportRunner::PostCounters() {
-  auto* event = new TRunEvent(TRunEventKind::Counters);
+  auto* event = new TRunRecord(TRunEventKind::Counters);
   for (int i = 0; i < 4; ++i) {
     event->Counters[i] = FCounters[i];
     FCounters[i] = -1;
@@ -139,7 +149,7 @@ void TImportRunner::WorkerProgress(TBaseImportEngine& engine, int code, int64_t 
     return;
   }
   if (FCountersDirty) PostCounters();
-  auto* event = new TRunEvent(TRunEventKind::Progress);
+  auto* event = new TRunRecord(TRunEventKind::Progress);
   event->Code = code;
   event->Value = value;
   event->HasText = IsTextCode(code);
@@ -151,7 +161,7 @@ void TImportRunner::WorkerError(const Exception& e, TImportErrorDecision& decisi
   if (FCountersDirty) PostCounters();
   auto request = std::make_shared<TErrorRequest>();
   request->Message = e.what();
-  auto* event = new TRunEvent(TRunEventKind::Error);
+  auto* event = new TRunRecord(TRunEventKind::Error);
   event->Request = request;
   Post(event);
   std::unique_lock<std::mutex> lock(request->Lock);
@@ -165,7 +175,7 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
   };
   engine.OnLog = [this](TBaseImportEngine&, const std::string& text, bool blankLineBefore, bool isError, bool bold) {
     if (FCountersDirty) PostCounters();
-    auto* event = new TRunEvent(TRunEventKind::Log);
+    auto* event = new TRunRecord(TRunEventKind::Log);
     event->Text = text;
     event->BlankLineBefore = blankLineBefore;
     event->IsError = isError;
@@ -192,7 +202,7 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
       failure = std::current_exception();
     }
     if (FCountersDirty) PostCounters();
-    Post(new TRunEvent(TRunEventKind::Done));
+    Post(new TRunRecord(TRunEventKind::Done));
   });
   loop.exec();
   worker.join();
@@ -207,8 +217,21 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
 }
 
 bool TImportRunner::event(QEvent* e) {
-  if (e->type() != TRunEvent::EventType()) return QObject::event(e);
-  auto* r = static_cast<TRunEvent*>(e);
+  if (e->type() != WakeEventType()) return QObject::event(e);
+  // What waits now is handled; what the worker adds meanwhile comes with the next wake, so
+  // that the window gets its turn between the batches however fast the worker is.
+  std::deque<std::unique_ptr<TRunRecord>> batch;
+  {
+    std::lock_guard<std::mutex> guard(FQueueLock);
+    batch.swap(FQueue);
+    FWakePosted = false;
+  }
+  for (std::unique_ptr<TRunRecord>& record : batch) Handle(*record);
+  return true;
+}
+
+void TImportRunner::Handle(TRunRecord& record) {
+  const TRunRecord* r = &record;
   // Nothing may leave an event handler: the first failure of a handler is kept, the run
   // is stopped at its next row, and Run raises the failure once the worker has ended.
   std::shared_ptr<TErrorRequest> request;
@@ -226,7 +249,7 @@ bool TImportRunner::event(QEvent* e) {
         if (OnLog) OnLog(r->Text, r->BlankLineBefore, r->IsError, r->Bold);
         break;
       case TRunEventKind::Error:
-        request = std::static_pointer_cast<TErrorRequest>(r->Request);
+        request = r->Request;
         if (OnError) decision = OnError(request->Message);
         break;
       case TRunEventKind::Done:
@@ -247,7 +270,6 @@ bool TImportRunner::event(QEvent* e) {
     }
     request->Answered.notify_all();
   }
-  return true;
 }
 
 // ---- TWizardRun ------------------------------------------------------------------------

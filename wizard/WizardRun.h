@@ -11,13 +11,15 @@
 // engine's summary, waits for the progress window's Close and offers to save the project.
 //
 // TImportRunner is the bridge between the two threads: the worker calls the engine's
-// callbacks, the user interface thread handles their events. Both classes are owned by the
+// callbacks and queues their records under its lock, the user interface thread handles
+// them when a posted event wakes it. Both classes are owned by the
 // wizard window and used from the user interface thread, apart from the worker side of
 // TImportRunner.
 #include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,13 +65,18 @@ class TImportRunner : public QObject {
 
  private:
   struct TErrorRequest;
+  struct TRunRecord;
+  void Handle(TRunRecord& record);
   void WorkerProgress(TBaseImportEngine& engine, int code, int64_t value, const std::string& text);
   void WorkerError(const Exception& e, TImportErrorDecision& decision);
   void PostCounters();
-  void Post(QEvent* event);
+  void Post(TRunRecord* record);  // takes it
 
   QEventLoop* FLoop = nullptr;
-  std::exception_ptr FHandlerFailure;  // the first failure of an event handler of the run
+  std::mutex FQueueLock;
+  std::deque<std::unique_ptr<TRunRecord>> FQueue;  // from the worker, under FQueueLock
+  bool FWakePosted = false;                        // under FQueueLock
+  std::exception_ptr FHandlerFailure;              // the first failure of an event handler of the run
   bool FRunning = false;
   bool FEnded = false;
   std::atomic<bool> FAbort{false};
