@@ -19,6 +19,16 @@
 // A dialect is added with its name in kDialects below; statements of the shared workloads
 // that it does not read are left out of its runs (and counted), so add a workload of its own
 // where too many are.
+//
+// Usage: bench_qbparse [rounds] [--dialect NAME]... [--workload NAME]...
+// Without --dialect every dialect runs, without --workload every workload (the nested readings
+// and the memory figures too). Instruction counts of one dialect against libpg_query on one
+// workload, free of the machine's load:
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out
+//     bench_qbparse 5 --dialect postgresql --workload select_corpus_v1
+//   python3 bench/qbparse/callgrind_calls.py cg.out
+// which prints the instructions per call of both parsers' entry points.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,8 +189,23 @@ size_t Bytes(const std::vector<std::string>& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
+  int rounds = 20;
+  std::vector<std::string> onlyDialects, onlyWorkloads;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--dialect" || a == "--workload") && i + 1 < argc) {
+      (a == "--dialect" ? onlyDialects : onlyWorkloads).push_back(argv[++i]);
+    } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
+      rounds = std::atoi(a.c_str());
+    } else {
+      std::fprintf(stderr, "usage: %s [rounds] [--dialect NAME]... [--workload NAME]...\n", argv[0]);
+      return 2;
+    }
+  }
   if (rounds < 1) rounds = 1;
+  auto chosen = [](const std::vector<std::string>& only, const char* name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
   const struct {
     const char* Name;
     std::vector<std::string> Statements;
@@ -199,6 +224,7 @@ int main(int argc, char** argv) {
   };
 #endif
   for (const char* dialect : kDialects) {
+    if (!chosen(onlyDialects, dialect)) continue;
     std::unique_ptr<TzqBaseSyntaxProvider> provider = zqMakeDialect(dialect);
     TzqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
@@ -210,8 +236,9 @@ int main(int argc, char** argv) {
         std::exit(1);
       }
     };
-    std::vector<std::string> firstKept;  // the first workload's statements that the dialect reads
+    std::vector<std::string> firstKept;  // the first timed workload's statements that the dialect reads
     for (const auto& workload : workloads) {
+      if (!chosen(onlyWorkloads, workload.Name)) continue;
       // A statement the dialect does not read (other identifier quotes) is left out for both parsers.
       auto w = workload;
       const size_t all = w.Statements.size();
@@ -223,7 +250,7 @@ int main(int argc, char** argv) {
           return true;
         }
       });
-      if (&workload == &workloads[0]) firstKept = w.Statements;
+      if (firstKept.empty()) firstKept = w.Statements;
       if (w.Statements.empty()) continue;  // a workload of another dialect
       const double per = static_cast<double>(w.Statements.size());
       std::printf("workload %s, dialect %s: %zu statements (%zu not in the dialect left out), %zu bytes, %d rounds\n",
@@ -247,6 +274,10 @@ int main(int argc, char** argv) {
 #else
       std::printf("  pg_query  not available at build time\n");
 #endif
+    }
+    if (!onlyWorkloads.empty() && !chosen(onlyWorkloads, "nested_readings_v1")) {
+      context.SetSyntaxProvider(nullptr);
+      continue;
     }
     // Nested readings: parse or fail, timed one statement at a time.
     std::printf("workload nested_readings_v1, dialect %s\n", dialect);

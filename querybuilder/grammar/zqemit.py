@@ -233,8 +233,10 @@ class Emitter:
         of entering node (None: the part skipped) before cont; 'true' when nothing is tested."""
         kinds = self.a.guard(node, cont, owner)
         flags, at_pos, at_next = self.pred_code(preds, pos)
-        conds = flags + at_pos
-        conds.append(self.in_set(kinds, pos))
+        # The kind test first: it is a lookup, where a filter may read the tokens after it. Both
+        # are pure, but the second-token test records the farthest position, so it stays after
+        # the filters.
+        conds = flags + [self.in_set(kinds, pos)] + at_pos
         pt = self.pair_table(node, cont, kinds, owner)
         if pt:
             conds.append(pt % pos)

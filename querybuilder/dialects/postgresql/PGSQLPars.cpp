@@ -202,9 +202,15 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       case S::literal:
         e = D().literal(one.Child(P::kProd_literal));
         break;
-      case S::column: {
+      case S::column: {  // identifier { "." identifier }: the tree of a column reference
+        auto column = NewNode<TSQLObjectColumn>(C);
+        column->AppendPart(D().identifier(one.Child(P::kProd_identifier)));
+        while (one.Decision()) {
+          one.Token();
+          column->AppendPart(D().identifier(one.Child(P::kProd_identifier)));
+        }
         auto col = NewNode<TSQLExpressionColumn>(C);
-        col->SetColumn(D().column_reference(one.Child(P::kProd_column_reference)));
+        col->SetColumn(std::move(column));
         e = std::move(col);
         break;
       }

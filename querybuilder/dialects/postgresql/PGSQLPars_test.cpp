@@ -410,6 +410,25 @@ TEST_F(PgSQLParse, AmbiguousTextsBuildTheNamedReading) {
   EXPECT_EQ(Print(Parse("select '$1', $$ $1 $$").get()), "Select '$1', $$ $1 $$");
 }
 
+// An operand that ends its expression is read directly, without the levels of operators: it
+// builds the tree that the levels build for the same operand (the left one of "+ 0").
+TEST_F(PgSQLParse, OperandsReadDirectlyBuildTheTreeOfTheLevels) {
+  for (const char* operand : {"a", "t.a", "s.t.a", "d.s.t.a", "c.d.s.t.a", "\"Q r\".a", "f(a)", "s.f(a, b)", "count(*)",
+                              "f(g(h(a)), (b))", "1", "'x'", "$1", "name", "t.name"}) {
+    SCOPED_TRACE(operand);
+    auto direct = Parse(std::string("select ") + operand + " from t");
+    auto levels = Parse(std::string("select ") + operand + " + 0 from t");
+    auto* sum = dynamic_cast<TSQLExpressionExpressionItem*>(Item(*levels));
+    ASSERT_TRUE(sum && sum->Expression());
+    EXPECT_EQ(tt::Meaning(Item(*direct)), tt::Meaning(sum->Expression()));
+  }
+  // A column has five names at most, however it is read.
+  EXPECT_EQ(Error("select b.c.d.s.t.a from t"),
+            "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 20");
+  EXPECT_EQ(Error("select b.c.d.s.t.a + 0 from t"),
+            "Invalid SELECT statement.\r\n Unexpected token \"+\" at line 1, pos 20");
+}
+
 TEST_F(PgSQLParse, CriteriaCellsWithoutLeftOperand) {
   struct Cell {
     const char* Text;

@@ -34,7 +34,33 @@ bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
   return true;
 }
 
+int PGSQLParserBase::Closer(int tokenIndex) const {
+  using namespace PGSQLTok;
+  if (FClosers.empty()) {
+    const int count = Scanner->GetTokenCount();
+    FClosers.assign(static_cast<size_t>(count) + 1, -1);
+    std::vector<int> open;
+    for (int i = 0; i < count; ++i) {
+      if (TokenKind(i) == LeftParen) {
+        open.push_back(i);
+      } else if (TokenKind(i) == RightParen && !open.empty()) {
+        FClosers[open.back()] = i;
+        open.pop_back();
+      }
+    }
+  }
+  return static_cast<size_t>(tokenIndex) < FClosers.size() ? FClosers[tokenIndex] : -1;
+}
+
 int PGSQLParserBase::SingleOperandEnd(int tokenIndex) const {
+  if (tokenIndex != FOperandAt) {
+    FOperandEnd = ReadSingleOperandEnd(tokenIndex);
+    FOperandAt = tokenIndex;
+  }
+  return FOperandEnd;
+}
+
+int PGSQLParserBase::ReadSingleOperandEnd(int tokenIndex) const {
   using namespace PGSQLTok;
   auto isName = [this](int i) { return TokenKind(i) == Identifier || TokenKind(i) == QuotedIdentifier; };
   switch (TokenKind(tokenIndex)) {
@@ -52,20 +78,7 @@ int PGSQLParserBase::SingleOperandEnd(int tokenIndex) const {
            ++parts)
         tokenIndex += 2;
       if (TokenKind(tokenIndex + 1) != LeftParen) return aggregate ? -1 : tokenIndex;
-      for (int i = tokenIndex + 1, depth = 0;; ++i) {
-        switch (TokenKind(i)) {
-          case LeftParen:
-            ++depth;
-            break;
-          case RightParen:
-            if (--depth == 0) return i;
-            break;
-          case EndOfText:
-            return -1;
-          default:
-            break;
-        }
-      }
+      return Closer(tokenIndex + 1);
     }
     case IntegerNumber:
     case RealNumber:
@@ -116,6 +129,16 @@ bool PGSQLParserBase::SingleToken(int tokenIndex) const {
     default:
       return true;
   }
+}
+
+bool PGSQLParserBase::SingleCall(int tokenIndex) const {
+  const int last = SingleOperandEnd(tokenIndex);
+  return last >= 0 && TokenKind(last) == PGSQLTok::RightParen;
+}
+
+bool PGSQLParserBase::SingleName(int tokenIndex) const {
+  const int last = SingleOperandEnd(tokenIndex);
+  return last >= 0 && TokenKind(last) != PGSQLTok::RightParen;
 }
 
 bool PGSQLParserBase::WholeOperand(int tokenIndex) const {
@@ -193,19 +216,6 @@ bool PGSQLParserBase::BeforeDotStar(int tokenIndex) const {
 }
 
 bool PGSQLParserBase::BeforeOverlaps(int tokenIndex) const {
-  using namespace PGSQLTok;
-  for (int i = tokenIndex, depth = 0;; ++i) {
-    switch (TokenKind(i)) {
-      case LeftParen:
-        ++depth;
-        break;
-      case RightParen:
-        if (--depth == 0) return TokenKind(i + 1) == kwOVERLAPS;
-        break;
-      case EndOfText:
-        return false;
-      default:
-        break;
-    }
-  }
+  const int closer = Closer(tokenIndex);
+  return closer >= 0 && TokenKind(closer + 1) == PGSQLTok::kwOVERLAPS;
 }

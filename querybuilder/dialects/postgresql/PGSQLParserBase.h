@@ -28,6 +28,10 @@ class PGSQLParserBase : public TzqBaseParser {
   // cannot continue (no operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
   bool SingleToken(int tokenIndex) const;
   bool NotSingleToken(int tokenIndex) const { return !SingleToken(tokenIndex); }
+  // Of such an operand: whether it is a call (it ends with the call's closing bracket), or
+  // a name or qualified name.
+  bool SingleCall(int tokenIndex) const;
+  bool SingleName(int tokenIndex) const;
   // Whether such an operand is a whole expression: the token after it ends one (",", ")",
   // the end, FROM, WHERE, AS, THEN, ORDER, ...).
   bool WholeOperand(int tokenIndex) const;
@@ -46,6 +50,14 @@ class PGSQLParserBase : public TzqBaseParser {
   TStringList FComparisonOperators;
   std::vector<std::string> FFolded;  // the texts in lower case
   size_t FLongest = 0;
-  // The index of the last token of an operand of its own that begins at index, or -1.
+  // The index of the last token of an operand of its own that begins at index, or -1. The
+  // grammar asks it several times at one index in a row, so the last answer is kept.
   int SingleOperandEnd(int tokenIndex) const;
+  int ReadSingleOperandEnd(int tokenIndex) const;
+  mutable int FOperandAt = -1, FOperandEnd = -1;
+  // The index of the bracket that closes the "(" at index, -1 when none does; the table is
+  // made on first use, in one pass over the tokens, so that no test walks a bracket's
+  // contents again at every level of a nested text.
+  int Closer(int tokenIndex) const;
+  mutable std::vector<int> FClosers;
 };
