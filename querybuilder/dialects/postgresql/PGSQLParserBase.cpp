@@ -3,7 +3,7 @@
 #include "PGSQLTokens.h"
 
 namespace {
-std::string Folded(const std::string& s) {
+std::string LowerCased(const std::string& s) {
   std::string out = s;
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -11,21 +11,29 @@ std::string Folded(const std::string& s) {
 }
 }  // namespace
 
-void PGSQLParserBase::SetComparisonOperators(const TStringList& ops) {
-  FComparisonOperators.Assign(ops);
-  FFolded.clear();
-  FLongest = 0;
+TPGSQLOperatorTexts::TPGSQLOperatorTexts(const TStringList& ops) {
+  Texts.Assign(ops);
   for (int i = 0; i < ops.Count(); ++i) {
-    FFolded.push_back(Folded(ops[i]));
-    if (ops[i].size() > FLongest) FLongest = ops[i].size();
+    Folded.push_back(LowerCased(ops[i]));
+    if (ops[i].size() > Longest) Longest = ops[i].size();
   }
+}
+
+void PGSQLParserBase::SetComparisonOperators(const TStringList& ops) {
+  FOperators = std::make_shared<const TPGSQLOperatorTexts>(ops);
+}
+
+const TStringList& PGSQLParserBase::ComparisonOperators() const {
+  static const TStringList none;
+  return FOperators ? FOperators->Texts : none;
 }
 
 // Asked at the start of every operand: compared in place, without a folded copy.
 bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
+  if (!FOperators) return true;
   const std::string& text = TokenAt(tokenIndex).Text;
-  if (text.size() > FLongest) return true;
-  for (const std::string& op : FFolded) {
+  if (text.size() > FOperators->Longest) return true;
+  for (const std::string& op : FOperators->Folded) {
     if (op.size() != text.size()) continue;
     size_t i = 0;
     while (i < op.size() && op[i] == ((text[i] >= 'A' && text[i] <= 'Z') ? text[i] + 32 : text[i])) ++i;

@@ -2,11 +2,21 @@
 // Base of the generated PostgreSQL parser: what its grammar reads besides the tokens, the
 // provider's DenyIntoClause and the parser's own copy of the provider's comparison
 // operators, which no operand may begin with. One parser per parse.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StringList.h"
 #include "zqBaseParser.h"
+
+// Comparison operator texts as the parser tests them; a provider makes one when its list
+// changes and shares it, unchanged, with the parsers it makes.
+struct TPGSQLOperatorTexts {
+  explicit TPGSQLOperatorTexts(const TStringList& ops);
+  TStringList Texts;
+  std::vector<std::string> Folded;  // the texts in lower case
+  size_t Longest = 0;
+};
 
 class PGSQLParserBase : public TzqBaseParser {
  public:
@@ -16,7 +26,8 @@ class PGSQLParserBase : public TzqBaseParser {
   bool DenyIntoClause = false;
   // Takes a copy of the operator texts; later changes of ops do not reach the parser.
   void SetComparisonOperators(const TStringList& ops);
-  const TStringList& ComparisonOperators() const { return FComparisonOperators; }
+  void SetComparisonOperators(std::shared_ptr<const TPGSQLOperatorTexts> ops) { FOperators = std::move(ops); }
+  const TStringList& ComparisonOperators() const;
 
  protected:
   // False where the token at index has the text of a comparison operator (letter case
@@ -47,9 +58,7 @@ class PGSQLParserBase : public TzqBaseParser {
   bool FitsInt32(int tokenIndex) const;
 
  private:
-  TStringList FComparisonOperators;
-  std::vector<std::string> FFolded;  // the texts in lower case
-  size_t FLongest = 0;
+  std::shared_ptr<const TPGSQLOperatorTexts> FOperators;
   // The index of the last token of an operand of its own that begins at index, or -1. The
   // grammar asks it several times at one index in a row, so the last answer is kept.
   int SingleOperandEnd(int tokenIndex) const;

@@ -27,10 +27,17 @@ std::string EscapeLiteral(const std::string& text) {
 
 TzqPGSQLSyntaxProvider::TzqPGSQLSyntaxProvider(void* owner) : TzqBaseSyntaxProvider(owner) {
   SetIdentCaseSens(icsSensitiveLowerCase);
-  FComparisonOperators.SetCommaText("=,>,<,>=,<=,<>,!=,~~,~~*,!~~,!~~*,~,~*,!~,!~*");
+  TStringList ops;
+  ops.SetCommaText("=,>,<,>=,<=,<>,!=,~~,~~*,!~~,!~~*,~,~*,!~,!~*");
+  SetComparisonOperators(ops);
   RegisterExtender(&TSQLSubSelectStatement::StaticClass(), &TPgSQLSubSelectStatementExtender::StaticClass());
   RegisterExtender(&TSQLSubQuerySelectExpression::StaticClass(),
                    &TPgSQLSubQuerySelectExpressionExtender::StaticClass());
+}
+
+void TzqPGSQLSyntaxProvider::SetComparisonOperators(const TStringList& ops) {
+  FComparisonOperators.Assign(ops);
+  FParserOperators = std::make_shared<const TPGSQLOperatorTexts>(ops);
 }
 
 void TzqPGSQLSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
@@ -202,7 +209,7 @@ std::unique_ptr<TzqBaseParser> TzqPGSQLSyntaxProvider::NewParser(TzqBaseScanner*
 void TzqPGSQLSyntaxProvider::SetupParser(TzqBaseParser& parser) const {
   TzqBaseSyntaxProvider::SetupParser(parser);
   if (auto* p = dynamic_cast<PGSQLParser*>(&parser)) {
-    p->SetComparisonOperators(FComparisonOperators);
+    p->SetComparisonOperators(FParserOperators);
     p->DenyIntoClause = DenyIntoClause;
   }
 }

@@ -13,6 +13,8 @@
 #include "zqPGSQLNodes.h"
 #include "zqSQLContext.h"
 
+struct TPGSQLOperatorTexts;
+
 class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDialect {
  public:
   explicit TzqPGSQLSyntaxProvider(void* owner = nullptr);
@@ -26,7 +28,7 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // The texts that never begin an operand of an operator expression ("=", "<>", "~~", ...),
   // given to every parser made from now on; a copy is taken, no change is signalled.
   const TStringList& ComparisonOperators() const { return FComparisonOperators; }
-  void SetComparisonOperators(const TStringList& ops) { FComparisonOperators.Assign(ops); }
+  void SetComparisonOperators(const TStringList& ops);
 
   // How a plain string reads a backslash, as the server's standard_conforming_strings:
   // on (the default, as from PostgreSQL 9.1), an ordinary character; off, it escapes the
@@ -75,5 +77,6 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
 
  private:
   TStringList FComparisonOperators;
+  std::shared_ptr<const TPGSQLOperatorTexts> FParserOperators;  // the same, made for the parsers
   bool FStandardConformingStrings = true;
 };
