@@ -202,18 +202,9 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       case S::literal:
         e = D().literal(one.Child(P::kProd_literal));
         break;
-      case S::column: {  // identifier { "." identifier }: the tree of a column reference
-        auto column = NewNode<TSQLObjectColumn>(C);
-        column->AppendPart(D().identifier(one.Child(P::kProd_identifier)));
-        while (one.Decision()) {
-          one.Token();
-          column->AppendPart(D().identifier(one.Child(P::kProd_identifier)));
-        }
-        auto col = NewNode<TSQLExpressionColumn>(C);
-        col->SetColumn(std::move(column));
-        e = std::move(col);
+      case S::column:
+        e = DottedColumn(one);
         break;
-      }
       case S::function:
         e = D().function_call(one.Child(P::kProd_function_call));
         break;
@@ -226,6 +217,18 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     }
     one.Done();
     return e;
+  }
+  // identifier { "." identifier }: the tree of a column reference of those names.
+  E DottedColumn(R& r) {
+    auto column = NewNode<TSQLObjectColumn>(C);
+    column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    while (r.Decision()) {
+      r.Token();
+      column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    }
+    auto col = NewNode<TSQLExpressionColumn>(C);
+    col->SetColumn(std::move(column));
+    return col;
   }
   E search_condition(int n) {  // a join condition: an expression
     TZQ_BUILDS(search_condition, "postgresql");
@@ -624,6 +627,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     p->Number = IntegerOf(r.Token().Text);
     return FieldSelections(r, std::move(p));
   }
+  E value_expression_primary_dotted(R& r) { return DottedColumn(r); }
   E value_expression_primary_parameter(R& r) {  // $n as one token
     auto p = NewNode<TPGSQLPositionalParam>(C);
     p->Number = IntegerOf(r.Token().Text.substr(1));

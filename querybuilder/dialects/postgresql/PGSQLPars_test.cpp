@@ -422,6 +422,15 @@ TEST_F(PgSQLParse, OperandsReadDirectlyBuildTheTreeOfTheLevels) {
     ASSERT_TRUE(sum && sum->Expression());
     EXPECT_EQ(tt::Meaning(Item(*direct)), tt::Meaning(sum->Expression()));
   }
+  // A column of plain names is read as such, one with a keyword among its names as a column
+  // reference with its qualifiers: the tree is the names' either way.
+  for (const char* column : {"a", "t.a", "c.d.s.t.a", "t.name", "name.t", "d.name.t.a"}) {
+    SCOPED_TRACE(column);
+    const std::string names = tt::Meaning(tt::Col(&Ctx, column).get());
+    EXPECT_EQ(tt::Meaning(Item(*Parse(std::string("select ") + column + " from t"))), names);
+    auto sum = Parse(std::string("select ") + column + " + 0 from t");
+    EXPECT_EQ(tt::Meaning(dynamic_cast<TSQLExpressionExpressionItem*>(Item(*sum))->Expression()), names);
+  }
   // A column has five names at most, however it is read.
   EXPECT_EQ(Error("select b.c.d.s.t.a from t"),
             "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 20");

@@ -149,6 +149,14 @@ bool PGSQLParserBase::SingleName(int tokenIndex) const {
   return last >= 0 && TokenKind(last) != PGSQLTok::RightParen;
 }
 
+bool PGSQLParserBase::PlainName(int tokenIndex) const {
+  using namespace PGSQLTok;
+  const int first = TokenKind(tokenIndex);
+  if (first != Identifier && first != QuotedIdentifier) return false;
+  const int last = SingleOperandEnd(tokenIndex);
+  return last >= 0 && TokenKind(last) != RightParen && TokenKind(last + 1) != Dot;
+}
+
 bool PGSQLParserBase::WholeOperand(int tokenIndex) const {
   using namespace PGSQLTok;
   const int last = SingleOperandEnd(tokenIndex);

@@ -43,6 +43,10 @@ class PGSQLParserBase : public TzqBaseParser {
   // a name or qualified name.
   bool SingleCall(int tokenIndex) const;
   bool SingleName(int tokenIndex) const;
+  // Whether a column's plain names (a name, or names joined by points, five at most) begin
+  // at index, with no call or further point after them.
+  bool PlainName(int tokenIndex) const;
+  bool NotPlainName(int tokenIndex) const { return !PlainName(tokenIndex); }
   // Whether such an operand is a whole expression: the token after it ends one (",", ")",
   // the end, FROM, WHERE, AS, THEN, ORDER, ...).
   bool WholeOperand(int tokenIndex) const;
