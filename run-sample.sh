@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 BUILD_DIR=${1:-build}
+[ -d "$BUILD_DIR" ] || { echo "run-sample: the build folder $BUILD_DIR does not exist; build first (./setup.sh --no-run)" >&2; exit 1; }
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 prog="$BUILD_DIR/comserver/capp/Tarvosk_capp"
 [ -x "$prog" ] || { echo "run-sample: $prog is missing; build first (./setup.sh --no-run)" >&2; exit 1; }
