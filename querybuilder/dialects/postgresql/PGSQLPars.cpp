@@ -463,7 +463,17 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   E postfix_tests(int n) {
     using A = typename P::Rule::postfix_tests;
     R r(FP, n);
-    E e = Operand(r, P::kProd_additive_expression, &PGSQLTreeBuilder::additive_expression);
+    E e;
+    switch (r.Decision()) {
+      case A::no_operand:
+        break;
+      case A::operand:
+        e = D().additive_expression(r.Child(P::kProd_additive_expression));
+        break;
+      default:
+        e = D().single_token(r.Child(P::kProd_single_token));
+        break;
+    }
     while (r.Decision()) {
       r.Token();
       const bool negated = OptionalNot(r);

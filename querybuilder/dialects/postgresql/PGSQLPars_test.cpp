@@ -410,17 +410,21 @@ TEST_F(PgSQLParse, AmbiguousTextsBuildTheNamedReading) {
   EXPECT_EQ(Print(Parse("select '$1', $$ $1 $$").get()), "Select '$1', $$ $1 $$");
 }
 
-// An operand that ends its expression is read directly, without the levels of operators: it
-// builds the tree that the levels build for the same operand (the left one of "+ 0").
+// An operand that ends its expression, or that only an operator or a test follows, is read
+// directly, without the levels of operators: it builds the tree that the levels build for the
+// same operand (the left one of "+ 0").
 TEST_F(PgSQLParse, OperandsReadDirectlyBuildTheTreeOfTheLevels) {
   for (const char* operand : {"a", "t.a", "s.t.a", "d.s.t.a", "c.d.s.t.a", "\"Q r\".a", "f(a)", "s.f(a, b)", "count(*)",
                               "f(g(h(a)), (b))", "1", "'x'", "$1", "name", "t.name"}) {
     SCOPED_TRACE(operand);
     auto direct = Parse(std::string("select ") + operand + " from t");
-    auto levels = Parse(std::string("select ") + operand + " + 0 from t");
-    auto* sum = dynamic_cast<TSQLExpressionExpressionItem*>(Item(*levels));
-    ASSERT_TRUE(sum && sum->Expression());
-    EXPECT_EQ(tt::Meaning(Item(*direct)), tt::Meaning(sum->Expression()));
+    // Through the levels of arithmetic, then directly again before an operator and IS.
+    for (const char* after : {" + 0", " || 0", " is null"}) {
+      auto levels = Parse(std::string("select ") + operand + after + " from t");
+      auto* outer = dynamic_cast<TSQLExpressionExpressionItem*>(Item(*levels));
+      ASSERT_TRUE(outer && outer->Expression()) << after;
+      EXPECT_EQ(tt::Meaning(Item(*direct)), tt::Meaning(outer->Expression())) << after;
+    }
   }
   // A column of plain names is read as such, one with a keyword among its names as a column
   // reference with its qualifiers: the tree is the names' either way.

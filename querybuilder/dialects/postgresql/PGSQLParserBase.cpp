@@ -139,6 +139,28 @@ bool PGSQLParserBase::SingleToken(int tokenIndex) const {
   }
 }
 
+bool PGSQLParserBase::AdditiveOperand(int tokenIndex) const {
+  using namespace PGSQLTok;
+  const int last = SingleOperandEnd(tokenIndex);
+  if (last < 0) return false;
+  switch (TokenKind(last + 1)) {
+    case Plus:
+    case Minus:
+    case Star:
+    case Slash:
+    case Percent:
+    case Caret:
+    case DoubleColon:
+    case LeftBracket:
+    case Dot:
+    case DotStar:
+    case LeftParen:
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool PGSQLParserBase::SingleCall(int tokenIndex) const {
   const int last = SingleOperandEnd(tokenIndex);
   return last >= 0 && TokenKind(last) == PGSQLTok::RightParen;

@@ -39,6 +39,10 @@ class PGSQLParserBase : public TzqBaseParser {
   // cannot continue (no operator, ".", "(", "[", "::", IS, IN, LIKE, ...).
   bool SingleToken(int tokenIndex) const;
   bool NotSingleToken(int tokenIndex) const { return !SingleToken(tokenIndex); }
+  // Whether the token at index begins such an operand that no arithmetic operator, cast,
+  // subscript or point continues (the operators, IS, LIKE, ... may).
+  bool AdditiveOperand(int tokenIndex) const;
+  bool NotAdditiveOperand(int tokenIndex) const { return !AdditiveOperand(tokenIndex); }
   // Of such an operand: whether it is a call (it ends with the call's closing bracket), or
   // a name or qualified name.
   bool SingleCall(int tokenIndex) const;
