@@ -151,6 +151,7 @@ TSQLMemo::TSQLMemo(QWidget* parent) : QsciScintilla(parent), FLexer(new TSQLLexe
   setFrameShape(QFrame::NoFrame);
   setCaretLineVisible(false);
   viewport()->setMouseTracking(true);
+  FDebugLineColor = {palette().color(QPalette::Highlight), QColor(Qt::white)};
   // Any edit clears the error line before other handlers see the change.
   connect(this, &QsciScintilla::textChanged, this, [this] {
     if (FErrorLine != -1) SetErrorLine(-1);
@@ -171,6 +172,16 @@ void TSQLMemo::SetErrorLine(int line) {
   FErrorLine = line > 0 ? line : -1;
   FLexer->SetErrorLine(FErrorLine);
   recolor();
+}
+
+void TSQLMemo::SetExclude(const TStringList& names) {
+  FExclude.Assign(names);
+  viewport()->update();
+}
+
+void TSQLMemo::SetDebugLineColor(const TDebugLineColor& colors) {
+  FDebugLineColor = colors;
+  viewport()->update();
 }
 
 void TSQLMemo::SetLinks(const std::vector<std::string>& links) {

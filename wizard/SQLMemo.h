@@ -67,6 +67,18 @@ class TSQLMemo : public QsciScintilla {
   int ErrorLine() const { return FErrorLine; }
   void SetErrorLine(int line);
 
+  // Names kept with the memo for its owner; setting them repaints, nothing else reads them.
+  const TStringList& Exclude() const { return FExclude; }
+  void SetExclude(const TStringList& names);
+  // The colours a debug line would be drawn in (the selection colour and white by default).
+  // The memo has no debug line of its own, so nothing is drawn in them.
+  struct TDebugLineColor {
+    QColor Background;
+    QColor Foreground;
+  };
+  const TDebugLineColor& DebugLineColor() const { return FDebugLineColor; }
+  void SetDebugLineColor(const TDebugLineColor& colors);
+
   // The names reported by Ctrl-hover and Ctrl+click; none: links are off.
   void SetLinks(const std::vector<std::string>& links);
   // The link name under the mouse or caret while Ctrl is held; empty for none.
@@ -104,4 +116,6 @@ class TSQLMemo : public QsciScintilla {
   TSQLLexer* FLexer;
   int FErrorLine = -1;
   std::string FLink;
+  TStringList FExclude;
+  TDebugLineColor FDebugLineColor;
 };
