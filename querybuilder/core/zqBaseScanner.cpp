@@ -195,9 +195,15 @@ void TzqBaseScanner::BeginToken(TzqToken& token) {
 }
 
 void TzqBaseScanner::EndToken(TzqToken& token) {
-  token.Text.assign(FTokenSynthetic ? "\r" : "");
   std::string_view t = Buffer.Text();
-  if (FCharStart > FTokenStart) token.Text.append(t.substr(FTokenStart, FCharStart - FTokenStart));
+  const std::string_view read =
+      FCharStart > FTokenStart ? t.substr(FTokenStart, FCharStart - FTokenStart) : t.substr(0, 0);
+  if (FTokenSynthetic) {
+    token.Text.assign("\r");
+    token.Text.append(read);
+  } else {
+    token.Text.assign(read);  // one copy of the text read, in the common case
+  }
 }
 
 TzqBaseScanner::TReadState TzqBaseScanner::SaveState() const {
