@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
@@ -50,7 +51,7 @@ std::string Shown(const std::string& text) {
 // The tree's meaning: class names, token and operator texts in tree order, brackets skipped
 // (printing writes the ones the meaning needs), as is a group of FROM sources holding one
 // source alone ("(t)" is t). Iterative: a chain of operators is as deep as it is long.
-std::string Meaning(TastNodeBase* root) {
+std::string Meaning(TastNodeBase* root, bool ignoreCase, bool callBrackets) {
   std::string out;
   std::vector<TastNodeBase*> stack{root};
   while (!stack.empty()) {
@@ -71,8 +72,18 @@ std::string Meaning(TastNodeBase* root) {
         if (dynamic_cast<TSQLExpressionItem*>(*it)) stack.push_back(*it);
       continue;
     }
-    out += n->ClassName();
-    if (auto* t = dynamic_cast<TastToken*>(n)) out += "'" + t->Text() + "'";
+    // Where the dialect writes a call without arguments without brackets, p() is printed p,
+    // which reads back as the object p: the server reads both alike.
+    auto* call = dynamic_cast<TSQLFromFunction*>(n);
+    if (call && !callBrackets && (!call->Arguments() || call->Arguments()->GetCount() == 0))
+      out += "TSQLFromObject";
+    else
+      out += n->ClassName();
+    // A name without quotes, any name where the dialect ignores case, and a built-in's name
+    // mean the same in any letter case (the printer writes built-ins in the dialect's spelling).
+    auto* id = dynamic_cast<TastTokenIdentifier*>(n);
+    const bool anyCase = (id && (!id->CaseSensitive() || ignoreCase)) || dynamic_cast<TastTokenBuiltin*>(n);
+    if (auto* t = dynamic_cast<TastToken*>(n)) out += "'" + (anyCase ? Utf8Upper(t->Text()) : t->Text()) + "'";
     if (auto* op = dynamic_cast<TSQLOperator*>(n)) out += "'" + op->OperatorText + "'";
     out += '(';
     stack.push_back(nullptr);
@@ -132,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again) Finding("the print parses to nothing", text, printed);
   const std::string reprinted = TastNode::BuildSQLText(again.get(), f->Builder);
   if (reprinted != printed) Finding("the print prints differently once parsed", text, printed + "\n" + reprinted);
-  if (Meaning(again.get()) != Meaning(tree.get()))
-    Finding("the print means something else", text, printed + "\n" + Meaning(tree.get()) + "\n" + Meaning(again.get()));
+  const bool ignoreCase = f->Provider->GetIdentCaseSens() == icsNonSensitive;
+  const bool brackets = f->Provider->RequiresFunctionBrackets();
+  const std::string meant = Meaning(tree.get(), ignoreCase, brackets), read = Meaning(again.get(), ignoreCase, brackets);
+  if (read != meant) Finding("the print means something else", text, printed + "\n" + meant + "\n" + read);
   return 0;
 }
