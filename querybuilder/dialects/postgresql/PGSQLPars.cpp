@@ -538,8 +538,13 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         operands.back().Built =
             NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right.Built));
     };
-    operands.push_back({D().unary_expression(r.Child(P::kProd_unary_expression))});
-    while (r.Decision()) {
+    E first = D().unary_expression(r.Child(P::kProd_unary_expression));
+    if (!r.Decision()) {  // one operand: nothing to nest
+      r.Done();
+      return first;
+    }
+    operands.push_back({std::move(first)});
+    do {
       const int level = kLevels[r.Decision()];
       auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       while (!ops.empty() && ops.back().Level >= level) reduce();
@@ -548,7 +553,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         operands.push_back({D().unary_expression(r.Child(P::kProd_unary_expression))});
       else
         operands.push_back({nullptr, r.Child(P::kProd_quantified_subquery)});
-    }
+    } while (r.Decision());
     r.Done();
     while (!ops.empty()) reduce();
     return std::move(operands.back().Built);

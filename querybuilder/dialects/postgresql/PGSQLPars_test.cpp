@@ -418,8 +418,8 @@ TEST_F(PgSQLParse, OperandsReadDirectlyBuildTheTreeOfTheLevels) {
                               "f(g(h(a)), (b))", "1", "'x'", "$1", "name", "t.name"}) {
     SCOPED_TRACE(operand);
     auto direct = Parse(std::string("select ") + operand + " from t");
-    // Through the levels of arithmetic, then directly again before an operator and IS.
-    for (const char* after : {" + 0", " || 0", " is null"}) {
+    // Through the levels before arithmetic and a cast, directly again before an operator and IS.
+    for (const char* after : {" + 0", " || 0", " is null", "::int"}) {
       auto levels = Parse(std::string("select ") + operand + after + " from t");
       auto* outer = dynamic_cast<TSQLExpressionExpressionItem*>(Item(*levels));
       ASSERT_TRUE(outer && outer->Expression()) << after;
