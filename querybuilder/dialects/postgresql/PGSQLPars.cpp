@@ -218,13 +218,17 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     one.Done();
     return e;
   }
-  // identifier { "." identifier }: the tree of a column reference of those names.
+  // name { "." name }, each name ( Identifier | QuotedIdentifier ): the tree of a column
+  // reference of those names.
+  U<TastTokenIdentifier> NamePart(R& r) {
+    return r.Decision() == 0 ? D().identifier_plain(r) : D().identifier_quoted(r);
+  }
   E DottedColumn(R& r) {
     auto column = NewNode<TSQLObjectColumn>(C);
-    column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    column->AppendPart(NamePart(r));
     while (r.Decision()) {
       r.Token();
-      column->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+      column->AppendPart(NamePart(r));
     }
     auto col = NewNode<TSQLExpressionColumn>(C);
     col->SetColumn(std::move(column));
