@@ -70,9 +70,10 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (!withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
-  // that they are text. A REAL value comes as SQLite's text of it with 21 significant digits,
-  // which names the stored double exactly (the driver's own text has 15); any other value of
-  // the column as it is, to be checked as a number.
+  // that they are text. A REAL value comes as SQLite's text of it with 18 significant digits,
+  // which names the stored double exactly (the driver's own text has 15; 17 would be enough
+  // if SQLite rounded its last digit exactly, which its printf does not always do for large
+  // exponents); any other value of the column as it is, to be checked as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
   // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time.
   FTextAsBytes = withNul;
@@ -87,7 +88,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     if (withNul && Listed(textColumns, i))
       columns += "CAST(" + q + " AS BLOB) AS " + q;
     else if (Listed(realColumns, i))
-      columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.20e', " + q + ") ELSE " + q + " END AS " + q;
+      columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)
       columns += "CAST(" + q + " AS TEXT) AS " + q;
     else

@@ -4,7 +4,7 @@
 // database's CreateQuery. For SQLite, whose driver hands out text only up to its first
 // NUL character, one counting query first finds whether a text column of the rows holds
 // one; then those columns are read as their bytes (cast to BLOB), so that no text is cut.
-// The REAL values of its floating-point columns are asked for as text with 21 significant
+// The REAL values of its floating-point columns are asked for as text with 18 significant
 // digits, so that each arrives as the double stored. PostgreSQL's dates and times are asked
 // for as the server's text, which its driver would change (a TIME loses its fraction of a
 // second, a date BC becomes one AD, "infinity" a date of year 9999).

@@ -1,8 +1,12 @@
 #include "ODBCInsertExtractor.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "ImportTestSupport.h"
 #include "LogFunx.h"
@@ -25,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Block& b) {
 
 // Runs an extractor over the source and records every callback.
 class ExtractorRun : public ::testing::Test {
-protected:
+ protected:
   void Use(const std::vector<std::string>& setup) { db = importtest::SqliteSource("extractor", setup); }
 
   void Extract(const std::string& table, const TStringList* fields, const std::string& filter = {}) {
@@ -65,7 +69,8 @@ TEST_F(ExtractorRun, TenRowsInBlocksOfFour) {
   Extract("src", &fields);
   EXPECT_EQ(events, (std::vector<std::string>{"start", "block 0", "block 4", "block 8", "end"}));
   ASSERT_EQ(blocks.size(), 3u);
-  EXPECT_EQ(blocks[0], (Block{1, 4, false, "INSERT INTO t VALUES\r\n(1,'r1'),\r\n(2,'r2'),\r\n(3,'r3'),\r\n(4,'r4');\r\n"}));
+  EXPECT_EQ(blocks[0],
+            (Block{1, 4, false, "INSERT INTO t VALUES\r\n(1,'r1'),\r\n(2,'r2'),\r\n(3,'r3'),\r\n(4,'r4');\r\n"}));
   EXPECT_EQ(blocks[1].from, 5);
   EXPECT_EQ(blocks[1].to, 8);
   EXPECT_FALSE(blocks[1].isLast);
@@ -187,7 +192,9 @@ TEST_F(ExtractorRun, RefusedFilterAndMissingTableFailBeforeAnyRow) {
 TEST_F(ExtractorRun, RowsThatCannotBeReadFailAloneAndTheBlocksGoOn) {
   std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER, d DATE)"};
   for (int i = 1; i <= 10; ++i) {
-    const std::string d = i == 2 ? "'2021-02-30'" : (i == 6 || i == 7) ? "'soon'" : "'2021-01-0" + std::to_string(i % 10) + "'";
+    const std::string d = i == 2               ? "'2021-02-30'"
+                          : (i == 6 || i == 7) ? "'soon'"
+                                               : "'2021-01-0" + std::to_string(i % 10) + "'";
     setup.push_back("INSERT INTO src VALUES (" + std::to_string(i) + ", " + (i == 10 ? "'2021-01-10'" : d) + ")");
   }
   setup.push_back("UPDATE src SET id = 'x9' WHERE id = 9");
@@ -205,8 +212,8 @@ TEST_F(ExtractorRun, RowsThatCannotBeReadFailAloneAndTheBlocksGoOn) {
                         "9: Table src, row 9, column id: 'x9' is not an integer",
                     }));
   ASSERT_EQ(blocks.size(), 3u);
-  EXPECT_EQ(blocks[0], (Block{1, 4, false,
-                              "INSERT INTO t VALUES\r\n(1,2021-01-01),\r\n(3,2021-01-03),\r\n(4,2021-01-04);\r\n"}));
+  EXPECT_EQ(blocks[0],
+            (Block{1, 4, false, "INSERT INTO t VALUES\r\n(1,2021-01-01),\r\n(3,2021-01-03),\r\n(4,2021-01-04);\r\n"}));
   EXPECT_EQ(blocks[1], (Block{5, 8, false, "INSERT INTO t VALUES\r\n(5,2021-01-05),\r\n(8,2021-01-08);\r\n"}));
   EXPECT_EQ(blocks[2], (Block{9, 10, true, "INSERT INTO t VALUES\r\n(10,2021-01-10);\r\n"}));
   EXPECT_EQ(events, (std::vector<std::string>{"start", "block 0", "block 4", "block 8", "end"}));
@@ -237,6 +244,62 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
 }
 
+// Every double an SQLite REAL column holds is read as that double, whatever its exponent
+// (SQLite's printf is least exact for the largest and smallest ones): random bit patterns,
+// stored through the SQLite library itself so that no text stands between.
+TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
+  const std::string file = testenv::MakeTempDir("reals") + "/r.db";
+  std::vector<uint64_t> stored;
+  std::mt19937_64 rng(2026);
+  while (stored.size() < 30000) {
+    uint64_t bits = rng();
+    // A third of them among the largest and the subnormal exponents.
+    if (stored.size() % 3 == 0) bits = (bits & 0x800FFFFFFFFFFFFFULL) | (stored.size() % 2 ? 0x7FE0000000000000ULL : 0);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    if (std::isfinite(d)) stored.push_back(bits);
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE r (id INTEGER PRIMARY KEY, d REAL); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO r VALUES (?, ?)", -1, &st, nullptr);
+    for (size_t i = 0; i < stored.size(); ++i) {
+      double d;
+      std::memcpy(&d, &stored[i], 8);
+      sqlite3_bind_int64(st, 1, int64_t(i));
+      sqlite3_bind_double(st, 2, d);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  TODBCDatabase db;
+  db.DriverConnectString = odbctest::SqliteConnStr(file);
+  db.SetName("source");
+  ASSERT_TRUE(db.Connect());
+  TODBCInsertExtractor x;
+  x.Database = &db;
+  TStringList fields{"id", "d"};
+  std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
+  size_t rows = 0, differ = 0;
+  for (; !q->Eof(); q->Next(), ++rows) {
+    const size_t id = size_t(q->Fields(0).AsInteger());
+    ASSERT_LT(id, stored.size());
+    ASSERT_FALSE(q->Fields(1).HasError()) << q->Fields(1).Error();
+    const double d = q->Fields(1).AsFloat();
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    if (bits != stored[id] && ++differ <= 5) ADD_FAILURE() << "row " << id << ": read " << d;
+  }
+  q->Close();
+  EXPECT_EQ(rows, stored.size());
+  EXPECT_EQ(differ, 0u);
+}
+
 // A block ends before the row that would make its statement too long; a row too long on
 // its own fails, naming its widest column and the limit.
 TEST_F(ExtractorRun, StatementSizeLimitCutsBlocksAndRefusesARowBeyondIt) {
@@ -250,8 +313,9 @@ TEST_F(ExtractorRun, StatementSizeLimitCutsBlocksAndRefusesARowBeyondIt) {
   x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t, const ERowError& e) { failed.push_back(e.what()); };
   Extract("src", nullptr);
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0], "Table src, row 4, column s: the row needs 231 bytes as an INSERT statement, more than the test "
-                       "limit of 70 bytes allows; its largest value takes 202 bytes");
+  EXPECT_EQ(failed[0],
+            "Table src, row 4, column s: the row needs 231 bytes as an INSERT statement, more than the test "
+            "limit of 70 bytes allows; its largest value takes 202 bytes");
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0], (Block{1, 2, false, "INSERT INTO t VALUES\r\n(1,'aaaaaaaaaa'),\r\n(2,'bbbbbbbbbb');\r\n"}));
   EXPECT_EQ(blocks[1], (Block{3, 5, true, "INSERT INTO t VALUES\r\n(3,'cccccccccc'),\r\n(5,'dddddddddd');\r\n"}));

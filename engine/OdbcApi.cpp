@@ -1,6 +1,7 @@
 #include "OdbcApi.h"
 
 #include <langinfo.h>
+#include <sqlite3.h>
 
 #include <clocale>
 #include <cstring>
@@ -17,6 +18,11 @@ SQLHENV Environment() {
     // LC_CTYPE; without UTF-8 there every character outside ASCII would be lost.
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && !std::setlocale(LC_CTYPE, "C.UTF-8"))
       std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    // The SQLite driver uses the process's SQLite library. Its memory statistics (which no
+    // part of this program reads) take a lock around every allocation, and the driver
+    // allocates for every value it reads: they are turned off before the first driver
+    // starts SQLite. Once SQLite runs, the call is refused and changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     SQLHENV h = SQL_NULL_HENV;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
       throw EODBCError("Can not load ODBC client. Is it installed? (libodbc.so.2)");
@@ -25,6 +31,10 @@ SQLHENV Environment() {
     return h;
   }();
   return env;
+}
+
+void SqliteConnectionsOfOneThread() {
+  sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
 }
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8) {
@@ -52,12 +62,18 @@ std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN r
                            SQLINTEGER* firstNative) {
   switch (rc) {
     case SQL_ERROR:
-    case SQL_SUCCESS_WITH_INFO: break;
-    case SQL_STILL_EXECUTING: return "SQL_STILL_EXECUTING";
-    case SQL_NEED_DATA: return "SQL_NEED_DATA";
-    case SQL_NO_DATA: return "SQL_NO_DATA";
-    case SQL_INVALID_HANDLE: return "SQL_INVALID_HANDLE";
-    default: return Format("Unknown ODBC error. SQL return code: %X.", unsigned(rc));
+    case SQL_SUCCESS_WITH_INFO:
+      break;
+    case SQL_STILL_EXECUTING:
+      return "SQL_STILL_EXECUTING";
+    case SQL_NEED_DATA:
+      return "SQL_NEED_DATA";
+    case SQL_NO_DATA:
+      return "SQL_NO_DATA";
+    case SQL_INVALID_HANDLE:
+      return "SQL_INVALID_HANDLE";
+    default:
+      return Format("Unknown ODBC error. SQL return code: %X.", unsigned(rc));
   }
   std::string text;
   for (SQLSMALLINT n = 1;; ++n) {

@@ -13,7 +13,7 @@
 
 // An ODBC call failed. The message holds the diagnostic records as the driver gave them.
 class EODBCError : public Exception {
-public:
+ public:
   EODBCError(const std::string& msg, std::string state = std::string(), SQLINTEGER native = 0)
       : Exception(msg), SQLState(std::move(state)), NativeError(native) {}
   std::string SQLState;    // the first record's state, "" when there is none
@@ -25,6 +25,12 @@ namespace odbc {
 // The shared ODBC 3 environment, allocated on first use and kept for the process.
 SQLHENV Environment();
 
+// For a program that uses each connection from one thread only, as the console runner does:
+// the SQLite library the SQLite driver shares with the process then takes no lock on a
+// connection for every call the driver makes. Call it first thing in main, before any
+// connection; once SQLite runs it changes nothing.
+void SqliteConnectionsOfOneThread();
+
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 std::string FromW(const SQLWCHAR* text, size_t chars);
 // A SQLWCHAR text of a byte length as ODBC reports it (SQL_NTS: up to the terminator).
@@ -32,9 +38,11 @@ std::string FromWBytes(const SQLWCHAR* text, SQLLEN bytes);
 
 // The diagnostic text of a return code for a handle: the records for SQL_ERROR and
 // SQL_SUCCESS_WITH_INFO, a fixed text for the other codes; "" when there is nothing.
-std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc,
-                           std::string* firstState = nullptr, SQLINTEGER* firstNative = nullptr);
-inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+std::string DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc, std::string* firstState = nullptr,
+                           SQLINTEGER* firstNative = nullptr);
+inline bool Succeeded(SQLRETURN rc) {
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 // Raises EODBCError with the diagnostic text (prefixed by what, when given) unless rc succeeded.
 void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const std::string& what = std::string());
 

@@ -16,8 +16,26 @@ namespace {
 constexpr SQLLEN kNotFetched = -1001;
 constexpr SQLLEN kPiece = 65536;  // bytes asked for per long-value piece
 constexpr SQLULEN kLongLimit = 65535;
-// Bound buffer of a SQLite column: most values fit; a longer one is read again whole.
+// Bound buffer of a SQLite column: most values fit; a longer one is read again whole. The
+// driver fills the whole buffer for every value, so a column read as a number, date, time or
+// bit has a short one: such a value fits, text stored in such a column may not.
 constexpr SQLLEN kSqliteBound = 256;
+constexpr SQLLEN kSqliteShortBound = 64;
+
+bool ShortText(TValueRead read) {
+  switch (read) {
+    case TValueRead::IntegerText:
+    case TValueRead::DecimalText:
+    case TValueRead::FloatText:
+    case TValueRead::DateText:
+    case TValueRead::TimeText:
+    case TValueRead::TimestampText:
+    case TValueRead::BitText:
+      return true;
+    default:
+      return false;
+  }
+}
 // Room for the text of a date, time or date-time of PostgreSQL or MySQL (a longer one, such
 // as a year past 9999, is read again whole and refused).
 constexpr SQLLEN kDateTextSize = 48;
@@ -693,7 +711,7 @@ void TOdbcQuickQuery::BindColumns() {
   FLong.assign(FRecs.size(), {});
   for (size_t i = 0; i < FRecs.size(); ++i) {
     SQLLEN size = FRecs[i].BufferSize;
-    if (FRecs[i].IsLong && FBindLong) size = kSqliteBound;
+    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
     FBuffers[i].resize(size_t(size));
   }
   // After an unbound column values can only come from SQLGetData, unless the driver lets
@@ -947,6 +965,11 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
           (ures.ec == std::errc::result_out_of_range || res.ec == std::errc::result_out_of_range ? " of 64 bits" : ""));
     }
     case TValueRead::DecimalText: {
+      // Most values are plain decimals already, and are taken as they stand.
+      if (IsDecimalText(view) && view.front() != '.' && view.compare(0, 2, "-.") != 0) {
+        value.AssignText(Variant::Kind::Decimal, text, len);
+        return;
+      }
       const std::string s = NormalizeDecimal(std::string(view));
       if (!IsDecimalText(s)) return field.SetError(Shown(view) + " is not a number");
       value.AssignText(Variant::Kind::Decimal, s.data(), s.size());
@@ -954,7 +977,7 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
     }
     case TValueRead::FloatText: {
       // The text of a double, read into the double it names: the driver's own text has 15
-      // significant digits, the text the extractor asks SQLite for (TextReadAs) 21,
+      // significant digits, the text the extractor asks SQLite for (TextReadAs) 18,
       // which name the stored double exactly.
       if (IsNumberLiteral(view)) {
         double v = 0;

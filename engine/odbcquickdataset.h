@@ -83,7 +83,7 @@ class TOdbcQuickQuery : public TDataSet {
   // to BLOB (so that the driver keeps NUL characters); read as 8-bit text.
   std::vector<int> RawTextColumns;
   // Result columns (0-based) that the statement gives as text of another type, and how that
-  // text is read: a floating-point number (SQLite's REAL values as text of 21 significant
+  // text is read: a floating-point number (SQLite's REAL values as text of 18 significant
   // digits; its driver's own text has 15), a date, a time or a date-time (PostgreSQL's values
   // as the server's text, since its driver changes what it cannot map: "infinity" into
   // 9999-12-31, a date BC into one AD).

@@ -97,12 +97,19 @@ TEST_F(SqliteDataSet, ValuesReadExactlyOrTheFieldSaysWhy) {
   conn->Exec(
       "CREATE TABLE t (n INTEGER, i INTEGER, r REAL, d DATE, ts TIMESTAMP, tm TIME, s TEXT, nu NUMERIC(12,2), "
       "b BIT)");
+  // Text longer than the buffer of a number or date column, shown in the message.
+  const std::string long70 = "'" + std::string(70, 'x') + "'", long300 = "'" + std::string(300, 'y') + "'",
+                    padded = "'2021-02-28" + std::string(80, ' ') + "'";
   const struct {
     const char* column;
     const char* value;  // SQL literal stored in the column
     const char* read;   // AsString of the value, or nullptr
     const char* error;  // part of the field's error, or nullptr
   } cases[] = {
+      {"nu", long70.c_str(), nullptr, "xxx...' is not a number"},
+      {"i", long70.c_str(), nullptr, "xxx...' is not an integer"},
+      {"r", long300.c_str(), nullptr, "yyy...' is not a number"},
+      {"d", padded.c_str(), nullptr, "...' is not a valid date"},
       {"i", "5000000000", "5000000000", nullptr},
       {"i", "-9223372036854775808", "-9223372036854775808", nullptr},
       {"i", "'abc'", nullptr, "'abc' is not an integer"},
@@ -170,19 +177,22 @@ TEST_F(SqliteDataSet, TrimsTrailingBlanksOnlyWhenAsked) {
 }
 
 TEST_F(SqliteDataSet, LongValuesComeOutWholeInPieces) {
-  conn->Exec("CREATE TABLE t (id INTEGER, memo TEXT, wide TEXT, data BLOB)");
+  conn->Exec("CREATE TABLE t (id INTEGER, memo TEXT, wide TEXT, data BLOB, ts TIMESTAMP)");
   std::string big;
   for (int i = 0; i < 200000; ++i) big += char('a' + i % 26);
   std::string wide;
   for (int i = 0; i < 100000; ++i) wide += (i % 2) ? "ä" : "z";
-  conn->Exec("INSERT INTO t VALUES (1, '" + big + "', '" + wide + "', zeroblob(150000))");
-  auto q = Query("SELECT id, memo, wide, data FROM t");
+  // A date-time with more fraction digits than the buffer of a date column holds.
+  const std::string stamp = "2021-01-05 10:11:12." + std::string(80, '3') + "7";
+  conn->Exec("INSERT INTO t VALUES (1, '" + big + "', '" + wide + "', zeroblob(150000), '" + stamp + "')");
+  auto q = Query("SELECT id, memo, wide, data, ts FROM t");
   q->Open();
   ASSERT_TRUE(q->HasLongColumns());
   EXPECT_EQ(q->FieldByName("id").AsInteger(), 1);
   EXPECT_EQ(q->FieldByName("memo").AsString(), big);
   EXPECT_EQ(q->FieldByName("wide").AsString(), wide);
   EXPECT_EQ(q->FieldByName("data").AsBytes(), std::vector<uint8_t>(150000, 0));
+  EXPECT_EQ(*q->FieldByName("ts").Value().TextPtr(), stamp);
 }
 
 TEST_F(SqliteDataSet, ForwardOnlyCursorRefusesToGoBack) {

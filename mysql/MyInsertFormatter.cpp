@@ -151,8 +151,9 @@ bool AppendDateText(std::string& out, const Variant& v) {
   if (!text || text->empty()) return false;
   for (char c : *text)
     if (!((c >= '0' && c <= '9') || c == '-' || c == ':' || c == ' ' || c == '.')) return false;
+  // Nothing in it needs an escape.
   out += '\'';
-  AppendEscapedMySQL(out, *text, '\'');
+  out += *text;
   out += '\'';
   return true;
 }

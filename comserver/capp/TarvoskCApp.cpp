@@ -4,10 +4,12 @@
 #include <exception>
 
 #include "MyEngine.h"
+#include "OdbcApi.h"
 #include "TarvoskConsoleProgram.h"
 #include "VersionInfo.h"
 
 int main() {
+  odbc::SqliteConnectionsOfOneThread();  // one thread reads every source connection
   SetVersionResource({{"FileVersion", TV_PROGRAM_VERSION}, {"ProductName", "Tarvosk"}});
   int result = 1;
   try {
