@@ -112,11 +112,35 @@ int32_t zqLowerChar(int32_t c) {
   return c;
 }
 
+namespace {
+// Token lists of finished scanners, kept per thread with their capacity: a parse makes a
+// scanner, and a token list allocated anew each time is also a large allocation, which makes
+// the allocator merge all its small free blocks at every parse.
+constexpr size_t kKeptTokenLists = 4;
+constexpr size_t kKeptTokenCapacity = 1 << 16;  // a list grown larger by a huge text is dropped
+
+std::vector<std::vector<TzqToken>>& SpareTokenLists() {
+  thread_local std::vector<std::vector<TzqToken>> spare;
+  return spare;
+}
+}  // namespace
+
 TzqBaseScanner::TzqBaseScanner() {
   IgnoreSet.SetFlag(32, true);
+  auto& spare = SpareTokenLists();
+  if (!spare.empty()) {
+    FTokens = std::move(spare.back());
+    spare.pop_back();
+  }
 }
 
-TzqBaseScanner::~TzqBaseScanner() = default;
+TzqBaseScanner::~TzqBaseScanner() {
+  auto& spare = SpareTokenLists();
+  if (spare.size() < kKeptTokenLists && FTokens.capacity() <= kKeptTokenCapacity) {
+    FTokens.clear();
+    spare.push_back(std::move(FTokens));
+  }
+}
 
 void TzqBaseScanner::Init() {
   InitStartTable();

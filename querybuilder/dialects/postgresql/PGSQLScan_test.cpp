@@ -190,4 +190,23 @@ TEST(PGSQLScanner, TokensAfterCommentsKeepTheirLines) {
   EXPECT_EQ(got[1].Line, 4);
   EXPECT_EQ(got[1].Column, 4);
 }
+
+// A scanner takes the token list of one that has finished (its capacity stays): it holds only
+// the tokens of its own text.
+TEST(PGSQLScanner, AScannerAfterAnotherHoldsOnlyItsOwnTokens) {
+  {
+    PGSQLScanner first;
+    std::string longText;
+    for (int i = 0; i < 200; ++i) longText += "column_" + std::to_string(i) + ", ";
+    first.Scan(longText + "'a long string literal beyond the short string buffer'");
+    EXPECT_EQ(first.GetTokenCount(), 402);
+  }
+  PGSQLScanner second;
+  second.Scan("a");
+  ASSERT_EQ(second.GetTokenCount(), 2);
+  EXPECT_EQ(second.GetToken(0).Text, "a");
+  EXPECT_EQ(second.GetToken(0).Kind, PGSQLTok::Identifier);
+  EXPECT_EQ(second.GetToken(1).Text, "EOF");
+  EXPECT_EQ(second.Kinds(), std::vector<int>({PGSQLTok::Identifier, PGSQLTok::EndOfText}));
+}
 }  // namespace
