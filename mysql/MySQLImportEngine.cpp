@@ -335,18 +335,26 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   };
   if (table.UpdateByPrimaryKey)
     for (const std::string& k : keys) addKey(quote(k));
+  auto addColumn = [&](const std::string& column, bool keyField) {
+    const std::string q = quote(column);
+    fieldList = AppendWithSeparator(fieldList, q, ",");
+    if (!table.UpdateByPrimaryKey && keyField) addKey(q);
+    const bool isKey = table.UpdateByPrimaryKey ? isKeyName(column) : keyField;
+    if (!isKey)
+      setList = AppendWithSeparator(setList, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), "," + CRLF);
+  };
+  bool mapped = false;
   for (int i = 0; i < table.Fields.Count(); ++i) {
     const TImportField* f = table.Fields.GetItem(i);
     if (f->SourceField.empty()) continue;
-    const std::string* column = findColumn(f->DestField);
-    if (!column) continue;
-    const std::string q = quote(*column);
-    fieldList = AppendWithSeparator(fieldList, q, ",");
-    if (!table.UpdateByPrimaryKey && f->KeyField) addKey(q);
-    const bool isKey = table.UpdateByPrimaryKey ? isKeyName(*column) : f->KeyField;
-    if (!isKey)
-      setList = AppendWithSeparator(setList, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), "," + CRLF);
+    mapped = true;
+    if (const std::string* column = findColumn(f->DestField)) addColumn(*column, f->KeyField);
   }
+  // Without a field list the rows carry every source column and fill the destination's
+  // columns in order, as an insert without a column list does: the temporary table takes
+  // all of them.
+  if (!mapped)
+    for (const std::string& column : columns) addColumn(column, false);
 
   const std::string d = quote(table.DestTable);
   // A session-private copy of the columns' types, without keys, defaults or auto-increment.

@@ -207,6 +207,45 @@ TEST_F(MyImportTest, UpdateModesOnATableThatHoldsRows) {
   EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), join(ExpectedSourceRows(1, 10), {extra}));
 }
 
+// A project that lists no fields copies every column in order: the update modes take the
+// same columns through their temporary table.
+TEST_F(MyImportTest, UpdateModesWithoutAFieldListTakeEveryColumn) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Table().Fields.Clear();
+  Table().UpdateByPrimaryKey = true;
+  std::vector<std::string> inserted = {"1|old|0.00|NULL", "2|old|0.00|NULL"};
+  const std::vector<std::string> rest = ExpectedSourceRows(3, 10);
+  inserted.insert(inserted.end(), rest.begin(), rest.end());
+  const std::vector<std::string> updated = {ExpectedSourceRows(1, 2)[0], ExpectedSourceRows(1, 2)[1]};
+  const struct {
+    TDataImportMode mode;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {TDataImportMode::dimInsertNew, inserted},
+      {TDataImportMode::dimInsertUpdate, ExpectedSourceRows(1, 10)},
+      {TDataImportMode::dimUpdate, updated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DataImportModeName(c.mode));
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Admin->Connection().ExecSQL("INSERT INTO dst VALUES (1,'old',0,NULL),(2,'old',0,NULL)");
+    Table().DataImportMode = c.mode;
+    Errors.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << Log;
+    EXPECT_TRUE(Errors.empty()) << Errors[0];
+    EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), c.expected);
+  }
+  // Without a field list nothing marks a key field: only the primary key can name the rows.
+  Table().UpdateByPrimaryKey = false;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "Unable to update data: Key fields are not defined!");
+}
+
 // Blocks of three; row 10's name does not fit, so the last block fails after three blocks
 // went through the temporary table. Rolled back, the destination is as it was before the run.
 TEST_F(MyImportTest, RollbackOnErrorUndoesEveryUpdateMode) {
