@@ -65,9 +65,10 @@ bool PostgreSQLLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, 
                                    TSQLQualifiedName* db) {
   if (!CanExec(ctx) || !Empty(db) || !ctx.CanSelectFrom("pg_catalog.pg_class")) return false;
   TzqPgSQLMetadataObjectFetcherFromQuery f(ctx);
-  f.SQL = std::string("select ns.nspname as SCHEMANAME, c.relname as TABLENAME, c.relkind as TABLETYPE from "
-                      "pg_catalog.pg_class c   inner join pg_catalog.pg_namespace ns on c.relnamespace=ns.oid where "
-                      "(c.relkind='v' and ") +
+  f.SQL = std::string(
+              "select ns.nspname as SCHEMANAME, c.relname as TABLENAME, c.relkind as TABLETYPE from "
+              "pg_catalog.pg_class c   inner join pg_catalog.pg_namespace ns on c.relnamespace=ns.oid where "
+              "(c.relkind='v' and ") +
           MetadataFilterMarker(mfViews) + ")or" + "   (c.relkind='r' and " + MetadataFilterMarker(mfTables) + ")";
   Describe(f, kObjects);
   return RunObjects(f, c, filter, db);
@@ -80,15 +81,19 @@ bool PostgreSQLLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c
   if (!CanExec(ctx) || !ctx.CanSelectFrom("INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS") ||
       !ctx.CanSelectFrom("INFORMATION_SCHEMA.KEY_COLUMN_USAGE"))
     return false;
+  // The key side is the referenced table (confrelid, confkey), the child side the table
+  // holding the foreign key (conrelid, conkey); both column lists follow the key's own
+  // order, so that the n-th key column pairs with the n-th child column.
   return LoadRelations(
       ctx,
       "select   current_database() as PK_TABLE_DATABASE,   kn.nspname as PK_TABLE_SCHEMA,  kt.relname as "
-      "PK_TABLE_NAME,   array_to_string(ARRAY(select attname from pg_catalog.pg_attribute where attrelid=kt.oid "
-      "and ARRAY[attnum] <@ c.conkey),';') as pk_field_name,   current_database() as FK_TABLE_DATABASE,   "
-      "fn.nspname as FK_TABLE_SCHEMA,   ft.relname as FK_TABLE_NAME,   array_to_string(ARRAY(select attname from "
-      "pg_catalog.pg_attribute where attrelid=ft.oid and ARRAY[attnum] <@ c.confkey),';') as fk_field_name from "
-      "pg_catalog.pg_constraint c   inner join pg_catalog.pg_class kt on c.conrelid=kt.oid   inner join "
-      "pg_catalog.pg_namespace kn on kt.relnamespace=kn.oid   inner join pg_catalog.pg_class ft on "
-      "c.confrelid=ft.oid   inner join pg_catalog.pg_namespace fn on ft.relnamespace=fn.oid where c.contype='f'",
+      "PK_TABLE_NAME,   array_to_string(ARRAY(select a.attname from pg_catalog.pg_attribute a, "
+      "generate_subscripts(c.confkey, 1) s where a.attrelid=kt.oid and a.attnum=c.confkey[s] order by s),';') as "
+      "pk_field_name,   current_database() as FK_TABLE_DATABASE,   fn.nspname as FK_TABLE_SCHEMA,   ft.relname as "
+      "FK_TABLE_NAME,   array_to_string(ARRAY(select a.attname from pg_catalog.pg_attribute a, "
+      "generate_subscripts(c.conkey, 1) s where a.attrelid=ft.oid and a.attnum=c.conkey[s] order by s),';') as "
+      "fk_field_name from pg_catalog.pg_constraint c   inner join pg_catalog.pg_class kt on c.confrelid=kt.oid   "
+      "inner join pg_catalog.pg_namespace kn on kt.relnamespace=kn.oid   inner join pg_catalog.pg_class ft on "
+      "c.conrelid=ft.oid   inner join pg_catalog.pg_namespace fn on ft.relnamespace=fn.oid where c.contype='f'",
       kRelations, c, filter, db);
 }

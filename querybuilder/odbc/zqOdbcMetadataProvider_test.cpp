@@ -21,7 +21,8 @@ struct ProbeAnswers {
   int SQLite, MySQL, PostgreSQL;
 };
 ProbeAnswers Probe(TzqBaseMetadataProvider& m) {
-  return {SQLiteIsSupportConnectedServer(&m), MySQLIsSupportConnectedServer(&m), PostgreSQLIsSupportConnectedServer(&m)};
+  return {SQLiteIsSupportConnectedServer(&m), MySQLIsSupportConnectedServer(&m),
+          PostgreSQLIsSupportConnectedServer(&m)};
 }
 }  // namespace
 
@@ -78,8 +79,9 @@ TEST(OdbcMetadataProvider, MariaDbDatabaseNamesAreValues) {
       c.Exec("create database " + q);
     }
     c.Exec("create table qbm_my_db.parent (id int primary key) engine=InnoDB");
-    c.Exec("create table qbm_my_db.child (id int primary key, parent_id int, "
-           "foreign key (parent_id) references parent(id)) engine=InnoDB");
+    c.Exec(
+        "create table qbm_my_db.child (id int primary key, parent_id int, "
+        "foreign key (parent_id) references parent(id)) engine=InnoDB");
     c.Exec("create table qbmXmy_db.stranger (id int)");
     c.Exec("create table `qbm_o'q\\b`.odd (id int)");
   }
@@ -120,8 +122,10 @@ TEST(OdbcMetadataProvider, PostgreSQLCatalogue) {
     c.Exec("drop schema if exists qbm cascade");
     c.Exec("create schema qbm");
     c.Exec("create table qbm.parent (id int primary key, code int, unique (id, code))");
-    c.Exec("create table qbm.child (id int primary key, pid int, pcode int, "
-           "foreign key (pid, pcode) references qbm.parent(id, code))");
+    // The key lists its columns in another order than the tables hold them.
+    c.Exec(
+        "create table qbm.child (id int primary key, pid int, pcode int, "
+        "foreign key (pcode, pid) references qbm.parent(code, id))");
     c.Exec("create view qbm.v as select id from qbm.child");
   }
   TMetaFixture fx;
@@ -140,20 +144,30 @@ TEST(OdbcMetadataProvider, PostgreSQLCatalogue) {
   TzqMetadataObject* child = fx.Container->FindObjectByParts(*table, qbm.get(), &fx.Container->DefaultDatabase());
   ASSERT_NE(child, nullptr);
   EXPECT_FALSE(child->System);
-  TzqMetadataObject* view = fx.Container->FindObjectByParts(*fx.Id("v", true), qbm.get(), &fx.Container->DefaultDatabase());
+  TzqMetadataObject* view =
+      fx.Container->FindObjectByParts(*fx.Id("v", true), qbm.get(), &fx.Container->DefaultDatabase());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->Kind(), TzqObjectKind::View);
-  TzqMetadataObject* pgClass =
-      fx.Container->FindObjectByParts(*fx.Id("pg_class", true), fx.Id("pg_catalog", true).get(), &fx.Container->DefaultDatabase());
+  TzqMetadataObject* pgClass = fx.Container->FindObjectByParts(
+      *fx.Id("pg_class", true), fx.Id("pg_catalog", true).get(), &fx.Container->DefaultDatabase());
   ASSERT_NE(pgClass, nullptr);
   EXPECT_TRUE(pgClass->System);
+  // The referenced table holds the relation as its key side (one), the referencing table is
+  // the child (many); each key column pairs with the column that references it.
   ASSERT_TRUE(PostgreSQLLoadMetadataRelations(fx.Ctx, *fx.Container, nullptr, nullptr));
-  ASSERT_EQ(child->GetRelations().GetCount(), 1);
-  TzqMetadataRelation* r = child->GetRelations().GetRelation(0);
-  EXPECT_EQ(r->ChildName().Text(), "parent");
+  TzqMetadataObject* parent =
+      fx.Container->FindObjectByParts(*fx.Id("parent", true), qbm.get(), &fx.Container->DefaultDatabase());
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(child->GetRelations().GetCount(), 0);
+  ASSERT_EQ(parent->GetRelations().GetCount(), 1);
+  TzqMetadataRelation* r = parent->GetRelations().GetRelation(0);
+  EXPECT_EQ(r->ChildName().Text(), "child");
   ASSERT_EQ(r->KeyFields().GetCount(), 2);
-  EXPECT_EQ(fx.Text(r->KeyFields().GetItem(1)), "pcode");
-  EXPECT_EQ(fx.Text(r->ChildFields().GetItem(1)), "code");
+  ASSERT_EQ(r->ChildFields().GetCount(), 2);
+  EXPECT_EQ(fx.Text(r->KeyFields().GetItem(0)), "code");
+  EXPECT_EQ(fx.Text(r->ChildFields().GetItem(0)), "pcode");
+  EXPECT_EQ(fx.Text(r->KeyFields().GetItem(1)), "id");
+  EXPECT_EQ(fx.Text(r->ChildFields().GetItem(1)), "pid");
   fx.Ctx.SetMetadataProvider(nullptr);
 }
 
