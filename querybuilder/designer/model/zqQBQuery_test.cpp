@@ -543,12 +543,32 @@ TEST(QueryModel, ProceduresGoThroughTheirParametersDialog) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(asked, "get_orders");
   EXPECT_EQ(m.Sql(), "Select * From get_orders(1, 'x') g");
-  try {
-    m.Member().AddProcedure("", "g");
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Invalid object name");
+  // A name that does not parse keeps the parser's message and position; the dialog is not
+  // asked and nothing is added.
+  asked.clear();
+  const struct {
+    const char* text;
+    const char* message;
+    int column;
+  } bad[] = {
+      {"", "Invalid object name", 0},
+      {"x\"y", "Invalid object name: x\"y\r\n Unexpected token \"\"y\" at line 1, pos 2", 2},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.text);
+    try {
+      m.Member().AddProcedure(c.text, "g");
+      ADD_FAILURE() << "added";
+    } catch (const EzqSQLError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Column, c.column);
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(c.column, 0) << "no position";
+    }
   }
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(m.Sql(), "Select * From get_orders(1, 'x') g");
 }
 
 namespace {

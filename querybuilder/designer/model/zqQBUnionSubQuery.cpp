@@ -271,8 +271,9 @@ TzqDatasource* TzqUnionSubQuery::AddProcedureObject(TzqMetadataObject& procedure
 TzqDatasource* TzqUnionSubQuery::AddProcedureAt(const std::string& text, TzqPoint point, const std::string& alias) {
   TzqBaseSyntaxProvider* provider = SyntaxProvider();
   if (!provider) zqRaise("zqQBNoSyntaxProvider", "Syntax provider is not specified");
-  std::unique_ptr<TSQLQualifiedName> name = SQLContext()->ParseQualifiedNameAutoQuote(text);
-  if (!name) zqRaise("zqQBBadObjectName", "Invalid object name");
+  // A text that is no name raises the parser's error: which token, where.
+  std::unique_ptr<TSQLQualifiedName> name = SQLContext()->ParseQualifiedNameAutoQuoteOrRaise(
+      text, text.empty() ? zqMsgBadObjectName() : zqMsgBadObjectName() + ": " + text);
   auto id = ParseAlias(*SQLContext(), alias);
   TzqQueryBuilder* qb = QueryBuilder();
   if (!qb || !qb->ProcedureParamsDialog) return nullptr;
