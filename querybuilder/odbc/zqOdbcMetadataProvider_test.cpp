@@ -99,10 +99,17 @@ TEST(OdbcMetadataProvider, MariaDbDatabaseNamesAreValues) {
   ASSERT_TRUE(MySQLLoadMetadataObjects(fx.Ctx, *fx.Container, nullptr, db.get()));
   EXPECT_EQ(Names(fx), (std::vector<std::string>{"qbm_my_db.child", "qbm_my_db.parent"}));
   ASSERT_TRUE(MySQLLoadMetadataRelations(fx.Ctx, *fx.Container, nullptr, db.get()));
+  // The referenced table holds the relation; the table with the foreign key is its child.
   TzqMetadataObject* child = fx.Container->FindObjectByParts(*fx.Id("child", true), nullptr, db.get());
-  ASSERT_NE(child, nullptr);
-  ASSERT_EQ(child->GetRelations().GetCount(), 1);
-  EXPECT_EQ(child->GetRelations().GetRelation(0)->ChildName().Text(), "parent");
+  TzqMetadataObject* parent = fx.Container->FindObjectByParts(*fx.Id("parent", true), nullptr, db.get());
+  ASSERT_TRUE(child && parent);
+  EXPECT_EQ(child->GetRelations().GetCount(), 0);
+  ASSERT_EQ(parent->GetRelations().GetCount(), 1);
+  auto* r = parent->GetRelations().GetRelation(0);
+  EXPECT_EQ(r->ChildName().Text(), "child");
+  ASSERT_EQ(r->KeyFields().GetCount(), 1);
+  EXPECT_EQ(fx.Text(r->KeyFields().GetItem(0)), "id");
+  EXPECT_EQ(fx.Text(r->ChildFields().GetItem(0)), "parent_id");
 
   fx.Container->Clear();
   auto odd = NewNode<TSQLQualifiedName>(&fx.Ctx);
