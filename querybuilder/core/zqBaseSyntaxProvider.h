@@ -4,6 +4,8 @@
 // flags, a few dialect texts) with its change and destroy notifications, and the global
 // registry of provider classes. Dialects derive and override. A provider is used by the
 // thread that owns its contexts; the registry is filled during start-up.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +122,9 @@ class TzqBaseSyntaxProvider : public TastDialect {
   TzqNotificationEvent OnChangeNotification;
   TzqNotificationEvent OnDestroyNotification;
   void* Owner() const { return FOwner; }
+  // A number of this provider's own, given to no other provider of the run (an address is
+  // reused once a provider is freed): what answers kept for a provider are keyed by.
+  uint64_t Serial() const { return FSerial; }
 
  protected:
   virtual std::unique_ptr<TzqBaseScanner> NewScanner() const = 0;
@@ -129,6 +134,8 @@ class TzqBaseSyntaxProvider : public TastDialect {
 
  private:
   void* FOwner;
+  inline static std::atomic<uint64_t> FSerials{0};
+  const uint64_t FSerial = ++FSerials;
 };
 
 using TzqSyntaxProviderFactory = std::function<std::unique_ptr<TzqBaseSyntaxProvider>(void* owner)>;

@@ -2,7 +2,9 @@
 // parsing, printing and copying the same statements round after round stays flat (after the
 // first rounds the parser's pools make no more way points or lists, every one taken is given
 // back, and the heap in use stays where it was); empty names are refused; names and calls
-// print so that they read back.
+// print so that they read back; each provider's extender answers are its own.
+#include "zqDialects.h"
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -13,9 +15,9 @@
 #include "Exception.h"
 #include "TextUtils.h"
 #include "zqAST.h"
+#include "zqASTClass.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseSyntaxProvider.h"
-#include "zqDialects.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -48,15 +50,6 @@ std::vector<std::string> Statements() {
   return v;
 }
 
-// A provider of the dialect that lives until the program ends: some providers keep answers
-// per thread keyed by their address, which a provider made later at a freed one's address
-// would be given.
-TzqBaseSyntaxProvider* Provider(const TzqDialect& d) {
-  static std::vector<std::unique_ptr<TzqBaseSyntaxProvider>> kept;
-  kept.push_back(d.Make());
-  return kept.back().get();
-}
-
 void Round(TzqBaseSQLContext& ctx, const std::vector<std::string>& statements) {
   TSQLBuilderFast fast;
   TSQLBuilder full;
@@ -85,9 +78,9 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
   const std::vector<std::string> statements = Statements();
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    TzqBaseSyntaxProvider* provider = Provider(d);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider);
+    ctx.SetSyntaxProvider(provider.get());
     const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
     // The parser keeps buffers between parses whose capacities settle over the first rounds
     // (up to ten, by the dialect): the heap must level off, three rounds in a row leaving it
@@ -119,9 +112,9 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
 TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    TzqBaseSyntaxProvider* provider = Provider(d);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider);
+    ctx.SetSyntaxProvider(provider.get());
     const std::string empty = provider->GetQuoteBegin() + provider->GetQuoteEnd();
     const struct {
       std::string Text, Token;
@@ -137,7 +130,11 @@ TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
       }
     }
     TSQLBuilderFast fast;
-    for (const char* text : {"\"a\"", "\"\"\"\"", "[a]", "`a`", "a\xdf" "b", "[a\xdf" "b]"}) {
+    for (const char* text : {"\"a\"", "\"\"\"\"", "[a]", "`a`",
+                             "a\xdf"
+                             "b",
+                             "[a\xdf"
+                             "b]"}) {
       auto id = NewNode<TastTokenIdentifier>(&ctx, text, true);
       const std::string printed = TastNode::BuildSQLText(id.get(), fast);
       std::unique_ptr<TastTokenIdentifier> back = ctx.ParseIdentifier(printed);
@@ -153,9 +150,9 @@ TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
 TEST(Dialects, AggregateNamesWithEmptyBracketsStayCalls) {
   for (const TzqDialect& d : zqDialects()) {
     SCOPED_TRACE(d.Name);
-    TzqBaseSyntaxProvider* provider = Provider(d);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
     TzqBaseSQLContext ctx;
-    ctx.SetSyntaxProvider(provider);
+    ctx.SetSyntaxProvider(provider.get());
     std::unique_ptr<TSQLSelectStatement> st;
     try {
       st = ctx.ParseSelectStatement("SELECT max(), count(), count(*) FROM t");
@@ -167,4 +164,60 @@ TEST(Dialects, AggregateNamesWithEmptyBracketsStayCalls) {
     EXPECT_EQ(Utf8Upper(printed), "SELECT MAX(), COUNT(), COUNT(*) FROM T") << printed;
     ctx.SetSyntaxProvider(nullptr);
   }
+}
+
+// Providers keep their extender answers per thread. A provider made after another was freed,
+// often at the freed one's address, and providers of one dialect with extenders of their own
+// each get the answers of their own registrations, never another provider's.
+TEST(Dialects, ExtenderAnswersAreEachProvidersOwn) {
+  const TastClassRef asked[] = {&TSQLSelectStatement::StaticClass(),
+                                &TSQLSubSelectStatement::StaticClass(),
+                                &TSQLSubQuerySelectExpression::StaticClass(),
+                                &TSQLFromSource::StaticClass(),
+                                &TSQLFromObject::StaticClass(),
+                                &TSQLFromQuery::StaticClass(),
+                                &TSQLFromBuiltInFunction::StaticClass(),
+                                &TSQLFromClause::StaticClass(),
+                                &TSQLGroupByList::StaticClass(),
+                                &TSQLExpressionColumn::StaticClass(),
+                                &TSQLExpressionCast::StaticClass(),
+                                &TastTokenString::StaticClass(),
+                                &TSQLExpressionBetween::StaticClass(),
+                                &TSQLJoinKindInner::StaticClass()};
+  // Classes no dialect extends, each given an extender by one of the two providers.
+  const TastClassRef ownOfFirst = &TSQLExpressionBetween::StaticClass();
+  const TastClassRef ownOfSecond = &TSQLJoinKindInner::StaticClass();
+  const TastClassRef marker = &TSQLJoinKindCross::StaticClass();
+  // Printing asks with ancestors; every answer is asked for both ways, the last time as
+  // printing asks. The wrong answers, one a line.
+  auto wrong = [&](const TzqBaseSyntaxProvider& p) {
+    std::string out;
+    for (bool ancestors : {true, false, true})
+      for (TastClassRef c : asked)
+        if (p.GetNodeExtenderClass(c, ancestors) != p.TastDialect::GetNodeExtenderClass(c, ancestors))
+          out += std::string(c->Name) + (ancestors ? " with ancestors\n" : "\n");
+    return out;
+  };
+  int reused = 0;
+  for (const TzqDialect& first : zqDialects())
+    for (const TzqDialect& second : zqDialects())
+      for (bool ownExtenders : {false, true}) {
+        SCOPED_TRACE(first.Name + " freed, then " + second.Name + (ownExtenders ? ", each with one of its own" : ""));
+        const void* freed;
+        {
+          std::unique_ptr<TzqBaseSyntaxProvider> a = first.Make();
+          if (ownExtenders) a->RegisterExtender(ownOfFirst, marker);
+          EXPECT_EQ(wrong(*a), "");
+          freed = a.get();
+        }
+        std::unique_ptr<TzqBaseSyntaxProvider> b = second.Make();
+        reused += b.get() == freed;
+        if (ownExtenders) b->RegisterExtender(ownOfSecond, marker);
+        EXPECT_EQ(wrong(*b), "");
+        // A live provider of the same dialect without them keeps its own answers too.
+        std::unique_ptr<TzqBaseSyntaxProvider> plain = second.Make();
+        EXPECT_EQ(wrong(*plain), "");
+        EXPECT_EQ(wrong(*b), "");
+      }
+  RecordProperty("AddressesReused", reused);
 }

@@ -139,7 +139,7 @@ class TzqDB2SyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDi
  public:
   explicit TzqDB2SyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqDB2SyntaxProvider"; }
-  // Every node made in a DB2 context asks; the answers of the fixed registrations are kept.
+  // Every node made in a DB2 context asks; the answers are kept per thread.
   TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;

@@ -49,10 +49,11 @@ bool TzqIBBaseSyntaxProvider::IsTypeWithoutLength(const std::string& typeName) c
 }
 
 TastClassRef TzqIBBaseSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
-  // A small direct-mapped cache of this thread: the answers of one provider with one set of
-  // registrations (a later registration changes the count and so the key).
+  // A small direct-mapped cache of this thread: the answers of one provider (by its serial,
+  // as a freed provider's address is reused) with one set of registrations (a later
+  // registration changes the count and so the key).
   struct TSlot {
-    const TzqIBBaseSyntaxProvider* Provider = nullptr;
+    uint64_t Provider = 0;
     int Registrations = -1;
     TastClassRef Node = nullptr;
     bool Ancestors = false;
@@ -61,9 +62,9 @@ TastClassRef TzqIBBaseSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClas
   static thread_local TSlot cache[64];
   TSlot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
   const int registrations = FExtenders.Count();
-  if (slot.Provider != this || slot.Node != nodeClass || slot.Ancestors != ancestors ||
+  if (slot.Provider != Serial() || slot.Node != nodeClass || slot.Ancestors != ancestors ||
       slot.Registrations != registrations)
-    slot = TSlot{this, registrations, nodeClass, ancestors,
+    slot = TSlot{Serial(), registrations, nodeClass, ancestors,
                  TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, ancestors)};
   return slot.Extender;
 }
