@@ -83,10 +83,11 @@ TEST(Dialects, RepeatedParsingAndPrintingStaysFlat) {
     ctx.SetSyntaxProvider(provider.get());
     const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
     // The parser keeps buffers between parses whose capacities settle over the first rounds
-    // (up to ten, by the dialect): the heap must level off, three rounds in a row leaving it
-    // as it was, within 40 rounds; a leak never does.
+    // (up to ten, by the dialect), and the pools shared by all dialects may still take a step
+    // after a few flat rounds: the heap must level off, six rounds in a row leaving it as it
+    // was, within 60 rounds; a leak never does.
     size_t before = 0;
-    for (int i = 0, level = 0; i < 40 && level < 3; ++i) {
+    for (int i = 0, level = 0; i < 60 && level < 6; ++i) {
       Round(ctx, statements);
       const size_t now = mallinfo2().uordblks;
       level = now == before ? level + 1 : 0;
