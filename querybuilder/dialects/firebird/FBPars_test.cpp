@@ -76,6 +76,9 @@ TEST(FBParse, RejectedStatements) {
       {"select upper(a) from t", "Unexpected token \"upper\" at line 1, pos 8"},
       {"select * from t where a similar 'x'", "Unexpected token \"'x'\" at line 1, pos 33"},
       {"select @ from t", "Unexpected token \"from\" at line 1, pos 10"},
+      // An empty string alias names nothing (printed, it would vanish).
+      {"select a '' from t", "Unexpected token \"''\" at line 1, pos 10"},
+      {"select a,\n b as '' from t", "Unexpected token \"''\" at line 2, pos 7"},
       // Unterminated strings, binary strings and comments are error tokens where they begin.
       {"select x'0A from t", "Unexpected token \"x'0A from t\" at line 1, pos 8"},
       {"select * from t where a = 'x", "Unexpected token \"'x\" at line 1, pos 27"},

@@ -159,6 +159,9 @@ TEST(IBParse, RejectedStatements) {
       {"select {d '2001-01-01'} from t", "Unexpected token \"{d '2001-01-01'}\" at line 1, pos 8"},
       {"select :, a from t", "Unexpected token \",\" at line 1, pos 9"},
       {"select * from t plan (t natural u natural)", "Unexpected token \"u\" at line 1, pos 33"},
+      // An empty string alias names nothing (printed, it would vanish).
+      {"select a '' from t", "Unexpected token \"''\" at line 1, pos 10"},
+      {"select a,\n b as '' from t", "Unexpected token \"''\" at line 2, pos 7"},
       // Unterminated strings, names and comments are error tokens where they begin.
       {"select * from t where a = 'x", "Unexpected token \"'x\" at line 1, pos 27"},
       {"select \"a from t", "Unexpected token \"\"a from t\" at line 1, pos 8"},

@@ -170,25 +170,31 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   }
 
   // A string alias ('b') names the column with its text, as a case-sensitive name (the
-  // server knows no string aliases); a binary string keeps its text as the name.
+  // server knows no string aliases); a binary string keeps its text as the name. An empty
+  // one ('') names nothing and is refused at its token.
   void alias_name(int n, TSQLAliasExpression& alias) {
     using A = typename P::Rule::alias_name;
     R r(FP, n);
     if (r.Decision() == A::identifier) {
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
     } else {
-      std::string text = StringText(r.Child(P::kProd_character_string_literal));
+      TzqToken literal;
+      std::string text = StringText(r.Child(P::kProd_character_string_literal), &literal);
       if (!text.empty() && text[0] == '\'') text = this->UnquoteString(text);
+      if (text.empty()) throw EzqRefusedToken(literal);
       alias.SetAliasName(NewNode<TastTokenIdentifier>(C, text, true));
     }
     r.Done();
   }
 
-  // The text of a string literal as written (quotes included).
-  std::string StringText(int n) {
+  // The text of a string literal as written (quotes included); literal, when given, gets
+  // its token.
+  std::string StringText(int n, TzqToken* literal = nullptr) {
     R lit(FP, n);
     if constexpr (kFirebird) lit.Decision();
-    std::string text = lit.Token().Text;
+    const TzqToken& token = lit.Token();
+    if (literal) *literal = token;
+    std::string text = token.Text;
     lit.Done();
     return text;
   }

@@ -76,15 +76,20 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return list;
   }
 
-  // A string alias ('x', N'x') names the column as a case-sensitive identifier of its text.
+  // A string alias ('x', N'x') names the column as a case-sensitive identifier of its text;
+  // an empty one ('', N'') names nothing and is refused at its token.
   void alias_name(int n, TSQLAliasExpression& alias) {
     TZQ_BUILDS(alias_name, "mssql");
     using A = P::Rule::alias_name;
     R r(FP, n);
-    if (r.Decision() == A::identifier)
+    if (r.Decision() == A::identifier) {
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
-    else
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, StringText(StringToken(r)), true));
+    } else {
+      TzqToken literal;
+      std::string text = StringText(StringToken(r, &literal));
+      if (text.empty()) throw EzqRefusedToken(literal);
+      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
+    }
     r.Done();
   }
 
@@ -1054,11 +1059,13 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
   }
 
  private:
-  // The text of a string_literal child of r.
-  std::string StringToken(R& r) {
+  // The text of a string_literal child of r; literal, when given, gets its token.
+  std::string StringToken(R& r, TzqToken* literal = nullptr) {
     R lit(FP, r.Child(P::kProd_string_literal));
     lit.Decision();
-    std::string text = lit.Token().Text;
+    const TzqToken& token = lit.Token();
+    if (literal) *literal = token;
+    std::string text = token.Text;
     lit.Done();
     return text;
   }

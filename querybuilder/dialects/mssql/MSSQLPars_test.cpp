@@ -257,6 +257,9 @@ TEST(MSSQLParse, RejectedStatements) {
       {svMSSQL2000, "select * from t where a is not unknown", "Unexpected token \"unknown\" at line 1, pos 32"},
       {svMSSQLAuto, "select * from t where a *= b", "Unexpected token \"=\" at line 1, pos 26"},
       {svMSSQL2008, "select * from t where a =* b", "Unexpected token \"*\" at line 1, pos 26"},
+      // An empty string alias names nothing (printed, it would vanish).
+      {svMSSQLAuto, "select a '' from t", "Unexpected token \"''\" at line 1, pos 10"},
+      {svMSSQLAuto, "select a,\n b as N'' from t", "Unexpected token \"N''\" at line 2, pos 7"},
       // Unterminated strings, names and comments are error tokens where they begin.
       {svMSSQLAuto, "select * from t where a = 'x", "Unexpected token \"'x\" at line 1, pos 27"},
       {svMSSQLAuto, "select * from t where a = N'x", "Unexpected token \"N'x\" at line 1, pos 27"},
