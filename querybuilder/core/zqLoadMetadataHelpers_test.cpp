@@ -98,26 +98,32 @@ TEST_F(Catalogue, MySQLOldServersShowTables) {
   EXPECT_EQ(Names(), std::vector<std::string>{"d.t"});
 }
 
-TEST_F(Catalogue, MySQLRelationsReverseTheSides) {
+// The referenced table holds the relation, with its key columns; the table holding the
+// foreign key is the child. Rows of keys that reference nothing are not asked for.
+TEST_F(Catalogue, MySQLRelationsLiveOnTheReferencedTable) {
   M.Readable = {"information_schema.key_column_usage"};
   M.Answer("select DATABASE()", {"DATABASE()"}, {{Variant("d")}});
-  Add("d", "", "orders");
+  Add("d", "", "customers");
   const std::string sql =
-      "select  cast(kcu.TABLE_SCHEMA as char(255)) as PK_TABLE_DATABASE,  cast(kcu.TABLE_NAME as char(255)) as "
-      "PK_TABLE_NAME,  cast(kcu.COLUMN_NAME as char(255)) as PK_FIELD_NAME,  cast(kcu.REFERENCED_TABLE_SCHEMA as "
-      "char(255)) as FK_TABLE_DATABASE,  cast(kcu.REFERENCED_TABLE_NAME as char(255)) as FK_TABLE_NAME,  "
-      "cast(kcu.REFERENCED_COLUMN_NAME as char(255)) as FK_FIELD_NAME,  kcu.ORDINAL_POSITION as ORDINAL from  "
-      "INFORMATION_SCHEMA.KEY_COLUMN_USAGE kcu where  kcu.TABLE_SCHEMA = 'd' order by   PK_TABLE_DATABASE,   "
+      "select  cast(kcu.REFERENCED_TABLE_SCHEMA as char(255)) as PK_TABLE_DATABASE,  "
+      "cast(kcu.REFERENCED_TABLE_NAME as char(255)) as PK_TABLE_NAME,  cast(kcu.REFERENCED_COLUMN_NAME as "
+      "char(255)) as PK_FIELD_NAME,  cast(kcu.TABLE_SCHEMA as char(255)) as FK_TABLE_DATABASE,  "
+      "cast(kcu.TABLE_NAME as char(255)) as FK_TABLE_NAME,  cast(kcu.COLUMN_NAME as char(255)) as FK_FIELD_NAME,  "
+      "kcu.ORDINAL_POSITION as ORDINAL from  INFORMATION_SCHEMA.KEY_COLUMN_USAGE kcu where  "
+      "kcu.REFERENCED_TABLE_NAME is not null and kcu.TABLE_SCHEMA = 'd' order by   PK_TABLE_DATABASE,   "
       "PK_TABLE_NAME,   FK_TABLE_DATABASE,   FK_TABLE_NAME,   ORDINAL";
-  M.Answer(sql, {"PK_TABLE_DATABASE", "PK_TABLE_NAME", "PK_FIELD_NAME", "FK_TABLE_DATABASE", "FK_TABLE_NAME", "FK_FIELD_NAME", "ORDINAL"},
-           {{Variant("d"), Variant("orders"), Variant("id"), Variant::Null(), Variant::Null(), Variant::Null(), Variant(1)},
-            {Variant("d"), Variant("orders"), Variant("cust"), Variant("d"), Variant("customers"), Variant("id"), Variant(1)}});
+  M.Answer(sql,
+           {"PK_TABLE_DATABASE", "PK_TABLE_NAME", "PK_FIELD_NAME", "FK_TABLE_DATABASE", "FK_TABLE_NAME",
+            "FK_FIELD_NAME", "ORDINAL"},
+           {{Variant("d"), Variant("customers"), Variant("id"), Variant("d"), Variant("orders"), Variant("cust"),
+             Variant(1)}});
   M.Results[sql].Types["ORDINAL"] = TFieldType::ftInteger;
   ASSERT_TRUE(MySQLLoadMetadataRelations(Ctx, *Container, nullptr, nullptr));
   TzqMetadataRelationsList& rels = Container->GetItem(0)->GetRelations();
   ASSERT_EQ(rels.GetCount(), 1);
-  EXPECT_EQ(Text(&rels.GetRelation(0)->ChildFullName()), "d.customers");
-  EXPECT_EQ(Text(rels.GetRelation(0)->KeyFields().GetItem(0)), "cust");
+  EXPECT_EQ(Text(&rels.GetRelation(0)->ChildFullName()), "d.orders");
+  EXPECT_EQ(Text(rels.GetRelation(0)->KeyFields().GetItem(0)), "id");
+  EXPECT_EQ(Text(rels.GetRelation(0)->ChildFields().GetItem(0)), "cust");
 }
 
 TEST(CatalogueVersions, MySQLParseServerVersion) {
