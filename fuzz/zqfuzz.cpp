@@ -51,7 +51,7 @@ std::string Shown(const std::string& text) {
 // The tree's meaning: class names, token and operator texts in tree order, brackets skipped
 // (printing writes the ones the meaning needs), as is a group of FROM sources holding one
 // source alone ("(t)" is t). Iterative: a chain of operators is as deep as it is long.
-std::string Meaning(TastNodeBase* root, bool ignoreCase, bool callBrackets) {
+std::string Meaning(TastNodeBase* root, TzqIdentCaseSensitivity caseRule, bool callBrackets) {
   std::string out;
   std::vector<TastNodeBase*> stack{root};
   while (!stack.empty()) {
@@ -79,11 +79,19 @@ std::string Meaning(TastNodeBase* root, bool ignoreCase, bool callBrackets) {
       out += "TSQLFromObject";
     else
       out += n->ClassName();
-    // A name without quotes, any name where the dialect ignores case, and a built-in's name
-    // mean the same in any letter case (the printer writes built-ins in the dialect's spelling).
-    auto* id = dynamic_cast<TastTokenIdentifier*>(n);
-    const bool anyCase = (id && (!id->CaseSensitive() || ignoreCase)) || dynamic_cast<TastTokenBuiltin*>(n);
-    if (auto* t = dynamic_cast<TastToken*>(n)) out += "'" + (anyCase ? Utf8Upper(t->Text()) : t->Text()) + "'";
+    // A name is read as the server reads it: where the dialect ignores case, in any letter
+    // case; elsewhere a quoted name as it stands and one without quotes folded the dialect's
+    // way (PostgreSQL's "a" is a, its "A" is not A). A built-in's name means the same in any
+    // letter case (the printer writes built-ins in the dialect's spelling).
+    if (auto* t = dynamic_cast<TastToken*>(n)) {
+      std::string text = t->Text();
+      auto* id = dynamic_cast<TastTokenIdentifier*>(n);
+      if (dynamic_cast<TastTokenBuiltin*>(n) || (id && caseRule == icsNonSensitive))
+        text = Utf8Upper(text);
+      else if (id && !id->CaseSensitive())
+        text = caseRule == icsSensitiveLowerCase ? Utf8Lower(text) : Utf8Upper(text);
+      out += "'" + text + "'";
+    }
     if (auto* op = dynamic_cast<TSQLOperator*>(n)) out += "'" + op->OperatorText + "'";
     out += '(';
     stack.push_back(nullptr);
@@ -143,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again) Finding("the print parses to nothing", text, printed);
   const std::string reprinted = TastNode::BuildSQLText(again.get(), f->Builder);
   if (reprinted != printed) Finding("the print prints differently once parsed", text, printed + "\n" + reprinted);
-  const bool ignoreCase = f->Provider->GetIdentCaseSens() == icsNonSensitive;
+  const TzqIdentCaseSensitivity caseRule = f->Provider->GetIdentCaseSens();
   const bool brackets = f->Provider->RequiresFunctionBrackets();
-  const std::string meant = Meaning(tree.get(), ignoreCase, brackets), read = Meaning(again.get(), ignoreCase, brackets);
+  const std::string meant = Meaning(tree.get(), caseRule, brackets), read = Meaning(again.get(), caseRule, brackets);
   if (read != meant) Finding("the print means something else", text, printed + "\n" + meant + "\n" + read);
   return 0;
 }

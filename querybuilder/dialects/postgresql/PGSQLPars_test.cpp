@@ -178,6 +178,9 @@ const Stmt kStatements[] = {
      "Select a From t Where a In (Select a From u Order By a Limit 2 Offset 1)", kRows},
     {"SELECT A FROM T WHERE \"a\" > 1 ORDER BY 1 LIMIT 2147483647",
      "Select A From T Where a > 1 Order By 1 Limit 2147483647", kRows},
+    // A quoted name with a capital keeps its quotes: "A" is not the column a.
+    {"select \"A\", \"Ab\", x.\"a\" from (select 1 as \"A\", 2 as \"Ab\", a from t) x where \"Ab\" > A",
+     "Select \"A\", \"Ab\", x.a From (Select 1 As \"A\", 2 As \"Ab\", a From t) x Where \"Ab\" > A", kRows},
 };
 
 enum TRefused {
