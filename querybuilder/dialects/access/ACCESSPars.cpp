@@ -124,7 +124,8 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return item;
   }
 
-  // A string alias, in single or double quotes, becomes a case-sensitive name of its text.
+  // A string alias, in single or double quotes, becomes a case-sensitive name of its text;
+  // an empty one ('') names nothing and is refused at its token.
   void alias_name(int n, TSQLAliasExpression& alias) {
     TZQ_BUILDS(alias_name, "sql92");
     using A = typename P::Rule::alias_name;
@@ -133,10 +134,12 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
       alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
     } else {
       R lit(FP, r.Child(P::kProd_character_string_literal));
-      const std::string text = lit.Token().Text;
+      const TzqToken& token = lit.Token();
+      const std::string quote = token.Text.substr(0, 1);
+      std::string text = UnquoteIdentifier(token.Text, quote, quote);
+      if (text.empty()) throw EzqRefusedToken(token);
       lit.Done();
-      const std::string quote = text.substr(0, 1);
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, UnquoteIdentifier(text, quote, quote), true));
+      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
     }
     r.Done();
   }

@@ -382,6 +382,7 @@ TEST_F(AccessParse, RefusedTextsNameTheFarthestToken) {
       {"SELECT * FROM t WHERE", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 22"},
       // An expression's alias needs AS.
       {"SELECT a b FROM t", "Invalid SELECT statement.\r\n Unexpected token \"b\" at line 1, pos 10"},
+      {"SELECT a AS '' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"''\" at line 1, pos 13"},
       {"SELECT * FROM t; SELECT 1", "Invalid SELECT statement.\r\n Unexpected token \"SELECT\" at line 1, pos 18"},
       // A bracketed member takes no ORDER BY.
       {"(SELECT a FROM t ORDER BY a) UNION SELECT b FROM u",
