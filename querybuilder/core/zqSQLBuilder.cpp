@@ -267,14 +267,16 @@ void TSQLBuilder::FlushSpace() {
 
 namespace {
 // Characters that continue a name or number in the scanners of the dialects ("~", DEL and
-// even NUL do in several), and characters that continue an operator or start a comment.
+// even NUL do in several), characters that continue an operator or start a comment, and a
+// "." before a digit, which begins a number (". 6" is not .6).
 bool IsWordChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || u >= 0x7e || c == '_' || c == '$' || c == '#' || c == '@' || c == '\0';
 }
 bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr; }
 bool TokensJoin(char last, char next) {
-  return (IsWordChar(last) && IsWordChar(next)) || (IsOperatorChar(last) && IsOperatorChar(next));
+  return (IsWordChar(last) && IsWordChar(next)) || (IsOperatorChar(last) && IsOperatorChar(next)) ||
+         (last == '.' && std::isdigit(static_cast<unsigned char>(next)));
 }
 }  // namespace
 

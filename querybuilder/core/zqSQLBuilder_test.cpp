@@ -75,6 +75,7 @@ TEST(SQLBuilder, KeptApartWhereTheTokensWouldJoin) {
       {"~", "\xC3\xA4", "~ \xC3\xA4"}, {"-", "-", "- -"},       {"-", "~", "- ~"},
       {"<", ">", "< >"},      {"/", "*", "/ *"},        {"-", "5", "-5"},
       {"~", "(", "~("},       {"-", "'x'", "-'x'"},    {"~", "\"a\"", "~\"a\""},
+      {".", "6", ". 6"},      {".", "a", ".a"},
   };
   for (const auto& c : cases) {
     TSQLBuilder b;

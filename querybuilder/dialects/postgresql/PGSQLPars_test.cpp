@@ -162,6 +162,8 @@ const Stmt kStatements[] = {
     // A string continued across a line break is one string, as the server joins it.
     {"select 'ab'\n'cd', 'a''b', 'x\\'", "Select 'abcd', 'a''b', 'x\\'", kRows},
     {"select 0x'1F'", "Select 0x'1F'", kWider},
+    // "." read as a prefix operator stays apart from its number: ".6" would be a number.
+    {"select 1 where 1 = . 6", "Select 1 Where 1 = . 6", kWider},
     {"select ?, ? 1, :a, :1", "Select ?, ?1, :a, :1", kWider},
     {"select * from t order by a desc nulls last, b nulls first, c asc",
      "Select * From t Order By a Desc Nulls Last, b Nulls First, c", kRows},
