@@ -105,10 +105,14 @@ void TBaseConsoleProgram::ParseCommandLine() {
   const auto& params = Parameters();
   FShowHelp = params.empty() || params[0] == "\\?" || params[0] == "\\h" || params[0] == "-h";
   for (const std::string& p : params) {
-    if (SameTextLocale(p, "/P")) FPause = true;
-    else if (SameTextLocale(p, "/A")) FAppendLog = true;
-    else if (SameTextLocale(p, "/O")) FOpenLog = true;
-    else if (p.compare(0, 5, "-log=") == 0) FLogFileName = p.substr(5);
+    if (SameTextLocale(p, "/P"))
+      FPause = true;
+    else if (SameTextLocale(p, "/A"))
+      FAppendLog = true;
+    else if (SameTextLocale(p, "/O"))
+      FOpenLog = true;
+    else if (p.compare(0, 5, "-log=") == 0)
+      FLogFileName = p.substr(5);
   }
 }
 
@@ -121,14 +125,20 @@ void TBaseConsoleProgram::OpenLogFile() {
   // A file system without locks leaves the file unlocked; a lock held elsewhere refuses it.
   if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     RaiseConsoleError("The log file \"" + stream->FileName() + "\" is in use by another program.");
-  if (FAppendLog) stream->Seek(0, TSeekOrigin::soEnd);
-  else if (exists) stream->SetSize(0);
+  if (FAppendLog)
+    stream->Seek(0, TSeekOrigin::soEnd);
+  else if (exists)
+    stream->SetSize(0);
   FLogStream = std::move(stream);
 }
 
-void TBaseConsoleProgram::CloseLogFile() { FLogStream.reset(); }
+void TBaseConsoleProgram::CloseLogFile() {
+  FLogStream.reset();
+}
 
-void TBaseConsoleProgram::LoadOptions() { Options().Load(); }
+void TBaseConsoleProgram::LoadOptions() {
+  Options().Load();
+}
 
 void TBaseConsoleProgram::WriteBanner() {
   if (const TBaseAppConsts* consts = GetAppConstsClass()) {
@@ -171,7 +181,9 @@ void TBaseConsoleProgram::WriteConsoleText(const std::string& text) {
   PutConsole(text, false);
 }
 
-void TBaseConsoleProgram::RaiseConsoleError(const std::string& text) { throw EConsoleError(text); }
+void TBaseConsoleProgram::RaiseConsoleError(const std::string& text) {
+  throw EConsoleError(text);
+}
 
 char TBaseConsoleProgram::WaitForKey() {
   const int fd = STDIN_FILENO;

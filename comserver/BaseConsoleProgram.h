@@ -17,12 +17,12 @@ class TFileStream;
 
 // The runner's own failures.
 class EConsoleError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 class TBaseConsoleProgram {
-public:
+ public:
   TBaseConsoleProgram();
   virtual ~TBaseConsoleProgram();
   TBaseConsoleProgram(const TBaseConsoleProgram&) = delete;
@@ -51,7 +51,7 @@ public:
   // The product's options, made through CreateOptions on first use.
   TBaseOptions& Options();
 
-protected:
+ protected:
   virtual void ShowUsage() = 0;
   virtual void ParseCommandLine();
   virtual int Execute() = 0;
@@ -82,7 +82,7 @@ protected:
   bool FOpenLog = false;
   std::unique_ptr<TBaseOptions> FOptions;
 
-private:
+ private:
   std::vector<std::string> FParameters;
   bool FParametersSet = false;
   char FPendingKey = 0;

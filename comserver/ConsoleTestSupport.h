@@ -3,7 +3,6 @@
 // private home and ODBC registry, the sample source database, project files, and the
 // MariaDB test server through the mariadb client.
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,18 +36,20 @@ inline std::string Replace(std::string text, const std::string& from, const std:
   return text;
 }
 
-inline std::string ProgramPath() { return testenv::BuildDir() + "/comserver/capp/Tarvosk_capp"; }
+inline std::string ProgramPath() {
+  return testenv::BuildDir() + "/comserver/capp/Tarvosk_capp";
+}
 
 inline std::string SqliteDriver() {
-  for (const char* d : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                        "/usr/lib/odbc/libsqlite3odbc.so"})
+  for (const char* d : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                        "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
     if (FileExists(d)) return d;
   return {};
 }
 
 // A scratch folder for one run: home, ODBC registry (driver SQLite3) and files.
 class TRunFolder {
-public:
+ public:
   TRunFolder() : Dir(testenv::MakeTempDir("capp")) {
     ForceDirectories(Dir + "/home");
     WriteFile(Dir + "/odbcinst.ini", "[SQLite3]\nDriver=" + SqliteDriver() + "\n");
@@ -58,8 +59,8 @@ public:
   std::string Path(const std::string& name) const { return Dir + "/" + name; }
 
   void AddDsn(const std::string& name, const std::string& databaseFile) const {
-    std::ofstream(Dir + "/odbc.ini", std::ios::app) << "[" << name << "]\nDriver=SQLite3\nDatabase=" << databaseFile
-                                                    << "\n\n";
+    std::ofstream(Dir + "/odbc.ini", std::ios::app)
+        << "[" << name << "]\nDriver=SQLite3\nDatabase=" << databaseFile << "\n\n";
   }
 
   // A SQLite file built from the SQL text.
@@ -154,8 +155,18 @@ inline int ClosedPort() {
 // Runs SQL through the mariadb client on the test server; the output in batch form.
 inline std::string MariaDbQuery(const testenv::MariaDbSettings& db, const std::string& sql,
                                 const std::string& database = {}) {
-  std::vector<std::string> args = {"--no-defaults", "--protocol=tcp", "-h", db.Host, "-P", std::to_string(db.Port),
-                                   "-u", db.User, "--default-character-set=utf8mb4", "-N", "-B", "-r"};
+  std::vector<std::string> args = {"--no-defaults",
+                                   "--protocol=tcp",
+                                   "-h",
+                                   db.Host,
+                                   "-P",
+                                   std::to_string(db.Port),
+                                   "-u",
+                                   db.User,
+                                   "--default-character-set=utf8mb4",
+                                   "-N",
+                                   "-B",
+                                   "-r"};
   if (!database.empty()) args.push_back(database);
   TProcessOptions o;
   o.Input = sql;

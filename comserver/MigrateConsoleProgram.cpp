@@ -156,11 +156,21 @@ int TMigrateConsoleProgram::Execute() {
                     };
                     importEngine->Execute();
                     switch (importEngine->ResultState) {
-                      case TImportState::isCompleted: result = 0; break;
-                      case TImportState::isAborted: result = 1; break;
-                      case TImportState::isInterrupted: result = 3; break;
-                      case TImportState::isCompletedWithErrors: result = 2; break;
-                      default: result = 1; break;
+                      case TImportState::isCompleted:
+                        result = 0;
+                        break;
+                      case TImportState::isAborted:
+                        result = 1;
+                        break;
+                      case TImportState::isInterrupted:
+                        result = 3;
+                        break;
+                      case TImportState::isCompletedWithErrors:
+                        result = 2;
+                        break;
+                      default:
+                        result = 1;
+                        break;
                     }
                     FResultMessage = MaskPasswords(importEngine->ResultText);
                   },

@@ -20,7 +20,7 @@ class TDestConnectionInfo;
 class TSourceConnectionInfo;
 
 class TMigrateConsoleProgram : public TBaseConsoleProgram {
-public:
+ public:
   TMigrateConsoleProgram();
   ~TMigrateConsoleProgram() override;
 
@@ -33,7 +33,7 @@ public:
   // The source database object of the project's connection kind, not connected.
   static std::unique_ptr<TCoreDatabase> CreateSourceDatabase(const TSourceConnectionInfo& info);
 
-protected:
+ protected:
   void ShowUsage() override;
   void ParseCommandLine() override;
   int Execute() override;
@@ -43,15 +43,14 @@ protected:
   virtual void AssignDestination(TMetaDatabase& dest, const TDestConnectionInfo& info);
   // The import engine's progress callback: the row dots.
   virtual void DoProgress(TBaseImportEngine& sender, int code, int64_t value);
-  void DoEngineLog(TBaseImportEngine& sender, const std::string& text, bool blankLineBefore, bool isError,
-                   bool bold);
+  void DoEngineLog(TBaseImportEngine& sender, const std::string& text, bool blankLineBefore, bool isError, bool bold);
 
   std::atomic<TBaseImportEngine*> FImportEngine{nullptr};  // only while the import runs
   std::string FProjectFile;
   int64_t FProgressStep = 0;
   bool FLineOpen = false;
 
-private:
+ private:
   int64_t FLastDotValue = 0;  // the row count of the last dot of the current table
   // Abort asked during the run; handed to the import engine on the run's own thread.
   std::atomic<bool> FRunning{false};

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstdlib>
+#include <filesystem>
 
 #include "AccessMeta.h"
 #include "BaseEngine.h"
@@ -26,7 +25,7 @@ namespace {
 
 // The runner with its protected steps reachable.
 class TTestProgram : public TTarvoskConsoleProgram {
-public:
+ public:
   using TMigrateConsoleProgram::DoEngineLog;
 
   std::function<void(TTestProgram& self, int code, int64_t value)> OnProgressSeen;

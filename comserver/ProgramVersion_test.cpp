@@ -11,12 +11,9 @@ struct TVersionCase {
 
 TEST(ProgramVersion, FormatsMajorMinorAndBuildNumber) {
   const TVersionCase cases[] = {
-      {"2.5", "2.5  (build 2500 from 2026-01-31)"},
-      {"1.2.0.1", "1.2  (build 1201 from 2026-01-31)"},
-      {"0.1.0.0", "0.1  (build 100 from 2026-01-31)"},
-      {"3.4.5.6", "3.4  (build 3456 from 2026-01-31)"},
-      {"", "0.0  (build 0 from 2026-01-31)"},
-      {"beta.x", "0.0  (build 0 from 2026-01-31)"},
+      {"2.5", "2.5  (build 2500 from 2026-01-31)"},    {"1.2.0.1", "1.2  (build 1201 from 2026-01-31)"},
+      {"0.1.0.0", "0.1  (build 100 from 2026-01-31)"}, {"3.4.5.6", "3.4  (build 3456 from 2026-01-31)"},
+      {"", "0.0  (build 0 from 2026-01-31)"},          {"beta.x", "0.0  (build 0 from 2026-01-31)"},
       {"7", "7.0  (build 7000 from 2026-01-31)"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatProgramVersionText(c.Version, "2026-01-31"), c.Text) << c.Version;

@@ -27,7 +27,9 @@ TTarvoskConsoleProgram::TTarvoskConsoleProgram() {
   InitMyEngine();
 }
 
-std::unique_ptr<TBaseOptions> TTarvoskConsoleProgram::CreateOptions() { return std::make_unique<TMyOptions>(); }
+std::unique_ptr<TBaseOptions> TTarvoskConsoleProgram::CreateOptions() {
+  return std::make_unique<TMyOptions>();
+}
 
 void TTarvoskConsoleProgram::AssignDestination(TMetaDatabase& dest, const TDestConnectionInfo& info) {
   TMigrateConsoleProgram::AssignDestination(dest, info);

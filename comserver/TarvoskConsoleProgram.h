@@ -6,12 +6,12 @@
 #include "MigrateConsoleProgram.h"
 
 class TTarvoskConsoleProgram : public TMigrateConsoleProgram {
-public:
+ public:
   // Makes TMyAppConsts the current application constants class and the MySQL engine the
   // global engine (InitMyEngine; the host ends it with DoneMyEngine).
   TTarvoskConsoleProgram();
 
-protected:
+ protected:
   std::unique_ptr<TBaseOptions> CreateOptions() override;
   // The inherited settings, then the MySQL ones of the project's destination record.
   void AssignDestination(TMetaDatabase& dest, const TDestConnectionInfo& info) override;

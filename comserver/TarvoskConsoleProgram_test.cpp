@@ -1,8 +1,7 @@
 // The real Tarvosk_capp as a child process: command lines, banner, usage, log file and
 // exit codes; the sample project into the MariaDB test server; server failures.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -21,8 +20,9 @@ const std::string kUsage =
     "  /A          - append existing log file\n"
     "  /P          - pause on completion\n";
 
-const std::regex kBanner("^Tarvosk \\d+\\.\\d+  \\(build \\d+ from \\d{4}-\\d\\d-\\d\\d\\)\nCopyright \\(c\\) Orlanek\\. All "
-                         "rights reserved\\.\n\n");
+const std::regex kBanner(
+    "^Tarvosk \\d+\\.\\d+  \\(build \\d+ from \\d{4}-\\d\\d-\\d\\d\\)\nCopyright \\(c\\) Orlanek\\. All "
+    "rights reserved\\.\n\n");
 
 // Stdout without the banner; fails the test when the banner is not in front.
 std::string AfterBanner(const std::string& out) {
@@ -224,8 +224,8 @@ TEST(Tarvosk_capp, OpenSwitchHandsTheLogFileToTheDesktop) {
 
 TEST(Tarvosk_capp, SourceConnectionFailureNamesTheDataSource) {
   TRunFolder run;
-  WriteFile(run.Path("p.xml"), SampleProject("127.0.0.1", ClosedPort(), "tarvosk", "pw-never-shown-1", "db",
-                                             "NoSuchDataSource"));
+  WriteFile(run.Path("p.xml"),
+            SampleProject("127.0.0.1", ClosedPort(), "tarvosk", "pw-never-shown-1", "db", "NoSuchDataSource"));
   const TProcessResult r = run.Run({"p.xml", "-log=run.log"});
   EXPECT_EQ(r.ExitCode, 1);
   const std::string shown = AfterBanner(r.Output);
@@ -238,15 +238,15 @@ TEST(Tarvosk_capp, SourceConnectionFailureNamesTheDataSource) {
 // ---- runs into the MariaDB test server ----
 
 class SampleRun : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     TV_REQUIRE_SERVICE("mariadb");
     Db = *testenv::MariaDb();
     if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
-    Database = "tv_capp_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string ddl = Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample",
-                                    Database);
+    Database =
+        "tv_capp_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string ddl =
+        Replace(ReadFile(testenv::SourceDir() + "/sample/sample-target.sql"), "tarvosk_sample", Database);
     MariaDbQuery(Db, ddl);
     Source = Run.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql"));
     Run.AddDsn("TarvoskSample", Source);

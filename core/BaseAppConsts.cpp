@@ -11,11 +11,17 @@ const TOrlanekCompany& TOrlanekCompany::Instance() {
   return company;
 }
 
-std::string TOrlanekCompany::GetHomePage() const { return "https://www.orlanek.example/"; }
+std::string TOrlanekCompany::GetHomePage() const {
+  return "https://www.orlanek.example/";
+}
 
-std::string TOrlanekCompany::GetHelpdeskPage() const { return "https://www.orlanek.example/helpdesk/"; }
+std::string TOrlanekCompany::GetHelpdeskPage() const {
+  return "https://www.orlanek.example/helpdesk/";
+}
 
-std::string TBaseAppConsts::GetSupportRequestPage() const { return "https://www.orlanek.example/support/request/"; }
+std::string TBaseAppConsts::GetSupportRequestPage() const {
+  return "https://www.orlanek.example/support/request/";
+}
 
 std::string TBaseAppConsts::GetRegistryKey() const {
   return "\\Software\\" + GetCompanyClass().GetCompanyName() + "\\" + GetShortProductName();
@@ -26,7 +32,9 @@ std::string TBaseAppConsts::GetDataDir() const {
                        "");
 }
 
-std::string TBaseAppConsts::GetConfigFileName() const { return BuildFileName(GetDataDir(), "config", ".xml"); }
+std::string TBaseAppConsts::GetConfigFileName() const {
+  return BuildFileName(GetDataDir(), "config", ".xml");
+}
 
 namespace {
 std::atomic<const TBaseAppConsts*> gCurrent{nullptr};
@@ -41,9 +49,13 @@ Registered& RegisteredList() {
 }
 }  // namespace
 
-const TBaseAppConsts* GetAppConstsClass() { return gCurrent.load(); }
+const TBaseAppConsts* GetAppConstsClass() {
+  return gCurrent.load();
+}
 
-void SetAppConstsClass(const TBaseAppConsts* consts) { gCurrent.store(consts); }
+void SetAppConstsClass(const TBaseAppConsts* consts) {
+  gCurrent.store(consts);
+}
 
 const TBaseAppConsts& AppConsts() {
   const TBaseAppConsts* c = gCurrent.load();

@@ -9,16 +9,16 @@
 
 // The maker of the products.
 class TCompany {
-public:
+ public:
   virtual ~TCompany() = default;
   virtual std::string GetCompanyName() const = 0;  // as used in registry keys and the about box
   virtual std::string GetHomePage() const = 0;
   virtual std::string GetHelpdeskPage() const = 0;
-  virtual std::string GetShortName() const = 0;    // used as a folder name
+  virtual std::string GetShortName() const = 0;  // used as a folder name
 };
 
 class TOrlanekCompany : public TCompany {
-public:
+ public:
   static const TOrlanekCompany& Instance();
   std::string GetCompanyName() const override { return "Orlanek"; }
   std::string GetHomePage() const override;
@@ -27,18 +27,18 @@ public:
 };
 
 class TBaseAppConsts {
-public:
+ public:
   virtual ~TBaseAppConsts() = default;
 
-  virtual std::string GetShortProductName() const = 0;  // part of the registry key
-  virtual std::string GetProductTitle() const = 0;      // application title, folder name
-  virtual std::string GetProductName() const = 0;       // project-file captions and filters
+  virtual std::string GetShortProductName() const = 0;                     // part of the registry key
+  virtual std::string GetProductTitle() const = 0;                         // application title, folder name
+  virtual std::string GetProductName() const = 0;                          // project-file captions and filters
   virtual std::string GetProductVersion() const { return std::string(); }  // replaces the file version when set
   virtual std::string GetConsoleAppFileName() const = 0;
   virtual std::string GetUniqueMutexName() const = 0;
   virtual std::string GetHomePage() const = 0;
   virtual std::string GetSupportAddress() const = 0;
-  virtual std::string GetSupportRequestPage() const;    // the maker's request page
+  virtual std::string GetSupportRequestPage() const;  // the maker's request page
   virtual std::string GetTargetDBMSName() const = 0;
   virtual int GetProductCode() const = 0;
   // The product may be the application of a scheduled task.
@@ -48,8 +48,8 @@ public:
   virtual std::vector<std::string> BuildConsoleArguments(const std::string& projectFile, bool useLog,
                                                          const std::string& logFile, bool openLog) const = 0;
   // The same command line as display text.
-  virtual std::string BuildConsoleCommandLine(const std::string& projectFile, bool useLog,
-                                              const std::string& logFile, bool openLog) const = 0;
+  virtual std::string BuildConsoleCommandLine(const std::string& projectFile, bool useLog, const std::string& logFile,
+                                              bool openLog) const = 0;
   virtual bool SupportsProjects() const = 0;
   virtual const TCompany& GetCompanyClass() const { return TOrlanekCompany::Instance(); }
 
@@ -71,7 +71,7 @@ const TBaseAppConsts& AppConsts();
 // The process-wide list of the application constants classes of the products a program
 // serves. Registering is done during start-up; reading afterwards from any thread.
 class TAppEnumerator {
-public:
+ public:
   // Appends the class (a class already listed is not added twice).
   static void RegisterAppConsts(const TBaseAppConsts* consts);
   static int Count();

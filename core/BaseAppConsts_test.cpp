@@ -26,8 +26,10 @@ TEST(AppConsts, TarvoskAnswers) {
   setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
   EXPECT_EQ(c.GetDataDir(), cfg + "/Orlanek/Tarvosk");
   EXPECT_EQ(c.GetConfigFileName(), cfg + "/Orlanek/Tarvosk/config.xml");
-  if (saved) setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (saved)
+    setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 
   bool listed = false;
   for (int i = 0; i < TAppEnumerator::Count(); ++i) listed |= TAppEnumerator::Items(i) == &c;
@@ -51,14 +53,34 @@ TEST(AppConsts, ConsoleCommandLine) {
   const Case cases[] = {
       {"project only", "/p/a b.xml", false, "", false, {"/p/a b.xml"}, "\"/p/a b.xml\""},
       {"open-log without log is ignored", "/p/a.xml", false, "/l/x.txt", true, {"/p/a.xml"}, "\"/p/a.xml\""},
-      {"with log", "/p/a.xml", true, "/l/x y.txt", false, {"/p/a.xml", "-log=/l/x y.txt"},
+      {"with log",
+       "/p/a.xml",
+       true,
+       "/l/x y.txt",
+       false,
+       {"/p/a.xml", "-log=/l/x y.txt"},
        "\"/p/a.xml\" -log=\"/l/x y.txt\""},
-      {"with log and open", "/p/a.xml", true, "/l/x.txt", true, {"/p/a.xml", "-log=/l/x.txt", "/O"},
+      {"with log and open",
+       "/p/a.xml",
+       true,
+       "/l/x.txt",
+       true,
+       {"/p/a.xml", "-log=/l/x.txt", "/O"},
        "\"/p/a.xml\" -log=\"/l/x.txt\" /O"},
-      {"inner quotes doubled", "/p/say \"hi\".xml", true, "/l/\"q\".txt", false,
-       {"/p/say \"hi\".xml", "-log=/l/\"q\".txt"}, "\"/p/say \"\"hi\"\".xml\" -log=\"/l/\"\"q\"\".txt\""},
-      {"shell characters stay one argument", "/p/$(rm -rf x);`y`.xml", false, "", false,
-       {"/p/$(rm -rf x);`y`.xml"}, "\"/p/$(rm -rf x);`y`.xml\""},
+      {"inner quotes doubled",
+       "/p/say \"hi\".xml",
+       true,
+       "/l/\"q\".txt",
+       false,
+       {"/p/say \"hi\".xml", "-log=/l/\"q\".txt"},
+       "\"/p/say \"\"hi\"\".xml\" -log=\"/l/\"\"q\"\".txt\""},
+      {"shell characters stay one argument",
+       "/p/$(rm -rf x);`y`.xml",
+       false,
+       "",
+       false,
+       {"/p/$(rm -rf x);`y`.xml"},
+       "\"/p/$(rm -rf x);`y`.xml\""},
   };
   const TMyAppConsts& c = TMyAppConsts::Instance();
   for (const auto& k : cases) {

@@ -6,8 +6,14 @@ namespace {
 std::atomic<TBaseEngine*> GEngine{nullptr};
 }
 
-std::string TBaseEngine::CommentText(const std::string& text) const { return "/* " + text + " */"; }
+std::string TBaseEngine::CommentText(const std::string& text) const {
+  return "/* " + text + " */";
+}
 
-TBaseEngine* GetGlobalEngine() { return GEngine.load(std::memory_order_acquire); }
+TBaseEngine* GetGlobalEngine() {
+  return GEngine.load(std::memory_order_acquire);
+}
 
-void SetGlobalEngine(TBaseEngine* engine) { GEngine.store(engine, std::memory_order_release); }
+void SetGlobalEngine(TBaseEngine* engine) {
+  GEngine.store(engine, std::memory_order_release);
+}

@@ -30,7 +30,7 @@ class TBaseImportEngine;
 class TProjectInfo;
 
 class TBaseEngine {
-public:
+ public:
   TBaseEngine() = default;
   virtual ~TBaseEngine() = default;
   TBaseEngine(const TBaseEngine&) = delete;

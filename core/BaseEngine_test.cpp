@@ -10,7 +10,7 @@ namespace {
 
 // A target that answers only what the base leaves open; everything else is unused here.
 class TNullEngine : public TBaseEngine {
-public:
+ public:
   [[noreturn]] static void Unused() { throw Exception("not used by this test"); }
   int GetSQLDialect() const override { return 0; }
   void BuildDDLScript(TMetaDatabase&, TStringList& lines, bool, bool, bool, bool, int32_t) override { lines.Clear(); }

@@ -2,10 +2,14 @@
 
 std::string DataImportModeName(TDataImportMode mode) {
   switch (mode) {
-    case TDataImportMode::dimInsertNew: return "Insert New";
-    case TDataImportMode::dimInsertUpdate: return "Insert or Update";
-    case TDataImportMode::dimInsertAll: return "Insert All";
-    case TDataImportMode::dimUpdate: return "Update";
+    case TDataImportMode::dimInsertNew:
+      return "Insert New";
+    case TDataImportMode::dimInsertUpdate:
+      return "Insert or Update";
+    case TDataImportMode::dimInsertAll:
+      return "Insert All";
+    case TDataImportMode::dimUpdate:
+      return "Update";
   }
   return {};
 }

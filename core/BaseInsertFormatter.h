@@ -26,7 +26,7 @@ std::string DataImportModeName(TDataImportMode mode);
 bool IsNumberLiteral(std::string_view s);
 
 class TBaseInsertFormatter : public TPersistent {
-public:
+ public:
   TBaseInsertFormatter() = default;
   std::string ClassName() const override { return "TBaseInsertFormatter"; }
 

@@ -8,7 +8,7 @@ namespace {
 
 // Quotes every value; the row pieces are the base ones.
 class TQuotingFormatter : public TBaseInsertFormatter {
-public:
+ public:
   int32_t GetServerVersion() const override { return 0; }
   std::string FormatValue(TField& field, int) override { return "'" + field.AsString() + "'"; }
   bool SupportsMultiRowInsert() const override { return true; }
@@ -43,7 +43,7 @@ TEST(BaseInsertFormatter, BaseRowPiecesOfAMultiRowStatement) {
 
 TEST(BaseInsertFormatter, NoBlockBreakByDefault) {
   class TEmpty : public TDataSet {
-  public:
+   public:
     void Open() override {}
     void Close() override {}
     bool Active() const override { return true; }

@@ -32,7 +32,9 @@ bool SameNameText(const std::string& a, const std::string& b, bool exact) {
 }
 
 // Signed distance from a stored tick to now, across a wrap of the 32-bit counter.
-int64_t Elapsed(uint32_t now, uint32_t tick) { return static_cast<int64_t>(now) - static_cast<int64_t>(tick); }
+int64_t Elapsed(uint32_t now, uint32_t tick) {
+  return static_cast<int64_t>(now) - static_cast<int64_t>(tick);
+}
 
 bool Expired(uint32_t tick, int interval) {
   const int64_t elapsed = Elapsed(MetaTickCount(), tick);
@@ -71,7 +73,9 @@ uint32_t MetaTickCount() {
   return tick == 0 ? 1 : tick;  // 0 means "never"
 }
 
-void SetMetaTickSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+void SetMetaTickSource(std::function<uint32_t()> source) {
+  TickSource() = std::move(source);
+}
 
 // ---------------------------------------------------------------------------------------
 // TClassCollection
@@ -93,9 +97,13 @@ std::unique_ptr<TCollectionItem> TClassCollection::CreateItem() const {
 // ---------------------------------------------------------------------------------------
 // TMetaNamedItem
 
-void TMetaNamedItem::SetSchema(const std::string& value) { FSchema = value; }
+void TMetaNamedItem::SetSchema(const std::string& value) {
+  FSchema = value;
+}
 
-std::string TMetaNamedItem::GetNameSuffix(bool) const { return {}; }
+std::string TMetaNamedItem::GetNameSuffix(bool) const {
+  return {};
+}
 
 std::string TMetaNamedItem::GetQualifiedName(bool quoted, bool withSuffix) const {
   auto* coll = dynamic_cast<TMetaNamedItemCollection*>(Collection());
@@ -120,16 +128,26 @@ void TMetaNamedItem::Assign(const TPersistent& source) {
 // ---------------------------------------------------------------------------------------
 // TMetaNamedItemCollection
 
-bool TMetaNamedItemCollection::GetModified() const { return Count() != RefreshCount; }
+bool TMetaNamedItemCollection::GetModified() const {
+  return Count() != RefreshCount;
+}
 
 void TMetaNamedItemCollection::SetModified(bool value) {
   if (!value) RefreshCount = Count();
 }
 
-std::string TMetaNamedItemCollection::GetSeparator() const { return "."; }
-std::string TMetaNamedItemCollection::GetNameFormat() const { return "%s"; }
-bool TMetaNamedItemCollection::IsCaseSensitive() const { return true; }
-bool TMetaNamedItemCollection::UsesSchemas() const { return false; }
+std::string TMetaNamedItemCollection::GetSeparator() const {
+  return ".";
+}
+std::string TMetaNamedItemCollection::GetNameFormat() const {
+  return "%s";
+}
+bool TMetaNamedItemCollection::IsCaseSensitive() const {
+  return true;
+}
+bool TMetaNamedItemCollection::UsesSchemas() const {
+  return false;
+}
 
 TMetaNamedItem* TMetaNamedItemCollection::FindItem(const std::string& name, const std::string& schema,
                                                    bool ignoreCase) const {
@@ -386,13 +404,27 @@ bool TMetaObject::AnyParentDestroying() const {
   return false;
 }
 
-std::string TMetaObject::GetCreateSQL() const { return {}; }
-bool TMetaObject::GetModified() const { return FChangeList->Count() > 0; }
-std::string TMetaObject::GetName() const { return FName; }
-std::string TMetaObject::GetAlterSQL() const { return {}; }
-std::string TMetaObject::GetRestoreSQL() const { return {}; }
-std::string TMetaObject::GetComment() const { return FComment; }
-std::string TMetaObject::GetDropSQL(const std::string&) const { return {}; }
+std::string TMetaObject::GetCreateSQL() const {
+  return {};
+}
+bool TMetaObject::GetModified() const {
+  return FChangeList->Count() > 0;
+}
+std::string TMetaObject::GetName() const {
+  return FName;
+}
+std::string TMetaObject::GetAlterSQL() const {
+  return {};
+}
+std::string TMetaObject::GetRestoreSQL() const {
+  return {};
+}
+std::string TMetaObject::GetComment() const {
+  return FComment;
+}
+std::string TMetaObject::GetDropSQL(const std::string&) const {
+  return {};
+}
 
 void TMetaObject::DoRefresh() {
   AddModification(mk::Refreshed);
@@ -475,7 +507,9 @@ void TMetaObject::RefreshIfExpired() {
   if (RefreshTick == 0 || Expired(RefreshTick, GetRefreshInterval())) Refresh();
 }
 
-TCollection* TMetaObject::GetCollection() const { return Collection() ? Collection() : FConstructionCollection; }
+TCollection* TMetaObject::GetCollection() const {
+  return Collection() ? Collection() : FConstructionCollection;
+}
 
 TMetaObject* TMetaObject::GetParentObject() const {
   auto* coll = dynamic_cast<TMetaCollection*>(GetCollection());
@@ -682,9 +716,13 @@ TSingletonRegister* TSingletonRegister::Create() {
   return r;
 }
 
-void TSingletonRegister::Unlock() { FSection.unlock(); }
+void TSingletonRegister::Unlock() {
+  FSection.unlock();
+}
 
-void TSingletonRegister::Lock() { FSection.lock(); }
+void TSingletonRegister::Lock() {
+  FSection.lock();
+}
 
 void TSingletonRegister::Free() {
   bool release;
@@ -739,4 +777,6 @@ int32_t TUnknownBase::QueryInterface(const std::string& iid, void** obj) {
   return entry ? kS_OK : kE_NOINTERFACE;
 }
 
-void* TUnknownBase::GetInterfaceEntry(const std::string&) { return nullptr; }
+void* TUnknownBase::GetInterfaceEntry(const std::string&) {
+  return nullptr;
+}

@@ -67,23 +67,23 @@ struct TMetaItemClass {
 
 // A collection whose items are made from a class reference given at construction.
 class TClassCollection : public TCollection {
-public:
+ public:
   explicit TClassCollection(TMetaItemClass itemClass) : FItemClass(std::move(itemClass)) {}
   std::string ClassName() const override { return "TClassCollection"; }
   const TMetaItemClass& ItemClass() const { return FItemClass; }
   // The object that owns the collection; none in the base.
   virtual TPersistent* GetOwner() const { return nullptr; }
 
-protected:
+ protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override;
 
-private:
+ private:
   TMetaItemClass FItemClass;
 };
 
 // An item with a name and an optional schema (owner) part.
 class TMetaNamedItem : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaNamedItem"; }
   const std::string& Name() const { return FName; }
   const std::string& Schema() const { return FSchema; }
@@ -96,14 +96,14 @@ public:
   // Name directly, Schema through SetSchema, from another TMetaNamedItem; else nothing.
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   std::string FName;
   std::string FSchema;
 };
 
 // Collection of named items with name lookups.
 class TMetaNamedItemCollection : public TClassCollection {
-public:
+ public:
   explicit TMetaNamedItemCollection(TMetaItemClass itemClass) : TClassCollection(std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaNamedItemCollection"; }
   TMetaNamedItem* GetItem(int index) const { return static_cast<TMetaNamedItem*>(TCollection::GetItem(index)); }
@@ -132,7 +132,7 @@ public:
 
 // A collection that can read itself from the server, remembering when it did.
 class TRefreshableMetaCollection : public TMetaNamedItemCollection {
-public:
+ public:
   explicit TRefreshableMetaCollection(TMetaItemClass itemClass) : TMetaNamedItemCollection(std::move(itemClass)) {}
   std::string ClassName() const override { return "TRefreshableMetaCollection"; }
 
@@ -157,7 +157,7 @@ public:
   int GetRefreshInterval() const;
   TMetaRepository* GetRepository() const;
 
-protected:
+ protected:
   // Reads all items with their details.
   virtual void DoRefresh() {}
   // Reads the item names only.
@@ -168,13 +168,13 @@ protected:
   bool DoRefreshItem(TCollectionItem* item, int rowNo);
   void DoRefreshEnd();
 
-private:
+ private:
   bool OwnerIsNew() const;
 };
 
 // One change record.
 class TModifyItem {
-public:
+ public:
   TModifyItem() = default;
   TModifyItem(uint8_t kind, std::string text) : Kind(kind), Text(std::move(text)) {}
   virtual ~TModifyItem() = default;
@@ -186,7 +186,7 @@ public:
 // Decides which records are accepted (CanAdd) and empties itself on drop, refresh, apply
 // and cancel.
 class TModifyList {
-public:
+ public:
   virtual ~TModifyList() = default;
   int Count() const { return static_cast<int>(FItems.size()); }
   TModifyItem* Items(int i) const;
@@ -206,7 +206,7 @@ public:
   bool HasKind(uint8_t kind) const { return IndexOfKind(kind) >= 0; }
   int IndexOfKind(uint8_t kind) const;
 
-private:
+ private:
   std::vector<std::unique_ptr<TModifyItem>> FItems;
 };
 
@@ -216,7 +216,7 @@ class TMetaCollection;
 // Collections it owns are made on first use through virtual factories; an owner sets
 // FDestroying and clears them in its destructor, while its items can still see it.
 class TMetaObject : public TMetaNamedItem {
-public:
+ public:
   TMetaObject();
   ~TMetaObject() override;
   std::string ClassName() const override { return "TMetaObject"; }
@@ -268,12 +268,12 @@ public:
   // it runs once.
   virtual void BeforeDestruction();
 
-protected:
+ protected:
   // Set by owners while they free their collections: children then pass no statement up.
   bool FDestroying = false;
   std::string FComment;
 
-private:
+ private:
   bool AnyParentDestroying() const;
   bool FRefreshing = false;
   bool FDestructionDone = false;
@@ -317,7 +317,7 @@ void CopyCollectionItems(C& self, const C& src) {
 
 // Collection of managed objects with an owner (an object or the repository).
 class TMetaCollection : public TRefreshableMetaCollection {
-public:
+ public:
   TMetaCollection(TPersistent* owner, TMetaItemClass itemClass);
   ~TMetaCollection() override;
   std::string ClassName() const override { return "TMetaCollection"; }
@@ -337,16 +337,16 @@ public:
   void Delete(int index);
   void Clear();
 
-protected:
+ protected:
   void DoRefreshNames() override {}
 
-private:
+ private:
   TPersistent* FOwner;
 };
 
 // A managed item of a database: catalogue id and system flag.
 class TMetaItem : public TMetaObject {
-public:
+ public:
   std::string ClassName() const override { return "TMetaItem"; }
   int32_t ObjectId = 0;
 
@@ -356,13 +356,13 @@ public:
   void Assign(const TPersistent& source) override;
   TMetaDatabase* GetDatabase() const;
 
-protected:
+ protected:
   bool FIsSystem = false;
 };
 
 // A collection of items of one database (tables, fields, views ...).
 class TMetaItemsCollection : public TMetaCollection {
-public:
+ public:
   TMetaItemsCollection(TPersistent* owner, TMetaItemClass itemClass) : TMetaCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaItemsCollection"; }
 
@@ -386,7 +386,7 @@ public:
 // Holds the databases; stores its published properties in the registry store. Made and
 // freed by the engine object.
 class TMetaRepository : public TRegStoringComponent {
-public:
+ public:
   TMetaRepository() = default;
   ~TMetaRepository() override;
   std::string ClassName() const override { return "TMetaRepository"; }
@@ -400,7 +400,7 @@ public:
   virtual TMetaDatabase* AddDatabase();
   bool AskRefreshOnConnect(TMetaDatabase* database);
 
-private:
+ private:
   std::unique_ptr<TMetaDatabases> FDatabases;
   std::atomic<bool> FAddingDatabase{false};  // read by objects made in other runs' threads
 };
@@ -411,7 +411,7 @@ private:
 // leaves the lock, releasing the instance when the count is 0 and the list is empty.
 // Any thread may call it.
 class TSingletonRegister {
-public:
+ public:
   static TSingletonRegister* Create();
   void Unlock();
   void Lock();
@@ -433,7 +433,7 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   int UseCount() const { return FUseCount; }
 
-private:
+ private:
   using Owned = std::unique_ptr<void, void (*)(void*)>;
   struct Entry {
     std::string Name;
@@ -456,14 +456,14 @@ constexpr int32_t kE_NOINTERFACE = static_cast<int32_t>(0x80004002u);
 // Base with the three interface operations and no reference counting: the holder decides
 // the object's lifetime.
 class TUnknownBase {
-public:
+ public:
   virtual ~TUnknownBase() = default;
   // S_OK with *obj set from the class's interface table, else E_NOINTERFACE.
   virtual int32_t QueryInterface(const std::string& iid, void** obj);
   virtual int32_t _AddRef() { return 1; }
   virtual int32_t _Release() { return 0; }
 
-protected:
+ protected:
   // The class's interface table: the object's interface for the id, or null.
   virtual void* GetInterfaceEntry(const std::string& iid);
 };

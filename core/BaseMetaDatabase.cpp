@@ -81,29 +81,39 @@ void TMetaForeignKey::Assign(const TPersistent& source) {
 }
 
 void TMetaFields::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaFields*>(&source)) CopyCollectionItems(*this, *src);
-  else TMetaItemsCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaFields*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TMetaItemsCollection::Assign(source);
 }
 
 void TMetaIndices::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaIndices*>(&source)) CopyCollectionItems(*this, *src);
-  else TMetaItemsCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaIndices*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TMetaItemsCollection::Assign(source);
 }
 
 void TMetaForeignKeys::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaForeignKeys*>(&source)) CopyCollectionItems(*this, *src);
-  else TMetaItemsCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaForeignKeys*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TMetaItemsCollection::Assign(source);
 }
 
 void TMetaTables::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaTables*>(&source)) CopyCollectionItems(*this, *src);
-  else TMetaItemsCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaTables*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TMetaItemsCollection::Assign(source);
 }
 
 // ---------------------------------------------------------------------------------------
 // TMetaTable
 
-TMetaTable::~TMetaTable() { FreeCollections(); }
+TMetaTable::~TMetaTable() {
+  FreeCollections();
+}
 
 void TMetaTable::FreeCollections() {
   FDestroying = true;
@@ -127,8 +137,12 @@ TMetaIndices& TMetaTable::Indices() const {
   return *FIndices;
 }
 
-std::unique_ptr<TMetaFields> TMetaTable::CreateFields() { return std::make_unique<TMetaFields>(this); }
-std::unique_ptr<TMetaIndices> TMetaTable::CreateIndices() { return std::make_unique<TMetaIndices>(this); }
+std::unique_ptr<TMetaFields> TMetaTable::CreateFields() {
+  return std::make_unique<TMetaFields>(this);
+}
+std::unique_ptr<TMetaIndices> TMetaTable::CreateIndices() {
+  return std::make_unique<TMetaIndices>(this);
+}
 
 std::string TMetaTable::GetFieldList() const {
   std::string result;
@@ -191,7 +205,9 @@ TMetaField* TMetaTable::FindField(const std::string& name) const {
 
 TMetaDatabase::TMetaDatabase() = default;
 
-TMetaDatabase::~TMetaDatabase() { FreeCollections(); }
+TMetaDatabase::~TMetaDatabase() {
+  FreeCollections();
+}
 
 void TMetaDatabase::FreeCollections() {
   FDestroying = true;
@@ -227,11 +243,12 @@ int TMetaDatabase::GetAuxiliaryObjectCount() const {
 }
 
 const TPropTable* TMetaDatabase::Published() const {
-  static const TPropTable table(nullptr, {
-      Prop::String<TMetaDatabase>(
-          "OnBeforeDisconnect", [](const TMetaDatabase&) { return std::string(); },
-          [](TMetaDatabase&, const std::string&) {}, TPropKind::Method),
-  });
+  static const TPropTable table(nullptr,
+                                {
+                                    Prop::String<TMetaDatabase>(
+                                        "OnBeforeDisconnect", [](const TMetaDatabase&) { return std::string(); },
+                                        [](TMetaDatabase&, const std::string&) {}, TPropKind::Method),
+                                });
   return &table;
 }
 
@@ -266,11 +283,19 @@ int32_t TMetaDatabase::QueryInterface(const std::string& iid, void** obj) {
   return entry ? kS_OK : kE_NOINTERFACE;
 }
 
-void* TMetaDatabase::GetInterfaceEntry(const std::string&) { return nullptr; }
+void* TMetaDatabase::GetInterfaceEntry(const std::string&) {
+  return nullptr;
+}
 
-std::unique_ptr<TMetaTables> TMetaDatabase::CreateTables() { return std::make_unique<TMetaTables>(this); }
-std::unique_ptr<TMetaReports> TMetaDatabase::CreateReports() { return std::make_unique<TMetaReports>(this); }
-std::unique_ptr<TToDoItems> TMetaDatabase::CreateToDoItems() { return std::make_unique<TToDoItems>(); }
+std::unique_ptr<TMetaTables> TMetaDatabase::CreateTables() {
+  return std::make_unique<TMetaTables>(this);
+}
+std::unique_ptr<TMetaReports> TMetaDatabase::CreateReports() {
+  return std::make_unique<TMetaReports>(this);
+}
+std::unique_ptr<TToDoItems> TMetaDatabase::CreateToDoItems() {
+  return std::make_unique<TToDoItems>();
+}
 
 void TMetaDatabase::InitHost(THost* host) {
   if (!host) return;
@@ -298,16 +323,25 @@ bool TMetaDatabase::DoDisconnect() {
 
 namespace {
 [[noreturn]] void Abstract(const TMetaDatabase& db, const char* op) {
-  throw Exception("Abstract operation " + db.ClassName() + "." + op + " called for database \"" + db.GetName() +
-                  "\"");
+  throw Exception("Abstract operation " + db.ClassName() + "." + op + " called for database \"" + db.GetName() + "\"");
 }
 }  // namespace
 
-void TMetaDatabase::ExecSQL(const std::string&) { Abstract(*this, "ExecSQL"); }
-void TMetaDatabase::ExecuteScript(const std::string&) { Abstract(*this, "ExecuteScript"); }
-std::string TMetaDatabase::GetQuoteFormat() const { Abstract(*this, "GetQuoteFormat"); }
-std::string TMetaDatabase::GetPort() const { Abstract(*this, "GetPort"); }
-void TMetaDatabase::SetPort(const std::string&) { Abstract(*this, "SetPort"); }
+void TMetaDatabase::ExecSQL(const std::string&) {
+  Abstract(*this, "ExecSQL");
+}
+void TMetaDatabase::ExecuteScript(const std::string&) {
+  Abstract(*this, "ExecuteScript");
+}
+std::string TMetaDatabase::GetQuoteFormat() const {
+  Abstract(*this, "GetQuoteFormat");
+}
+std::string TMetaDatabase::GetPort() const {
+  Abstract(*this, "GetPort");
+}
+void TMetaDatabase::SetPort(const std::string&) {
+  Abstract(*this, "SetPort");
+}
 
 void TMetaDatabase::SetLogin(const std::string& value) {
   if (value == FLogin) return;
@@ -321,7 +355,9 @@ void TMetaDatabase::SetPassword(const std::string& value) {
   AddModification(mk::Altered);
 }
 
-bool TMetaDatabase::UsesSchemas(const TMetaItemsCollection*) const { return false; }
+bool TMetaDatabase::UsesSchemas(const TMetaItemsCollection*) const {
+  return false;
+}
 
 TMetaItemsCollection* TMetaDatabase::GetObjectCollection(int index) const {
   throw Exception("List index is out of bounds (" + std::to_string(index) + ")");
@@ -407,7 +443,9 @@ TMetaField* TMetaDatabase::FindTableField(const std::string& tableName, const st
   return fields ? fields->FindByName(fieldName) : nullptr;
 }
 
-bool TMetaDatabase::Connect() { return DoConnect(); }
+bool TMetaDatabase::Connect() {
+  return DoConnect();
+}
 
 bool TMetaDatabase::Disconnect() {
   if (OnBeforeDisconnect) OnBeforeDisconnect(this);
@@ -443,11 +481,11 @@ TMetaDatabase* TMetaDatabases::FindByAlias(const std::string& alias) const {
 
 const std::vector<std::string>& DatabaseFontCharsetNames() {
   static const std::vector<std::string> names = {
-      "dfcDEFAULT_CHARSET",  "dfcANSI_CHARSET",       "dfcSYMBOL_CHARSET", "dfcMAC_CHARSET",
-      "dfcSHIFTJIS_CHARSET", "dfcHANGEUL_CHARSET",    "dfcJOHAB_CHARSET",  "dfcGB2312_CHARSET",
-      "dfcCHINESEBIG5_CHARSET", "dfcGREEK_CHARSET",   "dfcTURKISH_CHARSET", "dfcVIETNAMESE_CHARSET",
-      "dfcHEBREW_CHARSET",   "dfcARABIC_CHARSET",     "dfcBALTIC_CHARSET", "dfcRUSSIAN_CHARSET",
-      "dfcTHAI_CHARSET",     "dfcEASTEUROPE_CHARSET", "dfcOEM_CHARSET"};
+      "dfcDEFAULT_CHARSET",     "dfcANSI_CHARSET",       "dfcSYMBOL_CHARSET",  "dfcMAC_CHARSET",
+      "dfcSHIFTJIS_CHARSET",    "dfcHANGEUL_CHARSET",    "dfcJOHAB_CHARSET",   "dfcGB2312_CHARSET",
+      "dfcCHINESEBIG5_CHARSET", "dfcGREEK_CHARSET",      "dfcTURKISH_CHARSET", "dfcVIETNAMESE_CHARSET",
+      "dfcHEBREW_CHARSET",      "dfcARABIC_CHARSET",     "dfcBALTIC_CHARSET",  "dfcRUSSIAN_CHARSET",
+      "dfcTHAI_CHARSET",        "dfcEASTEUROPE_CHARSET", "dfcOEM_CHARSET"};
   return names;
 }
 
@@ -460,10 +498,12 @@ TManagerDatabase::~TManagerDatabase() {
 }
 
 const TPropTable* TManagerDatabase::Published() const {
-  static const TPropTable table(TMetaDatabase::Published(), {
-      Prop::Boolean<TManagerDatabase>("RefreshOnConnect", &TManagerDatabase::RefreshOnConnect),
-      Prop::Boolean<TManagerDatabase>("AskedNotToRefreshOnConnect", &TManagerDatabase::AskedNotToRefreshOnConnect),
-  });
+  static const TPropTable table(
+      TMetaDatabase::Published(),
+      {
+          Prop::Boolean<TManagerDatabase>("RefreshOnConnect", &TManagerDatabase::RefreshOnConnect),
+          Prop::Boolean<TManagerDatabase>("AskedNotToRefreshOnConnect", &TManagerDatabase::AskedNotToRefreshOnConnect),
+      });
   return &table;
 }
 

@@ -18,7 +18,7 @@ class TMetaTable;
 
 // A column.
 class TMetaField : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaField"; }
   int32_t Precision() const { return FPrecision; }
   int32_t Size() const { return FSize; }
@@ -32,14 +32,14 @@ public:
   virtual bool GetReservedFlag() const { return false; }
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   int32_t FPrecision = 0;
   int32_t FSize = 0;
 };
 
 // An index.
 class TMetaIndex : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaIndex"; }
   bool Unique() const { return FUnique; }
   void SetUnique(bool value);
@@ -47,13 +47,13 @@ public:
   virtual std::string GetPartsText() const { return {}; }
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   bool FUnique = false;
 };
 
 // A foreign key of a table.
 class TMetaForeignKey : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaForeignKey"; }
   const std::string& ForeignTableName() const { return FForeignTableName; }
   const TStringList& ForeignKeyColumns() const { return FForeignKeyColumns; }
@@ -64,14 +64,14 @@ public:
   virtual void SetForeignTableName(const std::string& value);
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   std::string FForeignTableName;
   TStringList FForeignKeyColumns;
   TStringList FKeyColumns;
 };
 
 class TMetaFields : public TMetaItemsCollection {
-public:
+ public:
   TMetaFields(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaField>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaFields"; }
@@ -84,7 +84,7 @@ public:
 };
 
 class TMetaIndices : public TMetaItemsCollection {
-public:
+ public:
   TMetaIndices(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaIndex>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaIndices"; }
@@ -97,7 +97,7 @@ public:
 };
 
 class TMetaForeignKeys : public TMetaItemsCollection {
-public:
+ public:
   TMetaForeignKeys(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaForeignKey>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaForeignKeys"; }
@@ -111,7 +111,7 @@ public:
 
 // A table with its columns and indexes (made on first use through the factories).
 class TMetaTable : public TMetaItem {
-public:
+ public:
   TMetaTable() = default;
   ~TMetaTable() override;
   std::string ClassName() const override { return "TMetaTable"; }
@@ -137,17 +137,17 @@ public:
   void RefreshFields() { Fields().Refresh(); }
   void RefreshIndices() { Indices().Refresh(); }
 
-protected:
+ protected:
   // For subclasses that free collections of their own first.
   void FreeCollections();
 
-private:
+ private:
   mutable std::unique_ptr<TMetaFields> FFields;
   mutable std::unique_ptr<TMetaIndices> FIndices;
 };
 
 class TMetaTables : public TMetaItemsCollection {
-public:
+ public:
   TMetaTables(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaTable>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaTables"; }
@@ -163,7 +163,7 @@ public:
 // Server subclasses provide the connection (ExecSQL, ExecuteScript, GetQuoteFormat, GetPort,
 // SetPort); in this class those raise an Exception naming the operation.
 class TMetaDatabase : public TMetaObject {
-public:
+ public:
   TMetaDatabase();
   ~TMetaDatabase() override;
   std::string ClassName() const override { return "TMetaDatabase"; }
@@ -245,7 +245,7 @@ public:
   bool Connect();
   bool Disconnect();
 
-protected:
+ protected:
   virtual void* GetInterfaceEntry(const std::string& iid);
   // Frees the tables and reports; subclasses that own more collections call it first.
   void FreeCollections();
@@ -253,17 +253,17 @@ protected:
   std::string FHost, FLogin, FPassword;
   bool FLoginPrompt = false;
 
-private:
- static void CheckAuxiliarySlot(int slot);
- mutable std::unique_ptr<TMetaTables> FTables;
- mutable std::unique_ptr<TMetaReports> FReports;
- mutable std::unique_ptr<TPersistent> FAuxiliary[kAuxiliaryObjectSlots];
- mutable bool FAuxiliaryMade[kAuxiliaryObjectSlots] = {};
+ private:
+  static void CheckAuxiliarySlot(int slot);
+  mutable std::unique_ptr<TMetaTables> FTables;
+  mutable std::unique_ptr<TMetaReports> FReports;
+  mutable std::unique_ptr<TPersistent> FAuxiliary[kAuxiliaryObjectSlots];
+  mutable bool FAuxiliaryMade[kAuxiliaryObjectSlots] = {};
 };
 
 // The databases of a repository.
 class TMetaDatabases : public TMetaCollection {
-public:
+ public:
   TMetaDatabases(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaDatabase>())
       : TMetaCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaDatabases"; }
@@ -274,23 +274,38 @@ public:
   int IndexOfAlias(const std::string& alias) const;
   TMetaDatabase* FindByAlias(const std::string& alias) const;
 
-protected:
+ protected:
   void DoRefresh() override {}
   void DoRefreshNames() override {}
 };
 
 enum class TDatabaseFontCharset : uint8_t {
-  dfcDEFAULT_CHARSET, dfcANSI_CHARSET, dfcSYMBOL_CHARSET, dfcMAC_CHARSET, dfcSHIFTJIS_CHARSET,
-  dfcHANGEUL_CHARSET, dfcJOHAB_CHARSET, dfcGB2312_CHARSET, dfcCHINESEBIG5_CHARSET, dfcGREEK_CHARSET,
-  dfcTURKISH_CHARSET, dfcVIETNAMESE_CHARSET, dfcHEBREW_CHARSET, dfcARABIC_CHARSET, dfcBALTIC_CHARSET,
-  dfcRUSSIAN_CHARSET, dfcTHAI_CHARSET, dfcEASTEUROPE_CHARSET, dfcOEM_CHARSET
+  dfcDEFAULT_CHARSET,
+  dfcANSI_CHARSET,
+  dfcSYMBOL_CHARSET,
+  dfcMAC_CHARSET,
+  dfcSHIFTJIS_CHARSET,
+  dfcHANGEUL_CHARSET,
+  dfcJOHAB_CHARSET,
+  dfcGB2312_CHARSET,
+  dfcCHINESEBIG5_CHARSET,
+  dfcGREEK_CHARSET,
+  dfcTURKISH_CHARSET,
+  dfcVIETNAMESE_CHARSET,
+  dfcHEBREW_CHARSET,
+  dfcARABIC_CHARSET,
+  dfcBALTIC_CHARSET,
+  dfcRUSSIAN_CHARSET,
+  dfcTHAI_CHARSET,
+  dfcEASTEUROPE_CHARSET,
+  dfcOEM_CHARSET
 };
 // Member names of TDatabaseFontCharset in ordinal order.
 const std::vector<std::string>& DatabaseFontCharsetNames();
 
 // A database with the settings a management program keeps: folders, logs, to-do items.
 class TManagerDatabase : public TMetaDatabase {
-public:
+ public:
   TManagerDatabase();
   ~TManagerDatabase() override;
   std::string ClassName() const override { return "TManagerDatabase"; }
@@ -314,21 +329,21 @@ public:
   void Assign(const TPersistent& source) override;
   void AssignSettings(const TMetaDatabase& source) override;
 
-private:
+ private:
   void CopyManagerFields(const TManagerDatabase& src);
   mutable std::unique_ptr<TToDoItems> FToDoItems;
   TStringList FTreeHiddenObjs;
 };
 
 class TManagerDatabases : public TMetaDatabases {
-public:
+ public:
   TManagerDatabases(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TManagerDatabase>())
       : TMetaDatabases(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TManagerDatabases"; }
   bool Encrypted = false;
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   // Refreshes every database.
   void DoRefresh() override;
 };

@@ -64,14 +64,11 @@ TEST(ManagedChanges, EachChangeGivesItsStatementsAndCancelRestoresTheLoadedState
          ix->Columns.Add("at");
        },
        "CREATE TABLE `audit` (`at` VARCHAR(8));\nCREATE INDEX `ix_at` ON `audit` (`at`);"},
-      {"rename table",
-       [](TTestDatabase& db) { db.FindTable("orders")->SetName("orders_old"); },
+      {"rename table", [](TTestDatabase& db) { db.FindTable("orders")->SetName("orders_old"); },
        "ALTER TABLE `orders` RENAME TO `orders_old`;"},
-      {"alter column size",
-       [&](TTestDatabase& db) { field(db.FindTable("orders"), "customer")->SetSize(40); },
+      {"alter column size", [&](TTestDatabase& db) { field(db.FindTable("orders"), "customer")->SetSize(40); },
        "ALTER TABLE `orders` MODIFY COLUMN `customer` VARCHAR(40);"},
-      {"rename column",
-       [&](TTestDatabase& db) { field(db.FindTable("orders"), "note")->SetName("remark"); },
+      {"rename column", [&](TTestDatabase& db) { field(db.FindTable("orders"), "note")->SetName("remark"); },
        "ALTER TABLE `orders` CHANGE COLUMN `note` `remark` VARCHAR(50);"},
       {"add column",
        [](TTestDatabase& db) {
@@ -80,8 +77,7 @@ TEST(ManagedChanges, EachChangeGivesItsStatementsAndCancelRestoresTheLoadedState
          f->SetSize(12);
        },
        "ALTER TABLE `orders` ADD COLUMN `total` VARCHAR(12);"},
-      {"drop column",
-       [](TTestDatabase& db) { db.FindTable("orders")->Fields().DeleteItem(2, true); },
+      {"drop column", [](TTestDatabase& db) { db.FindTable("orders")->Fields().DeleteItem(2, true); },
        "ALTER TABLE `orders` DROP COLUMN `note`;"},
       {"add index",
        [](TTestDatabase& db) {
@@ -91,11 +87,9 @@ TEST(ManagedChanges, EachChangeGivesItsStatementsAndCancelRestoresTheLoadedState
          ix->Columns.Add("note");
        },
        "CREATE UNIQUE INDEX `ix_note` ON `orders` (`note`);"},
-      {"drop index",
-       [](TTestDatabase& db) { db.FindTable("orders")->Indices().DeleteItem(0, true); },
+      {"drop index", [](TTestDatabase& db) { db.FindTable("orders")->Indices().DeleteItem(0, true); },
        "DROP INDEX `ix_customer` ON `orders`;"},
-      {"make index unique",
-       [](TTestDatabase& db) { db.FindTable("orders")->Indices().GetItem(0)->SetUnique(true); },
+      {"make index unique", [](TTestDatabase& db) { db.FindTable("orders")->Indices().GetItem(0)->SetUnique(true); },
        "DROP INDEX `ix_customer` ON `orders`;\nCREATE UNIQUE INDEX `ix_customer` ON `orders` (`customer`);"},
       {"add foreign key",
        [](TTestDatabase& db) {
@@ -108,9 +102,7 @@ TEST(ManagedChanges, EachChangeGivesItsStatementsAndCancelRestoresTheLoadedState
        },
        "ALTER TABLE `orders` ADD CONSTRAINT `fk_note` FOREIGN KEY (`note`) REFERENCES `customers` (`name`);"},
       {"drop foreign key",
-       [](TTestDatabase& db) {
-         static_cast<TTestTable*>(db.FindTable("orders"))->ForeignKeys().DeleteItem(0, true);
-       },
+       [](TTestDatabase& db) { static_cast<TTestTable*>(db.FindTable("orders"))->ForeignKeys().DeleteItem(0, true); },
        "ALTER TABLE `orders` DROP FOREIGN KEY `fk_customer`;"},
       {"retarget foreign key",
        [](TTestDatabase& db) {
@@ -119,8 +111,7 @@ TEST(ManagedChanges, EachChangeGivesItsStatementsAndCancelRestoresTheLoadedState
        },
        "ALTER TABLE `orders` DROP FOREIGN KEY `fk_customer`;\n"
        "ALTER TABLE `orders` ADD CONSTRAINT `fk_customer` FOREIGN KEY (`id`) REFERENCES `customers` (`name`);"},
-      {"drop table",
-       [](TTestDatabase& db) { db.Tables().DeleteItem(db.Tables().IndexOfName("orders"), true); },
+      {"drop table", [](TTestDatabase& db) { db.Tables().DeleteItem(db.Tables().IndexOfName("orders"), true); },
        "DROP TABLE `orders`;"},
       {"rename table, then alter its column",
        [&](TTestDatabase& db) {
@@ -207,7 +198,7 @@ TEST_F(MetaLoadedDatabase, SchemaMovesRecordOnlyWhereTheDatabaseAllowsThem) {
   EXPECT_EQ(o->SavedSchema(), "");
 
   class TMovable : public TTestDatabase {
-  public:
+   public:
     bool CanMoveSchema() const override { return true; }
   };
   TMetaDatabases dbs(nullptr, TMetaItemClass::Of<TMovable>());
@@ -350,7 +341,7 @@ TEST(MetaForeignKey, SettersRecordAlteredUnlessGivenTheirOwnList) {
 }
 
 class TTestHost : public THost {
-public:
+ public:
   bool Conn = false;
   int Switches = 0;
   bool FailInit = false;
@@ -413,7 +404,8 @@ TEST(ManagerDatabase, AssignCopiesSettingsAndAssignSettingsLeavesToDoItems) {
   EXPECT_EQ(DatabaseFontCharsetNames().size(), 19u);
   std::vector<std::string> published;
   for (const TPropInfo* p : c.Published()->All()) published.push_back(p->Name);
-  EXPECT_EQ(published, (std::vector<std::string>{"OnBeforeDisconnect", "RefreshOnConnect", "AskedNotToRefreshOnConnect"}));
+  EXPECT_EQ(published,
+            (std::vector<std::string>{"OnBeforeDisconnect", "RefreshOnConnect", "AskedNotToRefreshOnConnect"}));
 }
 
 }  // namespace

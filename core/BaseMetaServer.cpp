@@ -31,8 +31,12 @@ THostLoginHook& HostLoginHook() {
 }
 }  // namespace
 
-void SetMetaLoginDialog(TMetaLoginDialog dialog) { LoginDialog() = std::move(dialog); }
-void SetHostLoginHook(THostLoginHook hook) { HostLoginHook() = std::move(hook); }
+void SetMetaLoginDialog(TMetaLoginDialog dialog) {
+  LoginDialog() = std::move(dialog);
+}
+void SetHostLoginHook(THostLoginHook hook) {
+  HostLoginHook() = std::move(hook);
+}
 
 bool ShowMetaLoginDialog(const std::string& title, std::string& userName, std::string& password) {
   if (!LoginDialog())
@@ -43,17 +47,25 @@ bool ShowMetaLoginDialog(const std::string& title, std::string& userName, std::s
 // ---------------------------------------------------------------------------------------
 // Users and grants
 
-TPersistent* TMetaUsers::GetOwner() const { return nullptr; }
-TMetaUser* TMetaUsers::Add() { return static_cast<TMetaUser*>(AddNew()); }
-TMetaUser* TMetaUsers::GetItem(int index) const { return static_cast<TMetaUser*>(TCollection::GetItem(index)); }
+TPersistent* TMetaUsers::GetOwner() const {
+  return nullptr;
+}
+TMetaUser* TMetaUsers::Add() {
+  return static_cast<TMetaUser*>(AddNew());
+}
+TMetaUser* TMetaUsers::GetItem(int index) const {
+  return static_cast<TMetaUser*>(TCollection::GetItem(index));
+}
 
 void TMetaUsers::Refresh() {
   WithFlagSet(FLoading, [this] { Load(); });
 }
 
 void TMetaUsers::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaUsers*>(&source)) CopyCollectionItems(*this, *src);
-  else TCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaUsers*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TCollection::Assign(source);
 }
 
 std::unique_ptr<TMetaGrants> TMetaUser::CreateGrants() {
@@ -89,8 +101,12 @@ void TMetaUser::Assign(const TPersistent& source) {
   Loading = src->Loading;
 }
 
-TMetaGrant* TMetaGrants::Add() { return static_cast<TMetaGrant*>(AddNew()); }
-TMetaGrant* TMetaGrants::GetItem(int index) const { return static_cast<TMetaGrant*>(TCollection::GetItem(index)); }
+TMetaGrant* TMetaGrants::Add() {
+  return static_cast<TMetaGrant*>(AddNew());
+}
+TMetaGrant* TMetaGrants::GetItem(int index) const {
+  return static_cast<TMetaGrant*>(TCollection::GetItem(index));
+}
 
 std::string TMetaGrants::GetSQL() const {
   std::string result;
@@ -112,8 +128,10 @@ void TMetaGrants::Refresh() {
 }
 
 void TMetaGrants::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaGrants*>(&source)) CopyCollectionItems(*this, *src);
-  else TCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaGrants*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TCollection::Assign(source);
 }
 
 TMetaUser* TMetaGrant::GetUser() const {
@@ -152,7 +170,9 @@ int32_t THost::QueryInterface(const std::string& iid, void** obj) {
   return entry ? kS_OK : kE_NOINTERFACE;
 }
 
-void* THost::GetInterfaceEntry(const std::string&) { return nullptr; }
+void* THost::GetInterfaceEntry(const std::string&) {
+  return nullptr;
+}
 
 void THost::SetUserName(const std::string& value) {
   if (value != FUserName) FUserName = value;
@@ -170,7 +190,9 @@ TMetaUsers& THost::Users() {
   return *FUsers;
 }
 
-void THost::Refresh() { Users().Refresh(); }
+void THost::Refresh() {
+  Users().Refresh();
+}
 
 bool THost::Connect() {
   if (!GetLoginPrompt()) return true;
@@ -202,24 +224,29 @@ void TVariable::Assign(const TPersistent& source) {
 }
 
 void TVariables::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TVariables*>(&source)) CopyCollectionItems(*this, *src);
-  else TCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TVariables*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TCollection::Assign(source);
 }
 
 void TProcesses::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TProcesses*>(&source)) CopyCollectionItems(*this, *src);
-  else TCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TProcesses*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TCollection::Assign(source);
 }
 
 const TPropTable* TToDoItem::Published() const {
   static const TPropTable table(nullptr, {
-      Prop::Integer<TToDoItem>("Priority", [](const TToDoItem& o) { return int32_t(o.Priority); },
-                               [](TToDoItem& o, int32_t v) { o.Priority = static_cast<int16_t>(v); }),
-      Prop::String<TToDoItem>("ObjectName", &TToDoItem::ObjectName),
-      Prop::String<TToDoItem>("Action", &TToDoItem::Action),
-      Prop::String<TToDoItem>("UserName", &TToDoItem::UserName),
-      Prop::String<TToDoItem>("Category", &TToDoItem::Category),
-  });
+                                             Prop::Integer<TToDoItem>(
+                                                 "Priority", [](const TToDoItem& o) { return int32_t(o.Priority); },
+                                                 [](TToDoItem& o, int32_t v) { o.Priority = static_cast<int16_t>(v); }),
+                                             Prop::String<TToDoItem>("ObjectName", &TToDoItem::ObjectName),
+                                             Prop::String<TToDoItem>("Action", &TToDoItem::Action),
+                                             Prop::String<TToDoItem>("UserName", &TToDoItem::UserName),
+                                             Prop::String<TToDoItem>("Category", &TToDoItem::Category),
+                                         });
   return &table;
 }
 
@@ -251,8 +278,10 @@ void TMetaUDF::Assign(const TPersistent& source) {
 }
 
 void TMetaUDFs::Assign(const TPersistent& source) {
-  if (auto* src = dynamic_cast<const TMetaUDFs*>(&source)) CopyCollectionItems(*this, *src);
-  else TMetaItemsCollection::Assign(source);
+  if (auto* src = dynamic_cast<const TMetaUDFs*>(&source))
+    CopyCollectionItems(*this, *src);
+  else
+    TMetaItemsCollection::Assign(source);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -266,10 +295,14 @@ std::string ReportFileExt(char kind) {
 
 std::string ReportFileName(const std::string& folder, const std::string& name, const std::string& ext) {
   const char* why = nullptr;
-  if (name.empty()) why = "the name is empty";
-  else if (name.find('\0') != std::string::npos) why = "the name holds a NUL character";
-  else if (name.find_first_of("/\\") != std::string::npos) why = "the name holds a path separator";
-  else if (name.find("..") != std::string::npos) why = "the name holds \"..\"";
+  if (name.empty())
+    why = "the name is empty";
+  else if (name.find('\0') != std::string::npos)
+    why = "the name holds a NUL character";
+  else if (name.find_first_of("/\\") != std::string::npos)
+    why = "the name holds a path separator";
+  else if (name.find("..") != std::string::npos)
+    why = "the name holds \"..\"";
   if (why) throw EFileReport("Invalid report name \"" + name + "\": " + why);
   std::string result = folder;
   if (!result.empty() && result.back() != '/') result += '/';
@@ -288,7 +321,8 @@ std::string TrashPathEncode(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : path) {
-    if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+    if (isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      out += static_cast<char>(c);
     else {
       out += '%';
       out += hex[c >> 4];
@@ -302,9 +336,12 @@ std::string TrashPathEncode(const std::string& path) {
 // answers 0 on success, else an errno value.
 int MoveToTrash(const std::string& file) {
   std::string dataHome;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) dataHome = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) dataHome = std::string(h) + "/.local/share";
-  else return ENOENT;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    dataHome = x;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    dataHome = std::string(h) + "/.local/share";
+  else
+    return ENOENT;
   const fs::path trash = fs::path(dataHome) / "Trash";
   std::error_code ec;
   fs::create_directories(trash / "files", ec);

@@ -32,7 +32,7 @@ void SetHostLoginHook(THostLoginHook hook);
 
 // The accounts of a host.
 class TMetaUsers : public TClassCollection {
-public:
+ public:
   TMetaUsers(THost* host, TMetaItemClass itemClass) : TClassCollection(std::move(itemClass)), FHost(host) {}
   std::string ClassName() const override { return "TMetaUsers"; }
   THost* Host() const { return FHost; }
@@ -47,14 +47,14 @@ public:
   void Refresh();
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   THost* FHost;
   bool FLoading = false;
 };
 
 // One account of a host.
 class TMetaUser : public TCollectionItem {
-public:
+ public:
   TMetaUser() = default;
   ~TMetaUser() override = default;
   std::string ClassName() const override { return "TMetaUser"; }
@@ -75,14 +75,14 @@ public:
   bool IsLoading() const;
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   std::string FName;
   std::unique_ptr<TMetaGrants> FGrants;
 };
 
 // The privileges of one account.
 class TMetaGrants : public TClassCollection {
-public:
+ public:
   TMetaGrants(TMetaUser* user, TMetaItemClass itemClass) : TClassCollection(std::move(itemClass)), FUser(user) {}
   std::string ClassName() const override { return "TMetaGrants"; }
   TMetaUser* User() const { return FUser; }
@@ -102,7 +102,7 @@ public:
   void Refresh();
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   TMetaUser* FUser;
   bool FLoading = false;
   bool FApplying = false;
@@ -110,7 +110,7 @@ private:
 
 // One privilege of an account on one object.
 class TMetaGrant : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaGrant"; }
   bool Modified = false;
   virtual bool GetModified() const { return Modified; }
@@ -120,14 +120,14 @@ public:
   TMetaUser* GetUser() const;
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   bool IsLoading() const;
   std::string FObjectName;
 };
 
 // Connection object of a database server; owned by whoever created it.
 class THost {
-public:
+ public:
   THost() = default;
   virtual ~THost() = default;
   THost(const THost&) = delete;
@@ -159,10 +159,10 @@ public:
   TMetaUsers& Users();
   bool UseTransactions = true;
 
-protected:
+ protected:
   virtual void* GetInterfaceEntry(const std::string& iid);
 
-private:
+ private:
   std::string FHostName, FUserName, FPassword;
   bool FLoginPrompt = false;
   std::unique_ptr<TMetaUsers> FUsers;
@@ -170,20 +170,24 @@ private:
 
 // Server variables of a host.
 class TVariable : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TVariable"; }
   const std::string& Value() const { return FValue; }
   const std::string& Name() const { return FName; }
-  void SetValue(const std::string& v) { if (v != FValue) FValue = v; }
-  void SetName(const std::string& v) { if (v != FName) FName = v; }
+  void SetValue(const std::string& v) {
+    if (v != FValue) FValue = v;
+  }
+  void SetName(const std::string& v) {
+    if (v != FName) FName = v;
+  }
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   std::string FValue, FName;
 };
 
 class TVariables : public TClassCollection {
-public:
+ public:
   TVariables(THost* host, TMetaItemClass itemClass) : TClassCollection(std::move(itemClass)), FHost(host) {}
   std::string ClassName() const override { return "TVariables"; }
   THost* Host() const { return FHost; }
@@ -193,18 +197,18 @@ public:
   TVariable* GetItem(int index) const { return static_cast<TVariable*>(TCollection::GetItem(index)); }
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   THost* FHost;
 };
 
 // Process list of a host; subclasses add the columns of a process.
 class TProcess : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TProcess"; }
 };
 
 class TProcesses : public TClassCollection {
-public:
+ public:
   TProcesses(THost* host, TMetaItemClass itemClass) : TClassCollection(std::move(itemClass)), FHost(host) {}
   std::string ClassName() const override { return "TProcesses"; }
   THost* Host() const { return FHost; }
@@ -212,13 +216,13 @@ public:
   TProcess* Add() { return static_cast<TProcess*>(AddNew()); }
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   THost* FHost;
 };
 
 // A to-do entry of a managed database; stored with the database's settings.
 class TToDoItem : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TToDoItem"; }
   const TPropTable* Published() const override;
   int16_t Priority = 0;
@@ -230,24 +234,24 @@ public:
 };
 
 class TToDoItems : public TOwnedCollection<TToDoItem> {
-public:
+ public:
   std::string ClassName() const override { return "TToDoItems"; }
 };
 
 // A user-defined function held in a shared library.
 class TMetaUDF : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMetaUDF"; }
   const std::string& LibName() const { return FLibName; }
   virtual void SetLibName(const std::string& value);
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   std::string FLibName;
 };
 
 class TMetaUDFs : public TMetaItemsCollection {
-public:
+ public:
   TMetaUDFs(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaUDF>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaUDFs"; }
@@ -258,7 +262,7 @@ public:
 
 // Every failure of a report file.
 class EFileReport : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
@@ -277,7 +281,7 @@ std::string ReportFileName(const std::string& folder, const std::string& name, c
 // report's name at ApplyChanges: a rename moves the file, an alteration rewrites it, a drop
 // deletes it (to the desktop's trash).
 class TMetaReport : public TMetaItem {
-public:
+ public:
   TMetaReport();
   ~TMetaReport() override;
   std::string ClassName() const override { return "TMetaReport"; }
@@ -293,7 +297,7 @@ public:
   void SetModified(bool value) override;
   void BeforeDestruction() override;
 
-private:
+ private:
   // The report folder of a connected manager database; false when there is none.
   bool ReportDir(std::string& dir) const;
   void EnsureReportDir(const std::string& dir) const;
@@ -302,7 +306,7 @@ private:
 };
 
 class TMetaReports : public TMetaItemsCollection {
-public:
+ public:
   TMetaReports(TPersistent* owner, TMetaItemClass itemClass = TMetaItemClass::Of<TMetaReport>())
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMetaReports"; }

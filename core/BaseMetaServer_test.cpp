@@ -15,13 +15,13 @@ namespace {
 // --- Host, accounts, grants ------------------------------------------------------------------
 
 class TTestGrant : public TMetaGrant {
-public:
+ public:
   std::string Text;
   std::string GetSQL() const override { return Text; }
 };
 
 class TTestUser : public TMetaUser {
-public:
+ public:
   void Apply() override {}
   std::unique_ptr<TMetaGrants> CreateGrants() override {
     return std::make_unique<TMetaGrants>(this, TMetaItemClass::Of<TTestGrant>());
@@ -29,7 +29,7 @@ public:
 };
 
 class TTestUsers : public TMetaUsers {
-public:
+ public:
   explicit TTestUsers(THost* host) : TMetaUsers(host, TMetaItemClass::Of<TTestUser>()) {}
   std::vector<std::string> Names;
   bool Fail = false;
@@ -45,7 +45,7 @@ public:
 };
 
 class TTestHost : public THost {
-public:
+ public:
   std::unique_ptr<TMetaUsers> CreateUsers() override { return std::make_unique<TTestUsers>(this); }
   bool GetConnected() const override { return false; }
   void SetConnected(bool) override {}
@@ -117,7 +117,10 @@ TEST(MetaHost, AccountsAreUnmodifiedAfterLoadingAndModifiedAfterwards) {
 }
 
 TEST(MetaGrants, StatementTextJoinsNonEmptyTextsWithCRLF) {
-  struct Case { std::vector<std::string> texts; std::string sql; } cases[] = {
+  struct Case {
+    std::vector<std::string> texts;
+    std::string sql;
+  } cases[] = {
       {{"A", "", "B"}, "A\r\nB"},
       {{"A", "B", ""}, "A\r\nB\r\n"},
       {{"", ""}, ""},
@@ -189,7 +192,7 @@ TEST(MetaReportFiles, NamesAndExtensions) {
 }
 
 class MetaReportFolder : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Root = testenv::MakeTempDir("reports");
     Dir = Root + "/reports/sub";

@@ -42,13 +42,17 @@ struct Catalogue {
   }
 };
 
-inline std::string Q(const std::string& name) { return "`" + name + "`"; }
+inline std::string Q(const std::string& name) {
+  return "`" + name + "`";
+}
 inline std::string QList(const std::vector<std::string>& names) {
   std::string s;
   for (const auto& n : names) s += (s.empty() ? "" : ", ") + Q(n);
   return s;
 }
-inline std::string QList(const TStringList& names) { return QList(names.ToVector()); }
+inline std::string QList(const TStringList& names) {
+  return QList(names.ToVector());
+}
 inline std::string JoinSQL(const std::vector<std::string>& parts) {
   std::string s;
   for (const auto& p : parts)
@@ -62,14 +66,14 @@ Catalogue* CatalogueOf(const TMetaObject* obj);
 inline TTestTable* TableOf(const TMetaItem* item);
 
 class TTestField : public TMetaField {
-public:
+ public:
   std::string GetTypeName() const override { return "VARCHAR"; }
   std::string Definition() const { return Q(GetName()) + " VARCHAR(" + std::to_string(Size()) + ")"; }
   std::string GetAlterSQL() const override;
 };
 
 class TTestIndex : public TMetaIndex {
-public:
+ public:
   TStringList Columns;
   std::string GetPartsText() const override { return QList(Columns); }
   std::string GetCreateSQL() const override;
@@ -78,30 +82,30 @@ public:
 };
 
 class TTestForeignKey : public TMetaForeignKey {
-public:
+ public:
   std::string GetCreateSQL() const override;
   std::string GetDropSQL(const std::string& name = "") const override;
   std::string GetAlterSQL() const override;
 };
 
 class TTestFields : public TMetaFields {
-public:
+ public:
   explicit TTestFields(TPersistent* owner) : TMetaFields(owner, TMetaItemClass::Of<TTestField>()) {}
   void DoRefresh() override;
 };
 class TTestIndices : public TMetaIndices {
-public:
+ public:
   explicit TTestIndices(TPersistent* owner) : TMetaIndices(owner, TMetaItemClass::Of<TTestIndex>()) {}
   void DoRefresh() override;
 };
 class TTestForeignKeys : public TMetaForeignKeys {
-public:
+ public:
   explicit TTestForeignKeys(TPersistent* owner) : TMetaForeignKeys(owner, TMetaItemClass::Of<TTestForeignKey>()) {}
   void DoRefresh() override;
 };
 
 class TTestTable : public TMetaTable {
-public:
+ public:
   TTestTable() : FForeignKeys(std::make_unique<TTestForeignKeys>(this)) {}
   ~TTestTable() override {
     FDestroying = true;
@@ -126,7 +130,8 @@ public:
 
   std::string GetCreateSQL() const override {
     std::vector<std::string> cols;
-    for (int i = 0; i < Fields().Count(); ++i) cols.push_back(static_cast<TTestField*>(Fields().GetItem(i))->Definition());
+    for (int i = 0; i < Fields().Count(); ++i)
+      cols.push_back(static_cast<TTestField*>(Fields().GetItem(i))->Definition());
     std::string sql = "CREATE TABLE " + GetQualifiedName(true) + " (" + JoinStrings(cols, ", ") + ");";
     std::vector<std::string> parts{sql};
     for (int i = 0; i < Indices().Count(); ++i) parts.push_back(Indices().GetItem(i)->GetCreateSQL());
@@ -157,12 +162,12 @@ public:
   }
   void ApplyChanges() override;
 
-private:
+ private:
   std::unique_ptr<TTestForeignKeys> FForeignKeys;
 };
 
 class TTestTables : public TMetaTables {
-public:
+ public:
   explicit TTestTables(TPersistent* owner) : TMetaTables(owner, TMetaItemClass::Of<TTestTable>()) {}
   void DoRefresh() override {
     Clear();
@@ -175,7 +180,7 @@ public:
 };
 
 class TTestDatabase : public TManagerDatabase {
-public:
+ public:
   Catalogue* Server = nullptr;
   bool Schemas = false;
   std::unique_ptr<TMetaTables> CreateTables() override { return std::make_unique<TTestTables>(this); }
@@ -202,12 +207,12 @@ public:
     TManagerDatabase::ApplyChanges();
   }
 
-private:
+ private:
   std::string FPort = "3306";
 };
 
 class TTestRepository : public TMetaRepository {
-public:
+ public:
   std::unique_ptr<TMetaDatabases> CreateDatabases() override {
     return std::make_unique<TManagerDatabases>(this, TMetaItemClass::Of<TTestDatabase>());
   }
@@ -219,7 +224,9 @@ inline Catalogue* CatalogueOf(const TMetaObject* obj) {
   throw Exception("test object outside a test database");
 }
 
-inline TTestTable* TableOf(const TMetaItem* item) { return dynamic_cast<TTestTable*>(item->GetParentObject()); }
+inline TTestTable* TableOf(const TMetaItem* item) {
+  return dynamic_cast<TTestTable*>(item->GetParentObject());
+}
 
 inline const TableDef& TableDefOf(const TMetaCollection& coll) {
   auto* table = static_cast<TMetaObject*>(coll.Owner());
@@ -259,8 +266,7 @@ inline std::string TTestForeignKey::GetCreateSQL() const {
          QList(KeyColumns()) + ") REFERENCES " + Q(ForeignTableName()) + " (" + QList(ForeignKeyColumns()) + ");";
 }
 inline std::string TTestForeignKey::GetDropSQL(const std::string& name) const {
-  return "ALTER TABLE " + Q(TableOf(this)->GetName()) + " DROP FOREIGN KEY " + Q(name.empty() ? GetName() : name) +
-         ";";
+  return "ALTER TABLE " + Q(TableOf(this)->GetName()) + " DROP FOREIGN KEY " + Q(name.empty() ? GetName() : name) + ";";
 }
 inline std::string TTestForeignKey::GetAlterSQL() const {
   const TModifyList& list = ChangeList();

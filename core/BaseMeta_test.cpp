@@ -33,7 +33,9 @@ TEST(MetaModifyList, AcceptsAndRefusesRecordsByTheRules) {
       {"altered twice keeps one", {{4, "a"}, {4, "a"}}, {{4, "a"}}},
       {"renames keep each old name", {{3, "A"}, {3, "B"}}, {{3, "A"}, {3, "B"}}},
       {"created blocks later changes", {{1, "t"}, {3, "t"}, {4, "t"}, {10, "def"}}, {{1, "t"}}},
-      {"created accepts statements and comments", {{1, "t"}, {5, "DROP x"}, {12, ""}}, {{1, "t"}, {5, "DROP x"}, {12, ""}}},
+      {"created accepts statements and comments",
+       {{1, "t"}, {5, "DROP x"}, {12, ""}},
+       {{1, "t"}, {5, "DROP x"}, {12, ""}}},
       {"drop empties the list first", {{4, "t"}, {3, "s"}, {2, "t"}}, {{2, "t"}}},
       {"drop of a new object leaves one record", {{1, "t"}, {2, "t"}}, {{2, "t"}}},
       {"drop without a name leaves nothing", {{4, "t"}, {2, ""}}, {}},
@@ -54,7 +56,7 @@ TEST(MetaModifyList, AcceptsAndRefusesRecordsByTheRules) {
 
 // A plain named object in a collection of its own (no database, no server).
 class TPlainObject : public TMetaObject {
-public:
+ public:
   int Refreshes = 0;
   void DoRefresh() override {
     ++Refreshes;
@@ -63,8 +65,9 @@ public:
 };
 
 class TPlainCollection : public TMetaCollection {
-public:
-  explicit TPlainCollection(TPersistent* owner = nullptr) : TMetaCollection(owner, TMetaItemClass::Of<TPlainObject>()) {}
+ public:
+  explicit TPlainCollection(TPersistent* owner = nullptr)
+      : TMetaCollection(owner, TMetaItemClass::Of<TPlainObject>()) {}
   std::vector<std::string> ServerNames;
   bool CaseSensitive = true;
   bool Schemas = false;
@@ -150,7 +153,7 @@ TEST(MetaObject, CancelOfANewObjectDoesNotRead) {
 
 TEST(MetaObject, FailedRefreshKeepsTickAndClearsFlag) {
   class TFailing : public TMetaObject {
-  public:
+   public:
     void DoRefresh() override { throw Exception("read failed"); }
   } obj;
   EXPECT_THROW(obj.Refresh(), Exception);
@@ -189,10 +192,13 @@ TEST(MetaCollection, FindByNameSplitsQualifiedNames) {
   add("a.b", "c");
   add("", "f(a.b)");
   add("dbo", "t");
-  struct Case { const char* text; int index; } cases[] = {
-      {"a.b.c", 0},     // schema 'a' name 'b.c' fails, then schema 'a.b' name 'c'
-      {"f(a.b)", 1},    // separator after "(": a name without schema
-      {"dbo.t", 2}, {"t", 2}, {"x.t", -1}, {"dbo.", -1},
+  struct Case {
+    const char* text;
+    int index;
+  } cases[] = {
+      {"a.b.c", 0},   // schema 'a' name 'b.c' fails, then schema 'a.b' name 'c'
+      {"f(a.b)", 1},  // separator after "(": a name without schema
+      {"dbo.t", 2},  {"t", 2}, {"x.t", -1}, {"dbo.", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(coll.IndexOfQualifiedName(c.text), c.index) << c.text;
   EXPECT_EQ(coll.GetItem(0)->GetQualifiedName(false), "a.b.c");
@@ -200,7 +206,7 @@ TEST(MetaCollection, FindByNameSplitsQualifiedNames) {
 
 TEST(MetaCollection, MergeItemAtDeletesItemsGoneFromTheServer) {
   class TNamesCollection : public TMetaItemsCollection {
-  public:
+   public:
     TNamesCollection() : TMetaItemsCollection(nullptr, TMetaItemClass::Of<TMetaItem>()) {}
     std::vector<std::string> Names;
     void DoRefreshNames() override {
@@ -236,7 +242,7 @@ TEST(MetaCollection, SortItemMovesAnItemToItsPlace) {
 // --- Refresh and expiry --------------------------------------------------------------------
 
 class MetaTicks : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     SetMetaTickSource([this] { return Now; });
   }
@@ -250,7 +256,11 @@ TEST_F(MetaTicks, CollectionsExpireAfterTheIntervalAndOnAWrap) {
   Now = 5000;
   coll.RefreshIfExpired();
   EXPECT_EQ(coll.Reads, 1);
-  struct Step { const char* name; uint32_t now; int reads; } steps[] = {
+  struct Step {
+    const char* name;
+    uint32_t now;
+    int reads;
+  } steps[] = {
       {"within the interval", 5900, 1},
       {"past the interval", 5901, 2},
       {"2000 ms backwards keeps the data", 3901, 2},
@@ -287,7 +297,7 @@ TEST_F(MetaTicks, ObjectsExpireAgainstTheirOwnTick) {
 
 TEST(MetaCollection, StoppedReadCountsAsNotRefreshed) {
   class TRows : public TPlainCollection {
-  public:
+   public:
     void DoRefresh() override {
       Clear();
       DoRefreshBegin(3);
@@ -352,7 +362,7 @@ TEST(MetaRepository, AskRefreshOnConnect) {
 
 TEST(MetaRepository, SavesAndLoadsItsPublishedDatabasesInTheRegistryStore) {
   class TStoredRepository : public TMetaRepository {
-  public:
+   public:
     const TPropTable* Published() const override {
       static const TPropTable table(nullptr, {Prop::Object<TStoredRepository>("Databases", [](TStoredRepository& r) {
                                       return static_cast<TPersistent*>(&r.Databases());

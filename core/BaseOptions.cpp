@@ -24,24 +24,28 @@ TBaseOptions::TBaseOptions() : FConsts(&AppConsts()) {
 const TPropTable& TBaseOptions::Props() {
   using T = TBaseOptions;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("RegKey", &T::RegKey),
-      Prop::String<T>("AppId", &T::AppId),
-      Prop::Object<T>("RecentProjects", &T::FRecentProjects),
-      Prop::String<T>("WorkDirectory", &T::WorkDirectory),
-      Prop::String<T>("ProjectDirectory", &T::ProjectDirectory),
-      Prop::String<T>("LogDirectory", &T::LogDirectory),
-      Prop::Integer<T>("ProjectCounter", &T::ProjectCounter),
-      Prop::Boolean<T>("ConfirmExit", &T::ConfirmExit),
-      Prop::Boolean<T>("LoadProjectMessage", &T::LoadProjectMessage),
-      Prop::Boolean<T>("AskSaveProject", &T::AskSaveProject),
-      Prop::Boolean<T>("AskLoadProject", &T::AskLoadProject),
-  });
+                                         Prop::String<T>("RegKey", &T::RegKey),
+                                         Prop::String<T>("AppId", &T::AppId),
+                                         Prop::Object<T>("RecentProjects", &T::FRecentProjects),
+                                         Prop::String<T>("WorkDirectory", &T::WorkDirectory),
+                                         Prop::String<T>("ProjectDirectory", &T::ProjectDirectory),
+                                         Prop::String<T>("LogDirectory", &T::LogDirectory),
+                                         Prop::Integer<T>("ProjectCounter", &T::ProjectCounter),
+                                         Prop::Boolean<T>("ConfirmExit", &T::ConfirmExit),
+                                         Prop::Boolean<T>("LoadProjectMessage", &T::LoadProjectMessage),
+                                         Prop::Boolean<T>("AskSaveProject", &T::AskSaveProject),
+                                         Prop::Boolean<T>("AskLoadProject", &T::AskLoadProject),
+                                     });
   return t;
 }
 
-const TPropTable* TBaseOptions::Published() const { return &Props(); }
+const TPropTable* TBaseOptions::Published() const {
+  return &Props();
+}
 
-std::string TBaseOptions::ProgramConfigDir() const { return GetApplicationDir(); }
+std::string TBaseOptions::ProgramConfigDir() const {
+  return GetApplicationDir();
+}
 
 std::string TBaseOptions::ConfigFileName() const {
   const std::string local = BuildFileName(ProgramConfigDir(), "config", ".xml");

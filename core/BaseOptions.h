@@ -12,7 +12,7 @@
 class TBaseAppConsts;
 
 class TBaseOptions : public TPersistent {
-public:
+ public:
   // Sets the defaults and creates the working, project and log folders under the user's
   // documents folder (failures ignored). Raises Exception when no application constants
   // class is set.
@@ -46,12 +46,12 @@ public:
   bool AskSaveProject = true;
   bool AskLoadProject = true;
 
-protected:
+ protected:
   // The folder whose "config.xml" wins when it exists: the program folder.
   virtual std::string ProgramConfigDir() const;
   const TBaseAppConsts& Consts() const { return *FConsts; }
 
-private:
+ private:
   const TBaseAppConsts* FConsts;
   TStringList FRecentProjects;
 };

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sys/stat.h>
 
 #include "Folders.h"
 #include "MigrateOptions.h"
@@ -27,19 +27,19 @@ mode_t ModeOf(const std::string& path) {
 
 // The options with the "program folder" moved to a scratch folder.
 class TestOptions : public TMigrateOptions {
-public:
+ public:
   explicit TestOptions(std::string programDir) : FProgramDir(std::move(programDir)) {}
 
-protected:
+ protected:
   std::string ProgramConfigDir() const override { return FProgramDir; }
 
-private:
+ private:
   std::string FProgramDir;
 };
 
 // A scratch home (HOME, XDG_CONFIG_HOME) with Tarvosk as the current product.
 class OptionsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Home = testenv::MakeTempDir("options");
     ProgramDir = Home + "/opt";
@@ -101,11 +101,31 @@ TEST_F(OptionsTest, DocumentFollowsThePropertyOrder) {
   const std::string text = ReadFile(DataFile);
   ASSERT_EQ(text.rfind("<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n  <RegKey></RegKey>\r\n", 0), 0u)
       << text;
-  const char* order[] = {"RegKey", "AppId", "RecentProjects", "WorkDirectory", "ProjectDirectory", "LogDirectory",
-                         "ProjectCounter", "ConfirmExit", "LoadProjectMessage", "AskSaveProject", "AskLoadProject",
-                         "ConnectionStringMRUList", "AccessFileMRUList", "FileDSNMRUList", "HostMRUList", "Host",
-                         "Port", "Login", "ScriptDirectory", "EnableSQLLog", "SQLLogFailedOnly", "SQLLogFileName",
-                         "EnableAutoLogSaving", "AutoLogDir", "AppVersion"};
+  const char* order[] = {"RegKey",
+                         "AppId",
+                         "RecentProjects",
+                         "WorkDirectory",
+                         "ProjectDirectory",
+                         "LogDirectory",
+                         "ProjectCounter",
+                         "ConfirmExit",
+                         "LoadProjectMessage",
+                         "AskSaveProject",
+                         "AskLoadProject",
+                         "ConnectionStringMRUList",
+                         "AccessFileMRUList",
+                         "FileDSNMRUList",
+                         "HostMRUList",
+                         "Host",
+                         "Port",
+                         "Login",
+                         "ScriptDirectory",
+                         "EnableSQLLog",
+                         "SQLLogFailedOnly",
+                         "SQLLogFileName",
+                         "EnableAutoLogSaving",
+                         "AutoLogDir",
+                         "AppVersion"};
   size_t pos = 0;
   for (const char* name : order) {
     const size_t at = text.find(std::string("\r\n  <") + name + ">", pos);
@@ -153,7 +173,8 @@ TEST_F(OptionsTest, ProgramFolderFileWinsWhileItExists) {
   TestOptions first(ProgramDir);
   first.Save();  // creates the data folder's file
   const std::string local = ProgramDir + "/config.xml";
-  std::ofstream(local) << "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n  <ProjectCounter>5</ProjectCounter>\r\n</Root>\r\n";
+  std::ofstream(local)
+      << "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n  <ProjectCounter>5</ProjectCounter>\r\n</Root>\r\n";
   TestOptions o(ProgramDir);
   EXPECT_EQ(o.ConfigFileName(), local);
   EXPECT_TRUE(o.Load());

@@ -6,7 +6,7 @@
 #include "XMLStorage.h"
 
 class TBaseProject : public TXMLStorage {
-public:
+ public:
   std::string ClassName() const override { return "TBaseProject"; }
   // False when a loaded file lacks what a run needs (the caller reports it as broken).
   virtual bool IsValid() const = 0;

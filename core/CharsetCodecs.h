@@ -10,19 +10,40 @@
 #include "Exception.h"
 
 enum class TSingleByteCharset : uint8_t {
-  csArmscii8, csASCII, csCp1250, csCp1251, csCp1256, csCp1257, csCp850, csCp852, csCp866, csDec8, csGeostd8,
-  csGreek, csHebrew, csHp8, csKeybcs2, csKoi8r, csKoi8u, csLatin1, csLatin2, csLatin5, csLatin7, csMacce,
-  csMacroman, csSwe7
+  csArmscii8,
+  csASCII,
+  csCp1250,
+  csCp1251,
+  csCp1256,
+  csCp1257,
+  csCp850,
+  csCp852,
+  csCp866,
+  csDec8,
+  csGeostd8,
+  csGreek,
+  csHebrew,
+  csHp8,
+  csKeybcs2,
+  csKoi8r,
+  csKoi8u,
+  csLatin1,
+  csLatin2,
+  csLatin5,
+  csLatin7,
+  csMacce,
+  csMacroman,
+  csSwe7
 };
 constexpr int SingleByteCharsetCount = 24;
 
 // A code point that the target set cannot hold (strict mode).
 class ECharsetConvertionError : public Exception {
-public:
+ public:
   ECharsetConvertionError(char32_t codePoint, const std::string& charsetName);
   char32_t CodePoint() const { return FCodePoint; }
 
-private:
+ private:
   char32_t FCodePoint;
 };
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string ItemName(int index) { return "item" + std::to_string(index); }
+std::string ItemName(int index) {
+  return "item" + std::to_string(index);
+}
 
 // Members of a set that fit the 32-bit stored form.
 uint32_t SetMask(const TPropInfo& prop) {
@@ -19,19 +21,22 @@ uint32_t SetMask(const TPropInfo& prop) {
 }  // namespace
 
 TPropKinds DefaultStoredKinds() {
-  return {TPropKind::Integer, TPropKind::Char,  TPropKind::Enumeration, TPropKind::Float,
-          TPropKind::String,  TPropKind::Set,   TPropKind::Class,       TPropKind::WChar,
-          TPropKind::WString, TPropKind::Int64};
+  return {TPropKind::Integer, TPropKind::Char,  TPropKind::Enumeration, TPropKind::Float,   TPropKind::String,
+          TPropKind::Set,     TPropKind::Class, TPropKind::WChar,       TPropKind::WString, TPropKind::Int64};
 }
 
 TBaseStorage::TBaseStorage() : StoredKinds(DefaultStoredKinds()) {}
 
 void TBaseStorage::BeginWriteNode(const std::string&) {}
 void TBaseStorage::EndWriteNode(const std::string&) {}
-bool TBaseStorage::BeginReadNode(const std::string&) { return true; }
+bool TBaseStorage::BeginReadNode(const std::string&) {
+  return true;
+}
 void TBaseStorage::EndReadNode(const std::string&) {}
 
-TPersistent* TBaseStorage::Stored() { return StoreSelf ? this : StoredObject; }
+TPersistent* TBaseStorage::Stored() {
+  return StoreSelf ? this : StoredObject;
+}
 
 void TBaseStorage::Save() {
   BeforeSave();
@@ -232,10 +237,17 @@ std::string EscapeXMLText(std::string_view text) {
   out.reserve(text.size() + 256);
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '>': out += "&gt;"; break;
-      case '<': out += "&lt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

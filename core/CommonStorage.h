@@ -25,14 +25,14 @@ using TPropKinds = std::set<TPropKind>;
 TPropKinds DefaultStoredKinds();
 
 class TBaseStorage : public TPersistent {
-public:
+ public:
   TBaseStorage();
   ~TBaseStorage() override = default;
   std::string ClassName() const override { return "TBaseStorage"; }
 
   TPropKinds StoredKinds;
-  bool WriteEmptyValues = true;  // empty strings, empty sets, unassigned events are written too
-  bool StoreSelf = true;         // off: StoredObject is saved and loaded instead of this object
+  bool WriteEmptyValues = true;         // empty strings, empty sets, unassigned events are written too
+  bool StoreSelf = true;                // off: StoredObject is saved and loaded instead of this object
   TPersistent* StoredObject = nullptr;  // not owned
   TStorageStringEvent OnSaveString;
   TStorageStringEvent OnLoadString;
@@ -52,7 +52,7 @@ public:
   // BeginReadNode and, when the node is there, LoadObject and EndReadNode (also on failure).
   bool ReadChild(const std::string& name, TPersistent* obj);
 
-protected:
+ protected:
   virtual void BeginWriteNode(const std::string& name);
   virtual void EndWriteNode(const std::string& name);
   // False when the node is absent.
@@ -72,7 +72,7 @@ protected:
   virtual void SaveProperty(TPersistent& obj, const TPropInfo& prop);
   virtual void LoadProperty(TPersistent& obj, const TPropInfo& prop);
 
-private:
+ private:
   TPersistent* Stored();
 };
 

@@ -14,7 +14,7 @@ enum class TShade { Red, Green, Blue, Black };
 const std::vector<std::string> kShades = {"Red", "Green", "Blue", "Black"};
 
 class TSampleItem : public TCollectionItem {
-public:
+ public:
   std::string Title;
   int Num = 0;
   const TPropTable* Published() const override {
@@ -25,7 +25,7 @@ public:
 };
 
 class TSampleChild : public TPersistent {
-public:
+ public:
   std::string Note;
   const TPropTable* Published() const override {
     static const TPropTable t(nullptr, {Prop::String<TSampleChild>("Note", &TSampleChild::Note)});
@@ -34,7 +34,7 @@ public:
 };
 
 class TSample : public TPersistent {
-public:
+ public:
   int Count = 0;
   std::string Name;
   uint32_t Shades = 0;
@@ -45,15 +45,15 @@ public:
   TSampleChild Child;
   const TPropTable* Published() const override {
     static const TPropTable t(nullptr, {
-        Prop::Integer<TSample>("Count", &TSample::Count),
-        Prop::String<TSample>("Name", &TSample::Name),
-        Prop::SetOf<TSample>("Shades", kShades, &TSample::Shades),
-        Prop::Enum<TSample>("Shade", kShades, &TSample::Shade),
-        Prop::Int64<TSample>("Big", &TSample::Big),
-        Prop::Object<TSample>("Lines", &TSample::Lines),
-        Prop::Object<TSample>("Items", &TSample::Items),
-        Prop::Object<TSample>("Child", &TSample::Child),
-    });
+                                           Prop::Integer<TSample>("Count", &TSample::Count),
+                                           Prop::String<TSample>("Name", &TSample::Name),
+                                           Prop::SetOf<TSample>("Shades", kShades, &TSample::Shades),
+                                           Prop::Enum<TSample>("Shade", kShades, &TSample::Shade),
+                                           Prop::Int64<TSample>("Big", &TSample::Big),
+                                           Prop::Object<TSample>("Lines", &TSample::Lines),
+                                           Prop::Object<TSample>("Items", &TSample::Items),
+                                           Prop::Object<TSample>("Child", &TSample::Child),
+                                       });
     return &t;
   }
 };
@@ -77,7 +77,9 @@ void LoadXml(TPersistent& obj, const std::string& body) {
   st.LoadFromStream(in);
 }
 
-bool Has(const std::string& doc, const std::string& s) { return doc.find(s) != std::string::npos; }
+bool Has(const std::string& doc, const std::string& s) {
+  return doc.find(s) != std::string::npos;
+}
 
 TEST(EscapeXMLText, EscapesOnlyAmpersandAndAngleBrackets) {
   const struct {
@@ -266,7 +268,7 @@ TEST(BaseStorage, ElementsFollowDeclarationOrderWithChildrenAfterProperties) {
 
 // Kinds built by hand: a character, an event handler name and a variant.
 class TOddKinds : public TPersistent {
-public:
+ public:
   char Letter = 0;
   std::string Handler;
   Variant Value;

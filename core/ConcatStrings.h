@@ -6,7 +6,7 @@
 #include <string_view>
 
 class TConcatStrings {
-public:
+ public:
   // Capacity and growth step are the initial capacity (at least 1).
   explicit TConcatStrings(int32_t initialCapacity);
   void Append(std::string_view text);
@@ -16,7 +16,7 @@ public:
   int32_t Count() const { return FCount; }
   int32_t Capacity() const { return FCapacity; }
 
-private:
+ private:
   int32_t FCapacity;
   int32_t FGrowth;
   int32_t FCount = 0;

@@ -11,22 +11,97 @@ std::atomic<TCoreItemId> GNextCoreItemId{1};
 
 using FT = TSQLFieldType;
 
-const char* const kFieldTypeSQLNames[SQLFieldTypeCount] = {
-    "CHAR", "VARCHAR", "LONGVARCHAR", "NCHAR", "NVARCHAR", "LONGNVARCHAR", "DECIMAL", "NUMERIC", "SMALLINT",
-    "INTEGER", "REAL", "FLOAT", "DOUBLE", "BIT", "TINYINT", "BIGINT", "BINARY", "VARBINARY", "LONGVARBINARY",
-    "DATE", "TIME", "DATETIME", "TIMESTAMP", "GUID",
-    "", "", "", "", "", "", "", "", "", "", "", "", "",  // the thirteen interval types
-    "MONEY", "BOOL", "BSTR", "UDT", "ERROR", "FILETIME", "HCHAPTER", "VARNUMERIC", "PROPVARIANT", "VARIANT",
-    "EMPTY", "NULL", "IDISPATCH", "IUNKNOWN", "XML",
-    "",  // sqlftUnknown
-    "cursor", "table", "sysname", "NCHAR", "VARCHAR2", "NVARCHAR2", "NUMBER", "LONG", "RAW", "LONG RAW",
-    "ROWID", "BLOB", "CLOB", "NCLOB", "BFILE", "UROWID", "BINARY_FLOAT", "BINARY_DOUBLE",
-    "TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH LOCAL TIME ZONE", "CHARACTER", "CHARACTER VARYING",
-    "CHAR VARYING", "NATIONAL CHARACTER", "NATIONAL CHAR", "NATIONAL CHARACTER VARYING",
-    "NATIONAL CHAR VARYING", "NCHAR VARYING", "INT",
-    "",  // sqlftAnsiFloat
-    "DOUBLE PRECISION", "VARCHAR(MAX)", "NVARCHAR(MAX)", "VARBINARY(MAX)", "GRAPHIC", "VARGRAPHIC",
-    "LONGVARGRAPHIC", "DBCLOB"};
+const char* const kFieldTypeSQLNames[SQLFieldTypeCount] = {"CHAR",
+                                                           "VARCHAR",
+                                                           "LONGVARCHAR",
+                                                           "NCHAR",
+                                                           "NVARCHAR",
+                                                           "LONGNVARCHAR",
+                                                           "DECIMAL",
+                                                           "NUMERIC",
+                                                           "SMALLINT",
+                                                           "INTEGER",
+                                                           "REAL",
+                                                           "FLOAT",
+                                                           "DOUBLE",
+                                                           "BIT",
+                                                           "TINYINT",
+                                                           "BIGINT",
+                                                           "BINARY",
+                                                           "VARBINARY",
+                                                           "LONGVARBINARY",
+                                                           "DATE",
+                                                           "TIME",
+                                                           "DATETIME",
+                                                           "TIMESTAMP",
+                                                           "GUID",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",
+                                                           "",  // the thirteen interval types
+                                                           "MONEY",
+                                                           "BOOL",
+                                                           "BSTR",
+                                                           "UDT",
+                                                           "ERROR",
+                                                           "FILETIME",
+                                                           "HCHAPTER",
+                                                           "VARNUMERIC",
+                                                           "PROPVARIANT",
+                                                           "VARIANT",
+                                                           "EMPTY",
+                                                           "NULL",
+                                                           "IDISPATCH",
+                                                           "IUNKNOWN",
+                                                           "XML",
+                                                           "",  // sqlftUnknown
+                                                           "cursor",
+                                                           "table",
+                                                           "sysname",
+                                                           "NCHAR",
+                                                           "VARCHAR2",
+                                                           "NVARCHAR2",
+                                                           "NUMBER",
+                                                           "LONG",
+                                                           "RAW",
+                                                           "LONG RAW",
+                                                           "ROWID",
+                                                           "BLOB",
+                                                           "CLOB",
+                                                           "NCLOB",
+                                                           "BFILE",
+                                                           "UROWID",
+                                                           "BINARY_FLOAT",
+                                                           "BINARY_DOUBLE",
+                                                           "TIMESTAMP WITH TIME ZONE",
+                                                           "TIMESTAMP WITH LOCAL TIME ZONE",
+                                                           "CHARACTER",
+                                                           "CHARACTER VARYING",
+                                                           "CHAR VARYING",
+                                                           "NATIONAL CHARACTER",
+                                                           "NATIONAL CHAR",
+                                                           "NATIONAL CHARACTER VARYING",
+                                                           "NATIONAL CHAR VARYING",
+                                                           "NCHAR VARYING",
+                                                           "INT",
+                                                           "",  // sqlftAnsiFloat
+                                                           "DOUBLE PRECISION",
+                                                           "VARCHAR(MAX)",
+                                                           "NVARCHAR(MAX)",
+                                                           "VARBINARY(MAX)",
+                                                           "GRAPHIC",
+                                                           "VARGRAPHIC",
+                                                           "LONGVARGRAPHIC",
+                                                           "DBCLOB"};
 
 bool In(FT t, std::initializer_list<FT> set) {
   for (FT s : set)
@@ -48,9 +123,13 @@ bool SameName(const std::string& a, const std::string& b, bool caseSensitive) {
   return Utf8Upper(a) == Utf8Upper(b);
 }
 
-std::string QuoteIn(const TCoreDatabase* db, const std::string& name) { return db ? db->QuoteName(name) : name; }
+std::string QuoteIn(const TCoreDatabase* db, const std::string& name) {
+  return db ? db->QuoteName(name) : name;
+}
 
-bool ContainsText(std::string_view text, std::string_view sub) { return LowerCase(text).find(LowerCase(sub)) != std::string::npos; }
+bool ContainsText(std::string_view text, std::string_view sub) {
+  return LowerCase(text).find(LowerCase(sub)) != std::string::npos;
+}
 
 // A text that is already one quoted identifier: enclosed in the quotes, with every closing
 // quote inside doubled.
@@ -58,37 +137,114 @@ bool IsQuotedIdentifier(const std::string& text, char open, char close) {
   if (text.size() < 2 || text.front() != open || text.back() != close) return false;
   for (size_t i = 1; i + 1 < text.size(); ++i) {
     if (text[i] != close) continue;
-    if (i + 2 < text.size() && text[i + 1] == close) ++i;
-    else return false;
+    if (i + 2 < text.size() && text[i + 1] == close)
+      ++i;
+    else
+      return false;
   }
   return true;
 }
 
 }  // namespace
 
-TCoreItemId NewCoreItemId() { return GNextCoreItemId.fetch_add(1, std::memory_order_relaxed); }
+TCoreItemId NewCoreItemId() {
+  return GNextCoreItemId.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---- enumerations --------------------------------------------------------------------
 
 const std::vector<std::string>& SQLFieldTypeNames() {
-  static const std::vector<std::string> names = {
-      "sqlftChar", "sqlftVarchar", "sqlftLongvarchar", "sqlftWChar", "sqlftWVarchar", "sqlftWLongvarchar",
-      "sqlftDecimal", "sqlftNumeric", "sqlftSmallint", "sqlftInteger", "sqlftReal", "sqlftFloat", "sqlftDouble",
-      "sqlftBit", "sqlftTinyint", "sqlftBigint", "sqlftBinary", "sqlftVarbinary", "sqlftLongvarbinary",
-      "sqlftDate", "sqlftTime", "sqlftDatetime", "sqlftTimestamp", "sqlftGUID", "sqlftIntervalMonth",
-      "sqlftIntervalYear", "sqlftIntervalYearToMonth", "sqlftIntervalDay", "sqlftIntervalHour",
-      "sqlftIntervalMinute", "sqlftIntervalSecond", "sqlftIntervalDayToHour", "sqlftIntervalDayToMinute",
-      "sqlftIntervalDayToSecond", "sqlftIntervalHourToMinute", "sqlftIntervalHourToSecond",
-      "sqlftIntervalMinuteToSecond", "sqlftCurrency", "sqlftBoolean", "sqlftBSTR", "sqlftUDT", "sqlftError",
-      "sqlftFileTime", "sqlftHChapter", "sqlftVarNumeric", "sqlftPropVariant", "sqlftVariant", "sqlftEmpty",
-      "sqlftNull", "sqlftIDispatch", "sqlftIUnknown", "sqlftXml", "sqlftUnknown", "sqlftCursor", "sqlftTable",
-      "sqlftSysName", "sqlftNChar", "sqlftVarchar2", "sqlftNVarchar2", "sqlftNumber", "sqlftLong", "sqlftRaw",
-      "sqlftLongRaw", "sqlftRowID", "sqlftBlob", "sqlftClob", "sqlftNClob", "sqlftBFile", "sqlftURowID",
-      "sqlftBinaryFloat", "sqlftBinaryDouble", "sqlftTimestampTZ", "sqlftTimestampLTZ", "sqlftAnsiCharacter",
-      "sqlftAnsiCharacterVar", "sqlftAnsiCharVar", "sqlftAnsiNationalCharacter", "sqlftAnsiNationalChar",
-      "sqlftAnsiNationalCharacterVar", "sqlftAnsiNationalCharVar", "sqlftAnsiNCharVar", "sqlftAnsiInt",
-      "sqlftAnsiFloat", "sqlftAnsiDouble", "sqlftVarcharMax", "sqlftNVarcharMax", "sqlftVarbinaryMax",
-      "sqlftDb2Graphic", "sqlftDb2VarGraphic", "sqlftDb2LongVarGraphic", "sqlftDBClob"};
+  static const std::vector<std::string> names = {"sqlftChar",
+                                                 "sqlftVarchar",
+                                                 "sqlftLongvarchar",
+                                                 "sqlftWChar",
+                                                 "sqlftWVarchar",
+                                                 "sqlftWLongvarchar",
+                                                 "sqlftDecimal",
+                                                 "sqlftNumeric",
+                                                 "sqlftSmallint",
+                                                 "sqlftInteger",
+                                                 "sqlftReal",
+                                                 "sqlftFloat",
+                                                 "sqlftDouble",
+                                                 "sqlftBit",
+                                                 "sqlftTinyint",
+                                                 "sqlftBigint",
+                                                 "sqlftBinary",
+                                                 "sqlftVarbinary",
+                                                 "sqlftLongvarbinary",
+                                                 "sqlftDate",
+                                                 "sqlftTime",
+                                                 "sqlftDatetime",
+                                                 "sqlftTimestamp",
+                                                 "sqlftGUID",
+                                                 "sqlftIntervalMonth",
+                                                 "sqlftIntervalYear",
+                                                 "sqlftIntervalYearToMonth",
+                                                 "sqlftIntervalDay",
+                                                 "sqlftIntervalHour",
+                                                 "sqlftIntervalMinute",
+                                                 "sqlftIntervalSecond",
+                                                 "sqlftIntervalDayToHour",
+                                                 "sqlftIntervalDayToMinute",
+                                                 "sqlftIntervalDayToSecond",
+                                                 "sqlftIntervalHourToMinute",
+                                                 "sqlftIntervalHourToSecond",
+                                                 "sqlftIntervalMinuteToSecond",
+                                                 "sqlftCurrency",
+                                                 "sqlftBoolean",
+                                                 "sqlftBSTR",
+                                                 "sqlftUDT",
+                                                 "sqlftError",
+                                                 "sqlftFileTime",
+                                                 "sqlftHChapter",
+                                                 "sqlftVarNumeric",
+                                                 "sqlftPropVariant",
+                                                 "sqlftVariant",
+                                                 "sqlftEmpty",
+                                                 "sqlftNull",
+                                                 "sqlftIDispatch",
+                                                 "sqlftIUnknown",
+                                                 "sqlftXml",
+                                                 "sqlftUnknown",
+                                                 "sqlftCursor",
+                                                 "sqlftTable",
+                                                 "sqlftSysName",
+                                                 "sqlftNChar",
+                                                 "sqlftVarchar2",
+                                                 "sqlftNVarchar2",
+                                                 "sqlftNumber",
+                                                 "sqlftLong",
+                                                 "sqlftRaw",
+                                                 "sqlftLongRaw",
+                                                 "sqlftRowID",
+                                                 "sqlftBlob",
+                                                 "sqlftClob",
+                                                 "sqlftNClob",
+                                                 "sqlftBFile",
+                                                 "sqlftURowID",
+                                                 "sqlftBinaryFloat",
+                                                 "sqlftBinaryDouble",
+                                                 "sqlftTimestampTZ",
+                                                 "sqlftTimestampLTZ",
+                                                 "sqlftAnsiCharacter",
+                                                 "sqlftAnsiCharacterVar",
+                                                 "sqlftAnsiCharVar",
+                                                 "sqlftAnsiNationalCharacter",
+                                                 "sqlftAnsiNationalChar",
+                                                 "sqlftAnsiNationalCharacterVar",
+                                                 "sqlftAnsiNationalCharVar",
+                                                 "sqlftAnsiNCharVar",
+                                                 "sqlftAnsiInt",
+                                                 "sqlftAnsiFloat",
+                                                 "sqlftAnsiDouble",
+                                                 "sqlftVarcharMax",
+                                                 "sqlftNVarcharMax",
+                                                 "sqlftVarbinaryMax",
+                                                 "sqlftDb2Graphic",
+                                                 "sqlftDb2VarGraphic",
+                                                 "sqlftDb2LongVarGraphic",
+                                                 "sqlftDBClob"};
   return names;
 }
 
@@ -110,23 +266,55 @@ const std::vector<std::string>& ForeignKeyDeferrabilityNames() {
 }
 
 const std::vector<std::string>& IsolationLevelNames() {
-  static const std::vector<std::string> names = {"tilDefault", "tilUncommited", "tilReadCommitted",
-                                                 "tilRepeatableRead", "tilSerializable"};
+  static const std::vector<std::string> names = {"tilDefault", "tilUncommited", "tilReadCommitted", "tilRepeatableRead",
+                                                 "tilSerializable"};
   return names;
 }
 
 bool IsSizedFieldType(TSQLFieldType t) {
-  return In(t, {FT::sqlftChar, FT::sqlftVarchar, FT::sqlftWChar, FT::sqlftWVarchar, FT::sqlftDecimal,
-                FT::sqlftNumeric, FT::sqlftFloat, FT::sqlftBit, FT::sqlftBinary, FT::sqlftVarbinary, FT::sqlftTime,
-                FT::sqlftDatetime, FT::sqlftTimestamp, FT::sqlftIntervalMonth, FT::sqlftIntervalYear,
-                FT::sqlftIntervalYearToMonth, FT::sqlftIntervalDay, FT::sqlftIntervalHour, FT::sqlftIntervalMinute,
-                FT::sqlftIntervalSecond, FT::sqlftIntervalDayToHour, FT::sqlftIntervalDayToMinute,
-                FT::sqlftIntervalDayToSecond, FT::sqlftIntervalHourToMinute, FT::sqlftIntervalHourToSecond,
-                FT::sqlftIntervalMinuteToSecond, FT::sqlftNChar, FT::sqlftVarchar2, FT::sqlftNVarchar2, FT::sqlftRaw,
-                FT::sqlftURowID, FT::sqlftTimestampTZ, FT::sqlftTimestampLTZ, FT::sqlftAnsiCharacter,
-                FT::sqlftAnsiCharacterVar, FT::sqlftAnsiCharVar, FT::sqlftAnsiNationalCharacter,
-                FT::sqlftAnsiNationalChar, FT::sqlftAnsiNationalCharacterVar, FT::sqlftAnsiNationalCharVar,
-                FT::sqlftAnsiNCharVar, FT::sqlftDb2Graphic, FT::sqlftDb2VarGraphic});
+  return In(t, {FT::sqlftChar,
+                FT::sqlftVarchar,
+                FT::sqlftWChar,
+                FT::sqlftWVarchar,
+                FT::sqlftDecimal,
+                FT::sqlftNumeric,
+                FT::sqlftFloat,
+                FT::sqlftBit,
+                FT::sqlftBinary,
+                FT::sqlftVarbinary,
+                FT::sqlftTime,
+                FT::sqlftDatetime,
+                FT::sqlftTimestamp,
+                FT::sqlftIntervalMonth,
+                FT::sqlftIntervalYear,
+                FT::sqlftIntervalYearToMonth,
+                FT::sqlftIntervalDay,
+                FT::sqlftIntervalHour,
+                FT::sqlftIntervalMinute,
+                FT::sqlftIntervalSecond,
+                FT::sqlftIntervalDayToHour,
+                FT::sqlftIntervalDayToMinute,
+                FT::sqlftIntervalDayToSecond,
+                FT::sqlftIntervalHourToMinute,
+                FT::sqlftIntervalHourToSecond,
+                FT::sqlftIntervalMinuteToSecond,
+                FT::sqlftNChar,
+                FT::sqlftVarchar2,
+                FT::sqlftNVarchar2,
+                FT::sqlftRaw,
+                FT::sqlftURowID,
+                FT::sqlftTimestampTZ,
+                FT::sqlftTimestampLTZ,
+                FT::sqlftAnsiCharacter,
+                FT::sqlftAnsiCharacterVar,
+                FT::sqlftAnsiCharVar,
+                FT::sqlftAnsiNationalCharacter,
+                FT::sqlftAnsiNationalChar,
+                FT::sqlftAnsiNationalCharacterVar,
+                FT::sqlftAnsiNationalCharVar,
+                FT::sqlftAnsiNCharVar,
+                FT::sqlftDb2Graphic,
+                FT::sqlftDb2VarGraphic});
 }
 
 bool IsScaledFieldType(TSQLFieldType t) {
@@ -139,18 +327,33 @@ bool IsIntegerFieldType(TSQLFieldType t) {
 }
 
 bool IsCharFieldType(TSQLFieldType t) {
-  return In(t, {FT::sqlftChar, FT::sqlftVarchar, FT::sqlftWChar, FT::sqlftWVarchar, FT::sqlftBSTR, FT::sqlftNChar,
-                FT::sqlftVarchar2, FT::sqlftNVarchar2, FT::sqlftAnsiCharacter, FT::sqlftAnsiCharacterVar,
-                FT::sqlftAnsiCharVar, FT::sqlftAnsiNationalCharacter, FT::sqlftAnsiNationalChar,
-                FT::sqlftAnsiNationalCharacterVar, FT::sqlftAnsiNationalCharVar, FT::sqlftAnsiNCharVar,
-                FT::sqlftVarcharMax, FT::sqlftNVarcharMax, FT::sqlftDb2Graphic, FT::sqlftDb2VarGraphic});
+  return In(t, {FT::sqlftChar,
+                FT::sqlftVarchar,
+                FT::sqlftWChar,
+                FT::sqlftWVarchar,
+                FT::sqlftBSTR,
+                FT::sqlftNChar,
+                FT::sqlftVarchar2,
+                FT::sqlftNVarchar2,
+                FT::sqlftAnsiCharacter,
+                FT::sqlftAnsiCharacterVar,
+                FT::sqlftAnsiCharVar,
+                FT::sqlftAnsiNationalCharacter,
+                FT::sqlftAnsiNationalChar,
+                FT::sqlftAnsiNationalCharacterVar,
+                FT::sqlftAnsiNationalCharVar,
+                FT::sqlftAnsiNCharVar,
+                FT::sqlftVarcharMax,
+                FT::sqlftNVarcharMax,
+                FT::sqlftDb2Graphic,
+                FT::sqlftDb2VarGraphic});
 }
 
 bool IsNationalCharFieldType(TSQLFieldType t) {
-  return In(t, {FT::sqlftWChar, FT::sqlftWVarchar, FT::sqlftWLongvarchar, FT::sqlftBSTR, FT::sqlftNChar,
-                FT::sqlftNVarchar2, FT::sqlftAnsiNationalCharacter, FT::sqlftAnsiNationalChar,
-                FT::sqlftAnsiNationalCharacterVar, FT::sqlftAnsiNationalCharVar, FT::sqlftAnsiNCharVar,
-                FT::sqlftNVarcharMax});
+  return In(
+      t, {FT::sqlftWChar, FT::sqlftWVarchar, FT::sqlftWLongvarchar, FT::sqlftBSTR, FT::sqlftNChar, FT::sqlftNVarchar2,
+          FT::sqlftAnsiNationalCharacter, FT::sqlftAnsiNationalChar, FT::sqlftAnsiNationalCharacterVar,
+          FT::sqlftAnsiNationalCharVar, FT::sqlftAnsiNCharVar, FT::sqlftNVarcharMax});
 }
 
 std::string FieldTypeToSQLName(TSQLFieldType t) {
@@ -160,11 +363,16 @@ std::string FieldTypeToSQLName(TSQLFieldType t) {
 
 std::string IndexTypeToText(TSQLIndexType t) {
   switch (t) {
-    case TSQLIndexType::sqlitBTree: return "B-Tree";
-    case TSQLIndexType::sqlitClustered: return "Clustered";
-    case TSQLIndexType::sqlitContent: return "Content";
-    case TSQLIndexType::sqlitHashed: return "Hashed";
-    default: return "";
+    case TSQLIndexType::sqlitBTree:
+      return "B-Tree";
+    case TSQLIndexType::sqlitClustered:
+      return "Clustered";
+    case TSQLIndexType::sqlitContent:
+      return "Content";
+    case TSQLIndexType::sqlitHashed:
+      return "Hashed";
+    default:
+      return "";
   }
 }
 
@@ -245,7 +453,9 @@ std::unique_ptr<TCollectionItem> TCoreNamedItemCollection::CreateItem() const {
   return item;
 }
 
-TCoreDatabase* TCoreNamedItemCollection::GetDatabase() const { return dynamic_cast<TCoreDatabase*>(FOwner); }
+TCoreDatabase* TCoreNamedItemCollection::GetDatabase() const {
+  return dynamic_cast<TCoreDatabase*>(FOwner);
+}
 
 TCoreNamedItem* TCoreNamedItemCollection::FindByText(const std::string& text) const {
   TCoreDatabase* db = GetDatabase();
@@ -306,7 +516,9 @@ TCoreDatabase* TCoreSubItemCollection::GetDatabase() const {
   return owner ? owner->GetDatabase() : nullptr;
 }
 
-TCoreNamedItem* TCoreSubItemCollection::FindByText(const std::string& text) const { return Find(text, ""); }
+TCoreNamedItem* TCoreSubItemCollection::FindByText(const std::string& text) const {
+  return Find(text, "");
+}
 
 // ---- TCoreField ----------------------------------------------------------------------
 
@@ -541,9 +753,15 @@ TCoreIndexes& TCoreTable::Indexes() const {
   return *FIndexes;
 }
 
-std::unique_ptr<TCoreFields> TCoreTable::CreateFields() { return std::make_unique<TCoreFields>(this); }
-std::unique_ptr<TCoreIndexes> TCoreTable::CreateIndexes() { return std::make_unique<TCoreIndexes>(this); }
-std::unique_ptr<TCoreForeignKeys> TCoreTable::CreateForeignKeys() { return std::make_unique<TCoreForeignKeys>(this); }
+std::unique_ptr<TCoreFields> TCoreTable::CreateFields() {
+  return std::make_unique<TCoreFields>(this);
+}
+std::unique_ptr<TCoreIndexes> TCoreTable::CreateIndexes() {
+  return std::make_unique<TCoreIndexes>(this);
+}
+std::unique_ptr<TCoreForeignKeys> TCoreTable::CreateForeignKeys() {
+  return std::make_unique<TCoreForeignKeys>(this);
+}
 
 void TCoreTable::Assign(const TPersistent& source) {
   if (auto* t = dynamic_cast<const TCoreTable*>(&source); t && t != this) {
@@ -605,7 +823,9 @@ TCoreFields& TCoreView::Fields() const {
   return *FFields;
 }
 
-std::unique_ptr<TCoreFields> TCoreView::CreateFields() { return std::make_unique<TCoreFields>(this); }
+std::unique_ptr<TCoreFields> TCoreView::CreateFields() {
+  return std::make_unique<TCoreFields>(this);
+}
 
 void TCoreView::Assign(const TPersistent& source) {
   TCoreNamedItem::Assign(source);
@@ -671,10 +891,11 @@ const TPropTable* TCoreDatabase::Published() const {
           Prop::String<T>("Login", &T::Login),
           Prop::String<T>("Password", &T::Password),
           Prop::Object<T>("Views", [](T& d) -> TPersistent* { return &d.Views(); }),
-          Prop::String<T>("Name", [](const T& d) { return d.GetName(); },
-                          [](T& d, const std::string& v) { d.SetName(v); }),
+          Prop::String<T>(
+              "Name", [](const T& d) { return d.GetName(); }, [](T& d, const std::string& v) { d.SetName(v); }),
           // Read-only: loading leaves the server's version alone.
-          Prop::Integer<T>("ServerVersion", [](const T& d) { return d.GetServerVersion(); }, [](T&, int32_t) {}),
+          Prop::Integer<T>(
+              "ServerVersion", [](const T& d) { return d.GetServerVersion(); }, [](T&, int32_t) {}),
       });
   return &table;
 }
@@ -689,8 +910,12 @@ TCoreViews& TCoreDatabase::Views() const {
   return *FViews;
 }
 
-std::unique_ptr<TCoreTables> TCoreDatabase::CreateTables() { return std::make_unique<TCoreTables>(this); }
-std::unique_ptr<TCoreViews> TCoreDatabase::CreateViews() { return std::make_unique<TCoreViews>(this); }
+std::unique_ptr<TCoreTables> TCoreDatabase::CreateTables() {
+  return std::make_unique<TCoreTables>(this);
+}
+std::unique_ptr<TCoreViews> TCoreDatabase::CreateViews() {
+  return std::make_unique<TCoreViews>(this);
+}
 
 bool TCoreDatabase::Disconnect() {
   bool result = DoDisconnect();
@@ -708,33 +933,55 @@ void TCoreDatabase::Clear() {
 
 bool TCoreDatabase::IsCaseSensitive() const {
   switch (ServerKind) {
-    case 1: case 3: case 4: case 6: case 9: case 10: return true;
-    default: return false;
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 9:
+    case 10:
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TCoreDatabase::HasSchemas() const {
   switch (ServerKind) {
-    case 1: case 3: case 6: case 9: return true;
-    default: return false;
+    case 1:
+    case 3:
+    case 6:
+    case 9:
+      return true;
+    default:
+      return false;
   }
 }
 
 char TCoreDatabase::GetOpenQuoteChar() const {
   switch (ServerKind) {
-    case ServerKind::MSSQL: case ServerKind::Access: return '[';
-    case ServerKind::MySQL: return '`';
-    case ServerKind::Oracle: return '"';
-    default: return '\0';
+    case ServerKind::MSSQL:
+    case ServerKind::Access:
+      return '[';
+    case ServerKind::MySQL:
+      return '`';
+    case ServerKind::Oracle:
+      return '"';
+    default:
+      return '\0';
   }
 }
 
 char TCoreDatabase::GetCloseQuoteChar() const {
   switch (ServerKind) {
-    case ServerKind::MSSQL: case ServerKind::Access: return ']';
-    case ServerKind::MySQL: return '`';
-    case ServerKind::Oracle: return '"';
-    default: return '\0';
+    case ServerKind::MSSQL:
+    case ServerKind::Access:
+      return ']';
+    case ServerKind::MySQL:
+      return '`';
+    case ServerKind::Oracle:
+      return '"';
+    default:
+      return '\0';
   }
 }
 
@@ -835,8 +1082,14 @@ TCoreNamedItem* TCoreDatabase::FindItemById(TCoreItemId id) const {
 
 bool TCoreDatabase::PrefersForwardOnlyCursor() const {
   switch (ServerKind) {
-    case 1: case 3: case 4: case 9: case 10: return true;
-    default: return false;
+    case 1:
+    case 3:
+    case 4:
+    case 9:
+    case 10:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -846,7 +1099,9 @@ bool TCoreDatabase::IsPrimaryKeyName(const std::string& name) const {
   return false;
 }
 
-bool TCoreDatabase::SupportsForeignKeys() const { return ServerKind != ServerKind::Genesis; }
+bool TCoreDatabase::SupportsForeignKeys() const {
+  return ServerKind != ServerKind::Genesis;
+}
 
 void TCoreDatabase::NormalizeField(TCoreTable& table, TCoreField& field) {
   const std::string t = LowerCase(field.TypeName);
@@ -854,38 +1109,58 @@ void TCoreDatabase::NormalizeField(TCoreTable& table, TCoreField& field) {
   auto has = [&](std::string_view w) { return t.find(w) != std::string::npos; };
   auto set = [&](FT v) { field.FieldType = v; };
 
-  if (starts("nchar")) set(FT::sqlftWChar);
-  else if (starts("char") || starts("bpchar")) set(FT::sqlftChar);
-  else if (starts("varchar")) set(FT::sqlftVarchar);
-  else if (starts("nvarchar")) set(FT::sqlftWVarchar);
-  else if (starts("timestamp")) set(FT::sqlftTimestamp);
-  else if (starts("text")) set(FT::sqlftLongvarchar);
-  else if (starts("ntext")) set(FT::sqlftWLongvarchar);
-  else if (starts("sysname")) set(FT::sqlftVarchar);
-  else if (starts("uniqueidentifier")) set(FT::sqlftGUID);
+  if (starts("nchar"))
+    set(FT::sqlftWChar);
+  else if (starts("char") || starts("bpchar"))
+    set(FT::sqlftChar);
+  else if (starts("varchar"))
+    set(FT::sqlftVarchar);
+  else if (starts("nvarchar"))
+    set(FT::sqlftWVarchar);
+  else if (starts("timestamp"))
+    set(FT::sqlftTimestamp);
+  else if (starts("text"))
+    set(FT::sqlftLongvarchar);
+  else if (starts("ntext"))
+    set(FT::sqlftWLongvarchar);
+  else if (starts("sysname"))
+    set(FT::sqlftVarchar);
+  else if (starts("uniqueidentifier"))
+    set(FT::sqlftGUID);
   else if (starts("sql_variant") && ServerKind == ServerKind::MSSQL) {
     set(FT::sqlftBinary);
     field.Size = 8000;
-  } else if (t == "blob" || starts("blob ") || starts("bytea")) set(FT::sqlftLongvarbinary);
-  else if (t == "xmltype" || t == "sys.xmltype" || t == "xml") set(FT::sqlftXml);
-  else if (starts("datetime") || starts("smalldatetime")) set(FT::sqlftDatetime);
-  else if (t == "date") set(FT::sqlftDate);
-  else if (t == "time") set(FT::sqlftTime);
-  else if (t == "bigint") set(FT::sqlftBigint);
-  else if (starts("interval month")) set(FT::sqlftIntervalMonth);
-  else if (starts("interval year")) set(has("month") ? FT::sqlftIntervalYearToMonth : FT::sqlftIntervalYear);
+  } else if (t == "blob" || starts("blob ") || starts("bytea"))
+    set(FT::sqlftLongvarbinary);
+  else if (t == "xmltype" || t == "sys.xmltype" || t == "xml")
+    set(FT::sqlftXml);
+  else if (starts("datetime") || starts("smalldatetime"))
+    set(FT::sqlftDatetime);
+  else if (t == "date")
+    set(FT::sqlftDate);
+  else if (t == "time")
+    set(FT::sqlftTime);
+  else if (t == "bigint")
+    set(FT::sqlftBigint);
+  else if (starts("interval month"))
+    set(FT::sqlftIntervalMonth);
+  else if (starts("interval year"))
+    set(has("month") ? FT::sqlftIntervalYearToMonth : FT::sqlftIntervalYear);
   else if (starts("interval day"))
     set(has("hour")     ? FT::sqlftIntervalDayToHour
         : has("minute") ? FT::sqlftIntervalDayToMinute
         : has("second") ? FT::sqlftIntervalDayToSecond
                         : FT::sqlftIntervalDay);
   else if (starts("interval hour"))
-    set(has("minute") ? FT::sqlftIntervalHourToMinute
+    set(has("minute")   ? FT::sqlftIntervalHourToMinute
         : has("second") ? FT::sqlftIntervalHourToSecond
                         : FT::sqlftIntervalHour);
-  else if (starts("interval minute")) set(has("second") ? FT::sqlftIntervalMinuteToSecond : FT::sqlftIntervalMinute);
-  else if (starts("interval second")) set(FT::sqlftIntervalSecond);
-  else if (starts("varbinary(max)")) set(FT::sqlftVarbinaryMax);
+  else if (starts("interval minute"))
+    set(has("second") ? FT::sqlftIntervalMinuteToSecond : FT::sqlftIntervalMinute);
+  else if (starts("interval second"))
+    set(FT::sqlftIntervalSecond);
+  else if (starts("varbinary(max)"))
+    set(FT::sqlftVarbinaryMax);
 
   if (ServerKind == ServerKind::MSSQL) {
     if (has(" identity")) field.AutoIncrement = true;
@@ -900,9 +1175,12 @@ void TCoreDatabase::NormalizeField(TCoreTable& table, TCoreField& field) {
       field.DefaultValue = d;
     }
     if (field.Size == 0) {
-      if (field.FieldType == FT::sqlftWVarchar) field.FieldType = FT::sqlftNVarcharMax;
-      else if (field.FieldType == FT::sqlftVarchar) field.FieldType = FT::sqlftVarcharMax;
-      else if (field.FieldType == FT::sqlftVarbinary) field.FieldType = FT::sqlftVarbinaryMax;
+      if (field.FieldType == FT::sqlftWVarchar)
+        field.FieldType = FT::sqlftNVarcharMax;
+      else if (field.FieldType == FT::sqlftVarchar)
+        field.FieldType = FT::sqlftVarcharMax;
+      else if (field.FieldType == FT::sqlftVarbinary)
+        field.FieldType = FT::sqlftVarbinaryMax;
     }
   }
   if (ServerKind == ServerKind::PostgreSQL && StartsText("nextval", field.DefaultValue)) field.AutoIncrement = true;
@@ -963,7 +1241,9 @@ void TCoreDatabase::CopyObjectsTo(TCoreDatabase& other) const {
   other.Views().Assign(Views());
 }
 
-void TCoreDatabase::GetDatabaseNames(TStringList& list) { list.Clear(); }
+void TCoreDatabase::GetDatabaseNames(TStringList& list) {
+  list.Clear();
+}
 
 // ---- free routines -------------------------------------------------------------------
 

@@ -32,8 +32,8 @@ TCoreItemId NewCoreItemId();
 // Server kind of a database (a byte; 7 is never produced).
 using TServerKind = uint8_t;
 namespace ServerKind {
-constexpr TServerKind Unknown = 0, MSSQL = 1, Access = 2, Oracle = 3, InterBase = 4, MySQL = 5,
-                      PostgreSQL = 6, Paradox = 8, DB2 = 9, Firebird = 10, Genesis = 11, Informix = 12;
+constexpr TServerKind Unknown = 0, MSSQL = 1, Access = 2, Oracle = 3, InterBase = 4, MySQL = 5, PostgreSQL = 6,
+                      Paradox = 8, DB2 = 9, Firebird = 10, Genesis = 11, Informix = 12;
 }
 
 // Option bits of OpenQuery / CreateQuery.
@@ -44,22 +44,97 @@ constexpr TCoreQueryOptions ForwardOnly = 1, ParamCheck = 4, AutoCalcFields = 8,
 }
 
 enum class TSQLFieldType : uint8_t {
-  sqlftChar, sqlftVarchar, sqlftLongvarchar, sqlftWChar, sqlftWVarchar, sqlftWLongvarchar, sqlftDecimal,
-  sqlftNumeric, sqlftSmallint, sqlftInteger, sqlftReal, sqlftFloat, sqlftDouble, sqlftBit, sqlftTinyint,
-  sqlftBigint, sqlftBinary, sqlftVarbinary, sqlftLongvarbinary, sqlftDate, sqlftTime, sqlftDatetime,
-  sqlftTimestamp, sqlftGUID, sqlftIntervalMonth, sqlftIntervalYear, sqlftIntervalYearToMonth, sqlftIntervalDay,
-  sqlftIntervalHour, sqlftIntervalMinute, sqlftIntervalSecond, sqlftIntervalDayToHour, sqlftIntervalDayToMinute,
-  sqlftIntervalDayToSecond, sqlftIntervalHourToMinute, sqlftIntervalHourToSecond, sqlftIntervalMinuteToSecond,
-  sqlftCurrency, sqlftBoolean, sqlftBSTR, sqlftUDT, sqlftError, sqlftFileTime, sqlftHChapter, sqlftVarNumeric,
-  sqlftPropVariant, sqlftVariant, sqlftEmpty, sqlftNull, sqlftIDispatch, sqlftIUnknown, sqlftXml,
+  sqlftChar,
+  sqlftVarchar,
+  sqlftLongvarchar,
+  sqlftWChar,
+  sqlftWVarchar,
+  sqlftWLongvarchar,
+  sqlftDecimal,
+  sqlftNumeric,
+  sqlftSmallint,
+  sqlftInteger,
+  sqlftReal,
+  sqlftFloat,
+  sqlftDouble,
+  sqlftBit,
+  sqlftTinyint,
+  sqlftBigint,
+  sqlftBinary,
+  sqlftVarbinary,
+  sqlftLongvarbinary,
+  sqlftDate,
+  sqlftTime,
+  sqlftDatetime,
+  sqlftTimestamp,
+  sqlftGUID,
+  sqlftIntervalMonth,
+  sqlftIntervalYear,
+  sqlftIntervalYearToMonth,
+  sqlftIntervalDay,
+  sqlftIntervalHour,
+  sqlftIntervalMinute,
+  sqlftIntervalSecond,
+  sqlftIntervalDayToHour,
+  sqlftIntervalDayToMinute,
+  sqlftIntervalDayToSecond,
+  sqlftIntervalHourToMinute,
+  sqlftIntervalHourToSecond,
+  sqlftIntervalMinuteToSecond,
+  sqlftCurrency,
+  sqlftBoolean,
+  sqlftBSTR,
+  sqlftUDT,
+  sqlftError,
+  sqlftFileTime,
+  sqlftHChapter,
+  sqlftVarNumeric,
+  sqlftPropVariant,
+  sqlftVariant,
+  sqlftEmpty,
+  sqlftNull,
+  sqlftIDispatch,
+  sqlftIUnknown,
+  sqlftXml,
   sqlftUnknown,  // 52: no rule recognised the type
-  sqlftCursor, sqlftTable, sqlftSysName, sqlftNChar, sqlftVarchar2, sqlftNVarchar2, sqlftNumber, sqlftLong,
-  sqlftRaw, sqlftLongRaw, sqlftRowID, sqlftBlob, sqlftClob, sqlftNClob, sqlftBFile, sqlftURowID,
-  sqlftBinaryFloat, sqlftBinaryDouble, sqlftTimestampTZ, sqlftTimestampLTZ, sqlftAnsiCharacter,
-  sqlftAnsiCharacterVar, sqlftAnsiCharVar, sqlftAnsiNationalCharacter, sqlftAnsiNationalChar,
-  sqlftAnsiNationalCharacterVar, sqlftAnsiNationalCharVar, sqlftAnsiNCharVar, sqlftAnsiInt, sqlftAnsiFloat,
-  sqlftAnsiDouble, sqlftVarcharMax, sqlftNVarcharMax, sqlftVarbinaryMax, sqlftDb2Graphic, sqlftDb2VarGraphic,
-  sqlftDb2LongVarGraphic, sqlftDBClob
+  sqlftCursor,
+  sqlftTable,
+  sqlftSysName,
+  sqlftNChar,
+  sqlftVarchar2,
+  sqlftNVarchar2,
+  sqlftNumber,
+  sqlftLong,
+  sqlftRaw,
+  sqlftLongRaw,
+  sqlftRowID,
+  sqlftBlob,
+  sqlftClob,
+  sqlftNClob,
+  sqlftBFile,
+  sqlftURowID,
+  sqlftBinaryFloat,
+  sqlftBinaryDouble,
+  sqlftTimestampTZ,
+  sqlftTimestampLTZ,
+  sqlftAnsiCharacter,
+  sqlftAnsiCharacterVar,
+  sqlftAnsiCharVar,
+  sqlftAnsiNationalCharacter,
+  sqlftAnsiNationalChar,
+  sqlftAnsiNationalCharacterVar,
+  sqlftAnsiNationalCharVar,
+  sqlftAnsiNCharVar,
+  sqlftAnsiInt,
+  sqlftAnsiFloat,
+  sqlftAnsiDouble,
+  sqlftVarcharMax,
+  sqlftNVarcharMax,
+  sqlftVarbinaryMax,
+  sqlftDb2Graphic,
+  sqlftDb2VarGraphic,
+  sqlftDb2LongVarGraphic,
+  sqlftDBClob
 };
 constexpr int SQLFieldTypeCount = 91;
 
@@ -67,7 +142,11 @@ enum class TSQLIndexType : uint8_t { sqlitOther, sqlitBTree, sqlitClustered, sql
 enum class TForeignKeyAction : uint8_t { fkaNoAction, fkaRestrict, fkaCascade, fkaSetNull, fkaSetDefault };
 enum class TForeignKeyDeferrability : uint8_t { fkaUnknown, fkaNotDeferrable, frdDeferred, frdImmediate };
 enum class TTransactionIsolationLevel : uint8_t {
-  tilDefault, tilUncommited, tilReadCommitted, tilRepeatableRead, tilSerializable
+  tilDefault,
+  tilUncommited,
+  tilReadCommitted,
+  tilRepeatableRead,
+  tilSerializable
 };
 
 // Enumeration member names in ordinal order (the stored form of the properties).
@@ -104,7 +183,7 @@ TCoreItemClass CoreItemClass() {
 // Fills one collection of the model. Readers derive one stateless provider per collection
 // kind and hand out a pointer to a static instance; the model never owns providers.
 class TRefreshCollectionProvider {
-public:
+ public:
   virtual ~TRefreshCollectionProvider() = default;
   // owner is null for the database's own collections.
   virtual void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
@@ -112,20 +191,20 @@ public:
 };
 
 // Declares a stateless provider class Name with its one shared instance.
-#define TV_REFRESH_PROVIDER(Name)                                                    \
-  class Name : public TRefreshCollectionProvider {                                   \
-  public:                                                                            \
-    static const Name& Instance() {                                                  \
-      static const Name instance;                                                    \
-      return instance;                                                               \
-    }                                                                                \
-    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,     \
-                 TCoreNamedItemCollection& collection) const override;               \
+#define TV_REFRESH_PROVIDER(Name)                                                \
+  class Name : public TRefreshCollectionProvider {                               \
+   public:                                                                       \
+    static const Name& Instance() {                                              \
+      static const Name instance;                                                \
+      return instance;                                                           \
+    }                                                                            \
+    void Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly, \
+                 TCoreNamedItemCollection& collection) const override;           \
   };
 
 // A named catalogue object: table, view, field, index, foreign key.
 class TCoreNamedItem : public TCollectionItem {
-public:
+ public:
   std::string Name;
   std::string NameSpace;  // schema or owner
   bool System = false;
@@ -147,7 +226,7 @@ public:
 
 // A collection of named items that stamps each new item with a fresh id.
 class TCoreNamedItemCollection : public TCollection {
-public:
+ public:
   TCoreNamedItemCollection(TCoreDatabase* owner, TCoreItemClass itemClass);
   TCoreNamedItemCollection(TCoreNamedItem* owner, TCoreItemClass itemClass);
   std::string ClassName() const override { return "TCoreNamedItemCollection"; }
@@ -172,24 +251,24 @@ public:
   void Refresh();       // full refresh, then Refreshed := true
   void RefreshNames();  // names only, then NamesRefreshed := true
 
-protected:
+ protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override;
 
-private:
+ private:
   TPersistent* FOwner;
   TCoreItemClass FItemClass;
 };
 
 // An item of a table or view (field, index, foreign key).
 class TCoreSubItem : public TCoreNamedItem {
-public:
+ public:
   std::string ClassName() const override { return "TCoreSubItem"; }
   TCoreNamedItem* GetOwnerItem() const;
   TCoreDatabase* GetDatabase() const override;
 };
 
 class TCoreSubItemCollection : public TCoreNamedItemCollection {
-public:
+ public:
   using TCoreNamedItemCollection::TCoreNamedItemCollection;
   TCoreDatabase* GetDatabase() const override;
   TCoreNamedItem* FindByText(const std::string& text) const override;
@@ -198,7 +277,7 @@ public:
 // Typed access over a named-item collection of items T.
 template <class T, class Base>
 class TCoreTypedCollection : public Base {
-public:
+ public:
   using Base::Base;
   T* Add() { return static_cast<T*>(Base::Add()); }
   T* Insert(int index) { return static_cast<T*>(Base::Insert(index)); }
@@ -210,7 +289,7 @@ public:
 };
 
 class TCoreField : public TCoreSubItem {
-public:
+ public:
   int64_t Size = 0;       // characters or bytes; digits for decimal types
   int64_t Precision = 0;  // digits after the point; fraction digits of time types
   bool NotNull = false;
@@ -239,7 +318,7 @@ public:
 };
 
 class TCoreFields : public TCoreTypedCollection<TCoreField, TCoreSubItemCollection> {
-public:
+ public:
   explicit TCoreFields(TCoreNamedItem* owner, TCoreItemClass itemClass = CoreItemClass<TCoreField>())
       : TCoreTypedCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TCoreFields"; }
@@ -248,7 +327,7 @@ public:
 };
 
 class TCoreIndexPart : public TCollectionItem {
-public:
+ public:
   int64_t Cardinality = 0;
   std::string FieldName;
   bool Desc = false;
@@ -260,14 +339,14 @@ public:
 };
 
 class TCoreIndexParts : public TOwnedCollection<TCoreIndexPart> {
-public:
+ public:
   std::string ClassName() const override { return "TCoreIndexParts"; }
   TCoreIndexPart* GetItem(int index) const { return Items(index); }
   TCoreIndexPart* Insert(int index) { return InsertItem(index); }
 };
 
 class TCoreIndex : public TCoreSubItem {
-public:
+ public:
   bool Unique = false;
   TCoreIndexParts Parts;
   bool Primary = false;
@@ -283,14 +362,14 @@ public:
 };
 
 class TCoreIndexes : public TCoreTypedCollection<TCoreIndex, TCoreSubItemCollection> {
-public:
+ public:
   explicit TCoreIndexes(TCoreNamedItem* owner, TCoreItemClass itemClass = CoreItemClass<TCoreIndex>())
       : TCoreTypedCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TCoreIndexes"; }
 };
 
 class TCoreForeignKey : public TCoreSubItem {
-public:
+ public:
   std::string ForeignTableName;
   std::string ForeignTableSchema;
   TForeignKeyAction UpdateAction = TForeignKeyAction::fkaNoAction;
@@ -308,7 +387,7 @@ public:
 };
 
 class TCoreForeignKeys : public TCoreTypedCollection<TCoreForeignKey, TCoreSubItemCollection> {
-public:
+ public:
   explicit TCoreForeignKeys(TCoreNamedItem* owner, TCoreItemClass itemClass = CoreItemClass<TCoreForeignKey>())
       : TCoreTypedCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TCoreForeignKeys"; }
@@ -316,11 +395,11 @@ public:
 
 // What the row-filter dialog needs of a table or view. Not owning.
 class ICoreFieldsOwner {
-public:
+ public:
   virtual TCoreFields& GetFields() = 0;
   virtual std::string GetQualifiedName(bool quote) const = 0;
 
-protected:
+ protected:
   ~ICoreFieldsOwner() = default;
 };
 
@@ -328,7 +407,7 @@ protected:
 // reader's table class can use its own field, index and key classes (its constructor must
 // not touch them).
 class TCoreTable : public TCoreNamedItem, public ICoreFieldsOwner {
-public:
+ public:
   std::string ClassName() const override { return "TCoreTable"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -340,26 +419,26 @@ public:
   TCoreIndexes& Indexes() const;
   TCoreFields& GetFields() override { return Fields(); }
 
-protected:
+ protected:
   virtual std::unique_ptr<TCoreFields> CreateFields();
   virtual std::unique_ptr<TCoreIndexes> CreateIndexes();
   virtual std::unique_ptr<TCoreForeignKeys> CreateForeignKeys();
 
-private:
+ private:
   mutable std::unique_ptr<TCoreFields> FFields;
   mutable std::unique_ptr<TCoreForeignKeys> FForeignKeys;
   mutable std::unique_ptr<TCoreIndexes> FIndexes;
 };
 
 class TCoreTables : public TCoreTypedCollection<TCoreTable, TCoreNamedItemCollection> {
-public:
+ public:
   explicit TCoreTables(TCoreDatabase* owner, TCoreItemClass itemClass = CoreItemClass<TCoreTable>())
       : TCoreTypedCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TCoreTables"; }
 };
 
 class TCoreView : public TCoreNamedItem, public ICoreFieldsOwner {
-public:
+ public:
   std::string ClassName() const override { return "TCoreView"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -368,15 +447,15 @@ public:
   TCoreFields& Fields() const;
   TCoreFields& GetFields() override { return Fields(); }
 
-protected:
+ protected:
   virtual std::unique_ptr<TCoreFields> CreateFields();
 
-private:
+ private:
   mutable std::unique_ptr<TCoreFields> FFields;
 };
 
 class TCoreViews : public TCoreTypedCollection<TCoreView, TCoreNamedItemCollection> {
-public:
+ public:
   explicit TCoreViews(TCoreDatabase* owner, TCoreItemClass itemClass = CoreItemClass<TCoreView>())
       : TCoreTypedCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TCoreViews"; }
@@ -384,7 +463,7 @@ public:
 
 // A native type name a source reported, with its portable type.
 class TDataTypeInfo : public TCollectionItem {
-public:
+ public:
   std::string TypeName;
   TSQLFieldType SQLFieldType = TSQLFieldType::sqlftUnknown;
 
@@ -394,7 +473,7 @@ public:
 };
 
 class TDataTypeInfoCollection : public TOwnedCollection<TDataTypeInfo> {
-public:
+ public:
   std::string ClassName() const override { return "TDataTypeInfoCollection"; }
   TDataTypeInfo* GetItem(int index) const { return Items(index); }
   TDataTypeInfo* FindType(const std::string& name) const;  // letter case ignored
@@ -412,7 +491,7 @@ struct TCoreWarningMessage {
 
 // SSH tunnel settings of a database object (the MySQL destination implements it).
 class ISSHCore {
-public:
+ public:
   virtual bool GetSSHEnabled() const = 0;
   virtual std::string GetSSHHost() const = 0;
   virtual bool GetSSHUseKeyFile() const = 0;
@@ -428,7 +507,7 @@ public:
   virtual void SetSSHPort(const std::string& value) = 0;
   virtual void SetSSHKeyFile(const std::string& value) = 0;
 
-protected:
+ protected:
   ~ISSHCore() = default;
 };
 
@@ -439,7 +518,7 @@ protected:
 // Tables and Views are made on first use through CreateTables/CreateViews, so a
 // descendant's constructor must not touch them. One thread at a time.
 class TCoreDatabase : public TPersistent {
-public:
+ public:
   TCoreDatabase();
   ~TCoreDatabase() override;
   TCoreDatabase(const TCoreDatabase&) = delete;
@@ -509,13 +588,13 @@ public:
   virtual void GetDatabaseNames(TStringList& list);
   virtual void CreateDatabase() = 0;
 
-protected:
+ protected:
   virtual std::unique_ptr<TCoreTables> CreateTables();
   virtual std::unique_ptr<TCoreViews> CreateViews();
   virtual bool DoConnect() { return false; }
   virtual bool DoDisconnect() { return true; }
 
-private:
+ private:
   mutable std::unique_ptr<TCoreTables> FTables;
   mutable std::unique_ptr<TCoreViews> FViews;
   std::vector<TCoreWarningMessage> FWarnings;

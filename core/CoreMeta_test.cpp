@@ -15,7 +15,7 @@ using FT = TSQLFieldType;
 
 // Fills tables with a fixed catalogue; counts its calls.
 class TFixedTablesProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase&, TCoreNamedItem* owner, bool namesOnly, TCoreNamedItemCollection& c) const override {
     EXPECT_EQ(owner, nullptr);
     auto& tables = static_cast<TCoreTables&>(c);
@@ -29,14 +29,14 @@ public:
 };
 
 class TFixedFieldsProvider : public TRefreshCollectionProvider {
-public:
+ public:
   void Refresh(TCoreDatabase&, TCoreNamedItem* owner, bool, TCoreNamedItemCollection& c) const override {
     static_cast<TCoreFields&>(c).Add()->Name = owner->Name + "_col";
   }
 };
 
 class TTestTable : public TCoreTable {
-public:
+ public:
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& c) const override {
     static TFixedFieldsProvider fields;
     return dynamic_cast<const TCoreFields*>(&c) ? &fields : nullptr;
@@ -44,7 +44,7 @@ public:
 };
 
 class TTestDatabase : public TCoreDatabase {
-public:
+ public:
   explicit TTestDatabase(TServerKind kind = 0) { ServerKind = kind; }
   std::string FName = "testdb";
   std::string GetName() const override { return FName; }
@@ -64,14 +64,14 @@ public:
   std::unique_ptr<TDataSet> CreateQuery(const std::string&, TCoreQueryOptions) override { return nullptr; }
   void CreateDatabase() override {}
 
-protected:
+ protected:
   std::unique_ptr<TCoreTables> CreateTables() override {
     return std::make_unique<TCoreTables>(this, CoreItemClass<TTestTable>());
   }
 };
 
 class TSSHDatabase : public TTestDatabase, public ISSHCore {
-public:
+ public:
   bool Enabled = false, UseKey = false;
   std::string Host, Login_, Pass, Port, Key;
   bool GetSSHEnabled() const override { return Enabled; }
@@ -200,9 +200,8 @@ TEST(CoreMetaQuoting, ExtractNameAndSchemaParts) {
   struct {
     std::string text, name, schema;
   } cases[] = {
-      {"dbo.t", "t", "dbo"},        {"t", "t", ""},           {"f(a.b)", "f(a.b)", ""},
-      {"s.f(a.b)", "f(a.b)", "s"}, {"t.", "t.", ""},         {".t", "t", ""},
-      {"a.b.c", "b.c", "a"},
+      {"dbo.t", "t", "dbo"}, {"t", "t", ""},  {"f(a.b)", "f(a.b)", ""}, {"s.f(a.b)", "f(a.b)", "s"},
+      {"t.", "t.", ""},      {".t", "t", ""}, {"a.b.c", "b.c", "a"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExtractNamePart(c.text), c.name) << c.text;
@@ -269,7 +268,7 @@ TEST(CoreMetaCollections, FindFollowsCaseAndSchemaRules) {
     db->Tables().Add()->Name = "Other";
   }
   EXPECT_NE(ms.Tables().Find("Übung", "dbo"), nullptr);
-  EXPECT_EQ(ms.Tables().Find("übung", "dbo"), nullptr);   // case-sensitive kind
+  EXPECT_EQ(ms.Tables().Find("übung", "dbo"), nullptr);    // case-sensitive kind
   EXPECT_EQ(ms.Tables().Find("Übung", "sales"), nullptr);  // schemas count
   EXPECT_NE(ms.Tables().FindByText("dbo.Übung"), nullptr);
   EXPECT_NE(acc.Tables().Find("ÜBUNG", "whatever"), nullptr);  // case-insensitive, no schemas
@@ -417,38 +416,32 @@ TEST(CoreMetaFields, NormalizeField) {
       {"bpchar", 6, "bpchar", FT::sqlftUnknown, 3, 0, "", false, FT::sqlftChar, 3, 0, "", false},
       {"reader type kept", 0, "money", FT::sqlftCurrency, 19, 4, "", false, FT::sqlftCurrency, 0, 0, "", false},
       {"mssql identity", 1, "int identity", FT::sqlftInteger, 4, 0, "", true, FT::sqlftInteger, 4, 0, "", true},
-      {"mssql timestamp size 0", 1, "timestamp", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftDatetime, 0, 0, "",
-       false},
+      {"mssql timestamp size 0", 1, "timestamp", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftDatetime, 0, 0, "", false},
       {"mssql varchar(max)", 1, "varchar", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftVarcharMax, 0, 0, "", false},
-      {"mssql nvarchar(max)", 1, "nvarchar", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftNVarcharMax, 0, 0, "",
+      {"mssql nvarchar(max)", 1, "nvarchar", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftNVarcharMax, 0, 0, "", false},
+      {"mssql varbinary(max)", 1, "varbinary(max)", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftVarbinaryMax, 0, 0, "",
        false},
-      {"mssql varbinary(max)", 1, "varbinary(max)", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftVarbinaryMax, 0, 0,
-       "", false},
-      {"mssql default parens", 1, "int", FT::sqlftInteger, 4, 0, " \r\n((0))\r\n", false, FT::sqlftInteger, 4, 0,
-       "(0)", false},
-      {"mssql create default", 1, "int", FT::sqlftInteger, 4, 0, "CREATE DEFAULT d1 AS 42", false,
-       FT::sqlftInteger, 4, 0, "42", false},
-      {"mssql sql_variant", 1, "sql_variant", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftBinary, 8000, 0, "",
+      {"mssql default parens", 1, "int", FT::sqlftInteger, 4, 0, " \r\n((0))\r\n", false, FT::sqlftInteger, 4, 0, "(0)",
        false},
-      {"sql_variant elsewhere", 0, "sql_variant", FT::sqlftVariant, 0, 0, "", false, FT::sqlftVariant, 0, 0, "",
-       false},
-      {"pg serial", 6, "integer", FT::sqlftInteger, 4, 0, "nextval('s')", false, FT::sqlftInteger, 4, 0,
-       "nextval('s')", true},
+      {"mssql create default", 1, "int", FT::sqlftInteger, 4, 0, "CREATE DEFAULT d1 AS 42", false, FT::sqlftInteger, 4,
+       0, "42", false},
+      {"mssql sql_variant", 1, "sql_variant", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftBinary, 8000, 0, "", false},
+      {"sql_variant elsewhere", 0, "sql_variant", FT::sqlftVariant, 0, 0, "", false, FT::sqlftVariant, 0, 0, "", false},
+      {"pg serial", 6, "integer", FT::sqlftInteger, 4, 0, "nextval('s')", false, FT::sqlftInteger, 4, 0, "nextval('s')",
+       true},
       {"not null NULL default", 0, "date", FT::sqlftUnknown, 0, 0, "null", true, FT::sqlftDate, 0, 0, "", false},
       {"xmltype", 3, "SYS.XMLTYPE", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftXml, 0, 0, "", false},
-      {"blob with space", 4, "BLOB SUB_TYPE 1", FT::sqlftUnknown, 8, 0, "", false, FT::sqlftLongvarbinary, 0, 0,
-       "", false},
+      {"blob with space", 4, "BLOB SUB_TYPE 1", FT::sqlftUnknown, 8, 0, "", false, FT::sqlftLongvarbinary, 0, 0, "",
+       false},
       {"interval day to second", 3, "INTERVAL DAY(2) TO SECOND(6)", FT::sqlftUnknown, 2, 6, "", false,
        FT::sqlftIntervalDayToSecond, 2, 6, "", false},
       {"interval year to month", 3, "INTERVAL YEAR(2) TO MONTH", FT::sqlftUnknown, 2, 0, "", false,
        FT::sqlftIntervalYearToMonth, 2, 0, "", false},
-      {"interval hour", 0, "interval hour", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftIntervalHour, 0, 0, "",
+      {"interval hour", 0, "interval hour", FT::sqlftUnknown, 0, 0, "", false, FT::sqlftIntervalHour, 0, 0, "", false},
+      {"precision dropped on varchar", 0, "varchar", FT::sqlftUnknown, 20, 3, "", false, FT::sqlftVarchar, 20, 0, "",
        false},
-      {"precision dropped on varchar", 0, "varchar", FT::sqlftUnknown, 20, 3, "", false, FT::sqlftVarchar, 20, 0,
-       "", false},
       {"datetime", 0, "smalldatetime", FT::sqlftUnknown, 16, 0, "", false, FT::sqlftDatetime, 16, 0, "", false},
-      {"unknown kept with size", 0, "geometry", FT::sqlftUnknown, 7, 2, "", false, FT::sqlftUnknown, 7, 2, "",
-       false},
+      {"unknown kept with size", 0, "geometry", FT::sqlftUnknown, 7, 2, "", false, FT::sqlftUnknown, 7, 2, "", false},
   };
   for (const auto& c : cases) {
     TTestDatabase db(c.kind);
@@ -604,8 +597,10 @@ TEST(CoreMetaDDL, TableTextPerServerKind) {
        "    \"Preis €\" DECIMAL(10, 2) DEFAULT 0,\r\n"
        "    \"Note\" varchar(40) CHARACTER SET utf8 COLLATE utf8_bin\r\n"
        ");\r\n\r\n"
-       "ALTER TABLE \"sales\".\"Order Details]`\"\"\"\r\n    ADD CONSTRAINT \"PK_od\"\r\n    PRIMARY KEY (\"id\");\r\n\r\n"
-       "CREATE UNIQUE CLUSTERED INDEX \"IX \"\"n\"\"\" ON \"sales\".\"Order Details]`\"\"\"\r\n    (\"Note\" DESC);\r\n\r\n"
+       "ALTER TABLE \"sales\".\"Order Details]`\"\"\"\r\n    ADD CONSTRAINT \"PK_od\"\r\n    PRIMARY KEY "
+       "(\"id\");\r\n\r\n"
+       "CREATE UNIQUE CLUSTERED INDEX \"IX \"\"n\"\"\" ON \"sales\".\"Order Details]`\"\"\"\r\n    (\"Note\" "
+       "DESC);\r\n\r\n"
        "ALTER TABLE \"sales\".\"Order Details]`\"\"\"\r\n    ADD CONSTRAINT \"FK_a]b\"\r\n"
        "    FOREIGN KEY (\"id\") REFERENCES \"other\".\"dbo\".\"Orders\"(\"Order ID\")\r\n"
        "    ON UPDATE CASCADE ON DELETE SET NULL;\r\n\r\n"
@@ -684,9 +679,8 @@ TEST(CoreMetaDatabase, PublishedPropertiesInDeclarationOrder) {
   std::vector<std::string> names;
   for (const TPropInfo* p : db.Published()->All()) names.push_back(p->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Tables", "ShowSystemObjects", "UsedSchemaNames", "DataTypes",
-                                             "ConnectionTimeout", "IsolationLevel", "UseTransaction",
-                                             "CommandTimeout", "Login", "Password", "Views", "Name",
-                                             "ServerVersion"}));
+                                             "ConnectionTimeout", "IsolationLevel", "UseTransaction", "CommandTimeout",
+                                             "Login", "Password", "Views", "Name", "ServerVersion"}));
   TCoreField f;
   names.clear();
   for (const TPropInfo* p : f.Published()->All()) names.push_back(p->Name);

@@ -5,12 +5,18 @@
 
 namespace {
 
-const char* const kUnicodeNames[] = {"UTF-8", "UTF-16BE", "UTF-16LE", "UCS-4BE",
+const char* const kUnicodeNames[] = {"UTF-8",   "UTF-16BE",   "UTF-16LE",   "UCS-4BE",
                                      "UCS-4LE", "UCS-4-2143", "UCS-4-3412", "UCS-2"};
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHigh(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool IsSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -23,11 +29,11 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
 }
 
 class TCodecBase : public TUnicodeCodec {
-public:
+ public:
   explicit constexpr TCodecBase(const char* name) : FName(name) {}
   std::string Name() const override { return FName; }
 
-protected:
+ protected:
   [[noreturn]] void Invalid() const { throw EUnicodeCodecError(Format("Invalid %s encoding", FName)); }
   [[noreturn]] void BadCodePoint(char32_t cp) const {
     throw EUnicodeCodecError(Format("$%X is not a valid %s code point", unsigned(cp), FName));
@@ -37,16 +43,17 @@ protected:
   // Next code point of UTF-16 text; an unpaired surrogate comes back as itself.
   static char32_t NextChar(const char16_t* text, size_t count, size_t& i) {
     char16_t c = text[i++];
-    if (IsHigh(c) && i < count && IsLow(text[i])) return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i++] - 0xDC00);
+    if (IsHigh(c) && i < count && IsLow(text[i]))
+      return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i++] - 0xDC00);
     return c;
   }
 
-private:
+ private:
   const char* FName;
 };
 
 class TUtf8Codec : public TCodecBase {
-public:
+ public:
   constexpr TUtf8Codec() : TCodecBase("UTF-8") {}
 
   std::u16string Decode(const uint8_t* b, size_t n, bool strict) const override {
@@ -64,8 +71,10 @@ public:
       char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
       bool ok = len > 0 && i + len <= n;
       for (int k = 1; ok && k < len; ++k) {
-        if ((b[i + k] & 0xC0) != 0x80) ok = false;
-        else cp = (cp << 6) | (b[i + k] & 0x3F);
+        if ((b[i + k] & 0xC0) != 0x80)
+          ok = false;
+        else
+          cp = (cp << 6) | (b[i + k] & 0x3F);
       }
       if (ok && ((len == 3 && (cp < 0x800 || IsSurrogate(cp))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
         ok = false;
@@ -98,7 +107,7 @@ public:
 };
 
 class TUtf16Codec : public TCodecBase {
-public:
+ public:
   constexpr TUtf16Codec(const char* name, bool bigEndian) : TCodecBase(name), FBig(bigEndian) {}
 
   std::u16string Decode(const uint8_t* b, size_t n, bool) const override {
@@ -117,13 +126,13 @@ public:
     return out;
   }
 
-private:
+ private:
   bool FBig;
 };
 
 // UCS-2: 16-bit units, little-endian, no surrogates.
 class TUcs2Codec : public TCodecBase {
-public:
+ public:
   constexpr TUcs2Codec() : TCodecBase("UCS-2") {}
 
   std::u16string Decode(const uint8_t* b, size_t n, bool strict) const override {
@@ -162,7 +171,7 @@ public:
 // UCS-4 in one of four byte orders. Order[k] is the significance (0 = most significant)
 // of the byte at position k.
 class TUcs4Codec : public TCodecBase {
-public:
+ public:
   constexpr TUcs4Codec(const char* name, int o0, int o1, int o2, int o3) : TCodecBase(name), FOrder{o0, o1, o2, o3} {}
 
   std::u16string Decode(const uint8_t* b, size_t n, bool strict) const override {
@@ -199,7 +208,7 @@ public:
     return out;
   }
 
-private:
+ private:
   int FOrder[4];
 };
 
@@ -211,7 +220,8 @@ constinit const TUcs4Codec kUcs4LE("UCS-4LE", 3, 2, 1, 0);
 constinit const TUcs4Codec kUcs4_2143("UCS-4-2143", 1, 0, 3, 2);
 constinit const TUcs4Codec kUcs4_3412("UCS-4-3412", 2, 3, 0, 1);
 constinit const TUcs2Codec kUcs2;
-constinit const TUnicodeCodec* const kCodecs[] = {&kUtf8, &kUtf16BE, &kUtf16LE, &kUcs4BE, &kUcs4LE, &kUcs4_2143, &kUcs4_3412, &kUcs2};
+constinit const TUnicodeCodec* const kCodecs[] = {&kUtf8,   &kUtf16BE,   &kUtf16LE,   &kUcs4BE,
+                                                  &kUcs4LE, &kUcs4_2143, &kUcs4_3412, &kUcs2};
 
 }  // namespace
 
@@ -255,7 +265,8 @@ const TUnicodeCodec* GetCodecClass(TEncodingType encoding) {
 std::u16string DecodeToWide(TEncodingType encoding, const void* bytes, size_t count, bool strict) {
   if (count == 0) return {};
   auto* b = static_cast<const uint8_t*>(bytes);
-  if (encoding >= EncodingType::UTF8 && encoding <= EncodingType::UCS2) return kCodecs[encoding - 1]->Decode(b, count, strict);
+  if (encoding >= EncodingType::UTF8 && encoding <= EncodingType::UCS2)
+    return kCodecs[encoding - 1]->Decode(b, count, strict);
   return CharsetDecode(EncodingToCharset(encoding), b, count);
 }
 
@@ -265,7 +276,8 @@ std::u16string DecodeToWide(TEncodingType encoding, std::string_view bytes, bool
 
 std::string EncodeFromWide(TEncodingType encoding, const char16_t* text, size_t count, bool strict) {
   if (count == 0) return {};
-  if (encoding >= EncodingType::UTF8 && encoding <= EncodingType::UCS2) return kCodecs[encoding - 1]->Encode(text, count, strict);
+  if (encoding >= EncodingType::UTF8 && encoding <= EncodingType::UCS2)
+    return kCodecs[encoding - 1]->Encode(text, count, strict);
   return CharsetEncode(EncodingToCharset(encoding), text, count, strict);
 }
 

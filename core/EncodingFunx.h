@@ -17,18 +17,20 @@ using TEncodingType = uint8_t;
 namespace EncodingType {
 constexpr TEncodingType None = 0, UTF8 = 1, UTF16BE = 2, UTF16LE = 3, UCS4BE = 4, UCS4LE = 5, UCS4_2143 = 6,
                         UCS4_3412 = 7, UCS2 = 8, FirstCharset = 9, LastCharset = 32;
-constexpr TEncodingType FromCharset(TSingleByteCharset set) { return TEncodingType(FirstCharset + uint8_t(set)); }
+constexpr TEncodingType FromCharset(TSingleByteCharset set) {
+  return TEncodingType(FirstCharset + uint8_t(set));
+}
 }  // namespace EncodingType
 
 // A byte sequence or character that a Unicode encoding cannot take (strict mode).
 class EUnicodeCodecError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // A codec of one Unicode encoding (1 to 8). Stateless; the instances are static.
 class TUnicodeCodec {
-public:
+ public:
   virtual ~TUnicodeCodec() = default;
   virtual std::string Name() const = 0;
   // Strict raises EUnicodeCodecError on bad input; otherwise bad input gives "?".

@@ -1,11 +1,12 @@
 #include "LogFunx.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "DateTime.h"
 #include "Exception.h"
@@ -100,7 +101,9 @@ std::pair<size_t, size_t> ValueAt(std::string_view t, size_t j) {
   return {j, m};
 }
 
-bool IsQuote(char c) { return c == '\'' || c == '"'; }
+bool IsQuote(char c) {
+  return c == '\'' || c == '"';
+}
 
 // The word before pos (skipping blanks), lower-cased.
 std::string WordBefore(std::string_view t, size_t pos) {
@@ -143,9 +146,12 @@ std::string MaskPasswords(std::string_view t) {
       continue;
     }
     size_t len = 0;
-    if (MatchAt(t, i, "password")) len = 8;
-    else if (MatchAt(t, i, "passwd")) len = 6;
-    else if (MatchAt(t, i, "pwd")) len = 3;
+    if (MatchAt(t, i, "password"))
+      len = 8;
+    else if (MatchAt(t, i, "passwd"))
+      len = 6;
+    else if (MatchAt(t, i, "pwd"))
+      len = 3;
     if (len == 0) {
       ++i;
       continue;

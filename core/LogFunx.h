@@ -11,7 +11,7 @@
 #include "TextFunx.h"
 
 class TLog {
-public:
+ public:
   // Opens the file when it is not open yet, then appends one line. Raises Exception when
   // the file cannot be created or written.
   static void Write(const std::string& text);

@@ -1,13 +1,14 @@
+#include "LogFunx.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
-#include <sys/stat.h>
 #include <thread>
 
 #include "Exception.h"
 #include "Folders.h"
-#include "LogFunx.h"
 #include "TestEnv.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST(LogFunx, MaskPasswords) {
        "ALTER USER u IDENTIFIED WITH mysql_native_password BY \"***\""},
       {"IDENTIFIED BY PASSWORD hash", "GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '*ABC'",
        "GRANT ALL ON *.* TO u IDENTIFIED BY PASSWORD '***'"},
-      {"PASSWORD() function", "SET PASSWORD FOR 'u'@'h' = PASSWORD('pw')", "SET PASSWORD FOR 'u'@'h' = PASSWORD('***')"},
+      {"PASSWORD() function", "SET PASSWORD FOR 'u'@'h' = PASSWORD('pw')",
+       "SET PASSWORD FOR 'u'@'h' = PASSWORD('***')"},
       {"SET PASSWORD literal", "set password for 'u=x'@'h' = 'pw'", "set password for 'u=x'@'h' = '***'"},
       {"replication", "CHANGE MASTER TO MASTER_PASSWORD='pw', MASTER_USER='u'",
        "CHANGE MASTER TO MASTER_PASSWORD='***', MASTER_USER='u'"},

@@ -45,16 +45,35 @@ std::string EscapeMySQLString(const std::string& text, bool addQuotes) {
   if (addQuotes) out += '\'';
   for (char c : text) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "''"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "''";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   if (addQuotes) out += '\'';
@@ -79,7 +98,9 @@ std::string IntToStrPadded(int64_t number, int width, char pad) {
   return s;
 }
 
-std::string TrimLineBreaks(const std::string& text) { return Trim(text); }
+std::string TrimLineBreaks(const std::string& text) {
+  return Trim(text);
+}
 
 std::string StripTrailingCRLF(const std::string& text) {
   size_t end = text.size();
@@ -93,7 +114,9 @@ std::string StripLeadingCRLF(const std::string& text) {
   return text.substr(start);
 }
 
-std::string StripCRLF(const std::string& text) { return StripLeadingCRLF(StripTrailingCRLF(text)); }
+std::string StripCRLF(const std::string& text) {
+  return StripLeadingCRLF(StripTrailingCRLF(text));
+}
 
 std::string DeleteLeadingBlankLines(const std::string& text) {
   std::string s = text;
@@ -110,13 +133,17 @@ std::string TrimRightWhitespace(const std::string& text) {
   size_t len = text.size();
   for (size_t i = text.size(); i > 0; --i) {
     char c = text[i - 1];
-    if (c == '\n' || c == '\r') len = i - 1;
-    else if (c != '\t' && c != ' ') break;
+    if (c == '\n' || c == '\r')
+      len = i - 1;
+    else if (c != '\t' && c != ' ')
+      break;
   }
   return text.substr(0, len);
 }
 
-std::string TrimBlankLines(const std::string& text) { return DeleteLeadingBlankLines(TrimRightWhitespace(text)); }
+std::string TrimBlankLines(const std::string& text) {
+  return DeleteLeadingBlankLines(TrimRightWhitespace(text));
+}
 
 size_t LastPos(const std::string& sub, const std::string& text) {
   if (sub.empty()) return 0;
@@ -152,4 +179,6 @@ std::string ExtractPrefixPart(const std::string& text, const std::string& separa
   return at == std::string::npos ? std::string() : text.substr(0, at);
 }
 
-std::string LocalizeMetaText(const std::string&, const std::string& defaultText) { return defaultText; }
+std::string LocalizeMetaText(const std::string&, const std::string& defaultText) {
+  return defaultText;
+}

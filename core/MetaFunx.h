@@ -12,9 +12,18 @@
 class TMetaNamedItemCollection;
 
 // A rolled-back transaction, a server version not supported, a missing catalogue item.
-class ETransactionRollback : public Exception { public: using Exception::Exception; };
-class EVersionNotSupported : public Exception { public: using Exception::Exception; };
-class ENoItem : public Exception { public: using Exception::Exception; };
+class ETransactionRollback : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EVersionNotSupported : public Exception {
+ public:
+  using Exception::Exception;
+};
+class ENoItem : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Index of the item named name (and schema, when not empty), looked for at hint, then up to
 // 50 items after it, then up to 5 before it, then in the whole collection; -1 when none.

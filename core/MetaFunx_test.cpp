@@ -20,7 +20,11 @@ TEST(ConcatStrings, GrowsByItsStepAndKeepsTheText) {
 }
 
 TEST(MetaFunx, EscapeMySQLString) {
-  struct Case { std::string in; bool quotes; std::string out; } cases[] = {
+  struct Case {
+    std::string in;
+    bool quotes;
+    std::string out;
+  } cases[] = {
       {"It's", true, "'It''s'"},
       {"It's", false, "It''s"},
       {std::string("a\0b", 3), false, "a\\0b"},
@@ -33,7 +37,11 @@ TEST(MetaFunx, EscapeMySQLString) {
 }
 
 TEST(MetaFunx, LineBreakTrimming) {
-  struct Case { const char* name; std::string (*fn)(const std::string&); std::string in, out; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string (*fn)(const std::string&);
+    std::string in, out;
+  } cases[] = {
       {"trailing CRLF pairs", StripTrailingCRLF, "a\r\n\r\n", "a"},
       {"a lone LF stays", StripTrailingCRLF, "a\r\n\n", "a\r\n\n"},
       {"leading CRLF pairs", StripLeadingCRLF, "\r\n\r\nb\r\n", "b\r\n"},
@@ -78,7 +86,7 @@ TEST(MetaFunx, NameSplittingAndJoining) {
 }
 
 class TNearItems : public TMetaCollection {
-public:
+ public:
   TNearItems() : TMetaCollection(nullptr, TMetaItemClass::Of<TMetaObject>()) {
     for (int i = 0; i < 120; ++i) Add()->SetName("n" + std::to_string(i));
   }
@@ -91,13 +99,14 @@ public:
 
 TEST(MetaFunx, IndexOfMetaItemNearSearchesAWindowFirst) {
   TNearItems items;
-  struct Case { const char* name; int hint; int wanted; bool fullScan; } cases[] = {
-      {"at the hint", 10, 10, false},
-      {"50 after", 10, 60, false},
-      {"51 after", 10, 61, true},
-      {"5 before", 60, 55, false},
-      {"6 before", 60, 54, true},
-      {"hint out of range", 500, 3, true},
+  struct Case {
+    const char* name;
+    int hint;
+    int wanted;
+    bool fullScan;
+  } cases[] = {
+      {"at the hint", 10, 10, false}, {"50 after", 10, 60, false}, {"51 after", 10, 61, true},
+      {"5 before", 60, 55, false},    {"6 before", 60, 54, true},  {"hint out of range", 500, 3, true},
       {"negative hint", -1, 3, true},
   };
   for (const auto& c : cases) {

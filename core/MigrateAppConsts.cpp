@@ -3,7 +3,9 @@
 #include "TextUtils.h"
 
 namespace {
-std::string DoubleQuoted(const std::string& s) { return "\"" + StringReplace(s, "\"", "\"\"") + "\""; }
+std::string DoubleQuoted(const std::string& s) {
+  return "\"" + StringReplace(s, "\"", "\"\"") + "\"";
+}
 }  // namespace
 
 std::vector<std::string> TMigrateAppConsts::BuildConsoleArguments(const std::string& projectFile, bool useLog,

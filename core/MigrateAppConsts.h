@@ -4,7 +4,7 @@
 #include "BaseAppConsts.h"
 
 class TMigrateAppConsts : public TBaseAppConsts {
-public:
+ public:
   // The project file; with useLog "-log=" + the log file, and with openLog too "/O".
   // openLog without useLog is ignored.
   std::vector<std::string> BuildConsoleArguments(const std::string& projectFile, bool useLog,

@@ -5,7 +5,7 @@
 #include "BaseOptions.h"
 
 class TMigrateOptions : public TBaseOptions {
-public:
+ public:
   // The base defaults, then the script folder under the documents folder and its project
   // and log folders (created; failures ignored).
   TMigrateOptions();
@@ -42,7 +42,7 @@ public:
   std::string AutoLogDir;
   std::string AppVersion;
 
-private:
+ private:
   void EnsureFolders();
   TStringList FConnectionStringMRUList;
   TStringList FAccessFileMRUList;

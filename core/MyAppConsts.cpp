@@ -5,9 +5,13 @@ const TMyAppConsts& TMyAppConsts::Instance() {
   return consts;
 }
 
-std::string TMyAppConsts::GetHomePage() const { return "https://www.orlanek.example/tarvosk/"; }
+std::string TMyAppConsts::GetHomePage() const {
+  return "https://www.orlanek.example/tarvosk/";
+}
 
-std::string TMyAppConsts::GetSupportAddress() const { return "support@orlanek.example"; }
+std::string TMyAppConsts::GetSupportAddress() const {
+  return "support@orlanek.example";
+}
 
 namespace {
 // Registered at start-up of every program that links this unit.

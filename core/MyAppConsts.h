@@ -5,7 +5,7 @@
 #include "MigrateAppConsts.h"
 
 class TMyAppConsts : public TMigrateAppConsts {
-public:
+ public:
   static const TMyAppConsts& Instance();
 
   std::string GetShortProductName() const override { return "Tarvosk"; }

@@ -31,22 +31,22 @@ const T& SourceAs(const TPersistent& source, const TPersistent& target) {
 const TPropTable* TSourceConnectionInfo::Published() const {
   using T = TSourceConnectionInfo;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("ConnectionType", &T::ConnectionType),
-      Prop::String<T>("DBName", &T::DBName),
-      Prop::Integer<T>("ConnectTimeout", &T::ConnectTimeout),
-      Prop::Integer<T>("CommandTimeout", &T::CommandTimeout),
-      Prop::Boolean<T>("SpecAuth", &T::SpecAuth),
-      Prop::String<T>("AccessUser", &T::AccessUser),
-      Prop::String<T>("AccessPwd", &T::AccessPwd),
-      Prop::Boolean<T>("CustomExtract", &T::CustomExtract),
-      Prop::Boolean<T>("UseSchemaMask", &T::UseSchemaMask),
-      Prop::Boolean<T>("UseTableMask", &T::UseTableMask),
-      Prop::String<T>("SchemaMask", &T::SchemaMask),
-      Prop::String<T>("TableMask", &T::TableMask),
-      Prop::Boolean<T>("SkipIndices", &T::SkipIndices),
-      Prop::Boolean<T>("SkipKeys", &T::SkipKeys),
-      Prop::Boolean<T>("SkipForeingKeys", &T::SkipForeingKeys),
-  });
+                                         Prop::String<T>("ConnectionType", &T::ConnectionType),
+                                         Prop::String<T>("DBName", &T::DBName),
+                                         Prop::Integer<T>("ConnectTimeout", &T::ConnectTimeout),
+                                         Prop::Integer<T>("CommandTimeout", &T::CommandTimeout),
+                                         Prop::Boolean<T>("SpecAuth", &T::SpecAuth),
+                                         Prop::String<T>("AccessUser", &T::AccessUser),
+                                         Prop::String<T>("AccessPwd", &T::AccessPwd),
+                                         Prop::Boolean<T>("CustomExtract", &T::CustomExtract),
+                                         Prop::Boolean<T>("UseSchemaMask", &T::UseSchemaMask),
+                                         Prop::Boolean<T>("UseTableMask", &T::UseTableMask),
+                                         Prop::String<T>("SchemaMask", &T::SchemaMask),
+                                         Prop::String<T>("TableMask", &T::TableMask),
+                                         Prop::Boolean<T>("SkipIndices", &T::SkipIndices),
+                                         Prop::Boolean<T>("SkipKeys", &T::SkipKeys),
+                                         Prop::Boolean<T>("SkipForeingKeys", &T::SkipForeingKeys),
+                                     });
   return &t;
 }
 
@@ -71,16 +71,18 @@ void TSourceConnectionInfo::SetConnectionKind(int kind) {
 const TPropTable& TDestConnectionInfo::Props() {
   using T = TDestConnectionInfo;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("Host", &T::Host),
-      Prop::String<T>("Port", &T::Port),
-      Prop::String<T>("Login", &T::Login),
-      Prop::String<T>("Password", &T::Password),
-      Prop::String<T>("DBName", &T::DBName),
-  });
+                                         Prop::String<T>("Host", &T::Host),
+                                         Prop::String<T>("Port", &T::Port),
+                                         Prop::String<T>("Login", &T::Login),
+                                         Prop::String<T>("Password", &T::Password),
+                                         Prop::String<T>("DBName", &T::DBName),
+                                     });
   return t;
 }
 
-const TPropTable* TDestConnectionInfo::Published() const { return &Props(); }
+const TPropTable* TDestConnectionInfo::Published() const {
+  return &Props();
+}
 
 void TDestConnectionInfo::Assign(const TPersistent& source) {
   const auto& s = SourceAs<TDestConnectionInfo>(source, *this);
@@ -90,15 +92,17 @@ void TDestConnectionInfo::Assign(const TPersistent& source) {
 const TPropTable& TDestSQLScriptInfo::Props() {
   using T = TDestSQLScriptInfo;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("FileName", &T::FileName),
-      Prop::Boolean<T>("AddCreateDatabase", &T::AddCreateDatabase),
-      Prop::Boolean<T>("AddUseDatabase", &T::AddUseDatabase),
-      Prop::String<T>("DatabaseName", &T::DatabaseName),
-  });
+                                         Prop::String<T>("FileName", &T::FileName),
+                                         Prop::Boolean<T>("AddCreateDatabase", &T::AddCreateDatabase),
+                                         Prop::Boolean<T>("AddUseDatabase", &T::AddUseDatabase),
+                                         Prop::String<T>("DatabaseName", &T::DatabaseName),
+                                     });
   return t;
 }
 
-const TPropTable* TDestSQLScriptInfo::Published() const { return &Props(); }
+const TPropTable* TDestSQLScriptInfo::Published() const {
+  return &Props();
+}
 
 void TDestSQLScriptInfo::Assign(const TPersistent& source) {
   const auto& s = SourceAs<TDestSQLScriptInfo>(source, *this);
@@ -110,10 +114,10 @@ void TDestSQLScriptInfo::Assign(const TPersistent& source) {
 const TPropTable* TImportField::Published() const {
   using T = TImportField;
   static const TPropTable t(nullptr, {
-      Prop::String<T>("SourceField", &T::SourceField),
-      Prop::String<T>("DestField", &T::DestField),
-      Prop::Boolean<T>("KeyField", &T::KeyField),
-  });
+                                         Prop::String<T>("SourceField", &T::SourceField),
+                                         Prop::String<T>("DestField", &T::DestField),
+                                         Prop::Boolean<T>("KeyField", &T::KeyField),
+                                     });
   return &t;
 }
 
@@ -138,14 +142,14 @@ int TImportFieldList::IndexOfDestField(const std::string& name) const {
 const TPropTable* TImportTable::Published() const {
   using T = TImportTable;
   static const TPropTable t(nullptr, {
-      Prop::Boolean<T>("Imported", &T::Imported),
-      Prop::String<T>("SourceTable", &T::SourceTable),
-      Prop::String<T>("DestTable", &T::DestTable),
-      Prop::Enum<T>("DataImportMode", kImportModes, &T::DataImportMode),
-      Prop::Boolean<T>("UpdateByPrimaryKey", &T::UpdateByPrimaryKey),
-      Prop::String<T>("SourceWhereFilter", &T::SourceWhereFilter),
-      Prop::Object<T>("Fields", &T::Fields),
-  });
+                                         Prop::Boolean<T>("Imported", &T::Imported),
+                                         Prop::String<T>("SourceTable", &T::SourceTable),
+                                         Prop::String<T>("DestTable", &T::DestTable),
+                                         Prop::Enum<T>("DataImportMode", kImportModes, &T::DataImportMode),
+                                         Prop::Boolean<T>("UpdateByPrimaryKey", &T::UpdateByPrimaryKey),
+                                         Prop::String<T>("SourceWhereFilter", &T::SourceWhereFilter),
+                                         Prop::Object<T>("Fields", &T::Fields),
+                                     });
   return &t;
 }
 
@@ -180,10 +184,10 @@ TImportTable* TImportTableList::FindByDestTable(const std::string& name) const {
 const TPropTable* TUserDBScripts::Published() const {
   using T = TUserDBScripts;
   static const TPropTable t(nullptr, {
-      Prop::Object<T>("BeforeImport", &T::BeforeImport),
-      Prop::Boolean<T>("AbortOnError", &T::AbortOnError),
-      Prop::Object<T>("AfterImport", &T::AfterImport),
-  });
+                                         Prop::Object<T>("BeforeImport", &T::BeforeImport),
+                                         Prop::Boolean<T>("AbortOnError", &T::AbortOnError),
+                                         Prop::Object<T>("AfterImport", &T::AfterImport),
+                                     });
   return &t;
 }
 
@@ -198,9 +202,9 @@ void TUserDBScripts::Assign(const TPersistent& source) {
 const TPropTable* TUserScripts::Published() const {
   using T = TUserScripts;
   static const TPropTable t(nullptr, {
-      Prop::Object<T>("SourceDB", &T::SourceDB),
-      Prop::Object<T>("DestDB", &T::DestDB),
-  });
+                                         Prop::Object<T>("SourceDB", &T::SourceDB),
+                                         Prop::Object<T>("DestDB", &T::DestDB),
+                                     });
   return &t;
 }
 
@@ -215,27 +219,30 @@ void TUserScripts::Assign(const TPersistent& source) {
 
 const TPropTable& TImportDataOptions::Props() {
   using T = TImportDataOptions;
-  static const TPropTable t(nullptr, {
-      Prop::Boolean<T>("SourceDBUseTransaction", &T::SourceDBUseTransaction),
-      Prop::Enum<T>("SourceDBIsolationLevel", kIsolationLevels, &T::SourceDBIsolationLevel),
-      Prop::String<T>("SourceDBCharset", &T::SourceDBCharset),
-      Prop::Boolean<T>("RaiseErrorOnInvalidChars", &T::RaiseErrorOnInvalidChars),
-      Prop::Boolean<T>("SourceDBForwardCursor", &T::SourceDBForwardCursor),
-      Prop::Integer<T>("RecordsInBlock", &T::RecordsInBlock),
-      Prop::Boolean<T>("CommitBlock", &T::CommitBlock),
-      Prop::Integer<T>("CommitBlockCount", &T::CommitBlockCount),
-      Prop::Boolean<T>("TrimTrailingSpaces", &T::TrimTrailingSpaces),
-      Prop::Boolean<T>("ExtractPicturesFromOleObjects", &T::ExtractPicturesFromOleObjects),
-      Prop::Boolean<T>("UseSQLLogFile", &T::UseSQLLogFile),
-      Prop::Boolean<T>("SQLLogFailedOnly", &T::SQLLogFailedOnly),
-      Prop::String<T>("SQLLogFileName", &T::SQLLogFileName),
-      Prop::Boolean<T>("CommentBlocks", &T::CommentBlocks),
-      Prop::Boolean<T>("RollbackOnError", &T::RollbackOnError),
-  });
+  static const TPropTable t(nullptr,
+                            {
+                                Prop::Boolean<T>("SourceDBUseTransaction", &T::SourceDBUseTransaction),
+                                Prop::Enum<T>("SourceDBIsolationLevel", kIsolationLevels, &T::SourceDBIsolationLevel),
+                                Prop::String<T>("SourceDBCharset", &T::SourceDBCharset),
+                                Prop::Boolean<T>("RaiseErrorOnInvalidChars", &T::RaiseErrorOnInvalidChars),
+                                Prop::Boolean<T>("SourceDBForwardCursor", &T::SourceDBForwardCursor),
+                                Prop::Integer<T>("RecordsInBlock", &T::RecordsInBlock),
+                                Prop::Boolean<T>("CommitBlock", &T::CommitBlock),
+                                Prop::Integer<T>("CommitBlockCount", &T::CommitBlockCount),
+                                Prop::Boolean<T>("TrimTrailingSpaces", &T::TrimTrailingSpaces),
+                                Prop::Boolean<T>("ExtractPicturesFromOleObjects", &T::ExtractPicturesFromOleObjects),
+                                Prop::Boolean<T>("UseSQLLogFile", &T::UseSQLLogFile),
+                                Prop::Boolean<T>("SQLLogFailedOnly", &T::SQLLogFailedOnly),
+                                Prop::String<T>("SQLLogFileName", &T::SQLLogFileName),
+                                Prop::Boolean<T>("CommentBlocks", &T::CommentBlocks),
+                                Prop::Boolean<T>("RollbackOnError", &T::RollbackOnError),
+                            });
   return t;
 }
 
-const TPropTable* TImportDataOptions::Published() const { return &Props(); }
+const TPropTable* TImportDataOptions::Published() const {
+  return &Props();
+}
 
 void TImportDataOptions::Assign(const TPersistent& source) {
   const auto& s = SourceAs<TImportDataOptions>(source, *this);
@@ -245,8 +252,7 @@ void TImportDataOptions::Assign(const TPersistent& source) {
 // ---- TProjectInfo ----
 
 TProjectInfo::TProjectInfo()
-    : FDatabaseScript(std::make_unique<TStringList>()),
-      FSourceDatabase(std::make_unique<TSourceConnectionInfo>()) {
+    : FDatabaseScript(std::make_unique<TStringList>()), FSourceDatabase(std::make_unique<TSourceConnectionInfo>()) {
   CreateRecords();
   OnSaveString = [this](TPersistent& obj, const std::string& name, std::string& value) {
     EncodeStoredValue(obj, name, value);
@@ -270,7 +276,9 @@ std::unique_ptr<TDestConnectionInfo> TProjectInfo::CreateDestinationInfo() {
   return std::make_unique<TDestConnectionInfo>();
 }
 
-std::unique_ptr<TImportDataOptions> TProjectInfo::CreateDataOptions() { return std::make_unique<TImportDataOptions>(); }
+std::unique_ptr<TImportDataOptions> TProjectInfo::CreateDataOptions() {
+  return std::make_unique<TImportDataOptions>();
+}
 
 std::unique_ptr<TDestSQLScriptInfo> TProjectInfo::CreateDestSQLScriptInfo() {
   return std::make_unique<TDestSQLScriptInfo>();
@@ -278,13 +286,15 @@ std::unique_ptr<TDestSQLScriptInfo> TProjectInfo::CreateDestSQLScriptInfo() {
 
 const TPropTable* TProjectInfo::Published() const {
   using T = TProjectInfo;
-  static const TPropTable t(nullptr, {
-      Prop::Object<T>("SourceDatabase", [](T& p) -> TPersistent* { return &p.SourceDatabase(); }),
-      Prop::Object<T>("DestinationDatabase", [](T& p) -> TPersistent* { return &p.DestinationDatabase(); }),
-      Prop::Object<T>("ImportTableList", [](T& p) -> TPersistent* { return &p.ImportTableList(); }),
-      Prop::Object<T>("UserScripts", [](T& p) -> TPersistent* { return &p.UserScripts(); }),
-      Prop::Object<T>("DataOptions", [](T& p) -> TPersistent* { return &p.DataOptions(); }),
-  });
+  static const TPropTable t(
+      nullptr,
+      {
+          Prop::Object<T>("SourceDatabase", [](T& p) -> TPersistent* { return &p.SourceDatabase(); }),
+          Prop::Object<T>("DestinationDatabase", [](T& p) -> TPersistent* { return &p.DestinationDatabase(); }),
+          Prop::Object<T>("ImportTableList", [](T& p) -> TPersistent* { return &p.ImportTableList(); }),
+          Prop::Object<T>("UserScripts", [](T& p) -> TPersistent* { return &p.UserScripts(); }),
+          Prop::Object<T>("DataOptions", [](T& p) -> TPersistent* { return &p.DataOptions(); }),
+      });
   return &t;
 }
 
@@ -316,14 +326,18 @@ bool IsPasswordName(const std::string& name) {
 
 void TProjectInfo::EncodeStoredValue(TPersistent&, const std::string& name, std::string& value) {
   if (value.empty()) return;
-  if (IsPasswordName(name)) value = EncodePasswordValue(value);
-  else if (name == "DBName") CodeConnectionStringPassword(value, true);
+  if (IsPasswordName(name))
+    value = EncodePasswordValue(value);
+  else if (name == "DBName")
+    CodeConnectionStringPassword(value, true);
 }
 
 void TProjectInfo::DecodeStoredValue(TPersistent&, const std::string& name, std::string& value) {
   if (value.empty()) return;
-  if (IsPasswordName(name)) value = DecodePasswordValue(value);
-  else if (name == "DBName") CodeConnectionStringPassword(value, false);
+  if (IsPasswordName(name))
+    value = DecodePasswordValue(value);
+  else if (name == "DBName")
+    CodeConnectionStringPassword(value, false);
 }
 
 // ---- captions ----

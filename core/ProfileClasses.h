@@ -21,7 +21,7 @@ enum class TSourceConnectionKind : uint8_t { sckODBC, sckOLEDB, sckMSAccess, sck
 
 // How to reach the source database and what to read of its catalogue.
 class TSourceConnectionInfo : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TSourceConnectionInfo"; }
   const TPropTable* Published() const override;
   // Copies every member, the run-time ones too, from a TSourceConnectionInfo; raises otherwise.
@@ -53,7 +53,7 @@ public:
 
 // How to reach the destination server. The port is text.
 class TDestConnectionInfo : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TDestConnectionInfo"; }
   const TPropTable* Published() const override;
   static const TPropTable& Props();
@@ -69,7 +69,7 @@ public:
 
 // Settings of the SQL script file written instead of executing on the server; never stored.
 class TDestSQLScriptInfo : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TDestSQLScriptInfo"; }
   const TPropTable* Published() const override;
   static const TPropTable& Props();
@@ -83,7 +83,7 @@ public:
 
 // One column mapping of a table.
 class TImportField : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TImportField"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -95,7 +95,7 @@ public:
 };
 
 class TImportFieldList : public TOwnedCollection<TImportField> {
-public:
+ public:
   std::string ClassName() const override { return "TImportFieldList"; }
   void Assign(const TPersistent& source) override;
   TImportField* GetItem(int index) const { return Items(index); }
@@ -105,7 +105,7 @@ public:
 
 // One table to copy.
 class TImportTable : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TImportTable"; }
   const TPropTable* Published() const override;
   // Copies every member and the field mappings.
@@ -122,7 +122,7 @@ public:
 };
 
 class TImportTableList : public TOwnedCollection<TImportTable> {
-public:
+ public:
   std::string ClassName() const override { return "TImportTableList"; }
   // Copies TablesApplied, then the tables.
   void Assign(const TPersistent& source) override;
@@ -135,7 +135,7 @@ public:
 
 // The scripts of one side, one line per entry.
 class TUserDBScripts : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TUserDBScripts"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -146,7 +146,7 @@ public:
 };
 
 class TUserScripts : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TUserScripts"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -157,7 +157,7 @@ public:
 
 // Options of the data copy.
 class TImportDataOptions : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TImportDataOptions"; }
   const TPropTable* Published() const override;
   static const TPropTable& Props();
@@ -186,7 +186,7 @@ public:
 // The migration project. Derived projects override the three factories and call
 // CreateRecords() in their own constructor, so that the records are of their classes.
 class TProjectInfo : public TBaseProject {
-public:
+ public:
   TProjectInfo();
   ~TProjectInfo() override;
   TProjectInfo(const TProjectInfo&) = delete;
@@ -220,14 +220,14 @@ public:
   void EncodeStoredValue(TPersistent& obj, const std::string& name, std::string& value);
   void DecodeStoredValue(TPersistent& obj, const std::string& name, std::string& value);
 
-protected:
+ protected:
   virtual std::unique_ptr<TDestConnectionInfo> CreateDestinationInfo();
   virtual std::unique_ptr<TImportDataOptions> CreateDataOptions();
   virtual std::unique_ptr<TDestSQLScriptInfo> CreateDestSQLScriptInfo();
   // (Re)creates the factory-made records through the factories of the running class.
   void CreateRecords();
 
-private:
+ private:
   std::unique_ptr<TStringList> FDatabaseScript;
   std::unique_ptr<TSourceConnectionInfo> FSourceDatabase;
   std::unique_ptr<TDestConnectionInfo> FDestinationDatabase;

@@ -19,7 +19,9 @@ void Load(TProjectInfo& p, const std::string& doc) {
   p.LoadFromStream(in);
 }
 
-bool Has(const std::string& doc, const std::string& s) { return doc.find(s) != std::string::npos; }
+bool Has(const std::string& doc, const std::string& s) {
+  return doc.find(s) != std::string::npos;
+}
 
 // Lines of a document, each given with its depth.
 std::string Lines(std::initializer_list<std::pair<int, const char*>> lines) {
@@ -106,7 +108,8 @@ TEST(ProjectInfo, NewProjectWritesEveryElementInOrder) {
 void Fill(TProjectInfo& p) {
   auto& s = p.SourceDatabase();
   s.SetConnectionKind(TSourceConnectionKind::sckMSAccess);
-  s.DBName = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Daten\\Ums\xC3\xA4tze.mdb;Jet OLEDB:Database Password=geheim";
+  s.DBName =
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Daten\\Ums\xC3\xA4tze.mdb;Jet OLEDB:Database Password=geheim";
   s.ConnectTimeout = 15;
   s.SpecAuth = true;
   s.AccessUser = "admin";
@@ -183,8 +186,9 @@ TEST(ProjectInfo, LoadOverwritesOnlyThePresentMembersAndIgnoresUnknownElements) 
   TProjectInfo p;
   p.DestinationDatabase().Host = "kept";
   p.DataOptions().RecordsInBlock = 7;
-  Load(p, "<Root>\r\n<DestinationDatabase>\r\n<Login>me</Login>\r\n<Bogus>1</Bogus>\r\n</DestinationDatabase>\r\n"
-          "<DataOptions>\r\n<RecordsInBlock>abc</RecordsInBlock>\r\n</DataOptions>\r\n</Root>\r\n");
+  Load(p,
+       "<Root>\r\n<DestinationDatabase>\r\n<Login>me</Login>\r\n<Bogus>1</Bogus>\r\n</DestinationDatabase>\r\n"
+       "<DataOptions>\r\n<RecordsInBlock>abc</RecordsInBlock>\r\n</DataOptions>\r\n</Root>\r\n");
   EXPECT_EQ(p.DestinationDatabase().Host, "kept");
   EXPECT_EQ(p.DestinationDatabase().Login, "me");
   EXPECT_EQ(p.DataOptions().RecordsInBlock, 7);
@@ -200,7 +204,10 @@ TEST(PasswordValue, EncodedFormAndDecoding) {
       {"short", "abc", 12 + 1 + 4},
       {"45 bytes: one chunk", std::string(45, 'p'), 12 + 61},
       {"46 bytes: two chunks", std::string(46, 'p'), 12 + 61 + 5},
-      {"non-ascii", "pa\xC3\x9F" "wort", 12 + 1 + 12},
+      {"non-ascii",
+       "pa\xC3\x9F"
+       "wort",
+       12 + 1 + 12},
       {"semicolon", "a;b", 12 + 5},
   };
   for (const auto& c : cases) {
@@ -231,8 +238,8 @@ TEST(PasswordValue, ConnectionTextPasswords) {
       {"value to the end", "DSN=x;Password=pw", "DSN=x;Password=" + enc},
       {"jet marker", "Data Source=a.mdb;Jet OLEDB:Database Password=pw",
        "Data Source=a.mdb;Jet OLEDB:Database Password=" + enc},
-      {"first Password= wins, inside the longer marker",
-       "Jet OLEDB:Database Password=pw;Password=other", "Jet OLEDB:Database Password=" + enc + ";Password=other"},
+      {"first Password= wins, inside the longer marker", "Jet OLEDB:Database Password=pw;Password=other",
+       "Jet OLEDB:Database Password=" + enc + ";Password=other"},
       {"empty value unchanged", "DSN=x;Password=;UID=u", "DSN=x;Password=;UID=u"},
       {"no marker unchanged", "DSN=x;PWD=pw", "DSN=x;PWD=pw"},
       {"letter case counts", "DSN=x;password=pw", "DSN=x;password=pw"},
@@ -260,8 +267,9 @@ TEST(PasswordValue, ProjectStoresPasswordsEncodedAndReadsPlainOnes) {
   EXPECT_EQ(back.DestinationDatabase().DBName, "Password=a;b");
 
   TProjectInfo hand;
-  Load(hand, "<Root><DestinationDatabase><Password>typed</Password></DestinationDatabase>"
-             "<SourceDatabase><AccessPwd>ciphertext1_</AccessPwd></SourceDatabase></Root>");
+  Load(hand,
+       "<Root><DestinationDatabase><Password>typed</Password></DestinationDatabase>"
+       "<SourceDatabase><AccessPwd>ciphertext1_</AccessPwd></SourceDatabase></Root>");
   EXPECT_EQ(hand.DestinationDatabase().Password, "typed");
   EXPECT_EQ(hand.SourceDatabase().AccessPwd, "");
 }
@@ -270,9 +278,12 @@ TEST(SourceConnectionInfo, ConnectionKinds) {
   const struct {
     const char* text;
     TSourceConnectionKind kind;
-  } cases[] = {{"ODBC", TSourceConnectionKind::sckODBC},           {"odbc", TSourceConnectionKind::sckODBC},
-               {"ODBCFileDSN", TSourceConnectionKind::sckODBCFileDSN}, {"msaccess", TSourceConnectionKind::sckMSAccess},
-               {"OLEDB", TSourceConnectionKind::sckOLEDB},         {"", TSourceConnectionKind::sckOLEDB},
+  } cases[] = {{"ODBC", TSourceConnectionKind::sckODBC},
+               {"odbc", TSourceConnectionKind::sckODBC},
+               {"ODBCFileDSN", TSourceConnectionKind::sckODBCFileDSN},
+               {"msaccess", TSourceConnectionKind::sckMSAccess},
+               {"OLEDB", TSourceConnectionKind::sckOLEDB},
+               {"", TSourceConnectionKind::sckOLEDB},
                {"Oracle", TSourceConnectionKind::sckOLEDB}};
   for (const auto& c : cases) {
     TSourceConnectionInfo s;
@@ -292,7 +303,8 @@ TEST(DataImportMode, Captions) {
   TStringList list;
   list.Add("stale");
   GetDataImportModeCaptions(list);
-  EXPECT_EQ(list.ToVector(), (std::vector<std::string>{"Insert New", "Insert or Update", "Insert All", "Update Existing"}));
+  EXPECT_EQ(list.ToVector(),
+            (std::vector<std::string>{"Insert New", "Insert or Update", "Insert All", "Update Existing"}));
   EXPECT_EQ(DataImportModeFromCaption("update existing"), TDataImportMode::dimUpdate);
   EXPECT_EQ(DataImportModeFromCaption("INSERT ALL"), TDataImportMode::dimInsertAll);
   EXPECT_EQ(DataImportModeFromCaption("Update"), TDataImportMode::dimInsertNew);

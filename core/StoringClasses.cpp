@@ -9,8 +9,10 @@ TRegistryStorage::TRegistryStorage() : StoredKinds(DefaultStoredKinds()) {}
 TRegistryStorage::~TRegistryStorage() = default;
 
 void TRegistryStorage::ReopenAbsolute(const std::string& path) {
-  if (FLoading) FRegistry->OpenKeyReadOnly("\\" + path);
-  else FRegistry->OpenKey("\\" + path, true);
+  if (FLoading)
+    FRegistry->OpenKeyReadOnly("\\" + path);
+  else
+    FRegistry->OpenKey("\\" + path, true);
 }
 
 void TRegistryStorage::Load() {
@@ -70,7 +72,9 @@ void TRegistryStorage::SaveProperty(TPersistent& obj, const TPropInfo& prop) {
         FRegistry->WriteString(prop.Name, prop.Members[static_cast<size_t>(ord)]);
         break;
       }
-      case TPropKind::Float: FRegistry->WriteFloat(prop.Name, prop.GetFloat(obj)); break;
+      case TPropKind::Float:
+        FRegistry->WriteFloat(prop.Name, prop.GetFloat(obj));
+        break;
       case TPropKind::String:
       case TPropKind::WString: {
         std::string value = prop.GetStr(obj);
@@ -86,13 +90,22 @@ void TRegistryStorage::SaveProperty(TPersistent& obj, const TPropInfo& prop) {
         ReopenAbsolute(here);
         break;
       }
-      case TPropKind::Class: SaveChild(prop.Name, prop.GetObj(obj)); break;
-      case TPropKind::Method: FRegistry->WriteString(prop.Name, prop.GetStr ? prop.GetStr(obj) : std::string()); break;
-      case TPropKind::Variant: FRegistry->WriteString(prop.Name, prop.GetVar(obj).AsString()); break;
+      case TPropKind::Class:
+        SaveChild(prop.Name, prop.GetObj(obj));
+        break;
+      case TPropKind::Method:
+        FRegistry->WriteString(prop.Name, prop.GetStr ? prop.GetStr(obj) : std::string());
+        break;
+      case TPropKind::Variant:
+        FRegistry->WriteString(prop.Name, prop.GetVar(obj).AsString());
+        break;
       case TPropKind::Integer:
       case TPropKind::Char:
-      case TPropKind::WChar: FRegistry->WriteInteger(prop.Name, static_cast<int32_t>(prop.GetOrd(obj))); break;
-      case TPropKind::Int64: break;
+      case TPropKind::WChar:
+        FRegistry->WriteInteger(prop.Name, static_cast<int32_t>(prop.GetOrd(obj)));
+        break;
+      case TPropKind::Int64:
+        break;
     }
   } catch (const ERegistryStoreError&) {
     throw;
@@ -190,7 +203,9 @@ void TRegistryStorage::LoadProperty(TPersistent& obj, const TPropInfo& prop) {
         prop.SetOrd(obj, mask);
         break;
       }
-      case TPropKind::Class: LoadChild(prop.Name, prop.GetObj(obj)); break;
+      case TPropKind::Class:
+        LoadChild(prop.Name, prop.GetObj(obj));
+        break;
       case TPropKind::Method:
         if (prop.SetStr && FRegistry->ValueExists(prop.Name)) prop.SetStr(obj, FRegistry->ReadString(prop.Name));
         break;
@@ -202,7 +217,8 @@ void TRegistryStorage::LoadProperty(TPersistent& obj, const TPropInfo& prop) {
       case TPropKind::WChar:
         if (FRegistry->ValueExists(prop.Name)) prop.SetOrd(obj, FRegistry->ReadInteger(prop.Name));
         break;
-      case TPropKind::Int64: break;
+      case TPropKind::Int64:
+        break;
     }
   } catch (const ERegistryStoreError&) {
     throw;

@@ -14,7 +14,7 @@
 // StoredObject (not owned). Per-property failures are skipped, as a tolerant reader of
 // values written by other versions; failures of the key or of the store file raise.
 class TRegistryStorage {
-public:
+ public:
   TRegistryStorage();
   ~TRegistryStorage();
 
@@ -37,13 +37,13 @@ public:
   void SaveObject(TPersistent* obj);
   void LoadObject(TPersistent* obj);
 
-protected:
+ protected:
   virtual void SaveProperty(TPersistent& obj, const TPropInfo& prop);
   virtual void LoadProperty(TPersistent& obj, const TPropInfo& prop);
   void SaveChild(const std::string& name, TPersistent* obj);
   void LoadChild(const std::string& name, TPersistent* obj);
 
-private:
+ private:
   void ReopenAbsolute(const std::string& path);
   std::unique_ptr<TRegistry> FRegistry;  // only during Load and Save
   bool FLoading = false;
@@ -52,7 +52,7 @@ private:
 // A persistent object that loads and saves itself; LastError holds the message of the last
 // failed Load or Save.
 class TCustomStoringComponent : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TCustomStoringComponent"; }
   // Clear LastError and answer true.
   virtual bool Load();
@@ -63,7 +63,7 @@ public:
 // Stores its own published properties under a registry key through its TRegistryStorage.
 // Load and Save never raise: a failure answers false with the message in LastError.
 class TRegStoringComponent : public TCustomStoringComponent {
-public:
+ public:
   explicit TRegStoringComponent(TRootKey root = HKEY_CURRENT_USER);
   TRegStoringComponent(const TRegStoringComponent&) = delete;
   TRegStoringComponent& operator=(const TRegStoringComponent&) = delete;
@@ -83,6 +83,6 @@ public:
   TStoragePropertyEvent& OnSaveProperty() { return FStorage.OnSaveProperty; }
   TRegistryStorage& Storage() { return FStorage; }
 
-private:
+ private:
   TRegistryStorage FStorage;
 };

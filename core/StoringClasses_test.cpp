@@ -1,20 +1,21 @@
+#include "StoringClasses.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sys/stat.h>
 
 #include "Collection.h"
 #include "Folders.h"
-#include "StoringClasses.h"
 #include "StringList.h"
 #include "TestEnv.h"
 
 namespace {
 
 class TStoredItem : public TCollectionItem {
-public:
+ public:
   const TPropTable* Published() const override {
     using T = TStoredItem;
     static const TPropTable t(nullptr, {Prop::String<T>("Name", &T::Name), Prop::Integer<T>("Value", &T::Value)});
@@ -25,7 +26,7 @@ public:
 };
 
 class TStoredItems : public TOwnedCollection<TStoredItem> {
-public:
+ public:
   const TPropTable* Published() const override {
     using T = TStoredItems;
     static const TPropTable t(nullptr, {Prop::Integer<T>("Tag", &T::Tag)});
@@ -35,7 +36,7 @@ public:
 };
 
 class TNested : public TPersistent {
-public:
+ public:
   const TPropTable* Published() const override {
     using T = TNested;
     static const TPropTable t(nullptr, {Prop::Boolean<T>("Flag", &T::Flag)});
@@ -48,23 +49,24 @@ enum class TKind { tkA, tkB, tkC };
 
 // A component with one published property of every stored kind.
 class TSettings : public TRegStoringComponent {
-public:
+ public:
   TSettings() { SetKeyPath("\\Software\\Orlanek\\Test"); }
   const TPropTable* Published() const override {
     using T = TSettings;
-    static const TPropTable t(nullptr, {
-        Prop::String<T>("Name", &T::Name),
-        Prop::Integer<T>("Count", &T::Count),
-        Prop::Boolean<T>("Enabled", &T::Enabled),
-        Prop::Float<T>("Ratio", &T::Ratio),
-        Prop::Enum<T>("Kind", {"tkA", "tkB", "tkC"}, &T::Kind),
-        Prop::SetOf<T>("Options", {"soOne", "soTwo", "soThree", "soFour"}, &T::Options),
-        Prop::Object<T>("Lines", &T::Lines),
-        Prop::Object<T>("Items", &T::Items),
-        Prop::Object<T>("Nested", &T::Nested),
-        Prop::Int64<T>("Big", &T::Big),
-        Prop::Boolean<T>("Last", &T::Last),
-    });
+    static const TPropTable t(nullptr,
+                              {
+                                  Prop::String<T>("Name", &T::Name),
+                                  Prop::Integer<T>("Count", &T::Count),
+                                  Prop::Boolean<T>("Enabled", &T::Enabled),
+                                  Prop::Float<T>("Ratio", &T::Ratio),
+                                  Prop::Enum<T>("Kind", {"tkA", "tkB", "tkC"}, &T::Kind),
+                                  Prop::SetOf<T>("Options", {"soOne", "soTwo", "soThree", "soFour"}, &T::Options),
+                                  Prop::Object<T>("Lines", &T::Lines),
+                                  Prop::Object<T>("Items", &T::Items),
+                                  Prop::Object<T>("Nested", &T::Nested),
+                                  Prop::Int64<T>("Big", &T::Big),
+                                  Prop::Boolean<T>("Last", &T::Last),
+                              });
     return &t;
   }
   std::string Name;
@@ -81,15 +83,13 @@ public:
 };
 
 class StoringTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Home = testenv::MakeTempDir("storing");
     Env.Set("HOME", Home);
     Env.Set("XDG_CONFIG_HOME", Home + "/cfg");
   }
-  void TearDown() override {
-    Env.Restore();
-  }
+  void TearDown() override { Env.Restore(); }
   static void AddItems(TSettings& s, int n) {
     s.Items.Clear();
     for (int i = 0; i < n; ++i) {
@@ -181,7 +181,9 @@ TEST_F(StoringTest, CollectionItemsLoadByTheirNumbers) {
   };
   const Case cases[] = {
       {"gap and a stranger", {"Item0", "Item2", "Other"}, {"Item0", "Item2"}},
-      {"numeric order from alphabetical listing", {"Item2", "Item10", "Item1", "Item0"}, {"Item0", "Item1", "Item2", "Item10"}},
+      {"numeric order from alphabetical listing",
+       {"Item2", "Item10", "Item1", "Item0"},
+       {"Item0", "Item1", "Item2", "Item10"}},
       {"not a number goes last", {"ItemX", "Item0", "Item1"}, {"Item0", "Item1", "ItemX"}},
       {"letter case of Item counts", {"item0", "Item1"}, {"Item1"}},
   };
@@ -212,9 +214,9 @@ TEST_F(StoringTest, TolerantReadingOfOtherValueForms) {
     reg.WriteInteger("Enabled", 5);
     reg.WriteString("Ratio", "0.5");  // a float kept as text: left alone
     reg.WriteString("Kind", "TKB");
-    reg.WriteString("Count", "12");   // an integer kept as text: left alone
+    reg.WriteString("Count", "12");  // an integer kept as text: left alone
     reg.WriteString("Last", "true");
-    reg.WriteInteger("Name", 4);      // a string kept as a number: left alone
+    reg.WriteInteger("Name", 4);  // a string kept as a number: left alone
   }
   TSettings s;
   s.Ratio = 7;

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <new>
 
-TStringBuilder::TStringBuilder(size_t initialCapacity) : FInitialCapacity(initialCapacity) { Clear(); }
+TStringBuilder::TStringBuilder(size_t initialCapacity) : FInitialCapacity(initialCapacity) {
+  Clear();
+}
 
-TStringBuilder::~TStringBuilder() { std::free(FBuffer); }
+TStringBuilder::~TStringBuilder() {
+  std::free(FBuffer);
+}
 
 void TStringBuilder::Resize(size_t capacity) {
   void* p = std::realloc(FBuffer, capacity > 0 ? capacity : 1);
@@ -33,11 +37,17 @@ void TStringBuilder::AppendBytes(const void* p, size_t count) {
   FLength += count;
 }
 
-void TStringBuilder::Append(std::string_view s) { AppendBytes(s.data(), s.size()); }
+void TStringBuilder::Append(std::string_view s) {
+  AppendBytes(s.data(), s.size());
+}
 
-void TStringBuilder::AppendWide(std::u16string_view w) { AppendBytes(w.data(), w.size() * sizeof(char16_t)); }
+void TStringBuilder::AppendWide(std::u16string_view w) {
+  AppendBytes(w.data(), w.size() * sizeof(char16_t));
+}
 
-std::string TStringBuilder::ToString() const { return std::string(reinterpret_cast<const char*>(FBuffer), FLength); }
+std::string TStringBuilder::ToString() const {
+  return std::string(reinterpret_cast<const char*>(FBuffer), FLength);
+}
 
 std::u16string TStringBuilder::ToWideString() const {
   std::u16string w(FLength / 2, u'\0');

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class TStringBuilder {
-public:
+ public:
   explicit TStringBuilder(size_t initialCapacity);
   TStringBuilder(const TStringBuilder&) = delete;
   TStringBuilder& operator=(const TStringBuilder&) = delete;
@@ -20,8 +20,8 @@ public:
   void AppendBytes(const void* p, size_t count);
   void Append(std::string_view s);
   void AppendWide(std::u16string_view w);
-  std::string ToString() const;          // the Length bytes
-  std::u16string ToWideString() const;   // Length div 2 code units
+  std::string ToString() const;         // the Length bytes
+  std::u16string ToWideString() const;  // Length div 2 code units
 
   size_t InitialCapacity() const { return FInitialCapacity; }
   size_t Capacity() const { return FCapacity; }
@@ -29,7 +29,7 @@ public:
   size_t GrowBy() const { return FGrowBy; }
   const uint8_t* Buffer() const { return FBuffer; }
 
-private:
+ private:
   void Resize(size_t capacity);
   uint8_t* FBuffer = nullptr;
   size_t FInitialCapacity;

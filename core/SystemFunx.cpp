@@ -1,8 +1,9 @@
 #include "SystemFunx.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "Folders.h"
 #include "Process.h"
@@ -50,7 +51,9 @@ void RunElevated(const std::string& programFile, const std::vector<std::string>&
   StartElevated(programFile, parameters);
 }
 
-uint8_t GetWindowsVersion() { return 0; }
+uint8_t GetWindowsVersion() {
+  return 0;
+}
 
 std::string GetApplicationDir() {
   std::string dir = ExtractFileDir(ModuleFile());
@@ -63,25 +66,44 @@ std::string GetSpecialFolder(int folderId) {
   std::string dir;
   switch (folderId) {
     case specialfolder::Desktop:
-    case specialfolder::DesktopDirectory: dir = UserDesktopDir(); break;
-    case specialfolder::Personal: dir = UserDocumentsDir(); break;
+    case specialfolder::DesktopDirectory:
+      dir = UserDesktopDir();
+      break;
+    case specialfolder::Personal:
+      dir = UserDocumentsDir();
+      break;
     case specialfolder::AppData:
-    case specialfolder::CommonAppData: dir = XdgConfigHome(); break;
-    case specialfolder::LocalAppData: dir = XdgDataHome(); break;
-    case specialfolder::InternetCache: dir = XdgCacheHome(); break;
-    case specialfolder::Profile: dir = HomeDir(); break;
-    default: return std::string();
+    case specialfolder::CommonAppData:
+      dir = XdgConfigHome();
+      break;
+    case specialfolder::LocalAppData:
+      dir = XdgDataHome();
+      break;
+    case specialfolder::InternetCache:
+      dir = XdgCacheHome();
+      break;
+    case specialfolder::Profile:
+      dir = HomeDir();
+      break;
+    default:
+      return std::string();
   }
   if (dir.empty()) return dir;
   ForceDirectories(dir, 0700);
   return ExcludeTrailingPathDelimiter(dir);
 }
 
-std::string GetCommonAppDataDir() { return GetSpecialFolder(specialfolder::CommonAppData); }
+std::string GetCommonAppDataDir() {
+  return GetSpecialFolder(specialfolder::CommonAppData);
+}
 
-std::string GetMyDocumentsDir() { return UserDocumentsDir(); }
+std::string GetMyDocumentsDir() {
+  return UserDocumentsDir();
+}
 
-std::string GetDesktopDir() { return UserDesktopDir(); }
+std::string GetDesktopDir() {
+  return UserDesktopDir();
+}
 
 std::string GetQuickLaunchDir() {
   const std::string data = XdgDataHome();
@@ -112,10 +134,17 @@ bool ReadRegistryValue(TRootKey root, const std::string& key, const std::string&
     if (!v) return false;
     switch (v->Type) {
       case TRegDataType::rdString:
-      case TRegDataType::rdExpandString: value = Variant(v->Text); return true;
-      case TRegDataType::rdInteger: value = Variant(static_cast<int>(v->Number)); return true;
-      case TRegDataType::rdBinary: value = Variant::FromBytes(v->Bytes); return true;
-      default: return false;
+      case TRegDataType::rdExpandString:
+        value = Variant(v->Text);
+        return true;
+      case TRegDataType::rdInteger:
+        value = Variant(static_cast<int>(v->Number));
+        return true;
+      case TRegDataType::rdBinary:
+        value = Variant::FromBytes(v->Bytes);
+        return true;
+      default:
+        return false;
     }
   } catch (const ERegistryException&) {
     // An unreadable store counts as a key that does not open.

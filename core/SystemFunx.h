@@ -14,13 +14,13 @@
 // Folder ids of GetSpecialFolder (the Windows CSIDL numbers the callers pass).
 namespace specialfolder {
 inline constexpr int Desktop = 0x0000;
-inline constexpr int Personal = 0x0005;          // documents
+inline constexpr int Personal = 0x0005;  // documents
 inline constexpr int DesktopDirectory = 0x0010;
-inline constexpr int AppData = 0x001a;           // per-user settings
-inline constexpr int LocalAppData = 0x001c;      // per-user data
+inline constexpr int AppData = 0x001a;       // per-user settings
+inline constexpr int LocalAppData = 0x001c;  // per-user data
 inline constexpr int InternetCache = 0x0020;
-inline constexpr int CommonAppData = 0x0023;     // settings of the programs (35)
-inline constexpr int Profile = 0x0028;           // home folder
+inline constexpr int CommonAppData = 0x0023;  // settings of the programs (35)
+inline constexpr int Profile = 0x0028;        // home folder
 }  // namespace specialfolder
 
 // Starts the program with administrator rights (pkexec) and returns once the request is
@@ -42,9 +42,9 @@ std::string GetSpecialFolder(int folderId);
 // The settings folder of the programs. Linux has no folder that all users may write and
 // that is safe for files holding logins, so this is the user's $XDG_CONFIG_HOME.
 std::string GetCommonAppDataDir();
-std::string GetMyDocumentsDir();   // the XDG documents folder
-std::string GetDesktopDir();       // the XDG desktop folder
-std::string GetQuickLaunchDir();   // the user's launcher folder ($XDG_DATA_HOME/applications)
+std::string GetMyDocumentsDir();  // the XDG documents folder
+std::string GetDesktopDir();      // the XDG desktop folder
+std::string GetQuickLaunchDir();  // the user's launcher folder ($XDG_DATA_HOME/applications)
 // The value "CommonFilesDir" of HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
 // in the registry store; empty when absent.
 std::string GetCommonFilesDir();

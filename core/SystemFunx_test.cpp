@@ -1,19 +1,20 @@
+#include "SystemFunx.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sys/stat.h>
 
 #include "Folders.h"
-#include "SystemFunx.h"
 #include "TestEnv.h"
 
 namespace {
 
 // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and ODBCSYSINI pointed at a fresh folder.
 class SystemFunxTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Home = testenv::MakeTempDir("systemfunx");
     Env.Set("HOME", Home);
@@ -21,9 +22,7 @@ protected:
     Env.Set("XDG_DATA_HOME", Home + "/data");
     Env.Set("ODBCSYSINI", Home + "/odbc");
   }
-  void TearDown() override {
-    Env.Restore();
-  }
+  void TearDown() override { Env.Restore(); }
   std::string Home;
   testenv::EnvOverride Env;
 };
@@ -61,12 +60,9 @@ TEST_F(SystemFunxTest, ReadRegistryValueByType) {
     Variant expected;
   };
   const Case cases[] = {
-      {"S", true, Variant("text")},
-      {"E", true, Variant("%PATH%")},
-      {"N", true, Variant(42)},
-      {"B", true, Variant::FromBytes({1, 0, 2})},
-      {"M", false, Variant()},
-      {"Q", false, Variant()},
+      {"S", true, Variant("text")}, {"E", true, Variant("%PATH%")},
+      {"N", true, Variant(42)},     {"B", true, Variant::FromBytes({1, 0, 2})},
+      {"M", false, Variant()},      {"Q", false, Variant()},
       {"Absent", false, Variant()},
   };
   for (const auto& c : cases) {
@@ -101,7 +97,8 @@ TEST_F(SystemFunxTest, FileDsnFolder) {
   EXPECT_EQ(GetCommonFilesDir(), "");
   EXPECT_EQ(GetFileDSNDir(), "/etc/ODBCDataSources") << "unixODBC's default";
   ASSERT_TRUE(ForceDirectories(Home + "/odbc"));
-  std::ofstream(Home + "/odbc/odbcinst.ini") << "[SQLite3]\nFileDSNPath=/wrong\n[ODBC]\nTrace = No\nFileDSNPath = /srv/dsn\n";
+  std::ofstream(Home + "/odbc/odbcinst.ini")
+      << "[SQLite3]\nFileDSNPath=/wrong\n[ODBC]\nTrace = No\nFileDSNPath = /srv/dsn\n";
   EXPECT_EQ(GetFileDSNDir(), "/srv/dsn");
   {
     TRegistry reg(HKEY_LOCAL_MACHINE);

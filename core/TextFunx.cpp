@@ -48,9 +48,12 @@ std::string FormatText(std::string_view fmt, const std::vector<TFormatArg>& args
   auto takeInt = [&](int64_t& v) {
     if (next >= args.size()) BadFormat(fmt);
     const auto& a = args[next++].Value;
-    if (auto p = std::get_if<int64_t>(&a)) v = *p;
-    else if (auto q = std::get_if<uint64_t>(&a)) v = static_cast<int64_t>(*q);
-    else BadFormat(fmt);
+    if (auto p = std::get_if<int64_t>(&a))
+      v = *p;
+    else if (auto q = std::get_if<uint64_t>(&a))
+      v = static_cast<int64_t>(*q);
+    else
+      BadFormat(fmt);
   };
   size_t i = 0;
   while (i < fmt.size()) {
@@ -100,28 +103,38 @@ std::string FormatText(std::string_view fmt, const std::vector<TFormatArg>& args
     switch (type) {
       case 'd':
       case 'i':
-        if (auto p = std::get_if<int64_t>(&a)) out += PrintfOne((head + "lld").c_str(), static_cast<long long>(*p));
-        else if (auto q = std::get_if<uint64_t>(&a)) out += PrintfOne((head + "llu").c_str(), static_cast<unsigned long long>(*q));
-        else BadFormat(fmt);
+        if (auto p = std::get_if<int64_t>(&a))
+          out += PrintfOne((head + "lld").c_str(), static_cast<long long>(*p));
+        else if (auto q = std::get_if<uint64_t>(&a))
+          out += PrintfOne((head + "llu").c_str(), static_cast<unsigned long long>(*q));
+        else
+          BadFormat(fmt);
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o': {
         unsigned long long u = 0;
-        if (auto p = std::get_if<int64_t>(&a)) u = static_cast<unsigned long long>(*p);
-        else if (auto q = std::get_if<uint64_t>(&a)) u = *q;
-        else BadFormat(fmt);
+        if (auto p = std::get_if<int64_t>(&a))
+          u = static_cast<unsigned long long>(*p);
+        else if (auto q = std::get_if<uint64_t>(&a))
+          u = *q;
+        else
+          BadFormat(fmt);
         out += PrintfOne((head + "ll" + type).c_str(), u);
         break;
       }
       case 'c':
-        if (auto p = std::get_if<int64_t>(&a)) out += PrintfOne((head + "c").c_str(), static_cast<int>(*p));
-        else BadFormat(fmt);
+        if (auto p = std::get_if<int64_t>(&a))
+          out += PrintfOne((head + "c").c_str(), static_cast<int>(*p));
+        else
+          BadFormat(fmt);
         break;
       case 's':
-        if (auto p = std::get_if<std::string>(&a)) out += head == "%" ? *p : PrintfOne((head + "s").c_str(), p->c_str());
-        else BadFormat(fmt);
+        if (auto p = std::get_if<std::string>(&a))
+          out += head == "%" ? *p : PrintfOne((head + "s").c_str(), p->c_str());
+        else
+          BadFormat(fmt);
         break;
       case 'f':
       case 'F':
@@ -131,28 +144,36 @@ std::string FormatText(std::string_view fmt, const std::vector<TFormatArg>& args
       case 'G':
       case 'n': {
         double d = 0;
-        if (auto p = std::get_if<double>(&a)) d = *p;
-        else if (auto q = std::get_if<int64_t>(&a)) d = static_cast<double>(*q);
-        else if (auto r = std::get_if<uint64_t>(&a)) d = static_cast<double>(*r);
-        else BadFormat(fmt);
+        if (auto p = std::get_if<double>(&a))
+          d = *p;
+        else if (auto q = std::get_if<int64_t>(&a))
+          d = static_cast<double>(*q);
+        else if (auto r = std::get_if<uint64_t>(&a))
+          d = static_cast<double>(*r);
+        else
+          BadFormat(fmt);
         if (type == 'n') {
           std::string s = WithThousands(d, hasPrec ? std::atoi(prec.c_str()) : 2);
           const size_t w = width.empty() ? 0 : static_cast<size_t>(std::atoi(width.c_str()));
-          if (s.size() < w) s = flags.find('-') != std::string::npos ? s + std::string(w - s.size(), ' ')
-                                                                     : std::string(w - s.size(), ' ') + s;
+          if (s.size() < w)
+            s = flags.find('-') != std::string::npos ? s + std::string(w - s.size(), ' ')
+                                                     : std::string(w - s.size(), ' ') + s;
           out += s;
         } else {
           out += PrintfOne((head + type).c_str(), d);
         }
         break;
       }
-      default: BadFormat(fmt);
+      default:
+        BadFormat(fmt);
     }
   }
   return out;
 }
 
-std::string NamedText(const std::string& /*key*/, const std::string& defaultText) { return defaultText; }
+std::string NamedText(const std::string& /*key*/, const std::string& defaultText) {
+  return defaultText;
+}
 
 std::string AppendWithSeparator(const std::string& s, const std::string& item, const std::string& separator) {
   return s.empty() ? item : s + separator + item;
@@ -178,13 +199,15 @@ std::string DurationText(int64_t milliseconds) {
 
 std::string CopySummaryText(int total, int processed, int succeeded, int64_t elapsedMs, bool interrupted) {
   std::string first;
-  if (interrupted) first = NamedText("sInterrupted", "Interrupted by user!");
+  if (interrupted)
+    first = NamedText("sInterrupted", "Interrupted by user!");
   else if (total == succeeded)
     first = NamedText("sCopyCompletedSuccessfully", "Data copying process is completed successfully!");
-  else first = NamedText("sCopyCompletedWithErrors", "Data copying process is completed with error(s)!");
-  std::string out = first + "\r\n" +
-                    NamedTextFmt("sTablesCopiedSuccessfully", "%d of %d object(s) has been copied successfully.",
-                                 succeeded, total);
+  else
+    first = NamedText("sCopyCompletedWithErrors", "Data copying process is completed with error(s)!");
+  std::string out =
+      first + "\r\n" +
+      NamedTextFmt("sTablesCopiedSuccessfully", "%d of %d object(s) has been copied successfully.", succeeded, total);
   if (processed != succeeded)
     out += "\r\n" + NamedTextFmt("sTablesCopiedFailed", "%d object(s) has been failed.", processed - succeeded);
   out += "\r\n" + NamedTextFmt("sCopyTime", "Total time: %s", DurationText(elapsedMs));
@@ -212,7 +235,9 @@ bool EndsWithText(std::string_view suffix, std::string_view text, bool ignoreCas
   return ignoreCase ? LowerCase(tail) == LowerCase(suffix) : tail == suffix;
 }
 
-bool IsIdentStartChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsIdentStartChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 
 bool ScanDollarQuote(std::string_view text, int start, int stop, int& endPos) {
   auto at = [&](int pos) -> char {
@@ -253,14 +278,22 @@ bool EndsWithReverse(std::string_view suffix, std::string_view text) {
   return true;
 }
 
-bool NameRulesCaseSensitive(int kind) { return kind == 1; }
+bool NameRulesCaseSensitive(int kind) {
+  return kind == 1;
+}
 
 bool IsValidNameChar(char c, int /*kind*/) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsValidNameStartChar(char c, int /*kind*/) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsValidNameStartChar(char c, int /*kind*/) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-int MaxTableNameLength(int kind) { return kind == 0 ? 18 : 128; }
+int MaxTableNameLength(int kind) {
+  return kind == 0 ? 18 : 128;
+}
 
-int MaxFieldNameLength(int kind) { return kind == 0 ? 18 : 128; }
+int MaxFieldNameLength(int kind) {
+  return kind == 0 ? 18 : 128;
+}

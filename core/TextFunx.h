@@ -19,13 +19,20 @@ struct TFormatArg {
   template <class T>
   TFormatArg(const T& v) {  // NOLINT: implicit on purpose, built from the call's arguments
     using D = std::decay_t<T>;
-    if constexpr (std::is_same_v<D, bool>) Value = int64_t(v ? 1 : 0);
-    else if constexpr (std::is_integral_v<D> && std::is_unsigned_v<D> && sizeof(D) >= 8) Value = uint64_t(v);
-    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) Value = int64_t(v);
-    else if constexpr (std::is_floating_point_v<D>) Value = double(v);
-    else if constexpr (std::is_array_v<T>) Value = std::string(v);
-    else if constexpr (std::is_pointer_v<D>) Value = v ? std::string(v) : std::string();
-    else Value = std::string(v);
+    if constexpr (std::is_same_v<D, bool>)
+      Value = int64_t(v ? 1 : 0);
+    else if constexpr (std::is_integral_v<D> && std::is_unsigned_v<D> && sizeof(D) >= 8)
+      Value = uint64_t(v);
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+      Value = int64_t(v);
+    else if constexpr (std::is_floating_point_v<D>)
+      Value = double(v);
+    else if constexpr (std::is_array_v<T>)
+      Value = std::string(v);
+    else if constexpr (std::is_pointer_v<D>)
+      Value = v ? std::string(v) : std::string();
+    else
+      Value = std::string(v);
   }
 };
 

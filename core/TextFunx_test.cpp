@@ -1,9 +1,10 @@
+#include "TextFunx.h"
+
 #include <gtest/gtest.h>
 
 #include "Exception.h"
 #include "StringBuilder.h"
 #include "StringList.h"
-#include "TextFunx.h"
 
 TEST(TextFunx, NamedTextAndFormatting) {
   EXPECT_EQ(NamedText("sCompleted", "Completed"), "Completed");
@@ -55,9 +56,8 @@ TEST(TextFunx, DurationText) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0msec"},         {5250, "5s 250msec"},    {9999, "9s 999msec"},      {10000, "10s "},
-      {61000, "1m 1s "},    {60500, "1m 0s "},       {3723000, "1h 2m 3s "},    {90000000, "25h 0m 0s "},
-      {999, "999msec"},
+      {0, "0msec"},      {5250, "5s 250msec"},   {9999, "9s 999msec"},     {10000, "10s "},  {61000, "1m 1s "},
+      {60500, "1m 0s "}, {3723000, "1h 2m 3s "}, {90000000, "25h 0m 0s "}, {999, "999msec"},
   };
   for (const auto& c : cases) EXPECT_EQ(DurationText(c.ms), c.text) << c.ms;
 }

@@ -45,4 +45,6 @@ std::string GetVersionString(const std::string& name) {
   return it == s.Loaded.end() ? std::string() : it->second;
 }
 
-std::string GetFileVersion() { return GetVersionString("FileVersion"); }
+std::string GetFileVersion() {
+  return GetVersionString("FileVersion");
+}

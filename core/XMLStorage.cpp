@@ -50,7 +50,8 @@ std::string XMLFloatToStr(double value) {
       std::string intPart = digits.substr(0, std::min(digits.size(), static_cast<size_t>(exponent) + 1));
       intPart.append(static_cast<size_t>(exponent) + 1 - intPart.size(), '0');
       out += intPart;
-      if (digits.size() > static_cast<size_t>(exponent) + 1) out += "." + digits.substr(static_cast<size_t>(exponent) + 1);
+      if (digits.size() > static_cast<size_t>(exponent) + 1)
+        out += "." + digits.substr(static_cast<size_t>(exponent) + 1);
     } else {
       out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     }
@@ -73,8 +74,10 @@ bool XMLStrToFloat(const std::string& text, double& value) {
   }
   if (body.empty() || body[0] == '+' || body[0] == '-') return false;
   double v = 0;
-  if (SameText(body, "NAN")) v = std::nan("");
-  else if (SameText(body, "INF")) v = HUGE_VAL;
+  if (SameText(body, "NAN"))
+    v = std::nan("");
+  else if (SameText(body, "INF"))
+    v = HUGE_VAL;
   else {
     auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return false;
@@ -98,10 +101,18 @@ TXMLReader& TXMLStorage::Reader() {
   return *FReader;
 }
 
-void TXMLStorage::BeginWriteNode(const std::string& name) { Writer().OpenElement(name); }
-void TXMLStorage::EndWriteNode(const std::string&) { Writer().CloseElement(); }
-bool TXMLStorage::BeginReadNode(const std::string& name) { return Reader().OpenNode(name); }
-void TXMLStorage::EndReadNode(const std::string&) { Reader().CloseNode(); }
+void TXMLStorage::BeginWriteNode(const std::string& name) {
+  Writer().OpenElement(name);
+}
+void TXMLStorage::EndWriteNode(const std::string&) {
+  Writer().CloseElement();
+}
+bool TXMLStorage::BeginReadNode(const std::string& name) {
+  return Reader().OpenNode(name);
+}
+void TXMLStorage::EndReadNode(const std::string&) {
+  Reader().CloseNode();
+}
 
 void TXMLStorage::WriteInteger(const std::string& name, int32_t value) {
   Writer().WriteElement(name, std::to_string(value));
@@ -188,8 +199,7 @@ void TXMLStorage::LoadFromFile(const std::string& fileName) {
   auto check = [&](const struct stat& st, const std::string& path) {
     if (!S_ISREG(st.st_mode)) throw EFOpenError(Format("The file \"%s\" is not a regular file", path));
     if (st.st_size > MaxFileSize)
-      throw EFOpenError(Format("The file \"%s\" is larger than %d MB and is not read", path,
-                               int(MaxFileSize >> 20)));
+      throw EFOpenError(Format("The file \"%s\" is larger than %d MB and is not read", path, int(MaxFileSize >> 20)));
   };
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0) check(st, ExpandFileName(fileName));

@@ -15,7 +15,7 @@ class TXMLReader;
 class TXMLWriter;
 
 class TXMLStorage : public TBaseStorage {
-public:
+ public:
   TXMLStorage();
   ~TXMLStorage() override;
   std::string ClassName() const override { return "TXMLStorage"; }
@@ -36,7 +36,7 @@ public:
   void SaveToFile(const std::string& fileName);
   virtual void SaveToStream(TStream& stream);
 
-protected:
+ protected:
   // Called after parsing, before the properties are read.
   virtual void LoadFromReader(TXMLReader& reader);
 
@@ -51,7 +51,7 @@ protected:
   bool ReadFloat(const std::string& name, double& value) override;
   bool ReadString(const std::string& name, std::string& value) override;
 
-private:
+ private:
   TXMLWriter& Writer();
   TXMLReader& Reader();
   TXMLWriter* FWriter = nullptr;  // only during a save

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TValues : public TXMLStorage {
-public:
+ public:
   int Count = 0;
   double Ratio = 0;
   bool Flag = false;
@@ -27,17 +27,17 @@ public:
   bool FailOnSave = false;
   const TPropTable* Published() const override {
     static const TPropTable t(nullptr, {
-        Prop::Integer<TValues>("Count", &TValues::Count),
-        Prop::Float<TValues>("Ratio", &TValues::Ratio),
-        Prop::Boolean<TValues>("Flag", &TValues::Flag),
-        Prop::String<TValues>(
-            "Text",
-            [](const TValues& v) {
-              if (v.FailOnSave) throw Exception("getter failed");
-              return v.Text;
-            },
-            [](TValues& v, const std::string& s) { v.Text = s; }),
-    });
+                                           Prop::Integer<TValues>("Count", &TValues::Count),
+                                           Prop::Float<TValues>("Ratio", &TValues::Ratio),
+                                           Prop::Boolean<TValues>("Flag", &TValues::Flag),
+                                           Prop::String<TValues>(
+                                               "Text",
+                                               [](const TValues& v) {
+                                                 if (v.FailOnSave) throw Exception("getter failed");
+                                                 return v.Text;
+                                               },
+                                               [](TValues& v, const std::string& s) { v.Text = s; }),
+                                       });
     return &t;
   }
 };
@@ -85,9 +85,16 @@ TEST(XMLStorage, FloatTextIsGeneralFormatWith15Digits) {
     double v;
     const char* text;
   } cases[] = {
-      {2.5, "2.5"},         {1e20, "1E20"},         {0.0, "0"},          {-0.001, "-0.001"},
-      {1e-5, "0.00001"},    {1.5e-6, "1.5E-6"},     {123456789012345.0, "123456789012345"},
-      {1e15, "1E15"},       {0.1, "0.1"},           {1.0 / 3, "0.333333333333333"},
+      {2.5, "2.5"},
+      {1e20, "1E20"},
+      {0.0, "0"},
+      {-0.001, "-0.001"},
+      {1e-5, "0.00001"},
+      {1.5e-6, "1.5E-6"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.333333333333333"},
       {-2.25e300, "-2.25E300"},
   };
   for (const auto& c : cases) {
@@ -140,8 +147,8 @@ TEST(XMLStorage, EmptyAndBareDocumentsChangeNothing) {
 
 TEST(XMLStorage, MalformedOrTruncatedDocumentLeavesTheObjectUnchanged) {
   std::string good = Doc("  <Count>5</Count>\r\n  <Text>new</Text>\r\n");
-  for (const std::string& text : {good.substr(0, good.size() - 10), good.substr(0, 40),
-                                  StringReplace(good, "</Text>", "</Txt>")}) {
+  for (const std::string& text :
+       {good.substr(0, good.size() - 10), good.substr(0, 40), StringReplace(good, "</Text>", "</Txt>")}) {
     SCOPED_TRACE(text);
     TValues v;
     v.Count = 1;
@@ -154,7 +161,7 @@ TEST(XMLStorage, MalformedOrTruncatedDocumentLeavesTheObjectUnchanged) {
 }
 
 class XMLStorageFile : public ::testing::Test {
-protected:
+ protected:
   std::string dir = testenv::MakeTempDir("xmlstorage");
 };
 
@@ -219,9 +226,7 @@ TEST_F(XMLStorageFile, MissingFileNamesTheFile) {
 // file beyond the size limit; the object keeps its values.
 TEST_F(XMLStorageFile, RefusesWhatIsNotARegularFileOfBoundedSize) {
   const std::string big = dir + "/big.xml";
-  {
-    std::ofstream f(big);
-  }
+  { std::ofstream f(big); }
   fs::resize_file(big, TXMLStorage::MaxFileSize + 1);  // sparse: no disk space used
   const std::string fifo = dir + "/pipe.xml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

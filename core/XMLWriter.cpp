@@ -1,6 +1,5 @@
 #include "XMLWriter.h"
 
-
 #include "CommonStorage.h"
 #include "Stream.h"
 #include "TextUtils.h"
@@ -47,7 +46,9 @@ void TXMLWriter::EndDocument() {
 
 // ---- node ----
 
-TXMLNode::~TXMLNode() { Clear(); }
+TXMLNode::~TXMLNode() {
+  Clear();
+}
 
 void TXMLNode::Clear() {
   FIndex.clear();
@@ -81,8 +82,8 @@ EXMLReaderWrongChar::EXMLReaderWrongChar(const std::string& text, int line, int 
                           position) {}
 
 EXMLReaderWrongElement::EXMLReaderWrongElement(const std::string& text, int line, int position)
-    : EXMLReaderException(Format("Wrong element \"%s\" in line %d at position %d.", text, line, position), text,
-                          line, position) {}
+    : EXMLReaderException(Format("Wrong element \"%s\" in line %d at position %d.", text, line, position), text, line,
+                          position) {}
 
 EXMLReaderUnexpectedEnd::EXMLReaderUnexpectedEnd(const std::string& text, int line, int position)
     : EXMLReaderException(Format("Unexpected end of document in line %d at position %d: %s.", line, position, text),

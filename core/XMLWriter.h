@@ -17,7 +17,7 @@ class TStream;
 // Writes the document line by line (one write per line) to a stream it does not own;
 // the stream's write errors travel on.
 class TXMLWriter {
-public:
+ public:
   explicit TXMLWriter(TStream& stream);
   TXMLWriter(const TXMLWriter&) = delete;
   TXMLWriter& operator=(const TXMLWriter&) = delete;
@@ -35,7 +35,7 @@ public:
   void EndDocument();
   int Depth() const { return FOpen.Count(); }
 
-private:
+ private:
   void WriteLine(const std::string& line);
   TStream& FStream;
   TStringList FOpen;
@@ -45,7 +45,7 @@ private:
 // One element of a parsed document. Owns its children; lookup by name ignores ASCII
 // letter case and finds the first child of that name.
 class TXMLNode {
-public:
+ public:
   TXMLNode(std::string name, TXMLNode* parent) : Name(std::move(name)), Parent(parent) {}
   TXMLNode(const TXMLNode&) = delete;
   TXMLNode& operator=(const TXMLNode&) = delete;
@@ -63,7 +63,7 @@ public:
   // Frees all descendants without recursion.
   void Clear();
 
-private:
+ private:
   std::vector<std::unique_ptr<TXMLNode>> FChildren;
   std::unordered_map<std::string, TXMLNode*> FIndex;  // upper-cased name -> first child
 };
@@ -71,7 +71,7 @@ private:
 // A malformed document. Line and position are 1-based; the position counts bytes on
 // its line, a line feed starts the next line.
 class EXMLReaderException : public Exception {
-public:
+ public:
   EXMLReaderException(const std::string& message, std::string text, int line, int position)
       : Exception(message), Text(std::move(text)), Line(line), Position(position) {}
   std::string Text;
@@ -81,26 +81,26 @@ public:
 
 // "Wrong char "%s" in line %d at position %d."
 class EXMLReaderWrongChar : public EXMLReaderException {
-public:
+ public:
   EXMLReaderWrongChar(const std::string& text, int line, int position);
 };
 
 // "Wrong element "%s" in line %d at position %d."
 class EXMLReaderWrongElement : public EXMLReaderException {
-public:
+ public:
   EXMLReaderWrongElement(const std::string& text, int line, int position);
 };
 
 // The document ends before its root element is closed (a truncated file):
 // "Unexpected end of document in line %d at position %d: %s."
 class EXMLReaderUnexpectedEnd : public EXMLReaderException {
-public:
+ public:
   EXMLReaderUnexpectedEnd(const std::string& text, int line, int position);
 };
 
 // Reads a whole document into a node tree, then answers the storage's lookups.
 class TXMLReader {
-public:
+ public:
   // Takes everything from the stream's current position to its end.
   explicit TXMLReader(TStream& stream);
   TXMLReader(const TXMLReader&) = delete;
@@ -119,7 +119,7 @@ public:
 
   TXMLNode& RootNode() { return *FRoot; }
 
-private:
+ private:
   void LineAndPosition(size_t offset, int& line, int& position) const;
   std::string FContent;
   std::string FRootName = "Root";

@@ -47,7 +47,8 @@ TEST(XMLWriter, WithoutIndentLinesStartAtTheMargin) {
   w.OpenElement("B");
   w.WriteElement("C", "x");
   w.EndDocument();
-  EXPECT_EQ(out.DataString(), "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n<B>\r\n<C>x</C>\r\n</B>\r\n</Root>\r\n");
+  EXPECT_EQ(out.DataString(),
+            "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root>\r\n<B>\r\n<C>x</C>\r\n</B>\r\n</Root>\r\n");
 }
 
 struct AcceptCase {
@@ -58,8 +59,7 @@ struct AcceptCase {
 
 TEST(XMLReader, AcceptsTheWriterFormAndItsLooseVariants) {
   const AcceptCase cases[] = {
-      {"declaration skipped, root matched without case",
-       "<?xml version=\"1.0\"?><root><A>1</A></ROOT>",
+      {"declaration skipped, root matched without case", "<?xml version=\"1.0\"?><root><A>1</A></ROOT>",
        [](TXMLReader& r) {
          std::string v;
          bool c = true;
@@ -67,16 +67,14 @@ TEST(XMLReader, AcceptsTheWriterFormAndItsLooseVariants) {
          EXPECT_EQ(v, "1");
          EXPECT_FALSE(c);
        }},
-      {"value keeps its line break",
-       "<Root><A>l1\r\nl2</A></Root>",
+      {"value keeps its line break", "<Root><A>l1\r\nl2</A></Root>",
        [](TXMLReader& r) {
          std::string v;
          bool c;
          ASSERT_TRUE(r.ReadValue("A", v, c));
          EXPECT_EQ(v, "l1\r\nl2");
        }},
-      {"empty element is a container reading as empty text",
-       "<Root><A></A></Root>",
+      {"empty element is a container reading as empty text", "<Root><A></A></Root>",
        [](TXMLReader& r) {
          std::string v = "x";
          bool c = false;
@@ -85,8 +83,7 @@ TEST(XMLReader, AcceptsTheWriterFormAndItsLooseVariants) {
          EXPECT_TRUE(c);
          EXPECT_TRUE(r.OpenNode("a"));
        }},
-      {"nested elements on their own lines",
-       "<Root>\r\n  <A>\r\n    <B>x &amp; y</B>\r\n  </A>\r\n</Root>\r\n",
+      {"nested elements on their own lines", "<Root>\r\n  <A>\r\n    <B>x &amp; y</B>\r\n  </A>\r\n</Root>\r\n",
        [](TXMLReader& r) {
          ASSERT_TRUE(r.OpenNode("A"));
          std::string v;
@@ -98,13 +95,11 @@ TEST(XMLReader, AcceptsTheWriterFormAndItsLooseVariants) {
          r.CloseNode();
          EXPECT_FALSE(r.OpenNode("B"));
        }},
-      {"anything after the closing root tag is not read",
-       "<Root><A>1</A></Root>garbage <<>>",
+      {"anything after the closing root tag is not read", "<Root><A>1</A></Root>garbage <<>>",
        [](TXMLReader& r) { EXPECT_EQ(r.RootNode().ChildCount(), 1); }},
       {"empty content gives an empty tree", "", [](TXMLReader& r) { EXPECT_EQ(r.RootNode().ChildCount(), 0); }},
       {"blank content gives an empty tree", " \r\n\t", [](TXMLReader& r) { EXPECT_EQ(r.RootNode().ChildCount(), 0); }},
-      {"non-ascii text byte for byte",
-       "<Root><T>Ums\xC3\xA4tze</T></Root>",
+      {"non-ascii text byte for byte", "<Root><T>Ums\xC3\xA4tze</T></Root>",
        [](TXMLReader& r) {
          std::string v;
          bool c;
@@ -132,8 +127,8 @@ TEST(XMLReader, RejectsMalformedAndTruncatedDocumentsWithPositions) {
   } cases[] = {
       {"byte-order mark", "\xEF\xBB\xBF<Root></Root>", Err::WrongChar, "U+FEFF", 1, 1},
       {"text beside elements", "<Root>x<A>1</A></Root>", Err::WrongChar, "x", 1, 7},
-      {"text after a closing tag on a later line", "<Root>\r\n  <A><B>1</B>junk</A>\r\n</Root>", Err::WrongChar,
-       "j", 2, 14},
+      {"text after a closing tag on a later line", "<Root>\r\n  <A><B>1</B>junk</A>\r\n</Root>", Err::WrongChar, "j", 2,
+       14},
       {"closing tag of another element", "<Root><A>1</B></Root>", Err::WrongElement, "B", 1, 11},
       {"closing tag without an open element", "<Root>\n</A></Root>", Err::WrongElement, "A", 2, 1},
       {"empty tag", "<Root><></Root>", Err::WrongElement, "<>", 1, 7},
@@ -141,8 +136,7 @@ TEST(XMLReader, RejectsMalformedAndTruncatedDocumentsWithPositions) {
        23},
       {"value cut off", "<Root><A>unfinished", Err::UnexpectedEnd, "the element \"A\" is not closed", 1, 20},
       {"tag cut off", "<Root>\r\n  <Sou", Err::UnexpectedEnd, "the element \"Root\" is not closed", 2, 7},
-      {"child left open", "<Root>\r\n<A>\r\n<B>1</B>\r\n", Err::UnexpectedEnd, "the element \"A\" is not closed", 4,
-       1},
+      {"child left open", "<Root>\r\n<A>\r\n<B>1</B>\r\n", Err::UnexpectedEnd, "the element \"A\" is not closed", 4, 1},
       {"no root element", "<?xml version=\"1.0\"?>\r\n<Other></Other>", Err::UnexpectedEnd,
        "no \"Root\" element was found", 2, 16},
   };
@@ -154,9 +148,15 @@ TEST(XMLReader, RejectsMalformedAndTruncatedDocumentsWithPositions) {
       ADD_FAILURE() << "no exception";
     } catch (const EXMLReaderException& e) {
       switch (c.kind) {
-        case Err::WrongChar: EXPECT_NE(dynamic_cast<const EXMLReaderWrongChar*>(&e), nullptr); break;
-        case Err::WrongElement: EXPECT_NE(dynamic_cast<const EXMLReaderWrongElement*>(&e), nullptr); break;
-        case Err::UnexpectedEnd: EXPECT_NE(dynamic_cast<const EXMLReaderUnexpectedEnd*>(&e), nullptr); break;
+        case Err::WrongChar:
+          EXPECT_NE(dynamic_cast<const EXMLReaderWrongChar*>(&e), nullptr);
+          break;
+        case Err::WrongElement:
+          EXPECT_NE(dynamic_cast<const EXMLReaderWrongElement*>(&e), nullptr);
+          break;
+        case Err::UnexpectedEnd:
+          EXPECT_NE(dynamic_cast<const EXMLReaderUnexpectedEnd*>(&e), nullptr);
+          break;
       }
       EXPECT_EQ(e.Text, c.text);
       EXPECT_EQ(e.Line, c.line);

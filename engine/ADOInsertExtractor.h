@@ -5,6 +5,6 @@
 #include "CoreInsertExtractor.h"
 
 class TADOInsertExtractor : public TCoreInsertExtractor {
-public:
+ public:
   std::string ClassName() const override { return "TADOInsertExtractor"; }
 };

@@ -10,31 +10,52 @@ namespace {
 
 int AdoTypeOfMdb(const TMdbColumn& c) {
   switch (c.Type) {
-    case MdbType::Bool: return AdoType::Boolean;
-    case MdbType::Byte: return AdoType::UnsignedTinyInt;
-    case MdbType::Int: return AdoType::SmallInt;
-    case MdbType::LongInt: return AdoType::Integer;
-    case MdbType::BigInt: return AdoType::BigInt;
-    case MdbType::Money: return AdoType::Currency;
-    case MdbType::Float: return AdoType::Single;
-    case MdbType::Double: return AdoType::Double;
-    case MdbType::DateTime: return AdoType::Date;
-    case MdbType::Binary: return AdoType::VarBinary;
-    case MdbType::Text: return AdoType::VarWChar;
-    case MdbType::OLE: return AdoType::LongVarBinary;
-    case MdbType::Memo: return AdoType::LongVarWChar;
-    case MdbType::RepID: return AdoType::GUID;
-    case MdbType::Numeric: return AdoType::Numeric;
-    default: return 0;  // attachments and multi-valued fields have no ADO type
+    case MdbType::Bool:
+      return AdoType::Boolean;
+    case MdbType::Byte:
+      return AdoType::UnsignedTinyInt;
+    case MdbType::Int:
+      return AdoType::SmallInt;
+    case MdbType::LongInt:
+      return AdoType::Integer;
+    case MdbType::BigInt:
+      return AdoType::BigInt;
+    case MdbType::Money:
+      return AdoType::Currency;
+    case MdbType::Float:
+      return AdoType::Single;
+    case MdbType::Double:
+      return AdoType::Double;
+    case MdbType::DateTime:
+      return AdoType::Date;
+    case MdbType::Binary:
+      return AdoType::VarBinary;
+    case MdbType::Text:
+      return AdoType::VarWChar;
+    case MdbType::OLE:
+      return AdoType::LongVarBinary;
+    case MdbType::Memo:
+      return AdoType::LongVarWChar;
+    case MdbType::RepID:
+      return AdoType::GUID;
+    case MdbType::Numeric:
+      return AdoType::Numeric;
+    default:
+      return 0;  // attachments and multi-valued fields have no ADO type
   }
 }
 
 int64_t DefinedSizeOfMdb(const TMdbColumn& c) {
   switch (c.Type) {
-    case MdbType::Text: case MdbType::Binary: return c.Size;
-    case MdbType::Memo: return 536870910;
-    case MdbType::OLE: return 1073741823;
-    default: return c.Size;
+    case MdbType::Text:
+    case MdbType::Binary:
+      return c.Size;
+    case MdbType::Memo:
+      return 536870910;
+    case MdbType::OLE:
+      return 1073741823;
+    default:
+      return c.Size;
   }
 }
 
@@ -111,10 +132,14 @@ void FromAccess(const TMdbFile& f, TAdoxCatalog& cat) {
 int AdoTypeOfOle(int64_t type, int64_t flags) {
   const bool isLong = flags & DBType::FlagLong, fixed = flags & DBType::FlagFixed;
   switch (type) {
-    case DBType::Str: return isLong ? AdoType::LongVarChar : fixed ? AdoType::Char : AdoType::VarChar;
-    case DBType::WStr: return isLong ? AdoType::LongVarWChar : fixed ? AdoType::WChar : AdoType::VarWChar;
-    case DBType::Bytes: return isLong ? AdoType::LongVarBinary : fixed ? AdoType::Binary : AdoType::VarBinary;
-    default: return int(type);  // the other OLE DB codes are the ADO codes
+    case DBType::Str:
+      return isLong ? AdoType::LongVarChar : fixed ? AdoType::Char : AdoType::VarChar;
+    case DBType::WStr:
+      return isLong ? AdoType::LongVarWChar : fixed ? AdoType::WChar : AdoType::VarWChar;
+    case DBType::Bytes:
+      return isLong ? AdoType::LongVarBinary : fixed ? AdoType::Binary : AdoType::VarBinary;
+    default:
+      return int(type);  // the other OLE DB codes are the ADO codes
   }
 }
 
@@ -128,7 +153,8 @@ int RuleOfText(const std::string& s) {
 void FromRowsets(TOleDbConnection& c, TAdoxCatalog& cat) {
   for (const char* type : {"TABLE", "VIEW"}) {
     auto ds = c.OpenSchema(SchemaRowset::Tables, {"", "", "", type});
-    for (; !ds->Eof(); ds->Next()) cat.Tables.push_back(TAdoxTable{ds->FieldByName("TABLE_NAME").AsString(), type, {}, {}, {}});
+    for (; !ds->Eof(); ds->Next())
+      cat.Tables.push_back(TAdoxTable{ds->FieldByName("TABLE_NAME").AsString(), type, {}, {}, {}});
   }
   for (TAdoxTable& t : cat.Tables) {
     auto cols = c.OpenSchema(SchemaRowset::Columns, {"", "", t.Name, ""});
@@ -166,7 +192,8 @@ void FromRowsets(TOleDbConnection& c, TAdoxCatalog& cat) {
     }
     auto pk = c.OpenSchema(SchemaRowset::PrimaryKeys, {"", "", t.Name});
     for (; !pk->Eof(); pk->Next()) {
-      if (t.Keys.empty()) t.Keys.push_back(TAdoxKey{pk->FieldByName("PK_NAME").AsString(), AdoKey::Primary, "", 0, 0, {}});
+      if (t.Keys.empty())
+        t.Keys.push_back(TAdoxKey{pk->FieldByName("PK_NAME").AsString(), AdoKey::Primary, "", 0, 0, {}});
       TAdoxColumn col;
       col.Name = pk->FieldByName("COLUMN_NAME").AsString();
       t.Keys.back().Columns.push_back(col);
@@ -178,9 +205,12 @@ void FromRowsets(TOleDbConnection& c, TAdoxCatalog& cat) {
     for (; !fk->Eof(); fk->Next()) {
       const std::string name = fk->FieldByName("FK_NAME").AsString();
       if (!current || current->Name != name) {
-        t.Keys.push_back(TAdoxKey{name, AdoKey::Foreign, fk->FieldByName("PK_TABLE_NAME").AsString(),
+        t.Keys.push_back(TAdoxKey{name,
+                                  AdoKey::Foreign,
+                                  fk->FieldByName("PK_TABLE_NAME").AsString(),
                                   RuleOfText(fk->FieldByName("DELETE_RULE").AsString()),
-                                  RuleOfText(fk->FieldByName("UPDATE_RULE").AsString()), {}});
+                                  RuleOfText(fk->FieldByName("UPDATE_RULE").AsString()),
+                                  {}});
         current = &t.Keys.back();
       }
       TAdoxColumn col;
@@ -203,8 +233,10 @@ const TAdoxTable* TAdoxCatalog::Find(const std::string& name, char letter) const
 
 std::unique_ptr<TAdoxCatalog> BuildAdoxCatalog(TOleDbConnection& connection) {
   auto cat = std::make_unique<TAdoxCatalog>();
-  if (const TMdbFile* f = connection.AccessFile()) FromAccess(*f, *cat);
-  else FromRowsets(connection, *cat);
+  if (const TMdbFile* f = connection.AccessFile())
+    FromAccess(*f, *cat);
+  else
+    FromRowsets(connection, *cat);
   return cat;
 }
 
@@ -266,7 +298,9 @@ TDataSet* TADOXDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions opt
   if (!GetConnected()) Connect();
   if (FQuery) FQuery->Close();
   FQuery = Connection().CreateQuery(sql, options);
-  if (options & QueryOption::ExecuteOnly) Connection().Execute(sql);
-  else FQuery->Open();
+  if (options & QueryOption::ExecuteOnly)
+    Connection().Execute(sql);
+  else
+    FQuery->Open();
   return FQuery.get();
 }

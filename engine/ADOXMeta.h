@@ -17,11 +17,11 @@
 // ADO data type codes of the ADOX catalogue.
 namespace AdoType {
 constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7, BSTR = 8, Error = 10,
-              Boolean = 11, Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, UnsignedSmallInt = 18,
-              UnsignedInt = 19, BigInt = 20, UnsignedBigInt = 21, FileTime = 64, GUID = 72, Binary = 128, Char = 129,
-              WChar = 130, Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, Chapter = 136,
-              VarNumeric = 139, VarChar = 200, LongVarChar = 201, VarWChar = 202, LongVarWChar = 203,
-              VarBinary = 204, LongVarBinary = 205;
+              Boolean = 11, Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, UnsignedSmallInt = 18, UnsignedInt = 19,
+              BigInt = 20, UnsignedBigInt = 21, FileTime = 64, GUID = 72, Binary = 128, Char = 129, WChar = 130,
+              Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, Chapter = 136, VarNumeric = 139,
+              VarChar = 200, LongVarChar = 201, VarWChar = 202, LongVarWChar = 203, VarBinary = 204,
+              LongVarBinary = 205;
 }
 namespace AdoKey {
 constexpr int Primary = 1, Foreign = 2, Unique = 3;
@@ -37,9 +37,10 @@ struct TAdoxColumn {
   int Precision = 0;
   int NumericScale = 0;
   int Attributes = 0;  // adColNullable 2
-  std::map<std::string, Variant> Properties;  // "Default", "Description", "Nullable", "Autoincrement", "Increment", "Seed"
-  int SortOrder = 1;                          // index columns: adSortDescending 2
-  std::string RelatedColumn;                  // key columns
+  std::map<std::string, Variant>
+      Properties;             // "Default", "Description", "Nullable", "Autoincrement", "Increment", "Seed"
+  int SortOrder = 1;          // index columns: adSortDescending 2
+  std::string RelatedColumn;  // key columns
 };
 
 struct TAdoxIndex {
@@ -77,19 +78,19 @@ struct TAdoxCatalog {
 std::unique_ptr<TAdoxCatalog> BuildAdoxCatalog(TOleDbConnection& connection);
 
 class TADOXTable : public TCoreTable {
-public:
+ public:
   std::string ClassName() const override { return "TADOXTable"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TADOXView : public TCoreView {
-public:
+ public:
   std::string ClassName() const override { return "TADOXView"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TADOXDatabase : public TOleDbConnectionDatabase {
-public:
+ public:
   TADOXDatabase();
   ~TADOXDatabase() override;
   std::string ClassName() const override { return "TADOXDatabase"; }
@@ -103,13 +104,13 @@ public:
   const TAdoxCatalog& Catalog() const;
   const std::string& QueryName() const { return FQueryName; }
 
-protected:
+ protected:
   std::unique_ptr<TCoreTables> CreateTables() override;
   std::unique_ptr<TCoreViews> CreateViews() override;
   bool DoConnect() override;
   bool DoDisconnect() override;
 
-private:
+ private:
   std::unique_ptr<TAdoxCatalog> FCatalog;
   std::string FQueryName;
 };

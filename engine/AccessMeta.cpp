@@ -25,7 +25,9 @@ std::string TAccessDatabase::GetConnectionString() const {
   return s;
 }
 
-std::string TAccessDatabase::GetCatalogName() const { return std::filesystem::path(GetName()).stem().string(); }
+std::string TAccessDatabase::GetCatalogName() const {
+  return std::filesystem::path(GetName()).stem().string();
+}
 
 bool TAccessDatabase::DoConnect() {
   const bool ok = TADOXDatabase::DoConnect();

@@ -9,12 +9,12 @@
 #include "ADOXMeta.h"
 
 class TAccessDatabase : public TADOXDatabase {
-public:
+ public:
   std::string ClassName() const override { return "TAccessDatabase"; }
   std::string GetConnectionString() const override;
   std::string GetCatalogName() const override;
   bool SupportsIsolationLevel(TTransactionIsolationLevel) const override { return false; }
 
-protected:
+ protected:
   bool DoConnect() override;
 };

@@ -15,23 +15,29 @@ int UnknownTypeWarnings(const TCoreDatabase& db) {
   return n;
 }
 
-std::string Access(const std::string& name) { return testenv::SharedFile("access/" + name); }
+std::string Access(const std::string& name) {
+  return testenv::SharedFile("access/" + name);
+}
 
 TEST(AccessMeta, ConnectionStringPerFileKind) {
   TAccessDatabase db;
   db.SetName("/data/Sales.accdb");
-  EXPECT_EQ(db.GetConnectionString(), "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/data/Sales.accdb;Persist Security Info=False");
+  EXPECT_EQ(db.GetConnectionString(),
+            "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/data/Sales.accdb;Persist Security Info=False");
   EXPECT_EQ(db.GetCatalogName(), "Sales");
   db.SetName("/data/old.MDB");
   db.Password = "s;x";
-  EXPECT_EQ(db.GetConnectionString(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/old.MDB;Jet OLEDB:Database Password=\"s;x\"");
+  EXPECT_EQ(db.GetConnectionString(),
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/old.MDB;Jet OLEDB:Database Password=\"s;x\"");
   db.Login = "admin";
-  EXPECT_EQ(db.GetConnectionString(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/old.MDB;Persist Security Info=True;User ID=admin;Password=\"s;x\";");
+  EXPECT_EQ(db.GetConnectionString(),
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/old.MDB;Persist Security Info=True;User "
+            "ID=admin;Password=\"s;x\";");
   EXPECT_FALSE(db.SupportsIsolationLevel(TTransactionIsolationLevel::tilDefault));
 }
 
 class Northwind : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (testenv::SharedTestDataDir().empty()) {
       if (testenv::RequireAll()) FAIL() << "missing folder ../shared/testdata (TV_SHARED_DIR)";
@@ -115,9 +121,10 @@ TEST_F(Northwind, IndexesPrimaryKeysAndRelationships) {
 }
 
 TEST_F(Northwind, ExtractorSelectWithRowFilter) {
-  auto q = db.CreateQuery("SELECT [OrderID], [ShipCity] FROM [Umsätze] WHERE [ShipCountry] = 'Germany' AND "
-                          "[Freight] > 100",
-                          QueryOption::ForwardOnly | QueryOption::TrimTrailingSpaces);
+  auto q = db.CreateQuery(
+      "SELECT [OrderID], [ShipCity] FROM [Umsätze] WHERE [ShipCountry] = 'Germany' AND "
+      "[Freight] > 100",
+      QueryOption::ForwardOnly | QueryOption::TrimTrailingSpaces);
   q->Open();
   int n = 0;
   for (; !q->Eof(); q->Next()) {
@@ -140,7 +147,8 @@ TEST(AccessMetaFiles, ProtectedMissingAndOtherFormats) {
     const char* error;  // nullptr: it opens
   } cases[] = {
       {"formats/V2003_with-password.mdb", "", "is protected by a database password: no password was given"},
-      {"formats/V2003_with-password.mdb", "Password", "is protected by a database password: the password given is not the file's"},
+      {"formats/V2003_with-password.mdb", "Password",
+       "is protected by a database password: the password given is not the file's"},
       {"formats/V2003_with-password.mdb", "password", nullptr},
       {"formats/V2010_with-password.accdb", "letmein", "is encrypted and cannot be read"},
       {"formats/office-agile-4.4.accdb", "", "is encrypted and cannot be read"},

@@ -27,7 +27,7 @@ using importtest::TTestFormatter;
 // "MOVE a TO b" / "TRUNCATE a" for the temporary table; anything else only succeeds. A
 // statement that holds one of FailMarkers fails like a server error, changing nothing.
 class TTestDestination : public TMetaDatabase {
-public:
+ public:
   TTestDestination() { Connected = true; }
   std::string ClassName() const override { return "TTestDestination"; }
 
@@ -81,14 +81,18 @@ public:
   }
 };
 
-[[noreturn]] void Unused(const char* what) { throw Exception(std::string("not used by the tests: ") + what); }
+[[noreturn]] void Unused(const char* what) {
+  throw Exception(std::string("not used by the tests: ") + what);
+}
 
 // The engine object of the tests: back-quoted names, MySQL script splitting and the
 // destination's snapshot transactions.
 class TTestEngine : public TBaseEngine {
-public:
+ public:
   int GetSQLDialect() const override { return 0; }
-  void BuildDDLScript(TMetaDatabase&, TStringList&, bool, bool, bool, bool, int32_t) override { Unused("BuildDDLScript"); }
+  void BuildDDLScript(TMetaDatabase&, TStringList&, bool, bool, bool, bool, int32_t) override {
+    Unused("BuildDDLScript");
+  }
   std::string QuoteName(TMetaDatabase*, const std::string& name) const override {
     return "`" + StringReplace(name, "`", "``") + "`";
   }
@@ -144,17 +148,17 @@ public:
     ++t.Rollbacks;
   }
 
-private:
+ private:
   static TTestDestination& Dest(TMetaDatabase& d) { return dynamic_cast<TTestDestination&>(d); }
 };
 
 // The import engine of the tests: MySQL statement texts, executed on TTestDestination.
 // With splitSend a block is only kept when sent and runs when its result is read.
 class TTestImportEngine : public TBaseImportEngine {
-public:
+ public:
   explicit TTestImportEngine(bool splitSend) : FSplitSend(splitSend) {}
 
-protected:
+ protected:
   std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override {
     return GetGlobalEngine()->CreateInsertFormatter();
   }
@@ -191,7 +195,7 @@ protected:
   std::string GetCommitSQL() override { return "COMMIT;"; }
   std::string GetRollbackSQL() override { return "ROLLBACK;"; }
 
-private:
+ private:
   TTestDestination& Dest() { return dynamic_cast<TTestDestination&>(*DestDatabase); }
   bool FSplitSend;
   int64_t FSentLastRow = 0;
@@ -230,7 +234,7 @@ std::u16string ReadUtf16File(const std::string& path, bool& hasBom) {
 }
 
 class ImportRun : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     previous = GetGlobalEngine();
     SetGlobalEngine(&engineObject);
@@ -344,8 +348,9 @@ TEST_F(ImportRun, ADamagedAccessTableFailsAndTheDecisionSaysWhatFollows) {
     decision = d;
     Run();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "The Access file " + file +
-                            " is damaged: table Order Details: it holds 2155 rows by its definition, 2152 could be read");
+    EXPECT_EQ(asked[0],
+              "The Access file " + file +
+                  " is damaged: table Order Details: it holds 2155 rows by its definition, 2152 could be read");
     EXPECT_TRUE(Logged("! Error: " + asked[0])) << LogText();
     if (d == TImportErrorDecision::iedIgnore) {
       EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors);
@@ -386,60 +391,140 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
   std::vector<int> all8 = {1, 2, 3, 4, 7, 8, 9, 10};
   const DecisionCase cases[] = {
       {"blocks alone, ignore", false, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
-      {"blocks alone, ignore all asks once", false, false, 0, true, D::iedIgnoreAll, {5, 9},
-       S::isCompletedWithErrors, {1, 2, 3, 4, 7, 8}, 6, 4, 1},
-      {"blocks alone, abort keeps earlier blocks", false, false, 0, true, D::iedAbort, {5}, S::isInterrupted,
-       Range(1, 4), 4, 2, 1},
-      {"blocks alone, no decision callback goes on", false, false, 0, false, D::iedAbort, {5},
-       S::isCompletedWithErrors, all8, 8, 2, 0},
-      {"groups of three, the failing group is rolled back", false, true, 3, true, D::iedIgnore, {5},
-       S::isCompletedWithErrors, Range(7, 10), 4, 6, 1},
-      {"groups of two, rollback keeps committed groups", false, true, 2, true, D::iedRollback, {5}, S::isInterrupted,
-       Range(1, 4), 4, 2, 1},
+      {"blocks alone, ignore all asks once",
+       false,
+       false,
+       0,
+       true,
+       D::iedIgnoreAll,
+       {5, 9},
+       S::isCompletedWithErrors,
+       {1, 2, 3, 4, 7, 8},
+       6,
+       4,
+       1},
+      {"blocks alone, abort keeps earlier blocks",
+       false,
+       false,
+       0,
+       true,
+       D::iedAbort,
+       {5},
+       S::isInterrupted,
+       Range(1, 4),
+       4,
+       2,
+       1},
+      {"blocks alone, no decision callback goes on",
+       false,
+       false,
+       0,
+       false,
+       D::iedAbort,
+       {5},
+       S::isCompletedWithErrors,
+       all8,
+       8,
+       2,
+       0},
+      {"groups of three, the failing group is rolled back",
+       false,
+       true,
+       3,
+       true,
+       D::iedIgnore,
+       {5},
+       S::isCompletedWithErrors,
+       Range(7, 10),
+       4,
+       6,
+       1},
+      {"groups of two, rollback keeps committed groups",
+       false,
+       true,
+       2,
+       true,
+       D::iedRollback,
+       {5},
+       S::isInterrupted,
+       Range(1, 4),
+       4,
+       2,
+       1},
       {"run transaction, ignore", true, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
       {"run transaction, rollback", true, false, 0, true, D::iedRollback, {5}, S::isInterrupted, {}, 4, 2, 1},
-      {"run transaction, abort commits what was copied", true, false, 0, true, D::iedAbort, {5}, S::isInterrupted,
-       Range(1, 4), 4, 2, 1},
-      {"run transaction, no decision callback goes on", true, false, 0, false, D::iedAbort, {5},
-       S::isCompletedWithErrors, all8, 8, 2, 0},
-      {"run transaction with block commits counts every block", true, true, 2, true, D::iedIgnore, {5},
-       S::isCompletedWithErrors, all8, 8, 2, 1},
+      {"run transaction, abort commits what was copied",
+       true,
+       false,
+       0,
+       true,
+       D::iedAbort,
+       {5},
+       S::isInterrupted,
+       Range(1, 4),
+       4,
+       2,
+       1},
+      {"run transaction, no decision callback goes on",
+       true,
+       false,
+       0,
+       false,
+       D::iedAbort,
+       {5},
+       S::isCompletedWithErrors,
+       all8,
+       8,
+       2,
+       0},
+      {"run transaction with block commits counts every block",
+       true,
+       true,
+       2,
+       true,
+       D::iedIgnore,
+       {5},
+       S::isCompletedWithErrors,
+       all8,
+       8,
+       2,
+       1},
   };
   // Each case once with blocks run at once and once with each block's result read only
   // after the next block is formatted.
   for (const bool split : {false, true})
-  for (const DecisionCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (split ? ", result read after the next block" : ""));
-    engineObject.SplitSend = split;
-    dest.Tables.clear();
-    dest.Snapshot.reset();
-    log.clear();
-    asked.clear();
-    project.ImportTableList().Clear();
-    UseSource(SourceRows(c.failing));
-    AddTable("src", "dst", {"id", "name"});
-    auto& d = project.DataOptions();
-    d.RollbackOnError = c.rollbackOnError;
-    d.CommitBlock = c.commitBlock;
-    d.CommitBlockCount = c.commitBlockCount;
-    decision = c.decision;
-    Run(c.withOnError);
-    EXPECT_EQ(run->ResultState, c.state) << run->ResultText;
-    EXPECT_EQ(dest.Ids("dst"), c.kept);
-    EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
-    EXPECT_EQ(run->RecordsInserted, c.inserted);
-    EXPECT_EQ(run->RecordsFailed, c.failed);
-    EXPECT_EQ(asked.size(), c.asked);
-    EXPECT_TRUE(Logged("! Error: Duplicate entry or syntax error near 'FAIL'")) << LogText();
-    if (c.state == S::isInterrupted) {
-      EXPECT_TRUE(Logged("Execution aborted."));
-      EXPECT_EQ(run->ResultText, "Interrupted by user!");
-      EXPECT_EQ(run->RecordsProcessed, 6) << "a stop at the failing block";
-    } else {
-      EXPECT_TRUE(Logged("Records failed: " + std::to_string(c.failed))) << LogText();
-      EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
+    for (const DecisionCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (split ? ", result read after the next block" : ""));
+      engineObject.SplitSend = split;
+      dest.Tables.clear();
+      dest.Snapshot.reset();
+      log.clear();
+      asked.clear();
+      project.ImportTableList().Clear();
+      UseSource(SourceRows(c.failing));
+      AddTable("src", "dst", {"id", "name"});
+      auto& d = project.DataOptions();
+      d.RollbackOnError = c.rollbackOnError;
+      d.CommitBlock = c.commitBlock;
+      d.CommitBlockCount = c.commitBlockCount;
+      decision = c.decision;
+      Run(c.withOnError);
+      EXPECT_EQ(run->ResultState, c.state) << run->ResultText;
+      EXPECT_EQ(dest.Ids("dst"), c.kept);
+      EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
+      EXPECT_EQ(run->RecordsInserted, c.inserted);
+      EXPECT_EQ(run->RecordsFailed, c.failed);
+      EXPECT_EQ(asked.size(), c.asked);
+      EXPECT_TRUE(Logged("! Error: Duplicate entry or syntax error near 'FAIL'")) << LogText();
+      if (c.state == S::isInterrupted) {
+        EXPECT_TRUE(Logged("Execution aborted."));
+        EXPECT_EQ(run->ResultText, "Interrupted by user!");
+        EXPECT_EQ(run->RecordsProcessed, 6) << "a stop at the failing block";
+      } else {
+        EXPECT_TRUE(Logged("Records failed: " + std::to_string(c.failed))) << LogText();
+        EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
+      }
     }
-  }
 }
 
 TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {
@@ -708,17 +793,21 @@ TEST_F(ImportRun, ScriptGroupsOfThreeBlocks) {
   d.RecordsInBlock = 1;
   d.CommitBlock = true;
   d.CommitBlockCount = 3;
-  d.CommentBlocks = true;  // blocks of one row carry no comment
+  d.CommentBlocks = true;    // blocks of one row carry no comment
   d.RollbackOnError = true;  // a script groups its blocks whatever this says
   Run();
   ASSERT_EQ(run->ResultState, TImportState::isCompleted) << run->ResultText;
   std::ifstream f(project.DestSQLScript().FileName, std::ios::binary);
   std::string line, shape;
   while (std::getline(f, line)) {
-    if (StartsStr("START TRANSACTION;", line)) shape += "S";
-    else if (StartsStr("COMMIT;", line)) shape += "C";
-    else if (StartsStr("INSERT INTO `dst`(`id`) VALUES", line)) shape += "I";
-    else if (StartsStr("/*", line)) shape += "/";
+    if (StartsStr("START TRANSACTION;", line))
+      shape += "S";
+    else if (StartsStr("COMMIT;", line))
+      shape += "C";
+    else if (StartsStr("INSERT INTO `dst`(`id`) VALUES", line))
+      shape += "I";
+    else if (StartsStr("/*", line))
+      shape += "/";
   }
   EXPECT_EQ(shape, "SIIICSIIICSIIICSIC");
   EXPECT_EQ(dest.Starts, 0);
@@ -767,8 +856,17 @@ TEST_F(ImportRun, ScriptFileLoadsIntoMariaDB) {
 
   const std::string database = "tv_importrun_script";
   auto runClient = [&](const std::vector<std::string>& extra, const std::string& input) {
-    std::vector<std::string> args = {"--no-defaults", "--protocol=tcp", "-h", db->Host, "-P", std::to_string(db->Port),
-                                     "-u", db->User, "--default-character-set=utf8mb4", "--batch", "--skip-column-names"};
+    std::vector<std::string> args = {"--no-defaults",
+                                     "--protocol=tcp",
+                                     "-h",
+                                     db->Host,
+                                     "-P",
+                                     std::to_string(db->Port),
+                                     "-u",
+                                     db->User,
+                                     "--default-character-set=utf8mb4",
+                                     "--batch",
+                                     "--skip-column-names"};
     args.insert(args.end(), extra.begin(), extra.end());
     TProcessOptions o;
     o.Input = input;
@@ -788,8 +886,9 @@ TEST_F(ImportRun, ScriptFileLoadsIntoMariaDB) {
     for (unsigned char c : s) out += FormatC("%02X", c);
     return out;
   };
-  EXPECT_EQ(rows.Output, "1|O'Brien \\ back|10|" + hex("semi;colon -- not a comment") + "\n2|Größe|null|null\n3|r3|-3|\n" +
-                             "4|r4|4|" + hex("line\nbreak") + "\n5|r5|5|" + hex("/* x */") + "\n0\n");
+  EXPECT_EQ(rows.Output, "1|O'Brien \\ back|10|" + hex("semi;colon -- not a comment") +
+                             "\n2|Größe|null|null\n3|r3|-3|\n" + "4|r4|4|" + hex("line\nbreak") + "\n5|r5|5|" +
+                             hex("/* x */") + "\n0\n");
   runClient({}, "DROP DATABASE IF EXISTS " + database + ";");
 }
 

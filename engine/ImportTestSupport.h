@@ -20,7 +20,7 @@ namespace importtest {
 
 // MySQL value text; multi-row statements with rows joined by "," CR LF.
 class TTestFormatter : public TBaseInsertFormatter {
-public:
+ public:
   bool MultiRow = true;
   int FormatCalls = 0;
   int32_t GetServerVersion() const override { return 0; }

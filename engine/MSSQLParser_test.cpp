@@ -6,7 +6,9 @@
 
 namespace {
 
-std::vector<SplitStatement> Split(const std::string& script) { return SplitWith<TMSParser>(script); }
+std::vector<SplitStatement> Split(const std::string& script) {
+  return SplitWith<TMSParser>(script);
+}
 
 TEST(TMSParser, SplitsBatches) {
   struct Case {

@@ -20,7 +20,9 @@
 
 namespace {
 
-std::string Access(const std::string& name) { return testenv::SharedFile("access/" + name); }
+std::string Access(const std::string& name) {
+  return testenv::SharedFile("access/" + name);
+}
 
 // Runs a tool with an argument vector and returns what it printed.
 std::string RunTool(const std::vector<std::string>& args) {
@@ -56,7 +58,11 @@ std::vector<std::vector<Cell>> ParseCsv(const std::string& s) {
       ++i;
       while (i < s.size()) {
         if (s[i] == '"') {
-          if (i + 1 < s.size() && s[i + 1] == '"') { cell.Text += '"'; i += 2; continue; }
+          if (i + 1 < s.size() && s[i + 1] == '"') {
+            cell.Text += '"';
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
@@ -94,8 +100,12 @@ void ExpectSame(const TMdbColumn& col, const Variant& v, const Cell& cell, const
   }
   ASSERT_FALSE(v.IsNull()) << where << " expected " << cell.Text;
   switch (col.Type) {
-    case MdbType::Bool: EXPECT_EQ(v.AsBoolean() ? "1" : "0", cell.Text) << where; break;
-    case MdbType::Byte: case MdbType::Int: case MdbType::LongInt:
+    case MdbType::Bool:
+      EXPECT_EQ(v.AsBoolean() ? "1" : "0", cell.Text) << where;
+      break;
+    case MdbType::Byte:
+    case MdbType::Int:
+    case MdbType::LongInt:
       EXPECT_EQ(IntToStr(v.AsInteger()), cell.Text) << where;
       break;
     case MdbType::Money: {
@@ -103,7 +113,9 @@ void ExpectSame(const TMdbColumn& col, const Variant& v, const Cell& cell, const
       EXPECT_EQ(v.AsCurrencyScaled(), StrToInt64Def(digits, -1)) << where << " " << cell.Text;
       break;
     }
-    case MdbType::Float: EXPECT_EQ(float(v.AsFloat()), std::strtof(cell.Text.c_str(), nullptr)) << where; break;
+    case MdbType::Float:
+      EXPECT_EQ(float(v.AsFloat()), std::strtof(cell.Text.c_str(), nullptr)) << where;
+      break;
     case MdbType::Double: {
       const double e = std::strtod(cell.Text.c_str(), nullptr);
       EXPECT_NEAR(v.AsFloat(), e, std::fabs(e) * 1e-14) << where;
@@ -113,13 +125,18 @@ void ExpectSame(const TMdbColumn& col, const Variant& v, const Cell& cell, const
       if (cell.Text.rfind("1900-01-00", 0) == 0) break;  // the tool's own fault; checked elsewhere
       EXPECT_EQ(DateTimeToISO(v.AsDateTime(), false), cell.Text) << where;
       break;
-    case MdbType::OLE: case MdbType::Binary: EXPECT_EQ(Hex(v.AsBytes()), cell.Text) << where; break;
-    default: EXPECT_EQ(v.AsString(), cell.Text) << where; break;
+    case MdbType::OLE:
+    case MdbType::Binary:
+      EXPECT_EQ(Hex(v.AsBytes()), cell.Text) << where;
+      break;
+    default:
+      EXPECT_EQ(v.AsString(), cell.Text) << where;
+      break;
   }
 }
 
 class AccessFile : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (testenv::SharedTestDataDir().empty()) {
       if (testenv::RequireAll()) FAIL() << "missing folder ../shared/testdata (TV_SHARED_DIR)";
@@ -143,18 +160,27 @@ TEST_F(AccessFile, TablesAgreeWithMdbTables) {
   EXPECT_EQ(TMdbFile(Access("ASampleDatabase.accdb")).VersionText(), "ACE12");
 }
 
-const char* const kReadableFiles[] = {
-    "nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb", "formats/V1997-test.mdb", "formats/V2000-test.mdb",
-    "formats/V2007-test.accdb", "formats/V2000-numeric.mdb", "formats/V2016-bigint.accdb",
-    "formats/V2016-currency.accdb", "formats/V2016-longtext.accdb", "formats/V2016-withdeletedcol.accdb",
-    "formats/V2016-withinsertedcol.accdb", "formats/V2016-attachments.accdb", "formats/V2016-empty.accdb"};
+const char* const kReadableFiles[] = {"nwind.mdb",
+                                      "DateTestDatabase.mdb",
+                                      "ASampleDatabase.accdb",
+                                      "formats/V1997-test.mdb",
+                                      "formats/V2000-test.mdb",
+                                      "formats/V2007-test.accdb",
+                                      "formats/V2000-numeric.mdb",
+                                      "formats/V2016-bigint.accdb",
+                                      "formats/V2016-currency.accdb",
+                                      "formats/V2016-longtext.accdb",
+                                      "formats/V2016-withdeletedcol.accdb",
+                                      "formats/V2016-withinsertedcol.accdb",
+                                      "formats/V2016-attachments.accdb",
+                                      "formats/V2016-empty.accdb"};
 
 TEST_F(AccessFile, RowsEqualMdbExport) {
   for (const char* f : kReadableFiles) {
     TMdbFile file(Access(f));
     for (const std::string& table : file.TableNames()) {
-      const auto rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S",
-                                          Access(f), table}));
+      const auto rows =
+          ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-b", "hex", "-T", "%Y-%m-%d %H:%M:%S", Access(f), table}));
       ASSERT_FALSE(rows.empty()) << f << " " << table;
       TMdbTableCursor cursor(file, table);
       ASSERT_EQ(rows[0].size(), cursor.Columns().size()) << f << " " << table;
@@ -193,18 +219,33 @@ std::string ColumnList(const std::string& s, size_t from) {
 
 std::string MysqlTypeWord(const TMdbColumn& c) {
   switch (c.Type) {
-    case MdbType::Bool: return "boolean";
-    case MdbType::Byte: return "tinyint";
-    case MdbType::Int: return "smallint";
-    case MdbType::LongInt: return "int";
-    case MdbType::Money: case MdbType::Float: case MdbType::Double: return "float";
-    case MdbType::DateTime: return "datetime";
-    case MdbType::Text: return "varchar (" + std::to_string(c.Size) + ")";
-    case MdbType::Memo: return "text";
-    case MdbType::OLE: case MdbType::Binary: return "blob";
-    case MdbType::RepID: return "char(38)";
-    case MdbType::Numeric: return Format("numeric (%d, %d)", c.Precision, c.Scale);
-    default: return Format("Unknown_%04x", c.Type);
+    case MdbType::Bool:
+      return "boolean";
+    case MdbType::Byte:
+      return "tinyint";
+    case MdbType::Int:
+      return "smallint";
+    case MdbType::LongInt:
+      return "int";
+    case MdbType::Money:
+    case MdbType::Float:
+    case MdbType::Double:
+      return "float";
+    case MdbType::DateTime:
+      return "datetime";
+    case MdbType::Text:
+      return "varchar (" + std::to_string(c.Size) + ")";
+    case MdbType::Memo:
+      return "text";
+    case MdbType::OLE:
+    case MdbType::Binary:
+      return "blob";
+    case MdbType::RepID:
+      return "char(38)";
+    case MdbType::Numeric:
+      return Format("numeric (%d, %d)", c.Precision, c.Scale);
+    default:
+      return Format("Unknown_%04x", c.Type);
   }
 }
 
@@ -232,9 +273,12 @@ TEST_F(AccessFile, CatalogueOfEveryFileAgreesWithMdbSchema) {
       } else if (StartsStr("ALTER TABLE `", line)) {
         const std::string table = Backquoted(line, i);
         const std::string rest = line.substr(i);
-        if (StartsStr(" ADD INDEX", rest)) expected[table].Indexes.insert("INDEX (" + ColumnList(rest, 0) + ")");
-        else if (StartsStr(" ADD UNIQUE INDEX", rest)) expected[table].Indexes.insert("UNIQUE (" + ColumnList(rest, 0) + ")");
-        else if (StartsStr(" ADD PRIMARY KEY", rest)) expected[table].Indexes.insert("PRIMARY (" + ColumnList(rest, 0) + ")");
+        if (StartsStr(" ADD INDEX", rest))
+          expected[table].Indexes.insert("INDEX (" + ColumnList(rest, 0) + ")");
+        else if (StartsStr(" ADD UNIQUE INDEX", rest))
+          expected[table].Indexes.insert("UNIQUE (" + ColumnList(rest, 0) + ")");
+        else if (StartsStr(" ADD PRIMARY KEY", rest))
+          expected[table].Indexes.insert("PRIMARY (" + ColumnList(rest, 0) + ")");
         else if (rest.find("FOREIGN KEY") != std::string::npos) {
           const size_t fk = rest.find("FOREIGN KEY");
           const std::string cols = ColumnList(rest, fk);
@@ -264,7 +308,10 @@ TEST_F(AccessFile, CatalogueOfEveryFileAgreesWithMdbSchema) {
       for (const TMdbIndex& x : info.Indexes) {
         std::vector<std::string> cols;
         for (const TMdbIndexColumn& c : x.Columns) cols.push_back(c.Name + (c.Desc ? " DESC" : ""));
-        idx.insert(std::string(x.Primary ? "PRIMARY" : x.Unique ? "UNIQUE" : "INDEX") + " (" + JoinStrings(cols, ", ") + ")");
+        idx.insert(std::string(x.Primary  ? "PRIMARY"
+                               : x.Unique ? "UNIQUE"
+                                          : "INDEX") +
+                   " (" + JoinStrings(cols, ", ") + ")");
       }
       EXPECT_EQ(idx, expected[t].Indexes) << f << " " << t;
     }
@@ -384,8 +431,9 @@ TEST_F(AccessFile, DamagedFilesFailClearlyAndOnlyWhereDamaged) {
     const char* table;  // nullptr: the catalogue fails
     const char* error;
   } cases[] = {
-      {9, nullptr, "the reader printed more than 256 KB of warnings (it was stopped); the first: Warning: "
-                   "mdb_col_to_string called on unsupported data type"},
+      {9, nullptr,
+       "the reader printed more than 256 KB of warnings (it was stopped); the first: Warning: "
+       "mdb_col_to_string called on unsupported data type"},
       {148, nullptr, "the reader was ended by signal"},
       {4, "Order Details", "table Order Details: it holds 2155 rows by its definition, 2152 could be read"},
       {10, "Umsätze", "table Umsätze: it holds 830 rows by its definition, 829 could be read"},
@@ -471,10 +519,10 @@ TEST_F(AccessFile, QueriesCountSelectAndFilter) {
 
 TEST_F(AccessFile, FiltersItCannotEvaluateAreErrors) {
   TMdbFile file(Access("nwind.mdb"));
-  for (const char* sql : {"SELECT * FROM [Orders] WHERE Year([OrderDate]) = 1995",
-                          "SELECT * FROM [Orders] WHERE [NoSuchColumn] = 1",
-                          "SELECT * FROM [NoSuchTable]", "SELECT * FROM [Orders] WHERE",
-                          "SELECT * FROM [Orders] ORDER BY [OrderID]", "SELECT DISTINCT [ShipCity] FROM [Orders]"}) {
+  for (const char* sql :
+       {"SELECT * FROM [Orders] WHERE Year([OrderDate]) = 1995", "SELECT * FROM [Orders] WHERE [NoSuchColumn] = 1",
+        "SELECT * FROM [NoSuchTable]", "SELECT * FROM [Orders] WHERE", "SELECT * FROM [Orders] ORDER BY [OrderID]",
+        "SELECT DISTINCT [ShipCity] FROM [Orders]"}) {
     TMdbQuery q(file);
     q.Sql = sql;
     EXPECT_THROW(q.Open(), EAccessError) << sql;
@@ -518,7 +566,9 @@ TEST_F(AccessFile, RowFiltersReadByTheDialectGiveTheRowsMdbExportShows) {
                 r.Num("SupplierID") <= 7;
        }},
       {"Products", "ProductID", "[UnitPrice] * [UnitsInStock] >= 1000 AND -[ReorderLevel] < -10",
-       [](const ExportRow& r) { return r.Num("UnitPrice") * r.Num("UnitsInStock") >= 1000 && r.Num("ReorderLevel") > 10; }},
+       [](const ExportRow& r) {
+         return r.Num("UnitPrice") * r.Num("UnitsInStock") >= 1000 && r.Num("ReorderLevel") > 10;
+       }},
       {"Products", "ProductID", "[ProductName] & ' (' & [QuantityPerUnit] & ')' LIKE \"*bottles)\"",
        [](const ExportRow& r) {
          const std::string q = r.Lower("QuantityPerUnit");
@@ -555,8 +605,7 @@ TEST_F(AccessFile, RowFiltersReadByTheDialectGiveTheRowsMdbExportShows) {
     SCOPED_TRACE(c.Filter);
     EXPECT_NO_THROW(CheckAccessRowFilter(c.Filter, c.Table));
     auto& rows = exported[c.Table];
-    if (rows.empty())
-      rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-T", "%Y-%m-%d %H:%M:%S", path, c.Table}));
+    if (rows.empty()) rows = ParseCsv(RunTool({"mdb-export", "-0", "~N~", "-T", "%Y-%m-%d %H:%M:%S", path, c.Table}));
     ASSERT_GT(rows.size(), 1u);
     std::map<std::string, size_t> columns;
     for (size_t i = 0; i < rows[0].size(); ++i) columns[rows[0][i].Text] = i;
@@ -598,9 +647,9 @@ TEST_F(AccessFile, RowFiltersOutsideTheDialectOrTheReaderAreRefused) {
     }
   }
   TMdbFile file(Access("nwind.mdb"));
-  for (const char* filter : {"Year([OrderDate]) = 1995", "[Freight] \\ 2 = 10", "[Freight] MOD 2 = 0",
-                             "[OrderID] IN (SELECT [OrderID] FROM [Order Details])", "[ShipName] LIKE 'a*' ESCAPE '!'",
-                             "[Freight] = ?"}) {
+  for (const char* filter :
+       {"Year([OrderDate]) = 1995", "[Freight] \\ 2 = 10", "[Freight] MOD 2 = 0",
+        "[OrderID] IN (SELECT [OrderID] FROM [Order Details])", "[ShipName] LIKE 'a*' ESCAPE '!'", "[Freight] = ?"}) {
     EXPECT_NO_THROW(CheckAccessRowFilter(filter, "Orders")) << filter;
     TMdbQuery q(file);
     q.Sql = std::string("SELECT * FROM [Orders] WHERE ") + filter;

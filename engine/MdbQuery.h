@@ -7,12 +7,12 @@
 
 // A read-only dataset over one SELECT on an Access file:
 //   SELECT * | COUNT(*) | col [AS alias], ... FROM table [WHERE condition]
-// with [..] or `..` quoted names, qualified with "." or "!" ("..." and '...' are text). The condition supports comparisons, AND, OR, NOT,
-// parentheses, IS [NOT] NULL, [NOT] LIKE, [NOT] BETWEEN, [NOT] IN (...), + - * /, and
+// with [..] or `..` quoted names, qualified with "." or "!" ("..." and '...' are text). The condition supports
+// comparisons, AND, OR, NOT, parentheses, IS [NOT] NULL, [NOT] LIKE, [NOT] BETWEEN, [NOT] IN (...), + - * /, and
 // number, text, #date#, TRUE/FALSE and NULL literals. Anything else raises EAccessError.
 // The file must outlive the query. One thread at a time.
 class TMdbQuery : public TDataSet {
-public:
+ public:
   explicit TMdbQuery(const TMdbFile& file);
   ~TMdbQuery() override;
   std::string Sql;
@@ -25,7 +25,7 @@ public:
 
   struct Plan;
 
-private:
+ private:
   void Advance();
   const TMdbFile& FFile;
   std::unique_ptr<Plan> FPlan;

@@ -7,7 +7,7 @@
 #include "DataSet.h"
 
 class TMemDataSet : public TDataSet {
-public:
+ public:
   // Adds a column; only before the first row.
   void AddColumn(const std::string& name, TFieldType type, int size = 0);
   void AppendRow(std::vector<Variant> row);  // one value per column
@@ -20,7 +20,7 @@ public:
   void Next() override;
   bool Eof() const override { return !FActive || FPos >= FRows.size(); }
 
-private:
+ private:
   void Load();
   std::vector<std::vector<Variant>> FRows;
   size_t FPos = 0;

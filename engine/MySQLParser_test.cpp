@@ -9,7 +9,9 @@
 
 namespace {
 
-std::vector<SplitStatement> Split(const std::string& script) { return SplitWith<TMyParser>(script); }
+std::vector<SplitStatement> Split(const std::string& script) {
+  return SplitWith<TMyParser>(script);
+}
 
 TEST(TMyParser, SplitsScripts) {
   struct Case {

@@ -20,7 +20,9 @@ void SetInstallerLibraryName(const std::string& name) {
   gLibraryName = name;
 }
 
-const std::string& InstallerLibraryName() { return gLibraryName; }
+const std::string& InstallerLibraryName() {
+  return gLibraryName;
+}
 
 int InstallerUseCount() {
   std::lock_guard<std::mutex> lock(gLock);

@@ -9,7 +9,7 @@
 
 // The installer library or one of its functions could not be loaded.
 class TODBCException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
@@ -27,7 +27,7 @@ int InstallerUseCount();
 
 // Holds the installer library for its lifetime: loads it on the first hold, frees it after the last.
 class TInstallerLibrary {
-public:
+ public:
   TInstallerLibrary();
   ~TInstallerLibrary();
   TInstallerLibrary(const TInstallerLibrary&) = delete;

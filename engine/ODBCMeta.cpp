@@ -64,7 +64,8 @@ std::string FileDSNConnectionString(const std::string& file, bool ownLogin, bool
 
 TODBCDatabase::TODBCDatabase() {
   FQuery = std::make_unique<TOdbcQuickQuery>();
-  std::mt19937 rng(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
+  std::mt19937 rng(static_cast<unsigned>(std::time(nullptr)) ^
+                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
   FQuery->Name = "OdbcDatabaseQuery" + std::to_string(rng() % 10000);
 }
 
@@ -122,11 +123,19 @@ bool TODBCDatabase::IsSqlite() const {
 
 TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
   const std::string n = UpperCase(dbmsName);
-  static const std::pair<const char*, TServerKind> words[] = {
-      {"MICROSOFT SQL SERVER", 1}, {"INTERBASE", 4}, {"FIREBIRD", 10}, {"ORACLE", 3},
-      {"MYSQL", 5},                {"MARIADB", 5},   // the MariaDB driver names its DBMS so
-      {"POSTGRESQL", 6},           {"ACCESS", 2},    {"MDBTOOLS", 2},  // the Access file driver of mdbtools
-      {"PARADOX", 8},              {"GENESIS", 11},  {"INFORMIX", 12}, {"DB2", 9}};
+  static const std::pair<const char*, TServerKind> words[] = {{"MICROSOFT SQL SERVER", 1},
+                                                              {"INTERBASE", 4},
+                                                              {"FIREBIRD", 10},
+                                                              {"ORACLE", 3},
+                                                              {"MYSQL", 5},
+                                                              {"MARIADB", 5},  // the MariaDB driver names its DBMS so
+                                                              {"POSTGRESQL", 6},
+                                                              {"ACCESS", 2},
+                                                              {"MDBTOOLS", 2},  // the Access file driver of mdbtools
+                                                              {"PARADOX", 8},
+                                                              {"GENESIS", 11},
+                                                              {"INFORMIX", 12},
+                                                              {"DB2", 9}};
   for (const auto& [word, kind] : words)
     if (n.find(word) != std::string::npos) return kind;
   return 0;
@@ -142,8 +151,7 @@ void TODBCDatabase::FreeConnection() {
 
 bool TODBCDatabase::DoConnect() {
   if (FConnected) return true;
-  if (FDataSourceName.empty() && DriverConnectString.empty())
-    throw EODBCError("No ODBC data source name is given");
+  if (FDataSourceName.empty() && DriverConnectString.empty()) throw EODBCError("No ODBC data source name is given");
   SQLHENV env = odbc::Environment();
   if (FHdbc == SQL_NULL_HDBC) odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &FHdbc), SQL_HANDLE_ENV, env);
   SQLSetConnectAttr(FHdbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ConnectionTimeout)), 0);
@@ -155,8 +163,10 @@ bool TODBCDatabase::DoConnect() {
   std::string what = "Cannot connect to ODBC data source " + FDataSourceName + ": ";
   if (!DriverConnectString.empty()) {
     const TConnectionString parsed(DriverConnectString);
-    if (auto driver = parsed.Get("Driver")) what = "Cannot connect through ODBC driver '" + *driver + "': ";
-    else if (auto dsn = parsed.Get("DSN")) what = "Cannot connect to ODBC data source " + *dsn + ": ";
+    if (auto driver = parsed.Get("Driver"))
+      what = "Cannot connect through ODBC driver '" + *driver + "': ";
+    else if (auto dsn = parsed.Get("DSN"))
+      what = "Cannot connect to ODBC data source " + *dsn + ": ";
   }
   odbc::Check(rc, SQL_HANDLE_DBC, FHdbc, what);
   FConnected = true;
@@ -182,10 +192,18 @@ bool TODBCDatabase::DoConnect() {
   // The isolation level: the chosen one, or read committed by default when the driver has it.
   SQLULEN level = 0;
   switch (IsolationLevel) {
-    case TTransactionIsolationLevel::tilUncommited: level = SQL_TXN_READ_UNCOMMITTED; break;
-    case TTransactionIsolationLevel::tilReadCommitted: level = SQL_TXN_READ_COMMITTED; break;
-    case TTransactionIsolationLevel::tilRepeatableRead: level = SQL_TXN_REPEATABLE_READ; break;
-    case TTransactionIsolationLevel::tilSerializable: level = SQL_TXN_SERIALIZABLE; break;
+    case TTransactionIsolationLevel::tilUncommited:
+      level = SQL_TXN_READ_UNCOMMITTED;
+      break;
+    case TTransactionIsolationLevel::tilReadCommitted:
+      level = SQL_TXN_READ_COMMITTED;
+      break;
+    case TTransactionIsolationLevel::tilRepeatableRead:
+      level = SQL_TXN_REPEATABLE_READ;
+      break;
+    case TTransactionIsolationLevel::tilSerializable:
+      level = SQL_TXN_SERIALIZABLE;
+      break;
     case TTransactionIsolationLevel::tilDefault:
       if (d.IsolationLevels & (1u << int(TTransactionIsolationLevel::tilReadCommitted))) level = SQL_TXN_READ_COMMITTED;
       break;
@@ -293,9 +311,13 @@ static void EndTransaction(SQLHDBC h, SQLSMALLINT how, const char* what) {
               SQL_HANDLE_DBC, h, what);
 }
 
-void TODBCDatabase::Commit() { EndTransaction(Hdbc(), SQL_COMMIT, "Commit: "); }
+void TODBCDatabase::Commit() {
+  EndTransaction(Hdbc(), SQL_COMMIT, "Commit: ");
+}
 
-void TODBCDatabase::Rollback() { EndTransaction(Hdbc(), SQL_ROLLBACK, "Rollback: "); }
+void TODBCDatabase::Rollback() {
+  EndTransaction(Hdbc(), SQL_ROLLBACK, "Rollback: ");
+}
 
 bool TODBCDatabase::InTransaction() const {
   if (!FConnected) return false;
@@ -314,8 +336,8 @@ bool TODBCDatabase::PrefersForwardOnlyCursor() const {
 
 namespace {
 void ApplyOptions(TOdbcQuickQuery& q, TCoreQueryOptions options) {
-  q.CursorType = (options & QueryOption::ForwardOnly) ? TOdbcCursorType::dbctForwardOnly
-                                                       : TOdbcCursorType::dbctKeysetDriven;
+  q.CursorType =
+      (options & QueryOption::ForwardOnly) ? TOdbcCursorType::dbctForwardOnly : TOdbcCursorType::dbctKeysetDriven;
   q.TrimTrailingSpaces = (options & QueryOption::TrimTrailingSpaces) != 0;
 }
 }  // namespace
@@ -359,63 +381,117 @@ void TODBCDatabase::CreateDatabase() {
 TSQLFieldType TODBCDatabase::ODBCTypeToFieldType(int16_t t, int16_t verbose, int16_t sub, TServerKind kind) {
   using F = TSQLFieldType;
   switch (kind) {
-    case 1: if (t == -152) return F::sqlftXml; break;
-    case 3: if (t == 802) return F::sqlftXml; break;
+    case 1:
+      if (t == -152) return F::sqlftXml;
+      break;
+    case 3:
+      if (t == 802) return F::sqlftXml;
+      break;
     case 9:
       switch (t) {
-        case -370: return F::sqlftXml;
-        case -350: return F::sqlftDBClob;
-        case -99: return F::sqlftClob;
-        case -98: return F::sqlftBlob;
-        case -97: return F::sqlftDb2LongVarGraphic;
-        case -96: return F::sqlftDb2VarGraphic;
-        case -95: return F::sqlftDb2Graphic;
-        default: break;
+        case -370:
+          return F::sqlftXml;
+        case -350:
+          return F::sqlftDBClob;
+        case -99:
+          return F::sqlftClob;
+        case -98:
+          return F::sqlftBlob;
+        case -97:
+          return F::sqlftDb2LongVarGraphic;
+        case -96:
+          return F::sqlftDb2VarGraphic;
+        case -95:
+          return F::sqlftDb2Graphic;
+        default:
+          break;
       }
       break;
-    case 12: if (t == -114) return F::sqlftBigint; break;
-    default: break;
+    case 12:
+      if (t == -114) return F::sqlftBigint;
+      break;
+    default:
+      break;
   }
   switch (t) {
-    case 0: return F::sqlftUnknown;
-    case 1: return F::sqlftChar;
-    case 2: return F::sqlftNumeric;
-    case 3: return F::sqlftDecimal;
-    case 4: return F::sqlftInteger;
-    case 5: return F::sqlftSmallint;
-    case 6: return F::sqlftFloat;
-    case 7: return F::sqlftReal;
-    case 8: return F::sqlftDouble;
-    case 12: return F::sqlftVarchar;
-    case 91: return F::sqlftDate;
-    case 92: return F::sqlftTime;
-    case 93: return F::sqlftTimestamp;
-    case 101: return F::sqlftIntervalYear;
-    case 102: return F::sqlftIntervalMonth;
-    case 103: return F::sqlftIntervalDay;
-    case 104: return F::sqlftIntervalHour;
-    case 105: return F::sqlftIntervalMinute;
-    case 106: return F::sqlftIntervalSecond;
-    case 107: return F::sqlftIntervalYearToMonth;
-    case 108: return F::sqlftIntervalDayToHour;
-    case 109: return F::sqlftIntervalDayToMinute;
-    case 110: return F::sqlftIntervalDayToSecond;
-    case 111: return F::sqlftIntervalHourToMinute;
-    case 112: return F::sqlftIntervalHourToSecond;
-    case 113: return F::sqlftIntervalMinuteToSecond;
-    case -152: return F::sqlftXml;
-    case -11: return F::sqlftGUID;
-    case -10: return F::sqlftWLongvarchar;
-    case -9: return F::sqlftWVarchar;
-    case -8: return F::sqlftWChar;
-    case -7: return F::sqlftBit;
-    case -6: return F::sqlftTinyint;
-    case -5: return F::sqlftBigint;
-    case -4: return F::sqlftLongvarbinary;
-    case -3: return F::sqlftVarbinary;
-    case -2: return F::sqlftBinary;
-    case -1: return F::sqlftLongvarchar;
-    default: break;
+    case 0:
+      return F::sqlftUnknown;
+    case 1:
+      return F::sqlftChar;
+    case 2:
+      return F::sqlftNumeric;
+    case 3:
+      return F::sqlftDecimal;
+    case 4:
+      return F::sqlftInteger;
+    case 5:
+      return F::sqlftSmallint;
+    case 6:
+      return F::sqlftFloat;
+    case 7:
+      return F::sqlftReal;
+    case 8:
+      return F::sqlftDouble;
+    case 12:
+      return F::sqlftVarchar;
+    case 91:
+      return F::sqlftDate;
+    case 92:
+      return F::sqlftTime;
+    case 93:
+      return F::sqlftTimestamp;
+    case 101:
+      return F::sqlftIntervalYear;
+    case 102:
+      return F::sqlftIntervalMonth;
+    case 103:
+      return F::sqlftIntervalDay;
+    case 104:
+      return F::sqlftIntervalHour;
+    case 105:
+      return F::sqlftIntervalMinute;
+    case 106:
+      return F::sqlftIntervalSecond;
+    case 107:
+      return F::sqlftIntervalYearToMonth;
+    case 108:
+      return F::sqlftIntervalDayToHour;
+    case 109:
+      return F::sqlftIntervalDayToMinute;
+    case 110:
+      return F::sqlftIntervalDayToSecond;
+    case 111:
+      return F::sqlftIntervalHourToMinute;
+    case 112:
+      return F::sqlftIntervalHourToSecond;
+    case 113:
+      return F::sqlftIntervalMinuteToSecond;
+    case -152:
+      return F::sqlftXml;
+    case -11:
+      return F::sqlftGUID;
+    case -10:
+      return F::sqlftWLongvarchar;
+    case -9:
+      return F::sqlftWVarchar;
+    case -8:
+      return F::sqlftWChar;
+    case -7:
+      return F::sqlftBit;
+    case -6:
+      return F::sqlftTinyint;
+    case -5:
+      return F::sqlftBigint;
+    case -4:
+      return F::sqlftLongvarbinary;
+    case -3:
+      return F::sqlftVarbinary;
+    case -2:
+      return F::sqlftBinary;
+    case -1:
+      return F::sqlftLongvarchar;
+    default:
+      break;
   }
   if (verbose == 9) {
     if (sub == 1) return F::sqlftDate;

@@ -15,7 +15,7 @@
 #include "odbcquickdataset.h"
 
 class TODBCTypeDef : public TCoreNamedItem {
-public:
+ public:
   std::string ClassName() const override { return "TODBCTypeDef"; }
   bool AutoUniqueValue = false;
   int32_t ColumnSize = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class TODBCTypeDefs : public TCoreTypedCollection<TODBCTypeDef, TCoreNamedItemCollection> {
-public:
+ public:
   TODBCTypeDefs() : TCoreTypedCollection(static_cast<TCoreDatabase*>(nullptr), CoreItemClass<TODBCTypeDef>()) {}
   // The first type of that name, letter case ignored; null when none.
   TODBCTypeDef* FindTypeDef(const std::string& name) const;
@@ -44,19 +44,19 @@ struct TODBSDatasourceDef {
 };
 
 class TODBCTable : public TCoreTable {
-public:
+ public:
   std::string ClassName() const override { return "TODBCTable"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TODBCView : public TCoreView {
-public:
+ public:
   std::string ClassName() const override { return "TODBCView"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TODBCDatabase : public TCoreDatabase {
-public:
+ public:
   TODBCDatabase();
   ~TODBCDatabase() override;
   std::string ClassName() const override { return "TODBCDatabase"; }
@@ -104,13 +104,13 @@ public:
   // Replaces the list with the names of all data sources of the driver manager.
   static void GetDataSourceNames(TStringList& list);
 
-protected:
+ protected:
   std::unique_ptr<TCoreTables> CreateTables() override;
   std::unique_ptr<TCoreViews> CreateViews() override;
   bool DoConnect() override;
   bool DoDisconnect() override;
 
-private:
+ private:
   void ReadTypeList();
   void FreeConnection();
 

@@ -53,7 +53,8 @@ std::optional<std::string> TOdbcCatalogStatement::Text(int col) {
     Check(rc, "SQLGetData: ");
     if (ind == SQL_NULL_DATA) return std::nullopt;
     const size_t room = sizeof buf / sizeof(SQLWCHAR) - 1;
-    const size_t n = (ind == SQL_NO_TOTAL || size_t(ind) / sizeof(SQLWCHAR) > room) ? room : size_t(ind) / sizeof(SQLWCHAR);
+    const size_t n =
+        (ind == SQL_NO_TOTAL || size_t(ind) / sizeof(SQLWCHAR) > room) ? room : size_t(ind) / sizeof(SQLWCHAR);
     all.append(buf, n);
     if (rc == SQL_SUCCESS) break;  // the whole value is in
   }
@@ -480,21 +481,31 @@ bool SameIndexParts(const TCoreIndex& a, const TCoreIndex& b) {
 
 TSQLIndexType IndexTypeOf(int64_t t) {
   switch (t) {
-    case 1: return TSQLIndexType::sqlitClustered;
-    case 2: return TSQLIndexType::sqlitHashed;
-    case 4: return TSQLIndexType::sqlitBTree;
-    case 5: return TSQLIndexType::sqlitContent;
-    default: return TSQLIndexType::sqlitOther;
+    case 1:
+      return TSQLIndexType::sqlitClustered;
+    case 2:
+      return TSQLIndexType::sqlitHashed;
+    case 4:
+      return TSQLIndexType::sqlitBTree;
+    case 5:
+      return TSQLIndexType::sqlitContent;
+    default:
+      return TSQLIndexType::sqlitOther;
   }
 }
 
 TForeignKeyAction RuleOf(std::optional<int64_t> r) {
   switch (r.value_or(-1)) {
-    case SQL_CASCADE: return TForeignKeyAction::fkaCascade;
-    case SQL_RESTRICT: return TForeignKeyAction::fkaRestrict;
-    case SQL_SET_NULL: return TForeignKeyAction::fkaSetNull;
-    case SQL_SET_DEFAULT: return TForeignKeyAction::fkaSetDefault;
-    default: return TForeignKeyAction::fkaNoAction;
+    case SQL_CASCADE:
+      return TForeignKeyAction::fkaCascade;
+    case SQL_RESTRICT:
+      return TForeignKeyAction::fkaRestrict;
+    case SQL_SET_NULL:
+      return TForeignKeyAction::fkaSetNull;
+    case SQL_SET_DEFAULT:
+      return TForeignKeyAction::fkaSetDefault;
+    default:
+      return TForeignKeyAction::fkaNoAction;
   }
 }
 
@@ -569,8 +580,8 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
   {
     TOdbcCatalogStatement st(*db);
     WArg schema(table->NameSpace), name(table->Name, false);
-    st.Check(SQLStatisticsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), name.Ptr(), name.Len(),
-                            SQL_INDEX_ALL, SQL_QUICK),
+    st.Check(SQLStatisticsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), name.Ptr(), name.Len(), SQL_INDEX_ALL,
+                            SQL_QUICK),
              "SQLStatistics: ");
     TCoreIndex* current = nullptr;
     while (st.Fetch()) {
@@ -680,7 +691,8 @@ void TODBCRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIte
     if (fresh) {
       current = keys->Add();
       current->Name = keyName;
-      current->ForeignTableCatalog = Utf8Lower(refCatalog) == Utf8Lower(db->GetCatalogName()) ? std::string() : refCatalog;
+      current->ForeignTableCatalog =
+          Utf8Lower(refCatalog) == Utf8Lower(db->GetCatalogName()) ? std::string() : refCatalog;
       current->ForeignTableSchema = refSchema;
       current->ForeignTableName = refTable;
     }
@@ -692,10 +704,18 @@ void TODBCRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIte
     current->DeleteAction = RuleOf(deleteRule);
     if (deferrability) {
       switch (defer.value_or(-1)) {
-        case SQL_INITIALLY_DEFERRED: current->Deferrability = TForeignKeyDeferrability::frdDeferred; break;
-        case SQL_INITIALLY_IMMEDIATE: current->Deferrability = TForeignKeyDeferrability::frdImmediate; break;
-        case SQL_NOT_DEFERRABLE: current->Deferrability = TForeignKeyDeferrability::fkaNotDeferrable; break;
-        default: current->Deferrability = TForeignKeyDeferrability::fkaUnknown; break;
+        case SQL_INITIALLY_DEFERRED:
+          current->Deferrability = TForeignKeyDeferrability::frdDeferred;
+          break;
+        case SQL_INITIALLY_IMMEDIATE:
+          current->Deferrability = TForeignKeyDeferrability::frdImmediate;
+          break;
+        case SQL_NOT_DEFERRABLE:
+          current->Deferrability = TForeignKeyDeferrability::fkaNotDeferrable;
+          break;
+        default:
+          current->Deferrability = TForeignKeyDeferrability::fkaUnknown;
+          break;
       }
     }
   }

@@ -15,7 +15,7 @@ class TODBCDatabase;
 // A statement handle on the database's connection for one catalogue call (connects first
 // when needed); values read by column number; NULL is nullopt.
 class TOdbcCatalogStatement {
-public:
+ public:
   explicit TOdbcCatalogStatement(TODBCDatabase& db);
   ~TOdbcCatalogStatement();
   TOdbcCatalogStatement(const TOdbcCatalogStatement&) = delete;
@@ -28,7 +28,7 @@ public:
   std::optional<std::string> Text(int col);
   std::optional<int64_t> Int(int col);
 
-private:
+ private:
   std::optional<std::string> NarrowText(int col);
   SQLHSTMT FStmt = SQL_NULL_HSTMT;
   int FColumns = -1;

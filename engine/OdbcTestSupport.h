@@ -47,14 +47,14 @@ inline void AddDsn(const std::string& name, const std::map<std::string, std::str
 
 // A raw connection for preparing test data.
 class Conn {
-public:
+ public:
   explicit Conn(const std::string& connStr) {
     IniDir();
     SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &Dbc);
     auto w = odbc::ToW(connStr);
-    odbc::Check(SQLDriverConnectW(Dbc, nullptr, w.data(), SQLSMALLINT(w.size()), nullptr, 0, nullptr,
-                                  SQL_DRIVER_NOPROMPT),
-                SQL_HANDLE_DBC, Dbc, "connect: ");
+    odbc::Check(
+        SQLDriverConnectW(Dbc, nullptr, w.data(), SQLSMALLINT(w.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        SQL_HANDLE_DBC, Dbc, "connect: ");
   }
   ~Conn() {
     SQLDisconnect(Dbc);
@@ -80,7 +80,9 @@ public:
   SQLHDBC Dbc = SQL_NULL_HDBC;
 };
 
-inline std::string SqliteConnStr(const std::string& file) { return "Driver=SQLite3;Database=" + file + ";"; }
+inline std::string SqliteConnStr(const std::string& file) {
+  return "Driver=SQLite3;Database=" + file + ";";
+}
 
 inline std::optional<std::string> MariaDbConnStr(const std::string& database = std::string()) {
   auto m = testenv::MariaDb();

@@ -5,6 +5,6 @@
 #include "CoreInsertExtractor.h"
 
 class TOleDBInsertExtractor : public TCoreInsertExtractor {
-public:
+ public:
   std::string ClassName() const override { return "TOleDBInsertExtractor"; }
 };

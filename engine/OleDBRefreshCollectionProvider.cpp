@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Text(const TDataSet& ds, const char* column) { return ds.FieldByName(column).AsString(); }
+std::string Text(const TDataSet& ds, const char* column) {
+  return ds.FieldByName(column).AsString();
+}
 
 // A Boolean column that may be missing or of another type: nullopt then.
 std::optional<bool> OptBool(const TDataSet& ds, const char* column) {
@@ -32,34 +34,70 @@ TSQLFieldType OleDbTypeToFieldType(int64_t code, int64_t flags) {
   using F = TSQLFieldType;
   const bool isLong = flags & DBType::FlagLong, fixed = flags & DBType::FlagFixed, rowver = flags & DBType::FlagRowVer;
   switch (code) {
-    case 0: return F::sqlftEmpty;
-    case 1: return F::sqlftNull;
-    case 2: case 18: return F::sqlftSmallint;
-    case 3: case 10: case 19: case 136: return F::sqlftInteger;
-    case 4: return F::sqlftFloat;
-    case 5: return F::sqlftDouble;
-    case 6: return F::sqlftCurrency;
-    case 7: return F::sqlftDatetime;
-    case 8: return F::sqlftBSTR;
-    case 9: return F::sqlftIDispatch;
-    case 11: return F::sqlftBoolean;
-    case 12: return F::sqlftVariant;
-    case 13: return F::sqlftIUnknown;
-    case 14: return F::sqlftDecimal;
-    case 16: case 17: return F::sqlftTinyint;
-    case 20: case 21: case 64: return F::sqlftBigint;
-    case 72: return F::sqlftGUID;
-    case 128: return isLong ? F::sqlftLongvarbinary : rowver ? F::sqlftTimestamp : fixed ? F::sqlftBinary : F::sqlftVarbinary;
-    case 129: return isLong ? F::sqlftLongvarchar : fixed ? F::sqlftChar : F::sqlftVarchar;
-    case 130: return isLong ? F::sqlftWLongvarchar : fixed ? F::sqlftWChar : F::sqlftWVarchar;
-    case 131: case 139: return F::sqlftNumeric;
-    case 132: return F::sqlftUDT;
-    case 133: return F::sqlftDate;
-    case 134: return F::sqlftTime;
-    case 135: return F::sqlftTimestamp;
-    case 138: return F::sqlftPropVariant;
-    case 141: return F::sqlftXml;
-    default: return F::sqlftUnknown;
+    case 0:
+      return F::sqlftEmpty;
+    case 1:
+      return F::sqlftNull;
+    case 2:
+    case 18:
+      return F::sqlftSmallint;
+    case 3:
+    case 10:
+    case 19:
+    case 136:
+      return F::sqlftInteger;
+    case 4:
+      return F::sqlftFloat;
+    case 5:
+      return F::sqlftDouble;
+    case 6:
+      return F::sqlftCurrency;
+    case 7:
+      return F::sqlftDatetime;
+    case 8:
+      return F::sqlftBSTR;
+    case 9:
+      return F::sqlftIDispatch;
+    case 11:
+      return F::sqlftBoolean;
+    case 12:
+      return F::sqlftVariant;
+    case 13:
+      return F::sqlftIUnknown;
+    case 14:
+      return F::sqlftDecimal;
+    case 16:
+    case 17:
+      return F::sqlftTinyint;
+    case 20:
+    case 21:
+    case 64:
+      return F::sqlftBigint;
+    case 72:
+      return F::sqlftGUID;
+    case 128:
+      return isLong ? F::sqlftLongvarbinary : rowver ? F::sqlftTimestamp : fixed ? F::sqlftBinary : F::sqlftVarbinary;
+    case 129:
+      return isLong ? F::sqlftLongvarchar : fixed ? F::sqlftChar : F::sqlftVarchar;
+    case 130:
+      return isLong ? F::sqlftWLongvarchar : fixed ? F::sqlftWChar : F::sqlftWVarchar;
+    case 131:
+    case 139:
+      return F::sqlftNumeric;
+    case 132:
+      return F::sqlftUDT;
+    case 133:
+      return F::sqlftDate;
+    case 134:
+      return F::sqlftTime;
+    case 135:
+      return F::sqlftTimestamp;
+    case 138:
+      return F::sqlftPropVariant;
+    case 141:
+      return F::sqlftXml;
+    default:
+      return F::sqlftUnknown;
   }
 }
 
@@ -164,10 +202,18 @@ void TOleDBRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNa
             current->IndexType = TSQLIndexType::sqlitClustered;
           } else {
             switch (ds->FieldByName("TYPE").AsInteger()) {
-              case 1: current->IndexType = TSQLIndexType::sqlitBTree; break;
-              case 2: current->IndexType = TSQLIndexType::sqlitHashed; break;
-              case 3: current->IndexType = TSQLIndexType::sqlitContent; break;
-              default: current->IndexType = TSQLIndexType::sqlitOther; break;
+              case 1:
+                current->IndexType = TSQLIndexType::sqlitBTree;
+                break;
+              case 2:
+                current->IndexType = TSQLIndexType::sqlitHashed;
+                break;
+              case 3:
+                current->IndexType = TSQLIndexType::sqlitContent;
+                break;
+              default:
+                current->IndexType = TSQLIndexType::sqlitOther;
+                break;
             }
           }
           current->FilterCondition = Text(*ds, "FILTER_CONDITION");
@@ -227,10 +273,18 @@ void TOleDBRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIt
         current->DeleteAction = RuleOf(Text(*ds, "DELETE_RULE"));
         current->UpdateAction = RuleOf(Text(*ds, "UPDATE_RULE"));
         switch (ds->FieldByName("DEFERRABILITY").AsInteger()) {
-          case 1: current->Deferrability = TForeignKeyDeferrability::frdDeferred; break;
-          case 2: current->Deferrability = TForeignKeyDeferrability::frdImmediate; break;
-          case 3: current->Deferrability = TForeignKeyDeferrability::fkaNotDeferrable; break;
-          default: current->Deferrability = TForeignKeyDeferrability::fkaUnknown; break;
+          case 1:
+            current->Deferrability = TForeignKeyDeferrability::frdDeferred;
+            break;
+          case 2:
+            current->Deferrability = TForeignKeyDeferrability::frdImmediate;
+            break;
+          case 3:
+            current->Deferrability = TForeignKeyDeferrability::fkaNotDeferrable;
+            break;
+          default:
+            current->Deferrability = TForeignKeyDeferrability::fkaUnknown;
+            break;
         }
         auto c = db->Connection().OpenSchema(SchemaRowset::TableConstraints,
                                              {"", "", name, "", table->NameSpace, table->Name, "FOREIGN KEY"});

@@ -32,10 +32,18 @@ TOleDbConnection& TOleDbConnectionDatabase::Connection() const {
   return *FConnection;
 }
 
-void TOleDbConnectionDatabase::StartTransaction() { Connection().BeginTrans(); }
-void TOleDbConnectionDatabase::Commit() { Connection().CommitTrans(); }
-void TOleDbConnectionDatabase::Rollback() { Connection().RollbackTrans(); }
-bool TOleDbConnectionDatabase::InTransaction() const { return FConnection && FConnection->TransactionLevel() > 0; }
+void TOleDbConnectionDatabase::StartTransaction() {
+  Connection().BeginTrans();
+}
+void TOleDbConnectionDatabase::Commit() {
+  Connection().CommitTrans();
+}
+void TOleDbConnectionDatabase::Rollback() {
+  Connection().RollbackTrans();
+}
+bool TOleDbConnectionDatabase::InTransaction() const {
+  return FConnection && FConnection->TransactionLevel() > 0;
+}
 
 std::unique_ptr<TDataSet> TOleDbConnectionDatabase::CreateQuery(const std::string& sql, TCoreQueryOptions options) {
   if (!GetConnected()) Connect();

@@ -16,7 +16,7 @@
 // owns one connection of the provider layer and the shared query, and runs source
 // transactions on that connection. Source names the kind in messages ("OLE DB", "ADOX").
 class TOleDbConnectionDatabase : public TCoreDatabase {
-public:
+ public:
   explicit TOleDbConnectionDatabase(std::string source) : FSource(std::move(source)) {}
   ~TOleDbConnectionDatabase() override;
 
@@ -35,7 +35,7 @@ public:
   // The open connection (raises when not connected).
   TOleDbConnection& Connection() const;
 
-protected:
+ protected:
   // Opens a new connection; the server kind comes from the provider words or, when they
   // name none, from the backend's driver.
   void OpenConnection(const std::string& connectionString);
@@ -44,31 +44,31 @@ protected:
   std::unique_ptr<TOleDbConnection> FConnection;
   std::unique_ptr<TDataSet> FQuery;
 
-private:
+ private:
   std::string FSource;
 };
 
 class TOleDbTable : public TCoreTable {
-public:
+ public:
   std::string ClassName() const override { return "TOleDbTable"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TOleDbView : public TCoreView {
-public:
+ public:
   std::string ClassName() const override { return "TOleDbView"; }
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
 };
 
 class TOleDbDatabase : public TOleDbConnectionDatabase {
-public:
+ public:
   TOleDbDatabase() : TOleDbConnectionDatabase("OLE DB") {}
   std::string ClassName() const override { return "TOleDbDatabase"; }
 
   const TRefreshCollectionProvider* GetRefreshProvider(const TCoreNamedItemCollection& collection) const override;
   TDataSet* OpenQuery(const std::string& sql, TCoreQueryOptions options) override;
 
-protected:
+ protected:
   std::unique_ptr<TCoreTables> CreateTables() override;
   std::unique_ptr<TCoreViews> CreateViews() override;
   bool DoConnect() override;

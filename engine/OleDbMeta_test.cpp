@@ -9,7 +9,8 @@
 namespace {
 
 TEST(OleDbProvider, ParsesConnectionStrings) {
-  TConnectionString cs("Provider=MSDASQL.1; Password=\"a;b\"\"c\";User ID='x''y';Extended Properties={DSN=d;UID=u};Empty=;");
+  TConnectionString cs(
+      "Provider=MSDASQL.1; Password=\"a;b\"\"c\";User ID='x''y';Extended Properties={DSN=d;UID=u};Empty=;");
   EXPECT_EQ(cs.Value("provider"), "MSDASQL.1");
   EXPECT_EQ(cs.Value("PASSWORD"), "a;b\"c");
   EXPECT_EQ(cs.Value("User ID"), "x'y");
@@ -45,10 +46,11 @@ TEST(OleDbProvider, OdbcStringsForMsdasqlAndSqlServer) {
                                                     "=1"),
                                   TOleDbBackend::Odbc),
             "DSN=Sales;UID=u;PWD=p;x=1;");
-  EXPECT_EQ(OdbcStringForProvider(TConnectionString("Provider=SQLOLEDB;Data Source=db.local,1444;Initial Catalog=nw;"
-                                                    "User ID=sa;Password=\"p;w\""),
-                                  TOleDbBackend::SqlServer),
-            "Driver=FreeTDS;Server=db.local;Port=1444;Database=nw;UID=sa;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8;");
+  EXPECT_EQ(
+      OdbcStringForProvider(TConnectionString("Provider=SQLOLEDB;Data Source=db.local,1444;Initial Catalog=nw;"
+                                              "User ID=sa;Password=\"p;w\""),
+                            TOleDbBackend::SqlServer),
+      "Driver=FreeTDS;Server=db.local;Port=1444;Database=nw;UID=sa;PWD={p;w};TDS_Version=7.4;ClientCharset=UTF-8;");
   EXPECT_THROW(OdbcStringForProvider(TConnectionString("Provider=SQLOLEDB;Data Source=x;Integrated Security=SSPI"),
                                      TOleDbBackend::SqlServer),
                EOleDbError);
@@ -61,8 +63,8 @@ TEST(OleDbProvider, ErrorsNameWhatIsMissing) {
     std::string cs, expected;
   } cases[] = {
       {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/no/where/x.mdb", "/no/where/x.mdb"},
-      {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + testenv::SharedFile("access/formats/V2010_with-password.accdb") +
-           ";Jet OLEDB:Database Password=secret",
+      {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" +
+           testenv::SharedFile("access/formats/V2010_with-password.accdb") + ";Jet OLEDB:Database Password=secret",
        "is encrypted and cannot be read"},
       {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + testenv::SharedFile("access/formats/V2003_with-password.mdb") +
            ";Jet OLEDB:Database Password=secret",
@@ -114,7 +116,7 @@ TEST(OleDbMeta, JetProviderReadsNorthwindFromTheSchemaRowsets) {
 }
 
 class MsdasqlSqlite : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     file = testenv::MakeTempDir("oledb") + "/o.db";
     odbctest::Conn c(odbctest::SqliteConnStr(file));

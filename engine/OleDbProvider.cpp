@@ -76,7 +76,8 @@ std::string OdbcStringForProvider(const TConnectionString& cs, TOleDbBackend bac
   std::string out;
   if (backend == TOleDbBackend::SqlServer) {
     if (auto sspi = cs.Get("Integrated Security"); sspi && !SameText(*sspi, "false") && !SameText(*sspi, "no"))
-      throw EOleDbError("Integrated Security is not available for SQL Server sources here: give a User ID and Password");
+      throw EOleDbError(
+          "Integrated Security is not available for SQL Server sources here: give a User ID and Password");
     std::string server = cs.Value("Data Source");
     if (server.empty()) server = cs.Value("Server");
     if (server.empty()) throw EOleDbError("The SQL Server connection string names no Data Source");
@@ -124,56 +125,93 @@ std::unique_ptr<TMemDataSet> Rowset(const std::vector<std::pair<const char*, TFi
   return ds;
 }
 
-Variant TextOrNull(const std::optional<std::string>& s) { return s ? Variant(*s) : Variant::Null(); }
-Variant IntOrNull(const std::optional<int64_t>& v) { return v ? Variant(*v) : Variant::Null(); }
-std::string Restriction(const std::vector<std::string>& r, size_t i) { return i < r.size() ? r[i] : std::string(); }
+Variant TextOrNull(const std::optional<std::string>& s) {
+  return s ? Variant(*s) : Variant::Null();
+}
+Variant IntOrNull(const std::optional<int64_t>& v) {
+  return v ? Variant(*v) : Variant::Null();
+}
+std::string Restriction(const std::vector<std::string>& r, size_t i) {
+  return i < r.size() ? r[i] : std::string();
+}
 
 std::unique_ptr<TMemDataSet> TablesRowset() {
   using T = TFieldType;
-  return Rowset({{"TABLE_CATALOG", T::ftWideString}, {"TABLE_SCHEMA", T::ftWideString},
-                 {"TABLE_NAME", T::ftWideString}, {"TABLE_TYPE", T::ftWideString}, {"DESCRIPTION", T::ftWideString}});
+  return Rowset({{"TABLE_CATALOG", T::ftWideString},
+                 {"TABLE_SCHEMA", T::ftWideString},
+                 {"TABLE_NAME", T::ftWideString},
+                 {"TABLE_TYPE", T::ftWideString},
+                 {"DESCRIPTION", T::ftWideString}});
 }
 
 std::unique_ptr<TMemDataSet> ColumnsRowset() {
   using T = TFieldType;
-  return Rowset({{"TABLE_CATALOG", T::ftWideString}, {"TABLE_SCHEMA", T::ftWideString},
-                 {"TABLE_NAME", T::ftWideString}, {"COLUMN_NAME", T::ftWideString},
-                 {"ORDINAL_POSITION", T::ftInteger}, {"COLUMN_HASDEFAULT", T::ftBoolean},
-                 {"COLUMN_DEFAULT", T::ftWideMemo}, {"COLUMN_FLAGS", T::ftInteger}, {"IS_NULLABLE", T::ftBoolean},
-                 {"DATA_TYPE", T::ftInteger}, {"CHARACTER_MAXIMUM_LENGTH", T::ftLargeint},
-                 {"NUMERIC_PRECISION", T::ftInteger}, {"NUMERIC_SCALE", T::ftInteger},
-                 {"CHARACTER_SET_NAME", T::ftWideString}, {"COLLATION_NAME", T::ftWideString},
+  return Rowset({{"TABLE_CATALOG", T::ftWideString},
+                 {"TABLE_SCHEMA", T::ftWideString},
+                 {"TABLE_NAME", T::ftWideString},
+                 {"COLUMN_NAME", T::ftWideString},
+                 {"ORDINAL_POSITION", T::ftInteger},
+                 {"COLUMN_HASDEFAULT", T::ftBoolean},
+                 {"COLUMN_DEFAULT", T::ftWideMemo},
+                 {"COLUMN_FLAGS", T::ftInteger},
+                 {"IS_NULLABLE", T::ftBoolean},
+                 {"DATA_TYPE", T::ftInteger},
+                 {"CHARACTER_MAXIMUM_LENGTH", T::ftLargeint},
+                 {"NUMERIC_PRECISION", T::ftInteger},
+                 {"NUMERIC_SCALE", T::ftInteger},
+                 {"CHARACTER_SET_NAME", T::ftWideString},
+                 {"COLLATION_NAME", T::ftWideString},
                  {"DESCRIPTION", T::ftWideMemo}});
 }
 
 std::unique_ptr<TMemDataSet> IndexesRowset() {
   using T = TFieldType;
-  return Rowset({{"TABLE_SCHEMA", T::ftWideString}, {"TABLE_NAME", T::ftWideString},
-                 {"INDEX_NAME", T::ftWideString}, {"PRIMARY_KEY", T::ftBoolean}, {"UNIQUE", T::ftBoolean},
-                 {"CLUSTERED", T::ftBoolean}, {"TYPE", T::ftInteger}, {"ORDINAL_POSITION", T::ftInteger},
-                 {"COLUMN_NAME", T::ftWideString}, {"COLLATION", T::ftInteger}, {"FILTER_CONDITION", T::ftWideString}});
+  return Rowset({{"TABLE_SCHEMA", T::ftWideString},
+                 {"TABLE_NAME", T::ftWideString},
+                 {"INDEX_NAME", T::ftWideString},
+                 {"PRIMARY_KEY", T::ftBoolean},
+                 {"UNIQUE", T::ftBoolean},
+                 {"CLUSTERED", T::ftBoolean},
+                 {"TYPE", T::ftInteger},
+                 {"ORDINAL_POSITION", T::ftInteger},
+                 {"COLUMN_NAME", T::ftWideString},
+                 {"COLLATION", T::ftInteger},
+                 {"FILTER_CONDITION", T::ftWideString}});
 }
 
 std::unique_ptr<TMemDataSet> PrimaryKeysRowset() {
   using T = TFieldType;
-  return Rowset({{"TABLE_SCHEMA", T::ftWideString}, {"TABLE_NAME", T::ftWideString},
-                 {"COLUMN_NAME", T::ftWideString}, {"ORDINAL", T::ftInteger}, {"PK_NAME", T::ftWideString}});
+  return Rowset({{"TABLE_SCHEMA", T::ftWideString},
+                 {"TABLE_NAME", T::ftWideString},
+                 {"COLUMN_NAME", T::ftWideString},
+                 {"ORDINAL", T::ftInteger},
+                 {"PK_NAME", T::ftWideString}});
 }
 
 std::unique_ptr<TMemDataSet> ForeignKeysRowset() {
   using T = TFieldType;
-  return Rowset({{"PK_TABLE_CATALOG", T::ftWideString}, {"PK_TABLE_SCHEMA", T::ftWideString},
-                 {"PK_TABLE_NAME", T::ftWideString}, {"PK_COLUMN_NAME", T::ftWideString},
-                 {"FK_TABLE_CATALOG", T::ftWideString}, {"FK_TABLE_SCHEMA", T::ftWideString},
-                 {"FK_TABLE_NAME", T::ftWideString}, {"FK_COLUMN_NAME", T::ftWideString},
-                 {"ORDINAL", T::ftInteger}, {"UPDATE_RULE", T::ftWideString}, {"DELETE_RULE", T::ftWideString},
-                 {"PK_NAME", T::ftWideString}, {"FK_NAME", T::ftWideString}, {"DEFERRABILITY", T::ftInteger}});
+  return Rowset({{"PK_TABLE_CATALOG", T::ftWideString},
+                 {"PK_TABLE_SCHEMA", T::ftWideString},
+                 {"PK_TABLE_NAME", T::ftWideString},
+                 {"PK_COLUMN_NAME", T::ftWideString},
+                 {"FK_TABLE_CATALOG", T::ftWideString},
+                 {"FK_TABLE_SCHEMA", T::ftWideString},
+                 {"FK_TABLE_NAME", T::ftWideString},
+                 {"FK_COLUMN_NAME", T::ftWideString},
+                 {"ORDINAL", T::ftInteger},
+                 {"UPDATE_RULE", T::ftWideString},
+                 {"DELETE_RULE", T::ftWideString},
+                 {"PK_NAME", T::ftWideString},
+                 {"FK_NAME", T::ftWideString},
+                 {"DEFERRABILITY", T::ftInteger}});
 }
 
 std::unique_ptr<TMemDataSet> ConstraintsRowset() {
   using T = TFieldType;
-  return Rowset({{"CONSTRAINT_NAME", T::ftWideString}, {"TABLE_NAME", T::ftWideString},
-                 {"CONSTRAINT_TYPE", T::ftWideString}, {"DESCRIPTION", T::ftWideString}});
+  return Rowset({{"CONSTRAINT_NAME", T::ftWideString},
+                 {"TABLE_NAME", T::ftWideString},
+                 {"CONSTRAINT_TYPE", T::ftWideString},
+                 {"DESCRIPTION", T::ftWideString}});
 }
 
 // ---- ODBC backend (MSDASQL, SQL Server through FreeTDS) ------------------------------------
@@ -182,40 +220,70 @@ std::unique_ptr<TMemDataSet> ConstraintsRowset() {
 std::pair<int, int> OleTypeOfOdbc(int16_t t, bool isUnsigned) {
   using namespace DBType;
   switch (t) {
-    case SQL_CHAR: return {Str, FlagFixed};
-    case SQL_VARCHAR: return {Str, 0};
-    case SQL_LONGVARCHAR: return {Str, FlagLong};
-    case SQL_WCHAR: return {WStr, FlagFixed};
-    case SQL_WVARCHAR: return {WStr, 0};
-    case SQL_WLONGVARCHAR: return {WStr, FlagLong};
+    case SQL_CHAR:
+      return {Str, FlagFixed};
+    case SQL_VARCHAR:
+      return {Str, 0};
+    case SQL_LONGVARCHAR:
+      return {Str, FlagLong};
+    case SQL_WCHAR:
+      return {WStr, FlagFixed};
+    case SQL_WVARCHAR:
+      return {WStr, 0};
+    case SQL_WLONGVARCHAR:
+      return {WStr, FlagLong};
     case SQL_DECIMAL:
-    case SQL_NUMERIC: return {Numeric, FlagFixed};
-    case SQL_SMALLINT: return {isUnsigned ? UI2 : I2, FlagFixed};
-    case SQL_INTEGER: return {isUnsigned ? UI4 : I4, FlagFixed};
-    case SQL_REAL: return {R4, FlagFixed};
+    case SQL_NUMERIC:
+      return {Numeric, FlagFixed};
+    case SQL_SMALLINT:
+      return {isUnsigned ? UI2 : I2, FlagFixed};
+    case SQL_INTEGER:
+      return {isUnsigned ? UI4 : I4, FlagFixed};
+    case SQL_REAL:
+      return {R4, FlagFixed};
     case SQL_FLOAT:
-    case SQL_DOUBLE: return {R8, FlagFixed};
-    case SQL_BIT: return {Bool, FlagFixed};
-    case SQL_TINYINT: return {isUnsigned ? UI1 : I1, FlagFixed};
-    case SQL_BIGINT: return {isUnsigned ? UI8 : I8, FlagFixed};
-    case SQL_BINARY: return {Bytes, FlagFixed};
-    case SQL_VARBINARY: return {Bytes, 0};
-    case SQL_LONGVARBINARY: return {Bytes, FlagLong};
-    case SQL_TYPE_DATE: case SQL_DATE: return {DBDate, FlagFixed};
-    case SQL_TYPE_TIME: case SQL_TIME: return {DBTime, FlagFixed};
-    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return {DBTimestamp, FlagFixed};
-    case SQL_GUID: return {Guid, FlagFixed};
-    default: return {0, 0};
+    case SQL_DOUBLE:
+      return {R8, FlagFixed};
+    case SQL_BIT:
+      return {Bool, FlagFixed};
+    case SQL_TINYINT:
+      return {isUnsigned ? UI1 : I1, FlagFixed};
+    case SQL_BIGINT:
+      return {isUnsigned ? UI8 : I8, FlagFixed};
+    case SQL_BINARY:
+      return {Bytes, FlagFixed};
+    case SQL_VARBINARY:
+      return {Bytes, 0};
+    case SQL_LONGVARBINARY:
+      return {Bytes, FlagLong};
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+      return {DBDate, FlagFixed};
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+      return {DBTime, FlagFixed};
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      return {DBTimestamp, FlagFixed};
+    case SQL_GUID:
+      return {Guid, FlagFixed};
+    default:
+      return {0, 0};
   }
 }
 
 std::string RuleText(std::optional<int64_t> r) {
   switch (r.value_or(-1)) {
-    case SQL_CASCADE: return "CASCADE";
-    case SQL_SET_NULL: return "SET NULL";
-    case SQL_SET_DEFAULT: return "SET DEFAULT";
-    case SQL_RESTRICT: return "RESTRICT";
-    default: return "NO ACTION";
+    case SQL_CASCADE:
+      return "CASCADE";
+    case SQL_SET_NULL:
+      return "SET NULL";
+    case SQL_SET_DEFAULT:
+      return "SET DEFAULT";
+    case SQL_RESTRICT:
+      return "RESTRICT";
+    default:
+      return "NO ACTION";
   }
 }
 
@@ -228,7 +296,7 @@ struct WText {
 };
 
 class TOdbcBackendConnection : public TOleDbConnection {
-public:
+ public:
   TOdbcBackendConnection(const std::string& cs, TOleDbBackend backend) {
     FConnectionString = cs;
     TConnectionString parsed(cs);
@@ -278,9 +346,9 @@ public:
       case SchemaRowset::Columns: {
         ds = ColumnsRowset();
         WText sch(Restriction(r, 1)), table(Restriction(r, 2)), col(Restriction(r, 3));
-        st.Check(SQLColumnsW(st.Handle(), nullptr, 0, sch.Ptr(), sch.Len(), table.Ptr(), table.Len(), col.Ptr(),
-                             col.Len()),
-                 "SQLColumns: ");
+        st.Check(
+            SQLColumnsW(st.Handle(), nullptr, 0, sch.Ptr(), sch.Len(), table.Ptr(), table.Len(), col.Ptr(), col.Len()),
+            "SQLColumns: ");
         const TODBSDatasourceDef& facts = FDb.DatasourceDef();
         while (st.Fetch()) {
           const auto schemaName = st.Text(2), tableName = st.Text(3);
@@ -302,9 +370,9 @@ public:
           ds->AppendRow({Variant::Null(), TextOrNull(schemaName), TextOrNull(tableName), TextOrNull(colName),
                          IntOrNull(ordinal), Variant(def.has_value()), TextOrNull(def), Variant(int64_t(flags)),
                          Variant(nullable.value_or(1) != SQL_NO_NULLS), Variant(int64_t(oleType)),
-                         character ? IntOrNull(size) : Variant::Null(),
-                         numeric ? IntOrNull(size) : Variant::Null(), numeric ? IntOrNull(digits) : Variant::Null(),
-                         Variant::Null(), Variant::Null(), TextOrNull(remarks)});
+                         character ? IntOrNull(size) : Variant::Null(), numeric ? IntOrNull(size) : Variant::Null(),
+                         numeric ? IntOrNull(digits) : Variant::Null(), Variant::Null(), Variant::Null(),
+                         TextOrNull(remarks)});
         }
         break;
       }
@@ -337,7 +405,8 @@ public:
       }
       case SchemaRowset::ForeignKeys: {
         ds = ForeignKeysRowset();
-        WText pkSch(Restriction(r, 1)), pkTable(Restriction(r, 2)), fkSch(Restriction(r, 4)), fkTable(Restriction(r, 5));
+        WText pkSch(Restriction(r, 1)), pkTable(Restriction(r, 2)), fkSch(Restriction(r, 4)),
+            fkTable(Restriction(r, 5));
         st.Check(SQLForeignKeysW(st.Handle(), nullptr, 0, pkSch.Ptr(), pkSch.Len(), pkTable.Ptr(), pkTable.Len(),
                                  nullptr, 0, fkSch.Ptr(), fkSch.Len(), fkTable.Ptr(), fkTable.Len()),
                  "SQLForeignKeys: ");
@@ -346,10 +415,17 @@ public:
           int64_t defer = 0;
           if (deferrability) {
             switch (st.Int(14).value_or(-1)) {
-              case SQL_INITIALLY_DEFERRED: defer = 1; break;
-              case SQL_INITIALLY_IMMEDIATE: defer = 2; break;
-              case SQL_NOT_DEFERRABLE: defer = 3; break;
-              default: break;
+              case SQL_INITIALLY_DEFERRED:
+                defer = 1;
+                break;
+              case SQL_INITIALLY_IMMEDIATE:
+                defer = 2;
+                break;
+              case SQL_NOT_DEFERRABLE:
+                defer = 3;
+                break;
+              default:
+                break;
             }
           }
           ds->AppendRow({TextOrNull(st.Text(1)), TextOrNull(st.Text(2)), TextOrNull(st.Text(3)), TextOrNull(st.Text(4)),
@@ -359,14 +435,17 @@ public:
         }
         break;
       }
-      case SchemaRowset::TableConstraints: ds = ConstraintsRowset(); break;  // ODBC has no constraint texts
-      default: throw EOleDbError(Format("Schema rowset %d is not supported by provider %s", schema, FProvider));
+      case SchemaRowset::TableConstraints:
+        ds = ConstraintsRowset();
+        break;  // ODBC has no constraint texts
+      default:
+        throw EOleDbError(Format("Schema rowset %d is not supported by provider %s", schema, FProvider));
     }
     ds->Open();
     return ds;
   }
 
-private:
+ private:
   TODBCDatabase FDb;
 };
 
@@ -375,27 +454,44 @@ private:
 std::pair<int, int> OleTypeOfMdb(const TMdbColumn& c) {
   using namespace DBType;
   switch (c.Type) {
-    case MdbType::Bool: return {Bool, FlagFixed};
-    case MdbType::Byte: return {UI1, FlagFixed};
-    case MdbType::Int: return {I2, FlagFixed};
-    case MdbType::LongInt: case MdbType::Complex: return {I4, FlagFixed};
-    case MdbType::BigInt: return {I8, FlagFixed};
-    case MdbType::Money: return {CY, FlagFixed};
-    case MdbType::Float: return {R4, FlagFixed};
-    case MdbType::Double: return {R8, FlagFixed};
-    case MdbType::DateTime: return {Date, FlagFixed};
-    case MdbType::Binary: return {Bytes, 0};
-    case MdbType::Text: return {WStr, 0};
-    case MdbType::OLE: return {Bytes, FlagLong};
-    case MdbType::Memo: return {WStr, FlagLong};
-    case MdbType::RepID: return {Guid, FlagFixed};
-    case MdbType::Numeric: return {Numeric, FlagFixed};
-    default: return {0, 0};
+    case MdbType::Bool:
+      return {Bool, FlagFixed};
+    case MdbType::Byte:
+      return {UI1, FlagFixed};
+    case MdbType::Int:
+      return {I2, FlagFixed};
+    case MdbType::LongInt:
+    case MdbType::Complex:
+      return {I4, FlagFixed};
+    case MdbType::BigInt:
+      return {I8, FlagFixed};
+    case MdbType::Money:
+      return {CY, FlagFixed};
+    case MdbType::Float:
+      return {R4, FlagFixed};
+    case MdbType::Double:
+      return {R8, FlagFixed};
+    case MdbType::DateTime:
+      return {Date, FlagFixed};
+    case MdbType::Binary:
+      return {Bytes, 0};
+    case MdbType::Text:
+      return {WStr, 0};
+    case MdbType::OLE:
+      return {Bytes, FlagLong};
+    case MdbType::Memo:
+      return {WStr, FlagLong};
+    case MdbType::RepID:
+      return {Guid, FlagFixed};
+    case MdbType::Numeric:
+      return {Numeric, FlagFixed};
+    default:
+      return {0, 0};
   }
 }
 
 class TAccessBackendConnection : public TOleDbConnection {
-public:
+ public:
   explicit TAccessBackendConnection(const std::string& cs) {
     FConnectionString = cs;
     TConnectionString parsed(cs);
@@ -514,14 +610,17 @@ public:
         }
         break;
       }
-      case SchemaRowset::TableConstraints: ds = ConstraintsRowset(); break;
-      default: throw EOleDbError(Format("Schema rowset %d is not supported by provider %s", schema, FProvider));
+      case SchemaRowset::TableConstraints:
+        ds = ConstraintsRowset();
+        break;
+      default:
+        throw EOleDbError(Format("Schema rowset %d is not supported by provider %s", schema, FProvider));
     }
     ds->Open();
     return ds;
   }
 
-private:
+ private:
   const TMdbFile& File() const {
     if (!FFile) throw EOleDbError("The connection to " + FPath + " is not open");
     return *FFile;

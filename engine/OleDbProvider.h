@@ -21,20 +21,20 @@ class TMdbFile;
 class TODBCDatabase;
 
 class EOleDbError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // key=value pairs separated by ";"; a value may be quoted with "..." or '...' (the quote
 // doubled inside) or braced {...}; keys are compared without letter case.
 class TConnectionString {
-public:
+ public:
   explicit TConnectionString(const std::string& text);
   std::optional<std::string> Get(const std::string& key) const;
   std::string Value(const std::string& key) const { return Get(key).value_or(std::string()); }
   const std::vector<std::pair<std::string, std::string>>& Items() const { return FItems; }
 
-private:
+ private:
   std::vector<std::pair<std::string, std::string>> FItems;
 };
 
@@ -55,10 +55,10 @@ constexpr int I2 = 2, I4 = 3, R4 = 4, R8 = 5, CY = 6, Date = 7, Bool = 11, Decim
               UI2 = 18, UI4 = 19, UI8 = 21, Guid = 72, Bytes = 128, Str = 129, WStr = 130, Numeric = 131, DBDate = 133,
               DBTime = 134, DBTimestamp = 135;
 constexpr int FlagFixed = 0x10, FlagLong = 0x80, FlagRowVer = 0x200;
-}
+}  // namespace DBType
 
 class TOleDbConnection {
-public:
+ public:
   virtual ~TOleDbConnection() = default;
   // Parses the string and picks the backend; the connection is not opened.
   static std::unique_ptr<TOleDbConnection> Create(const std::string& connectionString);
@@ -86,7 +86,7 @@ public:
   // The Access file of a Jet/ACE connection (null for the others).
   virtual const TMdbFile* AccessFile() const { return nullptr; }
 
-protected:
+ protected:
   std::string FConnectionString;
   std::string FProvider;
   int FTransactionLevel = 0;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 TQuickFileStream::TQuickFileStream(const std::string& fileName, int bufferSize, uint32_t mode, int createPerms)
-    : FFile(fileName, mode, createPerms), FBuffer(new char[bufferSize > 0 ? bufferSize : 1]),
+    : FFile(fileName, mode, createPerms),
+      FBuffer(new char[bufferSize > 0 ? bufferSize : 1]),
       FBufferSize(bufferSize > 0 ? bufferSize : 1) {}
 
 TQuickFileStream::~TQuickFileStream() {

@@ -8,7 +8,7 @@
 #include "Stream.h"
 
 class TQuickFileStream : public TStream {
-public:
+ public:
   // Mode fmCreate creates or truncates (read/write); any other mode opens an existing file.
   // createPerms applies to created files (0600 for files that may hold statements with data).
   TQuickFileStream(const std::string& fileName, int bufferSize, uint32_t mode, int createPerms = 0600);
@@ -27,7 +27,7 @@ public:
   // Number of write calls that reached the file (for tests of the buffering rule).
   int FileWrites() const { return FFileWrites; }
 
-private:
+ private:
   void DropReadAhead();
   TFileStream FFile;
   std::unique_ptr<char[]> FBuffer;

@@ -1,8 +1,8 @@
 #include "QuickFileStream.h"
-#include "QuickMemoryStream.h"
 
 #include <gtest/gtest.h>
 
+#include "QuickMemoryStream.h"
 #include "TestEnv.h"
 
 TEST(QuickFileStream, SmallWritesAreBufferedLargeOnesGoStraightThrough) {

@@ -39,7 +39,9 @@ int64_t TQuickMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TQuickMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t p = origin == TSeekOrigin::soBeginning ? offset : origin == TSeekOrigin::soCurrent ? FPosition + offset : FSize + offset;
+  int64_t p = origin == TSeekOrigin::soBeginning ? offset
+              : origin == TSeekOrigin::soCurrent ? FPosition + offset
+                                                 : FSize + offset;
   FPosition = p < 0 ? 0 : p;
   return FPosition;
 }

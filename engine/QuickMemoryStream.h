@@ -7,7 +7,7 @@
 #include "Stream.h"
 
 class TQuickMemoryStream : public TStream {
-public:
+ public:
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -18,7 +18,7 @@ public:
   const char* Memory() const { return FMemory.get(); }
   int64_t Capacity() const { return FCapacity; }
 
-private:
+ private:
   void SetCapacity(int64_t newCapacity);
   std::unique_ptr<char[]> FMemory;
   int64_t FSize = 0;

@@ -19,90 +19,303 @@ struct TWordCode {
 
 // Operators that share the keyword list.
 const TWordCode kOperators[] = {
-    {"!=", NE}, {"&&", AND_AND}, {"<", LT}, {"<<", SHIFT_LEFT}, {"<=", LE}, {"<=>", EQUAL_SYM},
-    {"<>", NE}, {"=", EQ}, {">", GT_SYM}, {">=", GE}, {">>", SHIFT_RIGHT}, {"||", OR_OR},
+    {"!=", NE}, {"&&", AND_AND}, {"<", LT},     {"<<", SHIFT_LEFT}, {"<=", LE},          {"<=>", EQUAL_SYM},
+    {"<>", NE}, {"=", EQ},       {">", GT_SYM}, {">=", GE},         {">>", SHIFT_RIGHT}, {"||", OR_OR},
 };
 
 // Built-in functions, recognised only when "(" follows; those with their own
 // argument syntax get a code of their own.
 const TWordCode kFunctions[] = {
-    {"ABS", F_GENERIC}, {"ACOS", F_GENERIC}, {"ADDDATE", F_DATE_ADD}, {"ADDTIME", F_GENERIC},
-    {"AES_DECRYPT", F_GENERIC}, {"AES_ENCRYPT", F_GENERIC}, {"AREA", F_GENERIC}, {"ASBINARY", F_GENERIC},
-    {"ASIN", F_GENERIC}, {"ASTEXT", F_GENERIC}, {"ASWKB", F_GENERIC}, {"ASWKT", F_GENERIC},
-    {"ATAN", F_GENERIC}, {"ATAN2", F_GENERIC}, {"BENCHMARK", F_GENERIC}, {"BIN", F_GENERIC},
-    {"BIT_AND", F_AGGREGATE}, {"BIT_COUNT", F_GENERIC}, {"BIT_LENGTH", F_GENERIC}, {"BIT_OR", F_AGGREGATE},
-    {"BIT_XOR", F_AGGREGATE}, {"CAST", F_CAST}, {"CEIL", F_GENERIC}, {"CEILING", F_GENERIC},
-    {"CENTROID", F_GENERIC}, {"CHARACTER_LENGTH", F_GENERIC}, {"CHAR_LENGTH", F_GENERIC},
-    {"COERCIBILITY", F_GENERIC}, {"COMPRESS", F_GENERIC}, {"CONCAT", F_GENERIC}, {"CONCAT_WS", F_GENERIC},
-    {"CONNECTION_ID", F_GENERIC}, {"CONV", F_GENERIC}, {"CONVERT_TZ", F_GENERIC}, {"COS", F_GENERIC},
-    {"COT", F_GENERIC}, {"COUNT", F_COUNT}, {"CRC32", F_GENERIC}, {"CROSSES", F_GENERIC},
-    {"CURDATE", F_GENERIC}, {"CURTIME", F_GENERIC}, {"DATEDIFF", F_GENERIC}, {"DATE_ADD", F_DATE_ADD},
-    {"DATE_FORMAT", F_GENERIC}, {"DATE_SUB", F_DATE_ADD}, {"DAYNAME", F_GENERIC}, {"DAYOFMONTH", F_GENERIC},
-    {"DAYOFWEEK", F_GENERIC}, {"DAYOFYEAR", F_GENERIC}, {"DECODE", F_GENERIC}, {"DEGREES", F_GENERIC},
-    {"DES_DECRYPT", F_GENERIC}, {"DES_ENCRYPT", F_GENERIC}, {"DIMENSION", F_GENERIC}, {"DISJOINT", F_GENERIC},
-    {"ELT", F_GENERIC}, {"ENCODE", F_GENERIC}, {"ENCRYPT", F_GENERIC}, {"ENDPOINT", F_GENERIC},
-    {"ENVELOPE", F_GENERIC}, {"EQUALS", F_GENERIC}, {"EXP", F_GENERIC}, {"EXPORT_SET", F_GENERIC},
-    {"EXTERIORRING", F_GENERIC}, {"EXTRACT", F_EXTRACT}, {"EXTRACTVALUE", F_GENERIC}, {"FIELD", F_GENERIC},
-    {"FIND_IN_SET", F_GENERIC}, {"FLOOR", F_GENERIC}, {"FORMAT", F_GENERIC}, {"FOUND_ROWS", F_GENERIC},
-    {"FROM_DAYS", F_GENERIC}, {"FROM_UNIXTIME", F_GENERIC}, {"GEOMCOLLFROMTEXT", F_GENERIC},
-    {"GEOMCOLLFROMWKB", F_GENERIC}, {"GEOMETRYCOLLECTIONFROMTEXT", F_GENERIC},
-    {"GEOMETRYCOLLECTIONFROMWKB", F_GENERIC}, {"GEOMETRYFROMTEXT", F_GENERIC}, {"GEOMETRYFROMWKB", F_GENERIC},
-    {"GEOMETRYN", F_GENERIC}, {"GEOMETRYTYPE", F_GENERIC}, {"GEOMFROMTEXT", F_GENERIC},
-    {"GEOMFROMWKB", F_GENERIC}, {"GET_LOCK", F_GENERIC}, {"GLENGTH", F_GENERIC}, {"GREATEST", F_GENERIC},
-    {"GROUP_CONCAT", F_GROUP_CONCAT}, {"GROUP_UNIQUE_USERS", F_GENERIC}, {"HEX", F_GENERIC},
-    {"IFNULL", F_GENERIC}, {"INET_ATON", F_GENERIC}, {"INET_NTOA", F_GENERIC}, {"INSTR", F_GENERIC},
-    {"INTERIORRINGN", F_GENERIC}, {"INTERSECTS", F_GENERIC}, {"ISCLOSED", F_GENERIC}, {"ISEMPTY", F_GENERIC},
-    {"ISNULL", F_GENERIC}, {"ISSIMPLE", F_GENERIC}, {"IS_FREE_LOCK", F_GENERIC}, {"IS_USED_LOCK", F_GENERIC},
-    {"LAST_DAY", F_GENERIC}, {"LAST_INSERT_ID", F_GENERIC}, {"LCASE", F_GENERIC}, {"LEAST", F_GENERIC},
-    {"LENGTH", F_GENERIC}, {"LINEFROMTEXT", F_GENERIC}, {"LINEFROMWKB", F_GENERIC},
-    {"LINESTRINGFROMTEXT", F_GENERIC}, {"LINESTRINGFROMWKB", F_GENERIC}, {"LN", F_GENERIC},
-    {"LOAD_FILE", F_GENERIC}, {"LOCATE", F_GENERIC}, {"LOG", F_GENERIC}, {"LOG10", F_GENERIC},
-    {"LOG2", F_GENERIC}, {"LOWER", F_GENERIC}, {"LPAD", F_GENERIC}, {"LTRIM", F_GENERIC},
-    {"MAKEDATE", F_GENERIC}, {"MAKETIME", F_GENERIC}, {"MAKE_SET", F_GENERIC}, {"MASTER_POS_WAIT", F_GENERIC},
-    {"MAX", F_AGGREGATE}, {"MBRCONTAINS", F_GENERIC}, {"MBRDISJOINT", F_GENERIC}, {"MBREQUAL", F_GENERIC},
-    {"MBRINTERSECTS", F_GENERIC}, {"MBROVERLAPS", F_GENERIC}, {"MBRTOUCHES", F_GENERIC},
-    {"MBRWITHIN", F_GENERIC}, {"MD5", F_GENERIC}, {"MID", F_GENERIC}, {"MIN", F_AGGREGATE},
-    {"MLINEFROMTEXT", F_GENERIC}, {"MLINEFROMWKB", F_GENERIC}, {"MONTHNAME", F_GENERIC},
-    {"MPOINTFROMTEXT", F_GENERIC}, {"MPOINTFROMWKB", F_GENERIC}, {"MPOLYFROMTEXT", F_GENERIC},
-    {"MPOLYFROMWKB", F_GENERIC}, {"MULTILINESTRINGFROMTEXT", F_GENERIC},
-    {"MULTILINESTRINGFROMWKB", F_GENERIC}, {"MULTIPOINTFROMTEXT", F_GENERIC},
-    {"MULTIPOINTFROMWKB", F_GENERIC}, {"MULTIPOLYGONFROMTEXT", F_GENERIC}, {"MULTIPOLYGONFROMWKB", F_GENERIC},
-    {"NAME_CONST", F_GENERIC}, {"NOW", F_GENERIC}, {"NULLIF", F_GENERIC}, {"NUMGEOMETRIES", F_GENERIC},
-    {"NUMINTERIORRINGS", F_GENERIC}, {"NUMPOINTS", F_GENERIC}, {"OCT", F_GENERIC},
-    {"OCTET_LENGTH", F_GENERIC}, {"ORD", F_GENERIC}, {"OVERLAPS", F_GENERIC}, {"PERIOD_ADD", F_GENERIC},
-    {"PERIOD_DIFF", F_GENERIC}, {"PI", F_GENERIC}, {"POINTFROMTEXT", F_GENERIC}, {"POINTFROMWKB", F_GENERIC},
-    {"POINTN", F_GENERIC}, {"POLYFROMTEXT", F_GENERIC}, {"POLYFROMWKB", F_GENERIC},
-    {"POLYGONFROMTEXT", F_GENERIC}, {"POLYGONFROMWKB", F_GENERIC}, {"POSITION", F_POSITION},
-    {"POW", F_GENERIC}, {"POWER", F_GENERIC}, {"QUOTE", F_GENERIC}, {"RADIANS", F_GENERIC},
-    {"RAND", F_GENERIC}, {"RELEASE_LOCK", F_GENERIC}, {"REVERSE", F_GENERIC}, {"ROUND", F_GENERIC},
-    {"ROW_COUNT", F_GENERIC}, {"RPAD", F_GENERIC}, {"RTRIM", F_GENERIC}, {"SEC_TO_TIME", F_GENERIC},
-    {"SESSION_USER", F_GENERIC}, {"SHA", F_GENERIC}, {"SHA1", F_GENERIC}, {"SIGN", F_GENERIC},
-    {"SIN", F_GENERIC}, {"SLEEP", F_GENERIC}, {"SOUNDEX", F_GENERIC}, {"SPACE", F_GENERIC},
-    {"SQRT", F_GENERIC}, {"SRID", F_GENERIC}, {"STARTPOINT", F_GENERIC}, {"STD", F_AGGREGATE},
-    {"STDDEV", F_AGGREGATE}, {"STDDEV_POP", F_AGGREGATE}, {"STDDEV_SAMP", F_AGGREGATE}, {"STRCMP", F_GENERIC},
-    {"STR_TO_DATE", F_GENERIC}, {"SUBDATE", F_DATE_ADD}, {"SUBSTR", F_SUBSTRING}, {"SUBSTRING", F_SUBSTRING},
-    {"SUBSTRING_INDEX", F_GENERIC}, {"SUBTIME", F_GENERIC}, {"SUM", F_AGGREGATE}, {"SYSDATE", F_GENERIC},
-    {"SYSTEM_USER", F_GENERIC}, {"TAN", F_GENERIC}, {"TIMEDIFF", F_GENERIC}, {"TIME_FORMAT", F_GENERIC},
-    {"TIME_TO_SEC", F_GENERIC}, {"TOUCHES", F_GENERIC}, {"TO_DAYS", F_GENERIC}, {"TRIM", F_TRIM},
-    {"UCASE", F_GENERIC}, {"UNCOMPRESS", F_GENERIC}, {"UNCOMPRESSED_LENGTH", F_GENERIC}, {"UNHEX", F_GENERIC},
-    {"UNIQUE_USERS", F_GENERIC}, {"UNIX_TIMESTAMP", F_GENERIC}, {"UPDATEXML", F_GENERIC},
-    {"UPPER", F_GENERIC}, {"UUID", F_GENERIC}, {"VARIANCE", F_AGGREGATE}, {"VAR_POP", F_AGGREGATE},
-    {"VAR_SAMP", F_AGGREGATE}, {"VERSION", F_GENERIC}, {"WEEKDAY", F_GENERIC}, {"WEEKOFYEAR", F_GENERIC},
-    {"WITHIN", F_GENERIC}, {"X", F_GENERIC}, {"Y", F_GENERIC}, {"YEARWEEK", F_GENERIC},
+    {"ABS", F_GENERIC},
+    {"ACOS", F_GENERIC},
+    {"ADDDATE", F_DATE_ADD},
+    {"ADDTIME", F_GENERIC},
+    {"AES_DECRYPT", F_GENERIC},
+    {"AES_ENCRYPT", F_GENERIC},
+    {"AREA", F_GENERIC},
+    {"ASBINARY", F_GENERIC},
+    {"ASIN", F_GENERIC},
+    {"ASTEXT", F_GENERIC},
+    {"ASWKB", F_GENERIC},
+    {"ASWKT", F_GENERIC},
+    {"ATAN", F_GENERIC},
+    {"ATAN2", F_GENERIC},
+    {"BENCHMARK", F_GENERIC},
+    {"BIN", F_GENERIC},
+    {"BIT_AND", F_AGGREGATE},
+    {"BIT_COUNT", F_GENERIC},
+    {"BIT_LENGTH", F_GENERIC},
+    {"BIT_OR", F_AGGREGATE},
+    {"BIT_XOR", F_AGGREGATE},
+    {"CAST", F_CAST},
+    {"CEIL", F_GENERIC},
+    {"CEILING", F_GENERIC},
+    {"CENTROID", F_GENERIC},
+    {"CHARACTER_LENGTH", F_GENERIC},
+    {"CHAR_LENGTH", F_GENERIC},
+    {"COERCIBILITY", F_GENERIC},
+    {"COMPRESS", F_GENERIC},
+    {"CONCAT", F_GENERIC},
+    {"CONCAT_WS", F_GENERIC},
+    {"CONNECTION_ID", F_GENERIC},
+    {"CONV", F_GENERIC},
+    {"CONVERT_TZ", F_GENERIC},
+    {"COS", F_GENERIC},
+    {"COT", F_GENERIC},
+    {"COUNT", F_COUNT},
+    {"CRC32", F_GENERIC},
+    {"CROSSES", F_GENERIC},
+    {"CURDATE", F_GENERIC},
+    {"CURTIME", F_GENERIC},
+    {"DATEDIFF", F_GENERIC},
+    {"DATE_ADD", F_DATE_ADD},
+    {"DATE_FORMAT", F_GENERIC},
+    {"DATE_SUB", F_DATE_ADD},
+    {"DAYNAME", F_GENERIC},
+    {"DAYOFMONTH", F_GENERIC},
+    {"DAYOFWEEK", F_GENERIC},
+    {"DAYOFYEAR", F_GENERIC},
+    {"DECODE", F_GENERIC},
+    {"DEGREES", F_GENERIC},
+    {"DES_DECRYPT", F_GENERIC},
+    {"DES_ENCRYPT", F_GENERIC},
+    {"DIMENSION", F_GENERIC},
+    {"DISJOINT", F_GENERIC},
+    {"ELT", F_GENERIC},
+    {"ENCODE", F_GENERIC},
+    {"ENCRYPT", F_GENERIC},
+    {"ENDPOINT", F_GENERIC},
+    {"ENVELOPE", F_GENERIC},
+    {"EQUALS", F_GENERIC},
+    {"EXP", F_GENERIC},
+    {"EXPORT_SET", F_GENERIC},
+    {"EXTERIORRING", F_GENERIC},
+    {"EXTRACT", F_EXTRACT},
+    {"EXTRACTVALUE", F_GENERIC},
+    {"FIELD", F_GENERIC},
+    {"FIND_IN_SET", F_GENERIC},
+    {"FLOOR", F_GENERIC},
+    {"FORMAT", F_GENERIC},
+    {"FOUND_ROWS", F_GENERIC},
+    {"FROM_DAYS", F_GENERIC},
+    {"FROM_UNIXTIME", F_GENERIC},
+    {"GEOMCOLLFROMTEXT", F_GENERIC},
+    {"GEOMCOLLFROMWKB", F_GENERIC},
+    {"GEOMETRYCOLLECTIONFROMTEXT", F_GENERIC},
+    {"GEOMETRYCOLLECTIONFROMWKB", F_GENERIC},
+    {"GEOMETRYFROMTEXT", F_GENERIC},
+    {"GEOMETRYFROMWKB", F_GENERIC},
+    {"GEOMETRYN", F_GENERIC},
+    {"GEOMETRYTYPE", F_GENERIC},
+    {"GEOMFROMTEXT", F_GENERIC},
+    {"GEOMFROMWKB", F_GENERIC},
+    {"GET_LOCK", F_GENERIC},
+    {"GLENGTH", F_GENERIC},
+    {"GREATEST", F_GENERIC},
+    {"GROUP_CONCAT", F_GROUP_CONCAT},
+    {"GROUP_UNIQUE_USERS", F_GENERIC},
+    {"HEX", F_GENERIC},
+    {"IFNULL", F_GENERIC},
+    {"INET_ATON", F_GENERIC},
+    {"INET_NTOA", F_GENERIC},
+    {"INSTR", F_GENERIC},
+    {"INTERIORRINGN", F_GENERIC},
+    {"INTERSECTS", F_GENERIC},
+    {"ISCLOSED", F_GENERIC},
+    {"ISEMPTY", F_GENERIC},
+    {"ISNULL", F_GENERIC},
+    {"ISSIMPLE", F_GENERIC},
+    {"IS_FREE_LOCK", F_GENERIC},
+    {"IS_USED_LOCK", F_GENERIC},
+    {"LAST_DAY", F_GENERIC},
+    {"LAST_INSERT_ID", F_GENERIC},
+    {"LCASE", F_GENERIC},
+    {"LEAST", F_GENERIC},
+    {"LENGTH", F_GENERIC},
+    {"LINEFROMTEXT", F_GENERIC},
+    {"LINEFROMWKB", F_GENERIC},
+    {"LINESTRINGFROMTEXT", F_GENERIC},
+    {"LINESTRINGFROMWKB", F_GENERIC},
+    {"LN", F_GENERIC},
+    {"LOAD_FILE", F_GENERIC},
+    {"LOCATE", F_GENERIC},
+    {"LOG", F_GENERIC},
+    {"LOG10", F_GENERIC},
+    {"LOG2", F_GENERIC},
+    {"LOWER", F_GENERIC},
+    {"LPAD", F_GENERIC},
+    {"LTRIM", F_GENERIC},
+    {"MAKEDATE", F_GENERIC},
+    {"MAKETIME", F_GENERIC},
+    {"MAKE_SET", F_GENERIC},
+    {"MASTER_POS_WAIT", F_GENERIC},
+    {"MAX", F_AGGREGATE},
+    {"MBRCONTAINS", F_GENERIC},
+    {"MBRDISJOINT", F_GENERIC},
+    {"MBREQUAL", F_GENERIC},
+    {"MBRINTERSECTS", F_GENERIC},
+    {"MBROVERLAPS", F_GENERIC},
+    {"MBRTOUCHES", F_GENERIC},
+    {"MBRWITHIN", F_GENERIC},
+    {"MD5", F_GENERIC},
+    {"MID", F_GENERIC},
+    {"MIN", F_AGGREGATE},
+    {"MLINEFROMTEXT", F_GENERIC},
+    {"MLINEFROMWKB", F_GENERIC},
+    {"MONTHNAME", F_GENERIC},
+    {"MPOINTFROMTEXT", F_GENERIC},
+    {"MPOINTFROMWKB", F_GENERIC},
+    {"MPOLYFROMTEXT", F_GENERIC},
+    {"MPOLYFROMWKB", F_GENERIC},
+    {"MULTILINESTRINGFROMTEXT", F_GENERIC},
+    {"MULTILINESTRINGFROMWKB", F_GENERIC},
+    {"MULTIPOINTFROMTEXT", F_GENERIC},
+    {"MULTIPOINTFROMWKB", F_GENERIC},
+    {"MULTIPOLYGONFROMTEXT", F_GENERIC},
+    {"MULTIPOLYGONFROMWKB", F_GENERIC},
+    {"NAME_CONST", F_GENERIC},
+    {"NOW", F_GENERIC},
+    {"NULLIF", F_GENERIC},
+    {"NUMGEOMETRIES", F_GENERIC},
+    {"NUMINTERIORRINGS", F_GENERIC},
+    {"NUMPOINTS", F_GENERIC},
+    {"OCT", F_GENERIC},
+    {"OCTET_LENGTH", F_GENERIC},
+    {"ORD", F_GENERIC},
+    {"OVERLAPS", F_GENERIC},
+    {"PERIOD_ADD", F_GENERIC},
+    {"PERIOD_DIFF", F_GENERIC},
+    {"PI", F_GENERIC},
+    {"POINTFROMTEXT", F_GENERIC},
+    {"POINTFROMWKB", F_GENERIC},
+    {"POINTN", F_GENERIC},
+    {"POLYFROMTEXT", F_GENERIC},
+    {"POLYFROMWKB", F_GENERIC},
+    {"POLYGONFROMTEXT", F_GENERIC},
+    {"POLYGONFROMWKB", F_GENERIC},
+    {"POSITION", F_POSITION},
+    {"POW", F_GENERIC},
+    {"POWER", F_GENERIC},
+    {"QUOTE", F_GENERIC},
+    {"RADIANS", F_GENERIC},
+    {"RAND", F_GENERIC},
+    {"RELEASE_LOCK", F_GENERIC},
+    {"REVERSE", F_GENERIC},
+    {"ROUND", F_GENERIC},
+    {"ROW_COUNT", F_GENERIC},
+    {"RPAD", F_GENERIC},
+    {"RTRIM", F_GENERIC},
+    {"SEC_TO_TIME", F_GENERIC},
+    {"SESSION_USER", F_GENERIC},
+    {"SHA", F_GENERIC},
+    {"SHA1", F_GENERIC},
+    {"SIGN", F_GENERIC},
+    {"SIN", F_GENERIC},
+    {"SLEEP", F_GENERIC},
+    {"SOUNDEX", F_GENERIC},
+    {"SPACE", F_GENERIC},
+    {"SQRT", F_GENERIC},
+    {"SRID", F_GENERIC},
+    {"STARTPOINT", F_GENERIC},
+    {"STD", F_AGGREGATE},
+    {"STDDEV", F_AGGREGATE},
+    {"STDDEV_POP", F_AGGREGATE},
+    {"STDDEV_SAMP", F_AGGREGATE},
+    {"STRCMP", F_GENERIC},
+    {"STR_TO_DATE", F_GENERIC},
+    {"SUBDATE", F_DATE_ADD},
+    {"SUBSTR", F_SUBSTRING},
+    {"SUBSTRING", F_SUBSTRING},
+    {"SUBSTRING_INDEX", F_GENERIC},
+    {"SUBTIME", F_GENERIC},
+    {"SUM", F_AGGREGATE},
+    {"SYSDATE", F_GENERIC},
+    {"SYSTEM_USER", F_GENERIC},
+    {"TAN", F_GENERIC},
+    {"TIMEDIFF", F_GENERIC},
+    {"TIME_FORMAT", F_GENERIC},
+    {"TIME_TO_SEC", F_GENERIC},
+    {"TOUCHES", F_GENERIC},
+    {"TO_DAYS", F_GENERIC},
+    {"TRIM", F_TRIM},
+    {"UCASE", F_GENERIC},
+    {"UNCOMPRESS", F_GENERIC},
+    {"UNCOMPRESSED_LENGTH", F_GENERIC},
+    {"UNHEX", F_GENERIC},
+    {"UNIQUE_USERS", F_GENERIC},
+    {"UNIX_TIMESTAMP", F_GENERIC},
+    {"UPDATEXML", F_GENERIC},
+    {"UPPER", F_GENERIC},
+    {"UUID", F_GENERIC},
+    {"VARIANCE", F_AGGREGATE},
+    {"VAR_POP", F_AGGREGATE},
+    {"VAR_SAMP", F_AGGREGATE},
+    {"VERSION", F_GENERIC},
+    {"WEEKDAY", F_GENERIC},
+    {"WEEKOFYEAR", F_GENERIC},
+    {"WITHIN", F_GENERIC},
+    {"X", F_GENERIC},
+    {"Y", F_GENERIC},
+    {"YEARWEEK", F_GENERIC},
     // window functions
-    {"CUME_DIST", F_GENERIC}, {"DENSE_RANK", F_GENERIC}, {"FIRST_VALUE", F_GENERIC}, {"LAG", F_GENERIC},
-    {"LAST_VALUE", F_GENERIC}, {"LEAD", F_GENERIC}, {"NTH_VALUE", F_GENERIC}, {"NTILE", F_GENERIC},
-    {"PERCENT_RANK", F_GENERIC}, {"RANK", F_GENERIC}, {"ROW_NUMBER", F_GENERIC},
+    {"CUME_DIST", F_GENERIC},
+    {"DENSE_RANK", F_GENERIC},
+    {"FIRST_VALUE", F_GENERIC},
+    {"LAG", F_GENERIC},
+    {"LAST_VALUE", F_GENERIC},
+    {"LEAD", F_GENERIC},
+    {"NTH_VALUE", F_GENERIC},
+    {"NTILE", F_GENERIC},
+    {"PERCENT_RANK", F_GENERIC},
+    {"RANK", F_GENERIC},
+    {"ROW_NUMBER", F_GENERIC},
 };
 
 // Character sets of the "_charset" introducer.
 const char* const kCharsets[] = {
-    "armscii8", "ascii", "big5", "binary", "cp1250", "cp1251", "cp1256", "cp1257", "cp850", "cp852",
-    "cp866", "dec8", "euckr", "gb2312", "gbk", "geostd8", "greek", "hebrew", "hp8", "keybcs2",
-    "koi8r", "koi8u", "latin1", "latin2", "latin5", "latin7", "macce", "macroman", "sjis", "swe7",
-    "tis620", "ucs2", "ujis", "utf8",
+    "armscii8",
+    "ascii",
+    "big5",
+    "binary",
+    "cp1250",
+    "cp1251",
+    "cp1256",
+    "cp1257",
+    "cp850",
+    "cp852",
+    "cp866",
+    "dec8",
+    "euckr",
+    "gb2312",
+    "gbk",
+    "geostd8",
+    "greek",
+    "hebrew",
+    "hp8",
+    "keybcs2",
+    "koi8r",
+    "koi8u",
+    "latin1",
+    "latin2",
+    "latin5",
+    "latin7",
+    "macce",
+    "macroman",
+    "sjis",
+    "swe7",
+    "tis620",
+    "ucs2",
+    "ujis",
+    "utf8",
     // character sets of current servers, which write them in view texts
-    "cp932", "eucjpms", "gb18030", "utf16", "utf16le", "utf32", "utf8mb3", "utf8mb4",
+    "cp932",
+    "eucjpms",
+    "gb18030",
+    "utf16",
+    "utf16le",
+    "utf32",
+    "utf8mb3",
+    "utf8mb4",
 };
 
 void AppendPacked(std::string& packed, const std::string& word, int code) {
@@ -146,58 +359,124 @@ struct TModeName {
 };
 
 const TModeName kModes[] = {
-    {"REAL_AS_FLOAT", 0x1}, {"PIPES_AS_CONCAT", 0x2}, {"ANSI_QUOTES", 0x4}, {"IGNORE_SPACE", 0x8},
-    {"ONLY_FULL_GROUP_BY", 0x20}, {"NO_UNSIGNED_SUBTRACTION", 0x40}, {"NO_DIR_IN_CREATE", 0x80},
-    {"POSTGRESQL", 0xE10E}, {"ORACLE", 0x1000E20E}, {"MSSQL", 0xE40E}, {"DB2", 0xE80E},
-    {"MAXDB", 0x1000F00E}, {"NO_KEY_OPTIONS", 0x2000}, {"NO_TABLE_OPTIONS", 0x4000},
-    {"NO_FIELD_OPTIONS", 0x8000}, {"MYSQL323", 0x20018000}, {"MYSQL40", 0x20028000}, {"ANSI", 0x4002F},
-    {"NO_AUTO_VALUE_ON_ZERO", 0x80000}, {"NO_BACKSLASH_ESCAPES", 0x100000},
-    {"STRICT_TRANS_TABLES", 0x200000}, {"STRICT_ALL_TABLES", 0x400000}, {"NO_ZERO_IN_DATE", 0x800000},
-    {"NO_ZERO_DATE", 0x1000000}, {"ALLOW_INVALID_DATES", 0x2000000},
-    {"ERROR_FOR_DIVISION_BY_ZERO", 0x4000000}, {"TRADITIONAL", 0x1DE00000},
-    {"NO_AUTO_CREATE_USER", 0x10000000}, {"HIGH_NOT_PRECEDENCE", 0x20000000},
+    {"REAL_AS_FLOAT", 0x1},
+    {"PIPES_AS_CONCAT", 0x2},
+    {"ANSI_QUOTES", 0x4},
+    {"IGNORE_SPACE", 0x8},
+    {"ONLY_FULL_GROUP_BY", 0x20},
+    {"NO_UNSIGNED_SUBTRACTION", 0x40},
+    {"NO_DIR_IN_CREATE", 0x80},
+    {"POSTGRESQL", 0xE10E},
+    {"ORACLE", 0x1000E20E},
+    {"MSSQL", 0xE40E},
+    {"DB2", 0xE80E},
+    {"MAXDB", 0x1000F00E},
+    {"NO_KEY_OPTIONS", 0x2000},
+    {"NO_TABLE_OPTIONS", 0x4000},
+    {"NO_FIELD_OPTIONS", 0x8000},
+    {"MYSQL323", 0x20018000},
+    {"MYSQL40", 0x20028000},
+    {"ANSI", 0x4002F},
+    {"NO_AUTO_VALUE_ON_ZERO", 0x80000},
+    {"NO_BACKSLASH_ESCAPES", 0x100000},
+    {"STRICT_TRANS_TABLES", 0x200000},
+    {"STRICT_ALL_TABLES", 0x400000},
+    {"NO_ZERO_IN_DATE", 0x800000},
+    {"NO_ZERO_DATE", 0x1000000},
+    {"ALLOW_INVALID_DATES", 0x2000000},
+    {"ERROR_FOR_DIVISION_BY_ZERO", 0x4000000},
+    {"TRADITIONAL", 0x1DE00000},
+    {"NO_AUTO_CREATE_USER", 0x10000000},
+    {"HIGH_NOT_PRECEDENCE", 0x20000000},
 };
 
 // Start states of the lexer's state machine.
 enum : uint8_t {
-  stStart = 0, stChar = 1, stWord = 2, stSeparator = 3, stWordAfterPoint = 4, stDecimal = 5,
-  stHexString = 6, stCompare = 7, stLongCompare = 8, stString = 9, stLineComment = 10, stEnd = 11,
-  stNumberOrWord = 13, stInteger = 14, stPoint = 15, stDoubleOp = 16, stNul = 17, stEscape = 18,
-  stCommentStart = 19, stCommentEnd = 20, stSemicolon = 21, stColon = 22, stAt = 23, stHostName = 24,
-  stSkip = 25, stQuotedIdent = 26, stAtAt = 27, stSystemVar = 28, stX = 29, stB = 30, stN = 31,
-  stDoubleQuote = 32, stComment = 33,
+  stStart = 0,
+  stChar = 1,
+  stWord = 2,
+  stSeparator = 3,
+  stWordAfterPoint = 4,
+  stDecimal = 5,
+  stHexString = 6,
+  stCompare = 7,
+  stLongCompare = 8,
+  stString = 9,
+  stLineComment = 10,
+  stEnd = 11,
+  stNumberOrWord = 13,
+  stInteger = 14,
+  stPoint = 15,
+  stDoubleOp = 16,
+  stNul = 17,
+  stEscape = 18,
+  stCommentStart = 19,
+  stCommentEnd = 20,
+  stSemicolon = 21,
+  stColon = 22,
+  stAt = 23,
+  stHostName = 24,
+  stSkip = 25,
+  stQuotedIdent = 26,
+  stAtAt = 27,
+  stSystemVar = 28,
+  stX = 29,
+  stB = 30,
+  stN = 31,
+  stDoubleQuote = 32,
+  stComment = 33,
 };
 
 }  // namespace
 
 // ---- TCharset ----
 
-TCharset::TCharset() { SetCodePage(65001); }
+TCharset::TCharset() {
+  SetCodePage(65001);
+}
 
 void TCharset::SetCodePage(uint32_t codePage) {
   FCodePage = codePage;
   FCharsetId = 1;
   for (int c = 0; c < 256; ++c) {
     uint8_t f;
-    if (c >= 'A' && c <= 'F') f = 129;
-    else if (c >= 'G' && c <= 'Z') f = 1;
-    else if (c >= 'a' && c <= 'f') f = 130;
-    else if (c >= 'g' && c <= 'z') f = 2;
-    else if (c >= '0' && c <= '9') f = 132;
-    else if (c == 9 || c == 10 || c == 11 || c == 12 || c == 13) f = 40;
-    else if (c == ' ') f = 72;
-    else if (c >= 33 && c <= 126) f = 16;
-    else if (c < 128) f = 32;
-    else f = cfLower;  // a byte of a multi-byte character
+    if (c >= 'A' && c <= 'F')
+      f = 129;
+    else if (c >= 'G' && c <= 'Z')
+      f = 1;
+    else if (c >= 'a' && c <= 'f')
+      f = 130;
+    else if (c >= 'g' && c <= 'z')
+      f = 2;
+    else if (c >= '0' && c <= '9')
+      f = 132;
+    else if (c == 9 || c == 10 || c == 11 || c == 12 || c == 13)
+      f = 40;
+    else if (c == ' ')
+      f = 72;
+    else if (c >= 33 && c <= 126)
+      f = 16;
+    else if (c < 128)
+      f = 32;
+    else
+      f = cfLower;  // a byte of a multi-byte character
     FFlags[c] = f;
   }
 }
 
-std::u16string TCharset::ToWide(const std::string& s) const { return Utf8ToUtf16(s); }
-std::string TCharset::FromWide(const std::u16string& s) const { return Utf16ToUtf8(s); }
+std::u16string TCharset::ToWide(const std::string& s) const {
+  return Utf8ToUtf16(s);
+}
+std::string TCharset::FromWide(const std::u16string& s) const {
+  return Utf16ToUtf8(s);
+}
 
-bool TCharset::IsAlphaW(char16_t c) { return std::iswalpha(static_cast<wint_t>(c)) != 0; }
-bool TCharset::IsUpperW(char16_t c) { return std::iswupper(static_cast<wint_t>(c)) != 0; }
+bool TCharset::IsAlphaW(char16_t c) {
+  return std::iswalpha(static_cast<wint_t>(c)) != 0;
+}
+bool TCharset::IsUpperW(char16_t c) {
+  return std::iswupper(static_cast<wint_t>(c)) != 0;
+}
 
 std::string TCharset::UpperCase(const std::string& s) const {
   std::string r = s;
@@ -283,10 +562,14 @@ TMyLexer::TMyLexer() : FCharset(std::make_unique<TCharset>()) {
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<unsigned char>(c);
     uint8_t st;
-    if (FCharset->IsAlpha(ch) || c >= 128) st = stWord;
-    else if (FCharset->IsDigit(ch)) st = stNumberOrWord;
-    else if (FCharset->IsGraph(ch)) st = stChar;
-    else st = stSkip;
+    if (FCharset->IsAlpha(ch) || c >= 128)
+      st = stWord;
+    else if (FCharset->IsDigit(ch))
+      st = stNumberOrWord;
+    else if (FCharset->IsGraph(ch))
+      st = stChar;
+    else
+      st = stSkip;
     FStateMap[c] = st;
   }
   FStateMap['$'] = stWord;
@@ -355,8 +638,10 @@ int TMyLexer::LookupWord(const std::string& word, bool function) const {
   int idx;
   int code = -1;
   // A keyword that names a function (IF, LEFT, DATE, ...) stays a keyword before "(".
-  if (function && MyFunctionList().Find(upper, idx)) code = KeywordCode(MyFunctionList(), idx);
-  else if (MyKeywordList().Find(upper, idx)) code = KeywordCode(MyKeywordList(), idx);
+  if (function && MyFunctionList().Find(upper, idx))
+    code = KeywordCode(MyFunctionList(), idx);
+  else if (MyKeywordList().Find(upper, idx))
+    code = KeywordCode(MyKeywordList(), idx);
   if (code == tkNot && (FSqlMode & smHighNotPrecedence)) code = tkNotHigh;
   if (code == tkOrOr && (FSqlMode & smPipesAsConcat)) code = tkConcat;
   return code;
@@ -411,8 +696,10 @@ int TMyLexer::NextToken() {
       case stWordAfterPoint: {
         while (IsWordChar(Peek())) Get();
         FTokenEnd = FPos;
-        const std::string word = FText.substr(static_cast<size_t>(FTokenStart - 1), static_cast<size_t>(FPos - FTokenStart));
-        const bool high = std::any_of(word.begin(), word.end(), [](char x) { return static_cast<unsigned char>(x) >= 128; });
+        const std::string word =
+            FText.substr(static_cast<size_t>(FTokenStart - 1), static_cast<size_t>(FPos - FTokenStart));
+        const bool high =
+            std::any_of(word.begin(), word.end(), [](char x) { return static_cast<unsigned char>(x) >= 128; });
         const int identCode = high ? tkQuotedIdent : tkIdent;
         if (state == stWordAfterPoint) {
           if (Peek() == '.') FNextState = stSeparator;
@@ -422,11 +709,15 @@ int TMyLexer::NextToken() {
         bool skipped = false;
         if (FSqlMode & smIgnoreSpace) {
           int p = FPos;
-          while (static_cast<size_t>(p - 1) < FText.size() && FStateMap[static_cast<unsigned char>(FText[p - 1])] == stSkip) ++p;
+          while (static_cast<size_t>(p - 1) < FText.size() &&
+                 FStateMap[static_cast<unsigned char>(FText[p - 1])] == stSkip)
+            ++p;
           skipped = p != FPos;
           // blanks are skipped only on the way to a "(" (the function lookup)
-          if (skipped && static_cast<size_t>(p - 1) < FText.size() && FText[p - 1] == '(') FPos = p;
-          else skipped = false;
+          if (skipped && static_cast<size_t>(p - 1) < FText.size() && FText[p - 1] == '(')
+            FPos = p;
+          else
+            skipped = false;
         }
         if (!skipped && Peek() == '.' && IsWordChar(Peek(1))) {
           FNextState = stSeparator;
@@ -645,9 +936,12 @@ int TMyLexer::NextToken() {
 
       case stAt: {
         const unsigned char n = Peek();
-        if (n == '@') FNextState = stAtAt;
-        else if (n == '\'' || n == '`' || n == '"') FNextState = stStart;
-        else FNextState = stHostName;
+        if (n == '@')
+          FNextState = stAtAt;
+        else if (n == '\'' || n == '`' || n == '"')
+          FNextState = stStart;
+        else
+          FNextState = stHostName;
         code = '@';
         break;
       }
@@ -656,8 +950,10 @@ int TMyLexer::NextToken() {
         FTokenStart = FPos;
         while (true) {
           const uint8_t st = FStateMap[Peek()];
-          if (st == stWord || st == stNumberOrWord || st == stPoint || st == stX || st == stB || st == stN) Get();
-          else break;
+          if (st == stWord || st == stNumberOrWord || st == stPoint || st == stX || st == stB || st == stN)
+            Get();
+          else
+            break;
         }
         code = tkHostName;
         break;
@@ -669,8 +965,10 @@ int TMyLexer::NextToken() {
           if (x == 0 || x == 255) break;
           Get();
           if (x == quote) {
-            if (Peek() == quote) Get();
-            else break;
+            if (Peek() == quote)
+              Get();
+            else
+              break;
           }
         }
         code = tkQuotedIdent;
@@ -687,7 +985,8 @@ int TMyLexer::NextToken() {
         while (IsWordChar(Peek())) Get();
         FTokenEnd = FPos;
         const std::string word = TokenText();
-        const bool high = std::any_of(word.begin(), word.end(), [](char x) { return static_cast<unsigned char>(x) >= 128; });
+        const bool high =
+            std::any_of(word.begin(), word.end(), [](char x) { return static_cast<unsigned char>(x) >= 128; });
         if (Peek() == '.') FNextState = stSeparator;
         const int kw = word.empty() ? -1 : LookupWord(word, false);
         code = kw >= 0 ? kw : (high ? tkQuotedIdent : tkIdent);

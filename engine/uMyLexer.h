@@ -14,9 +14,16 @@
 // Character classes of the 8-bit text. Text is UTF-8: every byte of 128 and
 // above counts as a (lower-case) letter, as a code page's letters do.
 class TCharset {
-public:
+ public:
   enum : uint8_t {
-    cfUpper = 1, cfLower = 2, cfDigit = 4, cfSpace = 8, cfPunct = 16, cfControl = 32, cfBlank = 64, cfHex = 128
+    cfUpper = 1,
+    cfLower = 2,
+    cfDigit = 4,
+    cfSpace = 8,
+    cfPunct = 16,
+    cfControl = 32,
+    cfBlank = 64,
+    cfHex = 128
   };
 
   TCharset();
@@ -42,7 +49,7 @@ public:
   std::string UpperCase(const std::string& s) const;
   std::string LowerCase(const std::string& s) const;
 
-private:
+ private:
   uint32_t FCodePage = 65001;
   uint8_t FCharsetId = 1;
   std::array<uint8_t, 256> FFlags{};
@@ -50,7 +57,7 @@ private:
 
 // Sorted string list compared by character codes, whatever CaseSensitive says.
 class TCSStringList : public TStringList {
-public:
+ public:
   TCSStringList();
   void SetCaseSensitive(bool) {}
 };
@@ -71,7 +78,7 @@ const TCSStringList& MyFunctionList();
 const TCSStringList& MyCharsetList();
 
 class TMyLexer {
-public:
+ public:
   // Token codes the lexer produces itself (besides single characters and the
   // keyword and function codes of its lists).
   enum : int {
@@ -121,7 +128,7 @@ public:
 
   const TCharset& Charset() const { return *FCharset; }
 
-private:
+ private:
   unsigned char Peek(int ahead = 0) const;
   unsigned char Get();
   uint8_t StateOf(unsigned char c) const { return FStateMap[c]; }

@@ -16,7 +16,7 @@ constexpr size_t kMaxStackDepth = 10000;
 enum TNameKind { nkName, nkQualifier };
 
 class TParser {
-public:
+ public:
   TParser(const std::string& text, bool lowerCaseNames, TSqlParserCtx& ctx)
       : FLowerCaseNames(lowerCaseNames), FCtx(ctx), FTables(MyParserTables()) {
     FLexer.SetText(text);
@@ -24,7 +24,7 @@ public:
 
   void Run();
 
-private:
+ private:
   void ReadLookahead();
   void SetError(const std::string& message);
   std::string NormalizeName(const std::string& text, int category, TNameKind kind) const;
@@ -42,8 +42,10 @@ private:
 void TParser::ReadLookahead() {
   const int code = FLexer.NextToken();
   const auto& translate = FTables.TokenTranslate;
-  if (code < 0 || code >= static_cast<int>(translate.size())) FLookahead = FTables.UndefinedSymbol;
-  else FLookahead = translate[static_cast<size_t>(code)];
+  if (code < 0 || code >= static_cast<int>(translate.size()))
+    FLookahead = FTables.UndefinedSymbol;
+  else
+    FLookahead = translate[static_cast<size_t>(code)];
 }
 
 void TParser::SetError(const std::string& message) {
@@ -89,16 +91,33 @@ void TParser::RunAction(TMyRuleAction action, const TLexValue* value) {
       if (!FCteNames.count(NormalizeName(single(), mpcTableOrView, nkName)))
         AddObjectName(single(), {}, mpcTableOrView);
       break;
-    case TMyRuleAction::CteName: FCteNames.insert(NormalizeName(single(), mpcTableOrView, nkName)); break;
-    case TMyRuleAction::QualifiedTableName: AddObjectName(child(2), child(0), mpcTableOrView); break;
-    case TMyRuleAction::ProcedureName: AddObjectName(single(), {}, mpcProcedure); break;
-    case TMyRuleAction::QualifiedProcedureName: AddObjectName(child(2), child(0), mpcProcedure); break;
-    case TMyRuleAction::FunctionName: AddObjectName(single(), {}, mpcFunction); break;
-    case TMyRuleAction::QualifiedFunctionName: AddObjectName(child(2), child(0), mpcFunction); break;
-    case TMyRuleAction::CallName: AddObjectName(child(0), {}, mpcFunctionOrProcedure); break;
-    case TMyRuleAction::QualifiedCallName: AddObjectName(child(2), child(0), mpcFunctionOrProcedure); break;
+    case TMyRuleAction::CteName:
+      FCteNames.insert(NormalizeName(single(), mpcTableOrView, nkName));
+      break;
+    case TMyRuleAction::QualifiedTableName:
+      AddObjectName(child(2), child(0), mpcTableOrView);
+      break;
+    case TMyRuleAction::ProcedureName:
+      AddObjectName(single(), {}, mpcProcedure);
+      break;
+    case TMyRuleAction::QualifiedProcedureName:
+      AddObjectName(child(2), child(0), mpcProcedure);
+      break;
+    case TMyRuleAction::FunctionName:
+      AddObjectName(single(), {}, mpcFunction);
+      break;
+    case TMyRuleAction::QualifiedFunctionName:
+      AddObjectName(child(2), child(0), mpcFunction);
+      break;
+    case TMyRuleAction::CallName:
+      AddObjectName(child(0), {}, mpcFunctionOrProcedure);
+      break;
+    case TMyRuleAction::QualifiedCallName:
+      AddObjectName(child(2), child(0), mpcFunctionOrProcedure);
+      break;
     case TMyRuleAction::None:
-    case TMyRuleAction::Accept: break;
+    case TMyRuleAction::Accept:
+      break;
   }
 }
 
@@ -156,7 +175,8 @@ void TParser::Run() {
       for (size_t i = values.size() - len; i < values.size(); ++i) {
         auto& v = values[i];
         if (v) {
-          if (v->StartPos && (pending->StartPos == 0 || v->StartPos < pending->StartPos)) pending->StartPos = v->StartPos;
+          if (v->StartPos && (pending->StartPos == 0 || v->StartPos < pending->StartPos))
+            pending->StartPos = v->StartPos;
           if (v->EndPos > pending->EndPos) pending->EndPos = v->EndPos;
         }
         pending->Children.push_back(std::move(v));

@@ -20,11 +20,11 @@ enum : int {
 
 // The result of one parse; belongs to the caller.
 class TSqlParserCtx {
-public:
+ public:
   TSqlParserCtx();
 
-  std::string ErrorText;   // empty after a successful parse
-  uint16_t ErrorPos = 0;   // 1-based position of the token at which the parse failed
+  std::string ErrorText;  // empty after a successful parse
+  uint16_t ErrorPos = 0;  // 1-based position of the token at which the parse failed
   uint16_t ErrorLength = 0;
   // Names found: sorted, duplicates accepted, letter case ignored; the object
   // of each entry is its category (see NameCategory).

@@ -9,16 +9,16 @@
 // What the driver does when it reduces a rule.
 enum class TMyRuleAction : unsigned char {
   None,
-  Accept,                  // one statement followed by the end or a ";"
-  TableName,               // table or view: name
-  QualifiedTableName,      // table or view: database "." name
+  Accept,              // one statement followed by the end or a ";"
+  TableName,           // table or view: name
+  QualifiedTableName,  // table or view: database "." name
   ProcedureName,
   QualifiedProcedureName,
   FunctionName,
   QualifiedFunctionName,
-  CallName,                // call of a function that is not built in: name "(" ... ")"
-  QualifiedCallName,       // database "." name "(" ... ")"
-  CteName,                 // name of a common table expression, never reported as a table
+  CallName,           // call of a function that is not built in: name "(" ... ")"
+  QualifiedCallName,  // database "." name "(" ... ")"
+  CteName,            // name of a common table expression, never reported as a table
 };
 
 struct TMyParserTables {

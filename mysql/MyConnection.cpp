@@ -18,34 +18,47 @@ std::string Mask(std::string text, const std::vector<std::string>& secrets) {
   return text;
 }
 
-
 TFieldType MapType(const MYSQL_FIELD& f) {
   const bool binary = f.charsetnr == 63;
   switch (f.type) {
     case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT: return TFieldType::ftSmallint;
+    case MYSQL_TYPE_SHORT:
+      return TFieldType::ftSmallint;
     case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24: return TFieldType::ftInteger;
-    case MYSQL_TYPE_LONGLONG: return TFieldType::ftLargeint;
+    case MYSQL_TYPE_INT24:
+      return TFieldType::ftInteger;
+    case MYSQL_TYPE_LONGLONG:
+      return TFieldType::ftLargeint;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: return TFieldType::ftFloat;
+    case MYSQL_TYPE_DOUBLE:
+      return TFieldType::ftFloat;
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: return TFieldType::ftFMTBcd;
+    case MYSQL_TYPE_NEWDECIMAL:
+      return TFieldType::ftFMTBcd;
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: return TFieldType::ftDate;
-    case MYSQL_TYPE_TIME: return TFieldType::ftTime;
+    case MYSQL_TYPE_NEWDATE:
+      return TFieldType::ftDate;
+    case MYSQL_TYPE_TIME:
+      return TFieldType::ftTime;
     case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: return TFieldType::ftDateTime;
-    case MYSQL_TYPE_YEAR: return TFieldType::ftSmallint;
-    case MYSQL_TYPE_BIT: return TFieldType::ftBytes;
+    case MYSQL_TYPE_TIMESTAMP:
+      return TFieldType::ftDateTime;
+    case MYSQL_TYPE_YEAR:
+      return TFieldType::ftSmallint;
+    case MYSQL_TYPE_BIT:
+      return TFieldType::ftBytes;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: return binary ? TFieldType::ftBlob : TFieldType::ftMemo;
-    case MYSQL_TYPE_STRING: return binary ? TFieldType::ftBytes : TFieldType::ftString;
+    case MYSQL_TYPE_BLOB:
+      return binary ? TFieldType::ftBlob : TFieldType::ftMemo;
+    case MYSQL_TYPE_STRING:
+      return binary ? TFieldType::ftBytes : TFieldType::ftString;
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR: return binary ? TFieldType::ftVarBytes : TFieldType::ftString;
-    default: return TFieldType::ftString;
+    case MYSQL_TYPE_VARCHAR:
+      return binary ? TFieldType::ftVarBytes : TFieldType::ftString;
+    default:
+      return TFieldType::ftString;
   }
 }
 
@@ -61,16 +74,22 @@ bool IsLostConnectionError(unsigned code) {
          code == CR_CONN_HOST_ERROR || code == 2055 || code == 1053 || code == 1927;
 }
 
-std::string NextMyQueryName() { return "ZMySQL_OpenQuery_" + std::to_string(++gQueryNameCounter); }
+std::string NextMyQueryName() {
+  return "ZMySQL_OpenQuery_" + std::to_string(++gQueryNameCounter);
+}
 
 // ---------------------------------------------------------------------------------------
 // TMyConnection
 
 TMyConnection::TMyConnection() = default;
 
-TMyConnection::~TMyConnection() { Disconnect(); }
+TMyConnection::~TMyConnection() {
+  Disconnect();
+}
 
-std::string TMyConnection::Where() const { return Server + ":" + std::to_string(Port); }
+std::string TMyConnection::Where() const {
+  return Server + ":" + std::to_string(Port);
+}
 
 void TMyConnection::RaiseLastError(const std::string& sql, const std::vector<std::string>& secrets) const {
   const unsigned code = FHandle ? mysql_errno(FHandle) : 0;
@@ -144,7 +163,9 @@ void TMyConnection::Disconnect() {
   FInTransaction = false;
 }
 
-bool TMyConnection::Ping() noexcept { return FHandle && mysql_ping(FHandle) == 0; }
+bool TMyConnection::Ping() noexcept {
+  return FHandle && mysql_ping(FHandle) == 0;
+}
 
 void TMyConnection::StartTransaction() {
   ExecSQL("START TRANSACTION");
@@ -168,8 +189,10 @@ void TMyConnection::ExecSQL(const std::string& sql, const std::vector<std::strin
   if (mysql_real_query(FHandle, sql.data(), sql.size()) != 0) RaiseLastError(sql, secrets);
   // Discard every result the statement produced.
   for (;;) {
-    if (MYSQL_RES* r = mysql_store_result(FHandle)) mysql_free_result(r);
-    else if (mysql_field_count(FHandle) != 0) RaiseLastError(sql, secrets);
+    if (MYSQL_RES* r = mysql_store_result(FHandle))
+      mysql_free_result(r);
+    else if (mysql_field_count(FHandle) != 0)
+      RaiseLastError(sql, secrets);
     const int next = mysql_next_result(FHandle);
     if (next > 0) RaiseLastError(sql, secrets);
     if (next != 0) break;
@@ -269,6 +292,10 @@ void TMyQuery::Next() {
   Load();
 }
 
-bool TMyQuery::Eof() const { return FRow >= FRows.size(); }
+bool TMyQuery::Eof() const {
+  return FRow >= FRows.size();
+}
 
-void TMyQuery::Execute() { FConnection.ExecSQL(SQL); }
+void TMyQuery::Execute() {
+  FConnection.ExecSQL(SQL);
+}

@@ -22,7 +22,7 @@ struct st_mysql_res;
 // A failure reported by the client library or the server; Code is the MySQL error number
 // (0 for failures of this layer).
 class EMySQLError : public Exception {
-public:
+ public:
   EMySQLError(const std::string& msg, unsigned code) : Exception(msg), Code(code) {}
   unsigned Code;
 };
@@ -34,7 +34,7 @@ bool IsLostConnectionError(unsigned code);
 std::string NextMyQueryName();
 
 class TMyConnection {
-public:
+ public:
   TMyConnection();
   ~TMyConnection();
   TMyConnection(const TMyConnection&) = delete;
@@ -45,11 +45,11 @@ public:
   std::string Username;
   std::string Password;
   std::string Database;
-  std::string Charset;       // empty: utf8mb4 where the server has it
-  bool Compress = false;     // compressed client/server protocol
-  bool Pooling = false;      // kept; the client library keeps no pool
-  bool Direct = true;        // always TCP, never a local socket
-  int ConnectTimeout = 15;   // seconds
+  std::string Charset;      // empty: utf8mb4 where the server has it
+  bool Compress = false;    // compressed client/server protocol
+  bool Pooling = false;     // kept; the client library keeps no pool
+  bool Direct = true;       // always TCP, never a local socket
+  int ConnectTimeout = 15;  // seconds
 
   // Raises EMySQLError naming host:port and the login.
   void Connect();
@@ -78,7 +78,7 @@ public:
   // Raises the error of the last call of the client library.
   [[noreturn]] void RaiseLastError(const std::string& sql, const std::vector<std::string>& secrets = {}) const;
 
-private:
+ private:
   void SetupSession();
   st_mysql* FHandle = nullptr;
   bool FInTransaction = false;
@@ -89,7 +89,7 @@ private:
 // First/Next/Eof and read through the TDataSet fields (binary values as bytes, every other
 // value as text, NULL as null).
 class TMyQuery : public TDataSet {
-public:
+ public:
   explicit TMyQuery(TMyConnection& connection, std::string sql = {});
   ~TMyQuery() override;
 
@@ -108,7 +108,7 @@ public:
   void Execute();
   TMyConnection& Connection() const { return FConnection; }
 
-private:
+ private:
   void Load();
   TMyConnection& FConnection;
   bool FActive = false;

@@ -9,7 +9,7 @@
 
 // The MySQL destination: the base connection plus compression and the SSH tunnel.
 class TMyDestConnectionInfo : public TDestConnectionInfo {
-public:
+ public:
   std::string ClassName() const override { return "TMyDestConnectionInfo"; }
   const TPropTable* Published() const override;
   // From a TMyDestConnectionInfo every member; from a base record the base members only.
@@ -26,7 +26,7 @@ public:
 };
 
 class TMyImportDataOptions : public TImportDataOptions {
-public:
+ public:
   std::string ClassName() const override { return "TMyImportDataOptions"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -36,7 +36,7 @@ public:
 
 // Never stored.
 class TMyDestSQLScriptInfo : public TDestSQLScriptInfo {
-public:
+ public:
   std::string ClassName() const override { return "TMyDestSQLScriptInfo"; }
   const TPropTable* Published() const override;
   void Assign(const TPersistent& source) override;
@@ -46,7 +46,7 @@ public:
 };
 
 class TMyProjectInfo : public TProjectInfo {
-public:
+ public:
   TMyProjectInfo();
   std::string ClassName() const override { return "TMyProjectInfo"; }
   // The inherited test and a non-empty destination port.
@@ -57,7 +57,7 @@ public:
   TMyImportDataOptions& GetMyDataOptions() const;
   TMyDestSQLScriptInfo& GetMyDestSQLScript() const;
 
-protected:
+ protected:
   std::unique_ptr<TDestConnectionInfo> CreateDestinationInfo() override;
   std::unique_ptr<TImportDataOptions> CreateDataOptions() override;
   std::unique_ptr<TDestSQLScriptInfo> CreateDestSQLScriptInfo() override;

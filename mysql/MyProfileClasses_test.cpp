@@ -37,8 +37,8 @@ TEST(MyProjectInfo, RecordsAreTheMySQLClasses) {
 TEST(MyProjectInfo, StoresEverySSHElementAndForeignKeyChecksLast) {
   TMyProjectInfo p;
   std::string dest = Section(Save(p), "DestinationDatabase");
-  const char* order[] = {"Host", "Port", "Login", "Password", "DBName", "CompressData", "SSHEnable", "SSHHost",
-                         "SSHPort", "SSHLogin", "SSHPassword", "SSHPrivateKey", "SSHKeyAuth"};
+  const char* order[] = {"Host",    "Port",    "Login",    "Password",    "DBName",        "CompressData", "SSHEnable",
+                         "SSHHost", "SSHPort", "SSHLogin", "SSHPassword", "SSHPrivateKey", "SSHKeyAuth"};
   size_t last = 0;
   for (const char* name : order) {
     size_t at = dest.find(std::string("<") + name + ">");

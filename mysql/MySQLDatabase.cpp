@@ -104,8 +104,8 @@ std::vector<std::string> TMyCatalogTable::GetTriggersCreateSQL() const {
 }
 
 bool TMyCatalogDatabase::GetModified() const {
-  return TMyDatabase::GetModified() || FUDFs->GetModified() || FProcedures->GetModified() || FFunctions->GetModified() ||
-         FViews->GetModified() || FEvents->GetModified();
+  return TMyDatabase::GetModified() || FUDFs->GetModified() || FProcedures->GetModified() ||
+         FFunctions->GetModified() || FViews->GetModified() || FEvents->GetModified();
 }
 
 void TMyCatalogDatabase::SetModified(bool value) {
@@ -232,7 +232,9 @@ void TMyCatalogDatabase::CreateDatabaseOnServer() {
   if (host->GetConnected()) host->Disconnect();
 }
 
-void TMyCatalogDatabase::ReadCollationList() { FCollations->Refresh(); }
+void TMyCatalogDatabase::ReadCollationList() {
+  FCollations->Refresh();
+}
 
 void TMyCatalogDatabase::ClearServerObjectCollections() {
   if (FDestroying) return;

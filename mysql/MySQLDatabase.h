@@ -19,7 +19,7 @@
 // A table of a catalogue database: its triggers are the database's triggers of
 // its name, re-read with the table and written behind its CREATE TABLE text.
 class TMyCatalogTable : public TMyTable {
-public:
+ public:
   std::string ClassName() const override { return "TMyCatalogTable"; }
   TMyTriggers* GetTriggers() const override;
   void RefreshTriggers() override;
@@ -32,7 +32,7 @@ public:
 };
 
 class TMyCatalogDatabase : public TMyDatabase, public IMyObjectCatalog {
-public:
+ public:
   TMyCatalogDatabase();
   ~TMyCatalogDatabase() override;
   std::string ClassName() const override { return "TMyCatalogDatabase"; }
@@ -62,12 +62,12 @@ public:
   void ApplyChanges() override;
   void CreateDatabaseOnServer();
 
-protected:
+ protected:
   std::unique_ptr<TMetaTables> CreateTables() override;
   void ReadCollationList() override;
   void ClearServerObjectCollections() override;
 
-private:
+ private:
   static void RefreshModifiedItems(TMetaCollection& collection);
   std::unique_ptr<TMyUDFs> FUDFs;
   std::unique_ptr<TMyProcedures> FProcedures;
@@ -81,7 +81,7 @@ private:
 
 // The databases of the repository, made as catalogue databases.
 class TMyDatabases : public TManagerDatabases {
-public:
+ public:
   explicit TMyDatabases(TPersistent* owner) : TManagerDatabases(owner, TMetaItemClass::Of<TMyCatalogDatabase>()) {}
   std::string ClassName() const override { return "TMyDatabases"; }
   TMyCatalogDatabase* Add() { return static_cast<TMyCatalogDatabase*>(AddNew()); }
@@ -92,10 +92,10 @@ public:
 
 // The MySQL repository: holds the MySQL databases of the program.
 class TMyRepository : public TMetaRepository {
-public:
+ public:
   std::string ClassName() const override { return "TMyRepository"; }
   TMyDatabases& MyDatabases() { return static_cast<TMyDatabases&>(Databases()); }
 
-protected:
+ protected:
   std::unique_ptr<TMetaDatabases> CreateDatabases() override { return std::make_unique<TMyDatabases>(this); }
 };

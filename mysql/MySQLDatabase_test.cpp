@@ -112,8 +112,9 @@ TEST(MySQLDatabaseCatalogue, TableTriggersFollowTheTableInTheScript) {
   src.ExecSQL("CREATE TABLE `order lines` (id INT PRIMARY KEY, qty INT, note VARCHAR(20))");
   src.ExecSQL("CREATE TABLE audit (n INT)");
   src.ExecSQL("CREATE TRIGGER `double qty` BEFORE INSERT ON `order lines` FOR EACH ROW SET NEW.qty = NEW.qty * 2");
-  src.ExecSQL("CREATE TRIGGER counted AFTER INSERT ON `order lines` FOR EACH ROW BEGIN "
-              "INSERT INTO audit VALUES (NEW.id); SET @n = 1; END");
+  src.ExecSQL(
+      "CREATE TRIGGER counted AFTER INSERT ON `order lines` FOR EACH ROW BEGIN "
+      "INSERT INTO audit VALUES (NEW.id); SET @n = 1; END");
   src.Tables().Refresh();
   TMyTable* t = src.MyTables().FindByName("order lines");
   ASSERT_NE(t, nullptr);

@@ -325,8 +325,8 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + Literal(table.GetComment());
   const std::string options = MyTableOptionsByVersion(table.Options(), v);
   if (!options.empty()) tail += " " + options;
-  std::string s =
-      "CREATE TABLE " + QuoteMySingleIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body + ")" + tail + ";";
+  std::string s = "CREATE TABLE " + QuoteMySingleIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body +
+                  ")" + tail + ";";
   if (v > 50009)
     for (const std::string& trigger : table.GetTriggersCreateSQL()) s += "\r\n\r\n" + trigger;
   if (v <= 32305) s = RemoveBackquotes(s);

@@ -12,14 +12,19 @@ namespace {
 using T = TMyFieldType;
 using F = TMyFieldFlag;
 
-int Ord(T t) { return static_cast<int>(t); }
+int Ord(T t) {
+  return static_cast<int>(t);
+}
 
 const char* const kTypeNames[] = {
-    "TINYINT", "SMALLINT", "MEDIUMINT", "INTEGER", "BIGINT", "FLOAT", "DOUBLE", "DECIMAL", "DATE", "DATETIME",
-    "TIMESTAMP", "TIME", "YEAR", "CHAR", "VARCHAR", "TINYBLOB", "BLOB", "MEDIUMBLOB", "LONGBLOB", "TINYTEXT",
-    "TEXT", "MEDIUMTEXT", "LONGTEXT", "ENUM", "SET", "GEOMETRY", "BINARY", "VARBINARY", "BIT", "BOOLEAN", "UNKNOWN"};
+    "TINYINT", "SMALLINT",   "MEDIUMINT", "INTEGER",   "BIGINT", "FLOAT",      "DOUBLE",   "DECIMAL",
+    "DATE",    "DATETIME",   "TIMESTAMP", "TIME",      "YEAR",   "CHAR",       "VARCHAR",  "TINYBLOB",
+    "BLOB",    "MEDIUMBLOB", "LONGBLOB",  "TINYTEXT",  "TEXT",   "MEDIUMTEXT", "LONGTEXT", "ENUM",
+    "SET",     "GEOMETRY",   "BINARY",    "VARBINARY", "BIT",    "BOOLEAN",    "UNKNOWN"};
 
-bool IsInteger(T t) { return Ord(t) <= Ord(T::myftBigInt); }
+bool IsInteger(T t) {
+  return Ord(t) <= Ord(T::myftBigInt);
+}
 
 bool UseDimensionDefault(T t) {
   return Ord(t) <= Ord(T::myftDecimal) || t == T::myftTimestamp || t == T::myftChar || t == T::myftVarChar ||
@@ -30,16 +35,21 @@ bool UseDimensionDefault(T t) {
 
 TMyFieldType StrToMyFieldType(const std::string& text) {
   static const std::pair<const char*, T> prefixes[] = {
-      {"enum", T::myftEnum},         {"set", T::myftSet},           {"tinyint", T::myftTinyInt},
-      {"smallint", T::myftSmallInt}, {"mediumint", T::myftMediumInt}, {"bigint", T::myftBigInt},
-      {"int", T::myftInteger},       {"float", T::myftFloat},       {"double", T::myftDouble},
-      {"decimal", T::myftDecimal},   {"numeric", T::myftDecimal},   {"datetime", T::myftDateTime},
-      {"date", T::myftDate},         {"timestamp", T::myftTimestamp}, {"time", T::myftTime},
-      {"year", T::myftYear},         {"varchar", T::myftVarChar},   {"char", T::myftChar},
-      {"tinyblob", T::myftTinyBlob}, {"mediumblob", T::myftMediumBlob}, {"longblob", T::myftLongBlob},
-      {"blob", T::myftBlob},         {"tinytext", T::myftTinyText}, {"mediumtext", T::myftMediumText},
-      {"longtext", T::myftLongText}, {"text", T::myftText},         {"geometry", T::myftGeometry},
-      {"varbinary", T::myftVarBinary}, {"binary", T::myftBinary},   {"bit", T::myftBit},
+      {"enum", T::myftEnum},           {"set", T::myftSet},
+      {"tinyint", T::myftTinyInt},     {"smallint", T::myftSmallInt},
+      {"mediumint", T::myftMediumInt}, {"bigint", T::myftBigInt},
+      {"int", T::myftInteger},         {"float", T::myftFloat},
+      {"double", T::myftDouble},       {"decimal", T::myftDecimal},
+      {"numeric", T::myftDecimal},     {"datetime", T::myftDateTime},
+      {"date", T::myftDate},           {"timestamp", T::myftTimestamp},
+      {"time", T::myftTime},           {"year", T::myftYear},
+      {"varchar", T::myftVarChar},     {"char", T::myftChar},
+      {"tinyblob", T::myftTinyBlob},   {"mediumblob", T::myftMediumBlob},
+      {"longblob", T::myftLongBlob},   {"blob", T::myftBlob},
+      {"tinytext", T::myftTinyText},   {"mediumtext", T::myftMediumText},
+      {"longtext", T::myftLongText},   {"text", T::myftText},
+      {"geometry", T::myftGeometry},   {"varbinary", T::myftVarBinary},
+      {"binary", T::myftBinary},       {"bit", T::myftBit},
       {"bool", T::myftBoolean},
   };
   const std::string lower = LowerCase(text);
@@ -48,7 +58,9 @@ TMyFieldType StrToMyFieldType(const std::string& text) {
   return T::myftUnknown;
 }
 
-std::string MyFieldTypeToStr(TMyFieldType t) { return kTypeNames[Ord(t) <= Ord(T::myftUnknown) ? Ord(t) : 30]; }
+std::string MyFieldTypeToStr(TMyFieldType t) {
+  return kTypeNames[Ord(t) <= Ord(T::myftUnknown) ? Ord(t) : 30];
+}
 
 bool MyFieldTypeHasSize(TMyFieldType t, const TMyDatabase* db) {
   if (t == T::myftBit) return !db || db->ServerVersion() >= 50003;
@@ -67,26 +79,44 @@ bool MyFieldTypeAllowsUnsigned(TMyFieldType t, const TMyDatabase* db) {
   return false;
 }
 
-bool MyFieldTypeIsNumeric(TMyFieldType t) { return Ord(t) <= Ord(T::myftDecimal); }
-bool MyFieldTypeHasDecimals(TMyFieldType t) { return t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal; }
-bool MyFieldTypeIsEnumOrSet(TMyFieldType t) { return t == T::myftEnum || t == T::myftSet; }
-bool MyFieldTypeIsChar(TMyFieldType t) { return t == T::myftChar || t == T::myftVarChar; }
-bool MyFieldTypeIsText(TMyFieldType t) { return Ord(t) >= Ord(T::myftTinyText) && Ord(t) <= Ord(T::myftLongText); }
-bool MyFieldTypeHasCharset(TMyFieldType t) { return MyFieldTypeIsChar(t) || MyFieldTypeIsText(t); }
+bool MyFieldTypeIsNumeric(TMyFieldType t) {
+  return Ord(t) <= Ord(T::myftDecimal);
+}
+bool MyFieldTypeHasDecimals(TMyFieldType t) {
+  return t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal;
+}
+bool MyFieldTypeIsEnumOrSet(TMyFieldType t) {
+  return t == T::myftEnum || t == T::myftSet;
+}
+bool MyFieldTypeIsChar(TMyFieldType t) {
+  return t == T::myftChar || t == T::myftVarChar;
+}
+bool MyFieldTypeIsText(TMyFieldType t) {
+  return Ord(t) >= Ord(T::myftTinyText) && Ord(t) <= Ord(T::myftLongText);
+}
+bool MyFieldTypeHasCharset(TMyFieldType t) {
+  return MyFieldTypeIsChar(t) || MyFieldTypeIsText(t);
+}
 
 bool MyFieldTypeSupported(TMyFieldType t, int32_t v) {
   switch (t) {
-    case T::myftUnknown: return false;
+    case T::myftUnknown:
+      return false;
     case T::myftGeometry:
-    case T::myftBoolean: return v >= 40100;
+    case T::myftBoolean:
+      return v >= 40100;
     case T::myftBinary:
-    case T::myftVarBinary: return v >= 40102;
-    case T::myftBit: return v >= 50003;
-    default: return true;
+    case T::myftVarBinary:
+      return v >= 40102;
+    case T::myftBit:
+      return v >= 50003;
+    default:
+      return true;
   }
 }
 
-std::string FormatMyFieldType(const TMyDatabase* db, TMyFieldType t, int size, int decimals, const std::string& values) {
+std::string FormatMyFieldType(const TMyDatabase* db, TMyFieldType t, int size, int decimals,
+                              const std::string& values) {
   std::string name = MyFieldTypeToStr(t);
   if (MyFieldTypeHasDecimals(t) && size != 0) return Format("%s(%d,%d)", name, size, decimals);
   if (MyFieldTypeHasSize(t, db) && size != 0) return Format("%s(%d)", name, size);
@@ -138,7 +168,9 @@ std::string MySQLLikeLiteral(const std::string& name) {
 // ---------------------------------------------------------------------------------------
 // TMyField
 
-TMyDatabase* TMyField::GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
+TMyDatabase* TMyField::GetMyDatabase() const {
+  return dynamic_cast<TMyDatabase*>(GetDatabase());
+}
 
 int32_t TMyField::Version() const {
   TMyDatabase* db = GetMyDatabase();
@@ -239,14 +271,20 @@ bool TMyField::AllowedFor(TMyFieldFlag flag) const {
   const bool decimals = MyFieldTypeHasDecimals(t);
   const bool dates = Ord(t) >= Ord(T::myftDate) && Ord(t) <= Ord(T::myftYear);
   switch (flag) {
-    case F::myffNotNull: return true;
+    case F::myffNotNull:
+      return true;
     case F::myffAutoIncrement:
-    case F::myffUnsigned: return IsInteger(t) || (decimals && Version() >= 40002);
-    case F::myffZeroFill: return IsInteger(t) || decimals;
+    case F::myffUnsigned:
+      return IsInteger(t) || (decimals && Version() >= 40002);
+    case F::myffZeroFill:
+      return IsInteger(t) || decimals;
     case F::myffPriKey:
-    case F::myffUnique: return IsInteger(t) || decimals || dates || MyFieldTypeIsChar(t);
-    case F::myffBinary: return MyFieldTypeIsChar(t);
-    default: return false;
+    case F::myffUnique:
+      return IsInteger(t) || decimals || dates || MyFieldTypeIsChar(t);
+    case F::myffBinary:
+      return MyFieldTypeIsChar(t);
+    default:
+      return false;
   }
 }
 
@@ -266,8 +304,7 @@ std::string TMyField::GetCreateSQL() const {
     out += Format("(%d)", Size());
   } else if (MyFieldTypeIsEnumOrSet(FFieldType)) {
     out += FValues;
-  } else if ((FFieldType == T::myftDateTime || FFieldType == T::myftTime) && Size() > 0 &&
-             (v < 0 || v >= 50604)) {
+  } else if ((FFieldType == T::myftDateTime || FFieldType == T::myftTime) && Size() > 0 && (v < 0 || v >= 50604)) {
     out += Format("(%d)", Size());  // fractional seconds: dropping them would cut the stored values
   }
   if (MyFieldTypeHasCharset(FFieldType) && !FCollation.empty() && v >= 40100) out += " COLLATE " + FCollation;
@@ -286,9 +323,8 @@ std::string TMyField::GetCreateSQL() const {
       out += " DEFAULT ''";
     } else if (FFieldType == T::myftBit) {
       out += " DEFAULT " + FDefaultValue;
-    } else if ((FFieldType == T::myftTimestamp &&
-                (UpperCase(FDefaultValue).find("TIMESTAMP") != std::string::npos || SameText(FDefaultValue, "NULL") ||
-                 FDefaultValue == "0")) ||
+    } else if ((FFieldType == T::myftTimestamp && (UpperCase(FDefaultValue).find("TIMESTAMP") != std::string::npos ||
+                                                   SameText(FDefaultValue, "NULL") || FDefaultValue == "0")) ||
                (FFieldType == T::myftDateTime && StartsText("CURRENT_TIMESTAMP", FDefaultValue))) {
       // CURRENT_TIMESTAMP stays a keyword (DATETIME columns take it on newer servers).
 
@@ -321,13 +357,17 @@ std::string TMyField::GetAlterSQL() const {
       case mk::Created: {
         auto* fields = dynamic_cast<TMyFields*>(GetCollection());
         const int idx = Index();
-        if (fields && fields->Count() > 1 && idx == 0) parts.push_back(stmt("ADD COLUMN " + d + " FIRST"));
+        if (fields && fields->Count() > 1 && idx == 0)
+          parts.push_back(stmt("ADD COLUMN " + d + " FIRST"));
         else if (fields && fields->Count() > 1 && idx > 0 && idx < fields->Count() - 1)
           parts.push_back(stmt("ADD COLUMN " + d + " AFTER " + QuoteMyName(fields->GetItem(idx - 1)->Name(), db)));
-        else parts.push_back(stmt("ADD COLUMN " + d));
+        else
+          parts.push_back(stmt("ADD COLUMN " + d));
         break;
       }
-      case mk::Dropped: parts.push_back(stmt("DROP COLUMN " + QuoteMyName(FName, db))); break;
+      case mk::Dropped:
+        parts.push_back(stmt("DROP COLUMN " + QuoteMyName(FName, db)));
+        break;
       case mk::Rename:
         parts.push_back(stmt("CHANGE COLUMN " + QuoteMyName(r->Text, db) + " " + d));
         renamed = true;
@@ -335,8 +375,11 @@ std::string TMyField::GetAlterSQL() const {
       case mk::Altered:
         if (!renamed) parts.push_back(stmt("MODIFY COLUMN " + d));
         break;
-      case mk::PendingStatement: parts.push_back(r->Text); break;
-      default: break;
+      case mk::PendingStatement:
+        parts.push_back(r->Text);
+        break;
+      default:
+        break;
     }
   }
   return JoinStrings(parts, "\r\n");
@@ -356,8 +399,8 @@ void TMyField::DoRefresh() {
   auto* fields = dynamic_cast<TMyFields*>(GetCollection());
   if (!fields || !fields->OwnerIsTableOrView()) return;
   TMetaObject* parent = GetParentObject();
-  const std::string sql = "SHOW FULL COLUMNS FROM " + QuoteMyCatalogName(parent->Name(), db) + " LIKE " +
-                          MySQLLikeLiteral(FName) + ";";
+  const std::string sql =
+      "SHOW FULL COLUMNS FROM " + QuoteMyCatalogName(parent->Name(), db) + " LIKE " + MySQLLikeLiteral(FName) + ";";
   int found = 0;
   RunMyQuery(db, sql, 0, [&](TMyQuery& q, int) {
     if (!SameText(q.FieldByName("Field").AsString(), FName)) return;
@@ -403,7 +446,8 @@ void TMyFields::RefreshFields(bool namesOnly) {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());
   if (!db || !OwnerIsTableOrView()) return;
   auto* owner = dynamic_cast<TMetaObject*>(Owner());
-  const std::string sql = "SHOW FULL COLUMNS FROM " + EscapeMyNameForOS(QuoteMyCatalogName(owner->Name(), db), db) + ";";
+  const std::string sql =
+      "SHOW FULL COLUMNS FROM " + EscapeMyNameForOS(QuoteMyCatalogName(owner->Name(), db), db) + ";";
   RefreshMyCollection(db, *this, sql, namesOnly, 0, nullptr,
                       [this](TMetaObject* item, TMyQuery& q) { ReadFieldRow(*static_cast<TMyField*>(item), q); });
 }
@@ -427,8 +471,10 @@ void TMyFields::ReadFieldRow(TMyField& f, TDataSet& q) const {
   if (lower.find(" binary") != std::string::npos) flags = flags.With(F::myffBinary);
   if (!SameText(Trim(q.FieldByName("Null").AsString()), "YES")) flags = flags.With(F::myffNotNull);
   const std::string key = Trim(q.FieldByName("Key").AsString());
-  if (SameText(key, "PRI")) flags = flags.With(F::myffPriKey);
-  else if (SameText(key, "UNI")) flags = flags.With(F::myffUnique);
+  if (SameText(key, "PRI"))
+    flags = flags.With(F::myffPriKey);
+  else if (SameText(key, "UNI"))
+    flags = flags.With(F::myffUnique);
   if (LowerCase(q.FieldByName("Extra").AsString()).find("auto_increment") != std::string::npos)
     flags = flags.With(F::myffAutoIncrement);
   f.SetFlags(flags);

@@ -11,31 +11,73 @@
 #include "MySQLMeta.h"
 
 enum class TMyFieldType : uint8_t {
-  myftTinyInt, myftSmallInt, myftMediumInt, myftInteger, myftBigInt, myftFloat, myftDouble, myftDecimal,
-  myftDate, myftDateTime, myftTimestamp, myftTime, myftYear, myftChar, myftVarChar, myftTinyBlob, myftBlob,
-  myftMediumBlob, myftLongBlob, myftTinyText, myftText, myftMediumText, myftLongText, myftEnum, myftSet,
-  myftGeometry, myftBinary, myftVarBinary, myftBit, myftBoolean, myftUnknown
+  myftTinyInt,
+  myftSmallInt,
+  myftMediumInt,
+  myftInteger,
+  myftBigInt,
+  myftFloat,
+  myftDouble,
+  myftDecimal,
+  myftDate,
+  myftDateTime,
+  myftTimestamp,
+  myftTime,
+  myftYear,
+  myftChar,
+  myftVarChar,
+  myftTinyBlob,
+  myftBlob,
+  myftMediumBlob,
+  myftLongBlob,
+  myftTinyText,
+  myftText,
+  myftMediumText,
+  myftLongText,
+  myftEnum,
+  myftSet,
+  myftGeometry,
+  myftBinary,
+  myftVarBinary,
+  myftBit,
+  myftBoolean,
+  myftUnknown
 };
 
 enum class TMyFieldFlag : uint8_t {
-  myffAutoIncrement, myffBinary, myffNotNull, myffUnsigned, myffZeroFill, myffPriKey, myffUnique, myffASCII,
+  myffAutoIncrement,
+  myffBinary,
+  myffNotNull,
+  myffUnsigned,
+  myffZeroFill,
+  myffPriKey,
+  myffUnique,
+  myffASCII,
   myffUnicode
 };
 
 // A set of TMyFieldFlag, bit n = value n.
 class TMyFieldFlags {
-public:
+ public:
   TMyFieldFlags() = default;
   TMyFieldFlags(std::initializer_list<TMyFieldFlag> flags) {
     for (TMyFieldFlag f : flags) Bits |= Bit(f);
   }
   bool Has(TMyFieldFlag f) const { return (Bits & Bit(f)) != 0; }
-  TMyFieldFlags With(TMyFieldFlag f) const { TMyFieldFlags r = *this; r.Bits |= Bit(f); return r; }
-  TMyFieldFlags Without(TMyFieldFlag f) const { TMyFieldFlags r = *this; r.Bits &= ~Bit(f); return r; }
+  TMyFieldFlags With(TMyFieldFlag f) const {
+    TMyFieldFlags r = *this;
+    r.Bits |= Bit(f);
+    return r;
+  }
+  TMyFieldFlags Without(TMyFieldFlag f) const {
+    TMyFieldFlags r = *this;
+    r.Bits &= ~Bit(f);
+    return r;
+  }
   bool operator==(const TMyFieldFlags& o) const { return Bits == o.Bits; }
   uint16_t Bits = 0;
 
-private:
+ private:
   static uint16_t Bit(TMyFieldFlag f) { return static_cast<uint16_t>(1u << static_cast<unsigned>(f)); }
 };
 
@@ -61,7 +103,7 @@ int64_t MyBitValueToInt(const std::string& raw);
 
 // One column of a MySQL table or view; owned by its TMyFields.
 class TMyField : public TMetaField {
-public:
+ public:
   std::string ClassName() const override { return "TMyField"; }
 
   TMyFieldFlags Flags() const { return FFlags; }
@@ -103,7 +145,7 @@ public:
 
 // The columns of a MySQL table or view; names compare without case.
 class TMyFields : public TMetaFields {
-public:
+ public:
   explicit TMyFields(TPersistent* owner) : TMetaFields(owner, TMetaItemClass::Of<TMyField>()) {}
   std::string ClassName() const override { return "TMyFields"; }
   TMyField* Add() { return static_cast<TMyField*>(AddNew()); }
@@ -119,7 +161,7 @@ public:
   // The owner is a table or a view of the MySQL model.
   bool OwnerIsTableOrView() const;
 
-protected:
+ protected:
   void DoRefresh() override;
   void DoRefreshNames() override;
 };

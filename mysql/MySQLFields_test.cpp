@@ -15,8 +15,10 @@ struct Row : TDataSet {
       TFieldDef d;
       d.Name = n;
       TField& f = AddField(d);
-      if (v) f.SetValue(Variant(std::string(v)));
-      else f.SetNull();
+      if (v)
+        f.SetValue(Variant(std::string(v)));
+      else
+        f.SetNull();
     }
   }
   void Open() override {}
@@ -44,8 +46,8 @@ struct Model {
     fields.Refreshing = true;
     TMyField* f = fields.Add();
     f->SetName(name);
-    Row row{{"Field", name},   {"Type", type},       {"Collation", collation}, {"Null", null},
-            {"Key", key},      {"Default", def},     {"Extra", extra},         {"Comment", comment}};
+    Row row{{"Field", name}, {"Type", type},   {"Collation", collation}, {"Null", null},
+            {"Key", key},    {"Default", def}, {"Extra", extra},         {"Comment", comment}};
     fields.ReadFieldRow(*f, row);
     fields.Refreshing = false;
     return f;
@@ -58,13 +60,20 @@ struct Model {
 
 TEST(MySQLFieldTypes, Recognition) {
   const std::pair<const char*, TMyFieldType> cases[] = {
-      {"int(11)", TMyFieldType::myftInteger},       {"INTEGER", TMyFieldType::myftInteger},
-      {"tinyint(1)", TMyFieldType::myftTinyInt},    {"datetime", TMyFieldType::myftDateTime},
-      {"date", TMyFieldType::myftDate},             {"timestamp(6)", TMyFieldType::myftTimestamp},
-      {"time", TMyFieldType::myftTime},             {"numeric(5,2)", TMyFieldType::myftDecimal},
-      {"varbinary(4)", TMyFieldType::myftVarBinary}, {"binary(4)", TMyFieldType::myftBinary},
-      {"boolean", TMyFieldType::myftBoolean},       {"set('a')", TMyFieldType::myftSet},
-      {"real", TMyFieldType::myftUnknown},          {"serial", TMyFieldType::myftUnknown},
+      {"int(11)", TMyFieldType::myftInteger},
+      {"INTEGER", TMyFieldType::myftInteger},
+      {"tinyint(1)", TMyFieldType::myftTinyInt},
+      {"datetime", TMyFieldType::myftDateTime},
+      {"date", TMyFieldType::myftDate},
+      {"timestamp(6)", TMyFieldType::myftTimestamp},
+      {"time", TMyFieldType::myftTime},
+      {"numeric(5,2)", TMyFieldType::myftDecimal},
+      {"varbinary(4)", TMyFieldType::myftVarBinary},
+      {"binary(4)", TMyFieldType::myftBinary},
+      {"boolean", TMyFieldType::myftBoolean},
+      {"set('a')", TMyFieldType::myftSet},
+      {"real", TMyFieldType::myftUnknown},
+      {"serial", TMyFieldType::myftUnknown},
   };
   for (const auto& [text, type] : cases) EXPECT_EQ(StrToMyFieldType(text), type) << text;
 }
@@ -109,8 +118,7 @@ TEST(MySQLFields, TypeTextsReadAndWriteBack) {
       {"decimal(10,2)", "NO", "0.00", nullptr, "`c` DECIMAL(10,2) NOT NULL DEFAULT '0.00'"},
       {"double", "YES", nullptr, nullptr, "`c` DOUBLE DEFAULT NULL"},
       {"float(7,3) unsigned", "NO", nullptr, nullptr, "`c` FLOAT(7,3) UNSIGNED NOT NULL"},
-      {"enum('a','b,c','it''s')", "YES", "a", "utf8mb4_general_ci",
-       "`c` ENUM('a','b,c','it''s') DEFAULT 'a'"},
+      {"enum('a','b,c','it''s')", "YES", "a", "utf8mb4_general_ci", "`c` ENUM('a','b,c','it''s') DEFAULT 'a'"},
       {"set('x','y')", "NO", "", nullptr, "`c` SET('x','y') NOT NULL"},
       {"varchar(20)", "YES", "", "latin1_bin", "`c` VARCHAR(20) COLLATE latin1_bin DEFAULT ''"},
       {"char(0)", "NO", nullptr, nullptr, "`c` CHAR(0) NOT NULL"},
@@ -223,7 +231,8 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
       " e ENUM('a','b,c','it''s') DEFAULT 'b,c', s SET('x','y') NOT NULL DEFAULT '',\n"
       " v VARCHAR(30) COLLATE latin1_bin DEFAULT 'q\\\\z', c CHAR(3) NOT NULL DEFAULT '',\n"
       " t TEXT COLLATE utf8mb4_unicode_ci, b BLOB, ts TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-      " dt DATETIME DEFAULT '2000-01-01 00:00:00', dn DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3), tm TIME(6), bt BIT(8) DEFAULT b'101', y YEAR, vb VARBINARY(8),\n"
+      " dt DATETIME DEFAULT '2000-01-01 00:00:00', dn DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3), tm TIME(6), bt BIT(8) "
+      "DEFAULT b'101', y YEAR, vb VARBINARY(8),\n"
       " `select` INT UNIQUE)");
   TMyTables& tables = db.MyTables();
   tables.Refresh();

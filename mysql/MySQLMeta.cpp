@@ -72,46 +72,62 @@ TMyDatabase::~TMyDatabase() {
 
 const TPropTable* TMyDatabase::Published() const {
   using D = TMyDatabase;
-  static const TPropTable table(TManagerDatabase::Published(), {
-      Prop::Boolean<D>("AutoCommit", &D::AutoCommit),
-      Prop::Boolean<D>("UseQuotes", &D::UseQuotes),
-      Prop::Boolean<D>("KeepAlive", &D::KeepAlive),
-      Prop::String<D>("Port", [](const D& d) { return d.GetPort(); }, [](D& d, const std::string& v) { d.SetPort(v); }),
-      Prop::String<D>("SSHHost", &D::SSHHost),
-      Prop::Integer<D>("SSHPort", &D::SSHPort),
-      Prop::String<D>("SSHLogin", &D::SSHLogin),
-      Prop::String<D>("SSHKeyFile", &D::SSHKeyFile),
-      Prop::Boolean<D>("SSHUseKeyFile", &D::SSHUseKeyFile),
-      Prop::String<D>("HttpProxy", &D::HttpProxy),
-      Prop::String<D>("ClientCharset", &D::ClientCharset),
-      Prop::Enum<D>("DBConnectionType", {"dbctDirect", "dbctSSH", "dbctHTTP"}, &D::DBConnectionType),
-      Prop::Boolean<D>("MetaLogSuccessOnly", &D::MetaLogSuccessOnly),
-      Prop::String<D>("Host", [](const D& d) { return d.GetHost(); }, [](D& d, const std::string& v) { d.SetHost(v); }),
-      Prop::String<D>("Login", [](const D& d) { return d.GetLogin(); },
-                      [](D& d, const std::string& v) { d.SetLogin(v); }),
-      Prop::String<D>("Name", [](const D& d) { return d.GetName(); }, [](D& d, const std::string& v) { d.SetName(v); }),
-      Prop::Boolean<D>("LoginPrompt", [](const D& d) { return d.GetLoginPrompt(); },
-                       [](D& d, bool v) { d.SetLoginPrompt(v); }),
-      Prop::String<D>("Alias", [](const D& d) { return d.Alias(); }, [](D& d, const std::string& v) { d.SetAlias(v); }),
-      Prop::Boolean<D>("Cached", &D::Cached),
-      Prop::Boolean<D>("UseTransactions", &D::UseTransactions),
-      Prop::Boolean<D>("SSL", [](const D& d) { return d.SSL(); }, [](D& d, bool v) { d.SetSSL(v); }),
-      Prop::Boolean<D>("Compress", [](const D& d) { return d.Compress(); }, [](D& d, bool v) { d.SetCompress(v); }),
-      Prop::Boolean<D>("Interactive", [](const D& d) { return d.Interactive(); },
-                       [](D& d, bool v) { d.SetInteractive(v); }),
-  });
+  static const TPropTable table(
+      TManagerDatabase::Published(),
+      {
+          Prop::Boolean<D>("AutoCommit", &D::AutoCommit),
+          Prop::Boolean<D>("UseQuotes", &D::UseQuotes),
+          Prop::Boolean<D>("KeepAlive", &D::KeepAlive),
+          Prop::String<D>(
+              "Port", [](const D& d) { return d.GetPort(); }, [](D& d, const std::string& v) { d.SetPort(v); }),
+          Prop::String<D>("SSHHost", &D::SSHHost),
+          Prop::Integer<D>("SSHPort", &D::SSHPort),
+          Prop::String<D>("SSHLogin", &D::SSHLogin),
+          Prop::String<D>("SSHKeyFile", &D::SSHKeyFile),
+          Prop::Boolean<D>("SSHUseKeyFile", &D::SSHUseKeyFile),
+          Prop::String<D>("HttpProxy", &D::HttpProxy),
+          Prop::String<D>("ClientCharset", &D::ClientCharset),
+          Prop::Enum<D>("DBConnectionType", {"dbctDirect", "dbctSSH", "dbctHTTP"}, &D::DBConnectionType),
+          Prop::Boolean<D>("MetaLogSuccessOnly", &D::MetaLogSuccessOnly),
+          Prop::String<D>(
+              "Host", [](const D& d) { return d.GetHost(); }, [](D& d, const std::string& v) { d.SetHost(v); }),
+          Prop::String<D>(
+              "Login", [](const D& d) { return d.GetLogin(); }, [](D& d, const std::string& v) { d.SetLogin(v); }),
+          Prop::String<D>(
+              "Name", [](const D& d) { return d.GetName(); }, [](D& d, const std::string& v) { d.SetName(v); }),
+          Prop::Boolean<D>(
+              "LoginPrompt", [](const D& d) { return d.GetLoginPrompt(); }, [](D& d, bool v) { d.SetLoginPrompt(v); }),
+          Prop::String<D>(
+              "Alias", [](const D& d) { return d.Alias(); }, [](D& d, const std::string& v) { d.SetAlias(v); }),
+          Prop::Boolean<D>("Cached", &D::Cached),
+          Prop::Boolean<D>("UseTransactions", &D::UseTransactions),
+          Prop::Boolean<D>(
+              "SSL", [](const D& d) { return d.SSL(); }, [](D& d, bool v) { d.SetSSL(v); }),
+          Prop::Boolean<D>(
+              "Compress", [](const D& d) { return d.Compress(); }, [](D& d, bool v) { d.SetCompress(v); }),
+          Prop::Boolean<D>(
+              "Interactive", [](const D& d) { return d.Interactive(); }, [](D& d, bool v) { d.SetInteractive(v); }),
+      });
   return &table;
 }
 
-TMyTables& TMyDatabase::MyTables() const { return static_cast<TMyTables&>(Tables()); }
+TMyTables& TMyDatabase::MyTables() const {
+  return static_cast<TMyTables&>(Tables());
+}
 
-std::unique_ptr<TMetaTables> TMyDatabase::CreateTables() { return std::make_unique<TMyTables>(this); }
+std::unique_ptr<TMetaTables> TMyDatabase::CreateTables() {
+  return std::make_unique<TMyTables>(this);
+}
 
-bool TMyDatabase::Compress() const { return FConnection->Compress; }
+bool TMyDatabase::Compress() const {
+  return FConnection->Compress;
+}
 void TMyDatabase::SetCompress(bool value) {
   if (FConnection->Compress != value) FConnection->Compress = value;
 }
-bool TMyDatabase::Interactive() const { return FConnection->Pooling; }
+bool TMyDatabase::Interactive() const {
+  return FConnection->Pooling;
+}
 void TMyDatabase::SetInteractive(bool value) {
   if (FConnection->Pooling != value) FConnection->Pooling = value;
 }
@@ -121,15 +137,21 @@ void TMyDatabase::AssumeServerVersion(const std::string& versionText) {
   FServerVersion = MySQLVersionToInt(versionText);
 }
 
-std::string TMyDatabase::GetName() const { return FConnection->Database; }
+std::string TMyDatabase::GetName() const {
+  return FConnection->Database;
+}
 
 void TMyDatabase::SetName(const std::string& value) {
   TManagerDatabase::SetName(value);
   if (FConnection->Database != FName) FConnection->Database = FName;
 }
 
-std::string TMyDatabase::GetLogin() const { return FConnection->Username; }
-std::string TMyDatabase::GetPassword() const { return FConnection->Password; }
+std::string TMyDatabase::GetLogin() const {
+  return FConnection->Username;
+}
+std::string TMyDatabase::GetPassword() const {
+  return FConnection->Password;
+}
 
 void TMyDatabase::SetLogin(const std::string& value) {
   TManagerDatabase::SetLogin(value);
@@ -141,16 +163,22 @@ void TMyDatabase::SetPassword(const std::string& value) {
   if (FConnection->Password != value) FConnection->Password = value;
 }
 
-bool TMyDatabase::GetConnected() const { return FConnection->Connected(); }
+bool TMyDatabase::GetConnected() const {
+  return FConnection->Connected();
+}
 
 void TMyDatabase::SetSSHEnabled(bool v) {
-  if (v) DBConnectionType = TDBConnectionType::dbctSSH;
-  else if (DBConnectionType == TDBConnectionType::dbctSSH) DBConnectionType = TDBConnectionType::dbctDirect;
+  if (v)
+    DBConnectionType = TDBConnectionType::dbctSSH;
+  else if (DBConnectionType == TDBConnectionType::dbctSSH)
+    DBConnectionType = TDBConnectionType::dbctDirect;
 }
 
 void TMyDatabase::SetHttpEnabled(bool v) {
-  if (v) DBConnectionType = TDBConnectionType::dbctHTTP;
-  else if (DBConnectionType == TDBConnectionType::dbctHTTP) DBConnectionType = TDBConnectionType::dbctDirect;
+  if (v)
+    DBConnectionType = TDBConnectionType::dbctHTTP;
+  else if (DBConnectionType == TDBConnectionType::dbctHTTP)
+    DBConnectionType = TDBConnectionType::dbctDirect;
 }
 
 void* TMyDatabase::GetInterfaceEntry(const std::string& iid) {
@@ -173,7 +201,9 @@ void TMyDatabase::ReleaseOwnTunnel() noexcept {
   FLocalPort = 0;
 }
 
-bool MyLowerCaseNamesValue(const std::string& value) { return value == "1" || UpperCase(value) == "ON"; }
+bool MyLowerCaseNamesValue(const std::string& value) {
+  return value == "1" || UpperCase(value) == "ON";
+}
 
 uint8_t MyServerOSOf(const std::string* compileOS, const std::string& versionText) {
   const std::string text = LowerCase(compileOS ? *compileOS : versionText);
@@ -195,8 +225,10 @@ void TMyDatabase::ReadServerFacts() {
     for (int i = 0; i < host.Variables().Count(); ++i) {
       const TMyVariable* v = host.Variables().GetItem(i);
       const std::string name = LowerCase(Trim(v->Name()));
-      if (name == "lower_case_table_names" && !lower) lower = v;
-      else if (name == "version_compile_os" && !os) os = v;
+      if (name == "lower_case_table_names" && !lower)
+        lower = v;
+      else if (name == "version_compile_os" && !os)
+        os = v;
     }
     FLowerCaseTableNames = lower && MyLowerCaseNamesValue(lower->Value());
     MyTables().LowerCaseNames = FLowerCaseTableNames;
@@ -255,8 +287,10 @@ void TMyDatabase::AfterConnect() {
   FDatabaseCollation.clear();
   RunMyQuery(this, "SHOW VARIABLES;", 0, [this](TMyQuery& q, int) {
     const std::string name = q.Fields(0).AsString();
-    if (SameText(name, "character_set_database")) FDatabaseCharset = q.Fields(1).AsString();
-    else if (SameText(name, "collation_database")) FDatabaseCollation = q.Fields(1).AsString();
+    if (SameText(name, "character_set_database"))
+      FDatabaseCharset = q.Fields(1).AsString();
+    else if (SameText(name, "collation_database"))
+      FDatabaseCollation = q.Fields(1).AsString();
   });
   FEngines.Clear();
   if (SupportsShowEngines()) {
@@ -294,7 +328,9 @@ bool TMyDatabase::DoDisconnect() {
   return result;
 }
 
-bool TMyDatabase::Ping() { return FConnection->Ping(); }
+bool TMyDatabase::Ping() {
+  return FConnection->Ping();
+}
 
 void TMyDatabase::KeepAlivePing() noexcept {
   try {
@@ -303,7 +339,9 @@ void TMyDatabase::KeepAlivePing() noexcept {
   }
 }
 
-bool TMyDatabase::InTransaction() const { return FConnection->Connected() && FConnection->InTransaction(); }
+bool TMyDatabase::InTransaction() const {
+  return FConnection->Connected() && FConnection->InTransaction();
+}
 
 void TMyDatabase::SetInTransaction(bool start) {
   if (start) {
@@ -496,15 +534,24 @@ bool IsTableTypeSupported(TMyTableType t, const TMyDatabase* db) {
   if (t == TMyTableType::myttExample) return false;
   if (!db) return true;
   switch (t) {
-    case TMyTableType::myttMerge: return db->SupportsMerge();
-    case TMyTableType::myttMyISAM: return db->SupportsMyISAM();
-    case TMyTableType::myttBDB: return db->SupportsBDB();
-    case TMyTableType::myttInnoDB: return db->SupportsInnoDB();
-    case TMyTableType::myttGemini: return db->SupportsGemini();
-    case TMyTableType::myttFederated: return db->SupportsFederated();
-    case TMyTableType::myttArchive: return db->SupportsArchive();
-    case TMyTableType::myttCSV: return db->SupportsCSV();
-    default: return true;
+    case TMyTableType::myttMerge:
+      return db->SupportsMerge();
+    case TMyTableType::myttMyISAM:
+      return db->SupportsMyISAM();
+    case TMyTableType::myttBDB:
+      return db->SupportsBDB();
+    case TMyTableType::myttInnoDB:
+      return db->SupportsInnoDB();
+    case TMyTableType::myttGemini:
+      return db->SupportsGemini();
+    case TMyTableType::myttFederated:
+      return db->SupportsFederated();
+    case TMyTableType::myttArchive:
+      return db->SupportsArchive();
+    case TMyTableType::myttCSV:
+      return db->SupportsCSV();
+    default:
+      return true;
   }
 }
 
@@ -517,13 +564,15 @@ bool SameConnectionSettings(const TMyDatabase* a, const TMyDatabase* b) {
       a->ClientCharset != b->ClientCharset)
     return false;
   switch (a->DBConnectionType) {
-    case TDBConnectionType::dbctDirect: return true;
+    case TDBConnectionType::dbctDirect:
+      return true;
     case TDBConnectionType::dbctSSH:
       return a->SSHHost == b->SSHHost && a->SSHPort == b->SSHPort && a->SSHLogin == b->SSHLogin &&
              a->SSHPassword == b->SSHPassword && a->SSHKeyFile == b->SSHKeyFile &&
              a->SSHUseKeyFile == b->SSHUseKeyFile &&
              (a->LocalPort() == b->LocalPort() || a->LocalPort() == 0 || b->LocalPort() == 0);
-    case TDBConnectionType::dbctHTTP: return a->HttpProxy == b->HttpProxy;
+    case TDBConnectionType::dbctHTTP:
+      return a->HttpProxy == b->HttpProxy;
   }
   return false;
 }
@@ -540,7 +589,7 @@ namespace {
 
 // Connection checks and the transaction bracket of a catalogue read.
 class TReadBracket {
-public:
+ public:
   explicit TReadBracket(TMyDatabase* db) : FDb(db) {
     CheckMyDatabase(db);
     if (db->KeepAlive) db->KeepAlivePing();
@@ -564,7 +613,7 @@ public:
   }
   bool WasInTransaction = false;
 
-private:
+ private:
   TMyDatabase* FDb;
   bool FStarted = false;
 };
@@ -706,9 +755,12 @@ std::string QuoteSQLString(const std::string& text) {
 std::string MySQLStringLiteral(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "''";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\'')
+      out += "''";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   out += '\'';
   return out;
@@ -716,16 +768,26 @@ std::string MySQLStringLiteral(const std::string& text) {
 
 std::string EscapeMySQLChar(char c) {
   switch (c) {
-    case '\0': return "\\0";
-    case '\b': return "\\b";
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\x1a': return "\\Z";
-    case '"': return "\\\"";
-    case '\'': return "\\'";
-    case '\\': return "\\\\";
-    default: return std::string(1, c);
+    case '\0':
+      return "\\0";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\x1a':
+      return "\\Z";
+    case '"':
+      return "\\\"";
+    case '\'':
+      return "\\'";
+    case '\\':
+      return "\\\\";
+    default:
+      return std::string(1, c);
   }
 }
 
@@ -739,16 +801,20 @@ std::string EscapeMySQLValue(const std::string& text, TFieldType dataKind, bool 
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
     case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint: return text;
-    default: break;
+    case TFieldType::ftLargeint:
+      return text;
+    default:
+      break;
   }
   std::string out;
   out.reserve(text.size() + 2);
   if (quote) out += '\'';
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '"' || c == '\'' || c == '\\') out += EscapeMySQLChar(c);
-    else out += c;
+    if (u < 32 || c == '"' || c == '\'' || c == '\\')
+      out += EscapeMySQLChar(c);
+    else
+      out += c;
   }
   if (quote) out += '\'';
   return out;
@@ -764,7 +830,9 @@ TMyDependencyFinder& DependencyFinder() {
 }
 }  // namespace
 
-void SetMyDependencyFinder(TMyDependencyFinder finder) { DependencyFinder() = std::move(finder); }
+void SetMyDependencyFinder(TMyDependencyFinder finder) {
+  DependencyFinder() = std::move(finder);
+}
 
 void FindMyDependents(std::vector<std::unique_ptr<TMyDepInfo>>& result, TMetaCollection& collection,
                       TMyDatabase* database, uint8_t itemKind, uint8_t kindFilter, const std::string& objectName,

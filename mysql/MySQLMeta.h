@@ -27,8 +27,19 @@ class TMyTables;
 enum class TDBConnectionType : uint8_t { dbctDirect, dbctSSH, dbctHTTP };
 
 enum class TMyTableType : uint8_t {
-  myttMyISAM, myttISAM, myttHeap, myttMerge, myttInnoDB, myttBDB, myttGemini, myttExample, myttFederated,
-  myttArchive, myttCSV, myttNDBCluster, myttBlackHole
+  myttMyISAM,
+  myttISAM,
+  myttHeap,
+  myttMerge,
+  myttInnoDB,
+  myttBDB,
+  myttGemini,
+  myttExample,
+  myttFederated,
+  myttArchive,
+  myttCSV,
+  myttNDBCluster,
+  myttBlackHole
 };
 
 // Interface ids of the two settings interfaces.
@@ -38,7 +49,7 @@ extern const char* const kIHttpTunnelSettingsIID;
 // The HTTP tunnel settings of a connection (kept and copied; an HTTP connection connects
 // like a direct one).
 class IHttpTunnelSettings {
-public:
+ public:
   virtual ~IHttpTunnelSettings() = default;
   virtual std::string GetHttpProxy() const = 0;
   virtual void SetHttpProxy(const std::string& v) = 0;
@@ -48,7 +59,7 @@ public:
 
 // Browsing options stored with a database's settings; nothing depends on them.
 class TMyPerformanceOptions : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TMyPerformanceOptions"; }
   bool SelectAll = false;
   int32_t LimitRecords = 1000;
@@ -62,7 +73,7 @@ public:
 // The MySQL destination database: a managed database with its own connection. Owned by
 // its collection or its creator; one thread at a time.
 class TMyDatabase : public TManagerDatabase, public ISSHTunnelSettings, public IHttpTunnelSettings {
-public:
+ public:
   TMyDatabase();
   ~TMyDatabase() override;
   std::string ClassName() const override { return "TMyDatabase"; }
@@ -207,7 +218,7 @@ public:
   bool GetHttpEnabled() const override { return DBConnectionType == TDBConnectionType::dbctHTTP; }
   void SetHttpEnabled(bool v) override;
 
-protected:
+ protected:
   void* GetInterfaceEntry(const std::string& iid) override;
   // Runs after the connection opened: current database, database character set and
   // collation, storage engines.
@@ -218,7 +229,7 @@ protected:
   virtual void ReadCollationList() {}
   virtual void ClearServerObjectCollections() {}
 
-private:
+ private:
   bool V(int32_t n) const { return FServerVersion >= n; }
   void ReleaseOwnTunnel() noexcept;
   // Reads version, OS and lower_case_table_names through a temporary host.
@@ -262,10 +273,11 @@ using TMyRowReader = std::function<void(TMetaObject* item, TMyQuery& query)>;
 
 // A catalogue object that a refresh did not find on the server.
 class EMySQLMetaRefreshFail : public Exception {
-public:
+ public:
   EMySQLMetaRefreshFail(const std::string& objectText, const std::string& databaseName)
       : Exception("Can't find object " + objectText + " in the " + databaseName + " database."),
-        ObjectText(objectText), DatabaseName(databaseName) {}
+        ObjectText(objectText),
+        DatabaseName(databaseName) {}
   std::string ObjectText, DatabaseName;
 };
 
@@ -298,7 +310,7 @@ std::string MySQLStringLiteral(const std::string& text);
 
 // One object that uses another.
 class TMyDepInfo : public TPersistent {
-public:
+ public:
   std::string ClassName() const override { return "TMyDepInfo"; }
   uint8_t Kind = 0;  // 0 table, 1 trigger, 2 field, 3 procedure, 4 UDF, 5 function, 6 view, 7 FK, 8 other, 9 all
   std::string ObjectName, DatabaseName, TableName;
@@ -306,9 +318,8 @@ public:
 
 // The dependency finder of the stored-routine classes: the objects the item's definition
 // uses, of the kinds the filter lets through.
-using TMyDependencyFinder =
-    std::function<void(TMetaObject* item, TMyDatabase* database, uint8_t kindFilter,
-                       std::vector<std::unique_ptr<TMyDepInfo>>& result)>;
+using TMyDependencyFinder = std::function<void(TMetaObject* item, TMyDatabase* database, uint8_t kindFilter,
+                                               std::vector<std::unique_ptr<TMyDepInfo>>& result)>;
 void SetMyDependencyFinder(TMyDependencyFinder finder);
 // Appends a record for every item of the collection whose definition uses the named object.
 // Raises when no dependency finder is installed.

@@ -32,7 +32,8 @@ std::unique_ptr<TMyDatabase> NewDb(const testenv::MariaDbSettings& m, const std:
 
 std::vector<std::string> Column(TMyDatabase& db, const std::string& sql) {
   std::vector<std::string> out;
-  RunMyQuery(&db, sql, 0, [&](TMyQuery& q, int) { out.push_back(q.Fields(0).IsNull() ? "NULL" : q.Fields(0).AsString()); });
+  RunMyQuery(&db, sql, 0,
+             [&](TMyQuery& q, int) { out.push_back(q.Fields(0).IsNull() ? "NULL" : q.Fields(0).AsString()); });
   return out;
 }
 
@@ -227,7 +228,7 @@ TEST(MySQLCatalogue, NotConnectedIsAnError) {
 // Against the test server
 
 class MySQLServerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto m = testenv::MariaDb();
     if (!m) {
@@ -252,8 +253,8 @@ TEST_F(MySQLServerTest, ConnectReadsServerFacts) {
   EXPECT_TRUE(db->IsTableTypeAvailable(TMyTableType::myttInnoDB));
   EXPECT_FALSE(db->IsTableTypeAvailable(TMyTableType::myttExample));
   EXPECT_FALSE(db->DatabaseCharset().empty());
-  EXPECT_EQ(db->GetCharsetClause(), "    CHARACTER SET '" + db->DatabaseCharset() + "'\r\n    COLLATE '" +
-                                        db->DatabaseCollation() + "'");
+  EXPECT_EQ(db->GetCharsetClause(),
+            "    CHARACTER SET '" + db->DatabaseCharset() + "'\r\n    COLLATE '" + db->DatabaseCollation() + "'");
   EXPECT_EQ(Column(*db, "SELECT @@character_set_connection"), std::vector<std::string>{"utf8mb4"});
   EXPECT_EQ(Column(*db, "SELECT @@session.sql_mode LIKE '%NO_BACKSLASH_ESCAPES%'"), std::vector<std::string>{"0"});
   db->Disconnect();
@@ -282,7 +283,9 @@ TEST_F(MySQLServerTest, TextAndEscapesArriveUnchanged) {
   db->ExecSQL("CREATE DATABASE " + QuoteMyName(dbName, db.get()) + " CHARACTER SET utf8mb4");
   const std::string table = QuoteMyName(dbName, db.get()) + "." + QuoteMyName("t `x` select", db.get());
   db->ExecSQL("CREATE TABLE " + table + " (v TEXT)");
-  const std::string value = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 'q' \"d\" back\\slash\nline\r\t\x1a end";
+  const std::string value =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xF0\x9F\x98\x80 'q' \"d\" back\\slash\nline\r\t\x1a end";
   db->ExecSQL("INSERT INTO " + table + " VALUES (" + EscapeMySQLValue(value, TFieldType::ftString, true) + ")");
   db->ExecSQL("INSERT INTO " + table + " VALUES (" + QuoteSQLString("it's \\ here") + ")");
   EXPECT_EQ(Column(*db, "SELECT v FROM " + table), (std::vector<std::string>{value, "it's \\ here"}));
@@ -312,9 +315,9 @@ TEST_F(MySQLServerTest, RefreshMergesRowsByNameInServerOrder) {
   std::vector<std::string> read;
   const std::string sql =
       "SELECT 'a' UNION ALL SELECT 'b' UNION ALL SELECT 'b' UNION ALL SELECT 'c' UNION ALL SELECT 'skip'";
-  RefreshMyCollection(db.get(), coll, sql, false, 0,
-                      [](TMyDatabase&, TMyQuery& q) { return q.Fields(0).AsString() != "skip"; },
-                      [&](TMetaObject* item, TMyQuery&) { read.push_back(item->Name()); });
+  RefreshMyCollection(
+      db.get(), coll, sql, false, 0, [](TMyDatabase&, TMyQuery& q) { return q.Fields(0).AsString() != "skip"; },
+      [&](TMetaObject* item, TMyQuery&) { read.push_back(item->Name()); });
   ASSERT_EQ(coll.Count(), 3);
   EXPECT_EQ(coll.GetItem(0)->Name(), "a");
   EXPECT_EQ(coll.GetItem(1)->Name(), "b");
@@ -331,7 +334,8 @@ TEST_F(MySQLServerTest, RefreshMergesRowsByNameInServerOrder) {
   EXPECT_EQ(coll.GetItem(1)->Name(), "a");
 
   read.clear();
-  RefreshMyCollection(db.get(), coll, sql, true, 0, nullptr, [&](TMetaObject* item, TMyQuery&) { read.push_back(item->Name()); });
+  RefreshMyCollection(db.get(), coll, sql, true, 0, nullptr,
+                      [&](TMetaObject* item, TMyQuery&) { read.push_back(item->Name()); });
   EXPECT_TRUE(read.empty()) << "a names-only read of an uncached database reads no details";
   EXPECT_EQ(coll.Count(), 4) << "without a filter every row is an item";
 }
@@ -340,10 +344,14 @@ TEST_F(MySQLServerTest, ScriptsAndStatementsRunInTheirOwnBracket) {
   auto db = NewDb(M);
   ASSERT_TRUE(db->Connect());
   const std::string dbName = "tv_mycat_script";
-  db->ExecuteScript("DROP DATABASE IF EXISTS `" + dbName + "`;\nCREATE DATABASE `" + dbName +
-                    "`;\nCREATE TABLE `" + dbName + "`.t (a INT, s VARCHAR(10));\n"
-                    "INSERT INTO `" + dbName + "`.t VALUES (1, 'x;y'), (2, ';');\n"
-                    "DELIMITER $$\nCREATE PROCEDURE `" + dbName + "`.p() BEGIN SELECT 1; SELECT 2; END$$\nDELIMITER ;\n");
+  db->ExecuteScript("DROP DATABASE IF EXISTS `" + dbName + "`;\nCREATE DATABASE `" + dbName + "`;\nCREATE TABLE `" +
+                    dbName +
+                    "`.t (a INT, s VARCHAR(10));\n"
+                    "INSERT INTO `" +
+                    dbName +
+                    "`.t VALUES (1, 'x;y'), (2, ';');\n"
+                    "DELIMITER $$\nCREATE PROCEDURE `" +
+                    dbName + "`.p() BEGIN SELECT 1; SELECT 2; END$$\nDELIMITER ;\n");
   EXPECT_EQ(Column(*db, "SELECT s FROM `" + dbName + "`.t ORDER BY a"), (std::vector<std::string>{"x;y", ";"}));
   EXPECT_EQ(Column(*db, "SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
                             MySQLStringLiteral(dbName)),
@@ -405,7 +413,7 @@ TEST_F(MySQLServerTest, LostConnectionIsNamed) {
 // Through the SSH tunnel
 
 class MySQLTunnelTest : public MySQLServerTest {
-protected:
+ protected:
   void SetUp() override {
     MySQLServerTest::SetUp();
     if (IsSkipped()) return;

@@ -32,7 +32,9 @@ std::string RoutinesQuery(const char* word, const TMyDatabase& db, const std::st
   return Format(kRoutinesQuery, word, EscapeMyLiteral(db.CurrentDatabase()), extra);
 }
 
-bool OldServer(const TMyDatabase* db) { return db && db->ServerVersion() <= 50002; }
+bool OldServer(const TMyDatabase* db) {
+  return db && db->ServerVersion() <= 50002;
+}
 
 int RandomBelow100() {
   static std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -45,7 +47,9 @@ std::string AsciiLower(std::string s) {
   return s;
 }
 
-IMyObjectCatalog* CatalogOf(TMyDatabase* db) { return dynamic_cast<IMyObjectCatalog*>(db); }
+IMyObjectCatalog* CatalogOf(TMyDatabase* db) {
+  return dynamic_cast<IMyObjectCatalog*>(db);
+}
 
 template <class C>
 bool HoldsLowerName(const C& collection, const std::string& name) {
@@ -54,7 +58,9 @@ bool HoldsLowerName(const C& collection, const std::string& name) {
   return false;
 }
 
-bool IsKeywordText(const TToken& t, const char* word) { return t.Is(tkKeyword) && SameText(t.Text, word); }
+bool IsKeywordText(const TToken& t, const char* word) {
+  return t.Is(tkKeyword) && SameText(t.Text, word);
+}
 
 }  // namespace
 
@@ -68,8 +74,7 @@ void InstallMyDependencyFinder() {
   (void)installed;
 }
 
-void FindDefinitionUsers(TMyDepList& usedBy, TMyDatabase* database, const std::string& objectName,
-                         uint8_t objectKind) {
+void FindDefinitionUsers(TMyDepList& usedBy, TMyDatabase* database, const std::string& objectName, uint8_t objectKind) {
   IMyObjectCatalog* catalog = CatalogOf(database);
   if (!catalog) return;
   InstallMyDependencyFinder();
@@ -88,9 +93,12 @@ TMyDatabase* TMyParameter::GetMyDatabase() const {
 
 std::string TMyParameter::GetCreateSQL() const {
   std::string out = MyFieldTypeToStr(DataType);
-  if (MyFieldTypeHasDecimals(DataType) && DataSize != 0) out += Format("(%d,%d)", DataSize, DataPrec);
-  else if (MyFieldTypeHasSize(DataType, GetMyDatabase()) && DataSize != 0) out += Format("(%d)", DataSize);
-  else if (MyFieldTypeIsEnumOrSet(DataType) && !DataEnum.empty()) out += "(" + DataEnum + ")";
+  if (MyFieldTypeHasDecimals(DataType) && DataSize != 0)
+    out += Format("(%d,%d)", DataSize, DataPrec);
+  else if (MyFieldTypeHasSize(DataType, GetMyDatabase()) && DataSize != 0)
+    out += Format("(%d)", DataSize);
+  else if (MyFieldTypeIsEnumOrSet(DataType) && !DataEnum.empty())
+    out += "(" + DataEnum + ")";
   return out;
 }
 
@@ -168,8 +176,9 @@ bool ParseMyParameters(const std::string& text, TMyParameters& parameters, const
     TMyParameter* p = parameters.Add();
     const std::string mode = tz.Token().Text;
     if (SameText(mode, "IN") || SameText(mode, "OUT") || SameText(mode, "INOUT")) {
-      p->ParamType = SameText(mode, "IN") ? TMyParamType::myptIn
-                     : SameText(mode, "OUT") ? TMyParamType::myptOut : TMyParamType::myptInOut;
+      p->ParamType = SameText(mode, "IN")    ? TMyParamType::myptIn
+                     : SameText(mode, "OUT") ? TMyParamType::myptOut
+                                             : TMyParamType::myptInOut;
       step();
     }
     p->SetNameText(tz.Token().Text);
@@ -211,8 +220,7 @@ void GetDefinitionDependencies(TMyDepList* list, TMetaObject* item, TMyDatabase*
   const bool windows = database->ServerOS() == 2;
   const std::string text = item->GetCreateSQL();
   const auto ctx = ParseMySQLStatement(text, windows);
-  if (ctx->Failed())
-    throw EMyDefinitionParseError(item->Name(), ctx->ErrorText, ctx->ErrorPos);
+  if (ctx->Failed()) throw EMyDefinitionParseError(item->Name(), ctx->ErrorText, ctx->ErrorPos);
   IMyObjectCatalog* catalog = CatalogOf(database);
   if (database->GetConnected()) {
     // the lookups below need the names of the database's objects
@@ -269,8 +277,7 @@ void GetDefinitionDependencies(TMyDepList* list, TMetaObject* item, TMyDatabase*
   }
 }
 
-std::vector<TMyMetaItem*> OrderByDefinitionDependencies(const std::vector<TMyMetaItem*>& items,
-                                                        TMyDatabase* database) {
+std::vector<TMyMetaItem*> OrderByDefinitionDependencies(const std::vector<TMyMetaItem*>& items, TMyDatabase* database) {
   // what each item uses among the items of the list
   std::vector<std::vector<size_t>> uses(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -346,7 +353,9 @@ void TMyStoredObject::SetBody(const std::string& value) {
   AddModification(mk::DefinitionChanged);
 }
 
-bool TMyStoredObject::GetModified() const { return TMyMetaItem::GetModified() || FParameters->GetModified(); }
+bool TMyStoredObject::GetModified() const {
+  return TMyMetaItem::GetModified() || FParameters->GetModified();
+}
 
 void TMyStoredObject::SetModified(bool value) {
   TMyMetaItem::SetModified(value);
@@ -425,8 +434,10 @@ std::string TMyStoredObject::GetAlterSQL() const {
   std::string out;
   if (list.HasKind(mk::Rename) || list.HasKind(mk::Altered)) {
     if (oldName != FName) {
-      if (OldServer(db)) out = Format("ALTER %s %s\r\n    NAME%s;", RoutineWord(), qOld, qNew);
-      else out = replaceName(GetCreateSQL(), qNew) + "\r\n" + GetDropSQL(oldName);
+      if (OldServer(db))
+        out = Format("ALTER %s %s\r\n    NAME%s;", RoutineWord(), qOld, qNew);
+      else
+        out = replaceName(GetCreateSQL(), qNew) + "\r\n" + GetDropSQL(oldName);
     }
     if (list.HasKind(mk::Altered)) {
       if (!out.empty()) out += "\r\n";
@@ -451,8 +462,8 @@ void TMyStoredObject::ReadRow(TMyQuery& q) {
   FName = q.Fields(1).AsString();
   FLanguage = TMyProcLanguage::myplSQL;
   FDeterministic = q.Fields(6).AsString() == "YES";
-  FSQLSecurity = q.Fields(7).AsString() == "INVOKER" ? TMyProcSQLSecurity::mypssInvoker
-                                                     : TMyProcSQLSecurity::mypssDefiner;
+  FSQLSecurity =
+      q.Fields(7).AsString() == "INVOKER" ? TMyProcSQLSecurity::mypssInvoker : TMyProcSQLSecurity::mypssDefiner;
   if (auto* f = dynamic_cast<TMyFunction*>(this)) f->SetReturns(q.Fields(9).AsString());
   FBody = q.Fields(10).AsString();
   FComment = q.Fields(15).AsString();

@@ -19,7 +19,7 @@ class TMyEvents;
 // The server-object collections of a database's catalogue side; the dependency
 // analysis looks names up in them. A database without them knows no objects.
 class IMyObjectCatalog {
-public:
+ public:
   virtual ~IMyObjectCatalog() = default;
   virtual TMyProcedures& Procedures() = 0;
   virtual TMyFunctions& Functions() = 0;
@@ -31,7 +31,7 @@ enum class TMyProcSQLSecurity : uint8_t { mypssUnknown, mypssDefiner, mypssInvok
 enum class TMyParamType : uint8_t { myptIn, myptOut, myptInOut };
 
 class TMyParameter : public TMetaObject {
-public:
+ public:
   std::string ClassName() const override { return "TMyParameter"; }
   TMyParamType ParamType = TMyParamType::myptIn;
   TMyFieldType DataType = TMyFieldType::myftUnknown;
@@ -47,21 +47,21 @@ public:
 };
 
 class TMyParameters : public TMetaCollection {
-public:
+ public:
   explicit TMyParameters(TPersistent* owner) : TMetaCollection(owner, TMetaItemClass::Of<TMyParameter>()) {}
   std::string ClassName() const override { return "TMyParameters"; }
   TMyParameter* Add() { return static_cast<TMyParameter*>(AddNew()); }
   TMyParameter* GetItem(int index) const { return static_cast<TMyParameter*>(TCollection::GetItem(index)); }
   std::string GetParametersText() const;
 
-protected:
+ protected:
   void DoRefresh() override {}
   void DoRefreshNames() override {}
 };
 
 // Common base of procedures and functions.
 class TMyStoredObject : public TMyMetaItem {
-public:
+ public:
   TMyStoredObject();
   ~TMyStoredObject() override;
   std::string ClassName() const override { return "TMyStoredObject"; }
@@ -95,7 +95,7 @@ public:
   // One catalogue row (mysql.proc or information_schema.routines columns).
   void ReadRow(TMyQuery& query);
 
-protected:
+ protected:
   // "PROCEDURE" or "FUNCTION".
   virtual const char* RoutineWord() const = 0;
   virtual bool Supported(const TMyDatabase& db) const = 0;
@@ -110,50 +110,50 @@ protected:
 };
 
 class TMyProcedure : public TMyStoredObject {
-public:
+ public:
   std::string ClassName() const override { return "TMyProcedure"; }
   void GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool refreshFirst) override;
 
-protected:
+ protected:
   const char* RoutineWord() const override { return "PROCEDURE"; }
   bool Supported(const TMyDatabase& db) const override { return db.SupportsStoredProcedures(); }
 };
 
 class TMyFunction : public TMyStoredObject {
-public:
+ public:
   std::string ClassName() const override { return "TMyFunction"; }
   const std::string& Returns() const { return FReturns; }
   void SetReturns(const std::string& value);
   void Assign(const TPersistent& source) override;
   void GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool refreshFirst) override;
 
-protected:
+ protected:
   const char* RoutineWord() const override { return "FUNCTION"; }
   bool Supported(const TMyDatabase& db) const override { return db.SupportsStoredFunctions(); }
   std::string Characteristics() const override;
 
-private:
+ private:
   std::string FReturns;
 };
 
 class TMyStoredObjects : public TMyMetaItemsCollection {
-public:
+ public:
   using TMyMetaItemsCollection::TMyMetaItemsCollection;
   std::string ClassName() const override { return "TMyStoredObjects"; }
   TMyStoredObject* GetItem(int index) const { return static_cast<TMyStoredObject*>(TCollection::GetItem(index)); }
 
-protected:
+ protected:
   void DoRefresh() override { Read(false); }
   void DoRefreshNames() override { Read(true); }
   virtual const char* RoutineWord() const = 0;
   virtual bool Supported(const TMyDatabase& db) const = 0;
 
-private:
+ private:
   void Read(bool namesOnly);
 };
 
 class TMyProcedures : public TMyStoredObjects {
-public:
+ public:
   explicit TMyProcedures(TPersistent* owner) : TMyStoredObjects(owner, TMetaItemClass::Of<TMyProcedure>()) {}
   std::string ClassName() const override { return "TMyProcedures"; }
   uint8_t GetObjectKind() const override { return 3; }
@@ -162,13 +162,13 @@ public:
     return dynamic_cast<TMyProcedure*>(TMetaItemsCollection::FindByName(name));
   }
 
-protected:
+ protected:
   const char* RoutineWord() const override { return "PROCEDURE"; }
   bool Supported(const TMyDatabase& db) const override { return db.SupportsStoredProcedures(); }
 };
 
 class TMyFunctions : public TMyStoredObjects {
-public:
+ public:
   explicit TMyFunctions(TPersistent* owner) : TMyStoredObjects(owner, TMetaItemClass::Of<TMyFunction>()) {}
   std::string ClassName() const override { return "TMyFunctions"; }
   uint8_t GetObjectKind() const override { return 5; }
@@ -177,7 +177,7 @@ public:
     return dynamic_cast<TMyFunction*>(TMetaItemsCollection::FindByName(name));
   }
 
-protected:
+ protected:
   const char* RoutineWord() const override { return "FUNCTION"; }
   bool Supported(const TMyDatabase& db) const override { return db.SupportsStoredFunctions(); }
 };
@@ -192,7 +192,7 @@ bool ParseMyParameters(const std::string& text, TMyParameters& parameters, const
 
 // Raised when a definition text cannot be parsed: its dependencies are unknown.
 class EMyDefinitionParseError : public Exception {
-public:
+ public:
   EMyDefinitionParseError(const std::string& object, const std::string& message, int position)
       : Exception("Cannot read the definition of " + object + ": " + message + " at position " +
                   std::to_string(position)),
@@ -212,5 +212,4 @@ void FindDefinitionUsers(TMyDepList& usedBy, TMyDatabase* database, const std::s
 
 // The items in an order in which they can be created: each after the items of
 // the list its definition uses. Items caught in a cycle come last, in list order.
-std::vector<TMyMetaItem*> OrderByDefinitionDependencies(const std::vector<TMyMetaItem*>& items,
-                                                        TMyDatabase* database);
+std::vector<TMyMetaItem*> OrderByDefinitionDependencies(const std::vector<TMyMetaItem*>& items, TMyDatabase* database);

@@ -12,9 +12,10 @@ namespace {
 
 TEST(MySQLRoutineTexts, ParametersParsedAndExtracted) {
   TMyParameters params(nullptr);
-  ASSERT_TRUE(ParseMyParameters("IN a DECIMAL(10,2), OUT `b` VARCHAR(20) CHARSET utf8mb4, c ENUM('x','y'), "
-                                "INOUT d INT",
-                                params, nullptr));
+  ASSERT_TRUE(
+      ParseMyParameters("IN a DECIMAL(10,2), OUT `b` VARCHAR(20) CHARSET utf8mb4, c ENUM('x','y'), "
+                        "INOUT d INT",
+                        params, nullptr));
   ASSERT_EQ(params.Count(), 4);
   EXPECT_EQ(params.GetItem(0)->DataSize, 10);
   EXPECT_EQ(params.GetItem(0)->DataPrec, 2);
@@ -24,14 +25,14 @@ TEST(MySQLRoutineTexts, ParametersParsedAndExtracted) {
   EXPECT_EQ(params.GetItem(2)->ParamType, TMyParamType::myptIn);
   EXPECT_EQ(params.GetItem(2)->DataEnum, "'x','y'");
   EXPECT_EQ(params.GetItem(3)->ParamType, TMyParamType::myptInOut);
-  EXPECT_EQ(params.GetParametersText(),
-            "a DECIMAL(10,2), OUT `b` VARCHAR(20), c ENUM('x','y'), INOUT d INTEGER");
+  EXPECT_EQ(params.GetParametersText(), "a DECIMAL(10,2), OUT `b` VARCHAR(20), c ENUM('x','y'), INOUT d INTEGER");
   EXPECT_TRUE(ParseMyParameters("", params, nullptr));
   EXPECT_EQ(params.Count(), 0);
   EXPECT_FALSE(ParseMyParameters("a DATE(3)", params, nullptr));
 
-  EXPECT_EQ(ExtractRoutineParameters("CREATE DEFINER=`r`@`%` PROCEDURE `db`.`p`(IN a INT /* n */, b CHAR(2)) BEGIN END"),
-            " IN a INT , b CHAR ( 2 )");
+  EXPECT_EQ(
+      ExtractRoutineParameters("CREATE DEFINER=`r`@`%` PROCEDURE `db`.`p`(IN a INT /* n */, b CHAR(2)) BEGIN END"),
+      " IN a INT , b CHAR ( 2 )");
   EXPECT_EQ(ExtractRoutineParameters("CREATE FUNCTION f(a INT"), "");
   EXPECT_EQ(ExtractRoutineParameters("CREATE PROCEDURE p BEGIN END"), "");
 }
@@ -99,8 +100,7 @@ TEST_F(MySQLRoutinesServer, RoutinesReadBackRecreatedAndOrdered) {
   EXPECT_EQ(Names(fnUses), (std::vector<std::string>{"0:tv_mydef_routines.items"}));
 
   // An order in which they can be created, and the texts recreate them.
-  std::vector<TMyMetaItem*> all = {db->Views().FindByName("v_top"), db->Views().FindByName("v_items"), report,
-                                   note, f};
+  std::vector<TMyMetaItem*> all = {db->Views().FindByName("v_top"), db->Views().FindByName("v_items"), report, note, f};
   const auto order = OrderByDefinitionDependencies(all, db.get());
   auto pos = [&](const TMyMetaItem* item) { return std::find(order.begin(), order.end(), item) - order.begin(); };
   EXPECT_LT(pos(f), pos(report));
@@ -109,8 +109,9 @@ TEST_F(MySQLRoutinesServer, RoutinesReadBackRecreatedAndOrdered) {
   EXPECT_LT(pos(db->Views().FindByName("v_items")), pos(db->Views().FindByName("v_top")));
   std::string script;
   for (auto* item : order) script += item->GetCreateSQL() + "\n";
-  const std::string drops = "DROP VIEW v_top;\nDROP VIEW v_items;\nDROP PROCEDURE report;\nDROP PROCEDURE note;\n"
-                            "DROP FUNCTION price_of;\n";
+  const std::string drops =
+      "DROP VIEW v_top;\nDROP VIEW v_items;\nDROP PROCEDURE report;\nDROP PROCEDURE note;\n"
+      "DROP FUNCTION price_of;\n";
   db->ExecuteScript(drops);
   db->ExecuteScript(script);
   db->Refresh();

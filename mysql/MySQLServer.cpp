@@ -44,7 +44,9 @@ const TPrivInfo kPrivs[] = {
     {26, "EVENT", "Event_priv", "Event_priv", nullptr, 50106},
 };
 
-constexpr uint32_t Bit(int n) { return uint32_t(1) << n; }
+constexpr uint32_t Bit(int n) {
+  return uint32_t(1) << n;
+}
 
 std::string FieldText(TDataSet& row, const std::string& name) {
   TField* f = row.FindField(name);
@@ -87,13 +89,26 @@ std::string EscapeMyLiteral(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      case '\0': out += "\\0"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      default: out += c;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -117,8 +132,10 @@ std::string PrivilegesToText(uint32_t privileges, int32_t v, const std::string& 
   for (int b : order) {
     if (!(privileges & Bit(b))) continue;
     out += kPrivs[b].Name;
-    if (b <= 20 && !columns.empty()) out += " (" + columns + "), ";
-    else out += ", ";
+    if (b <= 20 && !columns.empty())
+      out += " (" + columns + "), ";
+    else
+      out += ", ";
   }
   if (out.size() >= 2) out.resize(out.size() - 2);
   return out;
@@ -201,7 +218,8 @@ void TMyProcess::Assign(const TPersistent& source) {
 namespace {
 int32_t ToInt(const std::string& text, const std::string& column) {
   int64_t v = 0;
-  if (!TryStrToInt64(Trim(text), v)) throw EConvertError("'" + text + "' is not a valid integer value (" + column + ")");
+  if (!TryStrToInt64(Trim(text), v))
+    throw EConvertError("'" + text + "' is not a valid integer value (" + column + ")");
   return static_cast<int32_t>(v);
 }
 }  // namespace
@@ -292,8 +310,12 @@ TMyHost::~TMyHost() {
   if (wasConnected && DBConnectionType == TDBConnectionType::dbctSSH && LocalPort != 0) ReleaseTunnel(LocalPort);
 }
 
-std::string TMyHost::GetUserName() const { return FConnection->Username; }
-std::string TMyHost::GetPassword() const { return FConnection->Password; }
+std::string TMyHost::GetUserName() const {
+  return FConnection->Username;
+}
+std::string TMyHost::GetPassword() const {
+  return FConnection->Password;
+}
 
 template <class F>
 void TMyHost::ReconnectAround(F&& change) {
@@ -334,18 +356,24 @@ void TMyHost::SetPort(const std::string& value) {
 
 void TMyHost::SetConnected(bool value) {
   if (value == GetConnected()) return;
-  if (value) Connect();
-  else Disconnect();
+  if (value)
+    Connect();
+  else
+    Disconnect();
 }
 
 void TMyHost::SetSSHEnabled(bool v) {
-  if (v) DBConnectionType = TDBConnectionType::dbctSSH;
-  else if (DBConnectionType == TDBConnectionType::dbctSSH) DBConnectionType = TDBConnectionType::dbctDirect;
+  if (v)
+    DBConnectionType = TDBConnectionType::dbctSSH;
+  else if (DBConnectionType == TDBConnectionType::dbctSSH)
+    DBConnectionType = TDBConnectionType::dbctDirect;
 }
 
 void TMyHost::SetHttpEnabled(bool v) {
-  if (v) DBConnectionType = TDBConnectionType::dbctHTTP;
-  else if (DBConnectionType == TDBConnectionType::dbctHTTP) DBConnectionType = TDBConnectionType::dbctDirect;
+  if (v)
+    DBConnectionType = TDBConnectionType::dbctHTTP;
+  else if (DBConnectionType == TDBConnectionType::dbctHTTP)
+    DBConnectionType = TDBConnectionType::dbctDirect;
 }
 
 void* TMyHost::GetInterfaceEntry(const std::string& iid) {
@@ -354,7 +382,9 @@ void* TMyHost::GetInterfaceEntry(const std::string& iid) {
   return THost::GetInterfaceEntry(iid);
 }
 
-int32_t TMyHost::GetServerVersion() const { return MySQLVersionToInt(FConnection->ServerVersionText()); }
+int32_t TMyHost::GetServerVersion() const {
+  return MySQLVersionToInt(FConnection->ServerVersionText());
+}
 
 bool TMyHost::SupportsTransactions() const {
   return DBConnectionType != TDBConnectionType::dbctHTTP && GetServerVersion() > 32314;
@@ -414,9 +444,7 @@ void TMyHost::Refresh() {
 
 void TMyHost::ExecuteSQL(const std::string& text, const std::vector<std::string>& secrets) {
   if (!GetConnected()) return;
-  WithHostQuery(this, "", [&](THostQueryRecord&) {
-    FConnection->ExecSQL(text, secrets);
-  });
+  WithHostQuery(this, "", [&](THostQueryRecord&) { FConnection->ExecSQL(text, secrets); });
 }
 
 void TMyHost::CreateDatabase(const std::string& name, const std::string& charset, const std::string& collation) {
@@ -494,7 +522,8 @@ std::string TMyUser::GetUserSQL() const {
 
 void TMyUser::Apply() {
   const std::string sql = GetUserSQL();
-  if (TMyHost* host = GetHostObject(); host && !sql.empty()) host->ExecuteSQL(sql, {Password, EscapeMyLiteral(Password)});
+  if (TMyHost* host = GetHostObject(); host && !sql.empty())
+    host->ExecuteSQL(sql, {Password, EscapeMyLiteral(Password)});
   Grants().Apply();
   FNew = false;
   FNameChanged = FHostChanged = false;
@@ -564,8 +593,10 @@ std::string TMyGrant::GetSQL() const {
   TMyHost* host = grants ? grants->GetHost() : nullptr;
   const int32_t v = host ? host->GetServerVersion() : 0;
   std::string target, columns;
-  if (ObjectName() == "*.*" || ObjectName() == "*") target = ObjectName();
-  else MyGrantTarget(QuoteParts(ObjectName(), v), v, target, columns);
+  if (ObjectName() == "*.*" || ObjectName() == "*")
+    target = ObjectName();
+  else
+    MyGrantTarget(QuoteParts(ObjectName(), v), v, target, columns);
   std::string limits;
   if (grants) {
     std::vector<std::string> parts;
@@ -649,8 +680,8 @@ void TMyGrants::ReadTableRow(TDataSet& row, int32_t) {
 }
 
 void TMyGrants::ReadColumnRow(TDataSet& row, int32_t) {
-  TMyGrant* g = FindOrAdd(
-      FieldText(row, "Db") + "." + FieldText(row, "Table_name") + "." + FieldText(row, "Column_name"), 9);
+  TMyGrant* g =
+      FindOrAdd(FieldText(row, "Db") + "." + FieldText(row, "Table_name") + "." + FieldText(row, "Column_name"), 9);
   ReadWords(FieldText(row, "Column_priv"), g->Privileges);
 }
 
@@ -660,9 +691,12 @@ void TMyGrants::ReadRoutineRow(TDataSet& row, int32_t v) {
   TMyGrant* g = FindOrAdd(FieldText(row, "Db") + "." + FieldText(row, "Routine_name"), kind);
   for (const std::string& raw : SplitString(FieldText(row, "Proc_priv"), ',')) {
     const std::string w = Trim(raw);
-    if (w == "Alter Routine") g->Privileges |= Bit(24);
-    else if (w == "Execute") g->Privileges |= Bit(18);
-    else if (w == "Grant") g->Privileges |= Bit(10);
+    if (w == "Alter Routine")
+      g->Privileges |= Bit(24);
+    else if (w == "Execute")
+      g->Privileges |= Bit(18);
+    else if (w == "Grant")
+      g->Privileges |= Bit(10);
   }
 }
 
@@ -727,8 +761,10 @@ void TMyGrants::DoApply() {
           run(Format("GRANT %s ON %s TO %s;", "USAGE", "*.*", account + identified));
       } else {
         MyGrantTarget(QuoteParts(g->ObjectName(), v), v, target, columns);
-        if (v > 50005 && g->ObjectKind == 3) target = "PROCEDURE " + target;
-        else if (v > 50005 && g->ObjectKind == 4) target = "FUNCTION " + target;
+        if (v > 50005 && g->ObjectKind == 3)
+          target = "PROCEDURE " + target;
+        else if (v > 50005 && g->ObjectKind == 4)
+          target = "FUNCTION " + target;
       }
       if (g->ToRevoke != 0) {
         if (g->ToRevoke & ~Bit(mypriv::GrantOption))
@@ -744,8 +780,10 @@ void TMyGrants::DoApply() {
         limits = Format("MAX_QUERIES_PER_HOUR %d MAX_UPDATES_PER_HOUR %d MAX_CONNECTIONS_PER_HOUR %d",
                         MaxQueriesPerHour, MaxUpdatesPerHour, MaxConnectionsPerHour);
       std::string with;
-      if (g->ToGrant & Bit(mypriv::GrantOption)) with = "WITH GRANT OPTION" + (limits.empty() ? "" : " " + limits);
-      else if (!limits.empty()) with = "WITH " + limits;
+      if (g->ToGrant & Bit(mypriv::GrantOption))
+        with = "WITH GRANT OPTION" + (limits.empty() ? "" : " " + limits);
+      else if (!limits.empty())
+        with = "WITH " + limits;
       if (!with.empty()) with = " " + with;
       with = identified + with;
       run(Format("GRANT %s ON %s TO %s;", PrivilegesToText(g->ToGrant, v, columns), target, account + with));

@@ -32,14 +32,14 @@ void MyGrantTarget(const std::string& objectName, int32_t serverVersion, std::st
 std::string EscapeMyLiteral(const std::string& text);
 
 class TMyVariable : public TVariable {
-public:
+ public:
   std::string ClassName() const override { return "TMyVariable"; }
   uint8_t IsStatus = 0;
   void Assign(const TPersistent& source) override;
 };
 
 class TMyVariables : public TVariables {
-public:
+ public:
   explicit TMyVariables(THost* host) : TVariables(host, TMetaItemClass::Of<TMyVariable>()) {}
   std::string ClassName() const override { return "TMyVariables"; }
   void Refresh() override;
@@ -49,7 +49,7 @@ public:
 };
 
 class TMyProcess : public TProcess {
-public:
+ public:
   std::string ClassName() const override { return "TMyProcess"; }
   int32_t Time = 0;
   int32_t Id = 0;
@@ -58,7 +58,7 @@ public:
 };
 
 class TMyProcesses : public TProcesses {
-public:
+ public:
   explicit TMyProcesses(THost* host) : TProcesses(host, TMetaItemClass::Of<TMyProcess>()) {}
   std::string ClassName() const override { return "TMyProcesses"; }
   void Refresh() override;
@@ -67,7 +67,7 @@ public:
 
 // One privilege set of an account on one object.
 class TMyGrant : public TMetaGrant {
-public:
+ public:
   std::string ClassName() const override { return "TMyGrant"; }
   uint32_t Privileges = 0;
   uint32_t ToGrant = 0;
@@ -83,7 +83,7 @@ public:
 class TMyUser;
 
 class TMyGrants : public TMetaGrants {
-public:
+ public:
   explicit TMyGrants(TMetaUser* user) : TMetaGrants(user, TMetaItemClass::Of<TMyGrant>()) {}
   std::string ClassName() const override { return "TMyGrants"; }
   int32_t MaxConnectionsPerHour = 0;
@@ -113,7 +113,7 @@ public:
 
 // One account (name and host part).
 class TMyUser : public TMetaUser {
-public:
+ public:
   TMyUser();
   std::string ClassName() const override { return "TMyUser"; }
   TMyGrants& Grants() { return static_cast<TMyGrants&>(TMetaUser::Grants()); }
@@ -132,14 +132,14 @@ public:
   void RefreshGrants() override { Grants().Refresh(); }
   TMyHost* GetHostObject() const;
 
-private:
+ private:
   std::string FHost;
   bool FHostChanged = false, FNameChanged = false, FNew = true;
   std::string FOldHost, FOldName;
 };
 
 class TMyUsers : public TMetaUsers {
-public:
+ public:
   explicit TMyUsers(THost* host) : TMetaUsers(host, TMetaItemClass::Of<TMyUser>()) {}
   std::string ClassName() const override { return "TMyUsers"; }
   TMyUser* Add() { return static_cast<TMyUser*>(TMetaUsers::Add()); }
@@ -163,7 +163,7 @@ void WithHostQuery(TMyHost* host, const std::string& sql, const std::function<vo
 
 // The server connection of the MySQL model. Owned by its creator; one thread.
 class TMyHost : public THost, public ISSHTunnelSettings, public IHttpTunnelSettings {
-public:
+ public:
   TMyHost();
   ~TMyHost() override;
 
@@ -235,10 +235,10 @@ public:
   bool GetHttpEnabled() const override { return DBConnectionType == TDBConnectionType::dbctHTTP; }
   void SetHttpEnabled(bool v) override;
 
-protected:
+ protected:
   void* GetInterfaceEntry(const std::string& iid) override;
 
-private:
+ private:
   template <class F>
   void ReconnectAround(F&& change);
   std::unique_ptr<TMyConnection> FConnection;

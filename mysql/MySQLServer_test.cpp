@@ -11,7 +11,9 @@
 #include "TextUtils.h"
 
 namespace {
-constexpr uint32_t B(int n) { return uint32_t(1) << n; }
+constexpr uint32_t B(int n) {
+  return uint32_t(1) << n;
+}
 }  // namespace
 
 TEST(MySQLPrivileges, FullSetPerVersion) {
@@ -108,7 +110,8 @@ TEST(MySQLPrivileges, RowReaders) {
   Row table({{"Db", "shop"}, {"Table_name", "t"}, {"Table_priv", "Select, Grant,select ,Alter"}});
   user->Grants().ReadTableRow(table, 50045);
   EXPECT_EQ(user->Grants().FindOrAdd("shop.t", 2)->Privileges, B(0) | B(10) | B(13)) << "words match exactly";
-  Row routine({{"Db", "shop"}, {"Routine_name", "f"}, {"Routine_type", "FUNCTION"}, {"Proc_priv", "Execute,Alter Routine"}});
+  Row routine(
+      {{"Db", "shop"}, {"Routine_name", "f"}, {"Routine_type", "FUNCTION"}, {"Proc_priv", "Execute,Alter Routine"}});
   user->Grants().ReadRoutineRow(routine, 50045);
   EXPECT_EQ(user->Grants().IndexOf("shop.f", 4), user->Grants().Count() - 1);
   EXPECT_EQ(user->Grants().GetItem(user->Grants().Count() - 1)->Privileges, B(18) | B(24));
@@ -119,7 +122,7 @@ TEST(MySQLPrivileges, RowReaders) {
 
 // The debug log sent to a scratch file for one test; its text on request.
 class TScratchLog {
-public:
+ public:
   TScratchLog() : FOld(TLog::FileName()), FPath(testenv::MakeTempDir("mycat-log") + "/debug.log") {
     TLog::SetFileName(FPath);
   }
@@ -132,12 +135,12 @@ public:
     return ss.str();
   }
 
-private:
+ private:
   std::string FOld, FPath;
 };
 
 class MySQLHostTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto m = testenv::MariaDb();
     if (!m) {
@@ -180,10 +183,10 @@ TEST_F(MySQLHostTest, DatabasesVariablesAndProcesses) {
   EXPECT_TRUE(own);
 
   THostQueryRecord rec;
-  ASSERT_TRUE(OpenHostQuery(&Host,
-                            "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " +
-                                MySQLStringLiteral(name),
-                            rec));
+  ASSERT_TRUE(OpenHostQuery(
+      &Host,
+      "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + MySQLStringLiteral(name),
+      rec));
   EXPECT_EQ(rec.Query->Fields(0).AsString(), "utf8mb4_bin");
   CloseHostQuery(&Host, rec);
   Host.ExecuteSQL("DROP DATABASE " + QuoteWithFormat("`%s`", name));

@@ -7,12 +7,14 @@
 
 namespace {
 
-const char* const kTableTypeNames[] = {"MyISAM", "ISAM",     "HEAP",      "MRG_MyISAM", "InnoDB",
-                                       "BerkeleyDB", "Gemini", "EXAMPLE", "FEDERATED",  "ARCHIVE",
-                                       "CSV",    "NDBCluster", "BLACKHOLE"};
+const char* const kTableTypeNames[] = {"MyISAM",     "ISAM",       "HEAP",     "MRG_MyISAM", "InnoDB",
+                                       "BerkeleyDB", "Gemini",     "EXAMPLE",  "FEDERATED",  "ARCHIVE",
+                                       "CSV",        "NDBCluster", "BLACKHOLE"};
 const char* const kRowFormatNames[] = {"DEFAULT", "FIXED", "DYNAMIC", "COMPRESSED", "REDUNDANT", "COMPACT"};
 
-int32_t VersionOf(const TMyDatabase* db) { return db ? db->ServerVersion() : 0; }
+int32_t VersionOf(const TMyDatabase* db) {
+  return db ? db->ServerVersion() : 0;
+}
 
 std::string FieldText(TDataSet& q, const std::string& name) {
   TField* f = q.FindField(name);
@@ -61,9 +63,13 @@ TMyTableType StrToMyTableType(const std::string& text) {
   return TMyTableType::myttMyISAM;
 }
 
-TMyTableType MyEngineNameToTableType(const std::string& text) { return TableTypeFromName(text); }
+TMyTableType MyEngineNameToTableType(const std::string& text) {
+  return TableTypeFromName(text);
+}
 
-std::string MyRowFormatToStr(TMyRowFormat f) { return kRowFormatNames[static_cast<size_t>(f) % 6]; }
+std::string MyRowFormatToStr(TMyRowFormat f) {
+  return kRowFormatNames[static_cast<size_t>(f) % 6];
+}
 
 TMyRowFormat StrToMyRowFormat(const std::string& text) {
   if (SameText(text, "dynamic")) return TMyRowFormat::myrfDynamic;
@@ -130,11 +136,16 @@ void TMyTableOptions::Assign(const TPersistent& source) {
 
 std::string MyTableOptionText(const TMyTableOptions& o, int kind) {
   switch (kind) {
-    case myto::CheckSum: return Format("CHECKSUM=%s", o.CheckSum() ? "1" : "0");
-    case myto::DelayKeyWrite: return Format("DELAY_KEY_WRITE=%s", o.DelayKeyWrite() ? "1" : "0");
-    case myto::PackKeys: return Format("PACK_KEYS=%s", o.PackKeys() ? "1" : "0");
-    case myto::MinRows: return Format("MIN_ROWS=%d", o.MinRows());
-    case myto::MaxRows: return Format("MAX_ROWS=%d", o.MaxRows());
+    case myto::CheckSum:
+      return Format("CHECKSUM=%s", o.CheckSum() ? "1" : "0");
+    case myto::DelayKeyWrite:
+      return Format("DELAY_KEY_WRITE=%s", o.DelayKeyWrite() ? "1" : "0");
+    case myto::PackKeys:
+      return Format("PACK_KEYS=%s", o.PackKeys() ? "1" : "0");
+    case myto::MinRows:
+      return Format("MIN_ROWS=%d", o.MinRows());
+    case myto::MaxRows:
+      return Format("MAX_ROWS=%d", o.MaxRows());
     case myto::Union: {
       if (o.Union().empty()) return {};
       // Each table of the list back-quoted.
@@ -143,14 +154,16 @@ std::string MyTableOptionText(const TMyTableOptions& o, int kind) {
         if (!Trim(n).empty()) names.push_back(QuoteMySQLName(Trim(n), Variant()));
       return Format("UNION=(%s)", JoinStrings(names, ","));
     }
-    case myto::RowFormat: return Format("ROW_FORMAT=%s", MyRowFormatToStr(o.RowFormat()));
+    case myto::RowFormat:
+      return Format("ROW_FORMAT=%s", MyRowFormatToStr(o.RowFormat()));
     case myto::Collation: {
       if (o.Collation().empty()) return {};
       const size_t us = o.Collation().find('_');
       const std::string charset = us == std::string::npos ? o.Collation() : o.Collation().substr(0, us);
       return "CHARACTER SET " + MySQLStringLiteral(charset) + "\r\nCOLLATE " + MySQLStringLiteral(o.Collation());
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -160,15 +173,30 @@ std::string MyTableOptionClause(const TMyTableOptions& o, int kind, const TMyDat
   const bool isNew = o.Table()->IsNew();
   bool write = false;
   switch (kind) {
-    case myto::CheckSum: write = v >= 32300 && (!isNew || o.CheckSum()); break;
-    case myto::DelayKeyWrite: write = v > 32302 && (!isNew || o.DelayKeyWrite()); break;
-    case myto::PackKeys: write = v >= 32300 && (!isNew || o.PackKeys()); break;
+    case myto::CheckSum:
+      write = v >= 32300 && (!isNew || o.CheckSum());
+      break;
+    case myto::DelayKeyWrite:
+      write = v > 32302 && (!isNew || o.DelayKeyWrite());
+      break;
+    case myto::PackKeys:
+      write = v >= 32300 && (!isNew || o.PackKeys());
+      break;
     case myto::MinRows:
-    case myto::MaxRows: write = v > 32199 && (!isNew || o.MinRows() != 0 || o.MaxRows() != 0); break;
-    case myto::Union: write = v > 32324; break;
-    case myto::RowFormat: write = v >= 32306 && (!isNew || o.RowFormat() != TMyRowFormat::myrfDefault); break;
-    case myto::Collation: write = v > 40100; break;
-    default: break;
+    case myto::MaxRows:
+      write = v > 32199 && (!isNew || o.MinRows() != 0 || o.MaxRows() != 0);
+      break;
+    case myto::Union:
+      write = v > 32324;
+      break;
+    case myto::RowFormat:
+      write = v >= 32306 && (!isNew || o.RowFormat() != TMyRowFormat::myrfDefault);
+      break;
+    case myto::Collation:
+      write = v > 40100;
+      break;
+    default:
+      break;
   }
   return write ? MyTableOptionText(o, kind) : std::string();
 }
@@ -197,15 +225,32 @@ std::string TMyTableOptions::GetChangedOptionsText() const {
 std::string ParseMyCreateOption(const std::string& text, int kind) {
   const char* keyword = nullptr;
   switch (kind) {
-    case myto::CheckSum: keyword = "CHECKSUM"; break;
-    case myto::DelayKeyWrite: keyword = "DELAY_KEY_WRITE"; break;
-    case myto::PackKeys: keyword = "PACK_KEYS"; break;
-    case myto::MinRows: keyword = "MIN_ROWS"; break;
-    case myto::MaxRows: keyword = "MAX_ROWS"; break;
-    case myto::Union: keyword = "UNION"; break;
-    case myto::RowFormat: keyword = "FORMAT"; break;
-    case myto::RaidType: keyword = "RAID_TYPE"; break;
-    default: return {};
+    case myto::CheckSum:
+      keyword = "CHECKSUM";
+      break;
+    case myto::DelayKeyWrite:
+      keyword = "DELAY_KEY_WRITE";
+      break;
+    case myto::PackKeys:
+      keyword = "PACK_KEYS";
+      break;
+    case myto::MinRows:
+      keyword = "MIN_ROWS";
+      break;
+    case myto::MaxRows:
+      keyword = "MAX_ROWS";
+      break;
+    case myto::Union:
+      keyword = "UNION";
+      break;
+    case myto::RowFormat:
+      keyword = "FORMAT";
+      break;
+    case myto::RaidType:
+      keyword = "RAID_TYPE";
+      break;
+    default:
+      return {};
   }
   const std::string upper = UpperCase(text);
   const size_t p = upper.find(std::string(keyword) + "=");
@@ -275,7 +320,9 @@ bool TMyIndexParts::IsModified() const {
 
 TMyIndex::TMyIndex() : FParts(std::make_unique<TMyIndexParts>(this)) {}
 
-TMyTable* TMyIndex::Table() const { return dynamic_cast<TMyTable*>(GetParentObject()); }
+TMyTable* TMyIndex::Table() const {
+  return dynamic_cast<TMyTable*>(GetParentObject());
+}
 
 void TMyIndex::SetParts(const TMyIndexParts& value) {
   if (&value != FParts.get()) FParts->Assign(value);
@@ -288,7 +335,9 @@ void TMyIndex::SetFullText(bool v) {
   AddModification(mk::Altered);
 }
 
-bool TMyIndex::IsPrimary() const { return SameText(Trim(FName), "PRIMARY"); }
+bool TMyIndex::IsPrimary() const {
+  return SameText(Trim(FName), "PRIMARY");
+}
 
 bool TMyIndex::AllPartsNotNull() const {
   TMyTable* table = Table();
@@ -317,8 +366,10 @@ std::string TMyIndex::GetPartsText() const {
     const auto t = static_cast<int>(f->FieldType());
     if (t >= static_cast<int>(TMyFieldType::myftChar) && t <= static_cast<int>(TMyFieldType::myftLongText)) {
       const bool lob = t >= static_cast<int>(TMyFieldType::myftTinyBlob);
-      if (p->SubPart() > 0) part += Format("(%d)", p->SubPart());
-      else if (lob && !FFullText) part += "(1)";
+      if (p->SubPart() > 0)
+        part += Format("(%d)", p->SubPart());
+      else if (lob && !FFullText)
+        part += "(1)";
     }
     out.push_back(part);
   }
@@ -328,8 +379,10 @@ std::string TMyIndex::GetPartsText() const {
 std::string TMyIndex::GetCreateSQL() const {
   std::string out;
   if (IsPrimary()) out += "PRIMARY ";
-  if (FUnique && !IsPrimary()) out += "UNIQUE ";
-  else if (FFullText) out += "FULLTEXT ";
+  if (FUnique && !IsPrimary())
+    out += "UNIQUE ";
+  else if (FFullText)
+    out += "FULLTEXT ";
   out += "KEY";
   if (!IsPrimary()) out += " " + QuoteMyName(FName, GetDatabase());
   return out + " (" + GetPartsText() + ")";
@@ -351,7 +404,9 @@ std::string TMyIndex::GetAlterSQL() const {
   TMetaObject* parent = GetParentObject();
   TMetaDatabase* db = GetDatabase();
   if (!parent || !db) return {};
-  auto stmt = [&](const std::string& clause) { return Format("ALTER TABLE %s %s;", QuoteMyName(parent->Name(), db), clause); };
+  auto stmt = [&](const std::string& clause) {
+    return Format("ALTER TABLE %s %s;", QuoteMyName(parent->Name(), db), clause);
+  };
   const TModifyList& list = ChangeList();
   if (list.Count() == 0) {
     std::string out;
@@ -363,21 +418,30 @@ std::string TMyIndex::GetAlterSQL() const {
   for (int i = 0; i < list.Count(); ++i) {
     const TModifyItem* r = list[i];
     switch (r->Kind) {
-      case mk::Created: parts.push_back(stmt(AddClause())); break;
-      case mk::Dropped: parts.push_back(stmt(DropClause(r->Text))); break;
+      case mk::Created:
+        parts.push_back(stmt(AddClause()));
+        break;
+      case mk::Dropped:
+        parts.push_back(stmt(DropClause(r->Text)));
+        break;
       case mk::Rename:
       case mk::Altered:
         if (!redefined) parts.push_back(stmt(DropClause(r->Text)) + "\r\n" + stmt(AddClause()));
         redefined = true;
         break;
-      case mk::PendingStatement: parts.push_back(r->Text); break;
-      default: break;
+      case mk::PendingStatement:
+        parts.push_back(r->Text);
+        break;
+      default:
+        break;
     }
   }
   return JoinStrings(parts, "\r\n");
 }
 
-bool TMyIndex::GetModified() const { return TMetaIndex::GetModified() || FParts->IsModified(); }
+bool TMyIndex::GetModified() const {
+  return TMetaIndex::GetModified() || FParts->IsModified();
+}
 
 void TMyIndex::ResetChangeFlags() {
   TMetaIndex::ResetChangeFlags();
@@ -400,8 +464,7 @@ void TMyIndex::ApplyChanges() {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());
   if (db) {
     if (IsPrimary() && !ChangeList().HasKind(mk::Dropped) && !AllPartsNotNull())
-      throw Exception(
-          "All parts of a PRIMARY KEY must be NOT NULL; If you need NULL in any key, use UNIQUE instead");
+      throw Exception("All parts of a PRIMARY KEY must be NOT NULL; If you need NULL in any key, use UNIQUE instead");
     const std::string sql = GetAlterSQL();
     if (!sql.empty()) db->ExecuteScript(sql);
   }
@@ -432,7 +495,8 @@ void TMyIndices::RefreshIndices(bool namesOnly) {
   auto* owner = dynamic_cast<TMyTable*>(Owner());
   if (!db || !owner) return;
   LastIndexName.clear();
-  RefreshMyCollection(db, *this, "SHOW INDEX FROM " + QuoteMyCatalogName(owner->Name(), db) + ";", namesOnly, 2, nullptr,
+  RefreshMyCollection(db, *this, "SHOW INDEX FROM " + QuoteMyCatalogName(owner->Name(), db) + ";", namesOnly, 2,
+                      nullptr,
                       [this](TMetaObject* item, TMyQuery& q) { ReadIndexRow(*static_cast<TMyIndex*>(item), q); });
 }
 
@@ -444,7 +508,7 @@ void TMyIndices::ReadIndexRow(TMyIndex& index, TMyQuery& q) {
     fullText = fullText || LowerCase(FieldText(q, "Index_type")).find("fulltext") != std::string::npos;
   index.SetFullText(fullText);
   index.SetCollation(Trim(FieldText(q, "Collation")) == "A" ? TMyIndexCollation::icAscending
-                                                              : TMyIndexCollation::icNotSorted);
+                                                            : TMyIndexCollation::icNotSorted);
   if (LastIndexName != index.Name()) {
     index.Parts().Clear();
     LastIndexName = index.Name();
@@ -460,11 +524,16 @@ void TMyIndices::ReadIndexRow(TMyIndex& index, TMyQuery& q) {
 
 std::string MyForeignKeyRuleToStr(TMyForeignKeyRule rule) {
   switch (rule) {
-    case TMyForeignKeyRule::myfkrRestrict: return "RESTRICT";
-    case TMyForeignKeyRule::myfkrNoAction: return "NO ACTION";
-    case TMyForeignKeyRule::myfkrCascade: return "CASCADE";
-    case TMyForeignKeyRule::myfkrSetNull: return "SET NULL";
-    case TMyForeignKeyRule::myfkrSetDefault: return "SET DEFAULT";
+    case TMyForeignKeyRule::myfkrRestrict:
+      return "RESTRICT";
+    case TMyForeignKeyRule::myfkrNoAction:
+      return "NO ACTION";
+    case TMyForeignKeyRule::myfkrCascade:
+      return "CASCADE";
+    case TMyForeignKeyRule::myfkrSetNull:
+      return "SET NULL";
+    case TMyForeignKeyRule::myfkrSetDefault:
+      return "SET DEFAULT";
   }
   return {};
 }
@@ -546,8 +615,12 @@ std::string QuotedList(const TStringList& list, const TMyDatabase* db) {
 }
 }  // namespace
 
-std::string TMyForeignKey::GetKeyColumnsText() const { return QuotedList(FKeyColumns, GetMyDatabase()); }
-std::string TMyForeignKey::GetForeignKeyColumnsText() const { return QuotedList(FForeignKeyColumns, GetMyDatabase()); }
+std::string TMyForeignKey::GetKeyColumnsText() const {
+  return QuotedList(FKeyColumns, GetMyDatabase());
+}
+std::string TMyForeignKey::GetForeignKeyColumnsText() const {
+  return QuotedList(FForeignKeyColumns, GetMyDatabase());
+}
 
 std::string TMyForeignKey::GetCreateSQL() const {
   TMyDatabase* db = GetMyDatabase();
@@ -561,7 +634,8 @@ std::string TMyForeignKey::GetCreateSQL() const {
   std::string table = QuoteMyFKName(FForeignTableName, db);
   if (!FForeignDatabase.empty() && FForeignDatabase != db->GetName())
     table = QuoteMyFKName(FForeignDatabase, db) + "." + table;
-  std::string text = Format("FOREIGN KEY (%s) REFERENCES %s(%s)", GetKeyColumnsText(), table, GetForeignKeyColumnsText());
+  std::string text =
+      Format("FOREIGN KEY (%s) REFERENCES %s(%s)", GetKeyColumnsText(), table, GetForeignKeyColumnsText());
   if (!rules.empty()) text += " " + JoinStrings(rules, " ");
   if (!FName.empty()) text = Format("CONSTRAINT %s %s", QuoteMyFKName(FName, db), text);
   return text;
@@ -686,7 +760,7 @@ namespace {
 // Tokens of a CREATE TABLE text: quoted names without their quotes (a doubled quote inside
 // stands for one quote), delimiters, words.
 class TCreateTokenizer {
-public:
+ public:
   explicit TCreateTokenizer(const std::string& text) : FText(text) {}
   bool AtEnd() const { return FPos >= FText.size(); }
   std::string Next() {
@@ -725,7 +799,7 @@ public:
     return token;
   }
 
-private:
+ private:
   const std::string& FText;
   size_t FPos = 0;
 };
@@ -797,11 +871,15 @@ void TMyForeignKeys::ParseCreateTableForeignKeys(const std::string& text) {
         rule = TMyForeignKeyRule::myfkrCascade;
       } else if (SameText(w, "SET")) {
         const std::string n = tk.Next();
-        if (SameText(n, "NULL")) rule = TMyForeignKeyRule::myfkrSetNull;
-        else if (SameText(n, "DEFAULT")) rule = TMyForeignKeyRule::myfkrSetDefault;
+        if (SameText(n, "NULL"))
+          rule = TMyForeignKeyRule::myfkrSetNull;
+        else if (SameText(n, "DEFAULT"))
+          rule = TMyForeignKeyRule::myfkrSetDefault;
       }
-      if (del) fk->SetOnDeleteRule(rule);
-      else fk->SetOnUpdateRule(rule);
+      if (del)
+        fk->SetOnDeleteRule(rule);
+      else
+        fk->SetOnUpdateRule(rule);
       tok = tk.Next();
     }
   }
@@ -1042,8 +1120,8 @@ void TMyTable::ReadStatusRow(TMyQuery& q) {
 void TMyTable::DoRefresh() {
   TMyDatabase* db = GetMyDatabase();
   if (!db) return;
-  const std::string sql = (db->ServerVersion() >= 32300 ? "SHOW TABLE STATUS LIKE " : "SHOW TABLES LIKE ") +
-                          MySQLLikeLiteral(FName) + ";";
+  const std::string sql =
+      (db->ServerVersion() >= 32300 ? "SHOW TABLE STATUS LIKE " : "SHOW TABLES LIKE ") + MySQLLikeLiteral(FName) + ";";
   TMyQueryRecord rec;
   try {
     if (OpenMyQuery(db, sql, rec) && dynamic_cast<TMyTables*>(GetCollection())) {
@@ -1089,8 +1167,8 @@ std::string TMyTable::GetCreateSQL() const {
     const int nf = Fields().Count(), ni = Indices().Count();
     for (int i = 0; i < nf; ++i) {
       auto& f = static_cast<TMyField&>(*Fields().GetItem(i));
-      body += "  " + ColumnDefinition(f, f.Flags().Has(TMyFieldFlag::myffPriKey),
-                                      f.Flags().Has(TMyFieldFlag::myffUnique));
+      body +=
+          "  " + ColumnDefinition(f, f.Flags().Has(TMyFieldFlag::myffPriKey), f.Flags().Has(TMyFieldFlag::myffUnique));
       if (i + 1 < nf || ni > 0) body += ",\r\n";
     }
     for (int i = 0; i < ni; ++i) {
@@ -1116,8 +1194,10 @@ std::string TMyTable::AlterTail(bool fromChangeList) const {
     std::string comment = FComment;
     const size_t cut = comment.find("; InnoDB free: ");
     if (fromChangeList) {
-      if (cut != std::string::npos) comment.erase(cut);
-      else if (FTableType != TMyTableType::myttInnoDB && StartsStr("InnoDB free: ", Trim(comment))) comment.clear();
+      if (cut != std::string::npos)
+        comment.erase(cut);
+      else if (FTableType != TMyTableType::myttInnoDB && StartsStr("InnoDB free: ", Trim(comment)))
+        comment.clear();
     } else if (cut != std::string::npos && FTableType == TMyTableType::myttInnoDB) {
       comment.erase(cut);
     }
@@ -1168,13 +1248,15 @@ std::string TMyTable::GetAlterSQL() const {
           if (f.Flags().Has(TMyFieldFlag::myffUnique))
             for (int j = 0; j < Indices().Count(); ++j) {
               auto* ix = static_cast<TMyIndex*>(Indices().GetItem(j));
-              if (ix->Unique() && ix->Parts().Count() == 1 && ix->Parts().Items(0)->FieldName() == f.Name()) dropUq = true;
+              if (ix->Unique() && ix->Parts().Count() == 1 && ix->Parts().Items(0)->FieldName() == f.Name())
+                dropUq = true;
             }
           defs.push_back("  " + ColumnDefinition(f, dropPk, dropUq));
         }
         for (int k = 0; k < Indices().Count(); ++k) defs.push_back("  " + Indices().GetItem(k)->GetCreateSQL());
         if (db->ServerVersion() > 32343)
-          for (int k = 0; k < FForeignKeys->Count(); ++k) defs.push_back("  " + FForeignKeys->GetItem(k)->GetCreateSQL());
+          for (int k = 0; k < FForeignKeys->Count(); ++k)
+            defs.push_back("  " + FForeignKeys->GetItem(k)->GetCreateSQL());
         std::string tail = MyEngineKeyword(db) + "=" + MyTableTypeToStr(FTableType);
         const std::string opts = FOptions->GetChangedOptionsText();
         if (!opts.empty()) tail += " " + StringReplace(opts, "\r\n", " ");
@@ -1187,13 +1269,20 @@ std::string TMyTable::GetAlterSQL() const {
         parts.push_back(stmt);
         break;
       }
-      case mk::Dropped: parts.push_back("DROP TABLE " + quoted + ";"); break;
+      case mk::Dropped:
+        parts.push_back("DROP TABLE " + quoted + ";");
+        break;
       case mk::Rename:
         parts.push_back("ALTER TABLE " + QuoteMyName(r->Text, db) + " RENAME AS " + quoted + ";");
         break;
-      case mk::Altered: parts.push_back(altered(true)); break;
-      case mk::PendingStatement: parts.push_back(r->Text); break;
-      default: break;
+      case mk::Altered:
+        parts.push_back(altered(true));
+        break;
+      case mk::PendingStatement:
+        parts.push_back(r->Text);
+        break;
+      default:
+        break;
     }
   }
   return JoinStrings(parts, "\r\n");
@@ -1217,9 +1306,12 @@ bool TMyTables::IsCaseSensitive() const {
   auto* db = dynamic_cast<TMyDatabase*>(GetDatabase());
   if (!db) return true;
   switch (db->NameCaseMode) {
-    case 0: return !(db->LowerCaseTableNames() || LowerCaseNames);
-    case 1: return true;
-    default: return false;
+    case 0:
+      return !(db->LowerCaseTableNames() || LowerCaseNames);
+    case 1:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -1269,6 +1361,8 @@ bool TMyTables::IsTableRow(TMyDatabase& db, TMyQuery& q) const {
 void TMyTables::ReadTableRow(TMyTable& table, TMyQuery& q) {
   if (!dynamic_cast<TMyDatabase*>(GetDatabase())) return;
   // A names-only row carries no status: the table reads its own.
-  if (NamesOnlyRead) table.Refresh();
-  else table.ReadStatusRow(q);
+  if (NamesOnlyRead)
+    table.Refresh();
+  else
+    table.ReadStatusRow(q);
 }

@@ -35,7 +35,7 @@ std::string MyEngineKeyword(const TMyDatabase* db);
 
 // The options of one table; owned by it.
 class TMyTableOptions : public TPersistent {
-public:
+ public:
   explicit TMyTableOptions(TMyTable* table = nullptr) : FTable(table) {}
   std::string ClassName() const override { return "TMyTableOptions"; }
 
@@ -72,7 +72,7 @@ public:
   uint16_t ChangedSet() const { return FChanged; }
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   void Mark(int kind);
   bool FCheckSum = false, FDelayKeyWrite = false, FPackKeys = false;
   int32_t FAutoIncrement = 0, FAvgRowLength = 0, FMinRows = 0, FMaxRows = 0;
@@ -91,7 +91,7 @@ class TMyIndex;
 
 // One column of an index.
 class TMyIndexPart : public TCollectionItem {
-public:
+ public:
   std::string ClassName() const override { return "TMyIndexPart"; }
   const std::string& FieldName() const { return FFieldName; }
   int32_t Cardinality() const { return FCardinality; }
@@ -105,25 +105,25 @@ public:
   TMyIndex* Index() const;
   void Assign(const TPersistent& source) override;
 
-private:
+ private:
   bool Tracking() const;
   std::string FFieldName;
   int32_t FCardinality = 0, FSubPart = 0;
 };
 
 class TMyIndexParts : public TOwnedCollection<TMyIndexPart> {
-public:
+ public:
   explicit TMyIndexParts(TMyIndex* index) : FIndex(index) {}
   std::string ClassName() const override { return "TMyIndexParts"; }
   TMyIndex* IndexObject() const { return FIndex; }
   bool IsModified() const;
 
-private:
+ private:
   TMyIndex* FIndex;
 };
 
 class TMyIndex : public TMetaIndex {
-public:
+ public:
   TMyIndex();
   std::string ClassName() const override { return "TMyIndex"; }
   TMyIndexParts& Parts() const { return *FParts; }
@@ -145,7 +145,7 @@ public:
   void Assign(const TPersistent& source) override;
   TMyTable* Table() const;
 
-private:
+ private:
   std::string AddClause() const;
   std::string DropClause(const std::string& name) const;
   std::unique_ptr<TMyIndexParts> FParts;
@@ -154,7 +154,7 @@ private:
 };
 
 class TMyIndices : public TMetaIndices {
-public:
+ public:
   explicit TMyIndices(TPersistent* owner) : TMetaIndices(owner, TMetaItemClass::Of<TMyIndex>()) {}
   std::string ClassName() const override { return "TMyIndices"; }
   TMyIndex* Add() { return static_cast<TMyIndex*>(AddNew()); }
@@ -167,7 +167,7 @@ public:
   void ReadIndexRow(TMyIndex& index, TMyQuery& query);
   std::string LastIndexName;
 
-protected:
+ protected:
   void DoRefresh() override;
   void DoRefreshNames() override;
 };
@@ -182,7 +182,7 @@ TMyForeignKeyRule StrToMyForeignKeyRule(const std::string& text);
 uint8_t MyForeignKeyRuleMask(TMyFKClause clause, const TMyDatabase* db);
 
 class TMyForeignKey : public TMetaForeignKey {
-public:
+ public:
   std::string ClassName() const override { return "TMyForeignKey"; }
   const std::string& ForeignDatabase() const { return FForeignDatabase; }
   TMyForeignKeyRule OnDeleteRule() const { return FOnDelete; }
@@ -205,7 +205,7 @@ public:
   void Assign(const TPersistent& source) override;
   TMyDatabase* GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
 
-private:
+ private:
   void RecordDefinitionChange();
   std::string AddStatement(const std::string& constraint) const;
   std::string FForeignDatabase;
@@ -214,7 +214,7 @@ private:
 };
 
 class TMyForeignKeys : public TMetaForeignKeys {
-public:
+ public:
   explicit TMyForeignKeys(TPersistent* owner) : TMetaForeignKeys(owner, TMetaItemClass::Of<TMyForeignKey>()) {}
   std::string ClassName() const override { return "TMyForeignKeys"; }
   TMyForeignKey* Add() { return static_cast<TMyForeignKey*>(AddNew()); }
@@ -224,13 +224,13 @@ public:
   void ParseCreateTableForeignKeys(const std::string& text);
   void ParseInnoDBCommentForeignKeys(const std::string& text);
 
-protected:
+ protected:
   void DoRefresh() override;
   void DoRefreshNames() override;
 };
 
 class TMyTable : public TMetaTable {
-public:
+ public:
   TMyTable();
   ~TMyTable() override;
   std::string ClassName() const override { return "TMyTable"; }
@@ -302,7 +302,7 @@ public:
   // Reads one SHOW TABLE STATUS row (with everything else of the table).
   void ReadStatusRow(TMyQuery& query);
 
-private:
+ private:
   std::string ColumnDefinition(TMyField& f, bool dropPrimary, bool dropUnique) const;
   std::string AlterTail(bool fromChangeList) const;
   std::unique_ptr<TMyForeignKeys> FForeignKeys;
@@ -312,7 +312,7 @@ private:
 };
 
 class TMyTables : public TMetaTables {
-public:
+ public:
   explicit TMyTables(TPersistent* owner);
   // Tables of a class derived from TMyTable.
   TMyTables(TPersistent* owner, TMetaItemClass itemClass);
@@ -331,7 +331,7 @@ public:
   void ReadTableRow(TMyTable& table, TMyQuery& query);
   void Assign(const TPersistent& source) override;
 
-protected:
+ protected:
   void DoRefresh() override;
   void DoRefreshNames() override;
 };

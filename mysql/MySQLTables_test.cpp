@@ -34,7 +34,9 @@ struct Model {
   TMyTable* Table;
 };
 
-std::string Columns(const TStringList& l) { return l.CommaText(); }
+std::string Columns(const TStringList& l) {
+  return l.CommaText();
+}
 
 }  // namespace
 
@@ -118,11 +120,12 @@ TEST(MySQLIndexes, DefinitionsAndAlterStatements) {
 
 TEST(MySQLForeignKeys, ParsedFromTableText) {
   Model m("10.11.6");
-  m.Parse("CREATE TABLE `t` (\n  `a` int,\n  `b` int,\n"
-          "  CONSTRAINT `fk1` FOREIGN KEY (`a`, `b`) REFERENCES `db2`.`t2` (`x`, `y`) ON DELETE CASCADE ON UPDATE "
-          "SET NULL,\n  CONSTRAINT `ch` CHECK (`a` > 0),\n"
-          "  FOREIGN KEY (`b`) REFERENCES `Orders` (`id`) ON DELETE SET DEFAULT,\n"
-          "  CONSTRAINT `q``x` FOREIGN KEY (`a`) REFERENCES `orders` (`id`)\n) ENGINE=InnoDB");
+  m.Parse(
+      "CREATE TABLE `t` (\n  `a` int,\n  `b` int,\n"
+      "  CONSTRAINT `fk1` FOREIGN KEY (`a`, `b`) REFERENCES `db2`.`t2` (`x`, `y`) ON DELETE CASCADE ON UPDATE "
+      "SET NULL,\n  CONSTRAINT `ch` CHECK (`a` > 0),\n"
+      "  FOREIGN KEY (`b`) REFERENCES `Orders` (`id`) ON DELETE SET DEFAULT,\n"
+      "  CONSTRAINT `q``x` FOREIGN KEY (`a`) REFERENCES `orders` (`id`)\n) ENGINE=InnoDB");
   TMyForeignKeys& fks = m.Table->ForeignKeys();
   ASSERT_EQ(fks.Count(), 3) << "a CHECK constraint is no foreign key";
   TMyForeignKey* fk1 = fks.GetItem(0);
@@ -133,8 +136,9 @@ TEST(MySQLForeignKeys, ParsedFromTableText) {
   EXPECT_EQ(fk1->ForeignTableName(), "t2");
   EXPECT_EQ(fk1->OnDeleteRule(), TMyForeignKeyRule::myfkrCascade);
   EXPECT_EQ(fk1->OnUpdateRule(), TMyForeignKeyRule::myfkrSetNull);
-  EXPECT_EQ(fk1->GetCreateSQL(),
-            "CONSTRAINT `fk1` FOREIGN KEY (`a`, `b`) REFERENCES `db2`.`t2`(`x`, `y`) ON DELETE CASCADE ON UPDATE SET NULL");
+  EXPECT_EQ(
+      fk1->GetCreateSQL(),
+      "CONSTRAINT `fk1` FOREIGN KEY (`a`, `b`) REFERENCES `db2`.`t2`(`x`, `y`) ON DELETE CASCADE ON UPDATE SET NULL");
   TMyForeignKey* fk2 = fks.GetItem(1);
   EXPECT_EQ(fk2->Name(), "");
   EXPECT_EQ(fk2->ForeignTableName(), "orders") << "takes the case of the existing table";
@@ -145,7 +149,8 @@ TEST(MySQLForeignKeys, ParsedFromTableText) {
   for (int i = 0; i < fks.Count(); ++i) EXPECT_FALSE(fks.GetItem(i)->GetModified()) << "parsing records no change";
 
   Model old("4.0.5");
-  old.Parse("CREATE TABLE t (a int,\n FOREIGN KEY (`a`) REFERENCES `orders` (`id`) ON DELETE SET NULL ON UPDATE CASCADE)");
+  old.Parse(
+      "CREATE TABLE t (a int,\n FOREIGN KEY (`a`) REFERENCES `orders` (`id`) ON DELETE SET NULL ON UPDATE CASCADE)");
   ASSERT_EQ(old.Table->ForeignKeys().Count(), 1);
   EXPECT_EQ(old.Table->ForeignKeys().GetItem(0)->OnUpdateRule(), TMyForeignKeyRule::myfkrRestrict);
   EXPECT_EQ(old.Table->ForeignKeys().GetItem(0)->GetCreateSQL(),
@@ -177,7 +182,8 @@ TEST(MySQLForeignKeys, ChangedRuleDropsAndAddsAndKeepsARestore) {
   EXPECT_EQ(fk->GetAlterSQL(),
             "ALTER TABLE `t` DROP FOREIGN KEY `fk`;\r\n"
             "ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `orders`(`id`) ON DELETE CASCADE;");
-  EXPECT_EQ(fk->GetRestoreSQL(), "ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `orders`(`id`);\r\n");
+  EXPECT_EQ(fk->GetRestoreSQL(),
+            "ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `orders`(`id`);\r\n");
 }
 
 TEST(MySQLTables, TextsByServerVersion) {
@@ -210,7 +216,7 @@ TEST(MySQLTables, TextsByServerVersion) {
 // Against the test server
 
 class MySQLTablesServer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto m = testenv::MariaDb();
     if (!m) {
@@ -257,7 +263,8 @@ TEST_F(MySQLTablesServer, TablesReadAndRebuiltFromTheModelAreEqual) {
       "  PRIMARY KEY (id), UNIQUE KEY `u sel` (`select`), KEY pre (`select`(10)), FULLTEXT KEY ft (body))\n"
       "  ENGINE=InnoDB COMMENT='it''s `orders`';\n"
       "CREATE TABLE `line item` (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, order_id INT, qty SMALLINT UNSIGNED,\n"
-      "  CONSTRAINT `fk order` FOREIGN KEY (order_id) REFERENCES `order `` x` (id) ON DELETE CASCADE ON UPDATE SET NULL)\n"
+      "  CONSTRAINT `fk order` FOREIGN KEY (order_id) REFERENCES `order `` x` (id) ON DELETE CASCADE ON UPDATE SET "
+      "NULL)\n"
       "  ENGINE=InnoDB;\n"
       "CREATE TABLE plain (a INT) ENGINE=MyISAM MAX_ROWS=100 PACK_KEYS=1;\n"
       "CREATE VIEW v AS SELECT a FROM plain;\n");

@@ -13,7 +13,7 @@
 
 template <class TDatabase>
 class TMySQLServerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto m = testenv::MariaDb();
     if (!m) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-const char* const kUnits[] = {"",        "YEAR",       "QUARTER",    "MONTH",      "DAY",         "HOUR",
-                              "MINUTE",  "WEEK",       "SECOND",     "YEAR_MONTH", "DAY_HOUR",    "DAY_MINUTE",
+const char* const kUnits[] = {"",           "YEAR",        "QUARTER",     "MONTH",        "DAY",      "HOUR",
+                              "MINUTE",     "WEEK",        "SECOND",      "YEAR_MONTH",   "DAY_HOUR", "DAY_MINUTE",
                               "DAY_SECOND", "HOUR_MINUTE", "HOUR_SECOND", "MINUTE_SECOND"};
 
 std::string WithoutLeadingLineBreaks(const std::string& s) {
@@ -18,13 +18,19 @@ std::string WithoutLeadingLineBreaks(const std::string& s) {
   return s.substr(i);
 }
 
-std::string LiteralOrEmpty(const TField& f) { return f.IsNull() ? std::string() : FieldToMySQLLiteral(&f); }
+std::string LiteralOrEmpty(const TField& f) {
+  return f.IsNull() ? std::string() : FieldToMySQLLiteral(&f);
+}
 
-TMyDatabase* MyDatabaseOf(const TCollection* c) { return GetCollectionMyDatabase(c); }
+TMyDatabase* MyDatabaseOf(const TCollection* c) {
+  return GetCollectionMyDatabase(c);
+}
 
 }  // namespace
 
-std::string MyTriggerTimingToStr(TMyTriggerTiming t) { return t == TMyTriggerTiming::mytgAfter ? "AFTER" : "BEFORE"; }
+std::string MyTriggerTimingToStr(TMyTriggerTiming t) {
+  return t == TMyTriggerTiming::mytgAfter ? "AFTER" : "BEFORE";
+}
 
 TMyTriggerTiming StrToMyTriggerTiming(const std::string& s) {
   return SameText(s, "AFTER") ? TMyTriggerTiming::mytgAfter : TMyTriggerTiming::mytgBefore;
@@ -32,9 +38,12 @@ TMyTriggerTiming StrToMyTriggerTiming(const std::string& s) {
 
 std::string MyTriggerEventToStr(TMyTriggerEvent e) {
   switch (e) {
-    case TMyTriggerEvent::mytgUpdate: return "UPDATE";
-    case TMyTriggerEvent::mytgDelete: return "DELETE";
-    default: return "INSERT";
+    case TMyTriggerEvent::mytgUpdate:
+      return "UPDATE";
+    case TMyTriggerEvent::mytgDelete:
+      return "DELETE";
+    default:
+      return "INSERT";
   }
 }
 
@@ -44,7 +53,9 @@ TMyTriggerEvent StrToMyTriggerEvent(const std::string& s) {
   return TMyTriggerEvent::mytgInsert;
 }
 
-std::string MyIntervalUnitToStr(TMyIntervalUnit u) { return u < 16 ? kUnits[u] : ""; }
+std::string MyIntervalUnitToStr(TMyIntervalUnit u) {
+  return u < 16 ? kUnits[u] : "";
+}
 
 TMyIntervalUnit StrToMyIntervalUnit(const std::string& s) {
   for (uint8_t u = 1; u < 16; ++u)
@@ -66,8 +77,12 @@ std::string QuoteEventTime(const std::string& text) {
 TMyTriggers::TMyTriggers(TPersistent* database, std::string tableName)
     : TMySubItems(database, TMetaItemClass::Of<TMyTrigger>()), FTableName(std::move(tableName)) {}
 
-TMyTrigger* TMyTriggers::Add() { return static_cast<TMyTrigger*>(AddNew()); }
-TMyTrigger* TMyTriggers::GetItem(int index) const { return static_cast<TMyTrigger*>(TCollection::GetItem(index)); }
+TMyTrigger* TMyTriggers::Add() {
+  return static_cast<TMyTrigger*>(AddNew());
+}
+TMyTrigger* TMyTriggers::GetItem(int index) const {
+  return static_cast<TMyTrigger*>(TCollection::GetItem(index));
+}
 TMyTrigger* TMyTriggers::FindByName(const std::string& name) const {
   return dynamic_cast<TMyTrigger*>(TMetaItemsCollection::FindByName(name));
 }
@@ -75,8 +90,9 @@ TMyTrigger* TMyTriggers::FindByName(const std::string& name) const {
 void TMyTriggers::RefreshTriggers(bool namesOnly) {
   TMyDatabase* db = MyDatabaseOf(this);
   if (!db || db->ServerVersion() <= 50009 || FTableName.empty()) return;
-  const std::string cond = " from information_schema.triggers t where t.event_object_schema=" +
-                           QuoteSQLString(db->GetName()) + " and t.event_object_table=" + QuoteSQLString(FTableName);
+  const std::string cond =
+      " from information_schema.triggers t where t.event_object_schema=" + QuoteSQLString(db->GetName()) +
+      " and t.event_object_table=" + QuoteSQLString(FTableName);
   const std::string sql = namesOnly ? "select t.trigger_schema, t.trigger_name" + cond
                                     : "select t.trigger_schema, t.trigger_name, t.event_manipulation, t.action_order, "
                                       "t.action_condition, t.action_statement, t.action_orientation, t.action_timing" +
@@ -274,16 +290,36 @@ void TMyEvent::Change(T& field, const T& value) {
   field = value;
 }
 
-void TMyEvent::SetBody(const std::string& v) { Change(FBody, v); }
-void TMyEvent::SetPreserve(bool v) { Change(FPreserve, v); }
-void TMyEvent::SetEnabled(bool v) { Change(FEnabled, v); }
-void TMyEvent::SetIntervalValue(const std::string& v) { Change(FIntervalValue, v); }
-void TMyEvent::SetExecuteAt(const std::string& v) { Change(FExecuteAt, v); }
-void TMyEvent::SetStarts(const std::string& v) { Change(FStarts, v); }
-void TMyEvent::SetEnds(const std::string& v) { Change(FEnds, v); }
-void TMyEvent::SetLastExecuted(TDateTime v) { Change(FLastExecuted, v); }
-void TMyEvent::SetIntervalUnit(TMyIntervalUnit v) { Change(FIntervalUnit, v); }
-void TMyEvent::SetEventType(TMyEventType v) { Change(FEventType, v); }
+void TMyEvent::SetBody(const std::string& v) {
+  Change(FBody, v);
+}
+void TMyEvent::SetPreserve(bool v) {
+  Change(FPreserve, v);
+}
+void TMyEvent::SetEnabled(bool v) {
+  Change(FEnabled, v);
+}
+void TMyEvent::SetIntervalValue(const std::string& v) {
+  Change(FIntervalValue, v);
+}
+void TMyEvent::SetExecuteAt(const std::string& v) {
+  Change(FExecuteAt, v);
+}
+void TMyEvent::SetStarts(const std::string& v) {
+  Change(FStarts, v);
+}
+void TMyEvent::SetEnds(const std::string& v) {
+  Change(FEnds, v);
+}
+void TMyEvent::SetLastExecuted(TDateTime v) {
+  Change(FLastExecuted, v);
+}
+void TMyEvent::SetIntervalUnit(TMyIntervalUnit v) {
+  Change(FIntervalUnit, v);
+}
+void TMyEvent::SetEventType(TMyEventType v) {
+  Change(FEventType, v);
+}
 
 void TMyEvent::SetComment(const std::string& value) {
   if (value == FComment) return;

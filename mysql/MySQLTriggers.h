@@ -27,7 +27,7 @@ class TMyTrigger;
 // The triggers of one table. Owned by the database's catalogue side; it names
 // its table, so that it never outlives a table object it points to.
 class TMyTriggers : public TMySubItems {
-public:
+ public:
   TMyTriggers(TPersistent* database, std::string tableName);
   std::string ClassName() const override { return "TMyTriggers"; }
   uint8_t GetObjectKind() const override { return 1; }
@@ -37,16 +37,16 @@ public:
   TMyTrigger* FindByName(const std::string& name) const;
   void RefreshTriggers(bool namesOnly);
 
-protected:
+ protected:
   void DoRefresh() override { RefreshTriggers(false); }
   void DoRefreshNames() override { RefreshTriggers(true); }
 
-private:
+ private:
   std::string FTableName;
 };
 
 class TMyTrigger : public TMySubItem {
-public:
+ public:
   std::string ClassName() const override { return "TMyTrigger"; }
   const std::string& Body() const { return FBody; }
   TMyTriggerEvent Manipulation() const { return FManipulation; }
@@ -64,7 +64,7 @@ public:
   void GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool refreshFirst) override;
   void ReadRow(TMyQuery& query);
 
-private:
+ private:
   friend class TMyTriggers;
   void RecordDefinitionChange();
   std::string FBody;
@@ -121,7 +121,7 @@ class TMyList : public TRefreshableMetaCollection {
   void DoRefresh() override { Read(); }
   void DoRefreshNames() override { Read(); }
 
-private:
+ private:
   void Read();
   TMyDatabase* FDatabase;
 };
@@ -146,7 +146,7 @@ class TMyTriggerList : public TMyList {
 };
 
 class TMyEvent : public TMyMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMyEvent"; }
   const std::string& Body() const { return FBody; }
   bool Preserve() const { return FPreserve; }
@@ -179,7 +179,7 @@ public:
   void DoRefresh() override;
   void ReadRow(TMyQuery& query);
 
-private:
+ private:
   template <class T>
   void Change(T& field, const T& value);
   std::string FBody;  // the DO statement
@@ -192,7 +192,7 @@ private:
 };
 
 class TMyEvents : public TMyMetaItemsCollection {
-public:
+ public:
   explicit TMyEvents(TPersistent* owner) : TMyMetaItemsCollection(owner, TMetaItemClass::Of<TMyEvent>()) {}
   std::string ClassName() const override { return "TMyEvents"; }
   TMyEvent* Add() { return static_cast<TMyEvent*>(AddNew()); }
@@ -203,10 +203,10 @@ public:
   // The catalogue query; extra is appended to its condition.
   static std::string EventsQuery(const TMyDatabase& db, const std::string& extra);
 
-protected:
+ protected:
   void DoRefresh() override { Read(false); }
   void DoRefreshNames() override { Read(true); }
 
-private:
+ private:
   void Read(bool namesOnly);
 };

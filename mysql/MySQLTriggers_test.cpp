@@ -22,7 +22,7 @@ TEST(MySQLEventTexts, TimesUnitsAndKinds) {
 }
 
 class EventTexts : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Db.AssumeServerVersion("10.11.6-MariaDB");
     Ev = Db.Events().Add();

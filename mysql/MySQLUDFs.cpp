@@ -60,9 +60,12 @@ void TMyUDF::SetName(const std::string& value) {
 
 std::string TMyUDF::GetReturnsText() const {
   switch (FReturns) {
-    case TMyUDFResType::myrtString: return "STRING";
-    case TMyUDFResType::myrtReal: return "REAL";
-    case TMyUDFResType::myrtInteger: return "INTEGER";
+    case TMyUDFResType::myrtString:
+      return "STRING";
+    case TMyUDFResType::myrtReal:
+      return "REAL";
+    case TMyUDFResType::myrtInteger:
+      return "INTEGER";
   }
   return {};
 }
@@ -119,10 +122,17 @@ void TMyUDF::ReadRow(TMyQuery& q) {
   TMetaUDF::SetLibName(q.FieldByName("dl").AsString());
   FAggregate = SameText(q.FieldByName("type").AsString(), "aggregate");
   switch (StrToInt64Def(q.FieldByName("ret").AsString(), 0)) {
-    case 0: FReturns = TMyUDFResType::myrtString; break;
-    case 1: FReturns = TMyUDFResType::myrtReal; break;
-    case 2: FReturns = TMyUDFResType::myrtInteger; break;
-    default: break;
+    case 0:
+      FReturns = TMyUDFResType::myrtString;
+      break;
+    case 1:
+      FReturns = TMyUDFResType::myrtReal;
+      break;
+    case 2:
+      FReturns = TMyUDFResType::myrtInteger;
+      break;
+    default:
+      break;
   }
   FRefreshedDDL = GetCreateSQL();
 }

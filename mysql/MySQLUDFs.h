@@ -10,7 +10,7 @@
 enum class TMyUDFResType : uint8_t { myrtString, myrtReal, myrtInteger };
 
 class TMyUDF : public TMetaUDF {
-public:
+ public:
   std::string ClassName() const override { return "TMyUDF"; }
   bool Aggregate() const { return FAggregate; }
   void SetAggregate(bool value);
@@ -31,7 +31,7 @@ public:
   void DoRefresh() override;
   void ReadRow(TMyQuery& query);
 
-private:
+ private:
   void RecordDefinitionChange();
   bool FAggregate = false;
   TMyUDFResType FReturns = TMyUDFResType::myrtString;
@@ -39,13 +39,13 @@ private:
 };
 
 class TMyUDFs : public TMetaUDFs {
-public:
+ public:
   explicit TMyUDFs(TPersistent* owner) : TMetaUDFs(owner, TMetaItemClass::Of<TMyUDF>()) {}
   std::string ClassName() const override { return "TMyUDFs"; }
   TMyUDF* GetItem(int index) const { return static_cast<TMyUDF*>(TCollection::GetItem(index)); }
   void ReadUDFs(bool namesOnly);
 
-protected:
+ protected:
   void DoRefresh() override {
     TMetaUDFs::DoRefresh();
     ReadUDFs(false);

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsNameToken(const TToken& t) { return t.Is(tkWord) || t.Is(tkIdentifier); }
+bool IsNameToken(const TToken& t) {
+  return t.Is(tkWord) || t.Is(tkIdentifier);
+}
 
 // A name token's text without back-quotes (doubled back-quotes made single).
 std::string Unquoted(const std::string& text) {
@@ -17,7 +19,9 @@ std::string Unquoted(const std::string& text) {
   return text;
 }
 
-bool IsKeyword(const TToken& t, const char* word) { return t.Is(tkKeyword) && SameText(t.Text, word); }
+bool IsKeyword(const TToken& t, const char* word) {
+  return t.Is(tkKeyword) && SameText(t.Text, word);
+}
 
 std::string Crlf(const std::string& text) {
   std::string out;
@@ -29,7 +33,9 @@ std::string Crlf(const std::string& text) {
   return out;
 }
 
-int32_t NumberOr0(const std::string& s) { return static_cast<int32_t>(StrToInt64Def(Trim(s), 0)); }
+int32_t NumberOr0(const std::string& s) {
+  return static_cast<int32_t>(StrToInt64Def(Trim(s), 0));
+}
 
 }  // namespace
 
@@ -157,7 +163,9 @@ TMyDatabase* GetCollectionMyDatabase(const TCollection* collection) {
 
 // ---- TMyMetaItem ----
 
-TMyDatabase* TMyMetaItem::GetMyDatabase() const { return dynamic_cast<TMyDatabase*>(GetDatabase()); }
+TMyDatabase* TMyMetaItem::GetMyDatabase() const {
+  return dynamic_cast<TMyDatabase*>(GetDatabase());
+}
 
 void TMyMetaItem::SetDefiner(const std::string& value) {
   if (value == FDefiner) return;
@@ -165,7 +173,9 @@ void TMyMetaItem::SetDefiner(const std::string& value) {
   AddModification(mk::Altered);
 }
 
-std::string TMyMetaItem::GetDropIfExistsSQL(const std::string&) const { return {}; }
+std::string TMyMetaItem::GetDropIfExistsSQL(const std::string&) const {
+  return {};
+}
 
 void TMyMetaItem::GetDependencies(TMyDepList&, TMyDepList&, bool) {}
 

@@ -20,7 +20,7 @@ using TMyDepList = std::vector<std::unique_ptr<TMyDepInfo>>;
 
 // Base of every MySQL object defined by a statement text.
 class TMyMetaItem : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMyMetaItem"; }
 
   const std::string& CreateDefinition() const { return FCreateDefinition; }
@@ -42,19 +42,19 @@ public:
   std::string GetRestoreSQL() const override;
   void SetComment(const std::string& value) override;
 
-protected:
+ protected:
   std::string FCreateDefinition;
   std::string FDefiner;
 };
 
 // Base of the objects that belong to a table (triggers).
 class TMySubItem : public TMyMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMySubItem"; }
 };
 
 class TMyMetaItemsCollection : public TMetaItemsCollection {
-public:
+ public:
   TMyMetaItemsCollection(TPersistent* owner, TMetaItemClass itemClass)
       : TMetaItemsCollection(owner, std::move(itemClass)) {}
   std::string ClassName() const override { return "TMyMetaItemsCollection"; }
@@ -67,7 +67,7 @@ public:
 };
 
 class TMySubItems : public TMyMetaItemsCollection {
-public:
+ public:
   using TMyMetaItemsCollection::TMyMetaItemsCollection;
   std::string ClassName() const override { return "TMySubItems"; }
 };
@@ -93,7 +93,7 @@ std::string FormatViewSelect(const std::string& text);
 std::string RemoveViewQualifier(const std::string& text, const std::string& qualifier);
 
 class TMyView : public TMyMetaItem {
-public:
+ public:
   TMyView();
   ~TMyView() override;
   std::string ClassName() const override { return "TMyView"; }
@@ -112,12 +112,12 @@ public:
   void RefreshCreateDefinition() override;
   void GetDependencies(TMyDepList& usedBy, TMyDepList& uses, bool refreshFirst) override;
 
-private:
+ private:
   std::unique_ptr<TMyFields> FFields;
 };
 
 class TMyViews : public TMyMetaItemsCollection {
-public:
+ public:
   explicit TMyViews(TPersistent* owner) : TMyMetaItemsCollection(owner, TMetaItemClass::Of<TMyView>()) {}
   std::string ClassName() const override { return "TMyViews"; }
   uint8_t GetObjectKind() const override { return 6; }
@@ -127,16 +127,16 @@ public:
     return dynamic_cast<TMyView*>(TMetaItemsCollection::FindByName(name));
   }
 
-protected:
+ protected:
   void DoRefresh() override { Read(false); }
   void DoRefreshNames() override { Read(true); }
 
-private:
+ private:
   void Read(bool namesOnly);
 };
 
 class TMyCollation : public TMetaItem {
-public:
+ public:
   std::string ClassName() const override { return "TMyCollation"; }
   // Name, Charset, DefaultForCharset, Compiled, CollationId and SortLen, read-only: they are
   // what the server reports, and a stored value is not taken back.
@@ -153,7 +153,7 @@ public:
 };
 
 class TMyCollations : public TMetaItemsCollection {
-public:
+ public:
   explicit TMyCollations(TPersistent* owner) : TMetaItemsCollection(owner, TMetaItemClass::Of<TMyCollation>()) {}
   std::string ClassName() const override { return "TMyCollations"; }
   TMyCollation* Add() { return static_cast<TMyCollation*>(AddNew()); }
@@ -167,10 +167,10 @@ public:
   void GetCollations(TStringList& strings, const std::string& charset) const;
   std::string GetDefaultCollation(const std::string& charset) const;
 
-protected:
+ protected:
   void DoRefresh() override { Read(false); }
   void DoRefreshNames() override { Read(true); }
 
-private:
+ private:
   void Read(bool namesOnly);
 };

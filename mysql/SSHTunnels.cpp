@@ -26,7 +26,7 @@ namespace {
 // Server keys in the user's registry store under kSSHKeyPath, one string value per
 // "host:port" holding "<type> <base64 key>".
 class TRegistryKeyStore : public ISSHKeyStore {
-public:
+ public:
   std::optional<std::string> Get(const std::string& hostPort) override {
     TRegistry reg(HKEY_CURRENT_USER);
     if (!reg.OpenKeyReadOnly(kSSHKeyPath) || !reg.ValueExists(hostPort)) return std::nullopt;
@@ -40,7 +40,9 @@ public:
   }
 };
 
-std::string SshError(ssh_session s) { return s ? ssh_get_error(s) : "out of memory"; }
+std::string SshError(ssh_session s) {
+  return s ? ssh_get_error(s) : "out of memory";
+}
 
 // One forwarded local connection.
 struct TForward {
@@ -102,7 +104,8 @@ void TSSHItem::Run() {
         TForward f;
         f.Fd = fd;
         f.Channel = ssh_channel_new(Session);
-        if (!f.Channel || ssh_channel_open_forward(f.Channel, DestHost.c_str(), DestPort, "127.0.0.1", LocalPort) != SSH_OK) {
+        if (!f.Channel ||
+            ssh_channel_open_forward(f.Channel, DestHost.c_str(), DestPort, "127.0.0.1", LocalPort) != SSH_OK) {
           LastError = "The SSH server " + SSHHost + " could not open a channel to " + DestHost + ":" +
                       std::to_string(DestPort) + ": " + SshError(Session);
           CloseForward(f);
@@ -128,7 +131,10 @@ void TSSHItem::Run() {
       }
       while (!done) {
         const int n = ssh_channel_read_nonblocking(f.Channel, buf.data(), static_cast<uint32_t>(buf.size()), 0);
-        if (n == SSH_ERROR) { done = true; break; }
+        if (n == SSH_ERROR) {
+          done = true;
+          break;
+        }
         if (n <= 0) break;
         busy = true;
         size_t sent = 0;
@@ -155,7 +161,7 @@ void TSSHItem::Run() {
 }
 
 class TSSHGlobal {
-public:
+ public:
   std::mutex Lock;
   std::vector<std::unique_ptr<TSSHItem>> Items;
   std::unique_ptr<ISSHKeyStore> KeyStore = std::make_unique<TRegistryKeyStore>();
@@ -187,7 +193,9 @@ TSSHGlobal& Global() {
   return g;
 }
 
-std::string HostPort(const std::string& host, int port) { return host + ":" + std::to_string(port); }
+std::string HostPort(const std::string& host, int port) {
+  return host + ":" + std::to_string(port);
+}
 
 // The fingerprint of a server key as OpenSSH prints it ("SHA256:" and base64).
 std::string KeyFingerprint(ssh_key key) {
@@ -325,8 +333,8 @@ void OpenTunnel(ISSHTunnelSettings& settings, const std::string& destHost, const
   if (wanted != 0 && !g.PortTaken(wanted)) {
     const int fd = Listen(wanted);
     if (fd < 0)
-      throw ESSHError("Cannot listen on local port " + std::to_string(wanted) + " for the SSH tunnel: " +
-                      std::strerror(-fd));
+      throw ESSHError("Cannot listen on local port " + std::to_string(wanted) +
+                      " for the SSH tunnel: " + std::strerror(-fd));
     item->ListenFd = fd;
     item->LocalPort = wanted;
   } else {
@@ -367,7 +375,9 @@ void ReleaseTunnel(int localPort) {
     }
 }
 
-int KeyPassphraseState(ISSHTunnelSettings&) { return 0; }
+int KeyPassphraseState(ISSHTunnelSettings&) {
+  return 0;
+}
 
 int TunnelRefCount(int localPort) {
   TSSHGlobal& g = Global();

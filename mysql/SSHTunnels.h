@@ -16,13 +16,13 @@
 #include "Exception.h"
 
 class ESSHError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The SSH settings of a connection; the manager reads them and hands back the local port.
 class ISSHTunnelSettings {
-public:
+ public:
   virtual ~ISSHTunnelSettings() = default;
   virtual std::string GetSSHLogin() const = 0;
   virtual void SetSSHLogin(const std::string& v) = 0;
@@ -47,7 +47,7 @@ public:
 // Persistent store of accepted server keys, by "host:port". The default store keeps them
 // in the user's registry store under "Software\Orlanek\SSH".
 class ISSHKeyStore {
-public:
+ public:
   virtual ~ISSHKeyStore() = default;
   virtual std::optional<std::string> Get(const std::string& hostPort) = 0;
   virtual void Put(const std::string& hostPort, const std::string& key) = 0;

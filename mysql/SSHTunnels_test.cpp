@@ -71,7 +71,7 @@ std::vector<std::string> Query(const std::string& host, int port, const testenv:
 }
 
 class SSHTunnelTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto s = testenv::Service("sshd");
     auto m = testenv::MariaDb();
@@ -171,9 +171,15 @@ TEST_F(SSHTunnelTest, FailuresNameTheirCause) {
   };
   const std::string hp = Ssh["TV_SSHD_HOST"] + ":" + Ssh["TV_SSHD_PORT"];
   const std::vector<Case> cases = {
-      {"changed host key", [&](Settings&) { Keys[hp] = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOtherKeyOtherKeyOtherKeyOtherKeyOther"; },
+      {"changed host key",
+       [&](Settings&) { Keys[hp] = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOtherKeyOtherKeyOtherKeyOtherKeyOther"; },
        "has changed"},
-      {"wrong password", [&](Settings& s) { s.UseKey = false; s.Password = "wrong"; }, "SSH login as"},
+      {"wrong password",
+       [&](Settings& s) {
+         s.UseKey = false;
+         s.Password = "wrong";
+       },
+       "SSH login as"},
       {"unreachable host", [](Settings& s) { s.Port = 1; }, "Cannot connect to SSH server 127.0.0.1:1"},
       {"missing key file", [](Settings& s) { s.KeyFile = "/nonexistent/key"; }, "/nonexistent/key"},
   };
@@ -207,7 +213,8 @@ TEST_F(SSHTunnelTest, DefaultStoreKeepsKeysInTheRegistryByHostAndPort) {
   // A later connect checks the stored key: a different one is refused.
   reg.CloseKey();
   ASSERT_TRUE(reg.OpenKey(kSSHKeyPath, false));
-  reg.WriteValue(st.Host + ":" + std::to_string(st.Port), TRegValue::String("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBogus"));
+  reg.WriteValue(st.Host + ":" + std::to_string(st.Port),
+                 TRegValue::String("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBogus"));
   Settings again = KeySettings();
   EXPECT_THROW(Open(again), ESSHError);
 }

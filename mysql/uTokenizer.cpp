@@ -42,7 +42,9 @@ const char* const kMySQLReservedWords =
     "SMALLINT,MEDIUMINT,INT,INTEGER,BIGINT,FLOAT,DOUBLE,REAL,DECIMAL,NUMERIC,DATE,DATETIME,TIMESTAMP,TIME,YEAR,CHAR,"
     "VARCHAR,TINYBLOB,TINYTEXT,TEXT,MEDIUMBLOB,MEDIUMTEXT,LONGBLOB,LONGTEXT,ENUM,SET,BINARY,VARBINARY";
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -75,7 +77,9 @@ TTokenizer::TTokenizer() {
   FReservedWords.SetCaseSensitive(false);
 }
 
-void TTokenizer::Init() { InitSyntax(); }
+void TTokenizer::Init() {
+  InitSyntax();
+}
 
 void TTokenizer::InitSyntax() {
   for (int c = 0; c <= 32; ++c) FBlank[c] = true;
@@ -145,7 +149,9 @@ void TTokenizer::ReadToken(TToken& token) {
   const TIdentifierQuote* quote = nullptr;
   const TCommentString* comment = nullptr;
   std::string op;
-  auto matchesHere = [&](const std::string& s) { return !s.empty() && FText.compare(static_cast<size_t>(FPos - 1), s.size(), s) == 0; };
+  auto matchesHere = [&](const std::string& s) {
+    return !s.empty() && FText.compare(static_cast<size_t>(FPos - 1), s.size(), s) == 0;
+  };
   if (FPos > len) {
     cls = TScanClass::End;
   } else {
@@ -164,8 +170,10 @@ void TTokenizer::ReadToken(TToken& token) {
         const std::string& o = Operators[i]->Text;
         if (matchesHere(o) && o.size() > op.size()) op = o;
       }
-      if (!op.empty()) cls = TScanClass::Operator;
-      else if (FDelimiter[static_cast<unsigned char>(Cur())]) cls = TScanClass::Symbol;
+      if (!op.empty())
+        cls = TScanClass::Operator;
+      else if (FDelimiter[static_cast<unsigned char>(Cur())])
+        cls = TScanClass::Symbol;
     }
   }
 
@@ -214,8 +222,10 @@ void TTokenizer::ReadToken(TToken& token) {
         text += c;
         Advance();
         if (!same) {
-          if (c == quote->OpenChar) ++count;
-          else if (c == quote->CloseChar && --count == 0) break;
+          if (c == quote->OpenChar)
+            ++count;
+          else if (c == quote->CloseChar && --count == 0)
+            break;
           continue;
         }
         if (c == quote->OpenChar) ++count;
@@ -232,15 +242,26 @@ void TTokenizer::ReadToken(TToken& token) {
   }
   token.Text = text;
   switch (cls) {
-    case TScanClass::End: token.Kinds = tkEnd; break;
+    case TScanClass::End:
+      token.Kinds = tkEnd;
+      break;
     case TScanClass::Symbol:
-    case TScanClass::Operator: token.Kinds = tkSymbol; break;
-    case TScanClass::Comment: token.Kinds = tkComment; break;
-    case TScanClass::Quoted: token.Kinds = static_cast<uint16_t>(tkQuoted | quote->QuoteKind); break;
+    case TScanClass::Operator:
+      token.Kinds = tkSymbol;
+      break;
+    case TScanClass::Comment:
+      token.Kinds = tkComment;
+      break;
+    case TScanClass::Quoted:
+      token.Kinds = static_cast<uint16_t>(tkQuoted | quote->QuoteKind);
+      break;
     case TScanClass::Word:
-      if (IsReservedWord(text)) token.Kinds = tkKeyword;
-      else if (IsIdentifier(text)) token.Kinds = tkIdentifier;
-      else token.Kinds = tkWord;
+      if (IsReservedWord(text))
+        token.Kinds = tkKeyword;
+      else if (IsIdentifier(text))
+        token.Kinds = tkIdentifier;
+      else
+        token.Kinds = tkWord;
       break;
   }
 }
@@ -328,7 +349,9 @@ TOperator* TOperators::Add(const std::string& text) {
 
 // ---- TMySQLTokenizer ----
 
-TMySQLTokenizer::TMySQLTokenizer() { Init(); }
+TMySQLTokenizer::TMySQLTokenizer() {
+  Init();
+}
 
 TMySQLTokenizer::TMySQLTokenizer(bool skipComments, bool abortAtEnd) {
   Init();

@@ -24,7 +24,7 @@ enum : uint16_t {
 };
 
 class TToken : public TPersistent {
-public:
+ public:
   TToken() { Reset(); }
   std::string ClassName() const override { return "TToken"; }
   void Assign(const TPersistent& source) override;
@@ -35,7 +35,7 @@ public:
   std::string Blanks;  // blank characters skipped right before the token
   int Column = 0;
   int Line = 1;
-  int Position = 0;    // 1-based index of the first character
+  int Position = 0;  // 1-based index of the first character
   uint16_t Kinds = tkWord;
 };
 
@@ -91,7 +91,7 @@ class TOperators : public TOwnedCollection<TOperator> {
 };
 
 class TTokenizer {
-public:
+ public:
   TTokenizer();
   virtual ~TTokenizer() = default;
   TTokenizer(const TTokenizer&) = delete;
@@ -123,7 +123,7 @@ public:
   virtual void InitSyntax();
   void Init();  // called by the dialect's constructor
 
-private:
+ private:
   enum class TScanClass { End, Quoted, Comment, Operator, Symbol, Word };
   char Cur() const { return At(FPos); }
   char At(int pos) const;
@@ -142,11 +142,11 @@ private:
 };
 
 class TMySQLTokenizer : public TTokenizer {
-public:
+ public:
   TMySQLTokenizer();
   TMySQLTokenizer(bool skipComments, bool abortAtEnd);
   int GetSyntaxKind() const override { return 1; }
 
-protected:
+ protected:
   void InitSyntax() override;
 };

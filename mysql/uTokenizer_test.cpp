@@ -14,7 +14,9 @@ struct Tok {
   bool operator==(const Tok& o) const { return Text == o.Text && Kinds == o.Kinds; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Tok& t) { return os << "{" << t.Text << "," << t.Kinds << "}"; }
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+  return os << "{" << t.Text << "," << t.Kinds << "}";
+}
 
 std::vector<Tok> All(const std::string& text, bool skipComments = false) {
   TMySQLTokenizer tz(skipComments, false);
@@ -38,16 +40,25 @@ TEST(MySQLTokenizer, Tokens) {
     std::vector<Tok> Expected;
   };
   const std::vector<Case> cases = {
-      {"quotes with doubled quotes", "SELECT `a``b`, 'it''s', x FROM t",
-       {{"SELECT", tkKeyword}, {"`a``b`", kQuotedIdent}, {",", tkSymbol}, {"'it''s'", kQuotedString},
-        {",", tkSymbol}, {"x", tkIdentifier}, {"FROM", tkKeyword}, {"t", tkIdentifier}, {"", tkEnd}}},
+      {"quotes with doubled quotes",
+       "SELECT `a``b`, 'it''s', x FROM t",
+       {{"SELECT", tkKeyword},
+        {"`a``b`", kQuotedIdent},
+        {",", tkSymbol},
+        {"'it''s'", kQuotedString},
+        {",", tkSymbol},
+        {"x", tkIdentifier},
+        {"FROM", tkKeyword},
+        {"t", tkIdentifier},
+        {"", tkEnd}}},
       {"spaceship", "a<=>b", {{"a", tkIdentifier}, {"<=>", tkSymbol}, {"b", tkIdentifier}, {"", tkEnd}}},
       {"not equal", "a<>b", {{"a", tkIdentifier}, {"<>", tkSymbol}, {"b", tkIdentifier}, {"", tkEnd}}},
       {"less", "a<b", {{"a", tkIdentifier}, {"<", tkSymbol}, {"b", tkIdentifier}, {"", tkEnd}}},
       {"three-character comment", "/*/", {{"/*/", tkComment}, {"", tkEnd}}},
       {"dash comment needs CR LF", "--a\nb", {{"--a\nb", tkComment}, {"", tkEnd}}},
       {"escaped quote", "'abc\\'s'", {{"'abc\\'s'", kQuotedString}, {"", tkEnd}}},
-      {"escaped backslash runs on", "'abc\\\\' x 'y'",
+      {"escaped backslash runs on",
+       "'abc\\\\' x 'y'",
        {{"'abc\\\\' x '", kQuotedString}, {"y", tkIdentifier}, {"'", kQuotedString}, {"", tkEnd}}},
       {"decimal", "12.5", {{"12", tkIdentifier}, {".", tkSymbol}, {"5", tkIdentifier}, {"", tkEnd}}},
       {"exponent", "1.5e+10", {{"1", tkIdentifier}, {".", tkSymbol}, {"5e+10", tkWord}, {"", tkEnd}}},

@@ -2,7 +2,9 @@
 
 #include "Exception.h"
 
-int TCollectionItem::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
+int TCollectionItem::Index() const {
+  return FCollection ? FCollection->IndexOf(this) : -1;
+}
 
 TCollectionItem* TCollection::GetItem(int i) const {
   if (i < 0 || i >= Count()) throw Exception("List index out of bounds (" + std::to_string(i) + ")");
@@ -18,7 +20,9 @@ TCollectionItem* TCollection::Adopt(std::unique_ptr<TCollectionItem> item, int i
   return raw;
 }
 
-TCollectionItem* TCollection::AddNew() { return Adopt(CreateItem(), Count()); }
+TCollectionItem* TCollection::AddNew() {
+  return Adopt(CreateItem(), Count());
+}
 
 TCollectionItem* TCollection::Insert(int index) {
   if (index < 0 || index > Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");

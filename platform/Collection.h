@@ -11,21 +11,21 @@
 class TCollection;
 
 class TCollectionItem : public TPersistent {
-public:
+ public:
   virtual ~TCollectionItem() = default;
   std::string ClassName() const override { return "TCollectionItem"; }
   TCollection* Collection() const { return FCollection; }
   int Index() const;
   int ID() const { return FID; }
 
-private:
+ private:
   friend class TCollection;
   TCollection* FCollection = nullptr;
   int FID = 0;
 };
 
 class TCollection : public TPersistent {
-public:
+ public:
   TCollection() = default;
   TCollection(const TCollection&) = delete;
   TCollection& operator=(const TCollection&) = delete;
@@ -50,11 +50,11 @@ public:
 
   std::function<void()> OnChange;
 
-protected:
+ protected:
   virtual std::unique_ptr<TCollectionItem> CreateItem() const = 0;
   virtual void Changed();
 
-private:
+ private:
   TCollectionItem* Adopt(std::unique_ptr<TCollectionItem> item, int index);
   std::vector<std::unique_ptr<TCollectionItem>> FItems;
   int FUpdateCount = 0;
@@ -63,12 +63,12 @@ private:
 
 template <class T>
 class TOwnedCollection : public TCollection {
-public:
+ public:
   T* Items(int i) const { return static_cast<T*>(GetItem(i)); }
   T* operator[](int i) const { return Items(i); }
   T* Add() { return static_cast<T*>(AddNew()); }
   T* InsertItem(int index) { return static_cast<T*>(Insert(index)); }
 
-protected:
+ protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override { return std::make_unique<T>(); }
 };

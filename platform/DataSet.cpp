@@ -5,17 +5,20 @@
 
 const char* FieldTypeName(TFieldType t) {
   static const char* names[] = {
-      "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-      "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
-      "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
-      "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-      "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar", "ftWideMemo",
-      "ftOraTimeStamp", "ftOraInterval"};
+      "ftUnknown",    "ftString",     "ftSmallint",      "ftInteger",     "ftWord",         "ftBoolean",
+      "ftFloat",      "ftCurrency",   "ftBCD",           "ftDate",        "ftTime",         "ftDateTime",
+      "ftBytes",      "ftVarBytes",   "ftAutoInc",       "ftBlob",        "ftMemo",         "ftGraphic",
+      "ftFmtMemo",    "ftParadoxOle", "ftDBaseOle",      "ftTypedBinary", "ftCursor",       "ftFixedChar",
+      "ftWideString", "ftLargeint",   "ftADT",           "ftArray",       "ftReference",    "ftDataSet",
+      "ftOraBlob",    "ftOraClob",    "ftVariant",       "ftInterface",   "ftIDispatch",    "ftGuid",
+      "ftTimeStamp",  "ftFMTBcd",     "ftFixedWideChar", "ftWideMemo",    "ftOraTimeStamp", "ftOraInterval"};
   const int i = static_cast<int>(t);
   return (i >= 0 && i < int(sizeof names / sizeof *names)) ? names[i] : "ftUnknown";
 }
 
-bool IsBlobFieldType(TFieldType t) { return t >= TFieldType::ftBlob && t <= TFieldType::ftWideMemo; }
+bool IsBlobFieldType(TFieldType t) {
+  return t >= TFieldType::ftBlob && t <= TFieldType::ftWideMemo;
+}
 
 TField& TDataSet::Fields(int i) const {
   if (i < 0 || i >= FieldCount()) throw Exception("Field index out of range (" + std::to_string(i) + ")");

@@ -12,11 +12,48 @@
 
 // Ordinals as the data-access layer numbers them (they are stored and compared as numbers).
 enum class TFieldType : int {
-  ftUnknown = 0, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
-  ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
-  ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet,
-  ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar,
-  ftWideMemo, ftOraTimeStamp, ftOraInterval
+  ftUnknown = 0,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftBCD,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftBytes,
+  ftVarBytes,
+  ftAutoInc,
+  ftBlob,
+  ftMemo,
+  ftGraphic,
+  ftFmtMemo,
+  ftParadoxOle,
+  ftDBaseOle,
+  ftTypedBinary,
+  ftCursor,
+  ftFixedChar,
+  ftWideString,
+  ftLargeint,
+  ftADT,
+  ftArray,
+  ftReference,
+  ftDataSet,
+  ftOraBlob,
+  ftOraClob,
+  ftVariant,
+  ftInterface,
+  ftIDispatch,
+  ftGuid,
+  ftTimeStamp,
+  ftFMTBcd,
+  ftFixedWideChar,
+  ftWideMemo,
+  ftOraTimeStamp,
+  ftOraInterval
 };
 const char* FieldTypeName(TFieldType t);
 // ftBlob .. ftWideMemo in the ordinal order above, as large-object checks use it.
@@ -25,16 +62,16 @@ bool IsBlobFieldType(TFieldType t);
 struct TFieldDef {
   std::string Name;
   TFieldType DataType = TFieldType::ftUnknown;
-  int Size = 0;        // characters for text, bytes for binary, digits for BCD
+  int Size = 0;  // characters for text, bytes for binary, digits for BCD
   int Precision = 0;
   int Scale = 0;
   bool Required = false;
-  int FieldNo = 0;     // 1-based
+  int FieldNo = 0;  // 1-based
 };
 
 // One column of the current row. The dataset sets the value on each fetch.
 class TField {
-public:
+ public:
   explicit TField(TFieldDef def) : FDef(std::move(def)) {}
   const TFieldDef& Def() const { return FDef; }
   const std::string& FieldName() const { return FDef.Name; }
@@ -71,14 +108,14 @@ public:
   TDateTime AsDateTime() const { return FValue.AsDateTime(); }
   std::vector<uint8_t> AsBytes() const { return FValue.AsBytes(); }
 
-private:
+ private:
   TFieldDef FDef;
   Variant FValue = Variant::Null();
   std::string FError;
 };
 
 class TDataSet {
-public:
+ public:
   virtual ~TDataSet() = default;
   virtual void Open() = 0;
   virtual void Close() = 0;
@@ -90,11 +127,11 @@ public:
 
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   TField& Fields(int i) const;
-  TField* FindField(const std::string& name) const;  // letter case ignored
+  TField* FindField(const std::string& name) const;    // letter case ignored
   TField& FieldByName(const std::string& name) const;  // raises "Field 'x' not found"
   std::vector<TFieldDef> FieldDefs() const;
 
-protected:
+ protected:
   void ClearFields() { FFields.clear(); }
   TField& AddField(TFieldDef def);
   std::vector<std::unique_ptr<TField>> FFields;

@@ -1,9 +1,10 @@
 #include "DateTime.h"
-#include "Exception.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+
+#include "Exception.h"
 
 namespace {
 // Days from 0001-01-01 to 1899-12-30 in the proleptic Gregorian calendar.
@@ -35,7 +36,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 const int64_t kEpoch = DaysFromCivil(1899, 12, 30);
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -96,7 +99,12 @@ TDateTime Now() {
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
   localtime_r(&ts.tv_sec, &tm);
-  TDateParts p{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59),
+  TDateParts p{tm.tm_year + 1900,
+               tm.tm_mon + 1,
+               tm.tm_mday,
+               tm.tm_hour,
+               tm.tm_min,
+               std::min(tm.tm_sec, 59),
                static_cast<int>(ts.tv_nsec / 1000000)};
   return EncodeDateTime(p);
 }
@@ -130,34 +138,61 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt) {
     size_t n = (lc >= 'a' && lc <= 'z') ? count(lc) : 0;
     switch (n ? lc : 0) {
       case 'y':
-        if (n >= 3) Pad(out, p.Year, 4); else Pad(out, p.Year % 100, 2);
+        if (n >= 3)
+          Pad(out, p.Year, 4);
+        else
+          Pad(out, p.Year % 100, 2);
         break;
       case 'm':
-        if (lastWasHour) { if (n >= 2) Pad(out, p.Minute, 2); else out += std::to_string(p.Minute); }
-        else if (n >= 2) Pad(out, p.Month, 2); else out += std::to_string(p.Month);
+        if (lastWasHour) {
+          if (n >= 2)
+            Pad(out, p.Minute, 2);
+          else
+            out += std::to_string(p.Minute);
+        } else if (n >= 2)
+          Pad(out, p.Month, 2);
+        else
+          out += std::to_string(p.Month);
         break;
       case 'd':
-        if (n >= 2) Pad(out, p.Day, 2); else out += std::to_string(p.Day);
+        if (n >= 2)
+          Pad(out, p.Day, 2);
+        else
+          out += std::to_string(p.Day);
         break;
       case 'h':
-        if (n >= 2) Pad(out, p.Hour, 2); else out += std::to_string(p.Hour);
+        if (n >= 2)
+          Pad(out, p.Hour, 2);
+        else
+          out += std::to_string(p.Hour);
         break;
       case 'n':
-        if (n >= 2) Pad(out, p.Minute, 2); else out += std::to_string(p.Minute);
+        if (n >= 2)
+          Pad(out, p.Minute, 2);
+        else
+          out += std::to_string(p.Minute);
         break;
       case 's':
-        if (n >= 2) Pad(out, p.Second, 2); else out += std::to_string(p.Second);
+        if (n >= 2)
+          Pad(out, p.Second, 2);
+        else
+          out += std::to_string(p.Second);
         break;
       case 'z':
-        if (n >= 3) Pad(out, p.MSec, 3); else out += std::to_string(p.MSec);
+        if (n >= 3)
+          Pad(out, p.MSec, 3);
+        else
+          out += std::to_string(p.MSec);
         break;
       default:
         out += c;
         n = 1;
         break;
     }
-    if (lc == 'h') lastWasHour = true;
-    else if (lc != ':' && lc != ' ') lastWasHour = false;
+    if (lc == 'h')
+      lastWasHour = true;
+    else if (lc != ':' && lc != ' ')
+      lastWasHour = false;
     i += n;
   }
   return out;
@@ -176,7 +211,9 @@ bool TryISOToDateTime(const std::string& text, TDateTime& out) {
   char frac[16] = {0};
   const char* t = text.c_str();
   if (std::sscanf(t, "%d-%d-%d%n", &y, &mo, &d, &n) == 3) {
-    p.Year = y; p.Month = mo; p.Day = d;
+    p.Year = y;
+    p.Month = mo;
+    p.Day = d;
     t += n;
     while (*t == ' ' || *t == 'T') ++t;
     if (!*t) return TryEncodeDateTime(p, out);
@@ -196,6 +233,9 @@ bool TryISOToDateTime(const std::string& text, TDateTime& out) {
   if (*t) return false;
   std::string f(frac);
   f.resize(3, '0');
-  p.Hour = h; p.Minute = mi; p.Second = s; p.MSec = std::stoi(f);
+  p.Hour = h;
+  p.Minute = mi;
+  p.Second = s;
+  p.MSec = std::stoi(f);
   return TryEncodeDateTime(p, out);
 }

@@ -4,20 +4,20 @@
 #include <string>
 
 class Exception : public std::runtime_error {
-public:
+ public:
   explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
   std::string Message() const { return what(); }
 };
 
 // A user abort: callers stop quietly, it is not reported as a failure.
 class EAbort : public Exception {
-public:
+ public:
   EAbort() : Exception("Operation aborted") {}
   explicit EAbort(const std::string& msg) : Exception(msg) {}
 };
 
 // Raised where a value cannot be converted to the requested kind.
 class EConvertError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };

@@ -1,13 +1,14 @@
 #include "Folders.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fstream>
 #include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -90,10 +91,18 @@ std::string HomeDir() {
   return std::string();
 }
 
-std::string XdgConfigHome() { return XdgVar("XDG_CONFIG_HOME", ".config"); }
-std::string XdgDataHome() { return XdgVar("XDG_DATA_HOME", ".local/share"); }
-std::string XdgCacheHome() { return XdgVar("XDG_CACHE_HOME", ".cache"); }
-std::string XdgStateHome() { return XdgVar("XDG_STATE_HOME", ".local/state"); }
+std::string XdgConfigHome() {
+  return XdgVar("XDG_CONFIG_HOME", ".config");
+}
+std::string XdgDataHome() {
+  return XdgVar("XDG_DATA_HOME", ".local/share");
+}
+std::string XdgCacheHome() {
+  return XdgVar("XDG_CACHE_HOME", ".cache");
+}
+std::string XdgStateHome() {
+  return XdgVar("XDG_STATE_HOME", ".local/state");
+}
 
 std::string XdgRuntimeDir() {
   const std::string v = Env("XDG_RUNTIME_DIR");
@@ -110,8 +119,12 @@ std::string XdgUserDir(const std::string& kind, const std::string& fallbackName)
   return ExcludeTrailingPathDelimiter(home);
 }
 
-std::string UserDocumentsDir() { return XdgUserDir("DOCUMENTS", "Documents"); }
-std::string UserDesktopDir() { return XdgUserDir("DESKTOP", "Desktop"); }
+std::string UserDocumentsDir() {
+  return XdgUserDir("DOCUMENTS", "Documents");
+}
+std::string UserDesktopDir() {
+  return XdgUserDir("DESKTOP", "Desktop");
+}
 
 std::string ProgramFile() {
   std::vector<char> buf(PATH_MAX);

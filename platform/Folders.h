@@ -3,8 +3,9 @@
 // folders, the running program's and module's own files, and small path helpers in the
 // manner of Delphi's SysUtils. Every lookup reads the environment at the call (tests point
 // HOME and XDG_CONFIG_HOME at a scratch folder). Thread-safe: no state of its own.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 // The user's home folder ($HOME, else the password database); empty when unknown.
 std::string HomeDir();
@@ -37,7 +38,7 @@ std::string ExtractFileName(const std::string& path);  // after the last "/"
 std::string ExtractFileDir(const std::string& path);   // before the last "/", without it; "/" for "/x"
 std::string ExtractFileExt(const std::string& path);   // from the last "." of the name, with it
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
-bool FileExists(const std::string& path);       // a regular file (or a link to one)
+bool FileExists(const std::string& path);  // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);
 // Creates the folder with all missing parents (new folders get mode); true when it exists
 // afterwards. Never throws.

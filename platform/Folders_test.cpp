@@ -1,32 +1,37 @@
+#include "Folders.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sys/stat.h>
 
-#include "Folders.h"
 #include "TestEnv.h"
 
 namespace {
 
 // Sets environment variables for one test and restores them after.
 class EnvGuard {
-public:
+ public:
   void Set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvGuard() {
     for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
     }
   }
 
-private:
+ private:
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 

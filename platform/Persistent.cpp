@@ -28,15 +28,23 @@ void TPersistent::Assign(const TPersistent& source) {
     const TPropInfo* q = theirs->Find(p->Name);
     if (!q || q->Kind != p->Kind) continue;
     switch (p->Kind) {
-      case TPropKind::Float: p->SetFloat(*this, q->GetFloat(source)); break;
-      case TPropKind::String: case TPropKind::WString: case TPropKind::Method: p->SetStr(*this, q->GetStr(source)); break;
+      case TPropKind::Float:
+        p->SetFloat(*this, q->GetFloat(source));
+        break;
+      case TPropKind::String:
+      case TPropKind::WString:
+      case TPropKind::Method:
+        p->SetStr(*this, q->GetStr(source));
+        break;
       case TPropKind::Class: {
         TPersistent* d = p->GetObj(*this);
         TPersistent* s = q->GetObj(src);
         if (d && s && d != s) d->Assign(*s);
         break;
       }
-      case TPropKind::Variant: p->SetVar(*this, q->GetVar(source)); break;
+      case TPropKind::Variant:
+        p->SetVar(*this, q->GetVar(source));
+        break;
       default:
         if (p->SetOrd) p->SetOrd(*this, q->GetOrd(source));
         break;

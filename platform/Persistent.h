@@ -35,21 +35,21 @@ struct TPropInfo {
 
 // The published properties of one class, after those of its base (Base may be null).
 class TPropTable {
-public:
+ public:
   TPropTable(const TPropTable* base, std::vector<TPropInfo> props) : FBase(base), FProps(std::move(props)) {}
   // All properties, base classes first, in declaration order.
   std::vector<const TPropInfo*> All() const;
   // Case-insensitive lookup; null when absent.
   const TPropInfo* Find(const std::string& name) const;
 
-private:
+ private:
   const TPropTable* FBase;
   std::vector<TPropInfo> FProps;
 };
 
 // Base of every object that is stored through its published properties.
 class TPersistent {
-public:
+ public:
   virtual ~TPersistent() = default;
   // The class's published properties; null for a class that publishes none.
   virtual const TPropTable* Published() const { return nullptr; }
@@ -79,8 +79,9 @@ TPropInfo Integer(std::string name, Get get, Set set) {
 }
 template <class T, class F>
 TPropInfo Integer(std::string name, F T::*field) {
-  return Integer<T>(std::move(name), [field](const T& o) { return o.*field; },
-                    [field](T& o, int32_t v) { o.*field = static_cast<F>(v); });
+  return Integer<T>(
+      std::move(name), [field](const T& o) { return o.*field; },
+      [field](T& o, int32_t v) { o.*field = static_cast<F>(v); });
 }
 
 template <class T, class Get, class Set>
@@ -92,8 +93,9 @@ TPropInfo Int64(std::string name, Get get, Set set) {
 }
 template <class T, class F>
 TPropInfo Int64(std::string name, F T::*field) {
-  return Int64<T>(std::move(name), [field](const T& o) { return o.*field; },
-                  [field](T& o, int64_t v) { o.*field = static_cast<F>(v); });
+  return Int64<T>(
+      std::move(name), [field](const T& o) { return o.*field; },
+      [field](T& o, int64_t v) { o.*field = static_cast<F>(v); });
 }
 
 template <class T, class Get, class Set>
@@ -105,7 +107,8 @@ TPropInfo Boolean(std::string name, Get get, Set set) {
 }
 template <class T>
 TPropInfo Boolean(std::string name, bool T::*field) {
-  return Boolean<T>(std::move(name), [field](const T& o) { return o.*field; }, [field](T& o, bool v) { o.*field = v; });
+  return Boolean<T>(
+      std::move(name), [field](const T& o) { return o.*field; }, [field](T& o, bool v) { o.*field = v; });
 }
 
 // Enumeration: E is an enum whose ordinals index members.
@@ -118,8 +121,9 @@ TPropInfo Enum(std::string name, std::vector<std::string> members, Get get, Set 
 }
 template <class T, class E>
 TPropInfo Enum(std::string name, std::vector<std::string> members, E T::*field) {
-  return Enum<T>(std::move(name), std::move(members), [field](const T& o) { return int64_t(o.*field); },
-                 [field](T& o, int64_t v) { o.*field = static_cast<E>(v); });
+  return Enum<T>(
+      std::move(name), std::move(members), [field](const T& o) { return int64_t(o.*field); },
+      [field](T& o, int64_t v) { o.*field = static_cast<E>(v); });
 }
 
 // Set: a bit mask, bit k for the member of ordinal k.
@@ -132,8 +136,9 @@ TPropInfo SetOf(std::string name, std::vector<std::string> members, Get get, Set
 }
 template <class T, class F>
 TPropInfo SetOf(std::string name, std::vector<std::string> members, F T::*field) {
-  return SetOf<T>(std::move(name), std::move(members), [field](const T& o) { return uint32_t(o.*field); },
-                  [field](T& o, uint32_t v) { o.*field = static_cast<F>(v); });
+  return SetOf<T>(
+      std::move(name), std::move(members), [field](const T& o) { return uint32_t(o.*field); },
+      [field](T& o, uint32_t v) { o.*field = static_cast<F>(v); });
 }
 
 template <class T, class Get, class Set>
@@ -145,7 +150,8 @@ TPropInfo Float(std::string name, Get get, Set set) {
 }
 template <class T>
 TPropInfo Float(std::string name, double T::*field) {
-  return Float<T>(std::move(name), [field](const T& o) { return o.*field; }, [field](T& o, double v) { o.*field = v; });
+  return Float<T>(
+      std::move(name), [field](const T& o) { return o.*field; }, [field](T& o, double v) { o.*field = v; });
 }
 
 template <class T, class Get, class Set>
@@ -157,8 +163,9 @@ TPropInfo String(std::string name, Get get, Set set, TPropKind kind = TPropKind:
 }
 template <class T>
 TPropInfo String(std::string name, std::string T::*field, TPropKind kind = TPropKind::String) {
-  return String<T>(std::move(name), [field](const T& o) { return o.*field; },
-                   [field](T& o, const std::string& v) { o.*field = v; }, kind);
+  return String<T>(
+      std::move(name), [field](const T& o) { return o.*field; }, [field](T& o, const std::string& v) { o.*field = v; },
+      kind);
 }
 
 // Class property: the object is owned by T and filled in place when loading.
@@ -171,9 +178,12 @@ TPropInfo Object(std::string name, Get get) {
 template <class T, class O>
 TPropInfo Object(std::string name, O T::*field) {
   return Object<T>(std::move(name), [field](T& o) -> TPersistent* {
-    if constexpr (std::is_pointer_v<O>) return o.*field;
-    else if constexpr (requires { (o.*field).get(); }) return (o.*field).get();
-    else return &(o.*field);
+    if constexpr (std::is_pointer_v<O>)
+      return o.*field;
+    else if constexpr (requires { (o.*field).get(); })
+      return (o.*field).get();
+    else
+      return &(o.*field);
   });
 }
 

@@ -1,9 +1,5 @@
 #include "Process.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cctype>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -11,6 +7,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "TextUtils.h"
 
@@ -70,20 +71,23 @@ std::vector<std::string> BuildEnv(const std::vector<std::string>& extra) {
 }
 
 class Fd {
-public:
+ public:
   Fd() = default;
   explicit Fd(int fd) : FFd(fd) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() { Close(); }
   int Get() const { return FFd; }
-  void Reset(int fd) { Close(); FFd = fd; }
+  void Reset(int fd) {
+    Close();
+    FFd = fd;
+  }
   void Close() {
     if (FFd >= 0) ::close(FFd);
     FFd = -1;
   }
 
-private:
+ private:
   int FFd = -1;
 };
 
@@ -131,11 +135,15 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if (options.Input) posix_spawn_file_actions_adddup2(&fa, inChild.Get(), 0);
-  else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (options.Input)
+    posix_spawn_file_actions_adddup2(&fa, inChild.Get(), 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (captureOut) posix_spawn_file_actions_adddup2(&fa, outWrite.Get(), 1);
-  if (options.MergeErrors) posix_spawn_file_actions_adddup2(&fa, outWrite.Get(), 2);
-  else if (captureErr) posix_spawn_file_actions_adddup2(&fa, errWrite.Get(), 2);
+  if (options.MergeErrors)
+    posix_spawn_file_actions_adddup2(&fa, outWrite.Get(), 2);
+  else if (captureErr)
+    posix_spawn_file_actions_adddup2(&fa, errWrite.Get(), 2);
   if (!options.WorkingDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, options.WorkingDir.c_str());
 
   pid_t pid = 0;
@@ -157,9 +165,18 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     pollfd fds[3];
     int n = 0;
     int outIdx = -1, errIdx = -1, inIdx = -1;
-    if (outRead.Get() >= 0) { outIdx = n; fds[n++] = {outRead.Get(), POLLIN, 0}; }
-    if (errRead.Get() >= 0) { errIdx = n; fds[n++] = {errRead.Get(), POLLIN, 0}; }
-    if (inParent.Get() >= 0) { inIdx = n; fds[n++] = {inParent.Get(), POLLOUT, 0}; }
+    if (outRead.Get() >= 0) {
+      outIdx = n;
+      fds[n++] = {outRead.Get(), POLLIN, 0};
+    }
+    if (errRead.Get() >= 0) {
+      errIdx = n;
+      fds[n++] = {errRead.Get(), POLLIN, 0};
+    }
+    if (inParent.Get() >= 0) {
+      inIdx = n;
+      fds[n++] = {inParent.Get(), POLLOUT, 0};
+    }
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -167,8 +184,10 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     auto drain = [&](int idx, Fd& fd, std::string& sink) {
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
       const ssize_t got = ::read(fd.Get(), buf, sizeof buf);
-      if (got > 0) sink.append(buf, static_cast<size_t>(got));
-      else if (got == 0 || errno != EINTR) fd.Close();
+      if (got > 0)
+        sink.append(buf, static_cast<size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        fd.Close();
     };
     drain(outIdx, outRead, result.Output);
     drain(errIdx, errRead, result.Errors);
@@ -183,8 +202,10 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) RaiseOS(errno, "Cannot wait for " + program);
   }
-  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.ExitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.Signal = WTERMSIG(status);
   return result;
 }
 
@@ -262,8 +283,10 @@ std::string QuoteShellArgument(const std::string& arg) {
   if (plain) return arg;
   std::string out = "'";
   for (char c : arg) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }

@@ -12,18 +12,18 @@
 
 // An operating-system call failed; ErrorCode is the errno value.
 class EOSError : public Exception {
-public:
+ public:
   EOSError(int errorCode, const std::string& msg) : Exception(msg), ErrorCode(errorCode) {}
   int ErrorCode;
 };
 
 struct TProcessOptions {
-  std::string WorkingDir;              // empty: the current folder
-  bool CaptureOutput = true;           // standard output into Output (else inherited)
-  bool CaptureErrors = true;           // standard error into Errors (else inherited)
-  bool MergeErrors = false;            // standard error into Output, in order
-  std::optional<std::string> Input;    // fed to standard input; none: /dev/null
-  std::vector<std::string> ExtraEnv;   // "NAME=value" entries added to (or replacing) the environment
+  std::string WorkingDir;             // empty: the current folder
+  bool CaptureOutput = true;          // standard output into Output (else inherited)
+  bool CaptureErrors = true;          // standard error into Errors (else inherited)
+  bool MergeErrors = false;           // standard error into Output, in order
+  std::optional<std::string> Input;   // fed to standard input; none: /dev/null
+  std::vector<std::string> ExtraEnv;  // "NAME=value" entries added to (or replacing) the environment
 };
 
 struct TProcessResult {

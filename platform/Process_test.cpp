@@ -1,13 +1,14 @@
+#include "Process.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "Folders.h"
-#include "Process.h"
 #include "TestEnv.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string WaitForFile(const std::string& path) {
 
 // Puts a folder of fake programs first in PATH for one test.
 class FakePath : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Dir = testenv::MakeTempDir("process");
     const char* p = std::getenv("PATH");

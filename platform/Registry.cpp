@@ -1,15 +1,16 @@
 #include "Registry.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "Folders.h"
 #include "TextUtils.h"
@@ -50,12 +51,17 @@ bool TRegValue::operator==(const TRegValue& o) const {
   if (Type != o.Type) return false;
   switch (Type) {
     case TRegDataType::rdString:
-    case TRegDataType::rdExpandString: return Text == o.Text;
+    case TRegDataType::rdExpandString:
+      return Text == o.Text;
     case TRegDataType::rdInteger:
-    case TRegDataType::rdInt64: return Number == o.Number;
-    case TRegDataType::rdBinary: return Bytes == o.Bytes;
-    case TRegDataType::rdMultiString: return Lines == o.Lines;
-    case TRegDataType::rdUnknown: return true;
+    case TRegDataType::rdInt64:
+      return Number == o.Number;
+    case TRegDataType::rdBinary:
+      return Bytes == o.Bytes;
+    case TRegDataType::rdMultiString:
+      return Lines == o.Lines;
+    case TRegDataType::rdUnknown:
+      return true;
   }
   return false;
 }
@@ -64,7 +70,9 @@ bool TRegValue::operator==(const TRegValue& o) const {
 
 namespace {
 
-std::string Fold(const std::string& name) { return Utf8Lower(name); }
+std::string Fold(const std::string& name) {
+  return Utf8Lower(name);
+}
 
 struct Node {
   std::string Name;
@@ -78,8 +86,10 @@ struct Node {
     return nullptr;
   }
   void SetValue(const std::string& name, const TRegValue& value) {
-    if (TRegValue* v = FindValue(name)) *v = value;
-    else Values.emplace_back(name, value);
+    if (TRegValue* v = FindValue(name))
+      *v = value;
+    else
+      Values.emplace_back(name, value);
   }
   bool DeleteValue(const std::string& name) {
     const std::string f = Fold(name);
@@ -138,7 +148,9 @@ bool RemoveNode(Node& root, const Path& path) {
   return p && p->Children.erase(Fold(path.back())) > 0;
 }
 
-std::string JoinPath(const Path& path) { return JoinStrings(path, "\\"); }
+std::string JoinPath(const Path& path) {
+  return JoinStrings(path, "\\");
+}
 
 Path SplitPath(const std::string& text) {
   Path out;
@@ -151,14 +163,26 @@ void AppendQuoted(std::string& out, const std::string& s) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
-        if (c < 0x20 || c == 0x7f) out += Format("\\x%02x", static_cast<unsigned>(c));
-        else out += static_cast<char>(c);
+        if (c < 0x20 || c == 0x7f)
+          out += Format("\\x%02x", static_cast<unsigned>(c));
+        else
+          out += static_cast<char>(c);
     }
   }
   out += '"';
@@ -185,11 +209,24 @@ void WriteNode(std::string& out, const Node& n, Path& path, bool isRoot) {
     out += "value ";
     AppendQuoted(out, name);
     switch (v.Type) {
-      case TRegDataType::rdString: out += " sz "; AppendQuoted(out, v.Text); break;
-      case TRegDataType::rdExpandString: out += " expand_sz "; AppendQuoted(out, v.Text); break;
-      case TRegDataType::rdInteger: out += " dword " + IntToStr(static_cast<int32_t>(v.Number)); break;
-      case TRegDataType::rdInt64: out += " qword " + IntToStr(v.Number); break;
-      case TRegDataType::rdBinary: out += " binary "; AppendQuoted(out, HexOf(v.Bytes)); break;
+      case TRegDataType::rdString:
+        out += " sz ";
+        AppendQuoted(out, v.Text);
+        break;
+      case TRegDataType::rdExpandString:
+        out += " expand_sz ";
+        AppendQuoted(out, v.Text);
+        break;
+      case TRegDataType::rdInteger:
+        out += " dword " + IntToStr(static_cast<int32_t>(v.Number));
+        break;
+      case TRegDataType::rdInt64:
+        out += " qword " + IntToStr(v.Number);
+        break;
+      case TRegDataType::rdBinary:
+        out += " binary ";
+        AppendQuoted(out, HexOf(v.Bytes));
+        break;
       case TRegDataType::rdMultiString:
         out += " multi_sz";
         for (const auto& line : v.Lines) {
@@ -197,7 +234,9 @@ void WriteNode(std::string& out, const Node& n, Path& path, bool isRoot) {
           AppendQuoted(out, line);
         }
         break;
-      case TRegDataType::rdUnknown: out += " none"; break;
+      case TRegDataType::rdUnknown:
+        out += " none";
+        break;
     }
     out += '\n';
   }
@@ -255,11 +294,21 @@ bool Tokenize(const std::string& line, std::vector<Token>& out) {
         if (i >= line.size()) return false;
         char e = line[i++];
         switch (e) {
-          case 'n': t.Text += '\n'; break;
-          case 'r': t.Text += '\r'; break;
-          case 't': t.Text += '\t'; break;
-          case '\\': t.Text += '\\'; break;
-          case '"': t.Text += '"'; break;
+          case 'n':
+            t.Text += '\n';
+            break;
+          case 'r':
+            t.Text += '\r';
+            break;
+          case 't':
+            t.Text += '\t';
+            break;
+          case '\\':
+            t.Text += '\\';
+            break;
+          case '"':
+            t.Text += '"';
+            break;
           case 'x': {
             if (i + 2 > line.size()) return false;
             int h = HexDigit(line[i]), l = HexDigit(line[i + 1]);
@@ -268,7 +317,8 @@ bool Tokenize(const std::string& line, std::vector<Token>& out) {
             i += 2;
             break;
           }
-          default: return false;
+          default:
+            return false;
         }
       }
       if (!closed) return false;
@@ -383,7 +433,7 @@ std::string ReadWholeFile(const std::string& file, bool& exists) {
 
 // Holds an exclusive lock on the store's lock file for its lifetime.
 class StoreLock {
-public:
+ public:
   explicit StoreLock(const std::string& lockFile) {
     FFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FFd < 0)
@@ -399,7 +449,7 @@ public:
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
 
-private:
+ private:
   int FFd = -1;
 };
 
@@ -439,12 +489,18 @@ struct Op {
 
 void Apply(Node& root, const Op& op) {
   switch (op.What) {
-    case Op::SetValue: EnsureNode(root, op.Key).SetValue(op.Name, op.Value); break;
+    case Op::SetValue:
+      EnsureNode(root, op.Key).SetValue(op.Name, op.Value);
+      break;
     case Op::DeleteValue:
       if (Node* n = FindNode(root, op.Key)) n->DeleteValue(op.Name);
       break;
-    case Op::CreateKey: EnsureNode(root, op.Key); break;
-    case Op::DeleteKey: RemoveNode(root, op.Key); break;
+    case Op::CreateKey:
+      EnsureNode(root, op.Key);
+      break;
+    case Op::DeleteKey:
+      RemoveNode(root, op.Key);
+      break;
   }
 }
 
@@ -520,11 +576,16 @@ TRegistry::~TRegistry() {
 
 std::string TRegistry::RootKeyName(TRootKey root) {
   switch (root) {
-    case TRootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
-    case TRootKey::CurrentUser: return "HKEY_CURRENT_USER";
-    case TRootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case TRootKey::Users: return "HKEY_USERS";
-    case TRootKey::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+    case TRootKey::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case TRootKey::CurrentUser:
+      return "HKEY_CURRENT_USER";
+    case TRootKey::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case TRootKey::Users:
+      return "HKEY_USERS";
+    case TRootKey::CurrentConfig:
+      return "HKEY_CURRENT_CONFIG";
   }
   return "HKEY_UNKNOWN";
 }
@@ -535,7 +596,9 @@ std::string TRegistry::StoreFolder() {
   return config + "/Tarvosk-registry";
 }
 
-std::string TRegistry::StoreFile(TRootKey root) { return StoreFolder() + "/" + RootKeyName(root) + ".reg"; }
+std::string TRegistry::StoreFile(TRootKey root) {
+  return StoreFolder() + "/" + RootKeyName(root) + ".reg";
+}
 
 void TRegistry::SetRootKey(TRootKey root) {
   if (root == FRoot) {
@@ -557,7 +620,9 @@ std::vector<std::string> TRegistry::Resolve(const std::string& key) const {
   return full;
 }
 
-std::string TRegistry::CurrentPath() const { return FHasCurrent ? JoinPath(FCurrent) : std::string(); }
+std::string TRegistry::CurrentPath() const {
+  return FHasCurrent ? JoinPath(FCurrent) : std::string();
+}
 
 std::string TRegistry::Where(const std::string& name) const {
   std::string where = RootKeyName(FRoot);
@@ -567,8 +632,8 @@ std::string TRegistry::Where(const std::string& name) const {
 
 void TRegistry::RequireWritable(const std::string& what) const {
   if (FReadOnly)
-    throw ERegistryException(Format("Cannot change %s: the key %s\\%s is open read-only", what,
-                                    RootKeyName(FRoot), JoinPath(FCurrent)));
+    throw ERegistryException(
+        Format("Cannot change %s: the key %s\\%s is open read-only", what, RootKeyName(FRoot), JoinPath(FCurrent)));
 }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
@@ -598,7 +663,9 @@ void TRegistry::CloseKey() {
   FCurrent.clear();
 }
 
-bool TRegistry::KeyExists(const std::string& key) { return FindNode(FImpl->Current(), Resolve(key)) != nullptr; }
+bool TRegistry::KeyExists(const std::string& key) {
+  return FindNode(FImpl->Current(), Resolve(key)) != nullptr;
+}
 
 bool TRegistry::CreateKey(const std::string& key) {
   RequireWritable("key " + key);
@@ -617,7 +684,9 @@ bool TRegistry::DeleteKey(const std::string& key) {
   return true;
 }
 
-bool TRegistry::ValueExists(const std::string& name) { return ReadValue(name).has_value(); }
+bool TRegistry::ValueExists(const std::string& name) {
+  return ReadValue(name).has_value();
+}
 
 bool TRegistry::DeleteValue(const std::string& name) {
   RequireWritable(Where(name));
@@ -645,7 +714,9 @@ std::vector<std::string> TRegistry::GetValueNames() {
   return out;
 }
 
-bool TRegistry::HasSubKeys() { return !GetKeyNames().empty(); }
+bool TRegistry::HasSubKeys() {
+  return !GetKeyNames().empty();
+}
 
 std::optional<TRegValue> TRegistry::ReadValue(const std::string& name) {
   Node* n = FindNode(FImpl->Current(), FHasCurrent ? FCurrent : Path{});
@@ -686,7 +757,9 @@ int64_t TRegistry::ReadInt64(const std::string& name) {
   return v->Number;
 }
 
-bool TRegistry::ReadBool(const std::string& name) { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const std::string& name) {
+  return ReadInteger(name) != 0;
+}
 
 double TRegistry::ReadFloat(const std::string& name) {
   auto v = ReadValue(name);
@@ -717,9 +790,15 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
 void TRegistry::WriteExpandString(const std::string& name, const std::string& value) {
   WriteValue(name, TRegValue::String(value, true));
 }
-void TRegistry::WriteInteger(const std::string& name, int32_t value) { WriteValue(name, TRegValue::Integer(value)); }
-void TRegistry::WriteInt64(const std::string& name, int64_t value) { WriteValue(name, TRegValue::Int64(value)); }
-void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteInteger(const std::string& name, int32_t value) {
+  WriteValue(name, TRegValue::Integer(value));
+}
+void TRegistry::WriteInt64(const std::string& name, int64_t value) {
+  WriteValue(name, TRegValue::Int64(value));
+}
+void TRegistry::WriteBool(const std::string& name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 void TRegistry::WriteFloat(const std::string& name, double value) {
   std::vector<uint8_t> b(sizeof value);
   std::memcpy(b.data(), &value, sizeof value);
@@ -732,7 +811,9 @@ void TRegistry::WriteMultiString(const std::string& name, const std::vector<std:
   WriteValue(name, TRegValue::MultiString(lines));
 }
 
-void TRegistry::BeginUpdate() { ++FUpdateCount; }
+void TRegistry::BeginUpdate() {
+  ++FUpdateCount;
+}
 
 void TRegistry::CancelUpdate() {
   if (FUpdateCount == 0) return;

@@ -48,18 +48,18 @@ struct TRegValue {
 
 // A failed registry operation: message names the root, key, value or store file.
 class ERegistryException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The store itself failed: a damaged file, or one that cannot be read, locked or written.
 class ERegistryStoreError : public ERegistryException {
-public:
+ public:
   using ERegistryException::ERegistryException;
 };
 
 class TRegistry {
-public:
+ public:
   explicit TRegistry(TRootKey root = HKEY_CURRENT_USER);
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
@@ -103,8 +103,8 @@ public:
   std::string ReadString(const std::string& name);
   int32_t ReadInteger(const std::string& name);
   int64_t ReadInt64(const std::string& name);
-  bool ReadBool(const std::string& name);       // an integer value, non-zero is true
-  double ReadFloat(const std::string& name);    // a binary value of 8 bytes
+  bool ReadBool(const std::string& name);     // an integer value, non-zero is true
+  double ReadFloat(const std::string& name);  // a binary value of 8 bytes
   std::vector<uint8_t> ReadBinaryData(const std::string& name);
   std::vector<std::string> ReadMultiString(const std::string& name);
 
@@ -131,7 +131,7 @@ public:
 
   struct Impl;
 
-private:
+ private:
   std::vector<std::string> Resolve(const std::string& key) const;
   void RequireWritable(const std::string& what) const;
   std::string Where(const std::string& name) const;

@@ -1,13 +1,14 @@
+#include "Registry.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "Folders.h"
-#include "Registry.h"
 #include "TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +17,7 @@ namespace {
 
 // Points HOME and XDG_CONFIG_HOME at a fresh folder for one test and restores them after.
 class ScratchHome : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Dir = testenv::MakeTempDir("registry");
     Save("HOME");
@@ -26,8 +27,10 @@ protected:
   }
   void TearDown() override {
     for (auto& [name, value] : Saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
   void Save(const char* name) {

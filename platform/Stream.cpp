@@ -104,8 +104,7 @@ std::string ExpandFileName(const std::string& path) {
 TFileStream::TFileStream(const std::string& path, uint32_t mode, int createPerms) : FFileName(ExpandFileName(path)) {
   if (mode == fmCreate) {
     FHandle = ::open(FFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, createPerms);
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
+    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
   } else {
     const int flags = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
     FHandle = ::open(FFileName.c_str(), flags | O_CLOEXEC);
@@ -147,7 +146,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                     : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                        : SEEK_END;
   const off_t r = ::lseek(FHandle, offset, whence);
   if (r < 0) throw EStreamError("Cannot seek in file \"" + FFileName + "\". " + std::strerror(errno));
   return r;

@@ -8,16 +8,31 @@
 
 #include "Exception.h"
 
-class EStreamError : public Exception { public: using Exception::Exception; };
-class EFCreateError : public EStreamError { public: using EStreamError::EStreamError; };
-class EFOpenError : public EStreamError { public: using EStreamError::EStreamError; };
-class EReadError : public EStreamError { public: using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { public: using EStreamError::EStreamError; };
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFCreateError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
-public:
+ public:
   virtual ~TStream() = default;
   virtual int64_t Read(void* buffer, int64_t count) = 0;
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
@@ -38,7 +53,7 @@ public:
 };
 
 class TMemoryStream : public TStream {
-public:
+ public:
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -50,16 +65,19 @@ public:
   void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
 
-private:
+ private:
   std::vector<uint8_t> FData;
   int64_t FPosition = 0;
 };
 
 // A stream over a std::string, for text in memory.
 class TStringStream : public TMemoryStream {
-public:
+ public:
   TStringStream() = default;
-  explicit TStringStream(const std::string& s) { WriteString(s); SetPosition(0); }
+  explicit TStringStream(const std::string& s) {
+    WriteString(s);
+    SetPosition(0);
+  }
 };
 
 enum TFileMode : uint32_t { fmCreate = 0xFFFF, fmOpenRead = 0x0000, fmOpenWrite = 0x0001, fmOpenReadWrite = 0x0002 };
@@ -67,7 +85,7 @@ enum TFileMode : uint32_t { fmCreate = 0xFFFF, fmOpenRead = 0x0000, fmOpenWrite 
 // Unbuffered file stream over a POSIX descriptor. Created files get mode 0666 & ~umask
 // unless a mode is given.
 class TFileStream : public TStream {
-public:
+ public:
   TFileStream(const std::string& path, uint32_t mode, int createPerms = 0666);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -81,7 +99,7 @@ public:
   // Flushes the file's data to the disk (fsync).
   void Flush();
 
-private:
+ private:
   std::string FFileName;
   int FHandle = -1;
 };

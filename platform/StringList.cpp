@@ -51,7 +51,9 @@ int TStringList::CompareStrings(const std::string& a, const std::string& b) cons
   return CompareText(a, b);
 }
 
-int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
+int TStringList::Add(const std::string& s) {
+  return AddObject(s, nullptr);
+}
 
 int TStringList::AddObject(const std::string& s, void* obj) {
   if (!FSorted) {
@@ -78,7 +80,9 @@ void TStringList::Delete(int i) {
   FItems.erase(FItems.begin() + i);
 }
 
-void TStringList::Clear() { FItems.clear(); }
+void TStringList::Clear() {
+  FItems.clear();
+}
 
 void TStringList::Exchange(int a, int b) {
   CheckIndex(a, Count());
@@ -159,9 +163,13 @@ void TStringList::SetValue(const std::string& name, const std::string& value) {
     return;
   }
   const std::string line = name + NameValueSeparator + value;
-  if (i < 0) Add(line);
-  else if (FSorted) { Delete(i); Add(line); }
-  else FItems[i].S = line;
+  if (i < 0)
+    Add(line);
+  else if (FSorted) {
+    Delete(i);
+    Add(line);
+  } else
+    FItems[i].S = line;
 }
 
 std::string TStringList::Text() const {
@@ -215,7 +223,9 @@ void TStringList::SetDelimitedText(const std::string& text, char delimiter, char
   Clear();
   size_t i = 0;
   const size_t n = text.size();
-  auto skipBlanks = [&] { while (i < n && static_cast<unsigned char>(text[i]) <= ' ' && text[i] != delimiter) ++i; };
+  auto skipBlanks = [&] {
+    while (i < n && static_cast<unsigned char>(text[i]) <= ' ' && text[i] != delimiter) ++i;
+  };
   skipBlanks();
   while (i < n) {
     std::string item;
@@ -223,7 +233,11 @@ void TStringList::SetDelimitedText(const std::string& text, char delimiter, char
       ++i;
       while (i < n) {
         if (text[i] == quote) {
-          if (i + 1 < n && text[i + 1] == quote) { item += quote; i += 2; continue; }
+          if (i + 1 < n && text[i + 1] == quote) {
+            item += quote;
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
@@ -242,8 +256,12 @@ void TStringList::SetDelimitedText(const std::string& text, char delimiter, char
   }
 }
 
-std::string TStringList::CommaText() const { return DelimitedText(',', '"'); }
-void TStringList::SetCommaText(const std::string& text) { SetDelimitedText(text, ',', '"'); }
+std::string TStringList::CommaText() const {
+  return DelimitedText(',', '"');
+}
+void TStringList::SetCommaText(const std::string& text) {
+  SetDelimitedText(text, ',', '"');
+}
 
 void TStringList::SetSorted(bool v) {
   if (v && !FSorted) {
@@ -300,4 +318,6 @@ std::vector<std::string> TStringList::ToVector() const {
   return out;
 }
 
-bool TStringList::operator==(const TStringList& o) const { return ToVector() == o.ToVector(); }
+bool TStringList::operator==(const TStringList& o) const {
+  return ToVector() == o.ToVector();
+}

@@ -12,7 +12,7 @@
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList : public TPersistent {
-public:
+ public:
   TStringList() = default;
   TStringList(std::initializer_list<std::string> lines);
   std::string ClassName() const override { return "TStringList"; }
@@ -64,7 +64,9 @@ public:
   void Sort();
   void CustomSort(const std::function<int(const TStringList&, int, int)>& compare);
   void BeginUpdate() { ++FUpdateCount; }
-  void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
 
   // Throw Exception naming the file when it cannot be read or written; text is UTF-8.
   void LoadFromFile(const std::string& path);
@@ -73,7 +75,7 @@ public:
   std::vector<std::string> ToVector() const;
   bool operator==(const TStringList& o) const;
 
-private:
+ private:
   int CompareStrings(const std::string& a, const std::string& b) const;
   struct Item {
     std::string S;

@@ -4,8 +4,12 @@
 #include <cstdio>
 
 namespace {
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-inline char Lo(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+inline char Up(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+inline char Lo(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 }  // namespace
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -74,14 +78,20 @@ static std::string FoldUtf8(std::string_view s, bool upper) {
     }
     const size_t start = i;
     const char32_t cp = NextUtf8(s, i);
-    if (cp == 0xFFFD) out.append(s.substr(start, i - start));
-    else AppendUtf8(out, FoldCp(cp, upper));
+    if (cp == 0xFFFD)
+      out.append(s.substr(start, i - start));
+    else
+      AppendUtf8(out, FoldCp(cp, upper));
   }
   return out;
 }
 
-std::string Utf8Upper(std::string_view s) { return FoldUtf8(s, true); }
-std::string Utf8Lower(std::string_view s) { return FoldUtf8(s, false); }
+std::string Utf8Upper(std::string_view s) {
+  return FoldUtf8(s, true);
+}
+std::string Utf8Lower(std::string_view s) {
+  return FoldUtf8(s, false);
+}
 
 std::string TrimLeft(std::string_view s) {
   size_t i = 0;
@@ -95,7 +105,9 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) {
+  return TrimLeft(TrimRight(s));
+}
 
 bool StartsText(std::string_view prefix, std::string_view s) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
@@ -103,10 +115,11 @@ bool StartsText(std::string_view prefix, std::string_view s) {
 bool EndsText(std::string_view suffix, std::string_view s) {
   return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
 }
-bool StartsStr(std::string_view prefix, std::string_view s) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsStr(std::string_view prefix, std::string_view s) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
-std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all,
-                          bool ignoreCase) {
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all, bool ignoreCase) {
   if (from.empty()) return std::string(s);
   std::string out;
   size_t i = 0;
@@ -171,7 +184,9 @@ int StrToIntDef(std::string_view s, int def) {
   return static_cast<int>(v);
 }
 
-std::string IntToStr(int64_t v) { return std::to_string(v); }
+std::string IntToStr(int64_t v) {
+  return std::to_string(v);
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -193,21 +208,42 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 char32_t NextUtf8(std::string_view s, size_t& i) {
   const unsigned char b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) { ++i; return b; }
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
   int n;
   char32_t cp;
-  if ((b & 0xE0) == 0xC0) { n = 1; cp = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { n = 2; cp = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { n = 3; cp = b & 0x07; }
-  else { ++i; return 0xFFFD; }
-  if (i + n >= s.size()) { ++i; return 0xFFFD; }
+  if ((b & 0xE0) == 0xC0) {
+    n = 1;
+    cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 2;
+    cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 3;
+    cp = b & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + n >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
   for (int k = 1; k <= n; ++k) {
     const unsigned char c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) { ++i; return 0xFFFD; }
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
     cp = (cp << 6) | (c & 0x3F);
   }
   static const char32_t minFor[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < minFor[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return 0xFFFD; }
+  if (cp < minFor[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
   i += n + 1;
   return cp;
 }
@@ -273,8 +309,14 @@ std::string FormatV(const char* fmt, va_list ap) {
   va_copy(ap2, ap);
   char buf[512];
   const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-  if (n < 0) { va_end(ap2); return std::string(); }
-  if (static_cast<size_t>(n) < sizeof buf) { va_end(ap2); return std::string(buf, n); }
+  if (n < 0) {
+    va_end(ap2);
+    return std::string();
+  }
+  if (static_cast<size_t>(n) < sizeof buf) {
+    va_end(ap2);
+    return std::string(buf, n);
+  }
   std::string out(static_cast<size_t>(n) + 1, '\0');
   std::vsnprintf(out.data(), out.size(), fmt, ap2);
   va_end(ap2);

@@ -15,7 +15,7 @@ std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 std::string Utf8Upper(std::string_view s);
 std::string Utf8Lower(std::string_view s);
-std::string Trim(std::string_view s);       // removes characters <= ' ' at both ends
+std::string Trim(std::string_view s);  // removes characters <= ' ' at both ends
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 bool StartsText(std::string_view prefix, std::string_view s);
@@ -51,8 +51,10 @@ std::string FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 namespace detail {
 template <class A>
 auto FmtArg(const A& a) {
-  if constexpr (std::is_same_v<std::decay_t<A>, std::string>) return a.c_str();
-  else return a;
+  if constexpr (std::is_same_v<std::decay_t<A>, std::string>)
+    return a.c_str();
+  else
+    return a;
 }
 }  // namespace detail
 template <class... A>

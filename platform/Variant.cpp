@@ -10,16 +10,26 @@
 namespace {
 const char* KindName(Variant::Kind k) {
   switch (k) {
-    case Variant::Kind::Empty: return "Empty";
-    case Variant::Kind::Null: return "Null";
-    case Variant::Kind::Boolean: return "Boolean";
-    case Variant::Kind::Integer: return "Integer";
-    case Variant::Kind::Float: return "Float";
-    case Variant::Kind::Currency: return "Currency";
-    case Variant::Kind::Decimal: return "Decimal";
-    case Variant::Kind::Date: return "Date";
-    case Variant::Kind::String: return "String";
-    case Variant::Kind::Bytes: return "Bytes";
+    case Variant::Kind::Empty:
+      return "Empty";
+    case Variant::Kind::Null:
+      return "Null";
+    case Variant::Kind::Boolean:
+      return "Boolean";
+    case Variant::Kind::Integer:
+      return "Integer";
+    case Variant::Kind::Float:
+      return "Float";
+    case Variant::Kind::Currency:
+      return "Currency";
+    case Variant::Kind::Decimal:
+      return "Decimal";
+    case Variant::Kind::Date:
+      return "Date";
+    case Variant::Kind::String:
+      return "String";
+    case Variant::Kind::Bytes:
+      return "Bytes";
   }
   return "?";
 }
@@ -53,52 +63,79 @@ std::string CurrencyToString(int64_t scaled) {
 
 bool Variant::AsBoolean() const {
   switch (FKind) {
-    case Kind::Empty: case Kind::Null: return false;
-    case Kind::Boolean: case Kind::Integer: case Kind::Currency: return std::get<int64_t>(FValue) != 0;
-    case Kind::Float: case Kind::Date: return std::get<double>(FValue) != 0;
-    case Kind::String: case Kind::Decimal: {
+    case Kind::Empty:
+    case Kind::Null:
+      return false;
+    case Kind::Boolean:
+    case Kind::Integer:
+    case Kind::Currency:
+      return std::get<int64_t>(FValue) != 0;
+    case Kind::Float:
+    case Kind::Date:
+      return std::get<double>(FValue) != 0;
+    case Kind::String:
+    case Kind::Decimal: {
       const auto& s = std::get<std::string>(FValue);
       if (s == "True" || s == "true" || s == "TRUE") return true;
       if (s == "False" || s == "false" || s == "FALSE") return false;
       return AsFloat() != 0;
     }
-    case Kind::Bytes: break;
+    case Kind::Bytes:
+      break;
   }
   Bad(FKind, "Boolean");
 }
 
 int64_t Variant::AsInteger() const {
   switch (FKind) {
-    case Kind::Empty: case Kind::Null: return 0;
-    case Kind::Boolean: case Kind::Integer: return std::get<int64_t>(FValue);
-    case Kind::Currency: return std::llround(double(std::get<int64_t>(FValue)) / 10000.0);
-    case Kind::Float: case Kind::Date: return std::llround(std::get<double>(FValue));
-    case Kind::String: case Kind::Decimal: {
+    case Kind::Empty:
+    case Kind::Null:
+      return 0;
+    case Kind::Boolean:
+    case Kind::Integer:
+      return std::get<int64_t>(FValue);
+    case Kind::Currency:
+      return std::llround(double(std::get<int64_t>(FValue)) / 10000.0);
+    case Kind::Float:
+    case Kind::Date:
+      return std::llround(std::get<double>(FValue));
+    case Kind::String:
+    case Kind::Decimal: {
       const auto& s = std::get<std::string>(FValue);
       int64_t v = 0;
       auto r = std::from_chars(s.data(), s.data() + s.size(), v);
       if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
       return std::llround(AsFloat());
     }
-    case Kind::Bytes: break;
+    case Kind::Bytes:
+      break;
   }
   Bad(FKind, "Integer");
 }
 
 double Variant::AsFloat() const {
   switch (FKind) {
-    case Kind::Empty: case Kind::Null: return 0;
-    case Kind::Boolean: case Kind::Integer: return double(std::get<int64_t>(FValue));
-    case Kind::Currency: return double(std::get<int64_t>(FValue)) / 10000.0;
-    case Kind::Float: case Kind::Date: return std::get<double>(FValue);
-    case Kind::String: case Kind::Decimal: {
+    case Kind::Empty:
+    case Kind::Null:
+      return 0;
+    case Kind::Boolean:
+    case Kind::Integer:
+      return double(std::get<int64_t>(FValue));
+    case Kind::Currency:
+      return double(std::get<int64_t>(FValue)) / 10000.0;
+    case Kind::Float:
+    case Kind::Date:
+      return std::get<double>(FValue);
+    case Kind::String:
+    case Kind::Decimal: {
       const auto& s = std::get<std::string>(FValue);
       char* end = nullptr;
       double d = std::strtod(s.c_str(), &end);
       if (!s.empty() && end && *end == 0) return d;
       Bad(FKind, "Double");
     }
-    case Kind::Bytes: break;
+    case Kind::Bytes:
+      break;
   }
   Bad(FKind, "Double");
 }
@@ -115,13 +152,22 @@ TDateTime Variant::AsDateTime() const {
 
 std::string Variant::AsString() const {
   switch (FKind) {
-    case Kind::Empty: case Kind::Null: return "";
-    case Kind::Boolean: return std::get<int64_t>(FValue) ? "True" : "False";
-    case Kind::Integer: return std::to_string(std::get<int64_t>(FValue));
-    case Kind::Currency: return CurrencyToString(std::get<int64_t>(FValue));
-    case Kind::Float: return FloatToStr(std::get<double>(FValue));
-    case Kind::Date: return DateTimeToISO(std::get<double>(FValue));
-    case Kind::String: case Kind::Decimal: return std::get<std::string>(FValue);
+    case Kind::Empty:
+    case Kind::Null:
+      return "";
+    case Kind::Boolean:
+      return std::get<int64_t>(FValue) ? "True" : "False";
+    case Kind::Integer:
+      return std::to_string(std::get<int64_t>(FValue));
+    case Kind::Currency:
+      return CurrencyToString(std::get<int64_t>(FValue));
+    case Kind::Float:
+      return FloatToStr(std::get<double>(FValue));
+    case Kind::Date:
+      return DateTimeToISO(std::get<double>(FValue));
+    case Kind::String:
+    case Kind::Decimal:
+      return std::get<std::string>(FValue);
     case Kind::Bytes: {
       const auto& b = std::get<std::vector<uint8_t>>(FValue);
       return std::string(b.begin(), b.end());
@@ -143,13 +189,17 @@ int64_t Variant::AsCurrencyScaled() const {
 }
 
 void Variant::AssignText(Kind kind, const char* data, size_t size) {
-  if (auto* text = std::get_if<std::string>(&FValue)) text->assign(data, size);
-  else FValue = std::string(data, size);
+  if (auto* text = std::get_if<std::string>(&FValue))
+    text->assign(data, size);
+  else
+    FValue = std::string(data, size);
   FKind = kind;
 }
 
 void Variant::AssignBytes(const uint8_t* data, size_t size) {
-  if (auto* bytes = std::get_if<std::vector<uint8_t>>(&FValue)) bytes->assign(data, data + size);
-  else FValue = std::vector<uint8_t>(data, data + size);
+  if (auto* bytes = std::get_if<std::vector<uint8_t>>(&FValue))
+    bytes->assign(data, data + size);
+  else
+    FValue = std::vector<uint8_t>(data, data + size);
   FKind = Kind::Bytes;
 }

@@ -10,23 +10,44 @@
 #include "DateTime.h"
 
 class Variant {
-public:
+ public:
   enum class Kind { Empty, Null, Boolean, Integer, Float, Currency, Decimal, Date, String, Bytes };
 
   Variant() = default;
-  static Variant Null() { Variant v; v.FKind = Kind::Null; return v; }
+  static Variant Null() {
+    Variant v;
+    v.FKind = Kind::Null;
+    return v;
+  }
   Variant(bool b) : FKind(Kind::Boolean), FValue(int64_t(b)) {}
   Variant(int i) : FKind(Kind::Integer), FValue(int64_t(i)) {}
   Variant(int64_t i) : FKind(Kind::Integer), FValue(i) {}
   Variant(double d) : FKind(Kind::Float), FValue(d) {}
   Variant(const char* s) : FKind(Kind::String), FValue(std::string(s)) {}
   Variant(std::string s) : FKind(Kind::String), FValue(std::move(s)) {}
-  static Variant FromDate(TDateTime dt) { Variant v(dt); v.FKind = Kind::Date; return v; }
+  static Variant FromDate(TDateTime dt) {
+    Variant v(dt);
+    v.FKind = Kind::Date;
+    return v;
+  }
   // Currency: a scaled integer, 4 decimal places (12.5 is 125000).
-  static Variant FromCurrency(int64_t scaled) { Variant v(scaled); v.FKind = Kind::Currency; return v; }
+  static Variant FromCurrency(int64_t scaled) {
+    Variant v(scaled);
+    v.FKind = Kind::Currency;
+    return v;
+  }
   // An exact decimal number as text, "-123.4500".
-  static Variant FromDecimal(std::string text) { Variant v(std::move(text)); v.FKind = Kind::Decimal; return v; }
-  static Variant FromBytes(std::vector<uint8_t> b) { Variant v; v.FKind = Kind::Bytes; v.FValue = std::move(b); return v; }
+  static Variant FromDecimal(std::string text) {
+    Variant v(std::move(text));
+    v.FKind = Kind::Decimal;
+    return v;
+  }
+  static Variant FromBytes(std::vector<uint8_t> b) {
+    Variant v;
+    v.FKind = Kind::Bytes;
+    v.FValue = std::move(b);
+    return v;
+  }
 
   Kind GetKind() const { return FKind; }
   bool IsEmpty() const { return FKind == Kind::Empty; }
@@ -60,7 +81,7 @@ public:
   bool operator==(const Variant& o) const { return FKind == o.FKind && FValue == o.FValue; }
   bool operator!=(const Variant& o) const { return !(*this == o); }
 
-private:
+ private:
   Kind FKind = Kind::Empty;
   std::variant<std::monostate, int64_t, double, std::string, std::vector<uint8_t>> FValue;
 };

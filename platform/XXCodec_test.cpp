@@ -38,7 +38,7 @@ TEST(XXCodec, ChunksOf45BytesWithoutSeparators) {
 }
 
 TEST(XXCodec, DecodeRejectsBadLengthAndSkipsForeignCharactersInGroups) {
-  EXPECT_FALSE(XXDecode("*abcd").has_value());       // length character outside the alphabet
+  EXPECT_FALSE(XXDecode("*abcd").has_value());                                  // length character outside the alphabet
   EXPECT_FALSE(XXDecode(std::string(1, XXAlphabet[46]) + "abcd").has_value());  // above 45
   std::string enc = XXEncode("abc");
   std::string noisy = enc.substr(0, 2) + " \r\n" + enc.substr(2);

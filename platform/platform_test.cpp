@@ -8,7 +8,11 @@
 #include "Variant.h"
 
 TEST(DateTime, EncodeDecodeRoundTrip) {
-  struct Case { const char* name; TDateParts p; double serial; };
+  struct Case {
+    const char* name;
+    TDateParts p;
+    double serial;
+  };
   const Case cases[] = {
       {"epoch", {1899, 12, 30, 0, 0, 0, 0}, 0.0},
       {"y2k noon", {2000, 1, 1, 12, 0, 0, 0}, 36526.5},

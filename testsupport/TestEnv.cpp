@@ -1,10 +1,11 @@
 #include "TestEnv.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -90,8 +91,10 @@ void EnvOverride::Set(const char* name, const std::string& value) {
 
 void EnvOverride::Restore() {
   for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-    if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-    else unsetenv(it->first.c_str());
+    if (it->second)
+      setenv(it->first.c_str(), it->second->c_str(), 1);
+    else
+      unsetenv(it->first.c_str());
   }
   FSaved.clear();
 }

@@ -36,7 +36,7 @@ std::optional<MariaDbSettings> MariaDb();
 // Environment variables set for one test: Restore (or the destructor) puts the old values
 // back, or unsets the names that had none, newest first.
 class EnvOverride {
-public:
+ public:
   EnvOverride() = default;
   EnvOverride(const EnvOverride&) = delete;
   EnvOverride& operator=(const EnvOverride&) = delete;
@@ -44,26 +44,26 @@ public:
   void Set(const char* name, const std::string& value);
   void Restore();
 
-private:
+ private:
   std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
 
 }  // namespace testenv
 
 // In a TEST body: stops the test (skip or fail) when the shared data folder is missing.
-#define TV_REQUIRE_SHARED_DATA()                                                                      \
-  do {                                                                                                \
-    if (::testenv::SharedTestDataDir().empty()) {                                                     \
-      if (::testenv::RequireAll()) FAIL() << "missing folder ../shared/testdata (TV_SHARED_DIR)";     \
-      GTEST_SKIP() << "missing folder ../shared/testdata (TV_SHARED_DIR): test skipped";              \
-    }                                                                                                 \
+#define TV_REQUIRE_SHARED_DATA()                                                                  \
+  do {                                                                                            \
+    if (::testenv::SharedTestDataDir().empty()) {                                                 \
+      if (::testenv::RequireAll()) FAIL() << "missing folder ../shared/testdata (TV_SHARED_DIR)"; \
+      GTEST_SKIP() << "missing folder ../shared/testdata (TV_SHARED_DIR): test skipped";          \
+    }                                                                                             \
   } while (0)
 
 // In a TEST body: stops the test when the named service is not running.
-#define TV_REQUIRE_SERVICE(name)                                                                            \
-  do {                                                                                                      \
-    if (!::testenv::Service(name)) {                                                                        \
-      if (::testenv::RequireAll()) FAIL() << "service " name " is not running (start it with ctest)";       \
-      GTEST_SKIP() << "service " name " is not running: test skipped (run through ctest)";                  \
-    }                                                                                                       \
+#define TV_REQUIRE_SERVICE(name)                                                                      \
+  do {                                                                                                \
+    if (!::testenv::Service(name)) {                                                                  \
+      if (::testenv::RequireAll()) FAIL() << "service " name " is not running (start it with ctest)"; \
+      GTEST_SKIP() << "service " name " is not running: test skipped (run through ctest)";            \
+    }                                                                                                 \
   } while (0)

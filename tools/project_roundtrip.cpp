@@ -62,7 +62,10 @@ void Fill(TMyProjectInfo& p) {
   t2->SourceTable = "Kunden";
   t2->DestTable = "kunden";
   t2->DataImportMode = TDataImportMode::dimInsertAll;
-  const char* cols2[][2] = {{"KundenNr", "kunden_nr"}, {"Stra\xC3\x9F" "e", "strasse"}};
+  const char* cols2[][2] = {{"KundenNr", "kunden_nr"},
+                            {"Stra\xC3\x9F"
+                             "e",
+                             "strasse"}};
   for (const auto& c : cols2) {
     auto* f = t2->Fields.Add();
     f->SourceField = c[0];
@@ -108,7 +111,8 @@ void CheckValues(const TMyProjectInfo& a, const TMyProjectInfo& b) {
   same("destination password", a.DestinationDatabase().Password, b.DestinationDatabase().Password);
   same("SSH password", a.GetMyDestinationDatabase().SSHPassword, b.GetMyDestinationDatabase().SSHPassword);
   same("first table filter", a.ImportTableList()[0]->SourceWhereFilter, b.ImportTableList()[0]->SourceWhereFilter);
-  if (a.ImportTableList().Count() != b.ImportTableList().Count()) throw Exception("table count differs after reloading");
+  if (a.ImportTableList().Count() != b.ImportTableList().Count())
+    throw Exception("table count differs after reloading");
   if (!b.IsValid()) throw Exception("the reloaded project is not valid");
 }
 
@@ -143,11 +147,14 @@ int main(int argc, char** argv) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     int fields = 0;
-    for (int i = 0; i < reloaded.ImportTableList().Count(); ++i) fields += reloaded.ImportTableList()[i]->Fields.Count();
-    std::printf("Project saved to %s (%zu bytes, mode %03o): %d tables, %d field mappings, %d+%d user script lines.\n",
-                path.c_str(), first.size(), static_cast<unsigned>(st.st_mode & 0777), reloaded.ImportTableList().Count(),
-                fields, reloaded.UserScripts().SourceDB.BeforeImport.Count() + reloaded.UserScripts().SourceDB.AfterImport.Count(),
-                reloaded.UserScripts().DestDB.BeforeImport.Count() + reloaded.UserScripts().DestDB.AfterImport.Count());
+    for (int i = 0; i < reloaded.ImportTableList().Count(); ++i)
+      fields += reloaded.ImportTableList()[i]->Fields.Count();
+    std::printf(
+        "Project saved to %s (%zu bytes, mode %03o): %d tables, %d field mappings, %d+%d user script lines.\n",
+        path.c_str(), first.size(), static_cast<unsigned>(st.st_mode & 0777), reloaded.ImportTableList().Count(),
+        fields,
+        reloaded.UserScripts().SourceDB.BeforeImport.Count() + reloaded.UserScripts().SourceDB.AfterImport.Count(),
+        reloaded.UserScripts().DestDB.BeforeImport.Count() + reloaded.UserScripts().DestDB.AfterImport.Count());
     std::printf("Reloaded and saved again: identical byte for byte.\n");
     return 0;
   } catch (const std::exception& e) {

@@ -23,7 +23,7 @@ double Seconds(std::chrono::steady_clock::time_point from) {
 }
 
 class TBenchDatabase : public TCoreDatabase {
-public:
+ public:
   TBenchDatabase() { ServerKind = ServerKind::Access; }
   std::string GetName() const override { return "bench"; }
   void SetName(const std::string&) override {}

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
     auto cs = odbc::ToW("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + file + ";StepAPI=1;");
-    odbc::Check(SQLDriverConnectW(dbc, nullptr, cs.data(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr,
-                                  SQL_DRIVER_NOPROMPT),
-                SQL_HANDLE_DBC, dbc, "connect: ");
+    odbc::Check(
+        SQLDriverConnectW(dbc, nullptr, cs.data(), SQLSMALLINT(cs.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        SQL_HANDLE_DBC, dbc, "connect: ");
     TOdbcQuickQuery q;
     q.SetConnection(dbc);
     q.Sql = "SELECT id, name, amount, ts FROM t";

@@ -102,8 +102,16 @@ bool IsChain(const TastNode* n) {
 
 // How tightly a printed node binds its operands; an operand that binds looser than its
 // place needs is written in brackets, so the text keeps the tree's meaning.
-enum : int { kBindOr = 1, kBindAnd, kBindNot, kBindPredicate, kBindAdditive, kBindMultiplicative, kBindPrefix,
-             kBindPrimary };
+enum : int {
+  kBindOr = 1,
+  kBindAnd,
+  kBindNot,
+  kBindPredicate,
+  kBindAdditive,
+  kBindMultiplicative,
+  kBindPrefix,
+  kBindPrimary
+};
 
 int OperatorBinding(const std::string& op, const TastNodeBase* in) {
   if (op == "*" || op == "/" || op == "%") return kBindMultiplicative;
@@ -120,7 +128,8 @@ int BindingOf(const TastNodeBase* n) {
     return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
   }
   if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
-  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n)) return OperatorBinding(bin->OperatorText(), bin);
+  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n))
+    return OperatorBinding(bin->OperatorText(), bin);
   if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
       dynamic_cast<const TSQLExpressionIsNullOp*>(n) || dynamic_cast<const TSQLExpressionNotNull*>(n) ||
       dynamic_cast<const TSQLExpressionOperatorPostfix*>(n))

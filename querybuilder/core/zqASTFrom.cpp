@@ -180,7 +180,9 @@ void TSQLFromObject::DoAssign(const TastNodeBase* source) {
   WithItem = nullptr;
 }
 
-bool TSQLFromObject::UnbindsChild(const TastNodeBase* child) const { return child != ObjectName(); }
+bool TSQLFromObject::UnbindsChild(const TastNodeBase* child) const {
+  return child != ObjectName();
+}
 
 void TSQLFromObject::LoadFields() {
   if (WithItem) {
@@ -306,7 +308,9 @@ TSQLFromFunction::TSQLFromFunction(TastContext* ctx) : TSQLFromSource(ctx) {
   FArgumentsIdx = AddField(&StaticClass());
 }
 
-bool TSQLFromFunction::UnbindsChild(const TastNodeBase* child) const { return child != FunctionName(); }
+bool TSQLFromFunction::UnbindsChild(const TastNodeBase* child) const {
+  return child != FunctionName();
+}
 
 void TSQLFromFunction::LoadFields() {
   TzqMetadataObject* o = GetMetadataObject();

@@ -6,9 +6,9 @@
 
 #include "Exception.h"
 #include "TextUtils.h"
+#include "zqASTExpressions.h"
 #include "zqASTFrom.h"
 #include "zqASTStats.h"
-#include "zqASTExpressions.h"
 #include "zqMetadata.h"
 #include "zqQueryFixup.h"
 #include "zqSQLContext.h"

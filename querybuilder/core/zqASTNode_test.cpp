@@ -85,7 +85,11 @@ TEST(AstIdentifier, UnquoteIdentifier) {
   EXPECT_EQ(UnquoteIdentifier("[ab", "[", "]"), "a");  // the last character goes whatever it is
   EXPECT_EQ(UnquoteIdentifier("`\xc3\xa4``b`", "`", "`"), "\xc3\xa4`b");
   // A byte that is no UTF-8 stays as read, as it does in an unquoted name or a string.
-  EXPECT_EQ(UnquoteIdentifier("[a\xdf" "b]", "[", "]"), "a\xdf" "b");
+  EXPECT_EQ(UnquoteIdentifier("[a\xdf"
+                              "b]",
+                              "[", "]"),
+            "a\xdf"
+            "b");
 }
 
 // Extender that prints its node in brackets and may hold an extra part.

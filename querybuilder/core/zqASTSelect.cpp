@@ -331,8 +331,7 @@ void TSQLSubQueryExpressions::DoAssign(const TastNodeBase* source) {
   TSQLSubQueryExpression::DoAssign(source);
   if (auto* s = dynamic_cast<const TSQLSubQueryExpressions*>(source)) {
     ClearMembers();
-    for (int i = 0; i < s->GetMemberCount(); ++i)
-      AddMember(CopyItem(s->GetMember(i)));
+    for (int i = 0; i < s->GetMemberCount(); ++i) AddMember(CopyItem(s->GetMember(i)));
   }
 }
 

@@ -9,7 +9,9 @@ std::unique_ptr<TSQLQualifiedName> CopyName(TastContext* ctx, const TSQLQualifie
 }  // namespace
 
 TzqStatsObject::TzqStatsObject(TastContext* ctx, const TSQLQualifiedName* name, TzqMetadataObject* object)
-    : MetadataObject(object), FContext(ctx), FObjectName(CopyName(ctx, name)),
+    : MetadataObject(object),
+      FContext(ctx),
+      FObjectName(CopyName(ctx, name)),
       FAliases(NewNode<TastIdentifiersList>(ctx)) {}
 
 void TzqStatsObject::Assign(const TzqStatsObject& source) {
@@ -20,7 +22,10 @@ void TzqStatsObject::Assign(const TzqStatsObject& source) {
 
 TzqStatsColumn::TzqStatsColumn(TastContext* ctx, const TSQLQualifiedName* columnName, TzqMetadataField* field,
                                const TSQLQualifiedName* objectName, TzqMetadataObject* object)
-    : MetadataField(field), MetadataObject(object), FContext(ctx), FObjectName(CopyName(ctx, objectName)),
+    : MetadataField(field),
+      MetadataObject(object),
+      FContext(ctx),
+      FObjectName(CopyName(ctx, objectName)),
       FColumnName(CopyName(ctx, columnName)) {}
 
 void TzqStatsColumn::Assign(const TzqStatsColumn& source) {
@@ -53,8 +58,7 @@ void TzqStatsObjects::AddAlias(TzqStatsObject& entry, const TastTokenIdentifier&
   entry.Aliases().Add(alias.Clone(entry.Aliases().SQLContext()));
 }
 
-int TzqStatsObjects::AddObject(TzqMetadataObject* object, const TSQLQualifiedName* name,
-                               TSQLAliasObjectAlias* alias) {
+int TzqStatsObjects::AddObject(TzqMetadataObject* object, const TSQLQualifiedName* name, TSQLAliasObjectAlias* alias) {
   int added = 0;
   TzqStatsObject* entry = Find(object, name);
   if (!entry) {

@@ -13,7 +13,7 @@ class TzqMetadataField;
 
 // One database object a node uses: its name, its aliases and its metadata object (not owned).
 class TzqStatsObject {
-public:
+ public:
   TzqStatsObject(TastContext* ctx, const TSQLQualifiedName* name, TzqMetadataObject* object);
   void Assign(const TzqStatsObject& source);
 
@@ -21,7 +21,7 @@ public:
   TSQLQualifiedName& ObjectName() const { return *FObjectName; }
   TastIdentifiersList& Aliases() const { return *FAliases; }
 
-private:
+ private:
   TastContext* FContext;
   std::unique_ptr<TSQLQualifiedName> FObjectName;
   std::unique_ptr<TastIdentifiersList> FAliases;
@@ -29,7 +29,7 @@ private:
 
 // One column a node uses: its name, its source object and its metadata field (not owned).
 class TzqStatsColumn {
-public:
+ public:
   TzqStatsColumn(TastContext* ctx, const TSQLQualifiedName* columnName, TzqMetadataField* field,
                  const TSQLQualifiedName* objectName, TzqMetadataObject* object);
   void Assign(const TzqStatsColumn& source);
@@ -39,14 +39,14 @@ public:
   TSQLQualifiedName& ObjectName() const { return *FObjectName; }
   TSQLQualifiedName& ColumnName() const { return *FColumnName; }
 
-private:
+ private:
   TastContext* FContext;
   std::unique_ptr<TSQLQualifiedName> FObjectName, FColumnName;
 };
 
 // The database objects a node uses, kept by the node and rebuilt by the statistics pass.
 class TzqStatsObjects {
-public:
+ public:
   explicit TzqStatsObjects(TastContext* ctx) : FContext(ctx) {}
   void Clear() { FItems.clear(); }
   int GetCount() const { return static_cast<int>(FItems.size()); }
@@ -60,7 +60,7 @@ public:
   // The entries without their aliases.
   void Assign(const TzqStatsObjects& source);
 
-private:
+ private:
   static void AddAlias(TzqStatsObject& entry, const TastTokenIdentifier& alias);
   TastContext* FContext;
   std::vector<std::unique_ptr<TzqStatsObject>> FItems;
@@ -68,7 +68,7 @@ private:
 
 // The columns a node uses, kept by the node and rebuilt by the statistics pass.
 class TzqStatsColumns {
-public:
+ public:
   explicit TzqStatsColumns(TastContext* ctx) : FContext(ctx) {}
   void Clear() { FItems.clear(); }
   int GetCount() const { return static_cast<int>(FItems.size()); }
@@ -82,7 +82,7 @@ public:
   int Merge(const TzqStatsColumns& other);
   void Assign(const TzqStatsColumns& source);
 
-private:
+ private:
   TastContext* FContext;
   std::vector<std::unique_ptr<TzqStatsColumn>> FItems;
 };

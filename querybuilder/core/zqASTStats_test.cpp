@@ -5,7 +5,7 @@
 #include "zqMetadataTestSupport.h"
 
 class Stats : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   std::unique_ptr<TSQLAliasObjectAlias> Alias(const std::string& text) {
     auto a = NewNode<TSQLAliasObjectAlias>(&Ctx);
     a->SetAliasName(Id(text));

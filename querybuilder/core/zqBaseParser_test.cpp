@@ -8,10 +8,10 @@
 namespace {
 // Words scanner: kind 1 for "x", 2 for "y", 3 for any other word; blanks separate.
 class WordScanner : public TzqBaseScanner {
-public:
+ public:
   WordScanner() { Init(); }
 
-protected:
+ protected:
   void CheckLiteral(TzqToken&) override {}
   void InitStartTable() override { StartTable.DefaultState = 1; }
   void NextToken(TzqToken& t) override {
@@ -31,11 +31,11 @@ protected:
 // writes it; the Condition entry instead reads X followed by either Y or Y Y (two readings
 // of different length) to check the order of survivors.
 class ExampleParser : public TzqBaseParser {
-public:
+ public:
   using TzqBaseParser::TzqBaseParser;
   std::unique_ptr<TastNode> BuildEntry(TzqParseEntry, int) override { throw Exception("no tree here"); }
 
-protected:
+ protected:
   void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& L) override {
     Expect(L, 1);
     if (entry == TzqParseEntry::Condition) {

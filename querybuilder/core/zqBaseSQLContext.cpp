@@ -173,7 +173,7 @@ std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseQualifiedNameAutoQuot
 }
 
 std::unique_ptr<TSQLQualifiedName> TzqBaseSQLContext::ParseQualifiedNameAutoQuoteOrRaise(const std::string& text,
-                                                                                          const std::string& message) {
+                                                                                         const std::string& message) {
   if (text.empty()) throw Exception(message);
   if (auto name = ParseQualifiedNameAutoQuote(text)) return name;
   if (!FSyntaxProvider) throw Exception(message);

@@ -7,9 +7,13 @@ namespace {
 std::atomic<TzqDebugLog*> GDebugLog{nullptr};
 }
 
-void zqSetDebugLog(TzqDebugLog* log) { GDebugLog.store(log); }
+void zqSetDebugLog(TzqDebugLog* log) {
+  GDebugLog.store(log);
+}
 
-TzqDebugLog* zqGetDebugLog() { return GDebugLog.load(); }
+TzqDebugLog* zqGetDebugLog() {
+  return GDebugLog.load();
+}
 
 void zqWriteDebugLog(const std::string& text) {
   TzqDebugLog* log = GDebugLog.load();

@@ -8,7 +8,7 @@
 // The sink the programs plug in (zqSetDebugLog); owned by the program, which keeps it alive
 // while the query builder runs.
 class TzqDebugLog {
-public:
+ public:
   virtual ~TzqDebugLog() = default;
   // Writes one line. Called from any thread that uses the query builder, so it must be
   // thread-safe; may raise (the caller goes on with its fallback).

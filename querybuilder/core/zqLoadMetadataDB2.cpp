@@ -64,10 +64,11 @@ bool DB2LoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMeta
   auto current = DB2GetDefaultDatabaseName(ctx);
   const std::string p = Prefix(ctx, db, current.get());
   const std::string tables =
-      std::string("select * from   (select     cast(creator as varchar(254)) as TABLE_SCHEMA,     cast(name as "
-                  "varchar(254)) as TABLE_NAME,     cast(type as char(1)) as TABLE_TYPE,     cast(base_schema as "
-                  "varchar(254)) as REF_TABLE_SCHEMA,     cast(base_name as varchar(254)) as REF_TABLE_NAME    "
-                  "from ") +
+      std::string(
+          "select * from   (select     cast(creator as varchar(254)) as TABLE_SCHEMA,     cast(name as "
+          "varchar(254)) as TABLE_NAME,     cast(type as char(1)) as TABLE_TYPE,     cast(base_schema as "
+          "varchar(254)) as REF_TABLE_SCHEMA,     cast(base_name as varchar(254)) as REF_TABLE_NAME    "
+          "from ") +
       p + "sysibm.systables) as q " + "where (TABLE_TYPE in ('H','L','P','T','U'))and(" +
       MetadataFilterMarker(mfTables) + ") or" + " (TABLE_TYPE in ('V','W','M','S'))and(" +
       MetadataFilterMarker(mfViews) + ") or" + " (TABLE_TYPE in ('A','N'))and(" + MetadataFilterMarker(mfSynonyms) +

@@ -10,9 +10,12 @@
 std::string CatalogueLiteral(const std::string& text, bool backslashEscapes) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "''";
-    else if (c == '\\' && backslashEscapes) out += "\\\\";
-    else out += c;
+    if (c == '\'')
+      out += "''";
+    else if (c == '\\' && backslashEscapes)
+      out += "\\\\";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -20,10 +23,16 @@ std::string CatalogueLiteral(const std::string& text, bool backslashEscapes) {
 TField* FirstTextField(TDataSet& ds) {
   for (int i = 0; i < ds.FieldCount(); ++i) {
     switch (ds.Fields(i).DataType()) {
-      case TFieldType::ftString: case TFieldType::ftMemo: case TFieldType::ftFmtMemo: case TFieldType::ftFixedChar:
-      case TFieldType::ftWideString: case TFieldType::ftFixedWideChar: case TFieldType::ftWideMemo:
+      case TFieldType::ftString:
+      case TFieldType::ftMemo:
+      case TFieldType::ftFmtMemo:
+      case TFieldType::ftFixedChar:
+      case TFieldType::ftWideString:
+      case TFieldType::ftFixedWideChar:
+      case TFieldType::ftWideMemo:
         return &ds.Fields(i);
-      default: break;
+      default:
+        break;
     }
   }
   return nullptr;
@@ -77,10 +86,18 @@ void Describe(TzqMetadataRelationsFetcherFromQuery& f, const TzqRelationColumns&
   f.TrimValues = d.Trim;
 }
 
-std::string FieldText(TField* f) { return f && !f->IsNull() ? f->AsString() : ""; }
-bool CanExec(TzqSQLContext& ctx) { return ctx.MetadataProvider() && ctx.MetadataProvider()->CanExecuteSQL(); }
-bool CanExec(TzqBaseMetadataProvider* m) { return m && m->CanExecuteSQL(); }
-bool Empty(const TSQLQualifiedName* n) { return !n || n->PartCount() == 0; }
+std::string FieldText(TField* f) {
+  return f && !f->IsNull() ? f->AsString() : "";
+}
+bool CanExec(TzqSQLContext& ctx) {
+  return ctx.MetadataProvider() && ctx.MetadataProvider()->CanExecuteSQL();
+}
+bool CanExec(TzqBaseMetadataProvider* m) {
+  return m && m->CanExecuteSQL();
+}
+bool Empty(const TSQLQualifiedName* n) {
+  return !n || n->PartCount() == 0;
+}
 bool CaseFlag(TzqSQLContext& ctx) {
   return ctx.SyntaxProvider() && ctx.SyntaxProvider()->GetIdentCaseSens() != icsNonSensitive;
 }
@@ -114,8 +131,12 @@ std::unique_ptr<TSQLQualifiedName> DefaultDbByQuery(TzqSQLContext& ctx, const st
   return OnePart(ctx, v, cs);
 }
 
-std::string Sql(TSQLQualifiedName* n) { return n->GetSQL(); }
-std::string RealNameSql(TSQLQualifiedName* n) { return n->GetRealNameSQL(); }
+std::string Sql(TSQLQualifiedName* n) {
+  return n->GetSQL();
+}
+std::string RealNameSql(TSQLQualifiedName* n) {
+  return n->GetRealNameSQL();
+}
 
 std::string Prefix(TzqSQLContext& ctx, TSQLQualifiedName* db, const TSQLQualifiedName* current,
                    std::string (*print)(TSQLQualifiedName*)) {
@@ -200,7 +221,8 @@ const char* const kSQL92Relations =
     "PK_SCHEMA_NAME, cast(pf.TABLE_NAME as varchar(255)) as PK_TABLE_NAME, cast(pf.COLUMN_NAME as varchar(255)) as "
     "PK_FIELD_NAME, cast(ff.TABLE_CATALOG as varchar(255)) as FK_TABLE_DATABASE, cast(ff.TABLE_SCHEMA as "
     "varchar(255)) as FK_SCHEMA_NAME, cast(ff.TABLE_NAME as varchar(255)) as FK_TABLE_NAME, cast(ff.COLUMN_NAME as "
-    "varchar(255)) as FK_FIELD_NAME, pf.ORDINAL_POSITION as ORDINAL from %0:sINFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS "
+    "varchar(255)) as FK_FIELD_NAME, pf.ORDINAL_POSITION as ORDINAL from "
+    "%0:sINFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS "
     "rc, %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE ff, %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE pf where "
     "(rc.CONSTRAINT_NAME=ff.CONSTRAINT_NAME)and (rc.CONSTRAINT_SCHEMA=ff.CONSTRAINT_SCHEMA)and "
     "(rc.CONSTRAINT_CATALOG=ff.CONSTRAINT_CATALOG)and (rc.UNIQUE_CONSTRAINT_NAME=pf.CONSTRAINT_NAME)and "

@@ -57,7 +57,8 @@ int SybaseIsSupportConnectedServer(TzqBaseMetadataProvider* m);
 std::unique_ptr<TSQLQualifiedName> SybaseGetDefaultDatabaseName(TzqSQLContext& ctx);
 bool SybaseGetDefaultSchemaNames(TzqSQLContext& ctx, TSQLIdentifiersCollection& list);
 bool SybaseGetDatabasesList(TzqSQLContext& ctx, TSQLQualifiedNamesList& list);
-bool SybaseLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f, TSQLQualifiedName* db);
+bool SybaseLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f,
+                               TSQLQualifiedName* db);
 bool SybaseLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f,
                                  TSQLQualifiedName* db);
 
@@ -65,7 +66,8 @@ bool SybaseLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c, Tz
 int OracleIsSupportConnectedServer(TzqBaseMetadataProvider* m);
 bool OracleGetDefaultSchemaNames(TzqSQLContext& ctx, TSQLIdentifiersCollection& list);
 bool OracleGetSchemasList(TzqSQLContext& ctx, TSQLIdentifiersCollection& list, TSQLQualifiedName* db);
-bool OracleLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f, TSQLQualifiedName* db);
+bool OracleLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f,
+                               TSQLQualifiedName* db);
 bool OracleLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f,
                                  TSQLQualifiedName* db);
 
@@ -108,32 +110,33 @@ bool InformixLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c, 
 
 // SQLite
 int SQLiteIsSupportConnectedServer(TzqBaseMetadataProvider* m);
-bool SQLiteLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f, TSQLQualifiedName* db);
+bool SQLiteLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* f,
+                               TSQLQualifiedName* db);
 
 // Objects fetchers of servers with their own system and kind rules.
 class TzqMySQLMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromQuery {
-public:
+ public:
   using TzqMetadataObjectFetcherFromQuery::TzqMetadataObjectFetcherFromQuery;
 
-protected:
+ protected:
   void Prepare() override;
 };
 
 // PostgreSQL's catalogue rows: an object whose name begins with pg_ is a system object.
 class TzqPgSQLMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromQuery {
-public:
+ public:
   using TzqMetadataObjectFetcherFromQuery::TzqMetadataObjectFetcherFromQuery;
 
-protected:
+ protected:
   bool IsSystemObject() override;
 };
 
 // Informix's catalogue rows: the object kind comes from its own type codes.
 class TzqIfxSQLMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromQuery {
-public:
+ public:
   using TzqMetadataObjectFetcherFromQuery::TzqMetadataObjectFetcherFromQuery;
 
-protected:
+ protected:
   TzqObjectKind GetObjectClass() override;
 };
 

@@ -6,7 +6,7 @@
 #include "zqScriptedProvider.h"
 
 class Catalogue : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   TScriptedProvider M;
   void SetUp() override { Ctx.SetMetadataProvider(&M); }
   void TearDown() override { Ctx.SetMetadataProvider(nullptr); }
@@ -32,11 +32,14 @@ TEST_F(Catalogue, SQL92ObjectsOfAnotherDatabaseQuoteTheName) {
   M.Readable.push_back(p + "information_schema.views");
   const std::string tables =
       "select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as varchar(255)) as TABLE_NAME, "
-      "cast(table_type as varchar(255)) as TABLE_TYPE from " + p + "information_schema.tables where TABLE_CATALOG = 'o''hara'";
+      "cast(table_type as varchar(255)) as TABLE_TYPE from " +
+      p + "information_schema.tables where TABLE_CATALOG = 'o''hara'";
   M.Answer(tables, {"TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
            {{Variant("s"), Variant("t"), Variant("BASE TABLE")}, {Variant("s"), Variant("x"), Variant("VIEW")}});
-  const std::string views = "select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as "
-                            "varchar(255)) as TABLE_NAME from " + p + "information_schema.views where TABLE_CATALOG = 'o''hara'";
+  const std::string views =
+      "select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as "
+      "varchar(255)) as TABLE_NAME from " +
+      p + "information_schema.views where TABLE_CATALOG = 'o''hara'";
   M.Answer(views, {"TABLE_SCHEMA", "TABLE_NAME"}, {{Variant("s"), Variant("v")}});
   ASSERT_TRUE(SQL92LoadMetadataObjects(Ctx, *Container, nullptr, db.get()));
   EXPECT_TRUE(M.WasSent(tables));
@@ -65,8 +68,7 @@ TEST_F(Catalogue, MySQLComparesTheDatabaseByValue) {
   M.Readable = {"information_schema.tables"};
   M.Answer("select DATABASE()", {"DATABASE()"}, {{Variant("main_db")}});
   M.Answer("select version()", {"version()"}, {{Variant("10.11.6-MariaDB")}});
-  const std::string sql =
-      "select table_name,table_type from information_schema.tables where table_schema = 'my_db'";
+  const std::string sql = "select table_name,table_type from information_schema.tables where table_schema = 'my_db'";
   M.Answer(sql, {"table_name", "table_type"}, {{Variant("t1"), Variant("BASE TABLE")}});
   ASSERT_TRUE(MySQLLoadMetadataObjects(Ctx, *Container, nullptr, Db("my_db").get()));
   EXPECT_TRUE(M.WasSent(sql));
@@ -74,8 +76,9 @@ TEST_F(Catalogue, MySQLComparesTheDatabaseByValue) {
   // Quotes and backslashes stay inside the literal.
   const std::string evil = "x\\' or 1=1 -- '";
   MySQLLoadMetadataObjects(Ctx, *Container, nullptr, Db(evil).get());
-  EXPECT_TRUE(M.WasSent("select table_name,table_type from information_schema.tables where table_schema = "
-                        "'x\\\\'' or 1=1 -- '''"));
+  EXPECT_TRUE(
+      M.WasSent("select table_name,table_type from information_schema.tables where table_schema = "
+                "'x\\\\'' or 1=1 -- '''"));
 }
 
 TEST_F(Catalogue, MySQLDefaultDatabaseObjectsCarryNoDatabase) {
@@ -130,7 +133,7 @@ TEST(CatalogueVersions, MySQLParseServerVersion) {
   struct {
     const char* text;
     int expected;
-  } cases[] = {{"4.0.18", 40018}, {"4.1.7", 41070}, {"5.0.45-log", 50045}, {"5.1.30", 51030},
+  } cases[] = {{"4.0.18", 40018},           {"4.1.7", 41070}, {"5.0.45-log", 50045}, {"5.1.30", 51030},
                {"5.1.30-community", 51030}, {"8", 80000}};
   for (const auto& c : cases) EXPECT_EQ(MySQLParseServerVersion(c.text), c.expected) << c.text;
   try {
@@ -180,10 +183,11 @@ TEST_F(Catalogue, MSSQLFallsBackToInformationSchemaWithoutFunctions) {
   M.Readable = {"INFORMATION_SCHEMA.TABLES", "sys.all_objects"};
   M.Answer("select distinct cast(TABLE_CATALOG as varchar(255)) as CATALOG_NAME from INFORMATION_SCHEMA.TABLES",
            {"CATALOG_NAME"}, {{Variant("db")}});
-  M.Answer("select cast(TABLE_SCHEMA as varchar(255)) as TABLE_SCHEMA,cast(TABLE_NAME as varchar(255)) as "
-           "TABLE_NAME,cast(TABLE_TYPE as varchar(255)) as TABLE_TYPE from INFORMATION_SCHEMA.TABLES",
-           {"TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
-           {{Variant("dbo"), Variant("t"), Variant("BASE TABLE")}, {Variant("sys"), Variant("v"), Variant("VIEW")}});
+  M.Answer(
+      "select cast(TABLE_SCHEMA as varchar(255)) as TABLE_SCHEMA,cast(TABLE_NAME as varchar(255)) as "
+      "TABLE_NAME,cast(TABLE_TYPE as varchar(255)) as TABLE_TYPE from INFORMATION_SCHEMA.TABLES",
+      {"TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
+      {{Variant("dbo"), Variant("t"), Variant("BASE TABLE")}, {Variant("sys"), Variant("v"), Variant("VIEW")}});
   ASSERT_TRUE(MSSQLLoadMetadataObjects(Ctx, *Container, nullptr, nullptr));
   ASSERT_EQ(Container->GetCount(), 2);
   for (const auto& s : M.Queries()) EXPECT_EQ(s.find("PROCEDURE_NAME"), std::string::npos) << s;
@@ -341,7 +345,7 @@ TEST_F(Catalogue, LiteralsAndFallbackWithoutSQL) {
 namespace {
 // A dialect whose public objects carry no schema, as Oracle's.
 class TPublicSchemaDialect : public TzqSQL92SyntaxProvider, public TzqCatalogueDialect {
-public:
+ public:
   std::unique_ptr<TastTokenIdentifier> GetPublicSchemaName(TzqSQLContext& ctx) override {
     return NewNode<TastTokenIdentifier>(&ctx, "PUBLIC", false);
   }

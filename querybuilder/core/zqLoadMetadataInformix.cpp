@@ -7,11 +7,8 @@
 using namespace zqcatalogue;
 
 namespace {
-const TzqObjectColumns kObjects{.Schema = "TABLE_OWNER",
-                                .Name = "TABLE_NAME",
-                                .Type = "TABLE_TYPE",
-                                .SystemSchemas = {"INFORMIX"},
-                                .Trim = true};
+const TzqObjectColumns kObjects{
+    .Schema = "TABLE_OWNER", .Name = "TABLE_NAME", .Type = "TABLE_TYPE", .SystemSchemas = {"INFORMIX"}, .Trim = true};
 const TzqRelationColumns kRelations{.MasterSchema = "PK_SCHEMA_NAME",
                                     .MasterName = "PK_TABLE_NAME",
                                     .KeyFields = "PK_FIELD_NAME",
@@ -22,7 +19,9 @@ const TzqRelationColumns kRelations{.MasterSchema = "PK_SCHEMA_NAME",
                                     .Trim = true};
 }  // namespace
 
-int InformixIsSupportConnectedServer(TzqBaseMetadataProvider* m) { return ProbeRuns(m, "select * from systables", 1); }
+int InformixIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
+  return ProbeRuns(m, "select * from systables", 1);
+}
 
 TzqObjectKind TzqIfxSQLMetadataObjectFetcherFromQuery::GetObjectClass() {
   const std::string t = Trim(FieldText(FType));

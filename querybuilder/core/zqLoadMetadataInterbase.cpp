@@ -8,16 +8,10 @@
 using namespace zqcatalogue;
 
 namespace {
-const TzqObjectColumns kTables{.Name = "TABLE_NAME",
-                               .SystemFlag = "TABLE_SYSTEM",
-                               .Kind = TzqObjectKind::Table,
-                               .SystemFlags = {1},
-                               .Trim = true};
-const TzqObjectColumns kViews{.Name = "TABLE_NAME",
-                              .SystemFlag = "TABLE_SYSTEM",
-                              .Kind = TzqObjectKind::View,
-                              .SystemFlags = {1},
-                              .Trim = true};
+const TzqObjectColumns kTables{
+    .Name = "TABLE_NAME", .SystemFlag = "TABLE_SYSTEM", .Kind = TzqObjectKind::Table, .SystemFlags = {1}, .Trim = true};
+const TzqObjectColumns kViews{
+    .Name = "TABLE_NAME", .SystemFlag = "TABLE_SYSTEM", .Kind = TzqObjectKind::View, .SystemFlags = {1}, .Trim = true};
 const TzqObjectColumns kProcedures{.Name = "TABLE_NAME", .Kind = TzqObjectKind::Procedure, .Trim = true};
 const TzqRelationColumns kRelations{.MasterName = "PK_TABLE_NAME",
                                     .KeyFields = "PK_FIELD_NAME",
@@ -27,8 +21,12 @@ const TzqRelationColumns kRelations{.MasterName = "PK_TABLE_NAME",
                                     .Trim = true};
 }  // namespace
 
-int InterbaseIsSupportConnectedServer(TzqBaseMetadataProvider* m) { return ProbeRuns(m, "select * from rdb$relations", 2); }
-int FirebirdIsSupportConnectedServer(TzqBaseMetadataProvider* m) { return ProbeRuns(m, "select * from rdb$relations", 1); }
+int InterbaseIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
+  return ProbeRuns(m, "select * from rdb$relations", 2);
+}
+int FirebirdIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
+  return ProbeRuns(m, "select * from rdb$relations", 1);
+}
 
 bool InterbaseLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* filter,
                                   TSQLQualifiedName* db) {

@@ -45,13 +45,14 @@ std::string FunctionsSQL(TzqSQLContext& ctx, int version, const std::string& p) 
   if (version >= 9 && ctx.CanSelectFrom(p + "sys.all_objects"))
     return "SELECT SCHEMA_NAME(udf.schema_id) AS PROCEDURE_SCHEMA, udf.name AS PROCEDURE_NAME, CASE "
            "udf.is_ms_shipped WHEN 0 THEN N'PROCEDURE' WHEN 1 THEN N'SYSTEM PROCEDURE' END AS PROCEDURE_TYPE "
-           "FROM " + p + "sys.all_objects AS udf" + " WHERE (udf.type in ('TF', 'FN', 'IF', 'FS', 'FT'))and" +
+           "FROM " +
+           p + "sys.all_objects AS udf" + " WHERE (udf.type in ('TF', 'FN', 'IF', 'FS', 'FT'))and" +
            "  (('IF' = udf.type)or('TF' = udf.type)or('FT' = udf.type))" + " ORDER BY PROCEDURE_SCHEMA,PROCEDURE_NAME";
   if (version == 8 && ctx.CanSelectFrom(p + "dbo.sysobjects") && ctx.CanSelectFrom(p + "dbo.sysusers"))
     return "SELECT sudf.name AS PROCEDURE_SCHEMA, udf.name AS PROCEDURE_NAME, CASE WHEN "
            "(OBJECTPROPERTY(udf.id, N'IsMSShipped')=1)or(1=OBJECTPROPERTY(udf.id, N'IsSystemTable')) THEN "
-           "N'SYSTEM PROCEDURE' ELSE N'PROCEDURE' END as PROCEDURE_TYPE FROM " + p +
-           "dbo.sysobjects AS udf INNER JOIN " + p + "dbo.sysusers AS sudf ON sudf.uid = udf.uid" +
+           "N'SYSTEM PROCEDURE' ELSE N'PROCEDURE' END as PROCEDURE_TYPE FROM " +
+           p + "dbo.sysobjects AS udf INNER JOIN " + p + "dbo.sysusers AS sudf ON sudf.uid = udf.uid" +
            " WHERE (udf.xtype in ( 'TF', 'FN', 'IF') and udf.name not like N'#%%')and" +
            "(((case when 1 = OBJECTPROPERTY(udf.id, N'IsScalarFunction') then 1 when 1 = "
            "OBJECTPROPERTY(udf.id, N'IsInlineFunction') then 3 when 1 = OBJECTPROPERTY(udf.id, "
@@ -90,8 +91,9 @@ int MSSQLGetServerVersion(TzqBaseMetadataProvider* m) {
 
 std::unique_ptr<TSQLQualifiedName> MSSQLGetDefaultDatabaseName(TzqSQLContext& ctx) {
   if (!CanExec(ctx) || !ctx.CanSelectFrom("INFORMATION_SCHEMA.TABLES")) return nullptr;
-  auto ds = TryOpen(ctx.MetadataProvider(),
-                    "select distinct cast(TABLE_CATALOG as varchar(255)) as CATALOG_NAME from INFORMATION_SCHEMA.TABLES");
+  auto ds =
+      TryOpen(ctx.MetadataProvider(),
+              "select distinct cast(TABLE_CATALOG as varchar(255)) as CATALOG_NAME from INFORMATION_SCHEMA.TABLES");
   if (!ds || ds->Eof()) return nullptr;
   TField* f = ds->FieldCount() == 1 && !ds->Fields(0).IsNull() ? &ds->Fields(0) : ds->FindField("CATALOG_NAME");
   if (!f || f->IsNull()) return nullptr;
@@ -115,8 +117,11 @@ bool MSSQLGetDefaultSchemaNames(TzqSQLContext& ctx, TSQLIdentifiersCollection& l
 bool MSSQLGetDatabasesList(TzqSQLContext& ctx, TSQLQualifiedNamesList& list) {
   const int version = MSSQLGetServerVersion(ctx.MetadataProvider());
   std::vector<std::string> attempts;
-  if (version >= 9) attempts.push_back("SELECT dtb.name AS DATABASE_NAME FROM master.sys.databases AS dtb ORDER BY DATABASE_NAME ASC");
-  if (version >= 7) attempts.push_back("SELECT dtb.name AS DATABASE_NAME FROM master.dbo.sysdatabases AS dtb ORDER BY DATABASE_NAME ASC");
+  if (version >= 9)
+    attempts.push_back("SELECT dtb.name AS DATABASE_NAME FROM master.sys.databases AS dtb ORDER BY DATABASE_NAME ASC");
+  if (version >= 7)
+    attempts.push_back(
+        "SELECT dtb.name AS DATABASE_NAME FROM master.dbo.sysdatabases AS dtb ORDER BY DATABASE_NAME ASC");
   attempts.push_back("EXEC sp_databases");
   for (const std::string& sql : attempts) {
     if (!CanExec(ctx)) return false;
@@ -176,15 +181,16 @@ bool MSSQLLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMe
       LoadObjects(ctx,
                   "SELECT SCHEMA_NAME(syn.schema_id) AS SYNONYM_SCHEMA, syn.name AS SYNONYM_NAME, CASE "
                   "syn.is_ms_shipped WHEN 0 THEN N'SYNONYM' WHEN 1 THEN N'SYSTEM SYNONYM' END AS SYNONYM_TYPE,  "
-                  "syn.base_object_name as REFERENCED_OBJECT_NAME FROM " + p + "sys.synonyms AS syn" +
-                      " ORDER BY SYNONYM_SCHEMA,SYNONYM_NAME",
+                  "syn.base_object_name as REFERENCED_OBJECT_NAME FROM " +
+                      p + "sys.synonyms AS syn" + " ORDER BY SYNONYM_SCHEMA,SYNONYM_NAME",
                   kSynonyms, c, filter, db);
     return true;
   }
   if (!ctx.CanSelectFrom(p + "INFORMATION_SCHEMA.TABLES")) return false;
   return LoadObjects(ctx,
                      "select cast(TABLE_SCHEMA as varchar(255)) as TABLE_SCHEMA,cast(TABLE_NAME as varchar(255)) as "
-                     "TABLE_NAME,cast(TABLE_TYPE as varchar(255)) as TABLE_TYPE from " + p + "INFORMATION_SCHEMA.TABLES",
+                     "TABLE_NAME,cast(TABLE_TYPE as varchar(255)) as TABLE_TYPE from " +
+                         p + "INFORMATION_SCHEMA.TABLES",
                      kInformationSchemaTables, c, filter, db);
 }
 

@@ -140,7 +140,7 @@ bool MySQLLoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& c, Tzq
       "char(255)) as PK_FIELD_NAME,  cast(kcu.TABLE_SCHEMA as char(255)) as FK_TABLE_DATABASE,  "
       "cast(kcu.TABLE_NAME as char(255)) as FK_TABLE_NAME,  cast(kcu.COLUMN_NAME as char(255)) as FK_FIELD_NAME,  "
       "kcu.ORDINAL_POSITION as ORDINAL from  INFORMATION_SCHEMA.KEY_COLUMN_USAGE kcu where  "
-      "kcu.REFERENCED_TABLE_NAME is not null and kcu.TABLE_SCHEMA " + condition +
-          " order by   PK_TABLE_DATABASE,   PK_TABLE_NAME,   FK_TABLE_DATABASE,   FK_TABLE_NAME,   ORDINAL",
+      "kcu.REFERENCED_TABLE_NAME is not null and kcu.TABLE_SCHEMA " +
+          condition + " order by   PK_TABLE_DATABASE,   PK_TABLE_NAME,   FK_TABLE_DATABASE,   FK_TABLE_NAME,   ORDINAL",
       kRelations, c, filter, db);
 }

@@ -8,10 +8,13 @@
 using namespace zqcatalogue;
 
 namespace {
-const std::vector<const char*> kOwners = {"SYS", "SYSTEM", "OUTLN", "WMSYS", "CTXSYS", "ORDSYS", "XDB", "MDSYS", "TSMSYS", "LBACSYS"};
+const std::vector<const char*> kOwners = {"SYS",    "SYSTEM", "OUTLN", "WMSYS",  "CTXSYS",
+                                          "ORDSYS", "XDB",    "MDSYS", "TSMSYS", "LBACSYS"};
 // Behind a database link the owners may come back in lower case, quoted.
-const std::vector<const char*> kLinkOwners = {"SYS", "SYSTEM", "OUTLN", "WMSYS", "CTXSYS", "ORDSYS", "XDB", "MDSYS", "TSMSYS", "LBACSYS",
-                                               "\"sys\"", "\"system\"", "\"outln\"", "\"wmsys\"", "\"ctxsys\"", "\"ordsys\"", "\"xdb\"", "\"mdsys\"", "\"tsmsys\"", "\"lbacsys\"", "information_schema"};
+const std::vector<const char*> kLinkOwners = {
+    "SYS",        "SYSTEM",     "OUTLN",   "WMSYS",     "CTXSYS",     "ORDSYS",      "XDB",
+    "MDSYS",      "TSMSYS",     "LBACSYS", "\"sys\"",   "\"system\"", "\"outln\"",   "\"wmsys\"",
+    "\"ctxsys\"", "\"ordsys\"", "\"xdb\"", "\"mdsys\"", "\"tsmsys\"", "\"lbacsys\"", "information_schema"};
 
 const TzqObjectColumns kTables{.Schema = "OWNER",
                                .Name = "TABLE_NAME",
@@ -30,14 +33,10 @@ const TzqObjectColumns kSynonyms{.Schema = "OWNER",
                                  .RefName = "TABLE_NAME",
                                  .Kind = TzqObjectKind::Synonym,
                                  .SystemSchemas = kOwners};
-const TzqObjectColumns kLinkTables{.Schema = "OWNER",
-                                   .Name = "TABLE_NAME",
-                                   .Kind = TzqObjectKind::Table,
-                                   .SystemSchemas = kLinkOwners};
-const TzqObjectColumns kLinkViews{.Schema = "OWNER",
-                                  .Name = "VIEW_NAME",
-                                  .Kind = TzqObjectKind::View,
-                                  .SystemSchemas = kLinkOwners};
+const TzqObjectColumns kLinkTables{
+    .Schema = "OWNER", .Name = "TABLE_NAME", .Kind = TzqObjectKind::Table, .SystemSchemas = kLinkOwners};
+const TzqObjectColumns kLinkViews{
+    .Schema = "OWNER", .Name = "VIEW_NAME", .Kind = TzqObjectKind::View, .SystemSchemas = kLinkOwners};
 
 std::unique_ptr<TastTokenIdentifier> QuotedId(TzqSQLContext& ctx, const std::string& text) {
   return NewNode<TastTokenIdentifier>(&ctx, text, true);
@@ -78,19 +77,23 @@ bool OracleLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqM
     if (!LoadObjects(ctx,
                      "select * from (select t.owner as owner, t.table_name as table_name, c.comments as comments from "
                      "all_tables t, all_tab_comments c where (t.owner=c.owner(+))and(t.table_name=c.table_name(+))) "
-                     "tables where (" + tm + ")",
+                     "tables where (" +
+                         tm + ")",
                      kTables, c, filter, db))
       return false;
-    if (!LoadObjects(ctx,
-                     "select * from (select t.owner as owner, t.view_name as view_name, c.comments as comments from "
-                     "all_views t, all_tab_comments c where (t.owner=c.owner(+))and(t.view_name=c.table_name(+))) views "
-                     "where (" + vm + ")",
-                     kViews, c, filter, db))
+    if (!LoadObjects(
+            ctx,
+            "select * from (select t.owner as owner, t.view_name as view_name, c.comments as comments from "
+            "all_views t, all_tab_comments c where (t.owner=c.owner(+))and(t.view_name=c.table_name(+))) views "
+            "where (" +
+                vm + ")",
+            kViews, c, filter, db))
       return true;
     LoadObjects(ctx,
                 "select * from (select s.owner, s.synonym_name, s.table_owner, s.table_name, s.db_link from "
                 "all_synonyms s, all_objects o where s.table_owner=o.owner and s.table_name=o.object_name and "
-                "o.object_type in ('TABLE','VIEW','SYNONYM')) where (" + sm + ")",
+                "o.object_type in ('TABLE','VIEW','SYNONYM')) where (" +
+                    sm + ")",
                 kSynonyms, c, filter, db);
     return true;
   }
@@ -124,8 +127,7 @@ void OracleBuildRelations(TzqSQLContext& ctx, TzqMetadataContainer& container, c
     if (!c->RefOwner || c->RefOwner->IsEmpty() || !c->RefConstraintName || c->RefConstraintName->IsEmpty()) continue;
     TzqConstraint* r = OracleFindConstraint(ctx, list, c->RefOwner.get(), c->RefConstraintName.get());
     if (!r || c->Columns.empty() || r->Columns.size() != c->Columns.size()) continue;
-    TzqMetadataObject* o =
-        container.FindObjectByParts(*r->Columns[0]->TableName, r->Columns[0]->Owner.get(), nullptr);
+    TzqMetadataObject* o = container.FindObjectByParts(*r->Columns[0]->TableName, r->Columns[0]->Owner.get(), nullptr);
     if (!o) continue;
     TzqMetadataRelationsList& rels = o->GetRelations();
     TzqMetadataRelation* rel = rels.Add();
@@ -135,8 +137,8 @@ void OracleBuildRelations(TzqSQLContext& ctx, TzqMetadataContainer& container, c
       rel->KeyFields().AddIdentifier(*r->Columns[i]->ColumnName);
       rel->ChildFields().AddIdentifier(*c->Columns[i]->ColumnName);
     }
-    const int same = rels.IndexOfRelation(rel->KeyFields(), rel->ChildDatabase(), rel->ChildSchema(),
-                                          rel->ChildName(), rel->ChildFields());
+    const int same = rels.IndexOfRelation(rel->KeyFields(), rel->ChildDatabase(), rel->ChildSchema(), rel->ChildName(),
+                                          rel->ChildFields());
     if (same >= 0 && same < rels.IndexOf(rel)) rels.Remove(rel);
   }
 }

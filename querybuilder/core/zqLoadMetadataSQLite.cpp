@@ -10,7 +10,9 @@ namespace {
 const TzqObjectColumns kObjects{.Name = "NAME", .Type = "TYPE", .Tables = {"table"}, .Views = {"view"}};
 }
 
-int SQLiteIsSupportConnectedServer(TzqBaseMetadataProvider* m) { return ProbeRuns(m, "select NAME from sqlite_master", 2); }
+int SQLiteIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
+  return ProbeRuns(m, "select NAME from sqlite_master", 2);
+}
 
 bool SQLiteLoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& c, TzqMetadataFilter* filter,
                                TSQLQualifiedName* db) {

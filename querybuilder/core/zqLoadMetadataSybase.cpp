@@ -81,7 +81,8 @@ std::string ASERelationsSQL(const std::string& p, const std::string& dbLiteral) 
   return "select r.pk_table_id, pk_database_name = isnull(db_name(r.pk_database_id), " + dbLiteral +
          "), pk_schema_name = user_name(pko.uid), pk_table_name = object_name(r.pk_table_id, r.pk_database_id), "
          "pk_field_name = col_name(r.pk_table_id,r.pk_field_id,r.pk_database_id), r.fk_table_id, "
-         "fk_database_name = isnull(db_name(r.fk_database_id), " + dbLiteral +
+         "fk_database_name = isnull(db_name(r.fk_database_id), " +
+         dbLiteral +
          "), fk_schema_name = user_name(fko.uid), fk_table_name = object_name(r.fk_table_id, r.fk_database_id), "
          "fk_field_name = col_name(r.fk_table_id,r.fk_field_id,r.fk_database_id), r.foreign_key_id from (" +
          pairs + ") r, " + p + "dbo.sysobjects pko, " + p +

@@ -13,11 +13,17 @@ std::string zqMsgNoSyntaxProvider() {
 std::string zqMsgNoMetadataProvider() {
   return GetQBLocalizer().GetString("zqQBNoMetadataProvider", "Metadata provider is not specified");
 }
-std::string zqMsgBadObjectName() { return GetQBLocalizer().GetString("zqQBBadObjectName", "Invalid object name"); }
+std::string zqMsgBadObjectName() {
+  return GetQBLocalizer().GetString("zqQBBadObjectName", "Invalid object name");
+}
 
 namespace {
-std::unique_ptr<TastTokenIdentifier> NewId(TastContext* ctx) { return NewNode<TastTokenIdentifier>(ctx); }
-std::unique_ptr<TSQLQualifiedName> NewName(TastContext* ctx) { return NewNode<TSQLQualifiedName>(ctx); }
+std::unique_ptr<TastTokenIdentifier> NewId(TastContext* ctx) {
+  return NewNode<TastTokenIdentifier>(ctx);
+}
+std::unique_ptr<TSQLQualifiedName> NewName(TastContext* ctx) {
+  return NewNode<TSQLQualifiedName>(ctx);
+}
 
 void CopyId(TastTokenIdentifier& target, const TastTokenIdentifier* source) {
   if (source == &target) return;
@@ -127,8 +133,10 @@ void TzqMetadataCollectionBase::Assign(const TzqMetadataBase& source) {
 // --- TzqMetadataField ---
 
 TzqMetadataField::TzqMetadataField(TzqUpdatablePersistent* owner, TzqSQLContext* ctx)
-    : TzqMetadataCollectionItemBase(owner, ctx), FName(NewName(ctx)),
-      FUsedObjects(std::make_unique<TzqStatsObjects>(ctx)), FUsedColumns(std::make_unique<TzqStatsColumns>(ctx)) {}
+    : TzqMetadataCollectionItemBase(owner, ctx),
+      FName(NewName(ctx)),
+      FUsedObjects(std::make_unique<TzqStatsObjects>(ctx)),
+      FUsedColumns(std::make_unique<TzqStatsColumns>(ctx)) {}
 
 TzqMetadataField::~TzqMetadataField() = default;
 
@@ -138,7 +146,9 @@ void TzqMetadataField::SetName(const TSQLQualifiedName* name) {
   SignalChange();
 }
 
-std::string TzqMetadataField::GetNameStr() const { return TastNode::BuildSQLText(FName.get(), SQLContext()->SQLBuilder()); }
+std::string TzqMetadataField::GetNameStr() const {
+  return TastNode::BuildSQLText(FName.get(), SQLContext()->SQLBuilder());
+}
 
 std::string TzqMetadataField::GetNameStrNotQuoted() const {
   return TastNode::BuildSQLText(FName.get(), SQLContext()->SQLBuilderUnquoted());
@@ -354,8 +364,11 @@ void TzqMetadataQualifiedNamesList::Assign(const TzqMetadataBase& source) {
 TzqMetadataRelation::TzqMetadataRelation(TzqUpdatablePersistent* owner, TzqSQLContext* ctx)
     : TzqMetadataCollectionItemBase(owner, ctx),
       FKeyFields(std::make_unique<TzqMetadataQualifiedNamesList>(this, ctx)),
-      FChildFields(std::make_unique<TzqMetadataQualifiedNamesList>(this, ctx)), FChildDatabase(NewName(ctx)),
-      FChildFullName(NewName(ctx)), FChildSchema(NewId(ctx)), FChildName(NewId(ctx)) {}
+      FChildFields(std::make_unique<TzqMetadataQualifiedNamesList>(this, ctx)),
+      FChildDatabase(NewName(ctx)),
+      FChildFullName(NewName(ctx)),
+      FChildSchema(NewId(ctx)),
+      FChildName(NewId(ctx)) {}
 
 void TzqMetadataRelation::SetKeyCardinality(TzqCardinality v) {
   if (v == FKeyCardinality) return;
@@ -490,8 +503,13 @@ TzqMetadataContainer* ContainerOwner(TzqUpdatablePersistent* owner) {
 }  // namespace
 
 TzqMetadataObject::TzqMetadataObject(TzqUpdatablePersistent* owner, TzqSQLContext* ctx)
-    : TzqMetadataBase(owner, ctx), FContainer(ContainerOwner(owner)), FDbLink(NewId(ctx)), FSchema(NewId(ctx)),
-      FName(NewId(ctx)), FDatabase(NewName(ctx)), FFullName(NewName(ctx)),
+    : TzqMetadataBase(owner, ctx),
+      FContainer(ContainerOwner(owner)),
+      FDbLink(NewId(ctx)),
+      FSchema(NewId(ctx)),
+      FName(NewId(ctx)),
+      FDatabase(NewName(ctx)),
+      FFullName(NewName(ctx)),
       FFields(std::make_unique<TzqMetadataFieldsList>(this, ctx)),
       FRelations(std::make_unique<TzqMetadataRelationsList>(this, ctx)) {}
 
@@ -596,12 +614,16 @@ bool TzqMetadataObject::MatchesParts(const TastTokenIdentifier& name, const Tast
   return ctx->SameQualifiedNames(database, FDatabase.get());
 }
 
-TzqMetadataFieldsList& TzqMetadataObject::GetFields() { return *FFields; }
+TzqMetadataFieldsList& TzqMetadataObject::GetFields() {
+  return *FFields;
+}
 void TzqMetadataObject::SetFields(const TzqMetadataFieldsList& list) {
   TzqMetadataFieldsList& own = GetFields();
   if (&list != &own) own.Assign(list);
 }
-TzqMetadataRelationsList& TzqMetadataObject::GetRelations() { return *FRelations; }
+TzqMetadataRelationsList& TzqMetadataObject::GetRelations() {
+  return *FRelations;
+}
 void TzqMetadataObject::SetRelations(const TzqMetadataRelationsList& list) {
   TzqMetadataRelationsList& own = GetRelations();
   if (&list != &own) own.Assign(list);
@@ -641,10 +663,14 @@ std::string TzqMetadataObject::GetEmptyResultSQL(const std::string& columns) {
   if (!p) throw Exception(zqMsgNoSyntaxProvider());
   const std::string name = TastNode::BuildSQLText(FFullName.get(), ctx->SQLBuilderRealNames());
   switch (Kind()) {
-    case TzqObjectKind::Table: return p->GetEmptyResultSQLForTable(columns, name);
-    case TzqObjectKind::View: return p->GetEmptyResultSQLForView(columns, name);
-    case TzqObjectKind::Synonym: return p->GetEmptyResultSQLForSynonym(columns, name);
-    default: return p->GetEmptyResultSQL(columns, name);
+    case TzqObjectKind::Table:
+      return p->GetEmptyResultSQLForTable(columns, name);
+    case TzqObjectKind::View:
+      return p->GetEmptyResultSQLForView(columns, name);
+    case TzqObjectKind::Synonym:
+      return p->GetEmptyResultSQLForSynonym(columns, name);
+    default:
+      return p->GetEmptyResultSQL(columns, name);
   }
 }
 
@@ -695,8 +721,12 @@ void TzqMetadataProcedure::Assign(const TzqMetadataBase& source) {
 }
 
 TzqMetadataSynonym::TzqMetadataSynonym(TzqUpdatablePersistent* owner, TzqSQLContext* ctx)
-    : TzqMetadataObject(owner, ctx), FRefDatabase(NewName(ctx)), FRefShortName(NewName(ctx)),
-      FRefFullName(NewName(ctx)), FRefSchema(NewId(ctx)), FRefName(NewId(ctx)) {}
+    : TzqMetadataObject(owner, ctx),
+      FRefDatabase(NewName(ctx)),
+      FRefShortName(NewName(ctx)),
+      FRefFullName(NewName(ctx)),
+      FRefSchema(NewId(ctx)),
+      FRefName(NewId(ctx)) {}
 
 void TzqMetadataSynonym::SetRefDatabase(const TSQLQualifiedName* name) {
   CopyName(*FRefDatabase, name);
@@ -769,10 +799,15 @@ void TzqMetadataSynonym::Assign(const TzqMetadataBase& source) {
 std::unique_ptr<TzqMetadataObject> NewMetadataObject(TzqObjectKind kind, TzqMetadataContainer* container,
                                                      TzqSQLContext* ctx) {
   switch (kind) {
-    case TzqObjectKind::Table: return std::make_unique<TzqMetadataTable>(container, ctx);
-    case TzqObjectKind::View: return std::make_unique<TzqMetadataView>(container, ctx);
-    case TzqObjectKind::Procedure: return std::make_unique<TzqMetadataProcedure>(container, ctx);
-    case TzqObjectKind::Synonym: return std::make_unique<TzqMetadataSynonym>(container, ctx);
-    default: return std::make_unique<TzqMetadataObject>(container, ctx);
+    case TzqObjectKind::Table:
+      return std::make_unique<TzqMetadataTable>(container, ctx);
+    case TzqObjectKind::View:
+      return std::make_unique<TzqMetadataView>(container, ctx);
+    case TzqObjectKind::Procedure:
+      return std::make_unique<TzqMetadataProcedure>(container, ctx);
+    case TzqObjectKind::Synonym:
+      return std::make_unique<TzqMetadataSynonym>(container, ctx);
+    default:
+      return std::make_unique<TzqMetadataObject>(container, ctx);
   }
 }

@@ -29,7 +29,7 @@ enum TzqCardinality : uint8_t { crNone = 0, crOne = 1, crMany = 2 };
 // Base of every catalogue item: its owner (which frees it), its context and its XML form.
 // One thread at a time, as its container.
 class TzqMetadataBase : public TzqUpdatablePersistent {
-public:
+ public:
   TzqMetadataBase(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) : TzqUpdatablePersistent(owner), FContext(ctx) {}
   std::string ClassName() const override { return "TzqMetadataBase"; }
   TzqSQLContext* SQLContext() const { return FContext; }
@@ -45,7 +45,7 @@ public:
   static std::unique_ptr<TzqMetadataBase> CloneInto(const TzqMetadataBase& source, TzqUpdatablePersistent* newOwner,
                                                     TzqSQLContext* ctx);
 
-private:
+ private:
   TzqSQLContext* FContext;
 };
 
@@ -53,7 +53,7 @@ class TzqMetadataCollectionBase;
 
 // A catalogue item that lives in a collection (a field, a relation, a parameter).
 class TzqMetadataCollectionItemBase : public TzqMetadataBase {
-public:
+ public:
   TzqMetadataCollectionItemBase(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) : TzqMetadataBase(owner, ctx) {}
   TzqMetadataCollectionBase* Collection() const;
   virtual void LoadFromXML(TzqXMLElement /*element*/) {}
@@ -61,7 +61,7 @@ public:
 
 // An owning list of items of one class, in insertion order.
 class TzqMetadataCollectionBase : public TzqMetadataBase {
-public:
+ public:
   using TItemFactory = std::function<std::unique_ptr<TzqMetadataCollectionItemBase>(TzqMetadataCollectionBase*)>;
   TzqMetadataCollectionBase(TzqUpdatablePersistent* owner, TzqSQLContext* ctx, TItemFactory factory)
       : TzqMetadataBase(owner, ctx), FFactory(std::move(factory)) {}
@@ -72,7 +72,8 @@ public:
   void Delete(int index);
   void Remove(TzqMetadataCollectionItemBase* item);
   void Move(int from, int to);
-  void Sort(const std::function<bool(const TzqMetadataCollectionItemBase*, const TzqMetadataCollectionItemBase*)>& less);
+  void Sort(
+      const std::function<bool(const TzqMetadataCollectionItemBase*, const TzqMetadataCollectionItemBase*)>& less);
   int GetCount() const { return static_cast<int>(FItems.size()); }
   TzqMetadataCollectionItemBase* GetItem(int index) const;
   int IndexOf(const TzqMetadataCollectionItemBase* item) const;
@@ -81,16 +82,16 @@ public:
   TzqXMLElement SaveToXML(TzqXMLDocument doc, const std::string& tag) override;
   virtual void LoadFromXML(TzqXMLElement element);
 
-protected:
+ protected:
   std::vector<std::unique_ptr<TzqMetadataCollectionItemBase>> FItems;
 
-private:
+ private:
   TItemFactory FFactory;
 };
 
 // A column of a catalogue object: its name, type, size, keys, nullability and descriptions.
 class TzqMetadataField : public TzqMetadataCollectionItemBase {
-public:
+ public:
   TzqMetadataField(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   ~TzqMetadataField() override;
   std::string ClassName() const override { return "TzqMetadataField"; }
@@ -145,8 +146,9 @@ public:
   TzqXMLElement SaveToXML(TzqXMLDocument doc, const std::string& tag) override;
   void LoadFromXML(TzqXMLElement element) override;
 
-private:
-  template <class T> void SetValue(T& slot, const T& v) {
+ private:
+  template <class T>
+  void SetValue(T& slot, const T& v) {
     if (slot == v) return;
     slot = v;
     SignalChange();
@@ -164,7 +166,7 @@ private:
 
 // The fields of a catalogue object, loaded from the server on first use when not given.
 class TzqMetadataFieldsList : public TzqMetadataCollectionBase {
-public:
+ public:
   TzqMetadataFieldsList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::string ClassName() const override { return "TzqMetadataFieldsList"; }
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
@@ -189,7 +191,7 @@ public:
 
 // An owning list of names (relation key and child fields, custom aggregate functions).
 class TzqMetadataQualifiedNamesList : public TzqMetadataBase {
-public:
+ public:
   TzqMetadataQualifiedNamesList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
     return std::make_unique<TzqMetadataQualifiedNamesList>(owner, ctx);
@@ -204,13 +206,13 @@ public:
   TzqXMLElement SaveToXMLItems(TzqXMLDocument doc, const std::string& tag, const std::string& itemTag);
   void LoadFromXML(TzqXMLElement element, const std::string& itemTag);
 
-private:
+ private:
   std::unique_ptr<TSQLQualifiedNamesList> FList;
 };
 
 // A foreign key between two catalogue objects: the referenced object and the column pairs.
 class TzqMetadataRelation : public TzqMetadataCollectionItemBase {
-public:
+ public:
   TzqMetadataRelation(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::string ClassName() const override { return "TzqMetadataRelation"; }
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
@@ -235,7 +237,7 @@ public:
   TzqXMLElement SaveToXML(TzqXMLDocument doc, const std::string& tag) override;
   void LoadFromXML(TzqXMLElement element) override;
 
-private:
+ private:
   std::unique_ptr<TzqMetadataQualifiedNamesList> FKeyFields, FChildFields;
   TzqCardinality FKeyCardinality = crOne, FChildCardinality = crMany;
   std::unique_ptr<TSQLQualifiedName> FChildDatabase, FChildFullName;
@@ -244,7 +246,7 @@ private:
 
 // The relations of a catalogue object.
 class TzqMetadataRelationsList : public TzqMetadataCollectionBase {
-public:
+ public:
   TzqMetadataRelationsList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
     return std::make_unique<TzqMetadataRelationsList>(owner, ctx);
@@ -259,7 +261,7 @@ public:
 
 // A parameter of a procedure or function: name, type, direction.
 class TzqMetadataParameter : public TzqMetadataCollectionItemBase {
-public:
+ public:
   TzqMetadataParameter(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
     return std::make_unique<TzqMetadataParameter>(owner, ctx);
@@ -273,13 +275,13 @@ public:
   TzqXMLElement SaveToXML(TzqXMLDocument doc, const std::string& tag) override;
   void LoadFromXML(TzqXMLElement element) override;
 
-private:
+ private:
   std::unique_ptr<TastTokenIdentifier> FName;
 };
 
 // The parameters of a procedure.
 class TzqMetadataParametersList : public TzqMetadataCollectionBase {
-public:
+ public:
   TzqMetadataParametersList(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::unique_ptr<TzqMetadataBase> NewInstance(TzqUpdatablePersistent* owner, TzqSQLContext* ctx) const override {
     return std::make_unique<TzqMetadataParametersList>(owner, ctx);
@@ -296,7 +298,7 @@ enum class TzqObjectKind { Object, Table, View, Procedure, Synonym };
 // A catalogue object (table, view, procedure, synonym) with its fields, relations and
 // parameters; owned by its container.
 class TzqMetadataObject : public TzqMetadataBase {
-public:
+ public:
   // The owner must be a container or null.
   TzqMetadataObject(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   ~TzqMetadataObject() override;
@@ -357,10 +359,10 @@ public:
   TzqMetadataObjectHashBucket* NameBucket = nullptr;
   TzqMetadataObjectHashBucket* AltNameBucket = nullptr;
 
-protected:
+ protected:
   void SaveFieldsAndRelations(TzqXMLDocument doc, TzqXMLElement element);
 
-private:
+ private:
   TzqMetadataContainer* FContainer;
   std::unique_ptr<TastTokenIdentifier> FDbLink, FSchema, FName;
   std::unique_ptr<TSQLQualifiedName> FDatabase, FFullName;
@@ -372,7 +374,7 @@ private:
 
 // A table of the catalogue.
 class TzqMetadataTable : public TzqMetadataObject {
-public:
+ public:
   using TzqMetadataObject::TzqMetadataObject;
   std::string ClassName() const override { return "TzqMetadataTable"; }
   TzqObjectKind Kind() const override { return TzqObjectKind::Table; }
@@ -384,7 +386,7 @@ public:
 
 // A view of the catalogue.
 class TzqMetadataView : public TzqMetadataObject {
-public:
+ public:
   using TzqMetadataObject::TzqMetadataObject;
   std::string ClassName() const override { return "TzqMetadataView"; }
   TzqObjectKind Kind() const override { return TzqObjectKind::View; }
@@ -396,7 +398,7 @@ public:
 
 // A procedure or table function of the catalogue, with its parameters and result fields.
 class TzqMetadataProcedure : public TzqMetadataObject {
-public:
+ public:
   TzqMetadataProcedure(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::string ClassName() const override { return "TzqMetadataProcedure"; }
   TzqObjectKind Kind() const override { return TzqObjectKind::Procedure; }
@@ -409,13 +411,13 @@ public:
   std::string GetEmptyResultSQL(const std::string& columns) override;
   void Assign(const TzqMetadataBase& source) override;
 
-private:
+ private:
   std::unique_ptr<TzqMetadataParametersList> FParameters;
 };
 
 // A synonym: it names another object, whose fields it reads.
 class TzqMetadataSynonym : public TzqMetadataObject {
-public:
+ public:
   TzqMetadataSynonym(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   std::string ClassName() const override { return "TzqMetadataSynonym"; }
   TzqObjectKind Kind() const override { return TzqObjectKind::Synonym; }
@@ -444,7 +446,7 @@ public:
   TzqXMLElement SaveToXML(TzqXMLDocument doc, const std::string& tag) override;
   void Assign(const TzqMetadataBase& source) override;
 
-private:
+ private:
   std::unique_ptr<TSQLQualifiedName> FRefDatabase, FRefShortName, FRefFullName;
   std::unique_ptr<TastTokenIdentifier> FRefSchema, FRefName;
 };

@@ -41,7 +41,9 @@ TzqMetadataObjectHashBucket& TzqMetadataObjectHash::BucketOfName(const TSQLQuali
 }
 
 namespace {
-bool InContainer(const TzqMetadataObject& o) { return o.Container() && o.Container()->IndexOf(&o) >= 0; }
+bool InContainer(const TzqMetadataObject& o) {
+  return o.Container() && o.Container()->IndexOf(&o) >= 0;
+}
 bool OfKind(const TzqMetadataObject& o, TzqObjectKind kind) {
   return kind == TzqObjectKind::Object || o.Kind() == kind;
 }
@@ -118,7 +120,8 @@ TzqMetadataObject* TzqMetadataObjectHash::FindByParts(const TastTokenIdentifier&
 // --- Container ---
 
 TzqMetadataContainer::TzqMetadataContainer(TzqUpdatablePersistent* owner, TzqSQLContext* ctx)
-    : TzqMetadataBase(owner, ctx), FDefaultDatabase(NewNode<TSQLQualifiedName>(ctx)),
+    : TzqMetadataBase(owner, ctx),
+      FDefaultDatabase(NewNode<TSQLQualifiedName>(ctx)),
       FDefaultSchemas(NewNode<TSQLIdentifiersCollection>(ctx)),
       FCustomAggregateFunctions(std::make_unique<TzqMetadataQualifiedNamesList>(this, ctx)) {}
 
@@ -163,7 +166,8 @@ TzqMetadataObject* TzqMetadataContainer::FindObjectOfClass(const TSQLQualifiedNa
   const bool schemas = !dialect || dialect->SupportsSchemas();
   const bool databases = !dialect || dialect->SupportsDatabases();
   std::unique_ptr<TastNode> schemaPart;
-  if (schemas && rest->PartCount() > 0 && rest->Part(0)->Is<TastTokenIdentifier>()) schemaPart = rest->ExtractLastPart();
+  if (schemas && rest->PartCount() > 0 && rest->Part(0)->Is<TastTokenIdentifier>())
+    schemaPart = rest->ExtractLastPart();
   if (rest->PartCount() == 1) {
     auto* tok = dynamic_cast<TastToken*>(rest->Part(0));
     if (tok && tok->IsEmpty()) rest->Clear();

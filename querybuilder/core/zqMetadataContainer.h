@@ -14,7 +14,7 @@
 
 // The objects of the container whose folded names share one hash.
 class TzqMetadataObjectHashBucket {
-public:
+ public:
   explicit TzqMetadataObjectHashBucket(uint32_t hash) : Hash(hash) {}
   const uint32_t Hash;
   void Add(TzqMetadataObject* o) { FItems.push_back(o); }
@@ -23,13 +23,13 @@ public:
   int GetCount() const { return static_cast<int>(FItems.size()); }
   TzqMetadataObject* GetItem(int i) const { return FItems.at(i); }
 
-private:
+ private:
   std::vector<TzqMetadataObject*> FItems;
 };
 
 // The container's index of objects by folded name, kept up to date on add, rename and remove.
 class TzqMetadataObjectHash {
-public:
+ public:
   explicit TzqMetadataObjectHash(uint32_t bucketCount);
   static uint32_t HashText(const std::string& text);
   uint32_t BucketCount() const { return FBucketCount; }
@@ -41,18 +41,24 @@ public:
   void AddAltName(TzqMetadataObject& o);
   void RemoveName(TzqMetadataObject& o);
   void RemoveAltName(TzqMetadataObject& o);
-  void ReindexName(TzqMetadataObject& o) { RemoveName(o); AddName(o); }
-  void ReindexAltName(TzqMetadataObject& o) { RemoveAltName(o); AddAltName(o); }
+  void ReindexName(TzqMetadataObject& o) {
+    RemoveName(o);
+    AddName(o);
+  }
+  void ReindexAltName(TzqMetadataObject& o) {
+    RemoveAltName(o);
+    AddAltName(o);
+  }
   // Empties every bucket (the buckets stay).
   void Clear();
 
   // kind Object accepts every kind.
   TzqMetadataObject* FindByName(const TSQLQualifiedName& name, TzqObjectKind kind);
   TzqMetadataObject* FindByAltName(const std::string& text, TzqObjectKind kind);
-  TzqMetadataObject* FindByParts(const TastTokenIdentifier& name, const TastTokenIdentifier* schema,
-                                 TzqObjectKind kind, const TSQLQualifiedName* database);
+  TzqMetadataObject* FindByParts(const TastTokenIdentifier& name, const TastTokenIdentifier* schema, TzqObjectKind kind,
+                                 const TSQLQualifiedName* database);
 
-private:
+ private:
   TzqMetadataObjectHashBucket& BucketOfIdentifier(const TastTokenIdentifier& id);
   TzqMetadataObjectHashBucket& BucketOfName(const TSQLQualifiedName& name);
   uint32_t FBucketCount;
@@ -66,7 +72,7 @@ using TzqMetadataObjectVisibleEvent = std::function<void(TzqMetadataContainer*, 
 // The catalogue the query builder knows: objects, default database and schemas, loaded from
 // the metadata provider or from XML. Owned by the query builder; one thread at a time.
 class TzqMetadataContainer : public TzqMetadataBase {
-public:
+ public:
   TzqMetadataContainer(TzqUpdatablePersistent* owner, TzqSQLContext* ctx);
   ~TzqMetadataContainer() override;
   std::string ClassName() const override { return "TzqMetadataContainer"; }
@@ -82,7 +88,9 @@ public:
   int GetCapacity() const { return static_cast<int>(FObjects.capacity()); }
   void SetCapacity(int n) { FObjects.reserve(n > 0 ? n : 0); }
 
-  TzqMetadataObject* FindObject(const TSQLQualifiedName& name) { return FindObjectOfClass(name, TzqObjectKind::Object); }
+  TzqMetadataObject* FindObject(const TSQLQualifiedName& name) {
+    return FindObjectOfClass(name, TzqObjectKind::Object);
+  }
   TzqMetadataObject* FindTable(const TSQLQualifiedName& name) { return FindObjectOfClass(name, TzqObjectKind::Table); }
   TzqMetadataObject* FindView(const TSQLQualifiedName& name) { return FindObjectOfClass(name, TzqObjectKind::View); }
   TzqMetadataObject* FindProcedure(const TSQLQualifiedName& name) {
@@ -143,10 +151,10 @@ public:
 
   void Assign(const TzqMetadataBase& source) override;
 
-protected:
+ protected:
   void Changed() override;
 
-private:
+ private:
   std::vector<std::unique_ptr<TzqMetadataObject>> FObjects;
   TzqMetadataObjectHash FHash{1024};
   bool FWorkOffline = false, FLoaded = false, FObjectsModified = false;

@@ -79,7 +79,9 @@ TEST_F(MetadataContainer, ClearKeepsAggregatesAndNotifies) {
   Add("", "", "a");
   Add("", "", "b");
   std::vector<std::string> cleared;
-  Container->OnObjectCleared = [&](TzqMetadataContainer*, TzqMetadataObject* o) { cleared.push_back(o->GetObjectName()); };
+  Container->OnObjectCleared = [&](TzqMetadataContainer*, TzqMetadataObject* o) {
+    cleared.push_back(o->GetObjectName());
+  };
   EXPECT_TRUE(Container->Loaded());
   Container->Clear();
   EXPECT_EQ(cleared, (std::vector<std::string>{"b", "a"}));

@@ -13,12 +13,22 @@ bool DialectCaseFlag(TzqSQLContext& ctx) {
   auto* p = ctx.SyntaxProvider();
   return p && p->GetIdentCaseSens() != icsNonSensitive;
 }
-bool SupportsDatabases(TzqSQLContext& ctx) { return !ctx.GetSyntaxProvider() || ctx.GetSyntaxProvider()->SupportsDatabases(); }
-bool SupportsSchemas(TzqSQLContext& ctx) { return !ctx.GetSyntaxProvider() || ctx.GetSyntaxProvider()->SupportsSchemas(); }
+bool SupportsDatabases(TzqSQLContext& ctx) {
+  return !ctx.GetSyntaxProvider() || ctx.GetSyntaxProvider()->SupportsDatabases();
+}
+bool SupportsSchemas(TzqSQLContext& ctx) {
+  return !ctx.GetSyntaxProvider() || ctx.GetSyntaxProvider()->SupportsSchemas();
+}
 
-std::string FieldText(TField* f) { return f && !f->IsNull() ? f->AsString() : ""; }
-Variant FieldValue(TField* f) { return f ? f->Value() : Variant(); }
-TField* Find(TDataSet* ds, const std::string& name) { return ds && !name.empty() ? ds->FindField(name) : nullptr; }
+std::string FieldText(TField* f) {
+  return f && !f->IsNull() ? f->AsString() : "";
+}
+Variant FieldValue(TField* f) {
+  return f ? f->Value() : Variant();
+}
+TField* Find(TDataSet* ds, const std::string& name) {
+  return ds && !name.empty() ? ds->FindField(name) : nullptr;
+}
 TField* ByName(TDataSet* ds, const std::string& name) {
   return ds && !name.empty() ? &ds->FieldByName(name) : nullptr;
 }
@@ -52,9 +62,15 @@ TzqBaseMetadataObjectsFetcher::TzqBaseMetadataObjectsFetcher(TzqSQLContext& ctx)
     : SQLContext(ctx), FSystemSchemas(NewNode<TSQLIdentifiersCollection>(&ctx)) {}
 TzqBaseMetadataObjectsFetcher::~TzqBaseMetadataObjectsFetcher() = default;
 
-void TzqBaseMetadataObjectsFetcher::AddSystemSchema(const std::string& text) { FSystemSchemas->AddIdentifier(text); }
-std::string TzqBaseMetadataObjectsFetcher::TrimValue(const std::string& s) const { return TrimValues ? Trim(s) : s; }
-bool TzqBaseMetadataObjectsFetcher::CaseFlag() const { return DialectCaseFlag(SQLContext); }
+void TzqBaseMetadataObjectsFetcher::AddSystemSchema(const std::string& text) {
+  FSystemSchemas->AddIdentifier(text);
+}
+std::string TzqBaseMetadataObjectsFetcher::TrimValue(const std::string& s) const {
+  return TrimValues ? Trim(s) : s;
+}
+bool TzqBaseMetadataObjectsFetcher::CaseFlag() const {
+  return DialectCaseFlag(SQLContext);
+}
 
 void TzqBaseMetadataObjectsFetcher::ReadObjectName(TastTokenIdentifier& schema, TastTokenIdentifier& name) {
   schema.SetText("");
@@ -182,7 +198,9 @@ void TzqMetadataObjectFetcherFromDataset::Prepare() {
 void TzqMetadataObjectFetcherFromDataset::First() {
   if (DataSet) DataSet->First();
 }
-bool TzqMetadataObjectFetcherFromDataset::Eof() { return !DataSet || DataSet->Eof(); }
+bool TzqMetadataObjectFetcherFromDataset::Eof() {
+  return !DataSet || DataSet->Eof();
+}
 void TzqMetadataObjectFetcherFromDataset::Next() {
   if (DataSet) DataSet->Next();
 }
@@ -222,18 +240,32 @@ void TzqMetadataObjectFetcherFromDataset::ReadSynonymTarget(TSQLQualifiedName& d
   database.Assign(parsed.get());
 }
 
-std::string TzqMetadataObjectFetcherFromDataset::GetDescription() { return FieldText(FDescription); }
-std::string TzqMetadataObjectFetcherFromDataset::GetLongDescription() { return FieldText(FLongDescription); }
-Variant TzqMetadataObjectFetcherFromDataset::GetObjectTypeValue() { return FieldValue(FType); }
-Variant TzqMetadataObjectFetcherFromDataset::GetSystemFlagValue() { return FieldValue(FSystemFlag); }
-Variant TzqMetadataObjectFetcherFromDataset::GetUserFlagValue() { return FieldValue(FUserFlag); }
+std::string TzqMetadataObjectFetcherFromDataset::GetDescription() {
+  return FieldText(FDescription);
+}
+std::string TzqMetadataObjectFetcherFromDataset::GetLongDescription() {
+  return FieldText(FLongDescription);
+}
+Variant TzqMetadataObjectFetcherFromDataset::GetObjectTypeValue() {
+  return FieldValue(FType);
+}
+Variant TzqMetadataObjectFetcherFromDataset::GetSystemFlagValue() {
+  return FieldValue(FSystemFlag);
+}
+Variant TzqMetadataObjectFetcherFromDataset::GetUserFlagValue() {
+  return FieldValue(FUserFlag);
+}
 
 const char* MetadataFilterMarker(TzqMetadataFilterApplyFor kind) {
   switch (kind) {
-    case mfTables: return "{6DA601CF-C5C8-4EC1-B0A3-BF871A5E4A6E}";
-    case mfViews: return "{48E58127-6C1A-4D39-88F7-C7B4918188F2}";
-    case mfProcedures: return "{DFBD5075-67BA-44CC-9E7C-D7C7F865643F}";
-    default: return "{52547710-7646-4F89-A02C-FCAC890EB19D}";
+    case mfTables:
+      return "{6DA601CF-C5C8-4EC1-B0A3-BF871A5E4A6E}";
+    case mfViews:
+      return "{48E58127-6C1A-4D39-88F7-C7B4918188F2}";
+    case mfProcedures:
+      return "{DFBD5075-67BA-44CC-9E7C-D7C7F865643F}";
+    default:
+      return "{52547710-7646-4F89-A02C-FCAC890EB19D}";
   }
 }
 
@@ -264,8 +296,12 @@ void TzqMetadataObjectFetcherFromQuery::Close() {
 
 // --- relations ---
 
-std::string TzqBaseMetadataRelationsFetcher::TrimValue(const std::string& s) const { return TrimValues ? Trim(s) : s; }
-bool TzqBaseMetadataRelationsFetcher::CaseFlag() const { return DialectCaseFlag(SQLContext); }
+std::string TzqBaseMetadataRelationsFetcher::TrimValue(const std::string& s) const {
+  return TrimValues ? Trim(s) : s;
+}
+bool TzqBaseMetadataRelationsFetcher::CaseFlag() const {
+  return DialectCaseFlag(SQLContext);
+}
 
 void TzqBaseMetadataRelationsFetcher::SkipRelation() {
   BeginRelationFields(nullptr, nullptr);
@@ -384,7 +420,9 @@ void TzqMetadataRelationsFetcherFromDataset::First() {
   FFieldIndex = INT32_MAX;
 }
 
-bool TzqMetadataRelationsFetcherFromDataset::Eof() { return !DataSet || DataSet->Eof(); }
+bool TzqMetadataRelationsFetcherFromDataset::Eof() {
+  return !DataSet || DataSet->Eof();
+}
 
 void TzqMetadataRelationsFetcherFromDataset::ReadName(TField* db, TField* schema, TField* name, TSQLQualifiedName& d,
                                                       TastTokenIdentifier& s, TastTokenIdentifier& n) {
@@ -445,8 +483,7 @@ bool TzqMetadataRelationsFetcherFromDataset::IsRelationFieldsEnd(TzqMetadataObje
   if (Eof()) return true;
   if (FOrdinal && !FOrdinal->IsNull() && !Lists() && FFieldIndex >= FOrdinal->AsInteger()) return true;
   if (FRelationId && (FRelationId->IsNull() ? 0 : FRelationId->AsInteger()) != FRelationIdValue) return true;
-  if (Lists())
-    return FFieldIndex >= int64_t(FKeyNames.size()) || FFieldIndex >= int64_t(FChildNames.size());
+  if (Lists()) return FFieldIndex >= int64_t(FKeyNames.size()) || FFieldIndex >= int64_t(FChildNames.size());
   return false;
 }
 
@@ -455,8 +492,10 @@ void TzqMetadataRelationsFetcherFromDataset::NextRelationField(TzqMetadataObject
     if (DataSet && !DataSet->Eof()) DataSet->Next();
     return;
   }
-  if (FFieldIndex < int64_t(FKeyNames.size()) && FFieldIndex < int64_t(FChildNames.size())) ++FFieldIndex;
-  else FFieldIndex = INT32_MAX;
+  if (FFieldIndex < int64_t(FKeyNames.size()) && FFieldIndex < int64_t(FChildNames.size()))
+    ++FFieldIndex;
+  else
+    FFieldIndex = INT32_MAX;
 }
 
 void TzqMetadataRelationsFetcherFromDataset::NextRow() {
@@ -478,7 +517,8 @@ void TzqMetadataRelationsFetcherFromQuery::Close() {
 // --- databases and schemas ---
 
 void TzqMetadataDatabasesFetcherFromQuery::ExecuteQuery() {
-  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
+  OpenOwnedQuery(
+      SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
 }
 
 void TzqMetadataDatabasesFetcherFromQuery::Fetch(TSQLQualifiedNamesList& list) {
@@ -499,7 +539,8 @@ void TzqMetadataDatabasesFetcherFromQuery::Fetch(TSQLQualifiedNamesList& list) {
 }
 
 void TzqMetadataSchemasFetcherFromQuery::ExecuteQuery() {
-  OpenOwnedQuery(SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
+  OpenOwnedQuery(
+      SQLContext, FOwned, DataSet, [this] { return SQL; }, true);
 }
 
 void TzqMetadataSchemasFetcherFromQuery::Fetch(TSQLIdentifiersCollection& list) {

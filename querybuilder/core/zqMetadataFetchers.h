@@ -16,7 +16,7 @@
 // --- objects ---
 
 class TzqBaseMetadataObjectsFetcher {
-public:
+ public:
   explicit TzqBaseMetadataObjectsFetcher(TzqSQLContext& ctx);
   virtual ~TzqBaseMetadataObjectsFetcher();
   TzqSQLContext& SQLContext;
@@ -31,7 +31,7 @@ public:
 
   void Fetch(TzqMetadataContainer& container, TzqMetadataFilter* filter, const TSQLQualifiedName* database);
 
-protected:
+ protected:
   virtual void Prepare() {}
   virtual void First() {}
   virtual bool Eof() { return true; }
@@ -46,18 +46,18 @@ protected:
   std::string TrimValue(const std::string& s) const;
   bool CaseFlag() const;
 
-private:
+ private:
   std::unique_ptr<TSQLIdentifiersCollection> FSystemSchemas;
 };
 
 // A fetcher that tells object kinds and system objects by the values of its rows' columns.
 class TzqBaseMetadataObjectsFetcherVariants : public TzqBaseMetadataObjectsFetcher {
-public:
+ public:
   using TzqBaseMetadataObjectsFetcher::TzqBaseMetadataObjectsFetcher;
   TzqVariantValues TableTypeValue, SystemTableTypeValue, ViewTypeValue, SystemViewTypeValue, ProcedureTypeValue,
       SystemProcedureTypeValue, SynonymTypeValue, SystemSynonymTypeValue, SystemFlagValue, UserFlagValue;
 
-protected:
+ protected:
   TzqObjectKind GetObjectClass() override;
   bool IsSystemObject() override;
   virtual Variant GetObjectTypeValue() { return Variant(); }
@@ -67,14 +67,14 @@ protected:
 
 // Reads catalogue objects from the rows of an open data set.
 class TzqMetadataObjectFetcherFromDataset : public TzqBaseMetadataObjectsFetcherVariants {
-public:
+ public:
   using TzqBaseMetadataObjectsFetcherVariants::TzqBaseMetadataObjectsFetcherVariants;
   TDataSet* DataSet = nullptr;
   std::string SchemaFieldName, NameFieldName, TypeFieldName, SystemFlagFieldName, UserFlagFieldName,
       DescriptionFieldName, LongDescriptionFieldName, RefFullNameFieldName, RefDatabaseFieldName, RefSchemaFieldName,
       RefNameFieldName;
 
-protected:
+ protected:
   void Prepare() override;
   void First() override;
   bool Eof() override;
@@ -93,7 +93,7 @@ protected:
 
 // Reads catalogue objects from the rows of a catalogue query it runs.
 class TzqMetadataObjectFetcherFromQuery : public TzqMetadataObjectFetcherFromDataset {
-public:
+ public:
   using TzqMetadataObjectFetcherFromDataset::TzqMetadataObjectFetcherFromDataset;
   std::string SQL;
   // The SQL with its filter markers replaced, run through the metadata provider.
@@ -102,11 +102,11 @@ public:
   // The text ExecuteQuery runs (exposed for tests and logs).
   std::string PreparedSQL() const;
 
-protected:
+ protected:
   void Prepare() override;
   void Close() override;
 
-private:
+ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 
@@ -116,7 +116,7 @@ const char* MetadataFilterMarker(TzqMetadataFilterApplyFor kind);
 // --- relations ---
 
 class TzqBaseMetadataRelationsFetcher {
-public:
+ public:
   explicit TzqBaseMetadataRelationsFetcher(TzqSQLContext& ctx) : SQLContext(ctx) {}
   virtual ~TzqBaseMetadataRelationsFetcher() = default;
   TzqSQLContext& SQLContext;
@@ -125,7 +125,7 @@ public:
   bool TrimValues = false;
   void Fetch(TzqMetadataContainer& container, TzqMetadataFilter* filter, const TSQLQualifiedName* database);
 
-protected:
+ protected:
   virtual void Prepare() {}
   virtual void First() {}
   virtual void ReadMasterName(TSQLQualifiedName&, TastTokenIdentifier&, TastTokenIdentifier&) {}
@@ -143,20 +143,20 @@ protected:
   std::string TrimValue(const std::string& s) const;
   bool CaseFlag() const;
 
-private:
+ private:
   void SkipRelation();
 };
 
 // Reads relations from the rows of an open data set.
 class TzqMetadataRelationsFetcherFromDataset : public TzqBaseMetadataRelationsFetcher {
-public:
+ public:
   using TzqBaseMetadataRelationsFetcher::TzqBaseMetadataRelationsFetcher;
   TDataSet* DataSet = nullptr;
   std::string MasterDatabaseFieldName, MasterSchemaFieldName, MasterNameFieldName, KeyFieldsFieldName,
       ChildDatabaseFieldName, ChildSchemaFieldName, ChildNameFieldName, ChildFieldsFieldName, OrdinalFieldName,
       RelationIdFieldName, FieldListSeparator;
 
-protected:
+ protected:
   void Prepare() override;
   void First() override;
   void ReadMasterName(TSQLQualifiedName& db, TastTokenIdentifier& schema, TastTokenIdentifier& name) override;
@@ -170,7 +170,7 @@ protected:
   void NextRow() override;
   bool Eof() override;
 
-private:
+ private:
   bool Lists() const { return !FieldListSeparator.empty(); }
   void ReadName(TField* db, TField* schema, TField* name, TSQLQualifiedName& d, TastTokenIdentifier& s,
                 TastTokenIdentifier& n);
@@ -183,24 +183,24 @@ private:
 
 // Reads relations from the rows of a catalogue query it runs.
 class TzqMetadataRelationsFetcherFromQuery : public TzqMetadataRelationsFetcherFromDataset {
-public:
+ public:
   using TzqMetadataRelationsFetcherFromDataset::TzqMetadataRelationsFetcherFromDataset;
   std::string SQL;
   void ExecuteQuery();
   bool IsOpen() const { return FOwned && FOwned->Active(); }
 
-protected:
+ protected:
   void Prepare() override;
   void Close() override;
 
-private:
+ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 
 // --- databases and schemas ---
 
 class TzqMetadataDatabasesFetcherFromQuery {
-public:
+ public:
   explicit TzqMetadataDatabasesFetcherFromQuery(TzqSQLContext& ctx) : SQLContext(ctx) {}
   TzqSQLContext& SQLContext;
   bool TrimValues = false;
@@ -209,13 +209,13 @@ public:
   void ExecuteQuery();
   void Fetch(TSQLQualifiedNamesList& list);
 
-private:
+ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 
 // Reads schema names from the rows of a catalogue query it runs.
 class TzqMetadataSchemasFetcherFromQuery {
-public:
+ public:
   explicit TzqMetadataSchemasFetcherFromQuery(TzqSQLContext& ctx) : SQLContext(ctx) {}
   TzqSQLContext& SQLContext;
   bool TrimValues = false;
@@ -224,14 +224,14 @@ public:
   void ExecuteQuery();
   void Fetch(TSQLIdentifiersCollection& list);
 
-private:
+ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 
 // --- fields ---
 
 class TzqMetadataFieldsFetcherFromQuery {
-public:
+ public:
   explicit TzqMetadataFieldsFetcherFromQuery(TzqSQLContext& ctx) : SQLContext(ctx) {}
   TzqSQLContext& SQLContext;
   bool TrimValues = false;
@@ -240,12 +240,12 @@ public:
   std::string NameFieldName, PrimaryKeyFieldName, NullableFieldName, ReadOnlyFieldName, TypeNameFieldName,
       SizeFieldName, PrecisionFieldName, ScaleFieldName, DefaultValueFieldName, DescriptionFieldName,
       LongDescriptionFieldName;
-  TzqVariantValues PrimaryKeyTrueValue, PrimaryKeyFalseValue, NullableTrueValue, NullableFalseValue,
-      ReadOnlyTrueValue, ReadOnlyFalseValue;
+  TzqVariantValues PrimaryKeyTrueValue, PrimaryKeyFalseValue, NullableTrueValue, NullableFalseValue, ReadOnlyTrueValue,
+      ReadOnlyFalseValue;
   void ExecuteQuery();
   void Fetch(TzqMetadataFieldsList& fields);
 
-private:
+ private:
   std::unique_ptr<TDataSet> FOwned;
 };
 

@@ -1,7 +1,7 @@
 #include "zqMetadataFilter.h"
 
-#include "zqMetadata.h"
 #include "zqBaseSyntaxProvider.h"
+#include "zqMetadata.h"
 #include "zqQBMasks.h"
 
 TzqMetadataFilterItem* TzqMetadataFilter::Add() {
@@ -35,7 +35,9 @@ std::string MaskToLikePattern(const std::string& mask, const std::string& any, c
 }
 
 namespace {
-bool Restricts(const std::string& mask) { return !mask.empty() && mask != "%"; }
+bool Restricts(const std::string& mask) {
+  return !mask.empty() && mask != "%";
+}
 
 std::string Literal(const std::string& text) {
   std::string out = "'";
@@ -72,11 +74,17 @@ std::string Pass(const TzqMetadataFilter& filter, bool exclude, TzqMetadataFilte
 TzqMetadataFilterApplyFor KindOf(const TzqMetadataObject& o, bool& known) {
   known = true;
   switch (o.Kind()) {
-    case TzqObjectKind::Table: return mfTables;
-    case TzqObjectKind::View: return mfViews;
-    case TzqObjectKind::Procedure: return mfProcedures;
-    case TzqObjectKind::Synonym: return mfSynonyms;
-    default: known = false; return mfTables;
+    case TzqObjectKind::Table:
+      return mfTables;
+    case TzqObjectKind::View:
+      return mfViews;
+    case TzqObjectKind::Procedure:
+      return mfProcedures;
+    case TzqObjectKind::Synonym:
+      return mfSynonyms;
+    default:
+      known = false;
+      return mfTables;
   }
 }
 
@@ -86,8 +94,8 @@ bool MaskMatches(const std::string& mask, bool cs, const std::string& text) {
 }  // namespace
 
 std::string MetadataFilterToSQL(const TzqMetadataFilter* filter, TzqSQLContext& ctx, const std::string& schemaColumn,
-                                const std::string& objectColumn, TzqMetadataFilterApplyFor kind,
-                                const std::string& any, const std::string& one) {
+                                const std::string& objectColumn, TzqMetadataFilterApplyFor kind, const std::string& any,
+                                const std::string& one) {
   if (!filter) return "";
   const std::string upper = ctx.SyntaxProvider() ? ctx.SyntaxProvider()->GetUpperFunctionName() : "upper";
   const std::string inc = Pass(*filter, false, kind, schemaColumn, objectColumn, upper, any, one);

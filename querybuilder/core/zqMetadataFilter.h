@@ -18,7 +18,7 @@ constexpr TzqMetadataFilterApplyForSet kAllMetadataKinds = 0x0F;
 // One rule of the catalogue filter: schema and object masks, the kinds it applies to, and
 // whether it includes or excludes.
 class TzqMetadataFilterItem {
-public:
+ public:
   TzqMetadataFilterApplyForSet ApplyFor = kAllMetadataKinds;
   std::string SchemaMask = "%";
   bool SchemaMaskCaseSensitive = true;
@@ -31,7 +31,7 @@ public:
 // Which catalogue objects are loaded and shown: include and exclude rules, owned by the
 // query builder's settings.
 class TzqMetadataFilter {
-public:
+ public:
   explicit TzqMetadataFilter(void* owner = nullptr) : FOwner(owner) {}
   void* Owner() const { return FOwner; }
   TzqMetadataFilterItem* Add();
@@ -40,7 +40,7 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   TzqMetadataFilterItem* GetItem(int index) const { return FItems.at(index).get(); }
 
-private:
+ private:
   void* FOwner;
   std::vector<std::unique_ptr<TzqMetadataFilterItem>> FItems;
 };

@@ -5,7 +5,7 @@
 #include "zqMetadataTestSupport.h"
 
 class MetadataFilter : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   TzqMetadataFilter Filter;
   std::string Sql(TzqMetadataFilterApplyFor kind = mfTables) {
     return MetadataFilterToSQL(&Filter, Ctx, "s", "o", kind, "%", "_");

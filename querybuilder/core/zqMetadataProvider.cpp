@@ -2,7 +2,9 @@
 
 #include "zqMetadataContainer.h"
 
-TzqBaseMetadataProvider::~TzqBaseMetadataProvider() { DestroyNotification.Notify(this); }
+TzqBaseMetadataProvider::~TzqBaseMetadataProvider() {
+  DestroyNotification.Notify(this);
+}
 
 void TzqBaseMetadataProvider::Connect() {
   if (GetConnected()) return;
@@ -45,11 +47,15 @@ std::unique_ptr<TDataSet> TzqBaseMetadataProvider::PrepareQuery(const std::strin
   }
 }
 
-void TzqBaseMetadataProvider::GetDatabasesList(TzqSQLContext&, TSQLQualifiedNamesList& list) { list.Clear(); }
+void TzqBaseMetadataProvider::GetDatabasesList(TzqSQLContext&, TSQLQualifiedNamesList& list) {
+  list.Clear();
+}
 void TzqBaseMetadataProvider::GetSchemasList(TzqSQLContext&, TSQLIdentifiersCollection& list, TSQLQualifiedName*) {
   list.Clear();
 }
-void TzqBaseMetadataProvider::GetDefaultSchemaNames(TzqSQLContext&, TSQLIdentifiersCollection& list) { list.Clear(); }
+void TzqBaseMetadataProvider::GetDefaultSchemaNames(TzqSQLContext&, TSQLIdentifiersCollection& list) {
+  list.Clear();
+}
 
 void TzqBaseMetadataProvider::LoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer&, TzqMetadataFilter*,
                                                   TSQLQualifiedName* database) {
@@ -78,8 +84,7 @@ void TzqBaseMetadataProvider::LoadSynonymFields(TzqSQLContext& ctx, TzqMetadataO
 void TzqBaseMetadataProvider::FillFieldFromFieldDef(TzqSQLContext& ctx, const TFieldDef& def, TzqMetadataField& field,
                                                     bool isNew) {
   TzqBaseSyntaxProvider* p = ctx.SyntaxProvider();
-  if (isNew)
-    field.SetNameStr(p ? p->GetQuoteBegin() + def.Name + p->GetQuoteEnd() : def.Name);
+  if (isNew) field.SetNameStr(p ? p->GetQuoteBegin() + def.Name + p->GetQuoteEnd() : def.Name);
   field.SetFieldType(def.DataType);
   if (field.Size() == 0) field.SetSize(def.Size);
   if (field.Precision() == 0) field.SetPrecision(def.Precision);
@@ -112,8 +117,7 @@ void TzqBaseMetadataProvider::LoadObjectFieldsByQuery(TzqSQLContext& ctx, TzqMet
   if (!fields.Loaded || fields.GetCount() == 0) return;
   for (int i = 0; i < fields.GetCount(); ++i) {
     TzqMetadataField* f = fields.GetField(i);
-    const std::string one =
-        object.GetEmptyResultSQL(TastNode::BuildSQLText(&f->Name(), ctx.SQLBuilderRealNames()));
+    const std::string one = object.GetEmptyResultSQL(TastNode::BuildSQLText(&f->Name(), ctx.SQLBuilderRealNames()));
     if (one.empty()) continue;
     auto ds = ctx.RequireMetadataProvider().PrepareQuery(one);
     try {

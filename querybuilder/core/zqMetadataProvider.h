@@ -24,14 +24,14 @@ class TSQLIdentifiersCollection;
 
 // The pack's own error.
 class EzqQueryBuilderError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The live connection the catalogue is read through: runs catalogue queries and gives their
 // rows. Owned by the program; one thread at a time.
 class TzqBaseMetadataProvider {
-public:
+ public:
   TzqBaseMetadataProvider() = default;
   // Tells the subscribed contexts first, so that they let go of the provider.
   virtual ~TzqBaseMetadataProvider();
@@ -40,8 +40,7 @@ public:
 
   std::string Name;
   int Tag = 0;
-  std::function<void(TzqBaseMetadataProvider*)> OnBeforeConnect, OnAfterConnect, OnBeforeDisconnect,
-      OnAfterDisconnect;
+  std::function<void(TzqBaseMetadataProvider*)> OnBeforeConnect, OnAfterConnect, OnBeforeDisconnect, OnAfterDisconnect;
   TzqNotificationEvent DestroyNotification;
 
   // No-op when connected; else OnBeforeConnect, DoConnect, OnAfterConnect.
@@ -82,19 +81,19 @@ public:
   // Fills a field from a result column description (new: also the quoted name).
   static void FillFieldFromFieldDef(TzqSQLContext& ctx, const TFieldDef& def, TzqMetadataField& field, bool isNew);
 
-private:
+ private:
   bool FConnected = false;
   std::vector<std::shared_ptr<void>> FOwnedObjects;
 };
 
 // The registry of provider classes; nothing is registered by the system itself.
 class TzqMetadataProvidersList {
-public:
+ public:
   using TFactory = std::function<std::unique_ptr<TzqBaseMetadataProvider>()>;
   static TzqMetadataProvidersList& Instance();
   void Add(const std::string& className, TFactory factory) { FEntries.emplace_back(className, std::move(factory)); }
   int Count() const { return static_cast<int>(FEntries.size()); }
 
-private:
+ private:
   std::vector<std::pair<std::string, TFactory>> FEntries;
 };

@@ -7,7 +7,7 @@
 #include "zqScriptedProvider.h"
 
 class MetadataProvider : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   TScriptedProvider M;
   void SetUp() override { Ctx.SetMetadataProvider(&M); }
   void TearDown() override { Ctx.SetMetadataProvider(nullptr); }
@@ -48,7 +48,8 @@ TEST_F(MetadataProvider, BaseRaisesForAutomaticLoading) {
     M.LoadMetadataObjects(Ctx, *Container, nullptr, Name("shop").get());
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Automatic loading of metadata is not supported for database shop by this metadata provider");
+    EXPECT_STREQ(e.what(),
+                 "Automatic loading of metadata is not supported for database shop by this metadata provider");
   }
 }
 

@@ -13,10 +13,16 @@ namespace {
 const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 const char* kSchemaLocation = "zqmetadata.xsd";
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-std::string NodeName(xmlNodePtr n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+std::string NodeName(xmlNodePtr n) {
+  return n && n->name ? reinterpret_cast<const char*>(n->name) : "";
+}
 
-xmlNodePtr NewElement(xmlDocPtr doc, const std::string& tag) { return xmlNewDocNode(doc, nullptr, X(tag), nullptr); }
+xmlNodePtr NewElement(xmlDocPtr doc, const std::string& tag) {
+  return xmlNewDocNode(doc, nullptr, X(tag), nullptr);
+}
 
 void AddText(xmlDocPtr doc, xmlNodePtr parent, const std::string& tag, const std::string& text) {
   XMLAppendChild(parent, XMLCreateValueElement(doc, tag, Variant(text)));
@@ -91,7 +97,9 @@ bool BoolOr(xmlNodePtr parent, const std::string& tag, bool def) {
   return ChildText(parent, tag, v) ? XMLTextToBool(v) : def;
 }
 
-std::string CardinalityText(TzqCardinality c) { return c == crOne ? "1" : c == crMany ? "*" : ""; }
+std::string CardinalityText(TzqCardinality c) {
+  return c == crOne ? "1" : c == crMany ? "*" : "";
+}
 TzqCardinality ReadCardinality(xmlNodePtr parent, const std::string& tag, TzqCardinality def) {
   std::string v;
   if (!ChildText(parent, tag, v)) return def;
@@ -110,12 +118,16 @@ int ReadFieldTypeValue(xmlNodePtr parent) {
   if (SameText(platform, "java")) return JdbcTypeToFieldType(VariantToIntDef(value, 2147483647));
   return VariantToFieldType(value);
 }
-TFieldType ToFieldType(int n) { return n >= 0 && n <= int(TFieldType::ftOraInterval) ? TFieldType(n) : TFieldType::ftUnknown; }
+TFieldType ToFieldType(int n) {
+  return n >= 0 && n <= int(TFieldType::ftOraInterval) ? TFieldType(n) : TFieldType::ftUnknown;
+}
 }  // namespace
 
 // --- elements of the classes ---
 
-TzqXMLElement TzqMetadataBase::SaveToXML(TzqXMLDocument doc, const std::string& tag) { return NewElement(doc, tag); }
+TzqXMLElement TzqMetadataBase::SaveToXML(TzqXMLDocument doc, const std::string& tag) {
+  return NewElement(doc, tag);
+}
 
 TzqXMLElement TzqMetadataCollectionBase::SaveToXML(TzqXMLDocument doc, const std::string& tag) {
   xmlNodePtr e = NewElement(doc, tag);

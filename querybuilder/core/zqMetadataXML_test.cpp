@@ -4,7 +4,7 @@
 #include "zqQBXMLHelpers.h"
 
 class MetadataXML : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   void SetUp() override { Container->SetWorkOffline(true); }
   std::string Doc(const std::string& body) { return "<metadata>" + body + "</metadata>"; }
 };
@@ -84,7 +84,8 @@ TEST_F(MetadataXML, MalformedTextKeepsThePreviousContent) {
   ASSERT_EQ(Container->GetCount(), 1);
   EXPECT_EQ(Container->GetItem(0)->GetObjectName(), "kept");
   // A document that fails while being read leaves the content too.
-  EXPECT_THROW(Container->SetXML(Doc("<table><name name=\"a\"/></table><table><name name=\"b\"/><system>maybe</system></table>")),
+  EXPECT_THROW(Container->SetXML(
+                   Doc("<table><name name=\"a\"/></table><table><name name=\"b\"/><system>maybe</system></table>")),
                EConvertError);
   EXPECT_EQ(Container->GetCount(), 1);
   EXPECT_THROW(
@@ -136,10 +137,10 @@ TEST_F(MetadataXML, FieldTypeByPlatform) {
 }
 
 TEST_F(MetadataXML, ReadingDefaultsAndSkippedElements) {
-  Container->SetXML(Doc(
-      "<object><name name=\"o\"/></object><Table><name name=\"T\"/></Table>"
-      "<view><name name=\"v\"/><fields/><relations><relation><child_name name=\"c\"/>"
-      "<key_cardinality></key_cardinality></relation></relations></view>"));
+  Container->SetXML(
+      Doc("<object><name name=\"o\"/></object><Table><name name=\"T\"/></Table>"
+          "<view><name name=\"v\"/><fields/><relations><relation><child_name name=\"c\"/>"
+          "<key_cardinality></key_cardinality></relation></relations></view>"));
   ASSERT_EQ(Container->GetCount(), 1);
   TzqMetadataObject* v = Container->GetItem(0);
   EXPECT_EQ(v->Kind(), TzqObjectKind::View);

@@ -43,7 +43,9 @@ int CheckListItemsHeight(int itemCount, int itemHeight, int borderWidth) {
   return itemCount * itemHeight + 2 * borderWidth + 4;
 }
 
-bool CheckListPassesDoubleClick(int clickX, int checkBoxWidth) { return clickX > checkBoxWidth; }
+bool CheckListPassesDoubleClick(int clickX, int checkBoxWidth) {
+  return clickX > checkBoxWidth;
+}
 
 TzqGeometry CaptionRect(int windowWidth, int frameWidth, int frameHeight, int smallCaptionHeight) {
   TzqGeometry g;

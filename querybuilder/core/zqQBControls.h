@@ -15,8 +15,8 @@ struct TzqGeometry {
 // A splitter's logic without widgets: the panel it resizes (not owned), collapsing it and
 // restoring its saved size. The form that holds both owns it; the GUI thread.
 class TzqSplitterBase {
-public:
-  TzqGeometry Bounds;           // the splitter's own geometry
+ public:
+  TzqGeometry Bounds;  // the splitter's own geometry
   TzqAlign Align = TzqAlign::alLeft;
   TzqGeometry* BoundPanel = nullptr;  // the panel it resizes; not owned
   int SavedSize = 0;                  // 0: nothing saved
@@ -31,7 +31,7 @@ public:
   // Restores the remembered size, 30 when none was remembered (only a panel of size 0).
   void Expand();
 
-private:
+ private:
   bool Horizontal() const { return Align == TzqAlign::alLeft || Align == TzqAlign::alRight; }
 };
 

@@ -7,12 +7,12 @@
 
 // See the file comment: a wildcard matcher, immutable, any thread.
 class TMask {
-public:
+ public:
   // Raises "Invalid Mask" for more than 30 any-sequence groups.
   TMask(const std::string& mask, char32_t anySequence, char32_t singleChar);
   bool Matches(const std::string& text, bool caseSensitive) const;
 
-private:
+ private:
   struct Item {
     bool AnySequence = false;
     bool AnyChar = false;

@@ -3,7 +3,9 @@
 #include "Exception.h"
 #include "TextUtils.h"
 
-std::string WideQuotedStr(const std::string& text) { return "'" + StringReplace(text, "'", "''") + "'"; }
+std::string WideQuotedStr(const std::string& text) {
+  return "'" + StringReplace(text, "'", "''") + "'";
+}
 
 std::string WideDequotedStr(const std::string& text) {
   if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return text;
@@ -67,17 +69,17 @@ bool VarIsOneOf(const Variant& value, const TzqVariantValues& values) {
 std::vector<uint8_t> DecodeRLEString(const std::string& packed) {
   if (packed.size() % 2) throw Exception("Bad encoded string length");
   std::vector<uint8_t> out;
-  for (size_t i = 0; i < packed.size(); i += 2) out.insert(out.end(), size_t(uint8_t(packed[i])) + 1, uint8_t(packed[i + 1]));
+  for (size_t i = 0; i < packed.size(); i += 2)
+    out.insert(out.end(), size_t(uint8_t(packed[i])) + 1, uint8_t(packed[i + 1]));
   return out;
 }
 
 std::string GetFieldTypeName(int t) {
-  static const char* names[] = {"",          "String",     "Smallint",  "Integer",  "Word",        "Boolean",
-                                "Float",     "Currency",   "BCD",       "Date",     "Time",        "Datetime",
-                                "Bytes",     "Varbytes",   "Autoinc",   "Blob",     "Memo",        "Graphic",
-                                "FmtMemo",   "ParadoxOle", "DBaseOle",  "TypedBinary", "Cursor",   "FixedChar",
-                                "WideString", "Largeint",  "ATD",       "Array",    "Reference",   "Dataset",
-                                "Blob",      "Clob",       "Variant",   "Interface", "IDispatch",  "Guid",
-                                "Timestamp", "FmtBcd"};
+  static const char* names[] = {
+      "",           "String",    "Smallint",  "Integer",    "Word",      "Boolean",     "Float",   "Currency",
+      "BCD",        "Date",      "Time",      "Datetime",   "Bytes",     "Varbytes",    "Autoinc", "Blob",
+      "Memo",       "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle",  "TypedBinary", "Cursor",  "FixedChar",
+      "WideString", "Largeint",  "ATD",       "Array",      "Reference", "Dataset",     "Blob",    "Clob",
+      "Variant",    "Interface", "IDispatch", "Guid",       "Timestamp", "FmtBcd"};
   return t >= 0 && t <= 37 ? names[t] : "";
 }

@@ -4,8 +4,12 @@
 #include "TextUtils.h"
 
 namespace {
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+std::string S(const xmlChar* s) {
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
 }  // namespace
 
 Variant XMLValueOf(const Variant& value) {
@@ -97,11 +101,15 @@ int XMLTextToInt(const std::string& text) {
 }
 
 int DbTypeNameToFieldType(const std::string& name) {
-  static const std::pair<const char*, int> map[] = {
-      {"OBJECT", 0},   {"ANSISTRING", 1}, {"INT16", 2},    {"INT32", 3},  {"UINT16", 4},
-      {"BOOLEAN", 5},  {"DOUBLE", 6},     {"CURRENCY", 7}, {"DECIMAL", 8}, {"DATE", 9},
-      {"TIME", 10},    {"DATETIME", 11},  {"BINARY", 15},  {"ANSISTRINGFIXEDLENGTH", 23},
-      {"STRING", 24},  {"INT64", 25},     {"GUID", 35}};
+  static const std::pair<const char*, int> map[] = {{"OBJECT", 0},  {"ANSISTRING", 1},
+                                                    {"INT16", 2},   {"INT32", 3},
+                                                    {"UINT16", 4},  {"BOOLEAN", 5},
+                                                    {"DOUBLE", 6},  {"CURRENCY", 7},
+                                                    {"DECIMAL", 8}, {"DATE", 9},
+                                                    {"TIME", 10},   {"DATETIME", 11},
+                                                    {"BINARY", 15}, {"ANSISTRINGFIXEDLENGTH", 23},
+                                                    {"STRING", 24}, {"INT64", 25},
+                                                    {"GUID", 35}};
   const std::string u = UpperCase(name);
   for (const auto& [n, v] : map)
     if (u == n) return v;
@@ -110,25 +118,53 @@ int DbTypeNameToFieldType(const std::string& name) {
 
 int JdbcTypeToFieldType(int code) {
   switch (code) {
-    case 1: case 12: case -1: return 1;
-    case 2: case 6: case 7: case 8: return 6;
-    case 3: return 8;
-    case 4: return 3;
-    case 5: return 2;
-    case 16: return 5;
-    case 70: return 29;
-    case 91: return 9;
-    case 92: return 10;
-    case 93: return 36;
-    case 2003: return 27;
-    case 2004: return 15;
-    case 2005: case 2011: return 31;
-    case 2006: return 28;
-    case -16: case -15: case -9: return 24;
-    case -5: return 25;
-    case -4: case -3: return 13;
-    case -2: return 12;
-    default: return 0;
+    case 1:
+    case 12:
+    case -1:
+      return 1;
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+      return 6;
+    case 3:
+      return 8;
+    case 4:
+      return 3;
+    case 5:
+      return 2;
+    case 16:
+      return 5;
+    case 70:
+      return 29;
+    case 91:
+      return 9;
+    case 92:
+      return 10;
+    case 93:
+      return 36;
+    case 2003:
+      return 27;
+    case 2004:
+      return 15;
+    case 2005:
+    case 2011:
+      return 31;
+    case 2006:
+      return 28;
+    case -16:
+    case -15:
+    case -9:
+      return 24;
+    case -5:
+      return 25;
+    case -4:
+    case -3:
+      return 13;
+    case -2:
+      return 12;
+    default:
+      return 0;
   }
 }
 

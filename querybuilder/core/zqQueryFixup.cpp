@@ -54,7 +54,9 @@ void TzqPrepareAndFixupParam::AddSources(const TzqFromSources& sources) {
 // --- name helpers ---
 
 namespace {
-TastContext* Ctx(const TastNodeBase& n) { return n.SQLContext(); }
+TastContext* Ctx(const TastNodeBase& n) {
+  return n.SQLContext();
+}
 
 // The parts in reading order: the link first when there is one, then the outermost part.
 std::vector<TastNode*> ReadingParts(const TSQLQualifiedName& n) {
@@ -64,7 +66,9 @@ std::vector<TastNode*> ReadingParts(const TSQLQualifiedName& n) {
   return out;
 }
 
-bool SameToken(TastContext* ctx, const TastNode* a, const TastNode* b) { return ctx->CompareNameTokens(*a, *b) == 0; }
+bool SameToken(TastContext* ctx, const TastNode* a, const TastNode* b) {
+  return ctx->CompareNameTokens(*a, *b) == 0;
+}
 
 // Whether prefix (object parts) is a proper prefix of head followed by the column parts.
 bool IsProperPrefix(TastContext* ctx, const std::vector<TastNode*>& prefix, const std::vector<TastNode*>& whole) {
@@ -93,7 +97,9 @@ TzqMetadataContainer* ContainerOf(TastContext* ctx) {
   return c ? c->MetadataContainer() : nullptr;
 }
 
-TastTokenIdentifier* TextIdentifier(TastNode* n) { return dynamic_cast<TastTokenIdentifier*>(n); }
+TastTokenIdentifier* TextIdentifier(TastNode* n) {
+  return dynamic_cast<TastTokenIdentifier*>(n);
+}
 }  // namespace
 
 int FindFieldIndex(const TSQLQualifiedName& column, const TzqMetadataFieldsList& fields) {
@@ -386,7 +392,9 @@ struct TPair {
   TSQLObjectColumn* Column = nullptr;
 };
 
-TSQLExpressionParameter* ParamOf(TSQLExpressionItem* e) { return dynamic_cast<TSQLExpressionParameter*>(SkipBrackets(e)); }
+TSQLExpressionParameter* ParamOf(TSQLExpressionItem* e) {
+  return dynamic_cast<TSQLExpressionParameter*>(SkipBrackets(e));
+}
 
 std::string Mirrored(const std::string& op) {
   if (op == "=" || op == "<>" || op == "!=") return op;

@@ -19,7 +19,7 @@ using TzqFromSources = std::vector<TSQLFromSource*>;
 // The scope of one visited node: the common table expressions and FROM sources in scope,
 // shared with the parent scope unless this scope made its own lists.
 class TzqPrepareAndFixupParam : public TastVisitParam {
-public:
+ public:
   TzqPrepareAndFixupParam(TzqPrepareAndFixupParam* parent, TastNodeBase* node);
   ~TzqPrepareAndFixupParam() override;
   TzqPrepareAndFixupParam* Parent;
@@ -36,7 +36,7 @@ public:
   void AddWithItems(const TzqWithItems& items);
   void AddSources(const TzqFromSources& sources);
 
-private:
+ private:
   size_t FWithCount = 0, FSourceCount = 0;
   TzqWithItems* FWithItems = nullptr;
   TzqFromSources* FSources = nullptr;
@@ -47,10 +47,10 @@ private:
 // The pass that binds a statement after a parse or an edit: sources to catalogue objects,
 // columns to sources and fields. Made per pass; one thread.
 class TzqPrepareAndFixupVisitor : public TastNodeVisitor {
-public:
+ public:
   void Run(TastNodeBase* node, const TzqWithItems& withItems, const TzqFromSources& sources);
 
-protected:
+ protected:
   void GetChildren(TastNodeBase* node, TastVisitParam* nodeParam, TastNodeBase* parent, TastVisitParam* parentParam,
                    TastNodeList& list) override;
   std::unique_ptr<TastVisitParam> EnterNode(TastNodeBase* node, TastNodeBase* parent,

@@ -5,7 +5,7 @@
 #include "zqMetadataTestSupport.h"
 
 class QueryFixup : public ::testing::Test, public TMetaFixture {
-protected:
+ protected:
   void SetUp() override {
     Container->SetWorkOffline(true);
     Table("tab", {"a", "b"});
@@ -32,12 +32,14 @@ protected:
   }
   static std::string Parts(TSQLQualifiedName* n) {
     std::string s;
-    for (int i = n->PartCount() - 1; i >= 0; --i) s += (s.empty() ? "" : ".") + static_cast<TastToken*>(n->Part(i))->Text();
+    for (int i = n->PartCount() - 1; i >= 0; --i)
+      s += (s.empty() ? "" : ".") + static_cast<TastToken*>(n->Part(i))->Text();
     return s;
   }
   std::vector<std::string> ResultNames(TSQLSubQuerySelectExpression* b) {
     std::vector<std::string> out;
-    for (int i = 0; i < b->ResultFields().GetCount(); ++i) out.push_back(b->ResultFields().GetField(i)->GetNameStrNotQuoted());
+    for (int i = 0; i < b->ResultFields().GetCount(); ++i)
+      out.push_back(b->ResultFields().GetField(i)->GetNameStrNotQuoted());
     return out;
   }
 };
@@ -152,7 +154,8 @@ TEST_F(QueryFixup, StatisticsListTheUsedObjectsAndColumns) {
   ASSERT_NE(columns, nullptr);
   std::vector<std::string> names;
   for (int i = 0; i < columns->GetCount(); ++i)
-    names.push_back(columns->GetItem(i)->ObjectName().GetUnquotedSQL() + "." + columns->GetItem(i)->ColumnName().GetUnquotedSQL());
+    names.push_back(columns->GetItem(i)->ObjectName().GetUnquotedSQL() + "." +
+                    columns->GetItem(i)->ColumnName().GetUnquotedSQL());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"t1.a", "tab.a", "tab.b"}));
 }

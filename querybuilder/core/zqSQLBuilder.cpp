@@ -273,7 +273,9 @@ bool IsWordChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   return std::isalnum(u) || u >= 0x7e || c == '_' || c == '$' || c == '#' || c == '@' || c == '\0';
 }
-bool IsOperatorChar(char c) { return c != 0 && std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr; }
+bool IsOperatorChar(char c) {
+  return c != 0 && std::strchr("+-*/<>=~!@#%^&|`?", c) != nullptr;
+}
 bool TokensJoin(char last, char next) {
   return (IsWordChar(last) && IsWordChar(next)) || (IsOperatorChar(last) && IsOperatorChar(next)) ||
          (last == '.' && std::isdigit(static_cast<unsigned char>(next)));

@@ -61,7 +61,9 @@ void TzqSQLContext::LoadQueryFields(const std::string& sql, TzqMetadataFieldsLis
   CatalogueOf(*this).LoadQueryFields(*this, sql, fields);
 }
 
-void LogSwallowed(const std::string& where, const std::string& message) { zqWriteDebugLog(where + ": " + message); }
+void LogSwallowed(const std::string& where, const std::string& message) {
+  zqWriteDebugLog(where + ": " + message);
+}
 
 // --- TzqCatalogueDialect ---
 
@@ -71,7 +73,9 @@ TzqCatalogueDialect& CatalogueOf(const TzqSQLContext& ctx) {
   return d ? *d : base;
 }
 
-int TzqCatalogueDialect::IsSupportConnectedServer(TzqSQLContext&) { return 3; }
+int TzqCatalogueDialect::IsSupportConnectedServer(TzqSQLContext&) {
+  return 3;
+}
 
 void TzqCatalogueDialect::GetDatabasesList(TzqSQLContext& ctx, TSQLQualifiedNamesList& list) {
   ctx.RequireMetadataProvider().GetDatabasesList(ctx, list);
@@ -105,10 +109,18 @@ void TzqCatalogueDialect::LoadObjectFields(TzqSQLContext& ctx, TzqMetadataObject
   const TzqObjectKind kind = object.Kind();
   if (!m.CanExecuteSQL()) {
     switch (kind) {
-      case TzqObjectKind::View: m.LoadViewFields(ctx, object); break;
-      case TzqObjectKind::Procedure: m.LoadProcedureFields(ctx, object); break;
-      case TzqObjectKind::Synonym: m.LoadSynonymFields(ctx, object); break;
-      default: m.LoadTableFields(ctx, object); break;
+      case TzqObjectKind::View:
+        m.LoadViewFields(ctx, object);
+        break;
+      case TzqObjectKind::Procedure:
+        m.LoadProcedureFields(ctx, object);
+        break;
+      case TzqObjectKind::Synonym:
+        m.LoadSynonymFields(ctx, object);
+        break;
+      default:
+        m.LoadTableFields(ctx, object);
+        break;
     }
     return;
   }
@@ -141,17 +153,24 @@ void TzqCatalogueDialect::LoadObjectFields(TzqSQLContext& ctx, TzqMetadataObject
   }
   try {
     switch (kind) {
-      case TzqObjectKind::View: m.LoadViewFieldsByQuery(ctx, object); break;
-      case TzqObjectKind::Procedure: m.LoadProcedureFieldsByQuery(ctx, object); break;
-      case TzqObjectKind::Synonym: m.LoadSynonymFieldsByQuery(ctx, object); break;
-      default: m.LoadTableFieldsByQuery(ctx, object); break;
+      case TzqObjectKind::View:
+        m.LoadViewFieldsByQuery(ctx, object);
+        break;
+      case TzqObjectKind::Procedure:
+        m.LoadProcedureFieldsByQuery(ctx, object);
+        break;
+      case TzqObjectKind::Synonym:
+        m.LoadSynonymFieldsByQuery(ctx, object);
+        break;
+      default:
+        m.LoadTableFieldsByQuery(ctx, object);
+        break;
     }
   } catch (const std::exception& e) {
     LogSwallowed("Fields of " + object.GetNameStr() + " by query", e.what());
   }
 }
 
-void TzqCatalogueDialect::LoadQueryFields(TzqSQLContext& ctx, const std::string& sql,
-                                          TzqMetadataFieldsList& fields) {
+void TzqCatalogueDialect::LoadQueryFields(TzqSQLContext& ctx, const std::string& sql, TzqMetadataFieldsList& fields) {
   ctx.RequireMetadataProvider().LoadQueryFields(ctx, sql, fields);
 }

@@ -18,7 +18,7 @@ class TzqMetadataFieldsList;
 // The context with the catalogue: metadata provider and container (neither owned). One thread
 // at a time.
 class TzqSQLContext : public TzqBaseSQLContext {
-public:
+ public:
   explicit TzqSQLContext(TzqUpdatablePersistent* owner = nullptr);
   ~TzqSQLContext() override;
   std::string ClassName() const override { return "TzqSQLContext"; }
@@ -42,10 +42,10 @@ public:
   // provider's description of the prepared query). Raises without a syntax provider.
   void LoadQueryFields(const std::string& sql, TzqMetadataFieldsList& fields);
 
-protected:
+ protected:
   void AssignMetadataProvider(const TzqBaseSQLContext& source) override;
 
-private:
+ private:
   TzqBaseMetadataProvider* FMetadataProvider = nullptr;
   TzqMetadataContainer* FMetadataContainer = nullptr;
 };
@@ -53,7 +53,7 @@ private:
 // Catalogue operations of a dialect. A syntax provider that reads its server's catalogue
 // derives from this too; the base answers through the context's metadata provider.
 class TzqCatalogueDialect {
-public:
+ public:
   virtual ~TzqCatalogueDialect() = default;
   // 0 no decision, 1 another server, 2 this server, 3 cannot tell.
   virtual int IsSupportConnectedServer(TzqSQLContext& ctx);
@@ -61,8 +61,8 @@ public:
   virtual void GetSchemasList(TzqSQLContext& ctx, TSQLIdentifiersCollection& list, TSQLQualifiedName* database);
   virtual void LoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& container, TzqMetadataFilter* filter,
                                    TSQLQualifiedName* database);
-  virtual void LoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& container,
-                                     TzqMetadataFilter* filter, TSQLQualifiedName* database);
+  virtual void LoadMetadataRelations(TzqSQLContext& ctx, TzqMetadataContainer& container, TzqMetadataFilter* filter,
+                                     TSQLQualifiedName* database);
   virtual std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TzqSQLContext& ctx);
   virtual void GetDefaultSchemaNames(TzqSQLContext& ctx, TSQLIdentifiersCollection& list);
   virtual std::unique_ptr<TastTokenIdentifier> GetPublicSchemaName(TzqSQLContext& /*ctx*/) { return nullptr; }

@@ -8,7 +8,7 @@
 #include "zqMetadataProvider.h"
 
 class TzqOdbcMetadataProvider : public TzqBaseMetadataProvider {
-public:
+ public:
   explicit TzqOdbcMetadataProvider(std::string connectionString = "");
   ~TzqOdbcMetadataProvider() override;
   std::string ConnectionString;
@@ -20,6 +20,6 @@ public:
   std::unique_ptr<TDataSet> CreateSQLDataSet(const std::string& sql) override;
   std::string GetDescription() override { return "ODBC metadata provider"; }
 
-private:
+ private:
   void* FDbc = nullptr;  // the connection handle (SQLHDBC), null while not connected
 };

@@ -242,8 +242,7 @@ inline std::vector<TPrecedenceCase> PrecedenceCases(TastContext* c) {
       "x < (a + b) * c");
   add("quotient_of_product", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "/", Bin(c, Col(c, "b"), "*", Num(c, "2")))),
       "x = a / (b * 2)");
-  add("concat_of_concat",
-      Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "||", Bin(c, Col(c, "b"), "||", Str(c, "'%'")))),
+  add("concat_of_concat", Bin(c, Col(c, "x"), "=", Bin(c, Col(c, "a"), "||", Bin(c, Col(c, "b"), "||", Str(c, "'%'")))),
       "x = a || (b || '%')");
   add("sum_compared_to_product",
       Bin(c, Bin(c, Col(c, "a"), "+", Col(c, "b")), ">=", Bin(c, Col(c, "c"), "*", Col(c, "d"))), "a + b >= c * d");
@@ -304,7 +303,8 @@ inline std::vector<TPrecedenceCase> PrecedenceCases(TastContext* c) {
     is->Negated = true;
     add("is_null_of_or", std::move(is), "(a = 1 Or b = 2) Is Not Null", false);
   }
-  add("and_of_not_or", And(c, L(Not(c, Or(c, L(Cmp(c, "a", "=", "1"), Cmp(c, "b", "=", "2")))), Cmp(c, "c", "<>", "3"))),
+  add("and_of_not_or",
+      And(c, L(Not(c, Or(c, L(Cmp(c, "a", "=", "1"), Cmp(c, "b", "=", "2")))), Cmp(c, "c", "<>", "3"))),
       "Not (a = 1 Or b = 2) And c <> 3");
   return v;
 }

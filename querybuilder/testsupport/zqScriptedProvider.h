@@ -9,7 +9,7 @@
 #include "zqMetadataProvider.h"
 
 class TRecordedDataSet : public TDataSet {
-public:
+ public:
   TRecordedDataSet(std::vector<std::pair<std::string, TFieldType>> columns, std::vector<std::vector<Variant>> rows)
       : FColumns(std::move(columns)), FRows(std::move(rows)) {}
   void Open() override {
@@ -36,10 +36,11 @@ public:
   }
   bool Eof() const override { return !FActive || FPos >= FRows.size(); }
 
-private:
+ private:
   void Load() {
     if (FPos >= FRows.size()) return;
-    for (size_t i = 0; i < FColumns.size(); ++i) Fields(int(i)).SetValue(i < FRows[FPos].size() ? FRows[FPos][i] : Variant::Null());
+    for (size_t i = 0; i < FColumns.size(); ++i)
+      Fields(int(i)).SetValue(i < FRows[FPos].size() ? FRows[FPos][i] : Variant::Null());
   }
   std::vector<std::pair<std::string, TFieldType>> FColumns;
   std::vector<std::vector<Variant>> FRows;
@@ -49,7 +50,7 @@ private:
 
 // Fails when opened, as a statement the server rejects does.
 class TFailingDataSet : public TDataSet {
-public:
+ public:
   explicit TFailingDataSet(std::string message) : FMessage(std::move(message)) {}
   void Open() override { throw Exception(FMessage); }
   void Close() override {}
@@ -58,7 +59,7 @@ public:
   void Next() override {}
   bool Eof() const override { return true; }
 
-private:
+ private:
   std::string FMessage;
 };
 
@@ -69,7 +70,7 @@ struct TRecordedResult {
 };
 
 class TScriptedProvider : public TzqBaseMetadataProvider {
-public:
+ public:
   bool ExecuteSQL = true;
   std::map<std::string, TRecordedResult> Results;
   std::vector<std::string> Sent;
@@ -87,8 +88,9 @@ public:
       const std::string name = sql.substr(probe.size(), sql.size() - probe.size() - std::string(" where 0<>0").size());
       for (const auto& r : Readable)
         if (r == name)
-          return std::make_unique<TRecordedDataSet>(std::vector<std::pair<std::string, TFieldType>>{{"dummy_value", TFieldType::ftInteger}},
-                                                    std::vector<std::vector<Variant>>{});
+          return std::make_unique<TRecordedDataSet>(
+              std::vector<std::pair<std::string, TFieldType>>{{"dummy_value", TFieldType::ftInteger}},
+              std::vector<std::vector<Variant>>{});
       return std::make_unique<TFailingDataSet>("no such table: " + name);
     }
     auto it = Results.find(sql);

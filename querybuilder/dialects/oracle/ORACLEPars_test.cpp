@@ -171,9 +171,9 @@ const Statement kStatements[] = {
      "(Order By b Desc Rows Between 1 Preceding And 2 Following) From t",
      kAll},
     {"function_names",
-     "select f(*), upper(distinct a), corr(a, b), abs(x), NLS_INITCAP(y), \"ABS\"(z), f(), s.f@l(1), @lnk(2), @ln(2) from t",
-     "Select f(*), Upper(a), Corr(a, b), Abs(x), NLS_InitCap(y), Abs(z), f(), s.f@l(1), @lnk(2), @ln(2) From t",
-     kAll},
+     "select f(*), upper(distinct a), corr(a, b), abs(x), NLS_INITCAP(y), \"ABS\"(z), f(), s.f@l(1), @lnk(2), @ln(2) "
+     "from t",
+     "Select f(*), Upper(a), Corr(a, b), Abs(x), NLS_InitCap(y), Abs(z), f(), s.f@l(1), @lnk(2), @ln(2) From t", kAll},
     {"keyword_function_names", "select * from t where set(x) = 1 and distinct(y) = 2 and unique(z) = 3",
      "Select * From t Where SET(x) = 1 And Distinct(y) = 2 And Unique(z) = 3", kAll},
     {"comma_sources", "select * from t1, t2 x, t3 as y", "Select * From t1, t2 x, t3 As y", kAll},

@@ -41,10 +41,8 @@ TEST_P(SQL92Accepts, Recognition) {
 INSTANTIATE_TEST_SUITE_P(
     Grammar, SQL92Accepts,
     ::testing::Values(
-        Case{"empty_from", S, "select * from where a = 1", true},
-        Case{"empty_select_list", S, "SELECT FROM t", true},
-        Case{"select_alone", S, "SELECT", true},
-        Case{"alias_equals", S, "SELECT x = a + 1 FROM t", true},
+        Case{"empty_from", S, "select * from where a = 1", true}, Case{"empty_select_list", S, "SELECT FROM t", true},
+        Case{"select_alone", S, "SELECT", true}, Case{"alias_equals", S, "SELECT x = a + 1 FROM t", true},
         Case{"aliases", S, "SELECT a b, a AS b, a 'b' FROM t", true},
         Case{"all_columns_of", S, "SELECT t.*, db.s.t.* FROM db.s.t", true},
         Case{"five_part_column", S, "SELECT a.b.c.d.e FROM t", true},
@@ -56,15 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"table_function_empty", S, "SELECT * FROM f()", true},
         Case{"set_operators", S, "SELECT 1 UNION ALL SELECT 2 EXCEPT SELECT 3 INTERSECT SELECT 4", true},
         Case{"bracketed_union_order", S, "(SELECT 1) UNION (SELECT 2) ORDER BY 1", true},
-        Case{"semicolon", S, "SELECT 1;", true},
-        Case{"two_semicolons", S, "SELECT 1;;", false},
+        Case{"semicolon", S, "SELECT 1;", true}, Case{"two_semicolons", S, "SELECT 1;;", false},
         Case{"nested_joins", S, "SELECT * FROM a JOIN b JOIN c ON c.y = b.y ON b.x = a.x", true},
         Case{"outer_joins", S, "SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.x CROSS JOIN c, d", true},
         Case{"group_having", S, "SELECT a, count(*) FROM t GROUP BY a HAVING count(*) > 1 ORDER BY a DESC", true},
-        Case{"not_comparison", C, "NOT a = 1", true},
-        Case{"not_like", C, "a NOT LIKE 'x' ESCAPE '!'", true},
-        Case{"quantified", C, "x = ANY (SELECT y FROM t)", true},
-        Case{"exists", C, "EXISTS (SELECT 1)", true},
+        Case{"not_comparison", C, "NOT a = 1", true}, Case{"not_like", C, "a NOT LIKE 'x' ESCAPE '!'", true},
+        Case{"quantified", C, "x = ANY (SELECT y FROM t)", true}, Case{"exists", C, "EXISTS (SELECT 1)", true},
         Case{"in_list", C, "a NOT IN (1, 2, 3) AND b BETWEEN 1 AND 2 OR c IS NOT NULL", true},
         Case{"functions", E, "count(DISTINCT a) + max(ALL a) + coalesce(a, b) + f()", true},
         Case{"prefix_tilde", E, "~ 5", true},
@@ -77,10 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"case_simple", E, "CASE a WHEN 1 THEN 'x' END", true},
         Case{"case_searched", E, "CASE WHEN a > 1 THEN 'x' ELSE 'y' END", true},
-        Case{"case_without_when", E, "CASE a END", false},
-        Case{"parameters", E, "? + ?2 + :p + :2", true},
-        Case{"no_symbol", E, "a # b", false},
-        Case{"keyword_as_column", E, "max + count + true", true}),
+        Case{"case_without_when", E, "CASE a END", false}, Case{"parameters", E, "? + ?2 + :p + :2", true},
+        Case{"no_symbol", E, "a # b", false}, Case{"keyword_as_column", E, "max + count + true", true}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.Name); });
 
 TEST(SQL92Grammar, WorkedExampleDecisions) {
@@ -91,8 +84,8 @@ TEST(SQL92Grammar, WorkedExampleDecisions) {
 }
 
 TEST(SQL92Grammar, CriteriaCellsNeedTheFlag) {
-  const char* cells[] = {"= 5", "> 2", "LIKE 'a%'", "NOT LIKE 'a%'", "IS NULL", "BETWEEN 1 AND 2", "IN (1, 2)",
-                         "= TRUE"};
+  const char* cells[] = {"= 5",       "> 2",   "LIKE 'a%'", "NOT LIKE 'a%'", "IS NULL", "BETWEEN 1 AND 2",
+                         "IN (1, 2)", "= TRUE"};
   for (const char* cell : cells) {
     Recogniser r;
     EXPECT_TRUE(r.Accepts(cell, C, false)) << cell;

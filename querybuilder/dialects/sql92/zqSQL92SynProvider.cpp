@@ -27,9 +27,9 @@ void TzqSQL92SyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
 
 void TzqSQL92SyntaxProvider::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const {
   TzqBaseSyntaxProvider::GetBuiltinFunctionNames(list);
-  for (const char* name : {"Position", "Char_Length", "Character_Length", "Octet_Length", "Bit_Length", "Extract",
-                           "SubString", "Upper", "Lower", "Convert", "Translate", "Trim", "Current_Time",
-                           "Current_Timestamp", "NullIf", "Coalesce"})
+  for (const char* name :
+       {"Position", "Char_Length", "Character_Length", "Octet_Length", "Bit_Length", "Extract", "SubString", "Upper",
+        "Lower", "Convert", "Translate", "Trim", "Current_Time", "Current_Timestamp", "NullIf", "Coalesce"})
     list.AddBuiltinName(name);
 }
 
@@ -40,14 +40,16 @@ void TzqSQL92SyntaxProvider::GetUnionOperators(TStringList& list) const {
 }
 
 bool TzqSQL92SyntaxProvider::IsTypeWithoutLength(const std::string& typeName) const {
-  for (const char* t : {"char", "character", "nchar", "national char", "national character", "varchar",
-                        "char varying", "character varying", "nvarchar", "national char varying",
-                        "national character varying", "binary", "varbinary"})
+  for (const char* t :
+       {"char", "character", "nchar", "national char", "national character", "varchar", "char varying",
+        "character varying", "nvarchar", "national char varying", "national character varying", "binary", "varbinary"})
     if (SameText(typeName, t)) return false;
   return true;
 }
 
-std::unique_ptr<TzqBaseScanner> TzqSQL92SyntaxProvider::NewScanner() const { return std::make_unique<SQL92Scanner>(); }
+std::unique_ptr<TzqBaseScanner> TzqSQL92SyntaxProvider::NewScanner() const {
+  return std::make_unique<SQL92Scanner>();
+}
 
 std::unique_ptr<TzqBaseParser> TzqSQL92SyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                  TzqBaseSQLContext* context) const {

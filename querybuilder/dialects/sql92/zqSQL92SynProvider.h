@@ -6,7 +6,7 @@
 #include "zqBaseSyntaxProvider.h"
 
 class TzqSQL92SyntaxProvider : public TzqBaseSyntaxProvider {
-public:
+ public:
   explicit TzqSQL92SyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqSQL92SyntaxProvider"; }
   void Assign(const TzqBaseSyntaxProvider& source) override;
@@ -22,7 +22,7 @@ public:
   // Catalogue through INFORMATION_SCHEMA; stored, not signalled.
   bool UseInformationSchema = false;
 
-protected:
+ protected:
   std::unique_ptr<TzqBaseScanner> NewScanner() const override;
   std::unique_ptr<TzqBaseParser> NewParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context) const override;
 };

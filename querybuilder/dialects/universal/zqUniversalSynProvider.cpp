@@ -38,7 +38,7 @@ struct TRoutines {
 
 // One server kind: its flags and its catalogue routines.
 class TTableDescriptor : public TzqServerDescriptor {
-public:
+ public:
   TTableDescriptor(ST type, TFlags flags, TRoutines routines) : FType(type), FFlags(flags), FR(routines) {}
   TzqIdentCaseSensitivity GetIdentCaseSens() const override { return FFlags.CaseRule; }
   bool RequiresJoinBrackets() const override { return FFlags.JoinBrackets; }
@@ -72,7 +72,7 @@ public:
     return FR.Relations && FR.Relations(ctx, c, f, db);
   }
 
-private:
+ private:
   ST FType;
   TFlags FFlags;
   TRoutines FR;
@@ -92,9 +92,10 @@ const bool kRegistered = [] {
 
 TzqUniversalSyntaxProvider::TzqUniversalSyntaxProvider(void* owner)
     : TzqBaseSyntaxProvider(owner),
-      BuiltinFunctionNames{"Position", "Char_Length", "Character_Length", "Octet_Length", "Bit_Length", "Extract",
-                           "SubString", "Upper", "Lower", "Convert", "Translate", "Trim", "Current_Time",
-                           "Current_Timestamp", "NullIf", "Coalesce"} {
+      BuiltinFunctionNames{"Position",     "Char_Length",       "Character_Length", "Octet_Length",
+                           "Bit_Length",   "Extract",           "SubString",        "Upper",
+                           "Lower",        "Convert",           "Translate",        "Trim",
+                           "Current_Time", "Current_Timestamp", "NullIf",           "Coalesce"} {
   const auto up = icsSensitiveUpperCase;
   FDescriptors.push_back(D(ST::ustMSSQL, {icsNonSensitive, false, true, false, true, true, "[", "]"},
                            {MSSQLIsSupportConnectedServer, MSSQLGetDefaultDatabaseName, MSSQLGetDefaultSchemaNames,
@@ -107,16 +108,16 @@ TzqUniversalSyntaxProvider::TzqUniversalSyntaxProvider(void* owner)
   FDescriptors.push_back(D(ST::ustOracle, {up, false, true, false, false, true},
                            {OracleIsSupportConnectedServer, nullptr, OracleGetDefaultSchemaNames, nullptr,
                             OracleLoadMetadataObjects, OracleLoadMetadataRelations}));
-  FDescriptors.push_back(D(ST::ustPostgreSQL, {icsSensitiveLowerCase, false, true, true, true, true},
-                           {PostgreSQLIsSupportConnectedServer, PostgreSQLGetDefaultDatabaseName,
-                            PostgreSQLGetDefaultSchemaNames, nullptr, PostgreSQLLoadMetadataObjects,
-                            PostgreSQLLoadMetadataRelations}));
+  FDescriptors.push_back(
+      D(ST::ustPostgreSQL, {icsSensitiveLowerCase, false, true, true, true, true},
+        {PostgreSQLIsSupportConnectedServer, PostgreSQLGetDefaultDatabaseName, PostgreSQLGetDefaultSchemaNames, nullptr,
+         PostgreSQLLoadMetadataObjects, PostgreSQLLoadMetadataRelations}));
   FDescriptors.push_back(D(ST::ustFirebird, {up, false, false, false, false, false},
                            {FirebirdIsSupportConnectedServer, nullptr, nullptr, nullptr, FirebirdLoadMetadataObjects,
                             FirebirdLoadMetadataRelations}));
   FDescriptors.push_back(D(ST::ustInterbase, {up, false, false, false, false, false},
-                           {InterbaseIsSupportConnectedServer, nullptr, nullptr, nullptr,
-                            InterbaseLoadMetadataObjects, InterbaseLoadMetadataRelations}));
+                           {InterbaseIsSupportConnectedServer, nullptr, nullptr, nullptr, InterbaseLoadMetadataObjects,
+                            InterbaseLoadMetadataRelations}));
   FDescriptors.push_back(D(ST::ustDB2, {up, false, true, false, true, true},
                            {DB2IsSupportConnectedServer, DB2GetDefaultDatabaseName, DB2GetDefaultSchemaNames, nullptr,
                             DB2LoadMetadataObjects, DB2LoadMetadataRelations}));
@@ -135,7 +136,9 @@ TzqUniversalSyntaxProvider::TzqUniversalSyntaxProvider(void* owner)
 
 TzqUniversalSyntaxProvider::~TzqUniversalSyntaxProvider() = default;
 
-TzqUniversalSyntaxServerType TzqUniversalSyntaxProvider::PreferredServer() const { return FPreferred->ServerType(); }
+TzqUniversalSyntaxServerType TzqUniversalSyntaxProvider::PreferredServer() const {
+  return FPreferred->ServerType();
+}
 
 void TzqUniversalSyntaxProvider::SetPreferredServer(TzqUniversalSyntaxServerType type) {
   if (type != PreferredServer()) FPreferred = &FindServerDescriptorByServerType(type);

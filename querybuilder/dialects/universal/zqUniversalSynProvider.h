@@ -12,14 +12,24 @@
 #include "zqSQLContext.h"
 
 enum class TzqUniversalSyntaxServerType : uint8_t {
-  ustMSSQL, ustMSAccess, ustMySQL, ustOracle, ustPostgreSQL, ustFirebird, ustInterbase, ustDB2, ustSybase,
-  ustInformix, ustSQLite, ustUnknown
+  ustMSSQL,
+  ustMSAccess,
+  ustMySQL,
+  ustOracle,
+  ustPostgreSQL,
+  ustFirebird,
+  ustInterbase,
+  ustDB2,
+  ustSybase,
+  ustInformix,
+  ustSQLite,
+  ustUnknown
 };
 
 // What the universal provider needs to know of one server kind. Catalogue operations
 // answer false (or nothing) when the provider should fall back.
 class TzqServerDescriptor {
-public:
+ public:
   virtual ~TzqServerDescriptor() = default;
   virtual TzqIdentCaseSensitivity GetIdentCaseSens() const { return icsNonSensitive; }
   virtual bool RequiresJoinBrackets() const { return false; }
@@ -46,7 +56,7 @@ public:
 };
 
 class TzqUniversalSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDialect {
-public:
+ public:
   explicit TzqUniversalSyntaxProvider(void* owner = nullptr);
   ~TzqUniversalSyntaxProvider() override;
   const char* ClassName() const override { return "TzqUniversalSyntaxProvider"; }
@@ -94,11 +104,11 @@ public:
   std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TzqSQLContext& ctx) override;
   void GetDefaultSchemaNames(TzqSQLContext& ctx, TSQLIdentifiersCollection& list) override;
 
-protected:
+ protected:
   std::unique_ptr<TzqBaseScanner> NewScanner() const override;
   std::unique_ptr<TzqBaseParser> NewParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context) const override;
 
-private:
+ private:
   void ChooseServer(TzqSQLContext& ctx);
   void SetCurrent(TzqServerDescriptor* d);
   std::vector<std::unique_ptr<TzqServerDescriptor>> FDescriptors;
