@@ -17,7 +17,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev
   xvfb xauth dbus-daemon desktop-file-utils libglib2.0-bin fonts-dejavu-core
   firebird3.0-server firebird3.0-utils firebird-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 SUDO=""
