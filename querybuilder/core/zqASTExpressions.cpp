@@ -727,6 +727,8 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
 
 void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   PrintOperand(Expression(), kBindPrimary, b, f);
+  // "? *!" must not print as "?*!", which scans as one operator.
+  b.KeepApartFromNext();
   Print(Operator(), b, f);
 }
 

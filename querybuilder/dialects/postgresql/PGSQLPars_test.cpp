@@ -104,6 +104,8 @@ const Stmt kStatements[] = {
     {"select a from t where a <> $1 and s ilike $2", "Select a From t Where a <> $1 And s ILike $2", kPrepares},
     // Postfix operators are gone from the server (14).
     {"select a !, ! a from t", "Select a!, !a From t", kWider},
+    // A postfix operator stays apart from an operand it would join: "?*!" is one operator.
+    {"select ? *!, a *! from t", "Select ? *!, a*! From t", kWider},
     {"select @ a, |/ a, @ - a from t", "Select @ a, |/a, @ -a From t", kRows},
     // The server has no prefix "||".
     {"select operator(pg_catalog.||) s, s operator(||) s from t",
