@@ -779,27 +779,39 @@ void TSQLExpressionOperatorBinary::SetMissingLeftOperand(const TSQLExpressionIte
 }
 
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  // Arithmetic chains are left-associative; comparisons do not chain. The left operands of
-  // a chain (a - b - c ...) that print without brackets are walked in a loop, not by
-  // recursion, so a chain of any length prints.
+  // Arithmetic chains are left-associative; comparisons and operators of unknown binding do
+  // not chain, so their left operand of the same kind is written in brackets ((a & b) & c).
+  // The left operands of a chain are walked in a loop, not by recursion, with or without
+  // those brackets, so a chain of any length prints.
   std::vector<TSQLExpressionOperatorBinary*> chain{this};
+  std::vector<bool> bracketed;  // bracketed[k]: chain[k + 1] is written in brackets
   for (;;) {
     TSQLExpressionOperatorBinary* top = chain.back();
     const int binding = OperatorBinding(top->OperatorText(), top);
     auto* left = dynamic_cast<TSQLExpressionOperatorBinary*>(top->Expression());
-    if (!left || left->ClassType() != &StaticClass() || left->Extender() || binding == kBindPredicate ||
-        BindingOf(left) < binding)
-      break;
+    if (!left || left->ClassType() != &StaticClass() || left->Extender()) break;
+    const int leftBinding = BindingOf(left);
+    if (binding == kBindPredicate) {
+      if (leftBinding != kBindPredicate) break;
+      bracketed.push_back(true);
+    } else {
+      if (leftBinding < binding) break;
+      bracketed.push_back(false);
+    }
     chain.push_back(left);
   }
+  for (bool open : bracketed)
+    if (open) b.WriteSymbol("(");
   TSQLExpressionOperatorBinary* first = chain.back();
   const int binding = OperatorBinding(first->OperatorText(), first);
   PrintOperand(first->Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+  for (size_t k = chain.size(); k-- > 0;) {
+    TSQLExpressionOperatorBinary* link = chain[k];
     b.RequestSpace(3);
-    Print((*it)->Operator(), b, f);
+    Print(link->Operator(), b, f);
     b.RequestSpace(2);
-    PrintOperand((*it)->RightOperand(), OperatorBinding((*it)->OperatorText(), *it) + 1, b, f);
+    PrintOperand(link->RightOperand(), OperatorBinding(link->OperatorText(), link) + 1, b, f);
+    if (k > 0 && bracketed[k - 1]) b.WriteSymbol(")");
   }
 }
 

@@ -97,7 +97,7 @@ class TzqSQLTreeBuilder {
     r.Done();
     return result;
   }
-  U<TSQLSubQueryExpression> query_primary_specification(R& r) {
+  U<TSQLSubQueryExpression> query_primary_block(R& r) {
     return D().query_specification(r.Child(P::kProd_query_specification));
   }
   U<TSQLSubQueryExpression> query_primary_bracketed(R& r) {

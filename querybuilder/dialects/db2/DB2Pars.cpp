@@ -170,7 +170,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return item;
   }
 
-  // --- Query specification ---
+  // --- Query blocks (SELECT ... FROM ... WHERE ...) ---
 
   U<TSQLSubQuerySelectExpression> query_specification(int n) {
     TZQ_BUILDS(query_specification, "db2");
