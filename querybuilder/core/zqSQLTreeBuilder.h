@@ -33,12 +33,12 @@
 // Inside a family rule that reads its production through hooks: the production's rule comes
 // from that grammar file, or the dialect says (Dialect::ReadsWithFamilyRule) that the rule its
 // grammar gives is read by the family's rule with the dialect's hooks for its own parts.
-#define TZQ_BUILDS_WITH_HOOKS(production, grammar)                                                         \
-  static_assert(P::Rule::production::kGrammar == std::string_view(grammar) ||                              \
-                    Dialect::ReadsWithFamilyRule(#production),                                                \
-                "the dialect grammar gives " #production                                                    \
-                " a rule of its own: give it a tree-building rule of its own, or hooks for its own parts " \
-                "and name it in ReadsWithFamilyRule")
+#define TZQ_BUILDS_WITH_HOOKS(production, grammar)                                                             \
+  static_assert(                                                                                               \
+      P::Rule::production::kGrammar == std::string_view(grammar) || Dialect::ReadsWithFamilyRule(#production), \
+      "the dialect grammar gives " #production                                                                 \
+      " a rule of its own: give it a tree-building rule of its own, or hooks for its own parts "               \
+      "and name it in ReadsWithFamilyRule")
 
 // True when name is one of names (for a dialect's ReadsWithFamilyRule).
 constexpr bool zqOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
@@ -239,7 +239,7 @@ class TzqSQLTreeBuilder {
     r.Done();
     return q;
   }
-  void query_specification_into(R&, TSQLSubQuerySelectExpression&) {}         // after the select list
+  void query_specification_into(R&, TSQLSubQuerySelectExpression&) {}     // after the select list
   void query_specification_from(R& r, TSQLSubQuerySelectExpression& q) {  // [ from_clause ]
     if (r.Decision()) q.SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
   }
@@ -277,7 +277,7 @@ class TzqSQLTreeBuilder {
   void select_clause_tail(R&, TSQLSubQuerySelectExpression&) {}     // after the list
 
   U<TSQLFromClause> from_clause(int n) {
-    TZQ_BUILDS(from_clause, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(from_clause, "sql92");
     R r(FP, n);
     auto fc = NewNode<TSQLFromClause>(C);
     r.Token();
@@ -768,21 +768,22 @@ class TzqSQLTreeBuilder {
     return binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
   }
 
+  // ( prefix: sign factor | primary: value_expression_primary ): one handler per label.
   U<TSQLExpressionItem> factor(int n) {
     TZQ_BUILDS_WITH_HOOKS(factor, "sql92");
-    using A = typename P::Rule::factor;
     R r(FP, n);
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::prefix) {
-      r.Decision();
-      std::string sign = r.Token().Text;
-      auto operand = D().factor(r.Child(P::kProd_factor));
-      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
-    } else {
-      result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
-    }
+    U<TSQLExpressionItem> result = P::Dispatch_factor(D(), r);
     r.Done();
     return result;
+  }
+  U<TSQLExpressionItem> factor_prefix(R& r) {
+    r.Decision();
+    std::string sign = r.Token().Text;
+    auto operand = D().factor(r.Child(P::kProd_factor));
+    return NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
+  }
+  U<TSQLExpressionItem> factor_primary(R& r) {
+    return D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
   }
 
   // Primaries: one handler per labelled alternative.

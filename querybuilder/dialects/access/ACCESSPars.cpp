@@ -21,8 +21,8 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
   // The productions access.grammar overrides that the family's rules read, with the hooks
   // below for Access's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
-    return zqOneOf(production, {"query_expression", "query_specification", "select_clause", "term", "factor",
-                                "literal", "function_call"});
+    return zqOneOf(production, {"query_expression", "query_specification", "select_clause", "term", "factor", "literal",
+                                "function_call"});
   }
 
   // UNION [ ALL ]: each member after the first keeps UNION as written.
