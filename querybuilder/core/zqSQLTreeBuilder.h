@@ -248,11 +248,12 @@ class TzqSQLTreeBuilder {
   // The condition of WHERE and HAVING.
   U<TSQLExpressionItem> block_condition(R& r) { return D().search_condition(r.Child(P::kProd_search_condition)); }
 
-  // SELECT ( mode ) [ options ] select_list [ tail ]
+  // SELECT [ head ] ( mode ) [ options ] select_list [ tail ]
   void select_clause(int n, TSQLSubQuerySelectExpression& q) {
     TZQ_BUILDS_WITH_HOOKS(select_clause, "sql92");
     R r(FP, n);
     r.Token();
+    D().select_clause_head(r, q);
     q.SetSelectMode(D().select_clause_mode(r, r.Decision()));
     D().select_clause_options(r, q);
     q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
@@ -273,6 +274,7 @@ class TzqSQLTreeBuilder {
     }
     return nullptr;
   }
+  void select_clause_head(R&, TSQLSubQuerySelectExpression&) {}     // before the mode
   void select_clause_options(R&, TSQLSubQuerySelectExpression&) {}  // between the mode and the list
   void select_clause_tail(R&, TSQLSubQuerySelectExpression&) {}     // after the list
 
