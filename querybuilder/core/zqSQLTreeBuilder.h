@@ -523,8 +523,9 @@ class TzqSQLTreeBuilder {
         }
         kind = std::move(outer);
       }
+      D().join_part_typed_tail(r);
     } else {
-      kind = NewNode<TSQLJoinKindInner>(C);
+      kind = D().join_part_untyped(r);
     }
     r.Token();
     auto src = D().table_reference(r.Child(P::kProd_table_reference));
@@ -540,6 +541,9 @@ class TzqSQLTreeBuilder {
     src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
     return src;
   }
+
+  void join_part_typed_tail(R&) {}  // after the join type (a join hint)
+  U<TSQLJoinKind> join_part_untyped(R&) { return NewNode<TSQLJoinKindInner>(C); }
 
   U<TSQLAliasObjectAlias> correlation_name(int n) {
     TZQ_BUILDS(correlation_name, "sql92");
@@ -623,6 +627,64 @@ class TzqSQLTreeBuilder {
     return true;
   }
 
+  // Predicates over a left operand, their operands read by operand(): IS [ NOT ] NULL;
+  // [ NOT ] LIKE pattern [ ESCAPE escape ]; [ NOT ] BETWEEN low AND high; [ NOT ] IN "("
+  // ( subquery | values ) ")", subquery the label of the sub-query alternative.
+  U<TSQLExpressionItem> IsNullPredicate(R& r, U<TSQLExpressionItem> left) {
+    r.Token();
+    auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
+    is->Negated = OptionalNot(r);
+    r.Token();
+    return is;
+  }
+  template <class F>
+  U<TSQLExpressionItem> LikePredicate(R& r, U<TSQLExpressionItem> left, F operand) {
+    auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
+    like->Negated = OptionalNot(r);
+    r.Token();
+    like->LikeKeyword = "Like";
+    like->SetPattern(operand());
+    if (r.Decision()) {
+      r.Token();
+      like->SetEscapeExpression(operand());
+    }
+    return like;
+  }
+  template <class F>
+  U<TSQLExpressionItem> BetweenPredicate(R& r, U<TSQLExpressionItem> left, F operand) {
+    auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
+    between->Negated = OptionalNot(r);
+    r.Token();
+    between->SetLowerBound(operand());
+    r.Token();
+    between->SetUpperBound(operand());
+    return between;
+  }
+  U<TSQLExpressionItem> InPredicate(R& r, U<TSQLExpressionItem> left, int subquery) {
+    const bool negated = OptionalNot(r);
+    r.Token();
+    r.Token();
+    U<TSQLExpressionItem> result;
+    if (r.Decision() == subquery) {
+      auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
+      in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+      in->Negated = negated;
+      result = std::move(in);
+    } else {
+      auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
+      in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
+      in->Negated = negated;
+      result = std::move(in);
+    }
+    r.Token();
+    return result;
+  }
+
+  // A value_expression read from r.
+  auto ValueOperand(R& r) {
+    return [this, &r] { return D().value_expression(r.Child(P::kProd_value_expression)); };
+  }
+
   U<TSQLExpressionItem> boolean_primary(int n) {
     TZQ_BUILDS(boolean_primary, "sql92");
     using A = typename P::Rule::boolean_primary;
@@ -665,56 +727,18 @@ class TzqSQLTreeBuilder {
           }
           break;
         }
-        case A::is_null: {
-          r.Token();
-          bool negated = OptionalNot(r);
-          r.Token();
-          auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-          is->Negated = negated;
-          result = std::move(is);
+        case A::is_null:
+          result = IsNullPredicate(r, std::move(left));
           break;
-        }
-        case A::like: {
-          auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-          like->Negated = OptionalNot(r);
-          r.Token();
-          like->LikeKeyword = "Like";
-          like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
-          if (r.Decision()) {
-            r.Token();
-            like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-          }
-          result = std::move(like);
+        case A::like:
+          result = LikePredicate(r, std::move(left), ValueOperand(r));
           break;
-        }
-        case A::between: {
-          auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-          between->Negated = OptionalNot(r);
-          r.Token();
-          between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
-          r.Token();
-          between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
-          result = std::move(between);
+        case A::between:
+          result = BetweenPredicate(r, std::move(left), ValueOperand(r));
           break;
-        }
-        default: {  // A::in
-          bool negated = OptionalNot(r);
-          r.Token();
-          r.Token();
-          if (r.Decision() == A::subquery) {
-            auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-            in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-            in->Negated = negated;
-            result = std::move(in);
-          } else {
-            auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-            in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-            in->Negated = negated;
-            result = std::move(in);
-          }
-          r.Token();
+        default:  // A::in
+          result = InPredicate(r, std::move(left), A::subquery);
           break;
-        }
       }
     }
     r.Done();

@@ -178,55 +178,18 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
         result = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
         break;
       }
-      case A::is_null: {
-        r.Token();
-        auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = OptionalNot(r);
-        r.Token();
-        result = std::move(is);
+      case A::is_null:
+        result = IsNullPredicate(r, std::move(left));
         break;
-      }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(Additive(r));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(Additive(r));
-        }
-        result = std::move(like);
+      case A::like:
+        result = LikePredicate(r, std::move(left), [&] { return Additive(r); });
         break;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(Additive(r));
-        r.Token();
-        between->SetUpperBound(Additive(r));
-        result = std::move(between);
+      case A::between:
+        result = BetweenPredicate(r, std::move(left), [&] { return Additive(r); });
         break;
-      }
-      default: {  // A::in
-        const bool negated = OptionalNot(r);
-        r.Token();
-        r.Token();
-        if (r.Decision() == A::subquery) {
-          auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
+      default:  // A::in
+        result = InPredicate(r, std::move(left), A::subquery);
         break;
-      }
     }
     r.Done();
     return result;

@@ -205,7 +205,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   // The predicate of alternative d with its left operand (null in a criteria cell).
   U<TSQLExpressionItem> Predicate(R& r, int d, U<TSQLExpressionItem> left) {
     using A = typename P::Rule::boolean_primary;
-    auto expr = [&] { return D().value_expression(r.Child(P::kProd_value_expression)); };
+    auto expr = this->ValueOperand(r);
     if constexpr (kFirebird) {
       if (d == A::is_distinct) {  // IS [ NOT ] DISTINCT FROM e
         r.Token();
@@ -246,53 +246,14 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
           return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), expr());
         return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
       }
-      case A::is_null: {
-        r.Token();
-        auto is = this->template WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = this->OptionalNot(r);
-        r.Token();
-        return is;
-      }
-      case A::like: {
-        auto like = this->template WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = this->OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(expr());
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(expr());
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = this->template WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = this->OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(expr());
-        r.Token();
-        between->SetUpperBound(expr());
-        return between;
-      }
-      case A::in: {
-        const bool negated = this->OptionalNot(r);
-        r.Token();
-        r.Token();
-        U<TSQLExpressionItem> result;
-        if (r.Decision() == A::subquery) {
-          auto in = this->template WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = this->template WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
-        return result;
-      }
+      case A::is_null:
+        return this->IsNullPredicate(r, std::move(left));
+      case A::like:
+        return this->LikePredicate(r, std::move(left), expr);
+      case A::between:
+        return this->BetweenPredicate(r, std::move(left), expr);
+      case A::in:
+        return this->InPredicate(r, std::move(left), A::subquery);
       case A::containing: {
         const bool negated = this->OptionalNot(r);
         r.Token();

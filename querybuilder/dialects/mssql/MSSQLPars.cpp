@@ -316,57 +316,19 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return ft;
   }
 
-  // [ join type [ join hint ] ] JOIN source [ join_part { join_part } ] ON condition; a join
-  // hint is read and dropped.
-  U<TSQLFromSource> join_part_join(R& r) {
-    using A = P::Rule::join_part;
-    U<TSQLJoinKind> kind;
-    if (r.Decision() == A::typed) {
-      if (r.Decision() == A::inner) {
-        r.Token();
-        kind = NewNode<TSQLJoinKindInner>(C);
-      } else {
-        U<TSQLJoinKindOuter> outer;
-        const int side = r.Decision();
-        r.Token();
-        if (side == A::left)
-          outer = NewNode<TSQLJoinKindLeft>(C);
-        else if (side == A::right)
-          outer = NewNode<TSQLJoinKindRight>(C);
-        else
-          outer = NewNode<TSQLJoinKindFull>(C);
-        if (r.Decision()) {
-          r.Token();
-          outer->OuterWritten = true;
-        }
-        kind = std::move(outer);
-      }
-      if (r.Decision()) {
-        R hint(FP, r.Child(P::kProd_join_hint));
-        hint.Decision();
-        hint.Token();
-        hint.Done();
-      }
-    } else {
-      auto inner = NewNode<TSQLJoinKindInner>(C);
-      inner->InnerWritten = false;
-      kind = std::move(inner);
-    }
-    r.Token();
-    auto src = D().table_reference(r.Child(P::kProd_table_reference));
-    if (r.Decision()) {
-      auto g = NewNode<TSQLFromGroup>(C);
-      g->Add(std::move(src));
-      g->Add(D().join_part(r.Child(P::kProd_join_part)));
-      while (r.Decision()) g->Add(D().join_part(r.Child(P::kProd_join_part)));
-      src = std::move(g);
-    }
-    src->SetJoinKind(std::move(kind));
-    r.Token();
-    src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
-    return src;
+  // [ join type [ join hint ] ] JOIN ...: a join hint is read and dropped.
+  void join_part_typed_tail(R& r) {
+    if (!r.Decision()) return;
+    R hint(FP, r.Child(P::kProd_join_hint));
+    hint.Decision();
+    hint.Token();
+    hint.Done();
   }
-
+  U<TSQLJoinKind> join_part_untyped(R&) {
+    auto inner = NewNode<TSQLJoinKindInner>(C);
+    inner->InnerWritten = false;
+    return inner;
+  }
   // WITH "(" hint { "," hint } ")" as the tokens it prints.
   U<TastNodeWithList> table_hint_clause(int n) {
     R r(FP, n);
@@ -577,27 +539,10 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
         is->Negated = negated;
         return is;
       }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
-        r.Token();
-        between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
-        return between;
-      }
+      case A::like:
+        return LikePredicate(r, std::move(left), ValueOperand(r));
+      case A::between:
+        return BetweenPredicate(r, std::move(left), ValueOperand(r));
       default: {  // A::in
         const bool negated = OptionalNot(r);
         r.Token();

@@ -299,53 +299,14 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
           return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), Additive(r));
         return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
       }
-      case A::is_null: {
-        r.Token();
-        auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = OptionalNot(r);
-        r.Token();
-        return is;
-      }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(Additive(r));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(Additive(r));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(Additive(r));
-        r.Token();
-        between->SetUpperBound(Additive(r));
-        return between;
-      }
-      default: {  // A::in
-        const bool negated = OptionalNot(r);
-        r.Token();
-        r.Token();
-        U<TSQLExpressionItem> result;
-        if (r.Decision() == A::subquery) {
-          auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
-        return result;
-      }
+      case A::is_null:
+        return IsNullPredicate(r, std::move(left));
+      case A::like:
+        return LikePredicate(r, std::move(left), [&] { return Additive(r); });
+      case A::between:
+        return BetweenPredicate(r, std::move(left), [&] { return Additive(r); });
+      default:  // A::in
+        return InPredicate(r, std::move(left), A::subquery);
     }
   }
 

@@ -690,27 +690,10 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
         is->SetTypes(std::move(types));
         return is;
       }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(value_expression(r.Child(P::kProd_value_expression)));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(value_expression(r.Child(P::kProd_value_expression)));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(value_expression(r.Child(P::kProd_value_expression)));
-        r.Token();
-        between->SetUpperBound(value_expression(r.Child(P::kProd_value_expression)));
-        return between;
-      }
+      case A::like:
+        return LikePredicate(r, std::move(left), ValueOperand(r));
+      case A::between:
+        return BetweenPredicate(r, std::move(left), ValueOperand(r));
       default: {  // [ NOT ] IN "(" ( sub-query | values ) ")"
         const bool negated = OptionalNot(r);
         r.Token();
