@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
                   largeRows, largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
                   double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
     }
+    testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_capproad_scale: %s\n", e.what());
