@@ -11,6 +11,9 @@
 // dialect that redefines a production in its grammar but not here fails to build. Groups
 // whose alternatives are all labelled are built through the generated dispatch
 // (P::Dispatch_x), which calls D().x_<label>(reader): a label without a handler fails to build.
+// The rules of the clauses dialects extend read their optional parts through hooks (x_head,
+// x_tail, ...), so that a dialect whose grammar adds a part to such a production writes the
+// hook of that part, names the production in ReadsWithFamilyRule, and keeps the rest.
 // One builder per parse, in the parse's thread.
 #include <cstring>
 #include <initializer_list>
@@ -84,8 +87,8 @@ class TzqSQLTreeBuilder {
     return [this](int c) { return D().value_expression(c); };
   }
 
-  // Dialects whose grammar overrides a production that a family rule reads through hooks
-  // name it here (see TZQ_BUILDS_WITH_HOOKS).
+  // True for the productions a dialect's grammar overrides that the family's rules still
+  // read, with the dialect's hooks for its own parts (see TZQ_BUILDS_WITH_HOOKS).
   static constexpr bool ReadsWithFamilyRule(std::string_view) { return false; }
 
   // [ head ] query_expression [ order_by_clause ] [ tail ] [ end ]: the parts around the
@@ -113,8 +116,8 @@ class TzqSQLTreeBuilder {
   }
 
   void query_expression(int n, TSQLSubQueryExpressions& target) {
-    R r(FP, n);
     TZQ_BUILDS_WITH_HOOKS(query_expression, "sql92");
+    R r(FP, n);
     target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
     while (r.Decision()) {
       TzqSetOperator op = D().query_expression_operator(r);
@@ -273,6 +276,22 @@ class TzqSQLTreeBuilder {
       return NewNode<TSQLSubQuerySelectModeDistinct>(C);
     }
     return nullptr;
+  }
+  // TOP value_expression ( rows | percent ) of the dialects that have it, Percent the label
+  // of PERCENT.
+  template <int Percent>
+  U<TSQLSubQueryTopRows> TopRows(R& r) {
+    r.Token();
+    U<TSQLExpressionItem> count = D().value_expression(r.Child(P::kProd_value_expression));
+    U<TSQLSubQueryTopRows> top;
+    if (r.Decision() == Percent) {
+      r.Token();
+      top = NewNode<TSQLSubQueryTopPercent>(C);
+    } else {
+      top = NewNode<TSQLSubQueryTopRows>(C);
+    }
+    top->SetRowCount(std::move(count));
+    return top;
   }
   void select_clause_head(R&, TSQLSubQuerySelectExpression&) {}     // before the mode
   void select_clause_options(R&, TSQLSubQuerySelectExpression&) {}  // between the mode and the list
@@ -544,6 +563,40 @@ class TzqSQLTreeBuilder {
 
   void join_part_typed_tail(R&) {}  // after the join type (a join hint)
   U<TSQLJoinKind> join_part_untyped(R&) { return NewNode<TSQLJoinKindInner>(C); }
+
+  // Parts the dialects with a WITH clause share (their grammars define the productions).
+  // alias_name { "," alias_name }
+  U<TastAliasExpressionsList> column_alias_list(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastAliasExpressionsList>(C);
+    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
+      auto alias = NewNode<TSQLAliasExpression>(C);
+      D().alias_name(c, *alias);
+      return alias;
+    });
+    r.Done();
+    return list;
+  }
+  // "(" column_alias_list ")"
+  U<TastAliasExpressionsList> BracketedAliases(R& r) {
+    r.Token();
+    auto list = D().column_alias_list(r.Child(P::kProd_column_alias_list));
+    r.Token();
+    return list;
+  }
+  // identifier [ "(" column_alias_list ")" ] AS "(" subquery_statement ")"
+  U<TSQLWithClauseItem> WithClauseItem(int n) {
+    R r(FP, n);
+    auto item = NewNode<TSQLWithClauseItem>(C);
+    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
+    if (r.Decision()) item->SetColumns(BracketedAliases(r));
+    r.Token();
+    r.Token();
+    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    r.Done();
+    return item;
+  }
 
   U<TSQLAliasObjectAlias> correlation_name(int n) {
     TZQ_BUILDS(correlation_name, "sql92");
@@ -1156,6 +1209,21 @@ class TzqSQLTreeBuilder {
     toks.AddSymbolToken(")");
   }
 
+  void PrecisionScale(R& r, TastNodeWithList& toks) {  // "(" IntegerNumber [ "," IntegerNumber ] ")"
+    r.Token();
+    std::string precision = r.Token().Text;
+    toks.AddSymbolToken("(");
+    toks.AddNumber(precision);
+    if (r.Decision()) {
+      r.Token();
+      std::string scale = r.Token().Text;
+      toks.AddSymbolToken(",");
+      toks.AddNumber(scale);
+    }
+    toks.AddSymbolToken(")");
+    r.Token();
+  }
+
   void OptionalVarying(R& r, TastNodeWithList& toks) {
     if (r.Decision()) {
       r.Token();
@@ -1221,20 +1289,7 @@ class TzqSQLTreeBuilder {
         case A::decimal: {
           r.Decision();
           toks->AddKeyword(TypeWord(r));
-          if (r.Decision()) {
-            r.Token();
-            std::string precision = r.Token().Text;
-            toks->AddSymbolToken("(");
-            toks->AddNumber(precision);
-            if (r.Decision()) {
-              r.Token();
-              std::string scale = r.Token().Text;
-              toks->AddSymbolToken(",");
-              toks->AddNumber(scale);
-            }
-            toks->AddSymbolToken(")");
-            r.Token();
-          }
+          if (r.Decision()) PrecisionScale(r, *toks);
           break;
         }
         case A::datetime: {
@@ -1307,20 +1362,7 @@ class TzqSQLTreeBuilder {
     } else {
       r.Token();
       toks.Add(NewNode<TastTokenKeyword>(C, "Second"));
-      if (r.Decision()) {
-        r.Token();
-        std::string precision = r.Token().Text;
-        toks.AddSymbolToken("(");
-        toks.AddNumber(precision);
-        if (r.Decision()) {
-          r.Token();
-          std::string scale = r.Token().Text;
-          toks.AddSymbolToken(",");
-          toks.AddNumber(scale);
-        }
-        toks.AddSymbolToken(")");
-        r.Token();
-      }
+      if (r.Decision()) PrecisionScale(r, toks);
     }
     r.Done();
   }

@@ -2,8 +2,9 @@
 // The parse context of a dialect's tests: a context with the dialect's own provider, a
 // statement parsed, a tree printed with the context's SQL builder, the blocks of a
 // statement, the message a refused text gives. TzqDialectTestContext is a member or a base
-// of a test's own helper; TzqDialectParseTest is the same as a gtest fixture. One test, one
-// thread.
+// of a test's own helper; TzqDialectParseTest is the same as a gtest fixture;
+// TzqDialectCatalogueContext adds a metadata provider and container for catalogue tests. One
+// test, one thread.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "zqAST.h"
 #include "zqBaseSQLContext.h"
+#include "zqMetadataContainer.h"
+#include "zqSQLContext.h"
 
 template <class TProvider, class TContext = TzqBaseSQLContext>
 struct TzqDialectTestContext {
@@ -52,3 +55,29 @@ struct TzqDialectTestContext {
 
 template <class TProvider, class TContext = TzqBaseSQLContext>
 class TzqDialectParseTest : public ::testing::Test, public TzqDialectTestContext<TProvider, TContext> {};
+
+// A dialect's context with a metadata provider (m, which may be null) and a container of
+// its own in the context, as the catalogue tests need them.
+template <class TProvider>
+struct TzqDialectCatalogueContext : TzqDialectTestContext<TProvider, TzqSQLContext> {
+  std::unique_ptr<TzqMetadataContainer> Container;
+
+  explicit TzqDialectCatalogueContext(TzqBaseMetadataProvider* m = nullptr) { Attach(m); }
+  template <class F>
+  TzqDialectCatalogueContext(TzqBaseMetadataProvider* m, F setup)
+      : TzqDialectTestContext<TProvider, TzqSQLContext>(setup) {
+    Attach(m);
+  }
+  ~TzqDialectCatalogueContext() {
+    this->Ctx.SetMetadataContainer(nullptr);
+    Container.reset();
+    this->Ctx.SetMetadataProvider(nullptr);
+  }
+
+ private:
+  void Attach(TzqBaseMetadataProvider* m) {
+    this->Ctx.SetMetadataProvider(m);
+    Container = std::make_unique<TzqMetadataContainer>(nullptr, &this->Ctx);
+    this->Ctx.SetMetadataContainer(Container.get());
+  }
+};

@@ -46,19 +46,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
   }
   // [ TOP count [ PERCENT ] ]
   void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
-    using A = typename P::Rule::select_clause;
-    if (!r.Decision()) return;
-    r.Token();
-    U<TSQLExpressionItem> count = D().value_expression(r.Child(P::kProd_value_expression));
-    U<TSQLSubQueryTopRows> top;
-    if (r.Decision() == A::percent) {
-      r.Token();
-      top = NewNode<TSQLSubQueryTopPercent>(C);
-    } else {
-      top = NewNode<TSQLSubQueryTopRows>(C);
-    }
-    top->SetRowCount(std::move(count));
-    AccessExtender(q).SetTopPart(std::move(top));
+    if (r.Decision()) AccessExtender(q).SetTopPart(TopRows<P::Rule::select_clause::percent>(r));
   }
 
   U<TSQLQualifiedName> into_clause(int n) {

@@ -57,38 +57,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return w;
   }
 
-  // identifier [ "(" column_alias_list ")" ] AS "(" subquery_statement ")"
-  U<TSQLWithClauseItem> with_clause_item(int n) {
-    R r(FP, n);
-    auto item = NewNode<TSQLWithClauseItem>(C);
-    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
-    if (r.Decision()) item->SetColumns(BracketedAliases(r));
-    r.Token();
-    r.Token();
-    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-    r.Token();
-    r.Done();
-    return item;
-  }
-
-  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
-    R r(FP, n);
-    auto list = NewNode<TastAliasExpressionsList>(C);
-    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
-      auto alias = NewNode<TSQLAliasExpression>(C);
-      D().alias_name(c, *alias);
-      return alias;
-    });
-    r.Done();
-    return list;
-  }
-  // "(" column_alias_list ")"
-  U<TastAliasExpressionsList> BracketedAliases(R& r) {
-    r.Token();
-    auto list = column_alias_list(r.Child(P::kProd_column_alias_list));
-    r.Token();
-    return list;
-  }
+  U<TSQLWithClauseItem> with_clause_item(int n) { return WithClauseItem(n); }
 
   U<TDB2SQLForUpdateClause> for_update_clause(int n) {  // FOR UPDATE [ OF column { "," column } ]
     R r(FP, n);

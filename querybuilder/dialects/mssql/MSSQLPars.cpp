@@ -51,35 +51,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return w;
   }
 
-  // name [ "(" column_alias_list ")" ] AS "(" subquery ")"
-  U<TSQLWithClauseItem> common_table_expression(int n) {
-    R r(FP, n);
-    auto item = NewNode<TSQLWithClauseItem>(C);
-    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
-    if (r.Decision()) {
-      r.Token();
-      item->SetColumns(column_alias_list(r.Child(P::kProd_column_alias_list)));
-      r.Token();
-    }
-    r.Token();
-    r.Token();
-    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-    r.Token();
-    r.Done();
-    return item;
-  }
-
-  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
-    R r(FP, n);
-    auto list = NewNode<TastAliasExpressionsList>(C);
-    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
-      auto alias = NewNode<TSQLAliasExpression>(C);
-      D().alias_name(c, *alias);
-      return alias;
-    });
-    r.Done();
-    return list;
-  }
+  U<TSQLWithClauseItem> common_table_expression(int n) { return WithClauseItem(n); }
 
   // A string alias ('x', N'x') names the column as a case-sensitive identifier of its text;
   // an empty one ('', N'') names nothing and is refused at its token.
@@ -108,18 +80,8 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
   }
   // [ TOP count [ PERCENT ] [ WITH TIES ] ] before the select list
   void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
-    using A = P::Rule::select_clause;
     if (!r.Decision()) return;
-    r.Token();
-    auto count = D().value_expression(r.Child(P::kProd_value_expression));
-    U<TSQLSubQueryTopRows> top;
-    if (r.Decision() == A::percent) {
-      r.Token();
-      top = NewNode<TSQLSubQueryTopPercent>(C);
-    } else {
-      top = NewNode<TSQLSubQueryTopRows>(C);
-    }
-    top->SetRowCount(std::move(count));
+    U<TSQLSubQueryTopRows> top = TopRows<P::Rule::select_clause::percent>(r);
     if (r.Decision()) {
       r.Token();
       r.Token();

@@ -828,20 +828,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         case A::decimal: {
           toks->AddKeyword(r.Decision() == 0 ? "Decimal" : "Numeric");
           r.Token();
-          if (r.Decision()) {
-            r.Token();
-            const std::string precision = r.Token().Text;
-            toks->AddSymbolToken("(");
-            toks->AddNumber(precision);
-            if (r.Decision()) {
-              r.Token();
-              const std::string scale = r.Token().Text;
-              toks->AddSymbolToken(",");
-              toks->AddNumber(scale);
-            }
-            toks->AddSymbolToken(")");
-            r.Token();
-          }
+          if (r.Decision()) PrecisionScale(r, *toks);
           break;
         }
         default: {  // datetime: ( TIME | TIMESTAMP ) [ precision ] [ ( WITHOUT | WITH ) TIME ZONE ]
