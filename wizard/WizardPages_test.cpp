@@ -2,6 +2,9 @@
 // sources (nwind.mdb, an SQLite file through ODBC) and the MariaDB test server; the saved
 // projects run with the real Tarvosk_capp.
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -442,6 +445,59 @@ TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFrom
   EXPECT_EQ(PageOf(*form), "tsDataTables");
   EXPECT_EQ(form->DataTablesFrame->RowCount(), 2);
   EXPECT_EQ(form->DataTablesFrame->Row(0).DestTable, "parent");
+}
+
+// The server drops the wizard's sessions (as a restart does): Execute Database Script and
+// Next connect again, say so, and go on.
+TEST_F(SqliteMigration, ALostTargetConnectionIsMadeAgainWhenTheUserGoesOn) {
+  Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO parent VALUES (1, 'one')"});
+  auto form = Open();
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
+  const auto killWizardSessions = [&] {
+    int killed = 0;
+    for (const std::string& id :
+         Rows("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" + Database + "' AND ID <> CONNECTION_ID()")) {
+      Server->Connection().ExecSQL("KILL " + id);
+      ++killed;
+    }
+    return killed;
+  };
+  const std::string lost =
+      "Warning: The connection to the MySQL server was lost (the server may have been restarted). It has been "
+      "connected again.";
+  ASSERT_GE(killWizardSessions(), 1);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 2u);
+    EXPECT_EQ(dialogs.Seen[0], lost);
+    EXPECT_NE(dialogs.Seen[1].find("Errors occurred: 0"), std::string::npos) << dialogs.Seen[1];
+  }
+  EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database + "'"), "1");
+  {
+    TScriptedDialogs none;  // an unexpected question fails the test
+    Next(*form);
+    ASSERT_EQ(PageOf(*form), "tsDataTables");
+    ASSERT_EQ(form->DataTablesFrame->RowCount(), 1);
+    EXPECT_TRUE(form->DataTablesFrame->Row(0).Selected) << form->DataTablesFrame->Row(0).DestTable;
+    for (int step = 0; step < 4 && PageOf(*form) != "tsSummary"; ++step) Next(*form);
+  }
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  form->Model().Options().AskSaveProject = false;
+  ASSERT_GE(killWizardSessions(), 1);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("Close");
+    Click(*form, "&Finish");
+    ASSERT_GE(dialogs.Seen.size(), 1u);
+    EXPECT_EQ(dialogs.Seen[0], lost);
+  }
+  EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
 }
 
 TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {

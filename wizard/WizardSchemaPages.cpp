@@ -706,6 +706,8 @@ void TfmWizard::ExecuteDatabaseScript() {
     UpdateExecuteButton();
     return;
   }
+  // Run again after the server dropped the connection, the script goes to a new one.
+  ReconnectLostTarget(WizardModel().TargetModel());
   FScriptPending = false;
   FStopRequested = false;
   int processed = 0, errors = 0;
