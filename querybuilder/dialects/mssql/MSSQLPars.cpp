@@ -1,7 +1,7 @@
 // Tree building of the SQL Server dialect (the parser class MSSQLParser is generated from
 // mssql.grammar, which extends sql92.grammar): the rules of the productions the SQL Server
 // grammar redefines or adds. TOP and INTO of a SELECT block, GROUP BY ALL and WITH CUBE or
-// ROLLUP, COMPUTE, table hints and COLLATE go into the extenders the SQL Server provider
+// ROLLUP, COMPUTE, FOR and OPTION, table hints and COLLATE go into the extenders the SQL Server provider
 // gives those nodes.
 #include "MSSQLPars.h"
 
@@ -29,8 +29,8 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     D().query_expression(r.Child(P::kProd_query_expression), *st);
     if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
     if (r.Decision()) MSSQLExtender(*st).SetComputeClause(compute_clause(r.Child(P::kProd_compute_clause)));
-    if (r.Decision()) for_clause(r.Child(P::kProd_for_clause));
-    if (r.Decision()) option_clause(r.Child(P::kProd_option_clause));
+    if (r.Decision()) MSSQLExtender(*st).ForClause = for_clause(r.Child(P::kProd_for_clause));
+    if (r.Decision()) MSSQLExtender(*st).OptionClause = option_clause(r.Child(P::kProd_option_clause));
     if (r.Decision()) r.Token();     // ";"
     while (r.Decision()) r.Token();  // GO
     r.Done();
@@ -239,43 +239,49 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return name;
   }
 
-  // FOR BROWSE and FOR XML: read, nothing built.
-  void for_clause(int n) {
+  // FOR BROWSE and FOR XML ...: its tokens in their printed spelling.
+  std::vector<std::string> for_clause(int n) {
     R r(FP, n);
-    r.Token();
+    std::vector<std::string> words;
+    auto word = [&] { words.push_back(MSSQLTailWordSpelling(r.Token().Text)); };
+    word();
     if (r.Decision() == 0) {
-      r.Token();
+      word();
     } else {
-      r.Token();
+      word();
       r.Decision();
-      r.Token();
-      for (int words : {1, 1, 2})  // [ "," XMLDATA ] [ "," ELEMENTS ] [ "," BINARY BASE64 ]
+      word();
+      for (int count : {1, 1, 2})  // [ "," XMLDATA ] [ "," ELEMENTS ] [ "," BINARY BASE64 ]
         if (r.Decision())
-          for (int i = 0; i <= words; ++i) r.Token();
+          for (int i = 0; i <= count; ++i) word();
     }
     r.Done();
+    return words;
   }
 
-  // OPTION "(" hint { "," hint } ")": read, nothing built.
-  void option_clause(int n) {
+  // OPTION "(" hint { "," hint } ")": its tokens in their printed spelling.
+  std::vector<std::string> option_clause(int n) {
     R r(FP, n);
-    r.Token();
-    r.Token();
-    query_hint(r.Child(P::kProd_query_hint));
+    std::vector<std::string> words;
+    auto word = [&] { words.push_back(MSSQLTailWordSpelling(r.Token().Text)); };
+    word();
+    word();
+    query_hint(r.Child(P::kProd_query_hint), words);
     while (r.Decision()) {
-      r.Token();
-      query_hint(r.Child(P::kProd_query_hint));
+      word();
+      query_hint(r.Child(P::kProd_query_hint), words);
     }
-    r.Token();
+    word();
     r.Done();
+    return words;
   }
 
-  void query_hint(int n) {  // two words; HASH and MERGE choose their second
+  void query_hint(int n, std::vector<std::string>& words) {  // two words; HASH and MERGE choose their second
     R r(FP, n);
     const int d = r.Decision();
-    r.Token();
+    words.push_back(MSSQLTailWordSpelling(r.Token().Text));
     if (d == 0 || d == 3) r.Decision();
-    r.Token();
+    words.push_back(MSSQLTailWordSpelling(r.Token().Text));
     r.Done();
   }
 

@@ -62,11 +62,17 @@ const Statement kStatements[] = {
     {"group_by_cube", "select a, b from t group by a, b with cube", "Select a, b From t Group By a, b With Cube", kAll},
     {"compute", "select a, b from t order by a compute sum(b), avg(b), count(b) by a",
      "Select a, b From t Order By a Compute Sum(b), Avg(b), Count(b) By a", kAll},
-    {"clauses_dropped",
+    // FOR and OPTION change what the statement returns: they print back as read.
+    {"for_xml_and_hints",
      "select * from t for xml raw, xmldata, elements, binary base64 option (hash group, merge union, loop join, fast "
      "10, force order, maxdop 1, robust plan, keep plan, keepfixed plan, expand views, order group, concat union)",
-     "Select * From t", kAll},
-    {"for_browse", "select * from t for browse", "Select * From t", kAll},
+     "Select * From t For Xml Raw, XmlData, Elements, Binary Base64 Option (Hash Group, Merge Union, Loop Join, Fast "
+     "10, Force Order, MaxDop 1, Robust Plan, Keep Plan, KeepFixed Plan, Expand Views, Order Group, Concat Union)",
+     kAll},
+    {"for_browse", "select * from t for browse", "Select * From t For Browse", kAll},
+    {"tail_after_compute_and_union",
+     "select a from t union all select b from u order by 1 compute count(a) for xml auto option (fast 1)",
+     "Select a From t Union All Select b From u Order By 1 Compute Count(a) For Xml Auto Option (Fast 1)", kAll},
     {"table_columns", "select t.*, dbo.u.* from t, dbo.u", "Select t.*, dbo.u.* From t, dbo.u", kAll},
     {"names", "select [a b], \"q\"\"r\", [x]]y], table, cursor, xml from t",
      "Select [a b], [q\"r], [x]]y], table, cursor, xml From t", kAll},
@@ -248,6 +254,10 @@ TEST(MSSQLParse, RejectedStatements) {
       {svMSSQLAuto, "select * from a merge hash join b on a.x = b.x", "Unexpected token \"hash\" at line 1, pos 23"},
       {svMSSQLAuto, "select * from a cross join b on a.x = b.x", "Unexpected token \"on\" at line 1, pos 30"},
       {svMSSQLAuto, "select * from t option (fast a)", "Unexpected token \"a\" at line 1, pos 30"},
+      // A tail the tree cannot hold is refused, never dropped.
+      {svMSSQLAuto, "select * from t for xml path('r')", "Unexpected token \"path\" at line 1, pos 25"},
+      {svMSSQLAuto, "select * from t option (recompile)", "Unexpected token \"recompile\" at line 1, pos 25"},
+      {svMSSQLAuto, "select * from t option (fast 1) for browse", "Unexpected token \"for\" at line 1, pos 33"},
       {svMSSQLAuto, "select a from t compute median(a)", "Unexpected token \"median\" at line 1, pos 25"},
       {svMSSQLAuto, "select * from t where contains(a, b)", "Unexpected token \"b\" at line 1, pos 35"},
       {svMSSQLAuto, "select * from t where (a = 1", "Unexpected token \"EOF\" at line 1, pos 29"},
@@ -363,9 +373,17 @@ TEST_F(MSSQLTrees, ComputeClauseAfterTheStatement) {
       << TastNode::BuildSQLText(st.get(), b);
 }
 
-TEST_F(MSSQLTrees, DroppedClausesLeaveTheSameTree) {
-  EXPECT_EQ(Tree(Parse("select * from t for browse option (fast 1)").get()), Tree(Parse("select * from t").get()));
-  EXPECT_EQ(Tree(Parse("select * from t for xml auto, elements").get()), Tree(Parse("select * from t").get()));
+TEST_F(MSSQLTrees, ForAndOptionStayWithTheStatement) {
+  auto st = Parse("select * from t for xml auto, elements option (maxdop 2)");
+  auto& ext = MSSQLExtender(*st);
+  EXPECT_EQ(ext.ForClause, (std::vector<std::string>{"For", "Xml", "Auto", ",", "Elements"}));
+  EXPECT_EQ(ext.OptionClause, (std::vector<std::string>{"Option", "(", "MaxDop", "2", ")"}));
+  // With main parts on lines of their own, each starts one.
+  TSQLBuilder b;
+  b.MainQueryFormat().SetMainPartsFromNewLine(true);
+  b.SetKeywordFormat(zkfUpperCase);
+  const std::string text = TastNode::BuildSQLText(st.get(), b);
+  EXPECT_NE(text.find("\r\nFOR XML AUTO, ELEMENTS\r\nOPTION (MAXDOP 2)"), std::string::npos) << text;
 }
 
 TEST_F(MSSQLTrees, NestedJoinsCloseInnermostFirst) {

@@ -209,11 +209,52 @@ TMSSQLSelectStatementExtender::TMSSQLSelectStatementExtender(TastContext* ctx) :
   FComputeClauseIdx = AddField(&StaticClass());
 }
 
+void TMSSQLSelectStatementExtender::DoAssign(const TastNodeBase* source) {
+  TastExtender::DoAssign(source);
+  if (auto* s = dynamic_cast<const TMSSQLSelectStatementExtender*>(source)) {
+    ForClause = s->ForClause;
+    OptionClause = s->OptionClause;
+  }
+}
+
+namespace {
+// Words, numbers, "(" ")" and "," of a clause kept as its tokens.
+void WriteTokens(const std::vector<std::string>& tokens, TSQLBuilder& b) {
+  const std::string* previous = nullptr;
+  for (const std::string& t : tokens) {
+    if (previous && t != "," && t != ")" && *previous != "(") Space(b);
+    if (t == "," || t == "(" || t == ")")
+      b.WriteSymbol(t);
+    else if (t[0] >= '0' && t[0] <= '9')
+      b.WriteNumber(t);
+    else
+      b.WriteKeyword(t);
+    previous = &t;
+  }
+}
+}  // namespace
+
 void TMSSQLSelectStatementExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   node->DoBuildSQL(b, f);
-  if (!ComputeClause()) return;
-  b.NewLineOrSpace(f.MainPartsFromNewLine(), 1);
-  ComputeClause()->BuildSQL(b, f);
+  if (ComputeClause()) {
+    b.NewLineOrSpace(f.MainPartsFromNewLine(), 1);
+    ComputeClause()->BuildSQL(b, f);
+  }
+  for (const auto* clause : {&ForClause, &OptionClause}) {
+    if (clause->empty()) continue;
+    b.NewLineOrSpace(f.MainPartsFromNewLine(), 1);
+    WriteTokens(*clause, b);
+  }
+}
+
+std::string MSSQLTailWordSpelling(const std::string& word) {
+  static const char* const kSpellings[] = {"For",      "Browse", "Xml",    "Raw",    "Auto",      "Explicit", "XmlData",
+                                           "Elements", "Binary", "Base64", "Option", "Hash",      "Group",    "Union",
+                                           "Join",     "Order",  "Concat", "Merge",  "Loop",      "Fast",     "Force",
+                                           "MaxDop",   "Robust", "Plan",   "Keep",   "KeepFixed", "Expand",   "Views"};
+  for (const char* s : kSpellings)
+    if (SameText(word, s)) return s;
+  return word;
 }
 
 TMSSQLFromSourceExtender::TMSSQLFromSourceExtender(TastContext* ctx) : TastExtender(ctx) {

@@ -6,6 +6,8 @@
 // GROUP BY list (ALL, WITH CUBE, WITH ROLLUP), every statement (COMPUTE) and every FROM
 // source (table hints). Same thread rules as every tree.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "zqAST.h"
 
@@ -95,14 +97,24 @@ class TMSSQLGroupByListExtender : public TastExtender {
   void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
-// The COMPUTE clause after the whole statement.
+// The clauses after the whole statement: COMPUTE, then FOR BROWSE or FOR XML with its
+// options, then OPTION with its query hints. FOR and OPTION are kept token by token as
+// they print ("For", "Xml", "Auto", ",", "Elements"; "Option", "(", "Fast", "10", ")"):
+// they change what the statement returns, so they print back as they were read.
 class TMSSQLSelectStatementExtender : public TastExtender {
   TAST_CLASS_DECL(TMSSQLSelectStatementExtender)
   TAST_CHILD(TSQLComputeClause, ComputeClause)
  public:
   explicit TMSSQLSelectStatementExtender(TastContext* ctx);
+  std::vector<std::string> ForClause;
+  std::vector<std::string> OptionClause;
+  void DoAssign(const TastNodeBase* source) override;
   void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
+
+// The printed spelling of a word of FOR XML or of a query hint ("xmldata" -> "XmlData",
+// "maxdop" -> "MaxDop"); a word it does not know comes back as it is.
+std::string MSSQLTailWordSpelling(const std::string& word);
 
 // The table hints of a table or view ("With", "(", hints, ")"); a built-in function source
 // named after "@@" prints the "@@" again.
