@@ -234,6 +234,8 @@ void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
       pbRecords->setRange(0, 1);
       ResetCounters();
       Refresh(true);
+      // The tasks are known now.
+      FitTaskColumns();
       break;
     case 2:
     case 12:

@@ -40,7 +40,7 @@ class TfmImportProgress : public TfmDetailProgress {
 
   // The task list's columns fitted to what they show: the status and figure columns as wide
   // as their texts, the name column the rest; the window widens (up to the screen) when a
-  // task name would still be cut. Runs when the window is shown.
+  // task name would still be cut. Runs when the run starts and when the window is shown.
   void FitTaskColumns();
 
   // "hh:mm:ss" of the milliseconds from start to end; "00:00:00" when start is 0.

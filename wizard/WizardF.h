@@ -136,6 +136,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // when the server cannot be reached again.
   bool ReconnectLostTarget(TMetaDatabase& database);
 
+  // The data options scroll up and down only, and the lists are as wide as their column
+  // captions, before the window takes its size from the pages.
+  void FitWindowToPages() override;
+
   // ---- IMigrationPages ----
   void PagesToProject(TBaseProject& project) override;
   void PagesFromProject(const TBaseProject& project) override;

@@ -721,6 +721,70 @@ using namespace pagestest;
 
 class OfflinePages : public wizardtest::ScratchHome {};
 
+// What of a page the user cannot read at the window's size: texts of labels and buttons cut
+// short or squeezed, column captions cut, and horizontal scroll bars.
+std::vector<std::string> CutTexts(QWidget& page) {
+  std::vector<std::string> cut;
+  const auto name = [](const QWidget* w, const QString& text) {
+    return S(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) + " \"" + S(text) +
+           "\"";
+  };
+  for (QWidget* w : page.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&page) || w->width() <= 0) continue;
+    // A widget whose parent hides or clips it (a collapsed group, a header's own widget) is
+    // measured through its parent.
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      if (area->horizontalScrollBar()->isVisible()) cut.push_back("horizontal scroll bar: " + name(w, ""));
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->text().isEmpty() || qobject_cast<QAbstractScrollArea*>(label->parentWidget()) ||
+          label->parentWidget()->inherits("QAbstractItemView"))
+        continue;
+      if (label->wordWrap()
+              ? label->height() < label->heightForWidth(label->width())
+              : label->width() < label->sizeHint().width() || label->height() < label->sizeHint().height())
+        cut.push_back(name(w, label->text()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      if (button->text().isEmpty() || button->inherits("QToolButton")) continue;
+      if (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height())
+        cut.push_back(name(w, button->text()));
+    } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+      if (header->orientation() != Qt::Horizontal || !header->model()) continue;
+      const QFontMetrics metrics(header->font());
+      for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+        if (!text.isEmpty() && header->sectionSize(i) < metrics.horizontalAdvance(text) + 8)
+          cut.push_back("column " + name(w, text));
+      }
+    }
+  }
+  return cut;
+}
+
+// Every page can be read at the size the wizard opens at and at its smallest size.
+TEST_F(OfflinePages, EveryPageFitsAtTheOpeningAndTheSmallestSize) {
+  for (const bool dataOnly : {false, true}) {
+    auto form = TfmMyWizard::Create();
+    ClickButton(dataOnly ? form->rbImportDataOnly : form->rbImportStructureAndData);
+    form->show();
+    QApplication::processEvents();
+    const QSize opening = form->size();
+    EXPECT_GE(opening.width(), form->minimumWidth());
+    for (const QSize size : {opening, form->minimumSize()}) {
+      form->resize(size);
+      for (int i = 0; i < form->pcWizard->count(); ++i) {
+        form->pcWizard->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget& page = *form->pcWizard->widget(i);
+        const std::vector<std::string> cut = CutTexts(page);
+        EXPECT_TRUE(cut.empty()) << (dataOnly ? "data only, " : "") << size.width() << "x" << size.height() << " "
+                                 << S(page.objectName()) << ": " << ::testing::PrintToString(cut);
+      }
+    }
+  }
+}
+
 TEST_F(OfflinePages, ASourceThatCannotBeOpenedIsShownInTheProgressWindowAndThePageStays) {
   auto form = TfmMyWizard::Create();
   form->show();
