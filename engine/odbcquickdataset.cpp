@@ -698,6 +698,10 @@ void TOdbcQuickQuery::DescribeColumns() {
         def.Precision = int(r.ColumnSize);
         def.Scale = r.DecimalDigits;
         break;
+      case TFieldType::ftFloat:
+        // A single-precision column (SQLite's REAL holds doubles): its values are floats.
+        if (type == SQL_REAL && !FSqlite) def.Size = 4;
+        break;
       default:
         break;
     }

@@ -119,7 +119,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   auto name = [&](const std::string& n) { return QuoteMySingleIdentifier(n, v, true, !db.UseQuotes); };
   const std::string crlf = "\r\n";
   std::string text;
-  if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + ";" + crlf;
+  if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + MyDatabaseCharsetClause(db) + ";" + crlf;
   if (addUse) text += (text.empty() ? "" : crlf) + "USE " + name(db.GetName()) + ";" + crlf;
   TMyTables& tables = db.MyTables();
   const std::vector<int> order = SortTablesByDependencies(*this, tables);

@@ -253,6 +253,13 @@ std::string ShortName(const std::string& name, std::vector<std::string>& taken) 
   return result;
 }
 
+// The collation of the character set that holds every character on the target's server:
+// utf8mb4 from MySQL 5.5.3 (and for a script of no known version), utf8 before.
+std::string UnicodeCollation(const TMyDatabase& target) {
+  const int32_t v = target.ServerVersion();
+  return v == 0 || v >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci";
+}
+
 bool IsIndexed(const TMyTable& table, const std::string& column) {
   for (int i = 0; i < table.MyIndices().Count(); ++i) {
     const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
@@ -465,6 +472,11 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
     TStringList collations;
     GetMyCharsetCollations(MyOptions().Charset, collations);
     if (collations.Count() > 0) table->Options().SetCollation(collations[0]);
+  } else {
+    // The readers hand every source's text over as Unicode: without a character set chosen,
+    // the table is one that holds every character, whatever the server's default is (a
+    // latin1 server refused every Chinese or emoji value).
+    table->Options().SetCollation(UnicodeCollation(target));
   }
 }
 
@@ -880,6 +892,16 @@ void TMyDBConvertor::ShortenLongNames(TMyDatabase& target) {
       note("foreign key", from, fk.GetName());
     }
   }
+}
+
+std::string MyDatabaseCharsetClause(const TMyDatabase& database) {
+  const TMyTables& tables = database.MyTables();
+  if (tables.Count() == 0) return {};
+  const std::string collation = tables.GetItem(0)->Options().Collation();
+  if (collation.empty()) return {};
+  for (int i = 1; i < tables.Count(); ++i)
+    if (!SameText(tables.GetItem(i)->Options().Collation(), collation)) return {};
+  return " CHARACTER SET " + CharsetOfCollation(collation) + " COLLATE " + collation;
 }
 
 std::string MyShortenedNamesNote(const TMyTable& table) {

@@ -91,3 +91,7 @@ std::string MyNumberAsTextNote(const TMyTable& table);
 // The comment the database script writes before a table whose name or whose columns',
 // indexes' or foreign keys' names were shortened to MySQL's 64 characters; empty otherwise.
 std::string MyShortenedNamesNote(const TMyTable& table);
+// " CHARACTER SET x COLLATE y" for the database script's CREATE DATABASE when every table of
+// the database has the same collation (the conversion gives each the one chosen, or the
+// Unicode one); empty otherwise.
+std::string MyDatabaseCharsetClause(const TMyDatabase& database);
