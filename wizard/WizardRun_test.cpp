@@ -435,6 +435,8 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
       ClickButton(form->rbGenerateScript);
       connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
       EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4") << "the default for Unicode text";
+      // A server older than 5.5.3 has no character set for such characters.
+      form->cbServerVersion->setCurrentIndex(form->cbServerVersion->findText("5.7"));
     } else {
       TypeServer(*form, Database);
     }
