@@ -162,7 +162,9 @@ void TMyEngine::CreateDatabase(TMetaDatabase& database) {
   my.InitHost(&host);
   host.Connection().Database.clear();
   host.Connect();
-  host.CreateDatabase(my.GetName(), "", "");
+  // The character set the converted tables have, so that the database holds them alike.
+  const std::string collation = MyDatabaseCollation(my);
+  host.CreateDatabase(my.GetName(), collation.empty() ? std::string() : MyCharsetOfCollation(collation), collation);
   host.Disconnect();
 }
 

@@ -945,14 +945,23 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
          JoinStrings(columns, ", ");
 }
 
-std::string MyDatabaseCharsetClause(const TMyDatabase& database) {
+std::string MyDatabaseCollation(const TMyDatabase& database) {
   const TMyTables& tables = database.MyTables();
   if (tables.Count() == 0) return {};
   const std::string collation = tables.GetItem(0)->Options().Collation();
-  if (collation.empty()) return {};
   for (int i = 1; i < tables.Count(); ++i)
     if (!SameText(tables.GetItem(i)->Options().Collation(), collation)) return {};
+  return collation;
+}
+
+std::string MyDatabaseCharsetClause(const TMyDatabase& database) {
+  const std::string collation = MyDatabaseCollation(database);
+  if (collation.empty()) return {};
   return " CHARACTER SET " + CharsetOfCollation(collation) + " COLLATE " + collation;
+}
+
+std::string MyCharsetOfCollation(const std::string& collation) {
+  return CharsetOfCollation(collation);
 }
 
 std::string MyShortenedNamesNote(const TMyTable& table) {
