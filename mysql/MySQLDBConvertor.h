@@ -95,3 +95,6 @@ std::string MyShortenedNamesNote(const TMyTable& table);
 // the database has the same collation (the conversion gives each the one chosen, or the
 // Unicode one); empty otherwise.
 std::string MyDatabaseCharsetClause(const TMyDatabase& database);
+// The comment the database script writes before a table whose columns' source defaults were
+// left out (expressions of the source server); empty otherwise.
+std::string MyDefaultsLeftOutNote(const TMyTable& table);
