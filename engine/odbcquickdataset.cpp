@@ -879,7 +879,17 @@ void TOdbcQuickQuery::ReadValue(int col) {
     }
     return ConvertLong(col);
   }
-  Convert(col, buf.data(), size_t(len));
+  SQLLEN n = len;
+  if (FServerKind == 6 && r.CType == SQL_C_WCHAR) {
+    // MariaDB's driver gives a text of several letters of two UTF-8 bytes a length short of
+    // its end ("Ærlig Åse Øvrebø" 15 units of 16), though it wrote it whole with its
+    // terminator: the text ends there.
+    const auto* w = reinterpret_cast<const SQLWCHAR*>(buf.data());
+    size_t units = size_t(n) / 2;
+    while (units < size_t(room) / 2 && w[units] != 0) ++units;
+    n = SQLLEN(units * 2);
+  }
+  Convert(col, buf.data(), size_t(n));
 }
 
 void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {

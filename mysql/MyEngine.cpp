@@ -132,7 +132,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
     for (const std::string& note : {MyShortenedNamesNote(*tables.GetItem(i)), MyNumberAsTextNote(*tables.GetItem(i)),
-                                    MyRowFitNote(*tables.GetItem(i))})
+                                    MyRowFitNote(*tables.GetItem(i)), MyDefaultsLeftOutNote(*tables.GetItem(i))})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }
@@ -162,7 +162,9 @@ void TMyEngine::CreateDatabase(TMetaDatabase& database) {
   my.InitHost(&host);
   host.Connection().Database.clear();
   host.Connect();
-  host.CreateDatabase(my.GetName(), "", "");
+  // The character set the converted tables have, so that the database holds them alike.
+  const std::string collation = MyDatabaseCollation(my);
+  host.CreateDatabase(my.GetName(), collation.empty() ? std::string() : MyCharsetOfCollation(collation), collation);
   host.Disconnect();
 }
 

@@ -95,3 +95,10 @@ std::string MyShortenedNamesNote(const TMyTable& table);
 // the database has the same collation (the conversion gives each the one chosen, or the
 // Unicode one); empty otherwise.
 std::string MyDatabaseCharsetClause(const TMyDatabase& database);
+// That common collation of the database's tables; empty when they differ or there are none.
+std::string MyDatabaseCollation(const TMyDatabase& database);
+// The character set a collation belongs to ("utf8mb4" of "utf8mb4_general_ci").
+std::string MyCharsetOfCollation(const std::string& collation);
+// The comment the database script writes before a table whose columns' source defaults were
+// left out (expressions of the source server); empty otherwise.
+std::string MyDefaultsLeftOutNote(const TMyTable& table);

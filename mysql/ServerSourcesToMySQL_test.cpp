@@ -29,10 +29,9 @@ struct TSourceCase {
   std::string NameSpace;
 };
 
-// Norwegian letters, Chinese and emoji. (The MariaDB ODBC driver in use reports a wide text
-// holding more than two letters of two UTF-8 bytes as shorter than it is, and its end is lost
-// on reading; the names here stay below that.)
-const char* const kNames[] = {"Tromsø og Ås", "王小明", "Smil 😀 og ✓"};
+// Norwegian letters (MariaDB's driver reports a text of several of them as shorter than it
+// is), Chinese and emoji.
+const char* const kNames[] = {"Ærlig Åse Øvrebø", "王小明", "Smil 😀 og ✓"};
 
 // The target's rows of the two tables, every value as the server prints it.
 std::vector<std::string> TargetRows(TMyDatabase& db) {
@@ -94,7 +93,8 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
     c.Setup = {"DROP TABLE IF EXISTS bok, forfatter",
                "CREATE TABLE forfatter (id integer PRIMARY KEY, navn varchar(40) NOT NULL, aktiv boolean NOT NULL "
                "DEFAULT false, vekt real, født timestamp(6), tid time(6), notat varchar(10) DEFAULT 'x''y', "
-               "opprettet timestamp DEFAULT now())",
+               "opprettet timestamp DEFAULT now(), dag date DEFAULT '2024-05-17'::date, antall numeric(6,2) "
+               "DEFAULT (-1.5)::numeric, kode varchar(40) DEFAULT md5('x'))",
                "CREATE TABLE bok (id integer PRIMARY KEY, forfatter_id integer NOT NULL REFERENCES forfatter(id), "
                "tittel text)"};
   } else {
@@ -179,6 +179,20 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
   for (const std::string& l : log) logText += l + "\n";
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << logText << "\n" << script;
   EXPECT_EQ(TargetRows(*dest), ExpectedRows()) << script;
+  if (postgres) {
+    EXPECT_EQ(mytest::Rows(*dest,
+                           "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
+                           "TABLE_SCHEMA='" +
+                               schema +
+                               "' AND TABLE_NAME='forfatter' AND COLUMN_NAME IN ('dag', 'antall', 'kode') "
+                               "ORDER BY COLUMN_NAME"),
+              (std::vector<std::string>{"antall|-1.50", "dag|'2024-05-17 00:00:00'", "kode|NULL"}))
+        << script;
+    EXPECT_NE(script.find("-- These columns' defaults are computed by the source server and have no MySQL form; they "
+                          "are left out: `kode` (md5('x'::text))"),
+              std::string::npos)
+        << script;
+  }
   // Constant defaults stay, as the target prints them.
   EXPECT_EQ(mytest::Rows(*dest,
                          "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
