@@ -57,7 +57,7 @@ std::vector<std::string> ExpectedRows() {
           "|0|-3.40282e38|2024-02-29 23:59:59.999999|23:59:59.999999|a",
       std::string("3|") + kNames[2] + "|" + hex(kNames[2]) +
           "|0|1.17549e-38|1970-01-01 00:00:00.000000|00:00:00.000000|b",
-      "bok 10|1|Første bok",
+      "bok 10|1|Første bok av Åse Ødegård",
       "bok 11|2|第二本书",
       "bok 12|3|🎉",
   };
@@ -74,7 +74,7 @@ std::vector<std::string> Inserts(bool postgres) {
           f + ", -" + big + ", '2024-02-29 23:59:59.999999', '23:59:59.999999', 'a')",
       "INSERT INTO forfatter (id, navn, vekt, født, tid, notat) VALUES (3, '" + std::string(kNames[2]) +
           "', 1.17549435e-38, '1970-01-01 00:00:00', '00:00:00', 'b')",
-      "INSERT INTO bok VALUES (10, 1, 'Første bok'), (11, 2, '第二本书'), (12, 3, '🎉')",
+      "INSERT INTO bok VALUES (10, 1, 'Første bok av Åse Ødegård'), (11, 2, '第二本书'), (12, 3, '🎉')",
   };
 }
 
