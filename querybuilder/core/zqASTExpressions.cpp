@@ -106,6 +106,7 @@ enum : int {
   kBindOr = 1,
   kBindAnd,
   kBindNot,
+  kBindIsTest,  // IS ... where the dialect binds it looser than the comparisons
   kBindPredicate,
   kBindAdditive,
   kBindMultiplicative,
@@ -122,12 +123,24 @@ int OperatorBinding(const std::string& op, const TastNodeBase* in) {
   return level == 2 ? kBindMultiplicative : level == 1 ? kBindAdditive : kBindPredicate;
 }
 
+bool IsTestsBindLoosely(const TastNodeBase* n) {
+  const TastContext* ctx = n ? n->SQLContext() : nullptr;
+  const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  return d && d->IsTestsBindLoosely();
+}
+
+bool IsPostfixTest(const TastNodeBase* n) {
+  return dynamic_cast<const TSQLExpressionIs*>(n) || dynamic_cast<const TSQLExpressionIsNullOp*>(n) ||
+         dynamic_cast<const TSQLExpressionNotNull*>(n);
+}
+
 int BindingOf(const TastNodeBase* n) {
   if (auto* list = dynamic_cast<const TSQLExpressionLogicalCollection*>(n)) {
     if (list->GetCount() == 1) return BindingOf(list->GetItem(0));
     return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
   }
   if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
+  if (IsPostfixTest(n)) return IsTestsBindLoosely(n) ? kBindIsTest : kBindPredicate;
   if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n))
     return OperatorBinding(bin->OperatorText(), bin);
   if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
@@ -148,6 +161,12 @@ void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelec
 // Operands of a predicate (IS, IN, BETWEEN, LIKE, ...) bind at least as tightly as arithmetic.
 void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   PrintOperand(n, kBindAdditive, b, f);
+}
+
+// The operand of IS ..., ISNULL, NOTNULL: where they bind loosely, anything up to NOT (a
+// comparison, an operator, LIKE, another IS test); else as a predicate's operand.
+void PrintIsTestOperand(TastNodeBase* n, const TastNodeBase* test, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  PrintOperand(n, IsTestsBindLoosely(test) ? kBindIsTest : kBindAdditive, b, f);
 }
 
 }  // namespace
@@ -873,7 +892,7 @@ void TSQLExpressionIs::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionIs::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("Is");
   if (Negated) {
@@ -925,13 +944,13 @@ void TSQLExpressionIsOfType::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectForma
 }
 
 void TSQLExpressionIsNullOp::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("IsNull");
 }
 
 void TSQLExpressionNotNull::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("NotNull");
 }

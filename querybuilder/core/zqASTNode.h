@@ -60,6 +60,10 @@ class TastDialect {
   // How a binary operator of the dialect binds that the printer does not know by its text:
   // 1 as "+", 2 as "*", 0 (the default) looser than both, as a comparison.
   virtual int OperatorLevel(const std::string& /*op*/) const { return 0; }
+  // True where IS ... tests bind looser than every operator and comparison (but tighter than
+  // NOT), so that "a = b IS NULL" tests the comparison; false (the default) where they bind
+  // tighter than the comparisons and need arithmetic operands in brackets.
+  virtual bool IsTestsBindLoosely() const { return false; }
 
   bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
   bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }
