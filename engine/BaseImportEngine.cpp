@@ -489,7 +489,7 @@ std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
   extractor->OnBlockStart = [this](TCoreInsertExtractor& s, int64_t rows) { OnBlockStart(s, rows); };
   extractor->OnSaveBlock = [this](TCoreInsertExtractor& s, int64_t from, int64_t to, const std::string& text,
                                   bool isLast) { DoSaveBlock(s, from, to, text, isLast); };
-  extractor->OnRowFailed = [this](TCoreInsertExtractor&, int64_t, const ERowError& e) { RowFailed(e); };
+  extractor->OnRowFailed = [this](TCoreInsertExtractor&, int64_t recNo, const ERowError& e) { RowFailed(recNo, e); };
   if (!FScriptMode) {
     extractor->MaxStatementBytes = GetMaxStatementBytes();
     extractor->LimitText = GetStatementLimitText();
@@ -582,6 +582,7 @@ void TBaseImportEngine::ImportTable() {
       // decision go first, and a stop they ask for is the one raised.
       try {
         FinishSentBlock();
+        if (!error) CloseBlockGroup();
       } catch (...) {
         error = std::current_exception();
       }
@@ -651,13 +652,13 @@ void TBaseImportEngine::OnTableStart(TCoreInsertExtractor&) {
   LoadingStarted = false;
   BlocksSinceCommit = 0;
   PendingRecords = 0;
-  FRowsFailedInBlock = 0;
+  FRowsFailedInBlock.clear();
   LastStatusTick = ImportTickCount();
 }
 
-void TBaseImportEngine::RowFailed(const ERowError& e) {
+void TBaseImportEngine::RowFailed(int64_t recNo, const ERowError& e) {
   ++RecordsFailed;
-  ++FRowsFailedInBlock;
+  FRowsFailedInBlock.push_back(recNo);
   const std::string message = MessageOf(e);
   LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
   DoProgress(ImportProgress::RowsFailed, RecordsFailed);
@@ -759,7 +760,11 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
   const bool showStatus = now - LastStatusTick > StatusInterval;
   LastStatusTick = now;
   // Rows of the range that failed on their own are counted already and are not in the block.
-  PendingRecords += toRec - fromRec + 1 - std::exchange(FRowsFailedInBlock, 0);
+  int64_t failedInRange = 0;
+  for (const int64_t recNo : FRowsFailedInBlock)
+    if (recNo >= fromRec && recNo <= toRec) ++failedInRange;
+  FRowsFailedInBlock.clear();
+  PendingRecords += toRec - fromRec + 1 - failedInRange;
   try {
     DoProgress(ImportProgress::RowsRead, RecordsProcessed);
     if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
@@ -834,29 +839,51 @@ void TBaseImportEngine::BlockExecuted(bool showStatus, bool isLast) {
   // Block groups (CommitBlock) exist only where the run has no transaction of its own.
   const bool grouped = (FScriptMode || !d.RollbackOnError) && d.CommitBlock;
   ++BlocksSinceCommit;
-  if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) {
-    BlocksSinceCommit = 0;
-    if (FScriptMode)
-      ExecuteText(GetCommitSQL());
-    else
-      CommitDestTransaction(false);
-  }
+  if (grouped && (BlocksSinceCommit == d.CommitBlockCount || isLast)) CommitBlockGroup();
   if (FScriptMode) {
     const std::string trailer = GetBlockTrailer();
     if (!trailer.empty()) ExecuteText(trailer);
   }
-  if (!grouped || BlocksSinceCommit == 0) {
-    int64_t inserted = 0, updated = 0;
-    if (TemporaryTable) {
-      ApplyTemporaryTable(showStatus, inserted, updated);
-    } else {
-      inserted = PendingRecords;
-      PendingRecords = 0;
-    }
-    RecordsInserted += inserted;
-    RecordsUpdated += updated;
-    DoProgress(ImportProgress::RowsInserted, RecordsInserted);
-    DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+  if (!grouped || BlocksSinceCommit == 0) CountPendingRows(showStatus);
+}
+
+void TBaseImportEngine::CommitBlockGroup() {
+  BlocksSinceCommit = 0;
+  if (FScriptMode)
+    ExecuteText(GetCommitSQL());
+  else
+    CommitDestTransaction(false);
+}
+
+void TBaseImportEngine::CountPendingRows(bool showStatus) {
+  int64_t inserted = 0, updated = 0;
+  if (TemporaryTable) {
+    ApplyTemporaryTable(showStatus, inserted, updated);
+  } else {
+    inserted = PendingRecords;
+    PendingRecords = 0;
+  }
+  RecordsInserted += inserted;
+  RecordsUpdated += updated;
+  DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+  DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+}
+
+void TBaseImportEngine::CloseBlockGroup() {
+  // The table's last block is saved with isLast only when it holds a row; when its rows all
+  // failed on their own, the group of the blocks before it is still open here.
+  const auto& d = ProjectInfo->DataOptions();
+  const bool grouped = (FScriptMode || !d.RollbackOnError) && d.CommitBlock;
+  if (!grouped || BlocksSinceCommit == 0) return;
+  try {
+    CommitBlockGroup();
+    CountPendingRows(false);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const ERunStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    BlockFailed(e);
   }
 }
 

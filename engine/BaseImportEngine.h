@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BaseInsertFormatter.h"
 #include "CoreMeta.h"
@@ -196,10 +197,15 @@ class TBaseImportEngine {
   void StartBlock();
   // Steps of an executed block: group commit, trailer, counts.
   void BlockExecuted(bool showStatus, bool isLast);
+  void CommitBlockGroup();
+  // Adds the rows of the executed blocks (through the temporary table if there is one) to the counts.
+  void CountPendingRows(bool showStatus);
   // A failed block: counts, log, transaction; then the error decision.
   void BlockFailed(const std::exception& e);
   // A row the extractor could not copy: counted as failed, logged; then the error decision.
-  void RowFailed(const ERowError& e);
+  void RowFailed(int64_t recNo, const ERowError& e);
+  // Ends a block group the last saved block left open: its commit and its rows' count.
+  void CloseBlockGroup();
   // Sends the block and logs it; false (nothing logged) when it is left to ExecuteBlock.
   bool SendBlock(TQuickMemoryStream& stream);
   // Reads the sent block's result; an error goes into the SQL log and on.
@@ -237,8 +243,10 @@ class TBaseImportEngine {
   bool FSQLLogStarted = false;             // the byte-order mark is written
   std::unique_ptr<TSentBlock> FSentBlock;  // the block at the server, in direct mode
   bool FBlockStartDeferred = false;        // OnBlockStart came while a block was at the server
-  int64_t FRowsFailedInBlock = 0;          // rows of the block being built that failed on their own
-  std::string FSQLLogError;                // why the SQL log could not be written
+  // Rows that failed on their own since the last saved block, by row number: a block whose
+  // rows all failed is never saved, so its failures must not be taken off the next block.
+  std::vector<int64_t> FRowsFailedInBlock;
+  std::string FSQLLogError;  // why the SQL log could not be written
   bool FSQLLogRaised = false;
   bool FDestinationLost = false;  // the destination connection is gone
 };

@@ -98,7 +98,11 @@ class TTestEngine : public TBaseEngine {
   }
   void CreateDatabase(TMetaDatabase&) override { Unused("CreateDatabase"); }
   TMetaDatabase* NewDatabase() override { Unused("NewDatabase"); }
-  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override { return std::make_unique<TTestFormatter>(); }
+  std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override {
+    auto f = std::make_unique<TTestFormatter>();
+    f->RefusedValue = RefusedValue;
+    return f;
+  }
   std::string GetServerName() const override { return "Test"; }
   std::unique_ptr<TCoreDBConvertor> CreateDBConvertor() override { Unused("CreateDBConvertor"); }
   std::unique_ptr<TBaseParser> CreateScriptParser() override { return std::make_unique<TMyParser>(); }
@@ -126,7 +130,8 @@ class TTestEngine : public TBaseEngine {
   std::unique_ptr<TBaseOptions> CreateOptions() override { Unused("CreateOptions"); }
   std::unique_ptr<TBaseImportEngine> CreateImportEngine() override;
   std::unique_ptr<TProjectInfo> CreateProjectInfo() override { return std::make_unique<TProjectInfo>(); }
-  bool SplitSend = false;  // the import engines it makes send blocks and read their results later
+  bool SplitSend = false;    // the import engines it makes send blocks and read their results later
+  std::string RefusedValue;  // the formatter refuses a value holding it, as a row of its own
   bool InTransaction(TMetaDatabase& d) override { return Dest(d).Snapshot.has_value(); }
   void StartTransaction(TMetaDatabase& d) override {
     auto& t = Dest(d);
@@ -525,6 +530,87 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
         EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
       }
     }
+}
+
+// Rows refused on their own (a value the formatter cannot write) are counted as failed where
+// they are, also when every row of a block is refused; the others are inserted and counted.
+TEST_F(ImportRun, RowsRefusedOnTheirOwnLeaveTheCountsEqualToWhatArrived) {
+  struct Mode {
+    const char* name;
+    bool rollbackOnError, commitBlock, tempTable, script;
+  };
+  const Mode modes[] = {
+      {"blocks alone", false, false, false, false},
+      {"groups of two", false, true, false, false},
+      {"run transaction", true, false, false, false},
+      {"temporary table in groups of two", false, true, true, false},
+      {"temporary table, run transaction", true, true, true, false},
+      {"script in groups of two", false, true, false, true},
+  };
+  const std::vector<int> refusedSets[] = {{1, 2}, {3, 4, 5, 6}, {9, 10}, {2, 4, 6, 8, 10}, Range(2, 10), Range(1, 10)};
+  engineObject.RefusedValue = "REFUSE";
+  for (const std::vector<int>& refused : refusedSets) {
+    std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(300))"};
+    std::vector<int> kept;
+    for (int i = 1; i <= 10; ++i) {
+      const bool big = std::find(refused.begin(), refused.end(), i) != refused.end();
+      setup.push_back("INSERT INTO src VALUES (" + std::to_string(i) + ", '" +
+                      (big ? "REFUSE" : "r" + std::to_string(i)) + "')");
+      if (!big) kept.push_back(i);
+    }
+    UseSource(setup);
+    for (const int blockSize : {1, 2, 3, 10})
+      for (const Mode& m : modes)
+        for (const bool split : {false, true}) {
+          SCOPED_TRACE(std::string(m.name) + ", blocks of " + std::to_string(blockSize) + ", " +
+                       std::to_string(refused.size()) + " refused from " + std::to_string(refused.front()) +
+                       (split ? ", result read after the next block" : ""));
+          engineObject.SplitSend = split;
+          dest.Tables.clear();
+          dest.Snapshot.reset();
+          log.clear();
+          progress.clear();
+          project.ImportTableList().Clear();
+          AddTable("src", "dst", {"id", "name"}).DataImportMode =
+              m.tempTable ? TDataImportMode::dimInsertNew : TDataImportMode::dimInsertAll;
+          importDataOnly = m.tempTable;
+          project.ScriptMode = m.script;
+          project.DestSQLScript().FileName = dir + "/refused.sql";
+          auto& d = project.DataOptions();
+          d.RecordsInBlock = blockSize;
+          d.RollbackOnError = m.rollbackOnError;
+          d.CommitBlock = m.commitBlock;
+          d.CommitBlockCount = 2;
+          Run();
+          EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors) << run->ResultText;
+          EXPECT_EQ(run->RecordsProcessed, 10);
+          EXPECT_EQ(run->RecordsFailed, int64_t(refused.size()));
+          EXPECT_EQ(run->RecordsInserted, int64_t(kept.size()));
+          int64_t last = 0;
+          for (auto& [code, value] : progress)
+            if (code == ImportProgress::RowsInserted) {
+              EXPECT_GE(std::stoll(value), last) << "the inserted count went down";
+              last = std::stoll(value);
+            }
+          EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
+          if (m.script) {
+            std::ifstream f(project.DestSQLScript().FileName, std::ios::binary);
+            std::string line;
+            int open = 0, rows = 0;
+            while (std::getline(f, line)) {
+              if (StartsStr("START TRANSACTION;", line)) ++open;
+              if (StartsStr("COMMIT;", line)) --open;
+              if (StartsStr("(", line)) ++rows;
+            }
+            EXPECT_EQ(open, 0) << "a group is not committed in the script";
+            EXPECT_EQ(rows, int(kept.size()));
+          } else {
+            EXPECT_EQ(dest.Ids("dst"), kept);
+            EXPECT_TRUE(dest.Tables["tmp_dst"].empty());
+          }
+        }
+  }
+  project.ScriptMode = false;
 }
 
 TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {

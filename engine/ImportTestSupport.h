@@ -23,10 +23,14 @@ class TTestFormatter : public TBaseInsertFormatter {
  public:
   bool MultiRow = true;
   int FormatCalls = 0;
+  std::string RefusedValue;  // a value holding it raises as a value that cannot be written
   int32_t GetServerVersion() const override { return 0; }
   std::string FormatValue(TField& field, int) override {
     ++FormatCalls;
-    return FieldToMySQLLiteral(&field);
+    std::string text = FieldToMySQLLiteral(&field);
+    if (!RefusedValue.empty() && text.find(RefusedValue) != std::string::npos)
+      throw Exception("Field " + field.FieldName() + ": the value cannot be written");
+    return text;
   }
   bool SupportsMultiRowInsert() const override { return MultiRow; }
   std::string GetRowSeparator() const override { return ",\r\n"; }

@@ -36,8 +36,11 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         odbc->CreateQuery(BuildSelectSQL(tableName, fieldNames, std::string()) + " WHERE 1=0", 0);
     probe->Open();
     auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
+    // The statements below name the columns as the caller did; only for "*" are the
+    // driver's names used.
+    const bool listed = fieldNames && fieldNames->Count() == probe->FieldCount();
     for (int i = 0; i < probe->FieldCount(); ++i) {
-      names.push_back(probe->Fields(i).FieldName());
+      names.push_back(listed ? (*fieldNames)[i] : probe->Fields(i).FieldName());
       if (!q) continue;
       const TValueRead read = q->FieldRecs()[size_t(i)].Read;
       if (sqlite && read == TValueRead::Text) textColumns.push_back(i);

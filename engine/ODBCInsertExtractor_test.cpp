@@ -244,6 +244,26 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
 }
 
+// Names that are not ASCII, in the statements the extractor builds around text and REAL
+// columns (a NUL in the text makes it cast them), with the columns listed and with "*".
+TEST_F(ExtractorRun, ColumnsNamedOutsideAsciiAreReadAsAnyOther) {
+  Use({"CREATE TABLE \"tåbel\" (\"straße\" TEXT, \"名前\" TEXT, \"größe\" REAL, \"ñ\" INTEGER)",
+       "INSERT INTO \"tåbel\" VALUES ('a' || char(0) || 'b', '東京', 1.5, 1)",
+       "INSERT INTO \"tåbel\" VALUES ('x', 'y', 2.25, 2)"});
+  x.RecordsInBlock = 10;
+  const std::string rows = "INSERT INTO t VALUES\r\n('a\\0b','東京',1.5,1),\r\n('x','y',2.25,2);\r\n";
+  TStringList listed{"straße", "名前", "größe", "ñ"};
+  for (const TStringList* fields :
+       {static_cast<const TStringList*>(nullptr), static_cast<const TStringList*>(&listed)}) {
+    SCOPED_TRACE(fields ? "listed" : "all columns");
+    blocks.clear();
+    Extract("tåbel", fields);
+    EXPECT_TRUE(x.ReadTextAsBytes());
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text, rows);
+  }
+}
+
 // Every double an SQLite REAL column holds is read as that double, whatever its exponent
 // (SQLite's printf is least exact for the largest and smallest ones): random bit patterns,
 // stored through the SQLite library itself so that no text stands between.

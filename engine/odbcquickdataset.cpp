@@ -672,7 +672,10 @@ void TOdbcQuickQuery::DescribeColumns() {
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
     for (const auto& [column, read] : TextReadAs)
       if (column == int(i) - 1) ReadTextAs(r, read);
-    r.Name = odbc::FromW(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLen, 0)), 1023));
+    // Some drivers give the name's length in bytes of UTF-8: the name ends at its terminator.
+    size_t nameChars = std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLen, 0)), 1023);
+    nameChars = size_t(std::find(name, name + nameChars, SQLWCHAR(0)) - name);
+    r.Name = odbc::FromW(name, nameChars);
     r.Nullable = nullable;
     FHasLongColumns = FHasLongColumns || r.IsLong;
     TFieldDef def;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -71,16 +73,55 @@ std::optional<MariaDbSettings> MariaDb() {
   return m;
 }
 
+namespace {
+
+// The folders MakeTempDir made in this process.
+std::mutex gTempMutex;
+std::vector<fs::path> gTempDirs;
+
+// Removes the process's test folders when every test of the program passed and keeps them,
+// naming the first, when one failed (a crashed program never gets here and keeps them too).
+class TTempDirCleaner : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+    if (unit.Passed()) {
+      RemoveTempDirs();
+      return;
+    }
+    std::lock_guard<std::mutex> lock(gTempMutex);
+    if (!gTempDirs.empty())
+      std::cerr << "test folders kept for the failed tests: " << gTempDirs.front().string() << " and "
+                << gTempDirs.size() - 1 << " more\n";
+  }
+};
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& prefix) {
   static std::atomic<int> counter{0};
+  static std::once_flag listening;
+  std::call_once(listening, [] { ::testing::UnitTest::GetInstance()->listeners().Append(new TTempDirCleaner); });
   fs::path base = fs::path(BuildDir()) / "testtmp";
   fs::create_directories(base);
   for (;;) {
     fs::path p = base / (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::error_code ec;
-    if (fs::create_directory(p, ec)) return p.string();
+    if (fs::create_directory(p, ec)) {
+      std::lock_guard<std::mutex> lock(gTempMutex);
+      gTempDirs.push_back(p);
+      return p.string();
+    }
     if (ec) throw std::runtime_error("cannot create temp folder " + p.string() + ": " + ec.message());
   }
+}
+
+void RemoveTempDirs() {
+  std::lock_guard<std::mutex> lock(gTempMutex);
+  for (const fs::path& p : gTempDirs) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    if (ec) std::cerr << "cannot remove test folder " << p.string() << ": " << ec.message() << "\n";
+  }
+  gTempDirs.clear();
 }
 
 void EnvOverride::Set(const char* name, const std::string& value) {

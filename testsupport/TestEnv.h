@@ -24,8 +24,12 @@ std::optional<std::map<std::string, std::string>> Service(const std::string& nam
 // Source tree root and build tree root.
 std::string SourceDir();
 std::string BuildDir();
-// A fresh empty folder under the build tree's test scratch space.
+// A fresh empty folder under the build tree's test scratch space (build/testtmp). A GoogleTest
+// program removes its folders at its end when every test passed and keeps them when one failed;
+// other programs (the benchmarks) call RemoveTempDirs once they succeeded.
 std::string MakeTempDir(const std::string& prefix);
+// Removes every folder MakeTempDir made in this process.
+void RemoveTempDirs();
 
 struct MariaDbSettings {
   std::string Host, User, Password, Socket;

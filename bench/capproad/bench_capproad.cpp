@@ -295,6 +295,7 @@ int main(int argc, char** argv) {
     std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRssKb,
                 rows);
     Client(server, {"-e", "DROP DATABASE tv_bench_road"});
+    testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_capproad: %s\n", e.what());

@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     std::printf("wizard Finish (progress window)    %7.2f s %10.0f rows/s\n", guiSeconds, double(rows) / guiSeconds);
     std::printf("ratio wizard / capp  %.2f (aim: at most 1.20)\n", guiSeconds / cappSeconds);
     Sql(*server, "DROP DATABASE tv_bench_gui");
+    testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_guirun: %s\n", e.what());

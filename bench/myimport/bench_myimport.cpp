@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
     std::printf("peak RSS after %ld rows: %ld kB, after %ld rows: %ld kB\n", rows / 10, rssTenth, rows, rssFull);
     for (const char* s : {"tv_bench_direct", "tv_bench_client", "tv_bench_load"})
       Client(server, {"-e", std::string("DROP DATABASE ") + s}, std::nullopt);
+    testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_myimport: %s\n", e.what());

@@ -4,15 +4,23 @@
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
-# A port of its own per folder, so that several build trees can run their tests at once.
-port=${3:-${TV_MARIADB_PORT:-$((31000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
+# A port of its own per folder (../port.sh): the one given, or a free one derived from the folder.
+source "$(dirname "${BASH_SOURCE[0]}")/../port.sh"
+given_port=${3:-${TV_MARIADB_PORT:-}}
 user=tarvosk; password=${TV_MARIADB_PASSWORD:-tarvosk-test-pw}
 case "$cmd" in
 start)
-  if [ -f "$dir/mariadb.env" ] && mariadb-admin --protocol=tcp -h127.0.0.1 -P"$port" -u"$user" -p"$password" ping >/dev/null 2>&1; then
+  port=$(sed -n 's/^TV_MARIADB_PORT=//p' "$dir/mariadb.env" 2>/dev/null || true)
+  if [ -n "$port" ] && mariadb-admin --protocol=tcp -h127.0.0.1 -P"$port" -u"$user" -p"$password" ping >/dev/null 2>&1; then
     echo "mariadb already running on $port"; exit 0
   fi
   rm -f "$dir/mariadb.env"
+  if [ -n "$given_port" ]; then
+    port=$given_port
+    if port_in_use "$port"; then echo "port $port is in use by another program" >&2; exit 1; fi
+  else
+    port=$(free_port 31000 "$dir")
+  fi
   if [ ! -d "$dir/data/mysql" ]; then
     mkdir -p "$dir/data"
     mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" --auth-root-authentication-method=normal \

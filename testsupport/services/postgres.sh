@@ -6,8 +6,9 @@
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
-# A port of its own per folder, so that several build trees can run their tests at once.
-port=${3:-${TV_PG_PORT:-$((40000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
+# A port of its own per folder (../port.sh): the one given, or a free one derived from the folder.
+source "$(dirname "${BASH_SOURCE[0]}")/../port.sh"
+given_port=${3:-${TV_PG_PORT:-}}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 user=tarvosk; password=${TV_PG_PASSWORD:-tarvosk-test-pw}; database=tarvosk
 pgdir=$dir
@@ -21,10 +22,17 @@ run() {
 case "$cmd" in
 start)
   [ -n "$bin" ] || { echo "PostgreSQL server binaries not found under /usr/lib/postgresql" >&2; exit 1; }
-  if [ -f "$dir/postgres.env" ] && run "$bin/pg_ctl" -D "$pgdir/data" status >/dev/null 2>&1; then
+  port=$(sed -n 's/^TV_PG_PORT=//p' "$dir/postgres.env" 2>/dev/null || true)
+  if [ -n "$port" ] && run "$bin/pg_ctl" -D "$pgdir/data" status >/dev/null 2>&1; then
     echo "postgres already running on $port"; exit 0
   fi
   rm -f "$dir/postgres.env"
+  if [ -n "$given_port" ]; then
+    port=$given_port
+    if port_in_use "$port"; then echo "port $port is in use by another program" >&2; exit 1; fi
+  else
+    port=$(free_port 40000 "$dir")
+  fi
   if [ ! -f "$pgdir/data/PG_VERSION" ]; then
     pwfile=$(mktemp "$pgdir/pw.XXXXXX"); printf '%s\n' "$password" >"$pwfile"
     [ "$(id -u)" = 0 ] && chown postgres "$pwfile"

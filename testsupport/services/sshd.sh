@@ -5,8 +5,9 @@
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
 mkdir -p "$dir"; dir=$(cd "$dir" && pwd)
-# A port of its own per folder, so that several build trees can run their tests at once.
-port=${3:-${TV_SSHD_PORT:-$((36000 + $(printf %s "$dir" | cksum | cut -d' ' -f1) % 4000))}}
+# A port of its own per folder (../port.sh): the one given, or a free one derived from the folder.
+source "$(dirname "${BASH_SOURCE[0]}")/../port.sh"
+given_port=${3:-${TV_SSHD_PORT:-}}
 pwuser=tarvosk-ssh; pwpass=${TV_SSHD_PASSWORD:-tarvosk-ssh-pw}
 case "$cmd" in
 start)
@@ -14,6 +15,12 @@ start)
     echo "sshd already running"; exit 0
   fi
   rm -f "$dir/sshd.env"
+  if [ -n "$given_port" ]; then
+    port=$given_port
+    if port_in_use "$port"; then echo "port $port is in use by another program" >&2; exit 1; fi
+  else
+    port=$(free_port 36000 "$dir")
+  fi
   [ -f "$dir/host_key" ] || ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key"
   [ -f "$dir/client_key" ] || ssh-keygen -q -t ed25519 -N '' -f "$dir/client_key"
   cp "$dir/client_key.pub" "$dir/authorized_keys"; chmod 600 "$dir/authorized_keys"
