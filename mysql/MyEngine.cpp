@@ -102,7 +102,8 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   }
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
-    for (const std::string& note : {MyNumberAsTextNote(*tables.GetItem(i)), MyRowFitNote(*tables.GetItem(i))})
+    for (const std::string& note : {MyShortenedNamesNote(*tables.GetItem(i)), MyNumberAsTextNote(*tables.GetItem(i)),
+                                    MyRowFitNote(*tables.GetItem(i))})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }
