@@ -137,7 +137,9 @@ int TMigrateConsoleProgram::Execute() {
               AssignDestination(*dest, project->DestinationDatabase());
               WriteMsg(NamedText("sConnectingToDestDB", "Connecting to the destination database..."));
               if (!dest->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
-              engine->GetTables(*dest).Refresh();
+              // The names only: a table's details are read when the run uses it, so that the
+              // other tables of a large destination cost nothing.
+              engine->GetTables(*dest).RefreshNames();
               WriteMsg(NamedText("sOK", "OK"));
 
               std::unique_ptr<TBaseImportEngine> importEngine = engine->CreateImportEngine();
