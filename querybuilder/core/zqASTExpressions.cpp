@@ -96,6 +96,30 @@ void PrintCondition(TSQLExpressionItem* e, TSQLBuilder& b, TSQLBuilderSelectForm
   if (e) e->BuildConditionSQL(b, f, cf, level);
 }
 
+// One of the dialect's name lists: the one the context keeps, else made here from the dialect.
+class TDialectNames {
+ public:
+  TDialectNames(TastContext* ctx, TastDialect* d, int which) {
+    FList = ctx ? ctx->DialectNameList(which) : nullptr;
+    if (FList) return;
+    FOwn = std::make_unique<TSQLQualifiedNamesList>(ctx);
+    using TGetter = void (TastDialect::*)(TSQLQualifiedNamesList&) const;
+    static const TGetter kGetters[] = {&TastDialect::GetCountFunctionNames,
+                                       &TastDialect::GetAggregateNamesWithoutDistinct, &TastDialect::GetAggregateNames,
+                                       &TastDialect::GetBuiltinFunctionNames};
+    (d->*kGetters[which])(*FOwn);
+    FList = FOwn.get();
+  }
+  const TSQLQualifiedName* Find(const TSQLQualifiedName& name) const {
+    const int i = FList->IndexOf(name);
+    return i >= 0 ? FList->GetItem(i) : nullptr;
+  }
+
+ private:
+  std::unique_ptr<TSQLQualifiedNamesList> FOwn;
+  const TSQLQualifiedNamesList* FList = nullptr;
+};
+
 bool IsChain(const TastNode* n) {
   return n && n->Is<TSQLExpressionLogicalCollection>();
 }
@@ -360,14 +384,13 @@ void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&
   if (TSQLQualifiedName* name = FunctionName()) {
     bool printed = false;
     if (d && !name->DatabaseLink()) {  // a function over a link is the remote one: as written
-      TSQLQualifiedNamesList builtins(ctx);
-      d->GetBuiltinFunctionNames(builtins);
-      int i = builtins.IndexOf(*name);
-      if (i >= 0) {
+      TDialectNames builtins(ctx, d, 3);
+      const TSQLQualifiedName* found = builtins.Find(*name);
+      if (found) {
         // The dialect's spelling of the name.
         auto spelled = name->Clone(ctx);
         spelled->Clear();
-        spelled->Assign(builtins.GetItem(i));
+        spelled->Assign(found);
         spelled->BuildSQL(b, f);
         printed = true;
       }
@@ -419,18 +442,9 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectForm
   TastContext* ctx = SQLContext();
   TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
   if (d && name->PartCount() == 1 && !name->DatabaseLink()) {
-    TSQLQualifiedNamesList list(ctx);
     bool known = false;
-    d->GetCountFunctionNames(list);
-    known = list.IndexOf(*name) >= 0;
-    if (!known) {
-      d->GetAggregateNames(list);
-      known = list.IndexOf(*name) >= 0;
-    }
-    if (!known) {
-      d->GetAggregateNamesWithoutDistinct(list);
-      known = list.IndexOf(*name) >= 0;
-    }
+    for (int which : {0, 2, 1})
+      if (!known) known = TDialectNames(ctx, d, which).Find(*name) != nullptr;
     if (known) {
       auto* tok = dynamic_cast<TastToken*>(name->Part(0));
       b.WriteBuiltin(tok ? tok->Text() : std::string());

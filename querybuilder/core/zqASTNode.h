@@ -111,6 +111,10 @@ class TastContext : public TzqUpdatablePersistent {
   // dialect. The base accepts a letter or "_" followed by letters, digits, "_", "$", "#";
   // the SQL context answers through the dialect's scanner and parser.
   virtual bool IsValidUnquotedIdentifier(const std::string& text) const;
+  // The dialect's name lists as the context keeps them until the dialect changes: 0 count
+  // functions, 1 aggregates without DISTINCT, 2 aggregates, 3 built-in functions. Null where
+  // the context keeps none (the caller asks the dialect); the base keeps none.
+  virtual const TSQLQualifiedNamesList* DialectNameList(int /*which*/) const { return nullptr; }
   // The text as an identifier, else the text between the dialect's quotes; null when
   // neither parses. The base: a valid unquoted text as it is; a text written between the
   // quotes unquoted and case-sensitive; any other text without a closing quote character

@@ -50,7 +50,7 @@ const Stmt kStatements[] = {
     {"select a, b from t where a = 1 order by a desc nulls last, b nulls first limit 10 offset 0;",
      "Select a, b From t Where a = 1 Order By a Desc Nulls Last, b Nulls First Limit 10 Offset 0", kRows},
     {"select 1 union all select 2 except select 3 intersect (select 4)",
-     "Select 1 union All Select 2 except Select 3 intersect (Select 4)", kRows},
+     "Select 1 Union All Select 2 Except Select 3 Intersect (Select 4)", kRows},
     {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
     {"select a as b from t", "Select a As b From t", kRows},
     {"select a from t b", "Select a From t b", kRows},
@@ -131,6 +131,15 @@ const Stmt kStatements[] = {
     {"select a as count from t", "Select a As count From t", kRows},
     {"select length(s), name(s), c(a) from t", "Select length(s), name(s), c(a) From t", kRows},
     {"select \"date\", \"first\" from t", "Select \"date\", \"first\" From t", kRows},
+    // Names the server reserves or reads as its own values keep their quotes: bare, "user"
+    // would be the current role.
+    {"select \"user\", \"current_role\", \"default\", \"localtime\", \"session_user\", \"current_catalog\" from "
+     "(select 1 as \"user\", 2 as \"current_role\", 3 as \"default\", 4 as \"localtime\", 5 as \"session_user\", 6 "
+     "as \"current_catalog\") q",
+     "Select \"user\", \"current_role\", \"default\", \"localtime\", \"session_user\", \"current_catalog\" From "
+     "(Select 1 As \"user\", 2 As \"current_role\", 3 As \"default\", 4 As \"localtime\", 5 As \"session_user\", 6 "
+     "As \"current_catalog\") q",
+     kRows},
     {"select f(), f(all a), count(*), avg(a), sum(distinct a), qbpg.g(a) from t",
      "Select f(), f(a), count(*), Avg(a), Sum(Distinct a), qbpg.g(a) From t", kWider},
     {"select count(*), avg(a), sum(distinct a), min(all a), count(distinct a) from t",

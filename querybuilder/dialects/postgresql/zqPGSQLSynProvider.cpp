@@ -10,6 +10,7 @@
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadata.h"
 #include "zqMetadataFetchers.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -227,4 +228,8 @@ void TzqPGSQLSyntaxProvider::SetupParser(TzqBaseParser& parser) const {
     p->DenyIntoClause = DenyIntoClause;
   }
   parser.ServerVersion = FServerVersion;
+}
+
+bool TzqPGSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swPostgreSQL, text);
 }
