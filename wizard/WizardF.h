@@ -17,6 +17,7 @@
 
 #include "BaseWizardF.h"
 #include "EditDataTypeMapF.h"
+#include "MigrationPageModels.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -47,18 +48,13 @@ class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
 
-// A page of the migration wizard whose work and checks are the window's.
-class TMigrationPage : public TWizardPageModel {
+// A page of the migration wizard without a model of its own: its work and checks are the
+// window's.
+class TMigrationPage : public TMigrationPageModel {
  public:
-  using TWizardPageModel::TWizardPageModel;
-  std::function<bool()> Process;
+  using TMigrationPageModel::TMigrationPageModel;
   std::function<bool()> CanNext;
-  std::function<void()> Shown;
-  bool ProcessPage() override { return Process ? Process() : true; }
   bool CanGoNext() const override { return CanNext ? CanNext() : true; }
-  void Activated() override {
-    if (Shown) Shown();
-  }
 };
 
 // States of the script execution log rows.
@@ -77,6 +73,13 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool IsDataOnlyMode() const override;
   bool IsScriptMode() const;
   bool IsPagesBusy() const override;
+
+  // ---- the page models ----
+  TConnectionTypePageModel& ConnectionTypePage() const { return *FConnectionTypePage; }
+  TExtractPageModel& ExtractPage() const { return *FExtractPage; }
+  TMigrationTypePageModel& MigrationTypePage() const { return *FMigrationTypePage; }
+  TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
+  TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
 
   // ---- the source side ----
   // The active frame's connection text (data source, connection string or file).
@@ -260,6 +263,18 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   QWidget* MakeScriptsPage();
   QWidget* MakeDataOptionsPage();
   TMigrationPage& AddPage(int index, const char* name, const char* caption, QWidget* widget);
+  template <class TPage>
+  TPage& AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget);
+  // The widgets' values go into the page models as the user changes them.
+  void BindPageModels();
+  void ReadConnectionTypePage();
+  void ReadExtractPage();
+  void ShowExtractPage();
+  void ReadMigrationTypePage();
+  void ReadTransferTypePage();
+  void ShowTransferTypePage();
+  void ReadDataOptionsPage();
+  void ShowDataOptionsPage();
 
   bool ProcessConnectionType();
   bool ProcessSourceDatabase();
@@ -278,6 +293,14 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FinishRefreshWindow(bool result);
   void RefreshTableDetails(int stage);
   TProjectInfo* LoadedProjectInfo() const;
+
+  TConnectionTypePageModel* FConnectionTypePage = nullptr;
+  TExtractPageModel* FExtractPage = nullptr;
+  TMigrationTypePageModel* FMigrationTypePage = nullptr;
+  TTransferTypePageModel* FTransferTypePage = nullptr;
+  TDataOptionsPageModel* FDataOptionsPage = nullptr;
+  // Set while the page models are shown, so that the widgets' signals do not read them back.
+  bool FShowingModels = false;
   void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
                       int number = 0);
 };
