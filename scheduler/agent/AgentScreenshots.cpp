@@ -21,15 +21,35 @@
 #include "MsgDialogs.h"
 #include "MyAppConsts.h"
 #include "Process.h"
+#include "ProfileClasses.h"
 #include "Registry.h"
 #include "SchedulerAppConsts.h"
 #include "SchedulerDBusNames.h"
 #include "SchedulerMainF.h"
 #include "Screenshots.h"
 #include "TextFunx.h"
-#include "WizardScreenshots.h"
+#include "TextUtils.h"
 
 namespace {
+
+// The tour's project file: an Access source copied into a MySQL server, three tables.
+void WriteExampleProject(const std::string& fileName) {
+  TProjectInfo project;
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckMSAccess);
+  project.SourceDatabase().DBName = "/home/anna/data/nwind.mdb";
+  TDestConnectionInfo& dest = project.DestinationDatabase();
+  dest.Host = "db.example.lan";
+  dest.Port = "3306";
+  dest.Login = "migrate";
+  dest.DBName = "northwind";
+  for (const char* table : {"Customers", "Orders", "Order Details"}) {
+    TImportTable* t = project.ImportTableList().Add();
+    t->Imported = true;
+    t->SourceTable = table;
+    t->DestTable = LowerCase(StringReplace(table, " ", "_"));
+  }
+  project.SaveToFile(fileName);
+}
 
 // Puts the previous dialog service and environment back when the tour ends.
 class TTourScope {

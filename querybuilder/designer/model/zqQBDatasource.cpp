@@ -435,7 +435,10 @@ std::string TzqDataSourceObject::GetCaptionText() {
     return p.empty() ? o->GetObjectName() : o->GetObjectName() + " (" + p + ")";
   }
   if (name->PartCount() < 2) return name->GetUnquotedSQL();
-  auto rest = name->Clone(ctx);
+  // The prefix as a plain name: a copy of the object name would still be bound to the source
+  // and print the whole name through it.
+  auto rest = NewNode<TSQLQualifiedName>(ctx);
+  rest->AppendName(*name);
   std::unique_ptr<TastNode> last = rest->ExtractLastPart();
   std::string lastText = last ? TastNode::BuildSQLText(last.get(), ctx->SQLBuilderUnquoted()) : std::string();
   return lastText + " (" + rest->GetUnquotedSQL() + ")";

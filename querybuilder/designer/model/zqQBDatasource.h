@@ -200,6 +200,10 @@ class TzqDatasourceGroup : public TzqDatasourceBase {
   void ExtractLink(TzqLink* link);
   // True when item lies inside a member of this group that comes before member.
   bool IsLeftOf(const TzqDatasourceBase* item, const TzqDatasourceBase* member) const;
+  // The member of this group that holds the item: the item itself or the nested group it lies
+  // in; null when it lies outside. It follows the items' own groups, so it also answers while
+  // the join tree is rebuilt and the item list is refilled.
+  TzqDatasourceBase* MemberHolding(const TzqDatasourceBase* item) const;
   // The chain of groups from the root down to the group holding the item; empty when absent.
   bool PathTo(const TzqDatasourceBase* item, std::vector<const TzqDatasourceGroup*>& path) const;
 

@@ -239,6 +239,23 @@ TEST(Datasources, LinksFromRelations) {
             "lines.order_region");
 }
 
+// Captions of sources without metadata objects: the object, then its prefix or its whole name.
+TEST(Datasources, CaptionsWithoutMetadata) {
+  TModel m;
+  const std::pair<const char*, const char*> cases[] = {
+      {"select * from dbo.Orders", "Orders (dbo)"},
+      {"select * from shop.dbo.Orders", "Orders (shop.dbo)"},
+      {"select * from \"my schema\".\"Order Lines\"", "Order Lines (my schema)"},
+      {"select * from Orders", "Orders"},
+      {"select * from dbo.Orders o", "o (dbo.Orders)"},
+  };
+  for (const auto& [sql, caption] : cases) {
+    m.Set(sql);
+    ASSERT_EQ(m.Sources().size(), 1u) << sql;
+    EXPECT_EQ(m.Sources()[0]->GetCaptionText(), caption) << sql;
+  }
+}
+
 TEST(Datasources, FreePositions) {
   TModel m;
   TRecordingView view;

@@ -98,6 +98,12 @@ bool TzqDatasourceGroup::IsLeftOf(const TzqDatasourceBase* item, const TzqDataso
   return false;
 }
 
+TzqDatasourceBase* TzqDatasourceGroup::MemberHolding(const TzqDatasourceBase* item) const {
+  for (const TzqDatasourceBase* m = item; m && m != this; m = m->Group())
+    if (m->Group() == this) return const_cast<TzqDatasourceBase*>(m);
+  return nullptr;
+}
+
 bool TzqDatasourceGroup::PathTo(const TzqDatasourceBase* item, std::vector<const TzqDatasourceGroup*>& path) const {
   path.push_back(this);
   for (auto* m : FItems) {

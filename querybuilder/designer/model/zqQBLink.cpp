@@ -140,19 +140,18 @@ void TzqLink::UpdateJoinedItems(TzqDatasourceBase* first) {
   FJoinedItems.clear();
   if (first) FJoinedItems.push_back(first);
   if (!FGroup) return;
-  std::vector<TzqDatasource*> rest;
+  // Sources that are members of the group first, then the nested groups holding the others.
+  std::vector<TzqDatasourceBase*> nested;
   for (auto* ds : FReferencedSources) {
-    if (FGroup->IndexOf(ds) >= 0) {
+    TzqDatasourceBase* member = FGroup->MemberHolding(ds);
+    if (member == ds) {
       if (!Has(FJoinedItems, ds)) FJoinedItems.push_back(ds);
-    } else {
-      rest.push_back(ds);
+    } else if (member) {
+      nested.push_back(member);
     }
   }
-  for (auto* ds : rest)
-    for (int i = 0; i < FGroup->GetCount(); ++i) {
-      auto* g = dynamic_cast<TzqDatasourceGroup*>(FGroup->GetItem(i));
-      if (g && g->Contains(ds, true) && !Has(FJoinedItems, g)) FJoinedItems.push_back(g);
-    }
+  for (auto* g : nested)
+    if (!Has(FJoinedItems, g)) FJoinedItems.push_back(g);
 }
 
 void TzqLink::RecomputeAllRows() {
@@ -289,11 +288,7 @@ void TzqLink::SwapSides() {
   // The target moves to the member that holds the new right side.
   TzqDatasourceBase* newRightSide = FTarget && FTarget->Contains(oldRight, true) ? oldLeft : oldRight;
   if (FGroup && newRightSide) {
-    for (int i = 0; i < FGroup->GetCount(); ++i)
-      if (FGroup->GetItem(i)->Contains(newRightSide, true)) {
-        FTarget = FGroup->GetItem(i);
-        break;
-      }
+    if (TzqDatasourceBase* member = FGroup->MemberHolding(newRightSide)) FTarget = member;
   } else {
     FTarget = newRightSide;
   }

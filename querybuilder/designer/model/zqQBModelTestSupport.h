@@ -24,7 +24,7 @@ class TTestDialect : public TzqSQL92SyntaxProvider {
  public:
   const char* ClassName() const override { return "TTestDialect"; }
   bool Unions = true, Brackets = true, Joins = true, JoinBrackets = false, OracleOuter = false, StarOuter = false,
-       Cross = true, BooleanValues = false;
+       Cross = true, BooleanValues = false, NullsOrdering = false;
   bool SupportsUnions() const override { return Unions; }
   bool SupportsUnionsInSubQueries() const override { return Unions; }
   bool SupportsUnionBrackets() const override { return Brackets; }
@@ -35,6 +35,7 @@ class TTestDialect : public TzqSQL92SyntaxProvider {
   bool SupportsMSSQLOuterJoinSyntax() const override { return StarOuter; }
   bool SupportsCrossJoin() const override { return Cross; }
   bool SupportsBooleanExpressions() const override { return BooleanValues; }
+  bool SupportsNullsOrdering() const override { return NullsOrdering; }
 };
 
 // A builder over a dialect; the dialect outlives the builder.

@@ -687,9 +687,12 @@ void TzqSelectItem::SetSortTypeStr(const std::string& text) {
     return;
   }
   std::string u = Utf8Upper(t);
+  // The direction is read from the first word, so that "desc nulls last" picks it as well as
+  // "D" or the whole "Descending Nulls Last".
+  const std::string word = u.substr(0, u.find_first_of(" \t"));
   for (TzqSortType v : {sotAscending, sotDescending}) {
     std::string n = Utf8Upper(GetSortTypeName(v));
-    if (StartsStr(u, n) || StartsStr(n, u)) {
+    if (StartsStr(word, n) || StartsStr(n, u)) {
       SetSortType(v);
       break;
     }

@@ -206,6 +206,39 @@ TEST(SelectList, FieldsOfDatasources) {
   EXPECT_EQ(m.List().MakeUniqueAlias("name"), "name1");
 }
 
+// Sort type texts as users type them, short or whole, with and without nulls ordering.
+TEST(SelectList, SortTypeTexts) {
+  struct Case {
+    const char* Text;
+    bool Nulls;  // the dialect orders nulls
+    const char* OrderBy;
+    const char* Shown;
+  };
+  const Case cases[] = {
+      {"desc nulls last", true, " Order By a Desc Nulls Last", "Descending Nulls Last"},
+      {"asc nulls first", true, " Order By a Nulls First", "Ascending Nulls First"},
+      {"Descending Nulls Last", true, " Order By a Desc Nulls Last", "Descending Nulls Last"},
+      {"d", true, " Order By a Desc", "Descending"},
+      {"  DESC  ", true, " Order By a Desc", "Descending"},
+      {"a nulls first last", true, " Order By a Nulls First", "Ascending Nulls First"},
+      {"desc nulls last", false, " Order By a Desc", "Descending"},
+      {"nulls last", true, " Order By a Nulls Last", "Ascending Nulls Last"},
+      {"sideways", true, "", ""},
+      {"", true, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto dialect = std::make_unique<TTestDialect>();
+    dialect->NullsOrdering = c.Nulls;
+    TModel m(std::move(dialect));
+    m.Set("select a from t");
+    // A row sorted before keeps its direction when the text names none.
+    if (std::string(c.Text) == "nulls last") m.Row(0).SetSortTypeStr("a");
+    m.Row(0).SetSortTypeStr(c.Text);
+    EXPECT_EQ(m.Sql(), std::string("Select a From t") + c.OrderBy) << c.Text;
+    EXPECT_EQ(m.Row(0).GetSortTypeStr(), c.Shown) << c.Text;
+  }
+}
+
 TEST(SelectList, SortingAndAggregates) {
   TModel m;
   m.Set("select a, b, c from t order by a, b, c");

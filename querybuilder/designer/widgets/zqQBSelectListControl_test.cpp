@@ -83,6 +83,12 @@ TEST(ColumnsGrid, SortingAndCriteria) {
   Type(e, "a%");
   Key(e, Qt::Key_Return);
   EXPECT_EQ(s.Sql(), "Select t.n, t.s From t Where t.n > 3 And t.s = 'it''s' Or t.s Like 'a%' Order By t.n, t.s Desc");
+  // A direction typed short with a nulls ordering the dialect does not print.
+  e = s.ClickCell(slcSortType, 2);
+  e->selectAll();
+  Type(e, "asc nulls first");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(s.Sql(), "Select t.n, t.s From t Where t.n > 3 And t.s = 'it''s' Or t.s Like 'a%' Order By t.n, t.s");
 }
 
 // Output and grouping check boxes by mouse and Space; letters typed on them do nothing.
