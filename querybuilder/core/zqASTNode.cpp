@@ -676,7 +676,7 @@ void TastNode::UpdateExtender() {
     if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(ClassType(), true);
   TastExtender* cur = Extender();
   if (!c) {
-    FreeChild(FExtenderIdx);
+    if (cur) FreeChild(FExtenderIdx);
   } else if (!cur) {
     SetChild(FExtenderIdx, MakeNode(c, SQLContext()));
   } else if (cur->ClassType() != c) {
