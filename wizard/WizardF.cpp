@@ -114,6 +114,10 @@ void TfmWizard::InitPages() {
   FTransferTypePage = transferTypeModel.get();
   auto dataOptionsModel = std::make_unique<TDataOptionsPageModel>();
   FDataOptionsPage = dataOptionsModel.get();
+  auto scriptOptionsModel = std::make_unique<TScriptOptionsPageModel>();
+  FScriptOptionsPage = scriptOptionsModel.get();
+  auto databaseScriptModel = std::make_unique<TDatabaseScriptPageModel>();
+  FDatabaseScriptPage = databaseScriptModel.get();
 
   int index = IndexOfPage(kSummaryPage);
   QWidget* widget = MakeConnectionTypePage();
@@ -135,14 +139,13 @@ void TfmWizard::InitPages() {
     const TBaseConnectFrame* frame = GetDestConnectFrame();
     return frame && frame->CheckSettings();
   };
-  TMigrationPage& advanced =
-      AddPage(index++, "tsAdvancedOptions", "Database Script Options", MakeAdvancedOptionsPage());
-  advanced.Work = [this] { return ProcessAdvancedOptions(); };
+  widget = MakeAdvancedOptionsPage();
+  AddModelPage(index++, std::move(scriptOptionsModel), widget).Work = [this] { return ProcessAdvancedOptions(); };
   TMigrationPage& structure = AddPage(index++, "tsTargetDBStructure", "Database Structure", MakeTargetStructurePage());
   structure.Work = [this] { return ProcessTargetStructure(); };
-  TMigrationPage& script = AddPage(index++, "tsDatabaseScript", "Database SQL Script", MakeDatabaseScriptPage());
+  widget = MakeDatabaseScriptPage();
+  TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
   script.Work = [this] { return ProcessDatabaseScript(); };
-  script.CanNext = [this] { return !FExecuting; };
   script.Shown = [this] { ScriptPageShown(); };
   TMigrationPage& tables = AddPage(index++, "tsDataTables", "Tables to Copy Data", MakeDataTablesPage());
   tables.Work = [this] { return ProcessDataTables(); };
@@ -698,11 +701,26 @@ void TfmWizard::BindPageModels() {
   for (QComboBox* box : {cbSourceDBIsolationlevel, cbSourceDBEncoding})
     connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadDataOptionsPage);
   connect(edFailedSQLLogFile, &QLineEdit::textChanged, this, &TfmWizard::ReadDataOptionsPage);
+  for (QComboBox* box : {cbNamesStandard, cbNamesCase})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadScriptOptionsPage);
+  for (QCheckBox* box : {cbConvertDefaults, cbGenerateDropTables, cbQuoteIdentifiers})
+    connect(box, &QCheckBox::toggled, this, &TfmWizard::ReadScriptOptionsPage);
   ReadConnectionTypePage();
   ReadMigrationTypePage();
   ReadExtractPage();
   ReadTransferTypePage();
   ReadDataOptionsPage();
+  ReadScriptOptionsPage();
+}
+
+void TfmWizard::ReadScriptOptionsPage() {
+  if (FShowingModels || !FScriptOptionsPage) return;
+  TScriptOptionsPageModel& page = *FScriptOptionsPage;
+  page.NamesStandard = cbNamesStandard->currentIndex();
+  page.NamesCase = cbNamesCase->currentIndex();
+  page.ConvertDefaults = cbConvertDefaults->isChecked();
+  page.GenerateDropTables = cbGenerateDropTables->isChecked();
+  page.QuoteIdentifiers = cbQuoteIdentifiers->isChecked();
 }
 
 void TfmWizard::ReadConnectionTypePage() {

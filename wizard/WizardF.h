@@ -18,6 +18,7 @@
 #include "BaseWizardF.h"
 #include "EditDataTypeMapF.h"
 #include "MigrationPageModels.h"
+#include "SchemaPageModels.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -80,6 +81,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TMigrationTypePageModel& MigrationTypePage() const { return *FMigrationTypePage; }
   TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
+  TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
+  TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
 
   // ---- the source side ----
   // The active frame's connection text (data source, connection string or file).
@@ -110,8 +113,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   int GetExecutionPoint() const;
   void AddScriptLogRow(int state, int line, int start, const std::string& message, int length);
   void UpdateExecuteButton();
-  bool ScriptPending() const { return FScriptPending; }
-  bool Executing() const { return FExecuting; }
+  bool ScriptPending() const { return DatabaseScriptPage().ScriptPending; }
+  bool Executing() const { return FDatabaseScriptPage && FDatabaseScriptPage->Executing; }
   // Selects the statement of the focused log row in the script.
   void GotoStatement();
   void FillDataTablesPage();
@@ -255,9 +258,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void RollbackRulesChanged();
   void UpdateScriptEditors();
 
-  bool FScriptPending = false;
-  bool FExecuting = false;
-  bool FStopRequested = false;
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
   std::unique_ptr<TWizardRun> FRun;
@@ -288,6 +288,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ShowTransferTypePage();
   void ReadDataOptionsPage();
   void ShowDataOptionsPage();
+  void ReadScriptOptionsPage();
 
   bool ProcessConnectionType();
   bool ProcessSourceDatabase();
@@ -312,6 +313,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TMigrationTypePageModel* FMigrationTypePage = nullptr;
   TTransferTypePageModel* FTransferTypePage = nullptr;
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
+  TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
+  TDatabaseScriptPageModel* FDatabaseScriptPage = nullptr;
   // Set while the page models are shown, so that the widgets' signals do not read them back.
   bool FShowingModels = false;
   void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,

@@ -79,7 +79,7 @@ bool TfmWizard::ProcessSourceDatabase() {
     return true;
   model.MarkStepChanged();
   model.SetSourceDatabase(nullptr);
-  FScriptPending = true;
+  DatabaseScriptPage().ScriptPending = true;
   if (ConnectionTypePage().Type == TSourceConnectionType::OLEDB && IsOleDbForOdbc(GetSourceConnectionText()) &&
       !ConfirmWarningMessage(Q(NamedText(
           "sNotAdvisableOleDBProvider",
@@ -450,7 +450,7 @@ bool TfmWizard::ProcessTransferType() {
   }
   if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
     model.MarkStepChanged();
-    if (frame->SettingsDiffer(target)) FScriptPending = true;
+    if (frame->SettingsDiffer(target)) DatabaseScriptPage().ScriptPending = true;
     if (target.GetConnected()) target.Disconnect();
     ApplyTargetSettings(target);
     if (direct) {
