@@ -1,5 +1,6 @@
 #include "zqWayPoints.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -31,6 +32,16 @@ struct LocalLists {
     if (!Free.empty()) TzqQBWayPointListsCache::Instance().Spill(Free);
   }
 };
+// The free lists of a pool, the shared one and a thread's, never hold more than the pool has
+// made: whenever the pool grows (and when a thread's list first comes to the shared one)
+// they take room for all of it, at least doubling, so that how the spills and refills of a
+// parse happen to fall never grows them later while the same texts are parsed again.
+template <class T>
+void ReserveFor(size_t made, std::vector<T*>& shared, std::vector<T*>& local) {
+  for (std::vector<T*>* v : {&shared, &local})
+    if (v->capacity() < made) v->reserve(std::max(made, 2 * v->capacity()));
+}
+
 LocalWayPoints& LocalWP() {
   thread_local LocalWayPoints l;
   return l;
@@ -97,12 +108,14 @@ void TzqQBWayPointsCache::Refill(std::vector<TzqWayPoint*>& local) {
   if (FFree.empty()) {
     TzqWayPoint* block = new TzqWayPoint[kBlock];
     FBlocks.push_back(block);
+    ReserveFor(FBlocks.size() * kBlock, FFree, local);
     for (size_t i = 0; i < kBlock; ++i) {
       block[i].InPool = true;
       local.push_back(&block[i]);
     }
     return;
   }
+  ReserveFor(FBlocks.size() * kBlock, FFree, local);
   size_t n = FFree.size() < kBatch ? FFree.size() : kBatch;
   local.insert(local.end(), FFree.end() - n, FFree.end());
   FFree.resize(FFree.size() - n);
@@ -185,6 +198,7 @@ TzqQBWayPointListsCache::~TzqQBWayPointListsCache() {
 void TzqQBWayPointListsCache::Refill(std::vector<TzqWayPointsList*>& local) {
   std::lock_guard<std::mutex> g(ListLock());
   if (FFree.empty()) {
+    ReserveFor(FAll.size() + 64, FFree, local);
     for (size_t i = 0; i < 64; ++i) {
       auto* l = new TzqWayPointsList();
       l->InPool = true;
@@ -193,6 +207,7 @@ void TzqQBWayPointListsCache::Refill(std::vector<TzqWayPointsList*>& local) {
     }
     return;
   }
+  ReserveFor(FAll.size(), FFree, local);
   size_t n = FFree.size() < 64 ? FFree.size() : 64;
   local.insert(local.end(), FFree.end() - n, FFree.end());
   FFree.resize(FFree.size() - n);
