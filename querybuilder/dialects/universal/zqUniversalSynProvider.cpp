@@ -102,7 +102,9 @@ TzqUniversalSyntaxProvider::TzqUniversalSyntaxProvider(void* owner)
                             MSSQLGetDatabasesList, MSSQLLoadMetadataObjects, MSSQLLoadMetadataRelations}));
   FDescriptors.push_back(D(ST::ustMSAccess, {icsNonSensitive, true, false, true, false, false, "[", "]"},
                            {MSAccessIsSupportConnectedServer}));
-  FDescriptors.push_back(D(ST::ustMySQL, {up, false, true, true, true, false, "`", "`"},
+  // MySQL and MariaDB keep unquoted names as written and compare them without regard to case:
+  // a name read from the catalogue is a plain name, as the MySQL dialect takes it.
+  FDescriptors.push_back(D(ST::ustMySQL, {icsNonSensitive, false, true, true, true, false, "`", "`"},
                            {MySQLIsSupportConnectedServer, MySQLGetDefaultDatabaseName, nullptr, MySQLGetDatabasesList,
                             MySQLLoadMetadataObjects, MySQLLoadMetadataRelations}));
   FDescriptors.push_back(D(ST::ustOracle, {up, false, true, false, false, true},
