@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev libxml2-dev bison python3
   postgresql libpg-query-dev
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev
-  xvfb xauth dbus-daemon desktop-file-utils libglib2.0-bin fonts-dejavu-core
+  xvfb xauth dbus-daemon desktop-file-utils libglib2.0-bin fonts-dejavu-core systemd
   firebird3.0-server firebird3.0-utils firebird-dev
   clang libclang-rt-14-dev clang-format
 )

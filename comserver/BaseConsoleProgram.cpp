@@ -87,7 +87,12 @@ int TBaseConsoleProgram::Run() {
     result = 1;
     FResultMessage = MaskPasswords(e.what());
     WriteConsole(FResultMessage);
-    WriteLog(FResultMessage);
+    try {
+      WriteLog(FResultMessage);
+    } catch (const std::exception&) {
+      // The log itself is what failed (a full disk): the console has the line, once.
+      FLogStream.reset();
+    }
   }
   CloseLogFile();
   if (FConsoleOutput) {

@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "LogFunx.h"
 #include "ProfileClasses.h"
+#include "SSHTunnels.h"
 #include "SourceDatabases.h"
 #include "TextFunx.h"
 
@@ -104,6 +105,8 @@ int TMigrateConsoleProgram::Execute() {
   TBaseEngine* engine = GetGlobalEngine();
   if (!engine) RaiseConsoleError("No target engine is linked into this program");
   const auto report = [this](const std::string& text) { WriteMsg(MaskPasswords(text)); };
+  // No one is asked about an SSH server seen for the first time: its key goes into the log.
+  const TSSHKeyNoticeScope sshKeys([this](const std::string& line) { WriteMsg(line); });
 
   std::unique_ptr<TProjectInfo> project = engine->CreateProjectInfo();
   WriteMsg(NamedTextFmt("sLoadingProject", "Loading project '%s'...", FProjectFile));
@@ -134,7 +137,9 @@ int TMigrateConsoleProgram::Execute() {
               AssignDestination(*dest, project->DestinationDatabase());
               WriteMsg(NamedText("sConnectingToDestDB", "Connecting to the destination database..."));
               if (!dest->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
-              engine->GetTables(*dest).Refresh();
+              // The names only: a table's details are read when the run uses it, so that the
+              // other tables of a large destination cost nothing.
+              engine->GetTables(*dest).RefreshNames();
               WriteMsg(NamedText("sOK", "OK"));
 
               std::unique_ptr<TBaseImportEngine> importEngine = engine->CreateImportEngine();

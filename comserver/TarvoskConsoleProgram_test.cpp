@@ -188,6 +188,18 @@ TEST(Tarvosk_capp, LogFileNameWithBlanks) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the run log is created owner-only, like the other logs";
 }
 
+// A log that cannot be written (a full disk) fails the run with one line on the console.
+TEST(Tarvosk_capp, ALogOnAFullDiskIsReportedOnce) {
+  TRunFolder run;
+  const TProcessResult r = run.Run({"missing.xml", "-log=/dev/full", "/A"});
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string line = "Stream write error \"/dev/full\". No space left on device";
+  const size_t at = r.Output.find(line);
+  ASSERT_NE(at, std::string::npos) << r.Output;
+  EXPECT_EQ(r.Output.find(line, at + 1), std::string::npos) << r.Output;
+  EXPECT_EQ(r.Errors, "");
+}
+
 TEST(Tarvosk_capp, LogFileInUseIsRefusedAndKept) {
   TRunFolder run;
   WriteFile(run.Path("busy.log"), "another run\r\n");

@@ -1,5 +1,6 @@
 #include "CoreInsertExtractor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 
@@ -8,6 +9,7 @@
 #include "LogFunx.h"
 #include "Stream.h"
 #include "StringList.h"
+#include "TextBuffer.h"
 
 namespace {
 
@@ -230,11 +232,33 @@ std::string WithoutFieldPrefix(const std::string& message, const std::string& fi
 
 }  // namespace
 
+namespace {
+
+constexpr size_t LargeValue = 65536;
+
+// Room in out for a value of about n bytes (its text escaped) before it is appended, so that
+// a large value does not grow the buffer step by step, each step copying what came before.
+// With a statement limit a block's buffer takes, in one step, room for several such rows up to
+// the largest statement; a buffer of one row takes what the value needs.
+void ReserveFor(std::string& out, size_t n, int64_t maxStatementBytes, bool oneRow) {
+  const size_t need = out.size() + n + n / 8 + 64;
+  if (need <= out.capacity()) return;
+  size_t target = oneRow ? need : std::max(need, out.capacity() * 2);
+  if (!oneRow && maxStatementBytes > 0) target = std::max(need, std::min(size_t(maxStatementBytes) + 64, need * 4));
+  out.reserve(target);
+}
+
+// The bytes a value takes in the statement, roughly; 0 when it is small or not text or bytes.
+size_t LargeValueBytes(const TField& field) {
+  if (const std::string* t = field.Value().TextPtr(); t && t->size() >= LargeValue) return t->size();
+  if (const std::vector<uint8_t>* b = field.Value().BytesPtr(); b && b->size() >= LargeValue) return 2 * b->size();
+  return 0;
+}
+
+}  // namespace
+
 void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter,
                                    const std::string& tableName) {
-  // One row buffer for the whole table: clearing keeps its memory, so rows cost no allocation.
-  std::string row;
-  row.reserve(RowBuilderCapacity);
   // The pieces around values and rows do not change during a table: fetch them once.
   const bool multiRow = formatter.SupportsMultiRowInsert();
   const std::string rowStart = formatter.GetRowStart();
@@ -246,6 +270,13 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   const int valueKind = SourceValueKind(Database->ServerKind);
   const int fieldCount = dataSet.FieldCount();
   std::string breakText;
+  // Rows of multi-row statements are formatted in place at the end of a stream that allows
+  // it, after the text that joins them to their block; a row that is not written is taken off
+  // again. Otherwise a row is built in one buffer for the whole table (clearing keeps its
+  // memory, so rows cost no allocation) and then written.
+  TTextBuffer* direct = multiRow ? dynamic_cast<TTextBuffer*>(&stream) : nullptr;
+  std::string row;
+  row.reserve(RowBuilderCapacity);
 
   if (OnStart) OnStart(*this);
   bool stop = false;
@@ -264,72 +295,128 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   };
   bool atEnd = dataSet.Eof();
   while (!atEnd) {
-    row.clear();
-    row.append(rowStart);
-    std::string failure;
-    std::string failedColumn;
-    size_t widest = 0;
-    int widestColumn = -1;
-    for (int i = 0; i < fieldCount; ++i) {
-      TField& field = dataSet.Fields(i);
-      if (i > 0) row.append(valueSeparator);
-      if (field.HasError()) {
-        failure = field.Error();
-        failedColumn = field.FieldName();
-        break;
+    // A row whose large values alone would not fit in the block's statement any more goes
+    // into the row buffer: the block ends before it, and the block's buffer never holds both.
+    size_t largeBytes = 0;
+    if (direct && MaxStatementBytes > 0 && blockRows > 0)
+      for (int i = 0; i < fieldCount; ++i) largeBytes += LargeValueBytes(dataSet.Fields(i));
+    TTextBuffer* const inPlace =
+        direct && !(largeBytes > 0 &&
+                    blockBytes + int64_t(rowSeparator.size() + largeBytes + terminator.size()) > MaxStatementBytes)
+            ? direct
+            : nullptr;
+    std::string& out = inPlace ? inPlace->Text() : row;
+    size_t prefixAt = out.size();       // where the row's text begins, with what joins it to its block
+    bool pending = inPlace != nullptr;  // the row's text is at the stream's end, not yet written
+    auto dropRow = [&] {
+      if (pending && out.size() > prefixAt) out.resize(prefixAt);
+      pending = false;
+      if (inPlace) inPlace->TextChanged();
+    };
+    try {
+      if (inPlace)
+        out.append(blockRows == 0 ? header : rowSeparator);
+      else
+        row.clear();
+      size_t rowAt = out.size();
+      out.append(rowStart);
+      std::string failure;
+      std::string failedColumn;
+      size_t widest = 0;
+      int widestColumn = -1;
+      for (int i = 0; i < fieldCount; ++i) {
+        TField& field = dataSet.Fields(i);
+        if (i > 0) out.append(valueSeparator);
+        if (field.HasError()) {
+          failure = field.Error();
+          failedColumn = field.FieldName();
+          break;
+        }
+        if (const size_t large = LargeValueBytes(field)) ReserveFor(out, large, MaxStatementBytes, !inPlace);
+        const size_t before = out.size();
+        try {
+          formatter.AppendValue(out, field, valueKind);
+        } catch (const EAbort&) {
+          throw;
+        } catch (const std::exception& e) {
+          failure = WithoutFieldPrefix(e.what(), field.FieldName());
+          failedColumn = field.FieldName();
+          break;
+        }
+        if (out.size() - before > widest) widest = out.size() - before, widestColumn = i;
       }
-      const size_t before = row.size();
-      try {
-        formatter.AppendValue(row, field, valueKind);
-      } catch (const EAbort&) {
-        throw;
-      } catch (const std::exception& e) {
-        failure = WithoutFieldPrefix(e.what(), field.FieldName());
-        failedColumn = field.FieldName();
-        break;
-      }
-      if (row.size() - before > widest) widest = row.size() - before, widestColumn = i;
-    }
-    row.append(rowEnd);
+      out.append(rowEnd);
+      const size_t rowSize = out.size() - rowAt;
 
-    ++rowNo;
-    if (OnLoadRecord) {
-      OnLoadRecord(*this, rowNo, stop);
-      if (stop) return;
-    }
-    if (failure.empty() && MaxStatementBytes > 0) {
-      const int64_t alone = int64_t(header.size() + row.size() + terminator.size());
-      if (alone > MaxStatementBytes) {
-        failure = "the row needs " + std::to_string(alone) + " bytes as an INSERT statement, more than " +
-                  (LimitText.empty() ? std::string("the destination") : LimitText) +
-                  " allows; its largest value takes " + std::to_string(widest) + " bytes";
-        if (widestColumn >= 0) failedColumn = dataSet.Fields(widestColumn).FieldName();
-      } else if (multiRow && blockRows > 0 &&
-                 blockBytes + int64_t(rowSeparator.size() + row.size() + terminator.size()) > MaxStatementBytes) {
-        breakText.clear();
-        endBlock(rowNo - 1, false);
+      ++rowNo;
+      if (OnLoadRecord) {
+        OnLoadRecord(*this, rowNo, stop);
+        if (stop) {
+          dropRow();
+          return;
+        }
       }
-    }
-    if (!failure.empty()) {
-      std::string where = "Table " + tableName + ", row " + std::to_string(rowNo);
-      if (!failedColumn.empty()) where += ", column " + failedColumn;
-      const ERowError error(where + ": " + failure);
-      if (!OnRowFailed) throw error;
-      OnRowFailed(*this, rowNo, error);
-    } else {
-      if (blockRows == 0) {
-        if (OnBlockStart) OnBlockStart(*this, blockStart);
-        if (multiRow) WriteWide(header, stream);
-        blockBytes = int64_t(header.size());
-      } else if (multiRow) {
-        WriteWide(rowSeparator, stream);
-        blockBytes += int64_t(rowSeparator.size());
+      if (failure.empty() && MaxStatementBytes > 0) {
+        const int64_t alone = int64_t(header.size() + rowSize + terminator.size());
+        if (alone > MaxStatementBytes) {
+          failure = "the row needs " + std::to_string(alone) + " bytes as an INSERT statement, more than " +
+                    (LimitText.empty() ? std::string("the destination") : LimitText) +
+                    " allows; its largest value takes " + std::to_string(widest) + " bytes";
+          if (widestColumn >= 0) failedColumn = dataSet.Fields(widestColumn).FieldName();
+        } else if (multiRow && blockRows > 0 &&
+                   blockBytes + int64_t(rowSeparator.size() + rowSize + terminator.size()) > MaxStatementBytes) {
+          // The block ends before this row, which starts the next one.
+          std::string moved;
+          if (inPlace) {
+            moved.assign(out, rowAt, std::string::npos);
+            dropRow();
+          }
+          breakText.clear();
+          endBlock(rowNo - 1, false);
+          if (inPlace) {
+            prefixAt = out.size();
+            pending = true;
+            out.append(header);
+            rowAt = out.size();
+            out.append(moved);
+          }
+        }
       }
-      if (!multiRow) WriteWide(header, stream);
-      stream.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
-      if (!multiRow) WriteWide(terminator, stream);
-      blockBytes += int64_t(row.size());
-      ++blockRows;
+      if (!failure.empty()) {
+        dropRow();
+        std::string where = "Table " + tableName + ", row " + std::to_string(rowNo);
+        if (!failedColumn.empty()) where += ", column " + failedColumn;
+        const ERowError error(where + ": " + failure);
+        if (!OnRowFailed) throw error;
+        OnRowFailed(*this, rowNo, error);
+      } else {
+        if (blockRows == 0) {
+          if (OnBlockStart) OnBlockStart(*this, blockStart);
+          if (multiRow && !inPlace) WriteWide(header, stream);
+          blockBytes = int64_t(header.size());
+        } else if (multiRow) {
+          if (!inPlace) WriteWide(rowSeparator, stream);
+          blockBytes += int64_t(rowSeparator.size());
+        }
+        if (inPlace) {
+          pending = false;
+          inPlace->TextChanged();
+        } else {
+          if (!multiRow) WriteWide(header, stream);
+          stream.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));
+          if (!multiRow) WriteWide(terminator, stream);
+        }
+        blockBytes += int64_t(rowSize);
+        ++blockRows;
+      }
+    } catch (...) {
+      dropRow();
+      throw;
+    }
+    // A row far larger than the usual keeps no room for the rows after it.
+    if (row.capacity() > 4 * RowBuilderCapacity) {
+      row = std::string();
+      row.reserve(RowBuilderCapacity);
     }
     breakText.clear();
     const bool blockBreak = formatter.IsBlockBreak(dataSet, breakText);

@@ -3,9 +3,10 @@
 // INSERT statements into a stream: it opens a SELECT of the chosen columns with the
 // table's row filter on the source database, asks the insert formatter for every value
 // text, and hands each block to its owner through OnSaveBlock, where the owner executes
-// the block and empties the stream. The import engine makes one extractor per table,
-// wires the callbacks to itself and runs ExtractInserts. Statement text in the stream is
-// UTF-8. One thread at a time.
+// the block and empties the stream; the other callbacks leave the stream alone, since a
+// row is formatted at its end in place (when it is a TTextBuffer) before OnBlockStart. The import engine makes one
+// extractor per table, wires the callbacks to itself and runs ExtractInserts. Statement text in the stream is UTF-8.
+// One thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>

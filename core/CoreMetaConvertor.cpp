@@ -128,13 +128,7 @@ TCoreDBConvertor::~TCoreDBConvertor() = default;
 void TCoreDBConvertor::Construct() {
   FOptions = CreateOptions();
   FFieldMaps = CreateFieldMaps();
-  for (TStringList* list : {&FSelection, &FTableNames, &FItemNames}) {
-    list->SetSorted(true);
-    list->SetDuplicates(TDuplicates::dupIgnore);
-  }
-  const bool caseSensitive = IsCaseSensitive();
-  FTableNames.SetCaseSensitive(caseSensitive);
-  FItemNames.SetCaseSensitive(caseSensitive);
+  FNamesCaseSensitive = IsCaseSensitive();
   Initialize();
 }
 
@@ -149,8 +143,8 @@ std::unique_ptr<TCoreFieldMaps> TCoreDBConvertor::CreateFieldMaps() {
 void TCoreDBConvertor::DoConvert(TCoreDatabase&, TMetaDatabase&) {}
 
 void TCoreDBConvertor::Convert(TCoreDatabase& source, TMetaDatabase& target) {
-  FTableNames.Clear();
-  FItemNames.Clear();
+  FTableNames.clear();
+  FItemNames.clear();
   FSource = &source;
   FTarget = &target;
   try {
@@ -165,18 +159,20 @@ void TCoreDBConvertor::Convert(TCoreDatabase& source, TMetaDatabase& target) {
 }
 
 void TCoreDBConvertor::SetObjectSelected(bool selected, TCoreItemId id) {
-  const std::string key = std::to_string(id);
-  int index = 0;
-  const bool found = FSelection.Find(key, index);
-  if (selected && !found)
-    FSelection.Add(key);
-  else if (!selected && found)
-    FSelection.Delete(index);
+  if (selected)
+    FSelection.insert(id);
+  else
+    FSelection.erase(id);
 }
 
 bool TCoreDBConvertor::IsObjectSelected(TCoreItemId id) const {
-  int index = 0;
-  return FSelection.Find(std::to_string(id), index);
+  return FSelection.count(id) != 0;
+}
+
+// Letter case of ASCII letters ignored unless the name rules count it, as names compare
+// on the target.
+std::string TCoreDBConvertor::NameKey(const std::string& name) const {
+  return FNamesCaseSensitive ? name : UpperCase(name);
 }
 
 bool TCoreDBConvertor::IsCaseSensitive() const {
@@ -257,15 +253,14 @@ std::string TCoreDBConvertor::GetUniqueTableName(const std::string& name, const 
     suffix = "1";
     counter = 1;
   }
-  int index = 0;
-  while (FTableNames.Find(valid + suffix, index)) suffix = std::to_string(++counter);
-  FTableNames.Add(valid + suffix);
+  while (FTableNames.count(NameKey(valid + suffix)) != 0) suffix = std::to_string(++counter);
+  FTableNames.insert(NameKey(valid + suffix));
   return valid + suffix;
 }
 
 std::string TCoreDBConvertor::GetUniqueTableItemName(const std::string& itemName, const std::string& tableName,
                                                      bool reset, const std::string& defaultWord) {
-  if (reset) FItemNames.Clear();
+  if (reset) FItemNames.clear();
   const std::string valid = MakeValidName(itemName, defaultWord, true);
   const std::string prefix = tableName + kItemSeparator;
   int counter = 0;
@@ -274,9 +269,8 @@ std::string TCoreDBConvertor::GetUniqueTableItemName(const std::string& itemName
     suffix = "1";
     counter = 1;
   }
-  int index = 0;
-  while (FItemNames.Find(prefix + valid + suffix, index)) suffix = std::to_string(++counter);
-  FItemNames.Add(prefix + valid + suffix);
+  while (FItemNames.count(NameKey(prefix + valid + suffix)) != 0) suffix = std::to_string(++counter);
+  FItemNames.insert(NameKey(prefix + valid + suffix));
   return valid + suffix;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "Collection.h"
 #include "CoreMeta.h"
@@ -107,7 +108,7 @@ class TCoreDBConvertor : public TPersistent {
 
   void SetObjectSelected(bool selected, TCoreItemId id);
   bool IsObjectSelected(TCoreItemId id) const;
-  void ClearSelection() { FSelection.Clear(); }
+  void ClearSelection() { FSelection.clear(); }
 
   // forItem: a field, index or key name (the field rules), else a table name.
   std::string MakeValidName(const std::string& name, const std::string& defaultWord, bool forItem) const;
@@ -142,10 +143,14 @@ class TCoreDBConvertor : public TPersistent {
   TServerKind SourceServerKind(const TCoreField& field) const;
 
   std::unique_ptr<TCoreDBConvertorOptions> FOptions;
-  TStringList FSelection;
+  std::unordered_set<TCoreItemId> FSelection;
   std::unique_ptr<TCoreFieldMaps> FFieldMaps;
-  TStringList FTableNames;
-  TStringList FItemNames;
+  // The names given so far, by NameKey: a lookup and an addition cost the same however
+  // many there are.
+  std::string NameKey(const std::string& name) const;
+  bool FNamesCaseSensitive = false;
+  std::unordered_set<std::string> FTableNames;
+  std::unordered_set<std::string> FItemNames;
   TMetaDatabase* FTarget = nullptr;
   TCoreDatabase* FSource = nullptr;
 };

@@ -478,7 +478,9 @@ std::unique_ptr<TCoreInsertExtractor> TBaseImportEngine::CreateExtractor() {
   }
   const auto& d = ProjectInfo->DataOptions();
   extractor->RecordsInBlock = d.RecordsInBlock;
-  extractor->ForwardOnly = d.SourceDBForwardCursor;
+  // The copy reads every row once, from first to last: a scrollable cursor would only make a
+  // driver keep rows it has handed out (the SQLite driver keeps the whole result).
+  extractor->ForwardOnly = true;
   extractor->TrimTrailingSpaces = d.TrimTrailingSpaces;
   extractor->Database = SourceDatabase;
   extractor->OnStart = [this](TCoreInsertExtractor& s) { OnTableStart(s); };

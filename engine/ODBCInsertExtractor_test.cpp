@@ -36,10 +36,7 @@ class ExtractorRun : public ::testing::Test {
     x.Database = db.get();
     x.OnStart = [this](TCoreInsertExtractor&) { events.push_back("start"); };
     x.OnEnd = [this](TCoreInsertExtractor&) { events.push_back("end"); };
-    x.OnBlockStart = [this](TCoreInsertExtractor&, int64_t rows) {
-      events.push_back("block " + std::to_string(rows));
-      stream.SetSize(0);
-    };
+    x.OnBlockStart = [this](TCoreInsertExtractor&, int64_t rows) { events.push_back("block " + std::to_string(rows)); };
     x.OnLoadRecord = [this](TCoreInsertExtractor&, int64_t recNo, bool& stop) {
       lastRecNo = recNo;
       if (recNo == stopAt) stop = true;
@@ -47,6 +44,8 @@ class ExtractorRun : public ::testing::Test {
     };
     x.OnSaveBlock = [this](TCoreInsertExtractor&, int64_t from, int64_t to, const std::string&, bool isLast) {
       blocks.push_back({from, to, isLast, std::string(stream.Memory(), static_cast<size_t>(stream.Size()))});
+      stream.SetSize(0);  // as the import engine empties it once the block is executed
+      stream.SetPosition(0);
     };
     f.InsertHeader = "INSERT INTO t VALUES\r\n";
     f.StatementTerminator = ";\r\n";
@@ -340,6 +339,27 @@ TEST_F(ExtractorRun, StatementSizeLimitCutsBlocksAndRefusesARowBeyondIt) {
   EXPECT_EQ(blocks[0], (Block{1, 2, false, "INSERT INTO t VALUES\r\n(1,'aaaaaaaaaa'),\r\n(2,'bbbbbbbbbb');\r\n"}));
   EXPECT_EQ(blocks[1], (Block{3, 5, true, "INSERT INTO t VALUES\r\n(3,'cccccccccc'),\r\n(5,'dddddddddd');\r\n"}));
   for (const Block& b : blocks) EXPECT_LE(int64_t(b.text.size()), x.MaxStatementBytes);
+}
+
+// Values of 100,000 characters, two rows to a statement: a row that would not fit any more
+// is built apart and starts the next block, a failing row leaves nothing of itself behind.
+TEST_F(ExtractorRun, LargeValuesMakeTheSameBlocks) {
+  Use({"CREATE TABLE src (id INTEGER, s TEXT)", "INSERT INTO src VALUES (1, printf('%.100000c', 'a'))",
+       "INSERT INTO src VALUES (2, printf('%.100000c', 'b'))", "INSERT INTO src VALUES (3, printf('%.100000c', 'c'))",
+       "INSERT INTO src VALUES ('x', printf('%.100000c', 'e'))",
+       "INSERT INTO src VALUES (5, printf('%.100000c', 'd'))"});
+  x.RecordsInBlock = 100;
+  x.MaxStatementBytes = 250000;
+  std::vector<std::string> failed;
+  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t, const ERowError& e) { failed.push_back(e.what()); };
+  Extract("src", nullptr);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find("row 4, column id"), std::string::npos) << failed[0];
+  auto row = [](int id, char c) { return "(" + std::to_string(id) + ",'" + std::string(100000, c) + "')"; };
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0],
+            (Block{1, 2, false, "INSERT INTO t VALUES\r\n" + row(1, 'a') + ",\r\n" + row(2, 'b') + ";\r\n"}));
+  EXPECT_EQ(blocks[1], (Block{3, 5, true, "INSERT INTO t VALUES\r\n" + row(3, 'c') + ",\r\n" + row(5, 'd') + ";\r\n"}));
 }
 
 TEST(TCoreInsertExtractor, NoDatabase) {

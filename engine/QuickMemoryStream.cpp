@@ -1,5 +1,6 @@
 #include "QuickMemoryStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -7,22 +8,22 @@ constexpr int64_t kDelta = 8192;
 }
 
 void TQuickMemoryStream::SetCapacity(int64_t newCapacity) {
-  if (newCapacity != FSize) newCapacity = (newCapacity + kDelta - 1) / kDelta * kDelta;
+  const int64_t size = Size();
+  if (newCapacity != size) newCapacity = (newCapacity + kDelta - 1) / kDelta * kDelta;
   if (newCapacity == FCapacity) return;
   if (newCapacity == 0) {
-    FMemory.reset();
-  } else {
-    std::unique_ptr<char[]> m(new char[newCapacity]);
-    if (FSize > 0) std::memcpy(m.get(), FMemory.get(), static_cast<size_t>(std::min(FSize, newCapacity)));
-    FMemory = std::move(m);
+    FText = std::string();
+  } else if (newCapacity > int64_t(FText.capacity())) {
+    FText.reserve(size_t(newCapacity));
   }
   FCapacity = newCapacity;
 }
 
 int64_t TQuickMemoryStream::Read(void* buffer, int64_t count) {
-  if (count <= 0 || FPosition >= FSize) return 0;
-  const int64_t n = std::min(count, FSize - FPosition);
-  std::memcpy(buffer, FMemory.get() + FPosition, static_cast<size_t>(n));
+  const int64_t size = Size();
+  if (count <= 0 || FPosition >= size) return 0;
+  const int64_t n = std::min(count, size - FPosition);
+  std::memcpy(buffer, FText.data() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
@@ -31,9 +32,14 @@ int64_t TQuickMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = FPosition + count;
   if (end > FCapacity) SetCapacity(end + 1);
-  if (FPosition > FSize) std::memset(FMemory.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
-  std::memcpy(FMemory.get() + FPosition, buffer, static_cast<size_t>(count));
-  if (end > FSize) FSize = end;
+  const auto* bytes = static_cast<const char*>(buffer);
+  if (FPosition == Size()) {
+    FText.append(bytes, size_t(count));
+  } else {
+    if (FPosition > Size()) FText.resize(size_t(FPosition), '\0');
+    if (end > Size()) FText.resize(size_t(end));
+    std::memcpy(FText.data() + FPosition, bytes, static_cast<size_t>(count));
+  }
   FPosition = end;
   return count;
 }
@@ -41,7 +47,7 @@ int64_t TQuickMemoryStream::Write(const void* buffer, int64_t count) {
 int64_t TQuickMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t p = origin == TSeekOrigin::soBeginning ? offset
               : origin == TSeekOrigin::soCurrent ? FPosition + offset
-                                                 : FSize + offset;
+                                                 : Size() + offset;
   FPosition = p < 0 ? 0 : p;
   return FPosition;
 }
@@ -49,12 +55,16 @@ int64_t TQuickMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TQuickMemoryStream::SetSize(int64_t newSize) {
   if (newSize < 0) newSize = 0;
   if (newSize > FCapacity) SetCapacity(newSize);
-  if (newSize > FSize) std::memset(FMemory.get() + FSize, 0, static_cast<size_t>(newSize - FSize));
-  FSize = newSize;
+  FText.resize(size_t(newSize), '\0');
   if (FPosition > newSize) FPosition = newSize;
 }
 
 void TQuickMemoryStream::Clear() {
-  FMemory.reset();
-  FSize = FPosition = FCapacity = 0;
+  FText = std::string();
+  FPosition = FCapacity = 0;
+}
+
+void TQuickMemoryStream::TextChanged() {
+  FPosition = Size();
+  FCapacity = std::max(FCapacity, int64_t(FText.capacity()));
 }

@@ -784,10 +784,12 @@ void TOdbcQuickQuery::ReadRow() {
   for (size_t i = 0; i < FRecs.size(); ++i) ReadValue(int(i));
 }
 
-bool TOdbcQuickQuery::ReadLong(int col, bool append) {
+bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
   const TFieldRec& r = FRecs[size_t(col)];
-  std::vector<uint8_t>& out = FLong[size_t(col)];
+  std::string& out = FLong[size_t(col)];
   if (!append) out.clear();
+  // The length the driver announced: the value's room at once, not grown piece by piece.
+  if (expected > 0 && size_t(expected) > out.size()) out.reserve(size_t(expected));
   if (FPiece.size() < size_t(kPiece) + 2) FPiece.resize(size_t(kPiece) + 2);
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : (r.CType == SQL_C_CHAR ? 1 : 0);
   bool isNull = false;
@@ -808,11 +810,34 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append) {
     } else {
       take = ind;
     }
-    out.insert(out.end(), FPiece.begin(), FPiece.begin() + take);
+    out.append(reinterpret_cast<const char*>(FPiece.data()), size_t(take));
     if (rc == SQL_SUCCESS) break;
   }
   FLengths[size_t(col)] = isNull ? SQL_NULL_DATA : SQLLEN(out.size());
   return !isNull;
+}
+
+void TOdbcQuickQuery::ConvertLong(int col) {
+  const TFieldRec& r = FRecs[size_t(col)];
+  std::string& data = FLong[size_t(col)];
+  if (r.Read == TValueRead::Text) {
+    // The bytes are the value: they move into the field, which then holds the value's only
+    // copy; the next long value is read into a buffer of its own size.
+    if (TrimTrailingSpaces && r.TrimBlanks) data.resize(TrimmedLength(data.data(), data.size()));
+    FFields[size_t(col)]->MutableValue() = Variant(std::move(data));
+    data = std::string();
+    return;
+  }
+  if (r.Read == TValueRead::WideText) {
+    std::string text = odbc::FromWBytes(reinterpret_cast<const SQLWCHAR*>(data.data()), SQLLEN(data.size()));
+    data = std::string();
+    if (TrimTrailingSpaces && r.TrimBlanks) text.resize(TrimmedLength(text.data(), text.size()));
+    FFields[size_t(col)]->MutableValue() = Variant(std::move(text));
+    return;
+  }
+  Convert(col, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  // A value far beyond the usual keeps no room for the rows after it.
+  if (data.capacity() > size_t(kPiece) * 16) data = std::string();
 }
 
 void TOdbcQuickQuery::ReadValue(int col) {
@@ -822,8 +847,9 @@ void TOdbcQuickQuery::ReadValue(int col) {
   std::vector<uint8_t>& buf = FBuffers[size_t(col)];
   SQLLEN& len = FLengths[size_t(col)];
   if (r.IsLong && !FBindLong) {
-    if (!ReadLong(col, false)) return field.SetNull();
-    return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
+    field.SetNull();  // the last row's value goes before this one is read
+    if (!ReadLong(col, false, 0)) return;
+    return ConvertLong(col);
   }
   if (len == kNotFetched) {
     SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf.data(), SQLLEN(buf.size()), &len);
@@ -836,16 +862,18 @@ void TOdbcQuickQuery::ReadValue(int col) {
     // Longer than the buffer: a long column bound for its first bytes, or a value longer than
     // the size the driver gave (PostgreSQL's driver says 255 for a VARCHAR without a length,
     // 28 digits for a NUMERIC without a precision). It is read whole, never cut.
+    const SQLLEN expected = len == SQL_NO_TOTAL ? 0 : len;
+    field.SetNull();
     if (FBound) {
       // A bound column is read again from its start, where the driver allows it.
       if (!FGetDataBound) return field.SetError("the value is longer than the column size the ODBC driver gave");
-      if (!ReadLong(col, false)) return field.SetNull();
+      if (!ReadLong(col, false, expected)) return;
     } else {
       // SQLGetData gave the first piece; the rest follows.
-      FLong[size_t(col)].assign(buf.begin(), buf.begin() + (term == 2 ? room - room % 2 : room));
-      if (!ReadLong(col, true)) return field.SetNull();
+      FLong[size_t(col)].assign(reinterpret_cast<const char*>(buf.data()), size_t(term == 2 ? room - room % 2 : room));
+      if (!ReadLong(col, true, expected)) return;
     }
-    return Convert(col, FLong[size_t(col)].data(), FLong[size_t(col)].size());
+    return ConvertLong(col);
   }
   Convert(col, buf.data(), size_t(len));
 }

@@ -127,9 +127,11 @@ class TOdbcQuickQuery : public TDataSet {
   bool Fetch(SQLSMALLINT orientation);
   void ReadRow();
   void ReadValue(int col);
-  // Reads a value in pieces into FLong[col], after what it holds when append; false when it
-  // is NULL.
-  bool ReadLong(int col, bool append);
+  // Reads a value in pieces into FLong[col], after what it holds when append, with room for
+  // the expected bytes (0: not known); false when it is NULL.
+  bool ReadLong(int col, bool append, SQLLEN expected);
+  // The field's value from the bytes ReadLong read.
+  void ConvertLong(int col);
   void Convert(int col, const uint8_t* data, size_t len);
   [[noreturn]] void RaiseStmt(SQLRETURN rc, const std::string& fallback);
   void FreeStatement();
@@ -148,7 +150,7 @@ class TOdbcQuickQuery : public TDataSet {
   std::vector<TFieldRec> FRecs;
   std::vector<std::vector<uint8_t>> FBuffers;
   std::vector<SQLLEN> FLengths;
-  std::vector<std::vector<uint8_t>> FLong;  // whole long values of the current row
-  std::vector<uint8_t> FPiece;              // one piece of a long value
-  std::string FText;                        // a converted text
+  std::vector<std::string> FLong;  // whole long values of the current row, until they go into the field
+  std::vector<uint8_t> FPiece;     // one piece of a long value
+  std::string FText;               // a converted text
 };

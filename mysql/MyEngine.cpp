@@ -1,5 +1,8 @@
 #include "MyEngine.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "BaseMetaDatabase.h"
 #include "CoreMetaConvertor.h"
 #include "MyInsertFormatter.h"
@@ -39,30 +42,56 @@ const TMyIndex& AsMyIndex(const TMetaIndex& index) {
 }
 
 // The indexes of all tables in dependency order: a table comes after the tables it
-// references; tables caught in a cycle come last, in collection order.
-std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables) {
+// references; tables caught in a cycle come last, in collection order. The order is that of
+// passes over the collection that each take, in collection order, every table whose
+// referenced tables are placed (earlier in the same pass included): a table goes in the pass
+// after the latest pass of a table it references that follows it in the collection, and in
+// the same pass as one that precedes it. The passes are worked out per table, in time linear
+// in tables and foreign keys.
+std::vector<int> SortTablesByDependencies(const TBaseEngine&, const TMetaTables& tables) {
   const int n = tables.Count();
-  std::vector<std::vector<int>> refs(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < n; ++k)
-      if (k != i && engine.TableDependsOn(*tables.GetItem(k), *tables.GetItem(i))) refs[size_t(i)].push_back(k);
-  std::vector<int> order;
-  std::vector<bool> placed(size_t(n), false);
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (int i = 0; i < n; ++i) {
-      if (placed[size_t(i)]) continue;
-      bool ready = true;
-      for (int k : refs[size_t(i)])
-        if (!placed[size_t(k)]) ready = false;
-      if (!ready) continue;
-      placed[size_t(i)] = true;
-      order.push_back(i);
-      progress = true;
+  std::unordered_map<std::string, std::vector<int>> byName;
+  for (int i = 0; i < n; ++i) byName[Utf8Lower(tables.GetItem(i)->GetName())].push_back(i);
+  // refs[i]: the tables i references; users[k]: the tables that reference k.
+  const auto count = static_cast<size_t>(n);
+  std::vector<std::vector<int>> refs(count), users(count);
+  for (int i = 0; i < n; ++i) {
+    auto* t = dynamic_cast<const TMyTable*>(tables.GetItem(i));
+    if (!t) continue;
+    for (int f = 0; f < t->ForeignKeys().Count(); ++f) {
+      const auto found = byName.find(Utf8Lower(t->ForeignKeys().GetItem(f)->ForeignTableName()));
+      if (found == byName.end()) continue;
+      for (int k : found->second)
+        if (k != i) refs[size_t(i)].push_back(k);
     }
+    std::sort(refs[size_t(i)].begin(), refs[size_t(i)].end());
+    refs[size_t(i)].erase(std::unique(refs[size_t(i)].begin(), refs[size_t(i)].end()), refs[size_t(i)].end());
+    for (int k : refs[size_t(i)]) users[size_t(k)].push_back(i);
   }
-  for (int i = 0; i < n; ++i)
-    if (!placed[size_t(i)]) order.push_back(i);
+  // Each table's pass, once all tables it references have theirs.
+  std::vector<int> pass(count, 0), waiting(count);
+  std::vector<int> ready;
+  for (int i = 0; i < n; ++i) {
+    waiting[size_t(i)] = int(refs[size_t(i)].size());
+    if (waiting[size_t(i)] == 0) ready.push_back(i);
+  }
+  int lastPass = 0;
+  while (!ready.empty()) {
+    const int i = ready.back();
+    ready.pop_back();
+    int p = 1;
+    for (int k : refs[size_t(i)]) p = std::max(p, pass[size_t(k)] + (k > i ? 1 : 0));
+    pass[size_t(i)] = p;
+    lastPass = std::max(lastPass, p);
+    for (int u : users[size_t(i)])
+      if (--waiting[size_t(u)] == 0) ready.push_back(u);
+  }
+  std::vector<std::vector<int>> passes(size_t(lastPass) + 1);
+  for (int i = 0; i < n; ++i) passes[size_t(pass[size_t(i)])].push_back(i);
+  std::vector<int> order;
+  order.reserve(size_t(n));
+  for (int p = 1; p <= lastPass; ++p) order.insert(order.end(), passes[size_t(p)].begin(), passes[size_t(p)].end());
+  order.insert(order.end(), passes[0].begin(), passes[0].end());  // caught in a cycle
   return order;
 }
 
@@ -102,7 +131,8 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   }
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
-    for (const std::string& note : {MyNumberAsTextNote(*tables.GetItem(i)), MyRowFitNote(*tables.GetItem(i))})
+    for (const std::string& note : {MyShortenedNamesNote(*tables.GetItem(i)), MyNumberAsTextNote(*tables.GetItem(i)),
+                                    MyRowFitNote(*tables.GetItem(i))})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }
@@ -204,8 +234,9 @@ bool TMyEngine::IsAutoIncrementField(const TMetaField& field) const {
 bool TMyEngine::TableDependsOn(const TMetaTable& referenced, const TMetaTable& table) const {
   auto* t = dynamic_cast<const TMyTable*>(&table);
   if (!t) return false;
+  const std::string name = Utf8Lower(referenced.GetName());
   for (int i = 0; i < t->ForeignKeys().Count(); ++i)
-    if (Utf8Lower(t->ForeignKeys().GetItem(i)->ForeignTableName()) == Utf8Lower(referenced.GetName())) return true;
+    if (Utf8Lower(t->ForeignKeys().GetItem(i)->ForeignTableName()) == name) return true;
   return false;
 }
 

@@ -85,6 +85,53 @@ TEST(MyEngine, KeyFieldsAndScriptOrder) {
   EXPECT_NE(text.find(";\r\n\r\nCREATE TABLE `child`"), std::string::npos) << text;
 }
 
+// The order of the CREATE TABLE statements of tables with the given references ("a>c": a
+// has a foreign key to c).
+std::vector<std::string> ScriptOrder(const std::vector<std::string>& names, const std::vector<std::string>& refs) {
+  TMyDatabase db;
+  db.SetName("order");
+  db.AssumeServerVersion("10.11.6-MariaDB");
+  for (const std::string& n : names) {
+    TMyTable* t = db.MyTables().Add();
+    t->SetName(n);
+    TMyField* f = t->MyFields().Add();
+    f->SetName("id");
+    f->SetFieldType(TMyFieldType::myftInteger);
+  }
+  for (const std::string& r : refs) {
+    const size_t gt = r.find('>');
+    TMyForeignKey* fk = db.MyTables().FindByName(r.substr(0, gt))->ForeignKeys().Add();
+    fk->SetForeignTableName(r.substr(gt + 1));
+    fk->SetKeyColumns(TStringList{"id"});
+    fk->SetForeignKeyColumns(TStringList{"id"});
+  }
+  TStringList lines;
+  InitMyEngine().BuildDDLScript(db, lines, false, false, false, false, 101106);
+  std::vector<std::string> order;
+  const std::string text = lines.Text();
+  for (size_t p = text.find("CREATE TABLE `"); p != std::string::npos; p = text.find("CREATE TABLE `", p + 1))
+    order.push_back(text.substr(p + 14, text.find('`', p + 14) - p - 14));
+  return order;
+}
+
+TEST(MyEngine, ScriptOrderOfReferences) {
+  struct Case {
+    std::vector<std::string> names, refs, expected;
+  };
+  const Case cases[] = {
+      // Passes in collection order: a waits for c, which follows it.
+      {{"a", "b", "c", "d"}, {"a>c", "c>b", "d>d"}, {"b", "c", "d", "a"}},
+      // A table placed earlier in the same pass lets the ones after it follow at once.
+      {{"x", "y", "z"}, {"y>x", "z>y"}, {"x", "y", "z"}},
+      {{"z", "y", "x"}, {"z>y", "y>x"}, {"x", "y", "z"}},
+      // A cycle and what depends on it come last, in collection order; names without case.
+      {{"e", "f", "g", "h"}, {"e>F", "f>E", "g>e"}, {"h", "e", "f", "g"}},
+      // Two keys to one table, a key to a table the model lacks.
+      {{"p", "q"}, {"p>q", "p>q", "q>missing"}, {"q", "p"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScriptOrder(c.names, c.refs), c.expected) << c.names.front();
+}
+
 TEST(MyEngine, ReleaseFreesOnlyItsOwnDatabases) {
   TMyEngine& engine = InitMyEngine();
   const int before = engine.Repository().MyDatabases().Count();

@@ -1,5 +1,8 @@
 #include "MyProjectScript.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "BaseEngine.h"
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
@@ -9,35 +12,75 @@
 #include "ProfileClasses.h"
 #include "SourceDatabases.h"
 #include "StringList.h"
+#include "TextUtils.h"
 
 const char* const kDefaultScriptServerVersion = "5.7.0";
 
 namespace {
 
-// The source tables the project copies, in the project's order; every table when it lists none.
-std::vector<TCoreTable*> ProjectTables(TCoreDatabase& source, const TProjectInfo& project) {
-  std::vector<TCoreTable*> tables;
+// A name as the catalogue compares it (TCoreNamedItemCollection::IndexOf): exact when case
+// counts; else ASCII names by their ASCII capitals, other names by their Unicode capitals
+// (an ASCII name never equals one that is not).
+std::string NameKey(const std::string& name, bool caseSensitive) {
+  if (caseSensitive) return name;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return "U" + Utf8Upper(name);
+  return "A" + UpperCase(name);
+}
+
+// The source tables by name, found as FindByText finds them, without a pass over all of
+// them for every name.
+class TSourceTableIndex {
+ public:
+  explicit TSourceTableIndex(TCoreDatabase& source)
+      : FCaseSensitive(source.IsCaseSensitive()), FSchemas(source.HasSchemas()) {
+    for (int i = 0; i < source.Tables().Count(); ++i) {
+      TCoreTable* t = source.Tables()[i];
+      FTables.emplace(Key(t->Name, t->NameSpace), t);  // the first of a name is the one found
+    }
+  }
+  TCoreTable* Find(const std::string& text) const {
+    auto it =
+        FSchemas ? FTables.find(Key(ExtractNamePart(text), ExtractSchemaPart(text))) : FTables.find(Key(text, ""));
+    return it == FTables.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::string Key(const std::string& name, const std::string& schema) const {
+    return FSchemas ? NameKey(schema, FCaseSensitive) + '\x01' + NameKey(name, FCaseSensitive)
+                    : NameKey(name, FCaseSensitive);
+  }
+  bool FCaseSensitive, FSchemas;
+  std::unordered_map<std::string, TCoreTable*> FTables;
+};
+
+// The source tables the project copies, in the project's order (every table when it lists
+// none), each with the first entry of the project's table list that names it.
+struct TProjectTable {
+  TCoreTable* Table;
+  const TImportTable* Import;
+};
+
+std::vector<TProjectTable> ProjectTables(TCoreDatabase& source, const TProjectInfo& project) {
+  std::vector<TProjectTable> tables;
   const TImportTableList& list = project.ImportTableList();
   if (list.Count() == 0) {
-    for (int i = 0; i < source.Tables().Count(); ++i) tables.push_back(source.Tables()[i]);
+    for (int i = 0; i < source.Tables().Count(); ++i) tables.push_back({source.Tables()[i], nullptr});
     return tables;
   }
+  const TSourceTableIndex index(source);
+  std::unordered_map<const TCoreTable*, const TImportTable*> first;
   for (int i = 0; i < list.Count(); ++i) {
     const std::string& name = list.GetItem(i)->SourceTable;
-    auto* table = dynamic_cast<TCoreTable*>(source.Tables().FindByText(name));
+    TCoreTable* table = index.Find(name);
     if (!table)
       throw Exception("The source database " + source.GetName() + " has no table '" + name +
                       "' that the project copies");
-    tables.push_back(table);
+    first.emplace(table, list.GetItem(i));
+    tables.push_back({table, nullptr});
   }
+  for (TProjectTable& t : tables) t.Import = first[t.Table];
   return tables;
-}
-
-const TImportTable* ImportTableOf(const TProjectInfo& project, TCoreDatabase& source, const TCoreTable& table) {
-  const TImportTableList& list = project.ImportTableList();
-  for (int i = 0; i < list.Count(); ++i)
-    if (source.Tables().FindByText(list.GetItem(i)->SourceTable) == &table) return list.GetItem(i);
-  return nullptr;
 }
 
 }  // namespace
@@ -45,7 +88,8 @@ const TImportTable* ImportTableOf(const TProjectInfo& project, TCoreDatabase& so
 void ReadProjectCatalog(TCoreDatabase& source, const TProjectInfo& project) {
   const TSourceConnectionInfo& info = project.SourceDatabase();
   source.Tables().RefreshNames();
-  for (TCoreTable* table : ProjectTables(source, project)) {
+  for (const TProjectTable& t : ProjectTables(source, project)) {
+    TCoreTable* table = t.Table;
     table->Fields().Refresh();
     if (!info.SkipIndices || !info.SkipKeys) table->Indexes().Refresh();
     if (source.SupportsForeignKeys() && !info.SkipForeingKeys) table->ForeignKeys().Refresh();
@@ -56,9 +100,10 @@ void ReadProjectCatalog(TCoreDatabase& source, const TProjectInfo& project) {
 void SelectProjectObjects(TCoreDBConvertor& convertor, TCoreDatabase& source, const TProjectInfo& project) {
   const TSourceConnectionInfo& info = project.SourceDatabase();
   convertor.ClearSelection();
-  for (TCoreTable* table : ProjectTables(source, project)) {
+  for (const TProjectTable& t : ProjectTables(source, project)) {
+    TCoreTable* table = t.Table;
     convertor.SetObjectSelected(true, table->Id);
-    const TImportTable* it = ImportTableOf(project, source, *table);
+    const TImportTable* it = t.Import;
     if (!it || it->Fields.Count() == 0) {
       for (int k = 0; k < table->Fields().Count(); ++k) convertor.SetObjectSelected(true, table->Fields()[k]->Id);
     } else {
@@ -82,21 +127,34 @@ void SelectProjectObjects(TCoreDBConvertor& convertor, TCoreDatabase& source, co
 }
 
 void ApplyProjectNames(TMyDatabase& target, TCoreDatabase& source, const TProjectInfo& project) {
+  // The project's entry of every source table it lists, and the source's tables and fields
+  // by id, each found once.
+  std::unordered_map<const TCoreTable*, const TImportTable*> imports;
+  if (project.ImportTableList().Count() > 0)
+    for (const TProjectTable& t : ProjectTables(source, project)) imports.emplace(t.Table, t.Import);
+  std::unordered_map<TCoreItemId, TCoreTable*> tablesById;
+  std::unordered_map<TCoreItemId, const TCoreNamedItem*> fieldsById;
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    tablesById.emplace(t->Id, t);
+    for (int k = 0; k < t->Fields().Count(); ++k) fieldsById.emplace(t->Fields()[k]->Id, t->Fields()[k]);
+  }
   TMyTables& tables = target.MyTables();
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable& table = *tables.GetItem(i);
-    auto* sourceTable = dynamic_cast<TCoreTable*>(source.FindItemById(TCoreItemId(table.ObjectId)));
-    if (!sourceTable) continue;
-    const TImportTable* it = ImportTableOf(project, source, *sourceTable);
-    if (!it) continue;
+    const auto sourceTable = tablesById.find(TCoreItemId(table.ObjectId));
+    if (sourceTable == tablesById.end()) continue;
+    const auto entry = imports.find(sourceTable->second);
+    if (entry == imports.end()) continue;
+    const TImportTable* it = entry->second;
     if (!it->DestTable.empty()) RenameMyTable(target, table, it->DestTable);
     for (int k = 0; k < table.MyFields().Count(); ++k) {
       TMyField& field = *table.MyFields().GetItem(k);
-      const TCoreNamedItem* sourceField = source.FindItemById(TCoreItemId(field.ObjectId));
-      if (!sourceField) continue;
+      const auto sourceField = fieldsById.find(TCoreItemId(field.ObjectId));
+      if (sourceField == fieldsById.end()) continue;
       for (int m = 0; m < it->Fields.Count(); ++m) {
         const TImportField* map = it->Fields.GetItem(m);
-        if (map->SourceField == sourceField->Name && !map->DestField.empty()) {
+        if (map->SourceField == sourceField->second->Name && !map->DestField.empty()) {
           RenameMyColumn(target, table, field, map->DestField);
           break;
         }

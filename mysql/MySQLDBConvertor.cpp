@@ -218,6 +218,41 @@ int32_t FractionDigits(const TCoreField& source) {
   return size > width ? int32_t(std::min<int64_t>(size - width, 6)) : 0;
 }
 
+// MySQL's longest name of a table, column, index or constraint, in characters.
+constexpr size_t kMaxMyNameChars = 64;
+
+size_t Utf8Chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// The first chars characters of a UTF-8 text.
+std::string Utf8Prefix(const std::string& s, size_t chars) {
+  size_t i = 0, n = 0;
+  while (i < s.size()) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == chars) break;
+    ++i;
+  }
+  return s.substr(0, i);
+}
+
+// A name of at most 64 characters for one that is longer: its beginning, then, when that is
+// taken (compared without letter case, as the server may), "_" and a number; added to taken.
+std::string ShortName(const std::string& name, std::vector<std::string>& taken) {
+  auto used = [&](const std::string& n) {
+    return std::any_of(taken.begin(), taken.end(), [&](const std::string& t) { return SameText(t, n); });
+  };
+  std::string result = Utf8Prefix(name, kMaxMyNameChars);
+  for (int counter = 1; used(result); ++counter) {
+    const std::string suffix = "_" + std::to_string(counter);
+    result = Utf8Prefix(name, kMaxMyNameChars - suffix.size()) + suffix;
+  }
+  taken.push_back(result);
+  return result;
+}
+
 bool IsIndexed(const TMyTable& table, const std::string& column) {
   for (int i = 0; i < table.MyIndices().Count(); ++i) {
     const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
@@ -371,6 +406,7 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
   FixKeys(*target);
   MatchForeignKeyTypes(*target);
   if (Options().ConvertNames) ConvertNames(*target);
+  ShortenLongNames(*target);
   TMyTables& tables = target->MyTables();
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable* table = tables.GetItem(i);
@@ -798,6 +834,61 @@ void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
       if (n != fk->GetName()) fk->SetName(n);
     }
   }
+}
+
+void TMyDBConvertor::ShortenLongNames(TMyDatabase& target) {
+  TMyTables& tables = target.MyTables();
+  std::vector<std::string> tableNames, keyNames;
+  for (int i = 0; i < tables.Count(); ++i) {
+    tableNames.push_back(tables.GetItem(i)->GetName());
+    for (int k = 0; k < tables.GetItem(i)->ForeignKeys().Count(); ++k)
+      keyNames.push_back(tables.GetItem(i)->ForeignKeys().GetItem(k)->GetName());
+  }
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable& table = *tables.GetItem(i);
+    auto note = [&](const char* kind, const std::string& from, const std::string& to) {
+      table.ShortenedNames.push_back({kind, from, to});
+    };
+    if (Utf8Chars(table.GetName()) > kMaxMyNameChars) {
+      const std::string from = table.GetName();
+      RenameMyTable(target, table, ShortName(from, tableNames));
+      note("table", from, table.GetName());
+    }
+    std::vector<std::string> columns, indexes;
+    for (int c = 0; c < table.MyFields().Count(); ++c) columns.push_back(table.MyFields().GetItem(c)->GetName());
+    for (int x = 0; x < table.MyIndices().Count(); ++x) indexes.push_back(table.MyIndices().GetItem(x)->GetName());
+    for (int c = 0; c < table.MyFields().Count(); ++c) {
+      TMyField& f = *table.MyFields().GetItem(c);
+      if (Utf8Chars(f.GetName()) <= kMaxMyNameChars) continue;
+      const std::string from = f.GetName();
+      RenameMyColumn(target, table, f, ShortName(from, columns));
+      note("column", from, f.GetName());
+    }
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      TMyIndex& index = *table.MyIndices().GetItem(x);
+      if (Utf8Chars(index.GetName()) <= kMaxMyNameChars) continue;
+      const std::string from = index.GetName();
+      index.SetName(ShortName(from, indexes));
+      note("index", from, index.GetName());
+    }
+    // Foreign key names are the database's constraint names: unique in the whole database.
+    for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+      TMyForeignKey& fk = *table.ForeignKeys().GetItem(k);
+      if (Utf8Chars(fk.GetName()) <= kMaxMyNameChars) continue;
+      const std::string from = fk.GetName();
+      fk.SetName(ShortName(from, keyNames));
+      note("foreign key", from, fk.GetName());
+    }
+  }
+}
+
+std::string MyShortenedNamesNote(const TMyTable& table) {
+  if (table.ShortenedNames.empty()) return {};
+  std::vector<std::string> names;
+  for (const auto& n : table.ShortenedNames)
+    names.push_back(n.Kind + " " + QuoteMySingleIdentifier(n.From, 50000, true, false) + " is " +
+                    QuoteMySingleIdentifier(n.To, 50000, true, false));
+  return "MySQL allows names of at most 64 characters; these were shortened: " + JoinStrings(names, ", ");
 }
 
 std::string MyNumberAsTextNote(const TMyTable& table) {

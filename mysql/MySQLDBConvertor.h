@@ -68,6 +68,9 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // such a column takes the referenced column's type, which holds every value it may hold.
   void MatchForeignKeyTypes(TMyDatabase& target);
   void ConvertNames(TMyDatabase& target);
+  // MySQL refuses names of more than 64 characters: such names of tables, columns, indexes
+  // and foreign keys are cut to unique names of at most 64 and noted on their tables.
+  void ShortenLongNames(TMyDatabase& target);
   // Turns the widest variable-length columns into TEXT (binary ones into BLOB) until the
   // table's largest row is one the server and the table's engine accept, and notes it.
   void FitRow(TMyTable& table);
@@ -85,3 +88,6 @@ std::string MyRowFitNote(const TMyTable& table);
 // conversion made text, since their numbers have more digits than DECIMAL holds; empty for
 // any other table.
 std::string MyNumberAsTextNote(const TMyTable& table);
+// The comment the database script writes before a table whose name or whose columns',
+// indexes' or foreign keys' names were shortened to MySQL's 64 characters; empty otherwise.
+std::string MyShortenedNamesNote(const TMyTable& table);

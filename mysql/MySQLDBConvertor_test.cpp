@@ -573,6 +573,94 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 
+// Names longer than MySQL's 64 characters, two of each alike in their first 64: shortened to
+// unique names, said in the script, accepted by the server, and the rows arrive.
+TEST(SqliteToMySQL, NamesLongerThanMySQLAllowsAreShortenedUniquely) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  const std::string schema = "tv_e2e_long_names";
+  const std::string file = testenv::MakeTempDir("sqlite-long") + "/source.db";
+  const std::string stem = "ein_sehr_langer_name_für_eine_tabelle_mit_straßen_und_häusern_12";  // 64 characters
+  auto firstChars = [](const std::string& s, size_t n) {
+    size_t i = 0;
+    for (size_t chars = 0; i < s.size(); ++i)
+      if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == n) break;
+    return s.substr(0, i);
+  };
+  const std::string table1 = stem + "_alpha", table2 = stem + "_beta";
+  const std::string column1 = stem + "_eins", column2 = stem + "_zwei";
+  const std::string index = "ix_" + stem;
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE \"" + table1 + "\" (id INTEGER PRIMARY KEY, \"" + column1 + "\" VARCHAR(10), \"" + column2 +
+           "\" VARCHAR(10))");
+    c.Exec("CREATE INDEX \"" + index + "\" ON \"" + table1 + "\"(\"" + column1 + "\")");
+    c.Exec("CREATE TABLE \"" + table2 + "\" (id INTEGER PRIMARY KEY, ref INTEGER REFERENCES \"" + table1 + "\"(id))");
+    c.Exec("INSERT INTO \"" + table1 + "\" VALUES (1, 'a', 'b'), (2, 'c', 'd')");
+    c.Exec("INSERT INTO \"" + table2 + "\" VALUES (5, 1), (6, 2)");
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = odbctest::SqliteConnStr(file);
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    source.Tables()[i]->Fields().Refresh();
+    source.Tables()[i]->Indexes().Refresh();
+    source.Tables()[i]->ForeignKeys().Refresh();
+  }
+  auto dest = mytest::FreshTestDatabase(schema);
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  SelectAll(*convertor, source);
+  convertor->Convert(source, *dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, true, dest->ServerVersion());
+  const std::string script = ddl.Text();
+  const std::string short1 = stem, short2 = firstChars(stem, 62) + "_1";
+  EXPECT_NE(script.find("-- MySQL allows names of at most 64 characters; these were shortened: table `" + table1 +
+                        "` is `" + short1 + "`"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find("column `" + column2 + "` is `" + short2 + "`"), std::string::npos) << script;
+  TStringStream ddlStream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*dest, ddlStream)) << script;
+
+  TMyProjectInfo project;
+  project.SourceDatabase().ConnectionType = "ODBC";
+  for (int i = 0; i < dest->MyTables().Count(); ++i) {
+    TMyTable* t = dest->MyTables().GetItem(i);
+    TImportTable* it = project.ImportTableList().Add();
+    it->DestTable = t->GetName();
+    it->SourceTable = source.Tables()[i]->Name;
+    for (int k = 0; k < t->MyFields().Count(); ++k) {
+      TImportField* f = it->Fields.Add();
+      f->SourceField = source.Tables()[i]->Fields()[k]->Name;
+      f->DestField = t->MyFields().GetItem(k)->GetName();
+    }
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = dest.get();
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
+  auto rows = [&](const std::string& sql) { return mytest::Rows(*dest, sql); };
+  EXPECT_EQ(
+      rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + schema + "' ORDER BY TABLE_NAME"),
+      (std::vector<std::string>{short1, short2}));
+  EXPECT_EQ(rows("SELECT CONCAT(id, `" + short1 + "`, `" + short2 + "`) FROM `" + short1 + "` ORDER BY id"),
+            (std::vector<std::string>{"1ab", "2cd"}));
+  EXPECT_EQ(rows("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='" + schema +
+                 "' AND TABLE_NAME='" + short1 + "' AND INDEX_NAME <> 'PRIMARY'"),
+            (std::vector<std::string>{firstChars(index, 64)}));
+  EXPECT_EQ(rows("SELECT REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
+                 "CONSTRAINT_SCHEMA='" +
+                 schema + "'"),
+            (std::vector<std::string>{short1}));
+  EXPECT_EQ(rows("SELECT CONCAT(id, ref) FROM `" + short2 + "` ORDER BY id"), (std::vector<std::string>{"51", "62"}));
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedFiles, AccessToMySQL,
                          ::testing::Values("nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"),
                          [](const ::testing::TestParamInfo<const char*>& p) {

@@ -180,23 +180,30 @@ TEST_F(MyImportTest, UpdateModesOnATableThatHoldsRows) {
   };
   Admin->Connection().ExecSQL("CREATE TABLE tmp_dst_user (x INT)");
   for (const Case& c : cases) {
-    Admin->Connection().ExecSQL("DELETE FROM dst");
-    Admin->Connection().ExecSQL(
-        "INSERT INTO dst VALUES (1,'old',0,NULL),(2,'old',0,NULL),(3,'old',0,NULL),(4,'old',0,NULL),(5,'old',0,NULL),"
-        "(100,'keep',1,NULL)");
-    Table().DataImportMode = c.mode;
-    Table().UpdateByPrimaryKey = c.byPrimaryKey;
-    auto dest = NewDb(Schema);
-    ASSERT_TRUE(dest->Connect());
-    const TImportState state = Run(*dest, true);
-    const std::string label = DataImportModeName(c.mode) + (c.byPrimaryKey ? " by primary key" : "");
-    EXPECT_EQ(state, TImportState::isCompleted) << label << ": " << ResultText << Log;
-    EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), c.expected) << label;
-    EXPECT_EQ(Inserted, c.inserted) << label;
-    EXPECT_EQ(Updated, c.updated) << label;
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Schema + "'"),
-              std::vector<std::string>{"2"})
-        << label << ": the run leaves no table behind and drops none of the user's";
+    // The destination's model as a program leaves it before the run: unread, names only
+    // (the console programs), or read whole.
+    for (const char* model : {"unread", "names", "whole"}) {
+      Admin->Connection().ExecSQL("DELETE FROM dst");
+      Admin->Connection().ExecSQL(
+          "INSERT INTO dst VALUES (1,'old',0,NULL),(2,'old',0,NULL),(3,'old',0,NULL),(4,'old',0,NULL),(5,'old',0,"
+          "NULL),(100,'keep',1,NULL)");
+      Table().DataImportMode = c.mode;
+      Table().UpdateByPrimaryKey = c.byPrimaryKey;
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      if (std::string(model) == "names") dest->Tables().RefreshNames();
+      if (std::string(model) == "whole") dest->Tables().Refresh();
+      const TImportState state = Run(*dest, true);
+      const std::string label =
+          DataImportModeName(c.mode) + (c.byPrimaryKey ? " by primary key" : "") + ", model " + model;
+      EXPECT_EQ(state, TImportState::isCompleted) << label << ": " << ResultText << Log;
+      EXPECT_EQ(Rows("SELECT id, name, amount, note FROM dst ORDER BY id"), c.expected) << label;
+      EXPECT_EQ(Inserted, c.inserted) << label;
+      EXPECT_EQ(Updated, c.updated) << label;
+      EXPECT_EQ(Rows("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Schema + "'"),
+                std::vector<std::string>{"2"})
+          << label << ": the run leaves no table behind and drops none of the user's";
+    }
   }
   // Insert all on the same table: the rows are added beside the ones there.
   Admin->Connection().ExecSQL("DELETE FROM dst WHERE id < 100");

@@ -263,6 +263,13 @@ class TMyTable : public TMetaTable {
     std::string Limiter;
   };
   TRowFit RowFit;
+  // Set by the schema conversion for each name of the table or of its columns, indexes and
+  // foreign keys that was longer than MySQL allows and was shortened: what it was, what it
+  // became. The database script says so before the CREATE TABLE.
+  struct TShortenedName {
+    std::string Kind, From, To;
+  };
+  std::vector<TShortenedName> ShortenedNames;
   bool ReadingRow() const { return FReadingRow; }
 
   bool IsNew() const { return ChangeList().HasKind(mk::Created); }

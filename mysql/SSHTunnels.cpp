@@ -38,7 +38,13 @@ class TRegistryKeyStore : public ISSHKeyStore {
       throw ESSHError(std::string("Cannot open the store of SSH server keys \"") + kSSHKeyPath + "\"");
     reg.WriteValue(hostPort, TRegValue::String(key));
   }
+  std::string Where(const std::string& hostPort) const override {
+    return "the value \"" + hostPort + "\" of the key \"" + std::string(kSSHKeyPath) + "\" in the file " +
+           TRegistry::StoreFile(HKEY_CURRENT_USER);
+  }
 };
+
+thread_local TSSHKeyNoticeScope::TNotice tlsKeyNotice;
 
 std::string SshError(ssh_session s) {
   return s ? ssh_get_error(s) : "out of memory";
@@ -238,16 +244,31 @@ void CheckServerKey(ssh_session s, const std::string& host, int port, std::uniqu
       if (!accepted)
         throw ESSHError("The key of SSH server " + HostPort(host, port) + " (" + fingerprint +
                         ") was not accepted; the connection is cancelled.");
+      g.KeyStore->Put(HostPort(host, port), text);
+      return;
     }
     g.KeyStore->Put(HostPort(host, port), text);
+    // Nobody was asked: the run's log says which key is trusted from now on.
+    if (tlsKeyNotice) {
+      const std::string line = "The SSH server " + HostPort(host, port) +
+                               " was not known: its key is stored and trusted from now on (" + type + " " +
+                               fingerprint + ").";
+      lock.unlock();
+      try {
+        tlsKeyNotice(line);
+      } catch (...) {
+        lock.lock();
+        throw;
+      }
+      lock.lock();
+    }
     return;
   }
   if (*stored != text)
     throw ESSHError("The key of SSH server " + HostPort(host, port) + " (now " + fingerprint +
                     ") has changed since it was first accepted; the connection is refused. If the server's key was "
-                    "replaced on purpose, remove the value \"" +
-                    HostPort(host, port) + "\" of the key \"" + kSSHKeyPath +
-                    "\" in the settings store and connect again.");
+                    "replaced on purpose, remove " +
+                    g.KeyStore->Where(HostPort(host, port)) + " and connect again.");
 }
 
 ssh_session Login(const ISSHTunnelSettings& s, std::unique_lock<std::mutex>& lock) {
@@ -396,6 +417,14 @@ void SetSSHHostKeyPrompt(TSSHHostKeyPrompt prompt) {
   TSSHGlobal& g = Global();
   std::lock_guard<std::mutex> lock(g.Lock);
   g.HostKeyPrompt = std::move(prompt);
+}
+
+TSSHKeyNoticeScope::TSSHKeyNoticeScope(TNotice notice) : FPrevious(std::move(tlsKeyNotice)) {
+  tlsKeyNotice = std::move(notice);
+}
+
+TSSHKeyNoticeScope::~TSSHKeyNoticeScope() {
+  tlsKeyNotice = std::move(FPrevious);
 }
 
 void SetSSHKeyStore(std::unique_ptr<ISSHKeyStore> store) {

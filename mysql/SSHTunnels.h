@@ -51,6 +51,11 @@ class ISSHKeyStore {
   virtual ~ISSHKeyStore() = default;
   virtual std::optional<std::string> Get(const std::string& hostPort) = 0;
   virtual void Put(const std::string& hostPort, const std::string& key) = 0;
+  // Where the user finds the stored key of hostPort, to remove it by hand: for the default
+  // store the value, its key and the store's file.
+  virtual std::string Where(const std::string& hostPort) const {
+    return "the value \"" + hostPort + "\" of the key \"Software\\Orlanek\\SSH\" in the settings store";
+  }
 };
 
 // Opens or shares the tunnel for the destination; on return settings.GetLocalPort() is the
@@ -69,6 +74,21 @@ using TSSHHostKeyPrompt =
     std::function<bool(const std::string& hostPort, const std::string& keyType, const std::string& fingerprint)>;
 // Replaces the prompt; an empty one accepts keys seen first without asking.
 void SetSSHHostKeyPrompt(TSSHHostKeyPrompt prompt);
+
+// While it lives, a key seen for the first time and stored without a prompt (an unattended
+// run) is told to its notice on this thread: one line naming the server and the key's
+// fingerprint, for the run's log. Scopes nest; the innermost is told.
+class TSSHKeyNoticeScope {
+ public:
+  using TNotice = std::function<void(const std::string& line)>;
+  explicit TSSHKeyNoticeScope(TNotice notice);
+  ~TSSHKeyNoticeScope();
+  TSSHKeyNoticeScope(const TSSHKeyNoticeScope&) = delete;
+  TSSHKeyNoticeScope& operator=(const TSSHKeyNoticeScope&) = delete;
+
+ private:
+  TNotice FPrevious;
+};
 
 // For tests and diagnostics: the use count of the tunnel on a local port (0 when none),
 // the number of open tunnels, and the store of server keys (replaces the default; null

@@ -216,23 +216,57 @@ TEST_F(SSHTunnelTest, DefaultStoreKeepsKeysInTheRegistryByHostAndPort) {
   reg.WriteValue(st.Host + ":" + std::to_string(st.Port),
                  TRegValue::String("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBogus"));
   Settings again = KeySettings();
-  EXPECT_THROW(Open(again), ESSHError);
+  try {
+    Open(again);
+    ADD_FAILURE() << "a changed key connected";
+  } catch (const ESSHError& e) {
+    // The message names the entry and the file that hold it on this system.
+    const std::string file = home + "/Tarvosk-registry/HKEY_CURRENT_USER.reg";
+    EXPECT_NE(std::string(e.what()).find("remove the value \"" + st.Host + ":" + std::to_string(st.Port) +
+                                         "\" of the key \"Software\\Orlanek\\SSH\" in the file " + file +
+                                         " and connect again."),
+              std::string::npos)
+        << e.what();
+    EXPECT_EQ(TRegistry::StoreFile(HKEY_CURRENT_USER), file);
+  }
+}
+
+// The fingerprint OpenSSH shows for the test server's key.
+std::string ServerFingerprint(const std::string& publicKeyFile) {
+  const std::string cmd = "ssh-keygen -lf '" + publicKeyFile + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char line[512] = {0};
+  const bool read = fgets(line, sizeof line, p) != nullptr;
+  pclose(p);
+  std::istringstream words(read ? line : "");
+  std::string bits, fingerprint;
+  words >> bits >> fingerprint;
+  return fingerprint;
+}
+
+// Without a prompt (an unattended run) a new key is stored and the run's log says so, once.
+TEST_F(SSHTunnelTest, KeyStoredWithoutAPromptIsToldToTheRun) {
+  const std::string expected = ServerFingerprint(Ssh["TV_SSHD_HOST_KEY_PUB"]);
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> told;
+  const TSSHKeyNoticeScope scope([&](const std::string& line) { told.push_back(line); });
+  const std::string hp = Ssh["TV_SSHD_HOST"] + ":" + Ssh["TV_SSHD_PORT"];
+  Settings first = KeySettings();
+  Open(first);
+  ReleaseTunnel(first.Local);
+  Settings known = KeySettings();
+  Open(known);
+  ReleaseTunnel(known.Local);
+  EXPECT_EQ(Keys.count(hp), 1u);
+  EXPECT_EQ(told, std::vector<std::string>{"The SSH server " + hp +
+                                           " was not known: its key is stored and trusted from now on (ssh-ed25519 " +
+                                           expected + ")."});
 }
 
 TEST_F(SSHTunnelTest, KeySeenFirstIsStoredOnlyWhenThePromptAcceptsIt) {
-  // The fingerprint OpenSSH shows for the server's key.
-  std::string expected;
-  {
-    const std::string cmd = "ssh-keygen -lf '" + Ssh["TV_SSHD_HOST_KEY_PUB"] + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[512] = {0};
-    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
-    pclose(p);
-    std::istringstream words(line);
-    std::string bits;
-    words >> bits >> expected;
-  }
+  const std::string expected = ServerFingerprint(Ssh["TV_SSHD_HOST_KEY_PUB"]);
+  ASSERT_FALSE(expected.empty());
   std::vector<std::string> asked;
   bool answer = false;
   SetSSHHostKeyPrompt([&](const std::string& hostPort, const std::string& type, const std::string& fingerprint) {

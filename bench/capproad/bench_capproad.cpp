@@ -1,15 +1,8 @@
 // The whole road: SQLite file -> ODBC data source of odbc.ini -> Tarvosk_capp (a process)
 // -> MariaDB, beside the mariadb client loading the same INSERT text. See README.md.
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,32 +12,17 @@
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
 #include "ODBCMeta.h"
-#include "Process.h"
-#include "TestEnv.h"
-
-extern char** environ;
+#include "RoadSupport.h"
 
 namespace {
 
-struct Server {
-  std::string Host = "127.0.0.1", User, Password;
-  int Port = 3306;
-};
-
-struct Measured {
-  double Wall = 0, Cpu = 0;  // seconds
-  long PeakRssKb = 0;
-  int ExitCode = -1;
-};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-    throw Exception(std::string(what) + ": " + sqlite3_errmsg(db));
-}
+using road::Check;
+using road::Client;
+using road::Measured;
+using road::ReadText;
+using road::RunMeasured;
+using road::Seconds;
+using road::Server;
 
 // Seven columns: integer key, integer, float, short text with quotes and non-ASCII
 // characters, exact decimal, date, longer text.
@@ -83,63 +61,7 @@ const char* const kTable =
     "CREATE TABLE bench (id INT NOT NULL PRIMARY KEY, qty INT, price DOUBLE, name VARCHAR(64) CHARACTER SET utf8mb4, "
     "amount DECIMAL(12,2), d DATE, note TEXT CHARACTER SET utf8mb4) ENGINE=InnoDB";
 const char* const kColumns[] = {"id", "qty", "price", "name", "amount", "d", "note"};
-
-// Starts the program with the environment plus extra, standard input from inputFile (or
-// /dev/null) and both outputs into outputFile; waits and measures it.
-Measured RunMeasured(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv, const std::string& inputFile,
-                     const std::string& outputFile) {
-  std::vector<std::string> argStore = {program};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const auto t0 = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) throw Exception("fork failed");
-  if (pid == 0) {
-    const int in = ::open(inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY);
-    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage ru {};
-  if (wait4(pid, &status, 0, &ru) != pid) throw Exception("wait4 failed");
-  Measured m;
-  m.Wall = Seconds(t0);
-  m.Cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  m.PeakRssKb = ru.ru_maxrss;
-  m.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
-}
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-TProcessResult Client(const Server& s, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {
-      "--no-defaults", "--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User};
-  args.insert(args.end(), extra.begin(), extra.end());
-  TProcessOptions opt;
-  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
-  TProcessResult r = RunProcess("mariadb", args, opt);
-  if (r.ExitCode != 0) throw Exception("mariadb client failed: " + r.Errors);
-  return r;
-}
+bool gForwardCursor = true;
 
 void ResetSchema(const Server& s, const std::string& schema) {
   Client(s, {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " +
@@ -161,7 +83,7 @@ void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, con
   d.Password = s.Password;
   d.DBName = schema;
   p.DataOptions().RecordsInBlock = block;
-  p.DataOptions().SourceDBForwardCursor = true;
+  p.DataOptions().SourceDBForwardCursor = gForwardCursor;
   TImportTable* t = p.ImportTableList().Add();
   t->SourceTable = "src";
   t->DestTable = "bench";
@@ -179,9 +101,9 @@ void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, con
 int main(int argc, char** argv) {
   try {
     long rows = 1000000;
-    int block = 1000;
-    Server server;
-    bool given = false;
+    int block = 1000, rounds = 3;
+    Server given;
+    bool isGiven = false;
     std::string keep;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string a = argv[i], v = argv[i + 1];
@@ -189,26 +111,24 @@ int main(int argc, char** argv) {
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
+      else if (a == "--rounds")
+        rounds = std::max(1, std::atoi(v.c_str()));
       else if (a == "--keep")
         keep = v;
+      else if (a == "--forward")
+        gForwardCursor = v != "0";
       else if (a == "--host")
-        server.Host = v, given = true;
+        given.Host = v, isGiven = true;
       else if (a == "--port")
-        server.Port = std::atoi(v.c_str()), given = true;
+        given.Port = std::atoi(v.c_str()), isGiven = true;
       else if (a == "--user")
-        server.User = v, given = true;
+        given.User = v, isGiven = true;
       else if (a == "--password")
-        server.Password = v, given = true;
+        given.Password = v, isGiven = true;
       else
         throw Exception("unknown argument " + a);
     }
-    if (!given) {
-      auto m = testenv::MariaDb();
-      if (!m)
-        throw Exception(
-            "no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
-      server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
-    }
+    const Server server = road::FindServer(given, isGiven);
     InitMyEngine();
     const char* benchDir = std::getenv("TV_BENCH_DIR");
     const std::string dir = !keep.empty() ? keep
@@ -221,15 +141,7 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     Generate(dbFile, rows);
     std::printf("generated %ld rows of 7 columns in %.2f s (not timed below)\n", rows, Seconds(t0));
-
-    // The data source as a user registers it: the driver and the file, nothing else.
-    const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-    std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << driver << "\n";
-    std::ofstream(dir + "/odbc.ini") << "[TvBenchRoad]\nDriver=SQLite3\nDatabase=" << dbFile << "\n";
-    const std::vector<std::string> env = {"ODBCSYSINI=" + dir, "ODBCINSTINI=odbcinst.ini",
-                                          "ODBCINI=" + dir + "/odbc.ini", "HOME=" + dir + "/home",
-                                          "XDG_CONFIG_HOME=" + dir + "/home/.config"};
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchRoad", dbFile);
 
     const std::string tenthProject = dir + "/tenth.xml", fullProject = dir + "/full.xml";
     {
@@ -269,31 +181,48 @@ int main(int argc, char** argv) {
     if (tenth.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-tenth.out"));
     if (CountRows(server, "tv_bench_road") != rows / 10) throw Exception("tenth run: row count differs");
 
-    ResetSchema(server, "tv_bench_road");
-    const Measured capp = RunMeasured(TV_CAPP_PATH, {fullProject}, env, "", dir + "/capp-full.out");
-    if (capp.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-full.out"));
-    if (CountRows(server, "tv_bench_road") != rows) throw Exception("full run: row count differs");
-
-    ResetSchema(server, "tv_bench_road");
-    const Measured client = RunMeasured(FindProgram("mariadb"),
-                                        {"--no-defaults", "--default-character-set=utf8mb4", "-h", server.Host, "-P",
-                                         std::to_string(server.Port), "-u", server.User, "tv_bench_road"},
-                                        {"MYSQL_PWD=" + server.Password}, scriptFile, dir + "/client.out");
-    if (client.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client.out"));
-    if (CountRows(server, "tv_bench_road") != rows) throw Exception("client run: row count differs");
-
     auto line = [&](const char* what, const Measured& m) {
-      std::printf("%-28s %7.2f s wall %7.2f s CPU (%3.0f%%) %10.0f rows/s\n", what, m.Wall, m.Cpu,
+      std::printf("  %-28s %7.2f s wall %7.2f s CPU (%3.0f%%) %10.0f rows/s\n", what, m.Wall, m.Cpu,
                   100.0 * m.Cpu / m.Wall, double(rows) / m.Wall);
     };
-    std::printf("rows %ld, block %d rows, INSERT text %.1f MB\n", rows, block,
-                double(ReadText(scriptFile).size()) / 1e6);
-    line("Tarvosk_capp", capp);
-    line("mariadb client < INSERT text", client);
-    std::printf("ratio capp / client  %.2f (aim: at most 1.30)\n", capp.Wall / client.Wall);
-    std::printf("capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * capp.Cpu / capp.Wall);
-    std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRssKb,
-                rows);
+    std::printf("rows %ld, block %d rows, INSERT text %.1f MB, %d interleaved rounds\n", rows, block,
+                double(ReadText(scriptFile).size()) / 1e6, rounds);
+    // The two take turns, so that the machine's load falls on both alike.
+    std::vector<double> ratios, cpuShares, cappCpu, clientCpu;
+    long peakRss = 0;
+    for (int round = 1; round <= rounds; ++round) {
+      ResetSchema(server, "tv_bench_road");
+      const Measured capp = RunMeasured(TV_CAPP_PATH, {fullProject}, env, "", dir + "/capp-full.out");
+      if (capp.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-full.out"));
+      if (CountRows(server, "tv_bench_road") != rows) throw Exception("full run: row count differs");
+
+      ResetSchema(server, "tv_bench_road");
+      std::vector<std::string> clientArgs = road::ClientArgs(server);
+      clientArgs.push_back("tv_bench_road");
+      const Measured client = RunMeasured(FindProgram("mariadb"), clientArgs, {"MYSQL_PWD=" + server.Password},
+                                          scriptFile, dir + "/client.out");
+      if (client.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client.out"));
+      if (CountRows(server, "tv_bench_road") != rows) throw Exception("client run: row count differs");
+
+      std::printf("round %d: ratio capp / client %.2f\n", round, capp.Wall / client.Wall);
+      line("Tarvosk_capp", capp);
+      line("mariadb client < INSERT text", client);
+      ratios.push_back(capp.Wall / client.Wall);
+      cpuShares.push_back(capp.Cpu / capp.Wall);
+      cappCpu.push_back(capp.Cpu);
+      clientCpu.push_back(client.Cpu);
+      peakRss = std::max(peakRss, capp.PeakRssKb);
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      const size_t n = v.size();
+      return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    std::printf("median ratio capp / client  %.2f over %d rounds (aim: at most 1.00)\n", median(ratios), rounds);
+    std::printf("median capp CPU             %.2f s, %.2f us a row (client %.2f s)\n", median(cappCpu),
+                1e6 * median(cappCpu) / double(rows), median(clientCpu));
+    std::printf("median capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * median(cpuShares));
+    std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, peakRss, rows);
     Client(server, {"-e", "DROP DATABASE tv_bench_road"});
     testenv::RemoveTempDirs();
     return 0;

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Instructions per call of the parsers' entry points in a callgrind output file of bench_qbparse.
+"""Instructions per call of the parsers in a callgrind output file of bench_qbparse.
 
-Sums, over every call site, the calls and the inclusive instructions of each entry point
-(our parse context's ParseSelectStatement, libpg_query's pg_query_parse) and prints the
-instructions per call and their ratio."""
+Sums, over every call site, the calls and the inclusive instructions of each function and
+prints the instructions per call and the ratios: of the timed work of each parser (QbParseOurs,
+QbParsePg: a parse and the freeing of its result, as the wall times count them), and of the
+parse entry points alone (our parse context's ParseSelectStatement, libpg_query's
+pg_query_parse)."""
 import re
 import sys
 
-ENTRIES = {"ours": "TzqBaseSQLContext::ParseSelectStatement", "pg_query": "pg_query_parse"}
+ENTRIES = {
+    "ours": "QbParseOurs",
+    "pg_query": "QbParsePg",
+    "ours parse": "TzqBaseSQLContext::ParseSelectStatement",
+    "pg_query parse": "pg_query_parse",
+}
+PAIRS = [("ratio", "ours", "pg_query"), ("parse ratio", "ours parse", "pg_query parse")]
 
 
 def main(path):
@@ -41,11 +49,13 @@ def main(path):
                     if target == entry or target.startswith(entry + "("):
                         pending = (key, int(line[6:].split()[0]))
                 target = None
+    per = {}
     for key in ENTRIES:
-        per = cost[key] / calls[key] if calls[key] else 0
-        print(f"{key:9} {calls[key]:8d} calls {cost[key]:14d} instructions {per:12.0f} per call")
-    if calls["ours"] and calls["pg_query"]:
-        print(f"ratio     {(cost['ours'] / calls['ours']) / (cost['pg_query'] / calls['pg_query']):.2f}")
+        per[key] = cost[key] / calls[key] if calls[key] else 0
+        print(f"{key:15} {calls[key]:8d} calls {cost[key]:14d} instructions {per[key]:12.0f} per call")
+    for name, a, b in PAIRS:
+        if per[a] and per[b]:
+            print(f"{name:15} {per[a] / per[b]:.2f}")
 
 
 if __name__ == "__main__":

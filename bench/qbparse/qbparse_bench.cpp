@@ -27,7 +27,8 @@
 //   valgrind --tool=callgrind --callgrind-out-file=cg.out
 //     bench_qbparse 5 --dialect postgresql --workload select_corpus_v1
 //   python3 bench/qbparse/callgrind_calls.py cg.out
-// which prints the instructions per call of both parsers' entry points.
+// which prints the instructions per call of both parsers' timed work (QbParseOurs, QbParsePg:
+// the parse and the freeing of its result), and of their parse entry points alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,28 @@
 
 #ifdef TV_HAVE_PG_QUERY
 #include <pg_query.h>
+#endif
+
+// The timed work of each parser on one statement: the parse and the freeing of what it
+// made. Kept out of line so that callgrind_calls.py finds them by name.
+[[gnu::noinline]] void QbParseOurs(TzqBaseSQLContext& context, const std::string& s, const char* dialect) {
+  try {
+    context.ParseSelectStatement(s);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s parser rejected: %s: %s\n", dialect, s.c_str(), e.what());
+    std::exit(1);
+  }
+}
+
+#ifdef TV_HAVE_PG_QUERY
+[[gnu::noinline]] void QbParsePg(const std::string& s) {
+  PgQueryParseResult r = pg_query_parse(s.c_str());
+  if (r.error) {
+    std::fprintf(stderr, "libpg_query rejected: %s: %s\n", s.c_str(), r.error->message);
+    std::exit(1);
+  }
+  pg_query_free_parse_result(r);
+}
 #endif
 
 namespace {
@@ -214,28 +237,14 @@ int main(int argc, char** argv) {
                    {"postgresql_statements_v1", PGSQLBenchStatements()}};
 
 #ifdef TV_HAVE_PG_QUERY
-  auto pg = [](const std::string& s) {
-    PgQueryParseResult r = pg_query_parse(s.c_str());
-    if (r.error) {
-      std::fprintf(stderr, "libpg_query rejected: %s: %s\n", s.c_str(), r.error->message);
-      std::exit(1);
-    }
-    pg_query_free_parse_result(r);
-  };
+  auto pg = [](const std::string& s) { QbParsePg(s); };
 #endif
   for (const char* dialect : kDialects) {
     if (!chosen(onlyDialects, dialect)) continue;
     std::unique_ptr<TzqBaseSyntaxProvider> provider = zqMakeDialect(dialect);
     TzqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
-    auto ours = [&context, dialect](const std::string& s) {
-      try {
-        context.ParseSelectStatement(s);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s parser rejected: %s: %s\n", dialect, s.c_str(), e.what());
-        std::exit(1);
-      }
-    };
+    auto ours = [&context, dialect](const std::string& s) { QbParseOurs(context, s, dialect); };
     std::vector<std::string> firstKept;  // the first timed workload's statements that the dialect reads
     for (const auto& workload : workloads) {
       if (!chosen(onlyWorkloads, workload.Name)) continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -296,6 +297,15 @@ TEST(TarvoskComLibrary, FailingRunsSayWhyInResultAndLastMessage) {
       }
     }
   }
+}
+
+// A log that cannot be written (a full disk): the failure is one event and the result.
+TEST(TarvoskComLibrary, ALogOnAFullDiskIsOneEvent) {
+  TEvents events;
+  const TOutcome o = RunProject(Folder().Path("missing.xml"), "/dev/full", true, events);
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Msg, "Stream write error \"/dev/full\". No space left on device");
+  EXPECT_EQ(std::count(events.Seen.begin(), events.Seen.end(), "msg:" + o.Msg), 1) << events.Seen.size();
 }
 
 // ---- runs into the MariaDB test server ----

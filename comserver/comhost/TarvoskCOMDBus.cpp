@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QVariantMap>
 
@@ -45,6 +46,8 @@ const char* const kIntrospection =
     "      <arg name=\"AppendLogFile\" type=\"b\" direction=\"in\"/>\n"
     "    </method>\n"
     "    <method name=\"SignalAborted\"/>\n"
+    "    <method name=\"ConnectEvents\"/>\n"
+    "    <method name=\"DisconnectEvents\"/>\n"
     "    <method name=\"GetRecentProjects\">\n"
     "      <arg name=\"List\" type=\"s\" direction=\"out\"/>\n"
     "    </method>\n"
@@ -95,9 +98,37 @@ QString TTarvoskCOMDBusObject::introspect(const QString&) const {
 }
 
 void TTarvoskCOMDBusObject::EmitSignal(const char* name, const QVariant& argument) {
-  QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kInterface, name);
-  if (argument.isValid()) signal << argument;
-  FConnection.send(signal);
+  // Only to the clients that asked for the events (their calls passed the user check): a run's
+  // lines name its project and may hold logins, and a broadcast reaches every connection.
+  std::lock_guard<std::mutex> g(FSinkLock);
+  for (const QString& sink : FSinks) {
+    QDBusMessage signal = QDBusMessage::createTargetedSignal(sink, kObjectPath, kInterface, name);
+    if (argument.isValid()) signal << argument;
+    FConnection.send(signal);  // a client that has gone away loses it; nothing else happens
+  }
+}
+
+void TTarvoskCOMDBusObject::ConnectEvents(const QString& client) {
+  {
+    std::lock_guard<std::mutex> g(FSinkLock);
+    if (!FSinks.contains(client)) FSinks.append(client);
+  }
+  if (!FSinkWatcher) {
+    FSinkWatcher = new QDBusServiceWatcher(this);
+    FSinkWatcher->setConnection(FConnection);
+    FSinkWatcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(FSinkWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                     [this](const QString& name) { DisconnectEvents(name); });
+  }
+  FSinkWatcher->addWatchedService(client);
+}
+
+void TTarvoskCOMDBusObject::DisconnectEvents(const QString& client) {
+  {
+    std::lock_guard<std::mutex> g(FSinkLock);
+    FSinks.removeAll(client);
+  }
+  if (FSinkWatcher) FSinkWatcher->removeWatchedService(client);
 }
 
 bool TTarvoskCOMDBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
@@ -137,6 +168,12 @@ bool TTarvoskCOMDBusObject::handleMessage(const QDBusMessage& message, const QDB
   } else if (member == "SignalAborted" && message.signature().isEmpty()) {
     FObject->SignalAborted();
     connection.send(message.createReply());
+  } else if (member == "ConnectEvents" && message.signature().isEmpty()) {
+    ConnectEvents(message.service());
+    connection.send(message.createReply());
+  } else if (member == "DisconnectEvents" && message.signature().isEmpty()) {
+    DisconnectEvents(message.service());
+    connection.send(message.createReply());
   } else if (member == "GetRecentProjects" && message.signature().isEmpty()) {
     ITvText* list = nullptr;
     const HRESULT hr = FObject->GetRecentProjects(&list);
@@ -144,7 +181,8 @@ bool TTarvoskCOMDBusObject::handleMessage(const QDBusMessage& message, const QDB
       connection.send(message.createReply(Text(TakeText(list))));
     else
       connection.send(message.createErrorReply(QDBusError::Failed, Text(ErrorText(*FObject, hr))));
-  } else if (member == "Execute" || member == "SignalAborted" || member == "GetRecentProjects") {
+  } else if (member == "Execute" || member == "SignalAborted" || member == "GetRecentProjects" ||
+             member == "ConnectEvents" || member == "DisconnectEvents") {
     connection.send(message.createErrorReply(
         QDBusError::InvalidArgs, QStringLiteral("Wrong arguments (%1) for %2").arg(message.signature(), member)));
   } else {

@@ -5,6 +5,8 @@
 // OnTableFinish) and ResultCode and ResultMsg are read-only properties, all on interface
 // Tarvosk_com.ITarvoskCOM at /TarvoskCOM. Every call is checked first: only callers whose
 // user id (asked of the bus) is the owner's are served; any other gets AccessDenied.
+// The signals go to the clients that called ConnectEvents only, each by its bus name,
+// until it calls DisconnectEvents or leaves the bus.
 //
 // Execute runs on a worker thread of its own and is answered when the run has ended (a
 // client needs a call timeout longer than its longest run); the signals of a run go out
@@ -14,11 +16,15 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "TarvoskComClient.h"
+
+class QDBusServiceWatcher;
 
 class TTarvoskCOMDBusObject : public QDBusVirtualObject {
  public:
@@ -44,6 +50,8 @@ class TTarvoskCOMDBusObject : public QDBusVirtualObject {
   void Execute(const QDBusMessage& message, const QDBusConnection& connection);
   void Properties(const QDBusMessage& message, const QDBusConnection& connection);
   void EmitSignal(const char* name, const QVariant& argument = {});
+  void ConnectEvents(const QString& client);
+  void DisconnectEvents(const QString& client);
 
   QDBusConnection FConnection;
   tvcom::TComPtr<tvcom::ITarvoskCOM> FObject;
@@ -52,4 +60,7 @@ class TTarvoskCOMDBusObject : public QDBusVirtualObject {
   uid_t FOwnerUid;
   std::thread FWorker;  // the Execute in progress, or the last one, not yet joined
   std::atomic<bool> FRunning{false};
+  std::mutex FSinkLock;  // the run's thread sends the signals
+  QStringList FSinks;    // unique bus names of the clients that asked for the events
+  QDBusServiceWatcher* FSinkWatcher = nullptr;
 };

@@ -124,12 +124,17 @@ class HostOnAPrivateBus : public ::testing::Test {
         },
         10000));
     ASSERT_EQ(Host.state(), QProcess::Running) << Host.readAll().toStdString();
+    // Both connections listen; only the first asks for the events.
+    Other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Bus.Address), "tv-other"));
+    ASSERT_TRUE(Other->isConnected());
     for (const char* name : {"OnWriteMsg", "OnStartImport", "OnTableFinish"}) {
       const char* slot = name == std::string("OnWriteMsg")      ? SLOT(WriteMsg(QString))
                          : name == std::string("OnStartImport") ? SLOT(StartImport(int))
                                                                 : SLOT(TableFinish());
       ASSERT_TRUE(Bus.Bus->connect(kService, kPath, kIface, name, &Signals, slot)) << name;
+      ASSERT_TRUE(Other->connect(kService, kPath, kIface, name, &OtherSignals, slot)) << name;
     }
+    ASSERT_EQ(Method("ConnectEvents").type(), QDBusMessage::ReplyMessage);
   }
   void TearDown() override {
     if (Host.state() == QProcess::Running) {
@@ -138,6 +143,8 @@ class HostOnAPrivateBus : public ::testing::Test {
       EXPECT_EQ(Host.exitCode(), 0) << Host.readAll().toStdString();
     }
     for (const std::string& d : Databases) MariaDbQuery(Db, "DROP DATABASE IF EXISTS " + d + ";");
+    Other.reset();
+    QDBusConnection::disconnectFromBus("tv-other");
   }
   std::string NewTarget(const std::string& tag) {
     const std::string database = "tv_dbus_" + std::to_string(::getpid()) + "_" + tag;
@@ -154,6 +161,8 @@ class HostOnAPrivateBus : public ::testing::Test {
   TRunFolder Run;
   QProcess Host;
   TSignalRecorder Signals;
+  std::unique_ptr<QDBusConnection> Other;  // a second client of the same user
+  TSignalRecorder OtherSignals;
   testenv::MariaDbSettings Db;
   std::vector<std::string> Databases;
 };
@@ -188,6 +197,7 @@ TEST_F(HostOnAPrivateBus, RunsTheSampleWithItsSignalsAndProperties) {
   EXPECT_EQ(std::count(Signals.Seen.begin(), Signals.Seen.end(), "start:5"), 1);
   EXPECT_EQ(std::count(Signals.Seen.begin(), Signals.Seen.end(), "finish"), 5);
   EXPECT_NE(ReadFile(Run.Path("bus.log")).find("5 of 5 object(s) has been copied successfully."), std::string::npos);
+  EXPECT_TRUE(OtherSignals.Seen.empty()) << "a client that did not ask for the events read the run";
 
   // Introspection, GetAll, and what the interface refuses.
   const QDBusMessage xml = Call(*Bus.Bus, kService, "org.freedesktop.DBus.Introspectable", "Introspect");
@@ -216,6 +226,17 @@ TEST_F(HostOnAPrivateBus, RunsTheSampleWithItsSignalsAndProperties) {
     EXPECT_EQ(m.type(), QDBusMessage::ErrorMessage) << r.Member.toStdString();
     EXPECT_EQ(m.errorName(), r.Error) << r.Member.toStdString() << ": " << m.errorMessage().toStdString();
   }
+
+  // The events follow the clients' asking: the second asks, the first gives them up.
+  ASSERT_EQ(Call(*Other, kService, kIface, "ConnectEvents").type(), QDBusMessage::ReplyMessage);
+  ASSERT_EQ(Method("DisconnectEvents").type(), QDBusMessage::ReplyMessage);
+  Signals.Seen.clear();
+  ASSERT_EQ(Method("Execute", {Q(Run.Path("none.xml")), QString(), false}).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 1);
+  EXPECT_TRUE(Signals.Seen.empty()) << Signals.Text();
+  // They come on the other connection: no order with this one's answer.
+  EXPECT_TRUE(WaitFor([&] { return OtherSignals.Text().find("none.xml") != std::string::npos; }, 10000))
+      << OtherSignals.Text();
 }
 
 TEST_F(HostOnAPrivateBus, CallsAreAnsweredDuringARunAndSignalAbortedStopsIt) {
@@ -281,6 +302,7 @@ TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
         {kIface, "Execute", {QString("/tmp/p.xml"), QString(), false}},
         {kIface, "SignalAborted", {}},
         {kIface, "GetRecentProjects", {}},
+        {kIface, "ConnectEvents", {}},
         {"org.freedesktop.DBus.Properties", "Get", {kIface, "ResultMsg"}},
         {"org.freedesktop.DBus.Properties", "GetAll", {kIface}},
     };
@@ -289,10 +311,21 @@ TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
       EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.AccessDenied") << c.Member.toStdString();
       EXPECT_EQ(r.errorMessage().toStdString(), expected);
     }
+    int32_t code = -1;
+    ASSERT_EQ(com->GetResultCode(&code), tvcom::kS_OK);
+    EXPECT_EQ(code, 0);  // nothing ran
+
+    // A run of the owner's sends the refused client nothing, though it listens.
+    TSignalRecorder seen;
+    ASSERT_TRUE(bus.Bus->connect(name, kPath, kIface, "OnWriteMsg", &seen, SLOT(WriteMsg(QString))));
+    ASSERT_EQ(com->Execute((testenv::MakeTempDir("refused") + "/none.xml").c_str(), "", false), tvcom::kS_OK);
+    ASSERT_EQ(com->GetResultCode(&code), tvcom::kS_OK);
+    EXPECT_EQ(code, 1);
+    // A signal still on its way arrives before the answer to this call.
+    Call(*bus.Bus, name, kIface, "SignalAborted");
+    WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(seen.Seen.empty()) << seen.Text();
   }
-  int32_t code = -1;
-  ASSERT_EQ(com->GetResultCode(&code), tvcom::kS_OK);
-  EXPECT_EQ(code, 0);  // nothing ran
   QDBusConnection::disconnectFromBus("tv-server");
 }
 

@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+
 #include "Exception.h"
 #include "TextUtils.h"
 #include "zqASTNames.h"
@@ -264,9 +266,82 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 
 // --- TastNodeBase ---
 
-TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
-  FFields.reserve(4);
+namespace {
+// The per-thread cache of freed node blocks: one free list per size class of kNodeGrain
+// bytes, each holding at most kNodeCacheCap blocks (the rest go back to the allocator), so
+// that a parse, which makes and frees some hundred nodes, does not work the general
+// allocator at every node. Blocks are plain allocations of their class's size: any
+// thread may free one into its own cache. The lists are plain data that outlive the
+// thread's objects; the drainer gives the blocks back when the thread ends, after which
+// freed blocks go straight back.
+#if defined(__SANITIZE_ADDRESS__)
+#define TZQ_NODE_CACHE 0  // the address sanitizer sees every node's own allocation
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TZQ_NODE_CACHE 0
+#endif
+#endif
+#ifndef TZQ_NODE_CACHE
+#define TZQ_NODE_CACHE 1
+#endif
+constexpr size_t kNodeGrain = 16;
+constexpr size_t kNodeClasses = 64;  // blocks up to 1008 bytes
+constexpr int kNodeCacheCap = 4096;
+
+struct TNodeFreeLists {
+  void* Head[kNodeClasses];
+  int Count[kNodeClasses];
+  bool Closed;
+};
+thread_local TNodeFreeLists gNodeFree;  // zero-initialised, never destroyed
+
+struct TNodeCacheDrainer {
+  ~TNodeCacheDrainer() {
+    gNodeFree.Closed = true;
+    for (size_t c = 0; c < kNodeClasses; ++c) {
+      while (void* p = gNodeFree.Head[c]) {
+        gNodeFree.Head[c] = *static_cast<void**>(p);
+        ::operator delete(p);
+      }
+      gNodeFree.Count[c] = 0;
+    }
+  }
+};
+
+void* NewNodeBlock(size_t cls) {
+  thread_local TNodeCacheDrainer drainer;  // made on the first block, drains at thread end
+  (void)drainer;
+  return ::operator new(cls* kNodeGrain);
 }
+}  // namespace
+
+void* TastNodeBase::operator new(std::size_t size) {
+  if (!TZQ_NODE_CACHE) return ::operator new(size);
+  const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
+  if (cls >= kNodeClasses) return ::operator new(size);
+  TNodeFreeLists& f = gNodeFree;
+  if (void* p = f.Head[cls]) {
+    f.Head[cls] = *static_cast<void**>(p);
+    --f.Count[cls];
+    return p;
+  }
+  return NewNodeBlock(cls);
+}
+
+void TastNodeBase::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
+  TNodeFreeLists& f = gNodeFree;
+  if (!TZQ_NODE_CACHE || cls >= kNodeClasses || f.Closed || f.Count[cls] >= kNodeCacheCap) {
+    ::operator delete(p);
+    return;
+  }
+  *static_cast<void**>(p) = f.Head[cls];
+  f.Head[cls] = p;
+  ++f.Count[cls];
+}
+
+TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
 
 namespace {
 // The nodes waiting to be freed by the outermost node being freed on this thread.
@@ -291,10 +366,11 @@ TastNodeBase::~TastNodeBase() {
   std::vector<TastNodeBase*> own;
   const bool outermost = gPendingFrees == nullptr;
   if (outermost) gPendingFrees = &own;
-  for (auto& f : FFields) {
-    if (f.Node) gPendingFrees->push_back(f.Node);
-    f.Node = nullptr;
+  for (int i = 0; i < FFieldCount; ++i) {
+    if (FFields[i].Node) gPendingFrees->push_back(FFields[i].Node);
+    FFields[i].Node = nullptr;
   }
+  if (FFields != FInline) delete[] FFields;
   if (outermost) DrainFrees(own);
 }
 
@@ -361,8 +437,15 @@ int TastNodeBase::UpdateStatsRecursive() {
 }
 
 int TastNodeBase::AddField(TastClassRef declaringClass) {
-  FFields.push_back({nullptr, declaringClass});
-  return static_cast<int>(FFields.size()) - 1;
+  if (FFieldCount == FFieldCapacity) {
+    Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
+    std::copy(FFields, FFields + FFieldCount, grown);
+    if (FFields != FInline) delete[] FFields;
+    FFields = grown;
+    FFieldCapacity *= 2;
+  }
+  FFields[FFieldCount] = {nullptr, declaringClass};
+  return FFieldCount++;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -532,8 +615,8 @@ void TastNodeBase::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory 
 }
 
 void TastNodeBase::GetChildren(TastNodeList& list) const {
-  for (auto& f : FFields)
-    if (f.Node) list.push_back(f.Node);
+  for (int i = 0; i < FFieldCount; ++i)
+    if (FFields[i].Node) list.push_back(FFields[i].Node);
 }
 
 void TastNodeBase::UnbindAll(bool includeSelf) {
@@ -593,7 +676,7 @@ void TastNode::UpdateExtender() {
     if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(ClassType(), true);
   TastExtender* cur = Extender();
   if (!c) {
-    FreeChild(FExtenderIdx);
+    if (cur) FreeChild(FExtenderIdx);
   } else if (!cur) {
     SetChild(FExtenderIdx, MakeNode(c, SQLContext()));
   } else if (cur->ClassType() != c) {

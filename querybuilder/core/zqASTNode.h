@@ -9,6 +9,7 @@
 // which picks the node's dialect extender once the node is fully constructed.
 // Ownership: a node owns its registered children, its extender and its list items;
 // setters taking std::unique_ptr hand a child over, Release/Extract hand it back.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,6 +197,12 @@ class TastNodeBase {
   TastNodeBase(const TastNodeBase&) = delete;
   TastNodeBase& operator=(const TastNodeBase&) = delete;
 
+  // Nodes and extenders are made and freed many at a time (a parse builds a tree, a copy
+  // another): their memory comes from a per-thread cache of freed blocks by size, in front of
+  // the general allocator. A node may be freed by any thread.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   static const TastClass& StaticClass();
   virtual TastClassRef ClassType() const { return &StaticClass(); }
   const char* ClassName() const { return ClassType()->Name; }
@@ -259,7 +266,7 @@ class TastNodeBase {
   void BuildChildSQL(TastNodeBase* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool spaceAfter) const;
 
   // Registered fields.
-  int FieldCount() const { return static_cast<int>(FFields.size()); }
+  int FieldCount() const { return FFieldCount; }
   TastNodeBase* FieldNode(int i) const { return FFields[i].Node; }
   TastClassRef FieldDeclaringClass(int i) const { return FFields[i].Declaring; }
 
@@ -300,8 +307,14 @@ class TastNodeBase {
     TastNodeBase* Node;
     TastClassRef Declaring;
   };
+  // The registered fields: held in the node up to kInlineFields (most classes), beyond that
+  // in a block of their own.
+  static constexpr int kInlineFields = 4;
   TastContext* FSQLContext;
-  std::vector<Field> FFields;
+  Field* FFields = FInline;
+  int FFieldCount = 0;
+  int FFieldCapacity = kInlineFields;
+  Field FInline[kInlineFields];
   std::unique_ptr<TzqStatsObjects> FUsedObjects;
   std::unique_ptr<TzqStatsColumns> FUsedColumns;
 };

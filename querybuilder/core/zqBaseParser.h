@@ -202,6 +202,16 @@ class TzqBaseParser {
     }
     return false;
   }
+  // The same over a byte per first kind below count (0: not a first kind, 1: any second
+  // token, n: the set seconds[n - 2]), for a table of more than a few first kinds.
+  bool PairPassByKind(const uint8_t* index, int count, const TzqKindSet* const* seconds, int p) {
+    const int first = TokenKind(p);
+    const int i = static_cast<unsigned>(first) < static_cast<unsigned>(count) ? index[first] : 0;
+    if (i == 0) return false;
+    if (i == 1 || seconds[i - 2]->Has(TokenKind(p + 1))) return true;
+    if (p > FarthestPosition) FarthestPosition = p;
+    return false;
+  }
   // The same over a table indexed by the first token's kind (null: any second token), for
   // the large first sets of dialects whose keywords may be names.
   bool PairPassIndexed(const TzqKindSet* const* seconds, int count, int p) {

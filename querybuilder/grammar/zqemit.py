@@ -39,6 +39,7 @@ class Emitter:
         self.cls = g.prefix + 'Parser'
         self.sets = {}
         self.pairs = []
+        self.pair_names = {}  # a table's entries -> its name: equal tables are written once
         self.n = 0
         self.memo = self.a.memo_set()
         self.src = os.path.basename(g.path)
@@ -204,11 +205,25 @@ class Emitter:
         entries = []
         for k1 in sorted(first):
             entries.append((k1, self.kset(seconds[k1]) if k1 in seconds else None))
-        name = 'kPairs%d' % len(self.pairs)
-        self.pairs.append((name, entries))
+        key = tuple(entries)
+        name = self.pair_names.get(key)
+        if name is None:
+            name = self.pair_names[key] = 'kPairs%d' % len(self.pairs)
+            self.pairs.append((name, entries))
         if len(first) > 64:  # a large set (the names of a dialect whose keywords are names): by kind
             return 'PairPassIndexed(%s, %d, %%s)' % (name, max(first) + 1)
+        if self.pair_by_kind(entries):  # more than a few first kinds: a byte per kind
+            return 'PairPassByKind(%sIndex, %d, %sSets, %%s)' % (name, max(first) + 1, name)
         return 'PairPass(%s, %d, %%s)' % (name, len(entries))
+
+    @staticmethod
+    def pair_by_kind(entries):
+        """The distinct second-token sets of a pair table that is looked up by a byte per first
+        kind, or None where the table is searched (a few entries) or too varied for a byte."""
+        if len(entries) <= 4:
+            return None
+        sets = sorted({st for _, st in entries if st}, key=lambda n: int(n[4:]))
+        return sets if len(sets) <= 254 else None
 
     def pred_code(self, preds, pos):
         """(position-free condition, position conditions, second-token conditions)."""
@@ -587,6 +602,16 @@ class Emitter:
                 by_kind = dict(entries)
                 head.append('constexpr const TzqKindSet* %s[] = {%s};' % (name, ', '.join(
                     ('&' + by_kind[k]) if by_kind.get(k) else 'nullptr' for k in range(max(by_kind) + 1))))
+                continue
+            sets = self.pair_by_kind(entries)
+            if sets:  # per first kind 0: none, 1: any second token, n: the set Sets[n - 2]
+                slot = {st: i + 2 for i, st in enumerate(sets)}
+                by_kind = dict(entries)
+                head.append('constexpr uint8_t %sIndex[] = {%s};' % (name, ', '.join(
+                    str(slot[by_kind[k]] if by_kind[k] else 1) if k in by_kind else '0'
+                    for k in range(max(by_kind) + 1))))
+                head.append('constexpr const TzqKindSet* %sSets[] = {%s};' % (
+                    name, ', '.join('&' + st for st in sets)))
                 continue
             head.append('constexpr TzqKindPair %s[] = {%s};' % (
                 name, ', '.join('{%d, %s}' % (k, ('&' + st) if st else 'nullptr') for k, st in entries)))

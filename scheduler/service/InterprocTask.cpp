@@ -1,8 +1,10 @@
 #include "InterprocTask.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Stream.h"
+#include "TextUtils.h"
 
 namespace {
 template <class T>
@@ -33,6 +35,38 @@ const TPropTable& TInterprocTask::Props() {
 
 const TPropTable* TInterprocTask::Published() const {
   return &Props();
+}
+
+void TInterprocTask::LoadProperty(TPersistent& obj, const TPropInfo& prop) {
+  if (Strict && StoredKinds.count(prop.Kind)) {
+    std::string text;
+    bool readable = true;
+    switch (prop.Kind) {
+      case TPropKind::Enumeration:
+        if (ReadString(prop.Name, text)) {
+          readable = false;
+          for (const std::string& member : prop.Members) readable = readable || SameText(member, text);
+        }
+        break;
+      case TPropKind::Float:
+        if (ReadString(prop.Name, text)) {
+          double v = 0;
+          readable = XMLStrToFloat(text, v);
+        }
+        break;
+      case TPropKind::Integer:
+      case TPropKind::Set:
+        if (ReadString(prop.Name, text)) {
+          int64_t v = 0;
+          readable = TryStrToInt64(text, v) && v >= INT32_MIN && v <= INT32_MAX;
+        }
+        break;
+      default:
+        break;
+    }
+    if (!readable) throw Exception("The task's " + prop.Name + " cannot be read: \"" + text + "\"");
+  }
+  TXMLStorage::LoadProperty(obj, prop);
 }
 
 void TInterprocTask::Assign(const TPersistent& source) {
@@ -88,9 +122,10 @@ void LoadFromXml(const std::string& xml, TXMLStorage& record) {
   record.LoadFromStream(stream);
 }
 
-std::unique_ptr<TTask> TaskFromXml(const std::string& xml) {
+std::unique_ptr<TTask> TaskFromXml(const std::string& xml, bool strict) {
   if (xml.empty()) return nullptr;
   TInterprocTask record;
+  record.Strict = strict;
   LoadFromXml(xml, record);
   auto task = std::make_unique<TTask>();
   task->Action.Assign(record.Action);

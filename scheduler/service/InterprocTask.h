@@ -29,6 +29,13 @@ class TInterprocTask : public TXMLStorage {
 
   TTaskAction Action;
   TSchedulerTask Schedule;
+
+  // Set: a number, date, choice or switch whose text cannot be read raises an Exception
+  // naming its element, instead of keeping the property's value.
+  bool Strict = false;
+
+ protected:
+  void LoadProperty(TPersistent& obj, const TPropInfo& prop) override;
 };
 
 class TInterprocTaskHistory : public TXMLStorage {
@@ -61,7 +68,9 @@ std::string StorageToXml(TXMLStorage& record);
 // Raises the reader's exception for text that is not such a document.
 void LoadFromXml(const std::string& xml, TXMLStorage& record);
 // A new task (with a default run state) made from a task record; none for an empty text.
-std::unique_ptr<TTask> TaskFromXml(const std::string& xml);
+// Strict (a task sent by a client): a value that cannot be read raises an Exception naming
+// its element; otherwise (stored records) such a value keeps its default.
+std::unique_ptr<TTask> TaskFromXml(const std::string& xml, bool strict = false);
 
 // The records' texts, each followed by the separator; empty for none.
 std::string JoinXmlRecords(const std::vector<std::string>& records);

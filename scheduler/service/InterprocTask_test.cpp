@@ -67,6 +67,39 @@ TEST(TransferRecords, TaskXml) {
   EXPECT_THROW(TaskFromXml("<Root><Schedule><Name>x</Name>"), EXMLReaderException);
 }
 
+// A task sent by a client with a value that cannot be read is refused, naming the element;
+// read as before (stored records), the value keeps its default.
+TEST(TransferRecords, UnreadableValuesAreRefusedOnlyWhenStrict) {
+  TSchedulerTask s;
+  s.SetDefaults(D("2024-03-13 14:25:30"));
+  s.RepeatPeriod = TSchedulerTaskRepeatPeriod::rpMonth;
+  TTaskAction a;
+  TInterprocTask record(s, a);
+  const std::string xml = StorageToXml(record);
+  const std::pair<const char*, const char*> cases[] = {
+      {"StartDate", "abc"},   {"RepeatPeriod", "rpYear"}, {"RepeatInterval", "2x"},
+      {"FinishByDate", "ja"}, {"WeekDays", "Monday"},     {"ToolID", ""},
+  };
+  for (const auto& [element, text] : cases) {
+    SCOPED_TRACE(element);
+    const std::string open = std::string("<") + element + ">";
+    const size_t from = xml.find(open) + open.size();
+    const std::string bad = xml.substr(0, from) + text + xml.substr(xml.find('<', from));
+    try {
+      TaskFromXml(bad, true);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("The task's ") + element + " cannot be read: \"" + text + "\"");
+    }
+    auto task = TaskFromXml(bad);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->Schedule->RepeatPeriod, element == std::string("RepeatPeriod")
+                                                ? TSchedulerTaskRepeatPeriod::rpDay
+                                                : TSchedulerTaskRepeatPeriod::rpMonth);
+  }
+  EXPECT_EQ(TaskFromXml(xml, true)->Schedule->RepeatPeriod, TSchedulerTaskRepeatPeriod::rpMonth);
+}
+
 TEST(TransferRecords, TaskWithMissingElementsGetsTheDefaults) {
   const TDateTime before = Now();
   auto task = TaskFromXml(

@@ -156,6 +156,20 @@ class LargeGroups(unittest.TestCase):
         self.assertIn('PairPassIndexed(kPairs', cpp)
         self.assertRegex(cpp, r'constexpr const TzqKindSet\* kPairs\d+\[\] = \{nullptr, nullptr, &kSet')
 
+    def test_second_tokens_of_a_few_kinds_by_a_byte_per_kind_and_equal_tables_once(self):
+        words = ['w%d' % i for i in range(7)]
+        g = GrammarFiles().read('g', '%prefix T\n%token 0 EndOfText\n%token 1 Word\n%keywords 2\n' + ' '.join(words) +
+                                '\n%end\n%token 80 Bad\n%entry Statement s\n' + SCANNER +
+                                '%grammar\ns ::= [ name ] W0 ;\nname ::= ( ' +
+                                ' | '.join(w.upper() for w in words[1:]) + ' ) ;\n')
+        cpp = Emitter(g).grammar_cpp()
+        # w1..w6 (kinds 3..8) enter the optional name only before W0: the set in slot 2.
+        self.assertRegex(cpp, r'constexpr uint8_t (kPairs\d+)Index\[\] = \{0, 0, 0, 2, 2, 2, 2, 2, 2\};')
+        self.assertIn('PairPassByKind(kPairs', cpp)
+        tables = [line.split(' = ')[1] for line in cpp.splitlines() if line.startswith('constexpr TzqKindPair ')]
+        self.assertEqual(len(tables), len(set(tables)))
+        self.assertEqual(cpp.count('constexpr uint8_t kPairs'), 1)
+
 
 class Conflicts(unittest.TestCase):
     def analyse(self, rules, extra=''):

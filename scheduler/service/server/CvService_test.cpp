@@ -301,19 +301,32 @@ TEST_F(CvServiceTest, ModesAndASecondInstance) {
 }
 
 TEST_F(CvServiceTest, InstalledProgramStartsOnDemandAndEndsWithItsClient) {
-  // The build's install step into a scratch prefix: program, library, unit and activation file.
-  const std::string prefix = Odbc.Path("prefix");
+  // The build's install step into a scratch prefix holding a blank: program, library, unit
+  // and activation file, each naming the program as its format wants it.
+  const std::string prefix = Odbc.Path("install prefix");
   TProcessOptions o;
   const TProcessResult install =
       RunProcess("cmake", {"--install", testenv::BuildDir(), "--prefix", prefix, "--component", "scheduler"}, o);
   ASSERT_EQ(install.ExitCode, 0) << install.Output << install.Errors;
-  const std::string unit = ReadFile(prefix + "/share/systemd/user/CorvaneScheduler.service");
-  EXPECT_NE(unit.find("ExecStart=" + prefix + "/bin/CvService\n"), std::string::npos) << unit;
+  const std::string unitFile = prefix + "/share/systemd/user/CorvaneScheduler.service";
+  const std::string unit = ReadFile(unitFile);
+  EXPECT_NE(unit.find("ExecStart=\"" + prefix + "/bin/CvService\"\n"), std::string::npos) << unit;
   EXPECT_NE(unit.find("BusName=CvService.CorvaneSchedulerCOMServer\n"), std::string::npos) << unit;
   const std::string activation =
       ReadFile(prefix + "/share/dbus-1/services/CvService.CorvaneSchedulerCOMServer.service");
-  EXPECT_NE(activation.find("Exec=" + prefix + "/bin/CvService --automation\n"), std::string::npos) << activation;
+  EXPECT_NE(activation.find("Exec='" + prefix + "/bin/CvService' --automation\n"), std::string::npos) << activation;
   ASSERT_TRUE(FileExists(prefix + "/lib/libTarvosk_com.so"));
+  // systemd reads the unit as meant: its command is the installed program.
+  {
+    const std::string runtime = Odbc.Path("runtime");
+    ForceDirectories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    TProcessOptions verify;
+    verify.ExtraEnv = {"XDG_RUNTIME_DIR=" + runtime};
+    const TProcessResult r = RunProcess("systemd-analyze", {"verify", "--user", unitFile}, verify);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+    EXPECT_EQ(r.Output + r.Errors, "");
+  }
 
   // A bus that finds the activation file; the program it starts runs the sample's project
   // through the installed library.

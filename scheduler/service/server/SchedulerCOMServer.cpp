@@ -266,13 +266,13 @@ QDBusMessage TCorvaneSchedulerCOMServer::Call(const QDBusMessage& message) {
       {"AddTask", "s", "Unable to add task: ",
        [&]() -> QList<QVariant> {
          RequireStarted();
-         if (auto task = TaskFromXml(Std(args[0]))) FEngine->AddTask(std::move(task));
+         if (auto task = TaskFromXml(Std(args[0]), true)) FEngine->AddTask(std::move(task));
          return {};
        }},
       {"UpdateTask", "s", "Unable to update task: ",
        [&]() -> QList<QVariant> {
          RequireStarted();
-         if (auto task = TaskFromXml(Std(args[0]))) {
+         if (auto task = TaskFromXml(Std(args[0]), true)) {
            const std::string name = task->Name();
            if (!FEngine->UpdateTask(std::move(task))) throw Exception("UpdateTask: " + name + " task not found!");
          }

@@ -56,6 +56,13 @@ class TEventRecorder : public QObject {
   QDBusConnection FConnection;
 };
 
+// The record with the text of one of its elements replaced.
+std::string WithElement(const std::string& xml, const std::string& element, const std::string& text) {
+  const std::string open = "<" + element + ">", close = "</" + element + ">";
+  const size_t from = xml.find(open) + open.size();
+  return xml.substr(0, from) + text + xml.substr(xml.find(close, from));
+}
+
 std::string TaskXml(const std::string& name) {
   return schedtest::TaskXml(name, 1, "/p/" + name + ".xml", Now() + 365);
 }
@@ -188,6 +195,13 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
       {"DeleteTask", {"none"}, "Unable to delete task: DeleteTask: 'none' task not found."},
       {"RunTask", {"none"}, "Unable to run task: RunTask: none task not found!"},
       {"AbortTask", {"first"}, "Unable to abort task: StopTask: first task not found!"},
+      // A value that cannot be read is refused, not stored as the default.
+      {"AddTask",
+       {QString::fromStdString(WithElement(TaskXml("third"), "StartDate", "abc"))},
+       "Unable to add task: The task's StartDate cannot be read: \"abc\""},
+      {"UpdateTask",
+       {QString::fromStdString(WithElement(TaskXml("first"), "RepeatPeriod", "rpYear"))},
+       "Unable to update task: The task's RepeatPeriod cannot be read: \"rpYear\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
@@ -195,6 +209,7 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
     EXPECT_EQ(Client.LastError, c.error);
     EXPECT_TRUE(Logged(std::string("E ") + c.error));
   }
+  EXPECT_EQ(SplitXmlRecords(Client.Text("GetTasks")), records) << "a refused call changed the tasks";
   EXPECT_FALSE(Client.Ok("AddTask", {"<Root><Schedule>"}));
   EXPECT_EQ(Client.LastError.rfind("Unable to add task: ", 0), 0u) << Client.LastError;
 

@@ -1,0 +1,136 @@
+#pragma once
+// What the road benchmarks share: the server to copy into, a program started as a process
+// and measured (wall time, CPU time, peak resident memory), the mariadb client, SQLite
+// statements and the private ODBC data source of a SQLite file.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "Process.h"
+#include "TestEnv.h"
+
+extern char** environ;
+
+namespace road {
+
+struct Server {
+  std::string Host = "127.0.0.1", User, Password;
+  int Port = 3306;
+};
+
+struct Measured {
+  double Wall = 0, Cpu = 0;  // seconds
+  long PeakRssKb = 0;
+  int ExitCode = -1;
+};
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+inline void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+    throw Exception(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+inline void SqliteExec(sqlite3* db, const std::string& sql) {
+  Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "sqlite");
+}
+
+// Starts the program with the environment plus extra, standard input from inputFile (or
+// /dev/null) and both outputs into outputFile; waits and measures it.
+inline Measured RunMeasured(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<std::string>& extraEnv, const std::string& inputFile,
+                            const std::string& outputFile) {
+  std::vector<std::string> argStore = {program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) throw Exception("fork failed");
+  if (pid == 0) {
+    const int in = ::open(inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY);
+    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (wait4(pid, &status, 0, &ru) != pid) throw Exception("wait4 failed");
+  Measured m;
+  m.Wall = Seconds(t0);
+  m.Cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  m.PeakRssKb = ru.ru_maxrss;
+  m.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return m;
+}
+
+inline std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::string> ClientArgs(const Server& s) {
+  return {"--no-defaults", "--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User};
+}
+
+inline TProcessResult Client(const Server& s, const std::vector<std::string>& extra,
+                             const std::optional<std::string>& input = std::nullopt) {
+  std::vector<std::string> args = ClientArgs(s);
+  args.insert(args.end(), extra.begin(), extra.end());
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
+  opt.Input = input;
+  TProcessResult r = RunProcess("mariadb", args, opt);
+  if (r.ExitCode != 0) throw Exception("mariadb client failed: " + r.Errors);
+  return r;
+}
+
+// The server of --host --port --user --password, else the test server of TV_SERVICES_DIR.
+inline Server FindServer(const Server& given, bool isGiven) {
+  if (isGiven) return given;
+  auto m = testenv::MariaDb();
+  if (!m)
+    throw Exception("no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
+  Server s;
+  s.Host = m->Host, s.Port = m->Port, s.User = m->User, s.Password = m->Password;
+  return s;
+}
+
+// A data source as a user registers it, the driver and the file and nothing else, in
+// private ini files of dir; the environment that names them (also set in this process).
+inline std::vector<std::string> RegisterSqliteSource(const std::string& dir, const std::string& dsn,
+                                                     const std::string& dbFile) {
+  const std::string driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+  std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << driver << "\n";
+  std::ofstream(dir + "/odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dbFile << "\n";
+  const std::vector<std::string> env = {"ODBCSYSINI=" + dir, "ODBCINSTINI=odbcinst.ini", "ODBCINI=" + dir + "/odbc.ini",
+                                        "HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config"};
+  for (const std::string& e : env) putenv(strdup(e.c_str()));
+  return env;
+}
+
+}  // namespace road
