@@ -278,6 +278,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   TTextBuffer* direct = multiRow ? dynamic_cast<TTextBuffer*>(&stream) : nullptr;
   std::string row;
   row.reserve(RowBuilderCapacity);
+  bool sawLarge = false;  // the table has large values: a row is checked before it is formatted
 
   if (OnStart) OnStart(*this);
   bool stop = false;
@@ -299,7 +300,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     // A row whose large values alone would not fit in the block's statement any more goes
     // into the row buffer: the block ends before it, and the block's buffer never holds both.
     size_t largeBytes = 0;
-    if (direct && MaxStatementBytes > 0 && blockRows > 0)
+    if (direct && sawLarge && MaxStatementBytes > 0 && blockRows > 0)
       for (int i = 0; i < fieldCount; ++i) largeBytes += LargeValueBytes(dataSet.Fields(i));
     TTextBuffer* const inPlace =
         direct && !(largeBytes > 0 &&
@@ -333,7 +334,10 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
           failedColumn = field.FieldName();
           break;
         }
-        if (const size_t large = LargeValueBytes(field)) ReserveFor(out, large, MaxStatementBytes, !inPlace);
+        if (const size_t large = LargeValueBytes(field)) {
+          sawLarge = true;
+          ReserveFor(out, large, MaxStatementBytes, !inPlace);
+        }
         const size_t before = out.size();
         try {
           formatter.AppendValue(out, field, valueKind);

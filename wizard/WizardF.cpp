@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -526,7 +528,9 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   auto* holderLayout = new QVBoxLayout(holder);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(holder);
+  scroll->setObjectName("saDataOptions");
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   holderLayout->addWidget(scroll);
   auto* page = new QWidget;
@@ -699,3 +703,25 @@ TProjectInfo* TfmWizard::LoadedProjectInfo() const {
 }
 
 // ---- TfmMyWizard is in MyWizardF.cpp ----
+
+void TfmWizard::FitWindowToPages() {
+  if (auto* scroll = pcWizard->findChild<QScrollArea*>("saDataOptions"); scroll && scroll->widget())
+    scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+  for (QTreeView* tree : pcWizard->findChildren<QTreeView*>()) {
+    QHeaderView* header = tree->header();
+    if (header->isHidden() || !header->model()) continue;
+    const QFontMetrics metrics(header->font());
+    // Fixed columns keep their width, stretching ones at least their caption's.
+    int least = 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < header->count(); ++i) {
+      if (header->isSectionHidden(i)) continue;
+      const int caption = metrics.horizontalAdvance(header->model()->headerData(i, Qt::Horizontal).toString()) + 16;
+      const bool stretches = header->sectionResizeMode(i) == QHeaderView::Stretch ||
+                             (header->stretchLastSection() && i == header->logicalIndex(header->count() - 1));
+      least += stretches ? caption : std::max(caption, header->sectionSize(i));
+    }
+    tree->setMinimumWidth(std::max(tree->minimumWidth(), least));
+  }
+  TfmBaseWizard::FitWindowToPages();
+}

@@ -126,6 +126,19 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   virtual bool EditTable(std::string&) { return false; }
   virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
   virtual int64_t ExecuteStatement(const std::string&) { return 0; }
+  // The server still answers on the target's connection (a restart or a killed session
+  // leaves a connection that only looks open).
+  virtual bool TargetConnectionAlive(TMetaDatabase& database);
+  // Opens the target's session again; the database object keeps what it holds.
+  virtual void ReopenTargetConnection(TMetaDatabase& database);
+  // A lost target connection of a direct transfer is made again with the page's settings,
+  // and the user is told; false when the connection was alive (or none is used). Raises
+  // when the server cannot be reached again.
+  bool ReconnectLostTarget(TMetaDatabase& database);
+
+  // The data options scroll up and down only, and the lists are as wide as their column
+  // captions, before the window takes its size from the pages.
+  void FitWindowToPages() override;
 
   // ---- IMigrationPages ----
   void PagesToProject(TBaseProject& project) override;
@@ -293,6 +306,8 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   void ApplyTargetSettings(TMetaDatabase& database) override;
+  bool TargetConnectionAlive(TMetaDatabase& database) override;
+  void ReopenTargetConnection(TMetaDatabase& database) override;
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;

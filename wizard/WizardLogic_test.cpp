@@ -4,8 +4,12 @@
 #include "WizardLogic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "BaseEngine.h"
+#include "Folders.h"
 #include "MyEngine.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -15,6 +19,7 @@
 #include "MyWizardTexts.h"
 #include "SelectSourceObjectsFm.h"
 #include "StringList.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -74,6 +79,23 @@ TEST(WizardTexts, SourceKindsAndScriptNames) {
   const std::pair<const char*, int> versions[] = {{"3.23", 32301}, {"4.0", 40001}, {"4.1", 40101}, {"5.0", 50001},
                                                   {"5.1", 50101},  {"5.7", 50701}, {"9.9", 40101}};
   for (const auto& [text, number] : versions) EXPECT_EQ(MyScriptServerVersion(text), number) << text;
+}
+
+// An installed program's folder cannot be written: the log goes to the user's data folder.
+TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
+  const std::string dir = testenv::MakeTempDir("sqllog");
+  const std::string data = dir + "/data/Orlanek/Tarvosk";
+  const std::string notAFolder = dir + "/program";
+  { std::ofstream(notAFolder) << "x"; }
+  EXPECT_EQ(DefaultFailedSQLLogFile(dir, data), dir + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
+  EXPECT_TRUE(DirectoryExists(data)) << "the data folder is made for the log";
+  EXPECT_EQ(DefaultFailedSQLLogFile(dir + "/missing", data), data + "/errors.txt");
+  if (geteuid() != 0) {
+    const std::string readOnly = dir + "/ro";
+    ForceDirectories(readOnly, 0555);
+    EXPECT_EQ(DefaultFailedSQLLogFile(readOnly, data), data + "/errors.txt");
+  }
 }
 
 TEST(WizardTexts, TypeRulesAsTheMappingListShowsThem) {

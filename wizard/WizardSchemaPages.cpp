@@ -92,9 +92,10 @@ QWidget* TfmWizard::MakeAdvancedOptionsPage() {
     grid->addWidget(label, line, 0);
     grid->addWidget(box, line++, 1);
   }
-  grid->addWidget(cbConvertDefaults, line, 0);
-  grid->addWidget(cbGenerateDropTables, line++, 1, 1, 2);
-  grid->addWidget(cbQuoteIdentifiers, line, 0);
+  // The check boxes too: their texts are as long as the labels beside the boxes.
+  grid->addWidget(cbConvertDefaults, line++, 0, 1, 3);
+  grid->addWidget(cbGenerateDropTables, line++, 0, 1, 3);
+  grid->addWidget(cbQuoteIdentifiers, line, 0, 1, 3);
   grid->setColumnStretch(2, 1);
   layout->addWidget(options);
   auto* maps = new QLabel(" Data type mappings", page);
@@ -706,6 +707,8 @@ void TfmWizard::ExecuteDatabaseScript() {
     UpdateExecuteButton();
     return;
   }
+  // Run again after the server dropped the connection, the script goes to a new one.
+  ReconnectLostTarget(WizardModel().TargetModel());
   FScriptPending = false;
   FStopRequested = false;
   int processed = 0, errors = 0;

@@ -438,11 +438,46 @@ void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
     GetDestConnectFrame()->ApplyToDatabase(&database);
 }
 
+bool TfmWizard::TargetConnectionAlive(TMetaDatabase& database) {
+  return database.GetConnected();
+}
+
+void TfmWizard::ReopenTargetConnection(TMetaDatabase& database) {
+  try {
+    if (database.GetConnected()) database.Disconnect();
+  } catch (const std::exception&) {
+    // The old connection is gone either way.
+  }
+  database.Connect();
+}
+
+bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
+  if (IsScriptMode() || TargetConnectionAlive(database)) return false;
+  {
+    THourglass wait;
+    ReopenTargetConnection(database);
+  }
+  ShowWarningMessage(Q(NamedTextFmt("sTargetReconnected",
+                                    "The connection to the %s server was lost (the server may have been restarted). "
+                                    "It has been connected again.",
+                                    AppConsts().GetTargetDBMSName())));
+  return true;
+}
+
 bool TfmWizard::ProcessTransferType() {
   TWizardModel& model = WizardModel();
   TMetaDatabase& target = model.TargetModel();
   TBaseConnectFrame* frame = GetDestConnectFrame();
   const bool direct = !IsScriptMode();
+  // Going on over a connection the server dropped connects again.
+  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) && !TargetConnectionAlive(target)) {
+    try {
+      ReconnectLostTarget(target);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(Q(e.what()));
+      return false;
+    }
+  }
   if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
     model.MarkStepChanged();
     if (frame->SettingsDiffer(target)) FScriptPending = true;

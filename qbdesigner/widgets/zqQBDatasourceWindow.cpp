@@ -659,6 +659,8 @@ bool TzqDefaultFieldsList::AcceptsLink(TzqDatasource& fromSource, int fromItem, 
   return !o.LinkCompatibleTypesOnly() || from->FieldType() == to->FieldType();
 }
 
+TzqDefaultFieldsList::~TzqDefaultFieldsList() = default;
+
 bool TzqDefaultFieldsList::DropField(TzqDatasource& fromSource, int fromItem, int toItem) {
   if (!AcceptsLink(fromSource, fromItem, toItem)) return false;
   TzqMetadataField* from = FieldAt(fromSource, fromItem);
@@ -673,6 +675,7 @@ void TzqDefaultFieldsList::mousePressEvent(QMouseEvent* event) {
 }
 
 void TzqDefaultFieldsList::mouseMoveEvent(QMouseEvent* event) {
+  if (FDrag) return;
   if ((event->buttons() & Qt::LeftButton) && FPressed.x() >= 0 &&
       (event->position().toPoint() - FPressed).manhattanLength() >= QApplication::startDragDistance()) {
     const QModelIndex index = indexAt(FPressed);
@@ -681,11 +684,20 @@ void TzqDefaultFieldsList::mouseMoveEvent(QMouseEvent* event) {
       auto* mime = new QMimeData;
       mime->setData(kDatasourceFieldMime, QByteArray::number(reinterpret_cast<quintptr>(&FDatasource)) + ':' +
                                               QByteArray::number(index.row()));
-      DesignerDragRunner()(this, mime);
+      FDrag = std::make_unique<TzqPointerDrag>(*this, mime);
     }
     return;
   }
   TzqCheckListBox::mouseMoveEvent(event);
+}
+
+void TzqDefaultFieldsList::mouseReleaseEvent(QMouseEvent* event) {
+  FPressed = QPoint(-1, -1);
+  if (std::unique_ptr<TzqPointerDrag> drag = std::move(FDrag)) {
+    drag->Drop(event->globalPosition(), event->modifiers());
+    return;
+  }
+  TzqCheckListBox::mouseReleaseEvent(event);
 }
 
 void TzqDefaultFieldsList::DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) {

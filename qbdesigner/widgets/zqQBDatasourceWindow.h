@@ -9,10 +9,13 @@
 // click its properties, Delete removes it. It is the control of a TzqDatasource, which
 // creates and frees it; everything it changes goes through the model. UI thread only.
 #include <QGraphicsProxyWidget>
+#include <memory>
 
 #include "zqQBControlWidgets.h"
 #include "zqQBGeometry.h"
 #include "zqQBWidgetControl.h"
+
+class TzqPointerDrag;
 
 class TzqDatasource;
 class TzqQueryBuilderWidget;
@@ -134,6 +137,7 @@ class TzqDefaultFieldsList : public TzqCheckListBox {
   Q_OBJECT
  public:
   TzqDefaultFieldsList(TzqDatasource& datasource, TzqQueryBuilderWidget& builder, QWidget* parent);
+  ~TzqDefaultFieldsList() override;
   TzqDatasource& Datasource() const { return FDatasource; }
   // Whether a field of another window may be dropped on the item (no link between the two
   // fields yet, the link options allow it).
@@ -145,6 +149,7 @@ class TzqDefaultFieldsList : public TzqCheckListBox {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -156,4 +161,5 @@ class TzqDefaultFieldsList : public TzqCheckListBox {
   TzqDatasource& FDatasource;
   TzqQueryBuilderWidget& FBuilder;
   QPoint FPressed{-1, -1};
+  std::unique_ptr<TzqPointerDrag> FDrag;  // the field being dragged, while the button is held
 };

@@ -117,9 +117,10 @@ TzqQueryBuilderDatasourceFieldsList::TzqQueryBuilderDatasourceFieldsList(TzqData
   Lists().push_back(this);
   setObjectName("FieldsList");
   setItemDelegate(new TDelegate(this));
+  // The drag mode first: setting it takes back the drops that the list takes itself.
+  setDragDropMode(QAbstractItemView::NoDragDrop);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::NoDragDrop);
   setSelectionMode(QAbstractItemView::SingleSelection);
   connect(this, &QListWidget::itemChanged, this, &TzqQueryBuilderDatasourceFieldsList::ItemChanged);
   if (FBuilder)
@@ -262,6 +263,7 @@ void TzqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) FPress = pos;
   QListWidgetItem* at = itemAt(pos);
   setCurrentRow(at ? row(at) : -1);
+  FPressRow = currentRow();
   if (!hasFocus() && focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
   TzqCheckListBox::mousePressEvent(event);
   if (at && event->button() == Qt::LeftButton && pos.x() < CheckBoxWidth()) {
@@ -273,22 +275,29 @@ void TzqQueryBuilderDatasourceFieldsList::mousePressEvent(QMouseEvent* event) {
 }
 
 void TzqQueryBuilderDatasourceFieldsList::mouseMoveEvent(QMouseEvent* event) {
+  if (FDrag) return;
   TzqCheckListBox::mouseMoveEvent(event);
   if (!(event->buttons() & Qt::LeftButton)) {
     FPress = QPoint(-1, -1);
     return;
   }
-  if (!FDatasource || currentRow() < 0 || FPress.x() < 0 || FPress.y() < 0) return;
+  if (!FDatasource || FPressRow < 0 || FPress.x() < 0 || FPress.y() < 0) return;
   const QPoint d = event->position().toPoint() - FPress;
   const int t = QApplication::startDragDistance();
   if (d.x() * d.x() + d.y() * d.y() <= t * t) return;
   FPress = QPoint(-1, -1);
-  if (!TzqFieldsListCommands(*FDatasource).CanStartDrag(ItemField(currentRow()))) return;
-  DesignerDragRunner()(this, DragData(currentRow()));
+  // The field pressed is dragged, wherever the mouse has moved the current row since.
+  setCurrentRow(FPressRow);
+  if (!TzqFieldsListCommands(*FDatasource).CanStartDrag(ItemField(FPressRow))) return;
+  FDrag = std::make_unique<TzqPointerDrag>(*this, DragData(FPressRow));
 }
 
 void TzqQueryBuilderDatasourceFieldsList::mouseReleaseEvent(QMouseEvent* event) {
   FPress = QPoint(-1, -1);
+  if (std::unique_ptr<TzqPointerDrag> drag = std::move(FDrag)) {
+    drag->Drop(event->globalPosition(), event->modifiers());
+    return;
+  }
   TzqCheckListBox::mouseReleaseEvent(event);
 }
 
@@ -305,6 +314,11 @@ void TzqQueryBuilderDatasourceFieldsList::mouseDoubleClickEvent(QMouseEvent* eve
 
 void TzqQueryBuilderDatasourceFieldsList::keyPressEvent(QKeyEvent* event) {
   // Delete belongs to the window, which closes when no modifier or mouse button is held.
+  if (FDrag && event->key() == Qt::Key_Escape) {
+    FDrag.reset();
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Delete) {
     event->ignore();
     return;

@@ -13,9 +13,12 @@
 // UI thread only.
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "zqQBControlWidgets.h"
 #include "zqQBDatasourceFields.h"
+
+class TzqPointerDrag;
 
 class QMimeData;
 class TzqDatasource;
@@ -70,6 +73,8 @@ class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
   TzqDatasource* FDatasource;
   TzqQueryBuilder* FBuilder;
   QPoint FPress{-1, -1};
+  int FPressRow = -1;                     // the item pressed
+  std::unique_ptr<TzqPointerDrag> FDrag;  // the field being dragged, while the button is held
   bool FUserToggle = false;
   bool FRestoring = false;
   int FOptionsSlot = -1;

@@ -27,13 +27,6 @@ void DragWindow(TBuilder& b, TzqQueryBuilderDataSourceControl& w, QPoint at, QPo
   QTest::mouseRelease(view, Qt::LeftButton, {}, start + by);
 }
 
-// The view point of a field row of a window.
-QPoint RowViewPoint(TBuilder& b, TzqQueryBuilderDataSourceControl& w, int row) {
-  TzqCheckListBox* list = w.FieldsList();
-  const QPoint inWindow = list->viewport()->mapTo(&w.Frame(), b.RowPoint(w, row));
-  return b.ViewPoint(w, inWindow);
-}
-
 void ContextMenuAt(QWidget* target, QPoint at) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
   QApplication::sendEvent(target, &e);
@@ -79,49 +72,41 @@ TEST(Designer, AddingSourcesFromTheTree) {
   EXPECT_EQ(b.Member().GetDatasources().size(), 2u);
 }
 
+// With the mouse as a person drags: the press on a field row, moves across the work area and
+// the release on a field row of another window.
 TEST(Designer, DraggingAFieldOntoAnotherMakesALink) {
   TBuilder b;
   b.Set("select c.name, p.title from customers c, products p");
   TzqQueryBuilderDataSourceControl* c = b.Window("c");
   TzqQueryBuilderDataSourceControl* p = b.Window("p");
   ASSERT_TRUE(c && p);
-  QWidget* view = b.Area().viewport();
-  TDropAt drop;
-  drop.Target = view;
   // customers.id (row 1) onto products.id (row 1).
-  drop.At = RowViewPoint(b, *p, 1);
-  const QPoint from = RowViewPoint(b, *c, 1);
-  QTest::mousePress(view, Qt::LeftButton, {}, from);
-  QTest::mouseMove(view, from + QPoint(30, 0));
-  QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(30, 0));
-  EXPECT_TRUE(drop.Accepted);
+  b.DragField(*c, 1, *p, 1);
   EXPECT_EQ(b.Sql(), "Select c.name, p.title From customers c Inner Join products p On c.id = p.id");
   ASSERT_EQ(b.Links().size(), 1u);
   EXPECT_NE(b.Links()[0]->GetControlAs<TzqQueryBuilderLinkControl>(0), nullptr);
-  // The same pair again, and a field onto the "*" row, are refused.
-  QTest::mousePress(view, Qt::LeftButton, {}, from);
-  QTest::mouseMove(view, from + QPoint(30, 0));
-  QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(30, 0));
-  EXPECT_FALSE(drop.Accepted);
-  drop.At = RowViewPoint(b, *p, 0);
-  QTest::mousePress(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2));
-  QTest::mouseMove(view, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  QTest::mouseRelease(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  EXPECT_FALSE(drop.Accepted);
+  // The same pair again, either way, a field onto the "*" row, one onto a field of its own
+  // window and one dropped on empty work area space are refused.
+  b.DragField(*c, 1, *p, 1);
+  b.DragField(*p, 1, *c, 1);
+  b.DragField(*c, 2, *p, 0);
+  b.DragField(*c, 2, *c, 3);
+  b.DragField(*c, 2, b.Area().viewport(), QPoint(700, 450));
   EXPECT_EQ(b.Links().size(), 1u);
-  // A field dropped on empty work area space is refused.
-  drop.At = QPoint(700, 450);
-  QTest::mousePress(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2));
-  QTest::mouseMove(view, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  QTest::mouseRelease(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  EXPECT_FALSE(drop.Accepted);
+  // A move that stays within the drag distance starts no drag.
+  QWidget* view = b.Area().viewport();
+  QTest::mousePress(view, Qt::LeftButton, {}, b.RowViewPoint(*c, 2));
+  QTest::mouseMove(view, b.RowViewPoint(*c, 2) + QPoint(1, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, b.RowViewPoint(*p, 2));
+  EXPECT_EQ(b.Links().size(), 1u);
   // With links denied by the options nothing is linked.
   b.QB().LinkOptions().SetLinkManipulations(TzqLinkManipulations::lmDeny);
-  drop.At = RowViewPoint(b, *p, 2);
-  QTest::mousePress(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2));
-  QTest::mouseMove(view, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  QTest::mouseRelease(view, Qt::LeftButton, {}, RowViewPoint(b, *c, 2) + QPoint(30, 0));
-  EXPECT_FALSE(drop.Accepted);
+  b.DragField(*c, 2, *p, 2);
+  EXPECT_EQ(b.Links().size(), 1u);
+  b.QB().LinkOptions().SetLinkManipulations(TzqLinkManipulations::lmAllow);
+  b.DragField(*c, 2, *p, 2);
+  EXPECT_EQ(b.Sql(),
+            "Select c.name, p.title From customers c Inner Join products p On c.id = p.id And c.name = p.title");
 }
 
 TEST(Designer, CheckingFieldsInAWindow) {

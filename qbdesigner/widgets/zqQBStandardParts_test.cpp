@@ -7,7 +7,6 @@
 #include "zqQBWidgetTestSupport.h"
 
 using qbtest::TBuilder;
-using qbtest::TDropAt;
 using qbtest::TPickMenu;
 
 namespace {
@@ -33,18 +32,6 @@ TzqQueryBuilderDatasourceFieldsList* ListOf(TBuilder& b, const std::string& name
 
 TzqQueryBuilderSelectListControl* GridOf(TBuilder& b, int member = 0) {
   return b.Member(member).SelectList()->GetControlAs<TzqQueryBuilderSelectListControl>(0);
-}
-
-// Presses the item's row, moves past the drag distance with the button held and lets the
-// drag runner deliver the drop.
-void DragItem(TzqQueryBuilderDatasourceFieldsList& list, int row) {
-  QPoint from = list.visualItemRect(list.item(row)).center();
-  QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
-  QPoint to = from + QPoint(QApplication::startDragDistance() + 3, 0);
-  QMouseEvent move(QEvent::MouseMove, to, list.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-  QApplication::sendEvent(list.viewport(), &move);
-  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
-  Settle();
 }
 
 }  // namespace
@@ -85,36 +72,25 @@ TEST(StandardParts, GridAndFieldListsInTheBuilder) {
   EXPECT_EQ(b.Sql(), "Select * From orders o");
 }
 
-// A field dragged onto a field of another window links the two; into the grid it becomes a
-// row at the drop place.
+// A field dragged with the mouse onto a field of another window links the two; into the grid
+// it becomes a row at the drop place.
 TEST(StandardParts, DraggedFields) {
   TStandardParts parts;
   TBuilder b;
   b.Set("select c.name from customers c, orders o");
-  TzqQueryBuilderDatasourceFieldsList* c = ListOf(b, "c");
-  TzqQueryBuilderDatasourceFieldsList* o = ListOf(b, "o");
-  ASSERT_TRUE(c && o);
-  TDropAt drop;
-  drop.Target = o->viewport();
-  drop.At = o->visualItemRect(o->item(2)).center();  // customer_id
-  DragItem(*c, 1);                                   // id
-  EXPECT_TRUE(drop.Accepted);
+  ASSERT_TRUE(ListOf(b, "c") && ListOf(b, "o"));
+  TzqQueryBuilderDataSourceControl& c = *b.Window("c");
+  TzqQueryBuilderDataSourceControl& o = *b.Window("o");
+  b.DragField(c, 1, o, 2);  // id onto customer_id
   EXPECT_EQ(b.Sql(), "Select c.name From customers c Inner Join orders o On c.id = o.customer_id");
   // The same two fields again, either way, and "*" are refused.
-  DragItem(*c, 1);
-  EXPECT_FALSE(drop.Accepted);
-  drop.Target = c->viewport();
-  drop.At = c->visualItemRect(c->item(1)).center();
-  DragItem(*o, 2);
-  EXPECT_FALSE(drop.Accepted);
-  DragItem(*o, 0);
-  EXPECT_FALSE(drop.Accepted);
+  b.DragField(c, 1, o, 2);
+  b.DragField(o, 2, c, 1);
+  b.DragField(o, 0, c, 1);
+  EXPECT_EQ(b.Links().size(), 1u);
   // Into the grid, before the row dropped on.
   TzqQueryBuilderSelectListControl* grid = GridOf(b);
-  drop.Target = grid->viewport();
-  drop.At = grid->CellRect(grid->GridModel().ColumnOf(slcExpression), 1).center();
-  DragItem(*o, 3);  // ordered_on
-  EXPECT_TRUE(drop.Accepted);
+  b.DragField(o, 3, grid->viewport(), grid->CellRect(grid->GridModel().ColumnOf(slcExpression), 1).center());
   EXPECT_EQ(b.Sql(), "Select o.ordered_on, c.name From customers c Inner Join orders o On c.id = o.customer_id");
 }
 
@@ -153,4 +129,29 @@ TEST(StandardParts, ControlsOutliveTheirModelObjects) {
   EXPECT_TRUE(old.isNull());
   EXPECT_TRUE(list.isNull());
   EXPECT_EQ(b.Sql(), "Select p.title From products p");
+}
+
+// The columns grid is sized for what it holds: expressions show whole, and the pane below the
+// work area shows every row of the query (up to half of the builder).
+TEST(StandardParts, GridSizedForItsContent) {
+  TStandardParts parts;
+  TBuilder b;
+  b.Set(
+      "select customers.id, customers.name, customers.city, orders.id, orders.customer_id, orders.ordered_on, "
+      "order_lines.order_id, order_lines.line, order_lines.product_id, order_lines.quantity, products.id, "
+      "products.title, products.price, orders.ordered_on from customers, orders, order_lines, products "
+      "where order_lines.product_id > 0");
+  TzqQueryBuilderSelectListControl* grid = GridOf(b);
+  ASSERT_NE(grid, nullptr);
+  const QFontMetrics metrics(grid->font());
+  const int rows = grid->GridModel().RowCount() - 1;
+  ASSERT_EQ(rows, 15);  // with the empty row for a new column
+  for (TzqQueryBuilderSelectListControlColumn kind : {slcExpression, slcConditions}) {
+    const int col = grid->GridModel().ColumnOf(kind);
+    for (int r = 1; r <= rows; ++r) {
+      const QString text = QString::fromStdString(grid->GridModel().GetCellText(col, r));
+      EXPECT_GT(grid->CellRect(col, r).width(), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+  EXPECT_LE(grid->CellRect(grid->GridModel().ColumnOf(slcExpression), rows).bottom(), grid->viewport()->height());
 }

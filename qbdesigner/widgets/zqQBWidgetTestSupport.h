@@ -2,8 +2,9 @@
 // What the widget tests share (include from test files only): a query builder widget over
 // the SQL-92 dialect on the offscreen platform with a small catalogue (customers, orders,
 // order lines, products, and the foreign keys between them), short ways to reach its
-// windows, lines and pages, a drag runner that delivers a drag to the widget under a point
-// as a person's drop would, and a menu presenter that picks an item by its caption.
+// windows, lines and pages, a field drag with the mouse as a person's, a drag runner that
+// delivers a drag to the widget under a point as a person's drop would, and a menu
+// presenter that picks an item by its caption.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -125,6 +126,26 @@ struct TBuilder {
   // The middle of a field row of the window, in its list's viewport.
   QPoint RowPoint(TzqQueryBuilderDataSourceControl& w, int row) const {
     return w.FieldsList()->visualItemRect(w.FieldsList()->item(row)).center();
+  }
+  // The middle of a field row of the window, in the work area's viewport.
+  QPoint RowViewPoint(TzqQueryBuilderDataSourceControl& w, int row) const {
+    return ViewPoint(w, w.FieldsList()->viewport()->mapTo(&w.Frame(), RowPoint(w, row)));
+  }
+  // A person's drag of a field: the left button pressed on the field's row, the mouse moved
+  // in steps to the point of the target widget and released there.
+  void DragField(TzqQueryBuilderDataSourceControl& w, int row, QWidget* target, QPoint at) const {
+    QWidget* view = w.Area().viewport();
+    const QPoint from = RowViewPoint(w, row);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    const QPoint a = view->mapToGlobal(from), z = target->mapToGlobal(at);
+    for (int i = 1; i <= 3; ++i) QTest::mouseMove(view, view->mapFromGlobal(a + (z - a) * i / 3));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, view->mapFromGlobal(z));
+    QApplication::processEvents();
+  }
+  // The same onto a field row of another window.
+  void DragField(TzqQueryBuilderDataSourceControl& w, int row, TzqQueryBuilderDataSourceControl& onto,
+                 int ontoRow) const {
+    DragField(w, row, onto.Area().viewport(), RowViewPoint(onto, ontoRow));
   }
 };
 

@@ -1,7 +1,10 @@
 #include "zqQBWorkArea.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QScrollBar>
@@ -26,6 +29,82 @@ std::function<void(QWidget* source, QMimeData* data)>& DesignerDragRunner() {
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   };
   return runner;
+}
+
+TzqPointerDrag::TzqPointerDrag(QWidget& source, QMimeData* data) : FSource(&source), FData(data) {
+  QGuiApplication::setOverrideCursor(Qt::DragCopyCursor);
+}
+
+TzqPointerDrag::~TzqPointerDrag() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The first widget from w up to (not beyond) top that takes drops; a scroll area takes them
+// through its viewport.
+QWidget* DropSite(QWidget* w, const QWidget* top) {
+  for (; w; w = w->parentWidget()) {
+    if (w->acceptDrops()) return w;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+      if (area->viewport() == w && area->acceptDrops()) return w;
+    if (w == top || w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* TzqPointerDrag::TargetAt(const QPointF& globalPos, QPoint& local) const {
+  if (!FSource) return nullptr;
+  // The builder's window: a widget inside a data source window lies in the scene of a view.
+  QWidget* top = FSource->window();
+  for (QWidget* w = FSource; w; w = w->parentWidget())
+    if (QGraphicsProxyWidget* proxy = w->graphicsProxyWidget()) {
+      if (proxy->scene() && !proxy->scene()->views().isEmpty()) top = proxy->scene()->views().first()->window();
+      break;
+    }
+  QWidget* site = DropSite(top->childAt(top->mapFromGlobal(globalPos.toPoint())), top);
+  if (!site) return nullptr;
+  local = site->mapFromGlobal(globalPos.toPoint());
+  // Over a work area the widget inside the window under the pointer takes the drop itself.
+  auto* view = qobject_cast<QGraphicsView*>(site->parentWidget());
+  if (!view || view->viewport() != site) return site;
+  for (QGraphicsItem* item : view->items(local)) {
+    auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item);
+    if (!proxy || !proxy->widget()) continue;
+    const QPoint inWindow = proxy->mapFromScene(view->mapToScene(local)).toPoint();
+    QWidget* embedded = proxy->widget();
+    if (QWidget* inner = DropSite(embedded->childAt(inWindow), embedded)) {
+      local = inner->mapFrom(embedded, inWindow);
+      return inner;
+    }
+    break;
+  }
+  return site;
+}
+
+bool TzqPointerDrag::Drop(const QPointF& globalPos, Qt::KeyboardModifiers modifiers) {
+  // The drag events go out at the release only, so the scene of a work area keeps the pressed
+  // window as its mouse grabber for the whole gesture.
+  QPoint at;
+  QPointer<QWidget> target = TargetAt(globalPos, at);
+  if (!target) return false;
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(at, actions, FData.get(), Qt::LeftButton, modifiers);
+  QApplication::sendEvent(target, &enter);
+  if (!target) return false;
+  QDragMoveEvent move(at, actions, FData.get(), Qt::LeftButton, modifiers);
+  QApplication::sendEvent(target, &move);
+  if (!target) return false;
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target, &leave);
+    return false;
+  }
+  QDropEvent drop(QPointF(at), actions, FData.get(), Qt::NoButton, modifiers);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
 }
 
 // Room kept beyond the farthest window.

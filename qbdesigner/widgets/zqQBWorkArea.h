@@ -7,7 +7,9 @@
 // objects dropped from the metadata tree as new data sources, and hands its popup menu and
 // double click to the union member. UI thread only.
 #include <QGraphicsView>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 class QGraphicsScene;
 class QMimeData;
@@ -25,6 +27,27 @@ extern const char* const kUnionPartMime;
 // Runs a drag of the designer with the data (QDrag::exec, which owns the data); a test puts
 // its own runner here that delivers the drop.
 std::function<void(QWidget* source, QMimeData* data)>& DesignerDragRunner();
+
+// A field drag of the designer carried by the mouse of the widget it started in, which keeps
+// the mouse while the button is held: at the release the drag events go to the widget of the
+// builder's window under the pointer, so a field reaches the list of another window or the
+// columns grid with the same mouse on every platform, also where the platform runs no drag
+// and drop of its own (offscreen). Owns the data; shows the drag cursor while it lives.
+class TzqPointerDrag {
+ public:
+  TzqPointerDrag(QWidget& source, QMimeData* data);
+  ~TzqPointerDrag();
+  TzqPointerDrag(const TzqPointerDrag&) = delete;
+  TzqPointerDrag& operator=(const TzqPointerDrag&) = delete;
+  // The drop at the release point; true when the widget there took it.
+  bool Drop(const QPointF& globalPos, Qt::KeyboardModifiers modifiers);
+
+ private:
+  // The widget that takes drops under the point, and the point in it.
+  QWidget* TargetAt(const QPointF& globalPos, QPoint& local) const;
+  QPointer<QWidget> FSource;
+  std::unique_ptr<QMimeData> FData;
+};
 
 class TzqQueryBuilderWorkArea : public QGraphicsView {
   Q_OBJECT
