@@ -9,6 +9,7 @@
 
 #include "DB2Pars.h"
 #include "DB2Scan.h"
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
@@ -309,7 +310,8 @@ std::string Signature(const TastNodeBase* n) {
   if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
   if (auto* id = dynamic_cast<const TastTokenIdentifier*>(n)) s += id->CaseSensitive() ? "!" : "";
   if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
-  if (auto* m = dynamic_cast<const TSQLSubQueryExpression*>(n)) s += m->UnionOperator + (m->UnionAll ? "+all" : "");
+  if (auto* m = dynamic_cast<const TSQLSubQueryExpression*>(n))
+    s += Utf8Upper(m->UnionOperator) + (m->UnionAll ? "+all" : "");
   if (auto* a = dynamic_cast<const TSQLExpressionAggregate*>(n)) s += std::to_string(a->DistinctMode);
   if (auto* o = dynamic_cast<const TSQLOrderByItem*>(n))
     s += std::to_string(o->Descending) + std::to_string(o->NullsOrder);

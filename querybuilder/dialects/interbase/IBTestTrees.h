@@ -21,7 +21,7 @@ inline std::string Flags(const TastNodeBase* n) {
   };
   if (auto* id = dynamic_cast<const TastTokenIdentifier*>(n)) flag("quoted", id->CaseSensitive());
   if (auto* m = dynamic_cast<const TSQLSubQueryExpression*>(n)) {
-    if (m->UnionOperator != "Union") s += " op=" + m->UnionOperator;
+    if (!SameText(m->UnionOperator, "Union")) s += " op=" + m->UnionOperator;
     flag("all", m->UnionAll);
   }
   if (auto* o = dynamic_cast<const TSQLOrderByItem*>(n)) {

@@ -92,8 +92,9 @@ const Statement kStatements[] = {
     {"comparison_operators",
      "select * from t where a != b and a !> b and a !< b and a <= b and a >= b and a < b and a > b and a <> b",
      "Select * From t Where a != b And a !> b And a !< b And a <= b And a >= b And a < b And a > b And a <> b", kAll},
-    {"true_false_columns", "select * from t where x = true and y = false",
-     "Select * From t Where x = true And y = false", kAll},
+    // Oracle 23 reads TRUE and FALSE as its booleans: columns of those names keep their quotes.
+    {"true_false_columns", "select * from t where x = \"TRUE\" and y = \"FALSE\"",
+     "Select * From t Where x = \"TRUE\" And y = \"FALSE\"", kAll},
     {"arithmetic", "select -a * b + c || d, a - - b, -(a + b), (1, 2), (1), 7 / 2 * 3 from t",
      "Select -a * b + c || d, a - -b, -(a + b), (1, 2), (1), 7 / 2 * 3 From t", kAll},
     {"parameters", "select :p1, ?, &x, :\"q r\", :1, ?a from t", "Select :p1, ?, &x, :\"q r\", :1, ?a From t", kAll},

@@ -242,7 +242,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return e;
   }
 
-  // { NOT } comparison { AND { NOT } comparison }: one factor alone, else one AND collection;
+  // { NOT } is_test { AND { NOT } is_test }: one factor alone, else one AND collection;
   // each NOT wraps what follows it.
   E NotFactor(R& r) {
     int nots = 0;
@@ -250,7 +250,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       r.Token();
       ++nots;
     }
-    E e = D().comparison(r.Child(P::kProd_comparison));
+    E e = D().is_test(r.Child(P::kProd_is_test));
     while (nots-- > 0) e = NewNode<TSQLExpressionNot>(C, std::move(e));
     return e;
   }
@@ -270,6 +270,51 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     r.Done();
     if (list) return list;
     return first;
+  }
+
+  // IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) after its operand, the word's decision read:
+  // word 0 TRUE, 1 FALSE, 2 NULL, 3 UNKNOWN.
+  E IsTest(E operand, bool negated, int word) {
+    U<TSQLExpressionIs> is;
+    switch (word) {
+      case 0:
+        is = WithLeft<TSQLExpressionIsTrue>(std::move(operand));
+        break;
+      case 1:
+        is = WithLeft<TSQLExpressionIsFalse>(std::move(operand));
+        break;
+      case 2:
+        is = WithLeft<TSQLExpressionIsNull>(std::move(operand));
+        break;
+      default:
+        is = WithLeft<TSQLExpressionIsUnknown>(std::move(operand));
+        break;
+    }
+    is->Negated = negated;
+    return is;
+  }
+
+  // comparison { IS [ NOT ] word | ISNULL | NOTNULL } (from 9.5): each test wraps the result.
+  E is_test(int n) {
+    using A = typename P::Rule::is_test;
+    R r(FP, n);
+    E e = D().comparison(r.Child(P::kProd_comparison));
+    while (r.Decision()) {
+      const int test = r.Decision();
+      r.Token();
+      if (test == A::is) {
+        const bool negated = OptionalNot(r);
+        const int word = r.Decision();
+        r.Token();
+        e = IsTest(std::move(e), negated, word - A::is_true);
+      } else if (test == A::isnull) {
+        e = NewNode<TSQLExpressionIsNullOp>(C, std::move(e));
+      } else {
+        e = NewNode<TSQLExpressionNotNull>(C, std::move(e));
+      }
+    }
+    r.Done();
+    return e;
   }
 
   // The left side, nil for the empty alternative of a criteria cell.
@@ -462,8 +507,8 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return op;
   }
 
-  // ( | additive ) { IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) } { ISNULL } { NOTNULL }:
-  // each test wraps the result.
+  // ( | additive ) { IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) } { ISNULL } { NOTNULL }
+  // (before 9.5): each test wraps the result.
   E postfix_tests(int n) {
     using A = typename P::Rule::postfix_tests;
     R r(FP, n);
@@ -478,27 +523,12 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         e = D().single_token(r.Child(P::kProd_single_token));
         break;
     }
-    while (r.Decision()) {
+    while (r.Decision()) {  // before 9.5
       r.Token();
       const bool negated = OptionalNot(r);
-      U<TSQLExpressionIs> is;
-      switch (r.Decision()) {
-        case A::is_true:
-          is = WithLeft<TSQLExpressionIsTrue>(std::move(e));
-          break;
-        case A::is_false:
-          is = WithLeft<TSQLExpressionIsFalse>(std::move(e));
-          break;
-        case A::is_null:
-          is = WithLeft<TSQLExpressionIsNull>(std::move(e));
-          break;
-        default:
-          is = WithLeft<TSQLExpressionIsUnknown>(std::move(e));
-          break;
-      }
+      const int word = r.Decision();
       r.Token();
-      is->Negated = negated;
-      e = std::move(is);
+      e = IsTest(std::move(e), negated, word - A::is_true);
     }
     while (r.Decision()) {
       r.Token();
