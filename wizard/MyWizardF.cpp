@@ -189,7 +189,7 @@ int32_t TfmMyWizard::GetTargetServerVersion() const {
 void TfmMyWizard::GenerateDatabaseScript() {
   TMyDatabase& target = MyTarget(WizardModel());
   const bool quoting = target.UseQuotes;
-  target.UseQuotes = cbQuoteIdentifiers->isChecked();
+  target.UseQuotes = ScriptOptionsPage().QuoteIdentifiers;
   try {
     TfmWizard::GenerateDatabaseScript();
   } catch (...) {

@@ -544,7 +544,7 @@ void TfmWizard::RunImport() {
 }
 
 bool TfmWizard::IsPagesBusy() const {
-  return FExecuting || (FRun && FRun->Running());
+  return Executing() || (FRun && FRun->Running());
 }
 
 TSaveProjectLinks TfmWizard::SaveProjectLinks() const {

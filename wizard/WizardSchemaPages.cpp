@@ -260,7 +260,7 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   for (QAction* a : {DatabaseScriptFrame->aOpen, DatabaseScriptFrame->aSaveAs}) pmSQLScript->addAction(a);
 
   auto updateActions = [this] {
-    const bool idle = !FExecuting;
+    const bool idle = !Executing();
     aCopyMessageToClipboard->setEnabled(idle && !tlSQLScriptLog->selectedItems().isEmpty());
     QTreeWidgetItem* row = tlSQLScriptLog->currentItem();
     aGotoStatement->setEnabled(idle && row && row->text(colLogLine).toInt() > 0);
@@ -289,7 +289,7 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   });
   connect(aGotoStatement, &QAction::triggered, this, &TfmWizard::GotoStatement);
   connect(tlSQLScriptLog, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (!FExecuting) GotoStatement();
+    if (!Executing()) GotoStatement();
   });
   connect(aShowExecutionPoint, &QAction::triggered, this, [this] { SetExecutionPoint(GetExecutionPoint(), true); });
   connect(aResetExecutionPoint, &QAction::triggered, this, [this] { SetExecutionPoint(1, true); });
@@ -343,16 +343,7 @@ bool TfmWizard::ProcessAdvancedOptions() {
 void TfmWizard::ConvertToTarget() {
   TWizardModel& model = WizardModel();
   TCoreDBConvertor& convertor = model.Convertor();
-  TCoreDBConvertorOptions& options = convertor.Options();
-  options.ConvertDefaults = cbConvertDefaults->isChecked();
-  const int standard = cbNamesStandard->currentIndex();
-  options.ConvertNames = standard != 0;
-  options.UseTargetNameRules = standard == 1;
-  ApplyConvertorOptions(convertor);
-  if (standard == 2) options.NameRules = 0;
-  if (standard == 3) options.NameRules = 1;
-  static const uint8_t kCases[] = {0, 2, 1};
-  options.NamesCase = kCases[std::clamp(cbNamesCase->currentIndex(), 0, 2)];
+  ScriptOptionsPage().ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
   convertor.ClearSelection();
   SelectSourceObjectsFrame->ForEachObject(
       [&convertor](bool checked, TCoreItemId id) { convertor.SetObjectSelected(checked, id); });
@@ -608,8 +599,8 @@ void TfmWizard::GenerateDatabaseScript() {
   const int32_t version = IsScriptMode() ? GetTargetServerVersion() : engine.GetServerVersion(model.TargetModel());
   try {
     engine.BuildDDLScript(model.TargetModel(), lines, IsScriptMode() && cbAddCreateDatabase->isChecked(),
-                          !IsScriptMode() || cbAddUseDatabase->isChecked(), cbGenerateDropTables->isChecked(), true,
-                          version);
+                          !IsScriptMode() || cbAddUseDatabase->isChecked(), ScriptOptionsPage().GenerateDropTables,
+                          true, version);
   } catch (...) {
     seSQLScript->setReadOnly(false);
     throw;
@@ -625,28 +616,19 @@ TStringList TfmWizard::DatabaseScriptLines() const {
 }
 
 void TfmWizard::ScriptPageShown() {
-  std::string comment =
-      NamedText("sEditSQLScriptComment", "This step allows you to edit the destination database script.");
-  if (!IsScriptMode())
-    comment +=
-        " " + NamedTextFmt("sExecSQLScriptComment", "Press '%s' button to create the %s database.",
-                           NamedText("sExecuteScript", "Execute Database Script"), AppConsts().GetTargetDBMSName());
-  Model().Page(IndexOfPage("tsDatabaseScript")).Comment = comment;
+  DatabaseScriptPage().Comment = TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
   UpdateExecuteButton();
 }
 
 bool TfmWizard::ProcessDatabaseScript() {
-  if (IsScriptMode() || !FScriptPending) {
+  if (DatabaseScriptPage().MayGoOn(IsScriptMode())) {
     if (Model().IsStepChanged()) {
       THourglass wait;
       FillDataTablesPage();
     }
     return true;
   }
-  ShowInfoMessage(Q(NamedTextFmt(
-      "sPleaseExecuteDatabaseScript", "Please press the '%s' button to create the destination %s database.",
-      NamedText("sExecuteScript", "Execute Database Script"), AppConsts().GetTargetDBMSName())));
-  FScriptPending = false;
+  ShowInfoMessage(Q(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName())));
   return false;
 }
 
@@ -681,9 +663,7 @@ void TfmWizard::AddScriptLogRow(int state, int line, int start, const std::strin
 }
 
 void TfmWizard::UpdateExecuteButton() {
-  const QString caption = FExecuting ? Q(FStopRequested ? NamedText("sStopping", "Stopping...")
-                                                        : NamedText("sStopExecution", "Stop Execution"))
-                                     : Q(NamedText("sExecuteScript", "Execute Database Script"));
+  const QString caption = Q(DatabaseScriptPage().ExecuteButtonCaption());
   if (buExecuteScript->text() != caption) {
     buExecuteScript->setText(caption);
     buExecuteScript->repaint();
@@ -702,25 +682,26 @@ void TfmWizard::GotoStatement() {
 }
 
 void TfmWizard::ExecuteDatabaseScript() {
-  if (FExecuting) {
-    FStopRequested = true;
+  TDatabaseScriptPageModel& page = DatabaseScriptPage();
+  if (page.Executing) {
+    page.StopRequested = true;
     UpdateExecuteButton();
     return;
   }
   // Run again after the server dropped the connection, the script goes to a new one.
   ReconnectLostTarget(WizardModel().TargetModel());
-  FScriptPending = false;
-  FStopRequested = false;
+  page.ScriptPending = false;
+  page.StopRequested = false;
   int processed = 0, errors = 0;
   bool ignoreAll = false, interrupted = false;
-  FExecuting = true;
+  page.Executing = true;
   tlSQLScriptLog->clear();
   UpdateExecuteButton();
   StateChanged();
   struct TExecutingScope {
     TfmWizard& Form;
     ~TExecutingScope() {
-      Form.FExecuting = false;
+      Form.DatabaseScriptPage().Executing = false;
       Form.UpdateExecuteButton();
       Form.StateChanged();
     }
@@ -731,7 +712,7 @@ void TfmWizard::ExecuteDatabaseScript() {
   for (const TScriptStatement& statement : statements) {
     SetExecutionPoint(statement.Line, true);
     QApplication::processEvents();
-    if (FStopRequested) {
+    if (page.StopRequested) {
       interrupted = true;
       break;
     }

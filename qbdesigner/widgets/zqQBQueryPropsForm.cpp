@@ -12,6 +12,17 @@
 #include "zqQBDialogHelpers.h"
 #include "zqQBQuery.h"
 
+QRadioButton* TzqQueryPropsFormBase::Radio(const std::string& name) const {
+  return qobject_cast<QRadioButton*>(Button(name));
+}
+
+QGroupBox* TzqQueryPropsFormBase::AddSelectModeGroup(const char* caption, TzqSelectMode& mode) {
+  using M = TzqSelectMode;
+  return AddChoiceGroup(
+      "pSelectType", "gbSelectType", caption, mode,
+      {{"rbNone", "Default", M::Default}, {"rbDistinct", "DISTINCT", M::Distinct}, {"rbAll", "ALL", M::All}});
+}
+
 void TzqQueryPropsFormBase::Register(QAbstractButton* button, const char* name, std::function<void()> rule) {
   button->setObjectName(name);
   FButtons[name] = button;

@@ -21,6 +21,7 @@
 
 #include "zqQBControlState.h"
 #include "zqQBPropertiesForms.h"
+#include "zqQBSelectMode.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -36,6 +37,7 @@ class TzqQueryPropsFormBase : public QDialog {
   // The controls, by the names of the model's states ("cbTop", "eTop", ...).
   QAbstractButton* Button(const std::string& name) const { return FButtons.at(name); }
   QLineEdit* Edit(const std::string& name) const { return FEdits.at(name); }
+  QRadioButton* Radio(const std::string& name) const;
   // OK: the model takes the widgets' states and must validate.
   void accept() override;
   // The model's check before OK (raises with the message) and its writing into the member.
@@ -65,6 +67,9 @@ class TzqQueryPropsFormBase : public QDialog {
     for (const auto& [name, text, value] : choices) AddToGroup(box, AddChoice(box, name, text, field, value));
     return box;
   }
+  // The panel pSelectType with the group gbSelectType of rbNone ("Default"), rbDistinct and
+  // rbAll.
+  QGroupBox* AddSelectModeGroup(const char* caption, TzqSelectMode& mode);
   // A panel with the margins given holding a group box (the caption may be empty) whose
   // controls run top to bottom, or in a row; AddToGroup appends one.
   QGroupBox* AddGroupPanel(const char* panelName, const char* boxName, const char* caption, bool row, QMargins margins);

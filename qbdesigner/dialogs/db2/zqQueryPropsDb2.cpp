@@ -11,8 +11,6 @@
 #include "zqQBLocalizerForm.h"
 
 namespace {
-using TMode = TzqQueryPropsDb2Model::TSelectMode;
-
 std::unique_ptr<TzqQueryPropsFormBase> MakeForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent) {
   return std::make_unique<TzqQueryPropsDb2Form>(member, context, parent);
 }
@@ -28,14 +26,11 @@ TzqQueryPropsDb2Form::TzqQueryPropsDb2Form(TzqUnionSubQuery& member, TzqSQLConte
   layout->setContentsMargins(0, 0, 0, 0);
   TzqQueryPropsDb2Model& m = *FModel;
 
-  gbSelectType = AddChoiceGroup("pSelectType", "gbSelectType", "SELECT", m.SelectMode,
-                                {{"rbNone", "Default", TMode::Default},
-                                 {"rbDistinct", "DISTINCT", TMode::Distinct},
-                                 {"rbAll", "ALL", TMode::All}});
+  gbSelectType = AddSelectModeGroup("SELECT", m.SelectMode);
   pSelectType = gbSelectType->parentWidget();
-  rbNone = static_cast<QRadioButton*>(Button("rbNone"));
-  rbDistinct = static_cast<QRadioButton*>(Button("rbDistinct"));
-  rbAll = static_cast<QRadioButton*>(Button("rbAll"));
+  rbNone = Radio("rbNone");
+  rbDistinct = Radio("rbDistinct");
+  rbAll = Radio("rbAll");
 
   GroupBox1 = AddGroupPanel("pTop", "GroupBox1", "", true, {8, 4, 8, 4});
   pTop = GroupBox1->parentWidget();

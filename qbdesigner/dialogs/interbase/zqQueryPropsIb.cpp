@@ -11,8 +11,6 @@
 #include "zqQBLocalizerForm.h"
 
 namespace {
-using TMode = TzqQueryPropsIbModel::TSelectMode;
-
 TzqQueryPropsFormFactory FactoryOf(bool firebird) {
   return [firebird](TzqUnionSubQuery& member, TzqSQLContext& context,
                     QWidget* parent) -> std::unique_ptr<TzqQueryPropsFormBase> {
@@ -33,14 +31,11 @@ TzqQueryPropsIbForm::TzqQueryPropsIbForm(TzqUnionSubQuery& member, TzqSQLContext
   layout->setContentsMargins(0, 0, 0, 0);
   TzqQueryPropsIbModel& m = *FModel;
 
-  gbSelectType = AddChoiceGroup("pSelectType", "gbSelectType", selectCaption, m.SelectMode,
-                                {{"rbNone", "Default", TMode::Default},
-                                 {"rbDistinct", "DISTINCT", TMode::Distinct},
-                                 {"rbAll", "ALL", TMode::All}});
+  gbSelectType = AddSelectModeGroup(selectCaption, m.SelectMode);
   pSelectType = gbSelectType->parentWidget();
-  rbNone = static_cast<QRadioButton*>(Button("rbNone"));
-  rbDistinct = static_cast<QRadioButton*>(Button("rbDistinct"));
-  rbAll = static_cast<QRadioButton*>(Button("rbAll"));
+  rbNone = Radio("rbNone");
+  rbDistinct = Radio("rbDistinct");
+  rbAll = Radio("rbAll");
 
   GroupBox1 = AddGroupPanel("pTop", "GroupBox1", "", true, {8, 4, 8, 4});
   pTop = GroupBox1->parentWidget();

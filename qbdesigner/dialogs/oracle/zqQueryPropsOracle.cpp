@@ -39,10 +39,10 @@ TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(QWidget* parent, TzqQBLanguageM
                                  {"rbUnique", "UNIQUE", M::stUnique}});
   pSelectType = gbSelectType->parentWidget();
   pSelectType->setFixedHeight(M::kSelectTypeHeight);
-  rbNone = static_cast<QRadioButton*>(Button("rbNone"));
-  rbDistinct = static_cast<QRadioButton*>(Button("rbDistinct"));
-  rbAll = static_cast<QRadioButton*>(Button("rbAll"));
-  rbUnique = static_cast<QRadioButton*>(Button("rbUnique"));
+  rbNone = Radio("rbNone");
+  rbDistinct = Radio("rbDistinct");
+  rbAll = Radio("rbAll");
+  rbUnique = Radio("rbUnique");
 
   pButtons = MakeButtonPanel(*this, bOk, bCancel);
   pButtons->setFixedHeight(M::kButtonsHeight);

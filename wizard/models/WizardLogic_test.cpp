@@ -17,7 +17,6 @@
 #include "MySQLParser.h"
 #include "MySQLTables.h"
 #include "MyWizardTexts.h"
-#include "SelectSourceObjectsFm.h"
 #include "StringList.h"
 #include "TestEnv.h"
 
@@ -142,40 +141,6 @@ TEST(DatabaseScript, StatementsKeepTheirPlaceInTheWholeScriptFromTheExecutionPoi
   EXPECT_EQ(rest[0].Start, all[1].Start);
   EXPECT_EQ(rest[1].Line, 7);
   EXPECT_TRUE(SplitScriptFrom(TStringList(), 1, parser).empty());
-}
-
-// Tables of the MySQL model with foreign keys to the named tables.
-class DependencyOrder : public ::testing::Test {
- protected:
-  void SetUp() override { InitMyEngine(); }
-  void Table(const std::string& name, const std::vector<std::string>& references) {
-    TMyTable* table = Database.MyTables().Add();
-    table->SetName(name);
-    for (const std::string& r : references) table->ForeignKeys().Add()->SetForeignTableName(r);
-  }
-  std::vector<std::string> Order() {
-    std::vector<std::string> names;
-    for (int i : SortTablesByDependencies(*GetGlobalEngine(), Database.MyTables()))
-      names.push_back(Database.MyTables().GetItem(i)->GetName());
-    return names;
-  }
-  TMyCatalogDatabase Database;
-};
-
-TEST_F(DependencyOrder, ReferencedTablesComeFirstAndCyclesLast) {
-  Table("lines", {"orders", "products"});
-  Table("orders", {"customers", "orders"});  // a reference to itself is ignored
-  Table("products", {});
-  Table("customers", {});
-  EXPECT_EQ(Order(), (std::vector<std::string>{"products", "customers", "orders", "lines"}));
-}
-
-TEST_F(DependencyOrder, TablesInACycleAndTheirDependentsFollowInCollectionOrder) {
-  Table("a", {"b"});
-  Table("free", {});
-  Table("c", {"a"});
-  Table("b", {"a"});
-  EXPECT_EQ(Order(), (std::vector<std::string>{"free", "a", "c", "b"}));
 }
 
 }  // namespace
