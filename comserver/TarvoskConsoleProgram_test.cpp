@@ -320,6 +320,32 @@ TEST_F(SampleRun, CopiesEveryRowIntact) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM customers;"), "7\n");
 }
 
+// Through an SSH server seen for the first time: nobody is asked, and the run's log names the
+// server and the key it stored; a later run knows it and says nothing of it.
+TEST_F(SampleRun, AnSshServerSeenFirstIsNamedInTheRunLog) {
+  TV_REQUIRE_SERVICE("sshd");
+  auto ssh = *testenv::Service("sshd");
+  std::string xml = Project(Db.Password);
+  xml = Replace(xml, "<SSHEnable>False</SSHEnable>", "<SSHEnable>True</SSHEnable>");
+  xml = Replace(xml, "<SSHHost></SSHHost>", "<SSHHost>" + ssh["TV_SSHD_HOST"] + "</SSHHost>");
+  xml = Replace(xml, "<SSHPort></SSHPort>", "<SSHPort>" + ssh["TV_SSHD_PORT"] + "</SSHPort>");
+  xml = Replace(xml, "<SSHLogin></SSHLogin>", "<SSHLogin>" + ssh["TV_SSHD_KEY_USER"] + "</SSHLogin>");
+  xml = Replace(xml, "<SSHPrivateKey></SSHPrivateKey>",
+                "<SSHPrivateKey>" + ssh["TV_SSHD_CLIENT_KEY"] + "</SSHPrivateKey>");
+  xml = Replace(xml, "<SSHKeyAuth>False</SSHKeyAuth>", "<SSHKeyAuth>True</SSHKeyAuth>");
+  WriteFile(Run.Path("ssh.xml"), xml);
+  const std::string told = "The SSH server " + ssh["TV_SSHD_HOST"] + ":" + ssh["TV_SSHD_PORT"] +
+                           " was not known: its key is stored and trusted from now on (ssh-ed25519 SHA256:";
+  const TProcessResult first = Run.Run({"ssh.xml", "-log=first.log"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Output << first.Errors;
+  EXPECT_NE(ReadFile(Run.Path("first.log")).find(told), std::string::npos) << ReadFile(Run.Path("first.log"));
+  // The rows are there already: the second run copies with errors; its log has no key line.
+  Run.Run({"ssh.xml", "-log=again.log"});
+  const std::string again = ReadFile(Run.Path("again.log"));
+  EXPECT_NE(again.find("Connecting to the destination database...\r\nOK"), std::string::npos) << again;
+  EXPECT_EQ(again.find("The SSH server"), std::string::npos) << again;
+}
+
 TEST_F(SampleRun, MissingTargetTableCompletesWithErrors) {
   Query("DROP TABLE order_lines;");
   WriteFile(Run.Path("sample.xml"), Project(Db.Password));

@@ -92,15 +92,23 @@ std::string TODBCDatabase::BuildConnectionString() const {
                    : OdbcConnectionAttribute("DSN", FDataSourceName);
   }
   // The SQLite driver holds a whole result in memory unless it steps through it.
-  const bool sqlite =
-      UsesSqliteDriver() || LowerCase(TConnectionString(s).Value("Driver")).find("sqlite") != std::string::npos;
-  if (sqlite && !TConnectionString(s).Get("StepAPI")) s += "StepAPI=1;";
+  const std::string driver = LowerCase(DriverName()) + " " + LowerCase(TConnectionString(s).Value("Driver"));
+  if (driver.find("sqlite") != std::string::npos && !TConnectionString(s).Get("StepAPI")) s += "StepAPI=1;";
+  // The PostgreSQL driver reports booleans as text unless told otherwise: as booleans they
+  // take the type map's boolean and arrive as 0 and 1.
+  if ((driver.find("psqlodbc") != std::string::npos || driver.find("postgres") != std::string::npos) &&
+      !TConnectionString(s).Get("BoolsAsChar"))
+    s += "BoolsAsChar=0;";
   if (!Login.empty()) s += OdbcConnectionAttribute("UID", Login);
   if (!Password.empty()) s += OdbcConnectionAttribute("PWD", Password);
   return s;
 }
 
 bool TODBCDatabase::UsesSqliteDriver() const {
+  return LowerCase(DriverName()).find("sqlite") != std::string::npos;
+}
+
+std::string TODBCDatabase::DriverName() const {
   std::string driver;
   if (!DriverConnectString.empty()) {
     driver = TConnectionString(DriverConnectString).Value("Driver");
@@ -114,7 +122,7 @@ bool TODBCDatabase::UsesSqliteDriver() const {
                                               odbc::ToW("odbc.ini").c_str());
     if (n > 0) driver = odbc::FromW(buf.data(), size_t(n));
   }
-  return LowerCase(driver).find("sqlite") != std::string::npos;
+  return driver;
 }
 
 bool TODBCDatabase::IsSqlite() const {

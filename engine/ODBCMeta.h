@@ -93,6 +93,8 @@ class TODBCDatabase : public TCoreDatabase {
   std::string BuildConnectionString() const;
   // The data source or driver string names the SQLite driver.
   bool UsesSqliteDriver() const;
+  // The driver the connection names (its Driver attribute, or its data source's driver).
+  std::string DriverName() const;
   // The connected driver reports SQLite as its DBMS.
   bool IsSqlite() const;
 

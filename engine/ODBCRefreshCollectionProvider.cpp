@@ -387,6 +387,10 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
       (StartsStr("time", t) || StartsStr("timestamp", t))) {
     const size_t open = t.find('(');
     f.Precision = open == std::string::npos ? 6 : std::atoi(t.c_str() + open + 1);
+  } else if (t == "boolean" && (f.FieldType == S::sqlftBit || IsTextFieldType(f.FieldType))) {
+    // A boolean, however the driver is told to report it.
+    f.FieldType = S::sqlftBoolean;
+    f.Size = 1;
   } else if (t == "numeric") {
     f.FieldType = S::sqlftNumeric;
     f.Size = 131072 + 16383;
@@ -394,6 +398,43 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
   } else if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown &&
              (t.find('(') == std::string::npos || EndsText("[]", t))) {
     f.Size = 0;
+  }
+}
+
+// Some drivers leave DECIMAL_DIGITS of a time or date-time column empty in their catalogue
+// answer (MariaDB's says DATETIME for a DATETIME(6)) but give the digits of its fraction of
+// a second with the columns of a query: they are taken from a query without rows.
+void FractionDigitsFromQuery(TODBCDatabase& db, const TCoreNamedItem& owner, TCoreFields& fields) {
+  using S = TSQLFieldType;
+  bool wanted = false;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TCoreField* f = fields[i];
+    wanted = wanted ||
+             ((f->FieldType == S::sqlftTime || f->FieldType == S::sqlftTimestamp || f->FieldType == S::sqlftDatetime) &&
+              f->Precision == 0);
+  }
+  if (!wanted) return;
+  try {
+    TOdbcCatalogStatement st(db);
+    const std::string table =
+        (owner.NameSpace.empty() ? std::string() : db.QuoteName(owner.NameSpace) + ".") + db.QuoteName(owner.Name);
+    auto sql = odbc::ToW("SELECT * FROM " + table + " WHERE 1=0");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+    SQLSMALLINT count = 0;
+    if (!odbc::Succeeded(SQLNumResultCols(st.Handle(), &count)) || count != fields.Count()) return;
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
+      TCoreField* f = fields[int(c) - 1];
+      if (f->Precision != 0 ||
+          !(f->FieldType == S::sqlftTime || f->FieldType == S::sqlftTimestamp || f->FieldType == S::sqlftDatetime))
+        continue;
+      SQLSMALLINT type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (odbc::Succeeded(SQLDescribeColW(st.Handle(), c, nullptr, 0, nullptr, &type, &size, &digits, &nullable)) &&
+          digits > 0 && digits <= 9)
+        f->Precision = digits;
+    }
+  } catch (const std::exception&) {
+    // No query of the table: its columns keep what the catalogue said.
   }
 }
 
@@ -455,6 +496,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   }
+  // PostgreSQL's declared types and SQLite's own reading say the digits already.
+  if (!namesOnly && db.ServerKind != ::ServerKind::PostgreSQL && !db.IsSqlite() && dynamic_cast<TCoreTable*>(&owner))
+    FractionDigitsFromQuery(db, owner, fields);
 }
 
 // Places a part by its ordinal: before the first part with a greater ordinal, else at the end.

@@ -706,6 +706,10 @@ void TOdbcQuickQuery::DescribeColumns() {
         def.Precision = int(r.ColumnSize);
         def.Scale = r.DecimalDigits;
         break;
+      case TFieldType::ftFloat:
+        // A single-precision column (SQLite's REAL holds doubles): its values are floats.
+        if (type == SQL_REAL && !FSqlite) def.Size = 4;
+        break;
       default:
         break;
     }
@@ -931,6 +935,14 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
       if (term == 2) take -= take % 2;
     } else {
       take = ind;
+      if (FServerKind == 6 && term == 2) {
+        // MariaDB's driver may give the last piece a length short of its end (see ReadValue):
+        // the text ends at its terminator.
+        const auto* w = reinterpret_cast<const SQLWCHAR*>(FPiece.data());
+        size_t units = size_t(take) / 2;
+        while (units < size_t(kPiece - term) / 2 && w[units] != 0) ++units;
+        take = SQLLEN(units * 2);
+      }
     }
     out.append(reinterpret_cast<const char*>(FPiece.data()), size_t(take));
     if (rc == SQL_SUCCESS) break;
@@ -999,7 +1011,17 @@ void TOdbcQuickQuery::ReadValue(int col) {
     }
     return ConvertLong(col);
   }
-  Convert(col, buf, size_t(len));
+  SQLLEN n = len;
+  if (FServerKind == 6 && r.CType == SQL_C_WCHAR) {
+    // MariaDB's driver gives a text of several letters of two UTF-8 bytes a length short of
+    // its end ("Ærlig Åse Øvrebø" 15 units of 16), though it wrote it whole with its
+    // terminator: the text ends there (ReadLong does the same for the last piece).
+    const auto* w = reinterpret_cast<const SQLWCHAR*>(buf);
+    size_t units = size_t(n) / 2;
+    while (units < size_t(room) / 2 && w[units] != 0) ++units;
+    n = SQLLEN(units * 2);
+  }
+  Convert(col, buf, size_t(n));
 }
 
 void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {

@@ -119,7 +119,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   auto name = [&](const std::string& n) { return QuoteMySingleIdentifier(n, v, true, !db.UseQuotes); };
   const std::string crlf = "\r\n";
   std::string text;
-  if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + ";" + crlf;
+  if (addCreateDatabase) text += "CREATE DATABASE " + name(db.GetName()) + MyDatabaseCharsetClause(db) + ";" + crlf;
   if (addUse) text += (text.empty() ? "" : crlf) + "USE " + name(db.GetName()) + ";" + crlf;
   TMyTables& tables = db.MyTables();
   const std::vector<int> order = SortTablesByDependencies(*this, tables);
@@ -132,7 +132,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
     for (const std::string& note : {MyShortenedNamesNote(*tables.GetItem(i)), MyNumberAsTextNote(*tables.GetItem(i)),
-                                    MyRowFitNote(*tables.GetItem(i))})
+                                    MyRowFitNote(*tables.GetItem(i)), MyDefaultsLeftOutNote(*tables.GetItem(i))})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }
@@ -162,7 +162,9 @@ void TMyEngine::CreateDatabase(TMetaDatabase& database) {
   my.InitHost(&host);
   host.Connection().Database.clear();
   host.Connect();
-  host.CreateDatabase(my.GetName(), "", "");
+  // The character set the converted tables have, so that the database holds them alike.
+  const std::string collation = MyDatabaseCollation(my);
+  host.CreateDatabase(my.GetName(), collation.empty() ? std::string() : MyCharsetOfCollation(collation), collation);
   host.Disconnect();
 }
 

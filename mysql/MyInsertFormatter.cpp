@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "DataSet.h"
 #include "DateTime.h"
@@ -24,6 +25,16 @@ void AppendInt(std::string& out, int64_t v) {
 void AppendFloat(std::string& out, double x, const TField& field) {
   if (!std::isfinite(x))
     throw EConvertError("Field " + field.FieldName() + ": the value " + FloatToStr(x) + " cannot be written to MySQL");
+  // A single-precision value (a field of size 4) is written as the float it is, with the
+  // digits of the double that names it exactly: the float's shortest text may be rounded
+  // beyond the type's range ("3.4028235e38", above FLOAT's largest value) and refused.
+  if (field.DataType() == TFieldType::ftFloat && field.Size() == 4) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::fabs(x) > kMax)
+      x = std::fabs(x) <= kMax * (1 + 0x1p-24) ? std::copysign(kMax, x) : x;  // beyond: the server says so
+    else
+      x = static_cast<double>(static_cast<float>(x));
+  }
   char buf[400];
   if (std::trunc(x) == x && std::fabs(x) < 1e300) {
     if (x == 0) {

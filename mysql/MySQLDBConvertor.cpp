@@ -1,6 +1,8 @@
 #include "MySQLDBConvertor.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "CoreMeta.h"
 #include "MySQLCommon.h"
@@ -253,6 +255,44 @@ std::string ShortName(const std::string& name, std::vector<std::string>& taken) 
   return result;
 }
 
+// The collation of the character set that holds every character on the target's server:
+// utf8mb4 from MySQL 5.5.3 (and for a script of no known version), utf8 before.
+std::string UnicodeCollation(const TMyDatabase& target) {
+  const int32_t v = target.ServerVersion();
+  return v == 0 || v >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci";
+}
+
+// A PostgreSQL default that is a constant cast to a type ('2024-01-01'::date, '5'::numeric,
+// (-1)::integer): the constant's value, as the other conversions give it (unquoted); empty
+// for anything else.
+std::string PostgresCastConstant(const TCoreField& field) {
+  const TCoreDatabase* db = field.GetDatabase();
+  if (!db || db->ServerKind != ServerKind::PostgreSQL) return {};
+  std::string text = Trim(field.DefaultValue);
+  const size_t cast = text.rfind("::");
+  if (cast == std::string::npos) return {};
+  const std::string type = text.substr(cast + 2);
+  for (char c : type)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '(' || c == ')' || c == ',' ||
+          c == '"' || c == '[' || c == ']'))
+      return {};
+  text = Trim(text.substr(0, cast));
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = Trim(text.substr(1, text.size() - 2));
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    const std::string inner = text.substr(1, text.size() - 2);
+    // One quoted constant: its inner quotes come doubled.
+    for (size_t i = 0; i < inner.size(); ++i)
+      if (inner[i] == '\'' && (i + 1 >= inner.size() || inner[++i] != '\'')) return {};
+    return StringReplace(inner, "''", "'");
+  }
+  char* end = nullptr;
+  if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.back()))) {
+    std::strtod(text.c_str(), &end);
+    if (end && *end == '\0') return text;
+  }
+  return {};
+}
+
 bool IsIndexed(const TMyTable& table, const std::string& column) {
   for (int i = 0; i < table.MyIndices().Count(); ++i) {
     const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
@@ -465,6 +505,11 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
     TStringList collations;
     GetMyCharsetCollations(MyOptions().Charset, collations);
     if (collations.Count() > 0) table->Options().SetCollation(collations[0]);
+  } else {
+    // The readers hand every source's text over as Unicode: without a character set chosen,
+    // the table is one that holds every character, whatever the server's default is (a
+    // latin1 server refused every Chinese or emoji value).
+    table->Options().SetCollation(UnicodeCollation(target));
   }
 }
 
@@ -515,7 +560,13 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (Options().KeepNotNull && source.NotNull) flags = flags.With(F::myffNotNull);
   f->SetFlags(flags);
   if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
-    std::string value = ConvertDefaultValue(source);
+    std::string value = PostgresCastConstant(source);
+    if (value.empty()) value = ConvertDefaultValue(source);
+    // An expression of the source server (a function call) has no MySQL form: left out, and
+    // the script says so. A key's sequence is the column's AUTO_INCREMENT.
+    const std::string given = Trim(source.DefaultValue);
+    if (value.empty() && !source.AutoIncrement && !StartsText("nextval(", given) && !StartsText("NULL", given))
+      f->DefaultLeftOut = given;
     // The current time as the default of a column with a fraction of a second has that fraction.
     const T t = f->FieldType();
     if ((t == T::myftDateTime || t == T::myftTimestamp) && f->Size() > 0 && SameText(value, "CURRENT_TIMESTAMP"))
@@ -880,6 +931,37 @@ void TMyDBConvertor::ShortenLongNames(TMyDatabase& target) {
       note("foreign key", from, fk.GetName());
     }
   }
+}
+
+std::string MyDefaultsLeftOutNote(const TMyTable& table) {
+  std::vector<std::string> columns;
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    const TMyField* f = table.MyFields().GetItem(i);
+    if (!f->DefaultLeftOut.empty())
+      columns.push_back(QuoteMySingleIdentifier(f->GetName(), 50000, true, false) + " (" + f->DefaultLeftOut + ")");
+  }
+  if (columns.empty()) return {};
+  return "These columns' defaults are computed by the source server and have no MySQL form; they are left out: " +
+         JoinStrings(columns, ", ");
+}
+
+std::string MyDatabaseCollation(const TMyDatabase& database) {
+  const TMyTables& tables = database.MyTables();
+  if (tables.Count() == 0) return {};
+  const std::string collation = tables.GetItem(0)->Options().Collation();
+  for (int i = 1; i < tables.Count(); ++i)
+    if (!SameText(tables.GetItem(i)->Options().Collation(), collation)) return {};
+  return collation;
+}
+
+std::string MyDatabaseCharsetClause(const TMyDatabase& database) {
+  const std::string collation = MyDatabaseCollation(database);
+  if (collation.empty()) return {};
+  return " CHARACTER SET " + CharsetOfCollation(collation) + " COLLATE " + collation;
+}
+
+std::string MyCharsetOfCollation(const std::string& collation) {
+  return CharsetOfCollation(collation);
 }
 
 std::string MyShortenedNamesNote(const TMyTable& table) {

@@ -91,3 +91,14 @@ std::string MyNumberAsTextNote(const TMyTable& table);
 // The comment the database script writes before a table whose name or whose columns',
 // indexes' or foreign keys' names were shortened to MySQL's 64 characters; empty otherwise.
 std::string MyShortenedNamesNote(const TMyTable& table);
+// " CHARACTER SET x COLLATE y" for the database script's CREATE DATABASE when every table of
+// the database has the same collation (the conversion gives each the one chosen, or the
+// Unicode one); empty otherwise.
+std::string MyDatabaseCharsetClause(const TMyDatabase& database);
+// That common collation of the database's tables; empty when they differ or there are none.
+std::string MyDatabaseCollation(const TMyDatabase& database);
+// The character set a collation belongs to ("utf8mb4" of "utf8mb4_general_ci").
+std::string MyCharsetOfCollation(const std::string& collation);
+// The comment the database script writes before a table whose columns' source defaults were
+// left out (expressions of the source server); empty otherwise.
+std::string MyDefaultsLeftOutNote(const TMyTable& table);

@@ -134,6 +134,9 @@ class TMyField : public TMetaField {
   // The schema conversion made the column text: its source numbers have more digits than
   // MySQL's DECIMAL holds.
   bool NumberAsText = false;
+  // The source's default that the schema conversion left out: an expression the source
+  // server computes (a function call), which has no MySQL form.
+  std::string DefaultLeftOut;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;

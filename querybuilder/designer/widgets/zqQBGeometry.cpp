@@ -259,6 +259,11 @@ int ColumnsPaneHeight(int defaultHeight, int builderHeight) {
   return defaultHeight != 0 ? defaultHeight : builderHeight * 3 / 8;
 }
 
+int FitColumnsPaneHeight(int defaultHeight, int builderHeight, int contentHeight) {
+  const int base = ColumnsPaneHeight(defaultHeight, builderHeight);
+  return std::max(base, std::min(contentHeight, builderHeight / 2));
+}
+
 int ClampGridSize(int value) {
   return std::clamp(value, 0, 100);
 }

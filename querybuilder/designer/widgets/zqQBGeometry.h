@@ -161,5 +161,8 @@ bool DragStarts(TzqPt pressed, TzqPt now);
 int ClampColumnsPaneHeight(int value, int builderHeight);
 // The height of a new pane: the default, or 3/8 of the builder's height when it is 0.
 int ColumnsPaneHeight(int defaultHeight, int builderHeight);
+// The height of a pane the user has not sized: the pane's default height, grown to show the
+// grid's content (its header and every row) up to half of the builder's height.
+int FitColumnsPaneHeight(int defaultHeight, int builderHeight, int contentHeight);
 // A grid size kept between 0 and 100.
 int ClampGridSize(int value);

@@ -201,6 +201,11 @@ TEST(ColumnsPane, Heights) {
   EXPECT_EQ(ClampColumnsPaneHeight(500, 280), 210);
   EXPECT_EQ(ColumnsPaneHeight(0, 400), 150);
   EXPECT_EQ(ColumnsPaneHeight(120, 400), 120);
+  // Grown for the grid's rows up to half of the builder, never below the default.
+  EXPECT_EQ(FitColumnsPaneHeight(0, 400, 100), 150);
+  EXPECT_EQ(FitColumnsPaneHeight(0, 400, 180), 180);
+  EXPECT_EQ(FitColumnsPaneHeight(0, 400, 500), 200);
+  EXPECT_EQ(FitColumnsPaneHeight(250, 400, 500), 250);
   EXPECT_EQ(ClampGridSize(-5), 0);
   EXPECT_EQ(ClampGridSize(150), 100);
 }

@@ -19,11 +19,15 @@
 #include "zqQBOptions.h"
 #include "zqQBSelectItem.h"
 #include "zqQBSelectList.h"
+#include "zqQBTabSheets.h"
 #include "zqQBWidget.h"
 #include "zqQBWidgetControl.h"
 #include "zqQueryBuilder.h"
 
 namespace {
+
+// The widest an expression or criteria column grows for its text.
+constexpr int kMaxTextColumnWidth = 360;
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
@@ -760,6 +764,12 @@ void TzqQueryBuilderSelectListControl::currentChanged(const QModelIndex& current
   viewport()->update();
 }
 
+int TzqQueryBuilderSelectListControl::ContentHeight() const {
+  const int rows = model() ? model()->rowCount() : 0;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return 2 * frameWidth() + FColumnHeader->height() + rows * FRowHeader->defaultSectionSize() + bar + 4;
+}
+
 void TzqQueryBuilderSelectListControl::ApplyWidths() {
   FUpdating = true;
   const QFontMetrics metrics(font());
@@ -777,6 +787,12 @@ void TzqQueryBuilderSelectListControl::ApplyWidths() {
       if (kind == slcConditionsType) words = {ConditionsTypeText(false), ConditionsTypeText(true)};
     }
     for (const std::string& w : words) needed = std::max(needed, metrics.horizontalAdvance(Q(w)) + 8 + button);
+    // Expressions and criteria are as wide as their longest text (within a limit), so that
+    // a qualified column name is not cut.
+    if (kind == slcExpression || kind == slcConditions)
+      for (int r = 1; r < FGrid->RowCount(); ++r)
+        needed = std::max(
+            needed, std::min(kMaxTextColumnWidth, metrics.horizontalAdvance(Q(FGrid->GetCellText(c, r))) + 8 + button));
     setColumnWidth(c - FGrid->FixedCols(), std::max(FGrid->ColumnWidth(c), needed));
   }
   FRowHeader->setDefaultSectionSize(std::max(TzqSelectListGridModel::kRowHeight, metrics.height() + 3));
@@ -793,6 +809,11 @@ void TzqQueryBuilderSelectListControl::UpdateColumns() {
   ApplyWidths();
   SyncCurrent();
   viewport()->update();
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* sheet = qobject_cast<TzqUnionSubQueryTabSheet*>(w)) {
+      sheet->FitColumnsPane();
+      break;
+    }
   if (editing) {
     if (FEditor && FEditor->isVisible() &&
         (FEditor->Col() != FGrid->CurrentCol() || FEditor->Row() != FGrid->CurrentRow()))

@@ -126,6 +126,9 @@ class TzqQueryBuilderSelectListControl : public TzqDrawGridBase,
   void SetCurrentColumn(int col);
 
   void UpdateColumns();
+  // The height that shows the header and every row, with the frame and the horizontal
+  // scroll bar.
+  int ContentHeight() const;
   // Font, colour and border come from the query builder widget that shows the grid.
   void ApplyAppearance(const QFont& font, const QColor& colour, bool flat);
 

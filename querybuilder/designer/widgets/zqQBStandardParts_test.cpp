@@ -130,3 +130,28 @@ TEST(StandardParts, ControlsOutliveTheirModelObjects) {
   EXPECT_TRUE(list.isNull());
   EXPECT_EQ(b.Sql(), "Select p.title From products p");
 }
+
+// The columns grid is sized for what it holds: expressions show whole, and the pane below the
+// work area shows every row of the query (up to half of the builder).
+TEST(StandardParts, GridSizedForItsContent) {
+  TStandardParts parts;
+  TBuilder b;
+  b.Set(
+      "select customers.id, customers.name, customers.city, orders.id, orders.customer_id, orders.ordered_on, "
+      "order_lines.order_id, order_lines.line, order_lines.product_id, order_lines.quantity, products.id, "
+      "products.title, products.price, orders.ordered_on from customers, orders, order_lines, products "
+      "where order_lines.product_id > 0");
+  TzqQueryBuilderSelectListControl* grid = GridOf(b);
+  ASSERT_NE(grid, nullptr);
+  const QFontMetrics metrics(grid->font());
+  const int rows = grid->GridModel().RowCount() - 1;
+  ASSERT_EQ(rows, 15);  // with the empty row for a new column
+  for (TzqQueryBuilderSelectListControlColumn kind : {slcExpression, slcConditions}) {
+    const int col = grid->GridModel().ColumnOf(kind);
+    for (int r = 1; r <= rows; ++r) {
+      const QString text = QString::fromStdString(grid->GridModel().GetCellText(col, r));
+      EXPECT_GT(grid->CellRect(col, r).width(), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  }
+  EXPECT_LE(grid->CellRect(grid->GridModel().ColumnOf(slcExpression), rows).bottom(), grid->viewport()->height());
+}

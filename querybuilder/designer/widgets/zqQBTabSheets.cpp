@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "zqQBQuery.h"
+#include "zqQBSelectList.h"
+#include "zqQBSelectListControl.h"
 #include "zqQBUnionNav.h"
 #include "zqQBWidget.h"
 #include "zqQBWorkArea.h"
@@ -247,8 +249,23 @@ TzqUnionSubQueryTabSheet::TzqUnionSubQueryTabSheet(TzqUnionSubQuery& member, Tzq
   layout->addWidget(FSplitter);
   layout->addWidget(FColumnsPane);
   FSplitter->AttachToBottom(FColumnsPane);
+  FSplitter->OnResized = [this](int) { FPaneSized = true; };
   SetClient(body);
   hide();
+}
+
+void TzqUnionSubQueryTabSheet::FitColumnsPane() {
+  if (FPaneSized) return;
+  int content = 0;
+  if (FMember.SelectList())
+    if (auto* grid = FMember.SelectList()->GetControlAs<TzqQueryBuilderSelectListControl>(0))
+      content = grid->ContentHeight();
+  FColumnsPane->setFixedHeight(FitColumnsPaneHeight(FBuilder.DefColumnsPaneHeight(), FBuilder.height(), content));
+}
+
+void TzqUnionSubQueryTabSheet::resizeEvent(QResizeEvent* event) {
+  TzqPanel::resizeEvent(event);
+  FitColumnsPane();
 }
 
 void TzqUnionSubQueryTabSheet::DetachControl() {

@@ -127,6 +127,9 @@ class TzqUnionSubQueryTabSheet : public TzqPanel,
   // The panel the columns grid goes into.
   QWidget* ColumnsPane() const { return FColumnsPane; }
   TzqSplitter* ColumnsSplitter() const { return FSplitter; }
+  // Until the user moves the splitter, the columns pane shows the grid's rows (up to half of
+  // the builder's height, never less than the default split).
+  void FitColumnsPane();
   // The work area's visible rectangle in the tab sheet's coordinates, keeping room for
   // both scroll bars.
   QRect GetWorkAreaRect() const;
@@ -139,6 +142,9 @@ class TzqUnionSubQueryTabSheet : public TzqPanel,
   int GetWorkAreaClientWidth() const override;
   int GetClientWidth() const override { return width(); }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   TzqUnionSubQuery& FMember;
   TzqQueryBuilderWidget& FBuilder;
@@ -146,4 +152,5 @@ class TzqUnionSubQueryTabSheet : public TzqPanel,
   TzqQueryBuilderWorkArea* FWorkArea;
   TzqSplitter* FSplitter;
   TzqPanel* FColumnsPane;
+  bool FPaneSized = false;  // the user moved the splitter
 };

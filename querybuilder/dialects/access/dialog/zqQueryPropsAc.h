@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "zqQBPropertiesForms.h"
+#include "zqQBQueryPropsForm.h"
 #include "zqQueryPropsAcModel.h"
 
 class QAbstractButton;
@@ -19,37 +19,26 @@ class QPushButton;
 class QWidget;
 class TzqQBLocalizerForm;
 
-class TzqQueryPropsAccessForm : public QDialog {
+class TzqQueryPropsAccessForm : public TzqQueryPropsFormBase {
   Q_OBJECT
  public:
   TzqQueryPropsAccessForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent = nullptr);
   ~TzqQueryPropsAccessForm() override;
   TzqQueryPropsAcModel& Model() const { return *FModel; }
-  // OK: the model takes the widgets' states and must validate.
-  void accept() override;
+  void Validate() override { FModel->Validate(); }
+  void Save() override { FModel->Save(); }
 
   QWidget *pSelectType, *pTop, *pInto, *pButtons;
   QPushButton *bOk, *bCancel;
   TzqQBLocalizerForm* Localizer;
-  // The check boxes, radio buttons and edits, by the names of the model's states.
-  QAbstractButton* Button(const std::string& name) const { return FButtons.at(name); }
-  QLineEdit* Edit(const std::string& name) const { return FEdits.at(name); }
 
  private:
-  void ToModel();
-  void FromModel();
-  QAbstractButton* NewButton(QWidget* parent, const char* name, const char* caption, TzqAcControlState& state,
-                             bool radio, void (TzqQueryPropsAcModel::*click)() = nullptr);
-  QLineEdit* NewEdit(QWidget* parent, const char* name, TzqAcControlState& state);
   std::unique_ptr<TzqQueryPropsAcModel> FModel;
-  std::map<std::string, QAbstractButton*> FButtons;
-  std::map<std::string, QLineEdit*> FEdits;
-  std::map<std::string, TzqAcControlState*> FStates;
 };
 
-class TzqQueryPropsAccessDialog : public TzqQBPropertiesForm {
+class TzqQueryPropsAccessDialog : public TzqQueryPropsDialog {
  public:
-  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) override;
+  TzqQueryPropsAccessDialog();
 };
 
 // Registers the dialog for union members under the Access provider (programs with forms call

@@ -11,18 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "zqQBControlState.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 class TzqMSAccessSyntaxProvider;
 class TSQLSubQuerySelectExpression;
 class TSQLExpressionItem;
 class TSQLQualifiedName;
-
-struct TzqAcControlState {
-  bool Checked = false;
-  bool Enabled = true;
-  std::string Text;
-};
 
 class TzqQueryPropsAcModel {
  public:
@@ -32,12 +28,12 @@ class TzqQueryPropsAcModel {
   ~TzqQueryPropsAcModel();
 
   // "SELECT": exactly one of the four is checked.
-  TzqAcControlState rbNone{true, true, ""}, rbDistinct, rbDistinctRow, rbAll;
+  TzqControlState rbNone{true, true, ""}, rbDistinct, rbDistinctRow, rbAll;
   // TOP: the count is any expression text.
-  TzqAcControlState cbTop, eTop{false, true, "0"}, cbTopPercent;
+  TzqControlState cbTop, eTop{false, true, "0"}, cbTopPercent;
   // INTO, shown only while the provider allows INTO.
   bool IntoShown = true;
-  TzqAcControlState cbInto, eInto;
+  TzqControlState cbInto, eInto;
 
   // The panels' heights at design time; the client height is their sum, without the INTO
   // panel while it is hidden.

@@ -28,7 +28,7 @@ QWidget* Panel(QWidget* parent, const char* name) {
 }  // namespace
 
 TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent)
-    : QDialog(parent), FModel(std::make_unique<M>(member, context)) {
+    : TzqQueryPropsFormBase(parent), FModel(std::make_unique<M>(member, context)) {
   setObjectName("zqQueryPropsMSForm");
   setWindowTitle("Query Properties");
   auto* layout = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
 
   pTop = Panel(this, "pTop");
   auto* tl = new QHBoxLayout(pTop);
-  tl->addWidget(AddButton(pTop, "cbTop", "TOP", m.cbTop, false, &M::cbTopClick));
+  tl->addWidget(AddButton(pTop, "cbTop", "TOP", m.cbTop, false, [this] { FModel->cbTopClick(); }));
   tl->addWidget(AddEdit(pTop, "eTop", m.eTop));
   tl->addWidget(AddButton(pTop, "cbTopPercent", "PERCENT", m.cbTopPercent));
   tl->addWidget(AddButton(pTop, "cbTopWithTies", "WITH TIES", m.cbTopWithTies));
@@ -69,7 +69,7 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
 
   pInto = Panel(this, "pInto");
   auto* il = new QHBoxLayout(pInto);
-  il->addWidget(AddButton(pInto, "cbInto", "INTO", m.cbInto, false, &M::cbIntoClick));
+  il->addWidget(AddButton(pInto, "cbInto", "INTO", m.cbInto, false, [this] { FModel->cbIntoClick(); }));
   il->addWidget(AddEdit(pInto, "eInto", m.eInto));
 
   pButtons = MakeButtonPanel(*this, bOk, bCancel);
@@ -79,79 +79,30 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
   Localizer = new TzqQBLocalizerForm(this);
   Localizer->Properties.SetCommaText("Caption,pButtons.bOk.Caption,pButtons.bCancel.Caption");
   Localizer->Loaded();
-  Show();
+  ShowStates();
   Button("cbTop")->setFocus();
   resize(360, sizeHint().height());
 }
 
 TzqQueryPropsMSForm::~TzqQueryPropsMSForm() = default;
 
-QAbstractButton* TzqQueryPropsMSForm::AddButton(QWidget* parent, const char* name, const char* caption,
-                                                TzqMSControlState& state, bool radio,
-                                                void (TzqQueryPropsMSModel::*handler)()) {
-  QAbstractButton* b = radio ? static_cast<QAbstractButton*>(new QRadioButton(caption, parent))
-                             : static_cast<QAbstractButton*>(new QCheckBox(caption, parent));
-  b->setObjectName(name);
-  FButtons[name] = b;
-  FStates[name] = &state;
-  connect(b, &QAbstractButton::clicked, this, [this, handler] {
-    Take();
-    if (handler) (FModel.get()->*handler)();
-    Show();
-  });
-  return b;
-}
-
-QLineEdit* TzqQueryPropsMSForm::AddEdit(QWidget* parent, const char* name, TzqMSControlState& state) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
-  FEdits[name] = e;
-  FStates[name] = &state;
-  return e;
-}
-
-void TzqQueryPropsMSForm::Take() {
-  for (auto& [name, b] : FButtons) FStates.at(name)->Checked = b->isChecked();
-  for (auto& [name, e] : FEdits) FStates.at(name)->Text = e->text().toStdString();
+void TzqQueryPropsMSForm::TakeOthers() {
   FModel->GroupByWithIndex = cbGroupByWith->currentIndex();
 }
 
-void TzqQueryPropsMSForm::Show() {
-  for (auto& [name, b] : FButtons) {
-    const QSignalBlocker quiet(b);
-    b->setChecked(FStates.at(name)->Checked);
-    b->setEnabled(FStates.at(name)->Enabled);
-  }
-  for (auto& [name, e] : FEdits) {
-    e->setText(QString::fromStdString(FStates.at(name)->Text));
-    e->setEnabled(FStates.at(name)->Enabled);
-  }
+void TzqQueryPropsMSForm::ShowOthers() {
   const QSignalBlocker quiet(cbGroupByWith);
   cbGroupByWith->setCurrentIndex(FModel->GroupByWithIndex);
 }
 
-void TzqQueryPropsMSForm::accept() {
-  Take();
-  if (RunShowingErrors([this] { FModel->Validate(); })) QDialog::accept();
-}
-
-bool TzqQueryPropsMSDialog::Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) {
-  auto* member = dynamic_cast<TzqUnionSubQuery*>(&object);
-  if (!member) return false;
-  std::unique_ptr<TzqQueryPropsMSForm> form;
-  if (!RunShowingErrors([&] {
-        form = std::make_unique<TzqQueryPropsMSForm>(*member, context, DialogParentOf(member->QueryBuilder()));
-      }))
-    return false;
-  if (DialogService().Exec(*form) != QDialog::Accepted) return false;
-  return RunShowingErrors([&] { form->Model().Save(); });
-}
+TzqQueryPropsMSDialog::TzqQueryPropsMSDialog()
+    : TzqQueryPropsDialog([](TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent) {
+        return std::make_unique<TzqQueryPropsMSForm>(member, context, parent);
+      }) {}
 
 void UseMSSQLQueryProperties() {
-  RegisterPropertiesForm(
-      "TzqMSSQLSyntaxProvider",
-      [](TzqBaseSyntaxProvider&, TzqQueryBuilderControlOwner& object) -> std::unique_ptr<TzqQBPropertiesForm> {
-        if (dynamic_cast<TzqUnionSubQuery*>(&object)) return std::make_unique<TzqQueryPropsMSDialog>();
-        return nullptr;
-      });
+  RegisterQueryPropsForm("TzqMSSQLSyntaxProvider",
+                         [](TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent) {
+                           return std::make_unique<TzqQueryPropsMSForm>(member, context, parent);
+                         });
 }

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "zqQBPropertiesForms.h"
+#include "zqQBQueryPropsForm.h"
 #include "zqQueryPropsMSModel.h"
 
 class QAbstractButton;
@@ -19,39 +19,29 @@ class QPushButton;
 class QWidget;
 class TzqQBLocalizerForm;
 
-class TzqQueryPropsMSForm : public QDialog {
+class TzqQueryPropsMSForm : public TzqQueryPropsFormBase {
   Q_OBJECT
  public:
   TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent = nullptr);
   ~TzqQueryPropsMSForm() override;
   TzqQueryPropsMSModel& Model() const { return *FModel; }
-  // OK: the model takes the widgets' states and must validate.
-  void accept() override;
+  void Validate() override { FModel->Validate(); }
+  void Save() override { FModel->Save(); }
 
   QWidget *pSelectType, *pTop, *pGrpoupBy, *pInto, *pButtons;
   QComboBox* cbGroupByWith;
   QPushButton *bOk, *bCancel;
   TzqQBLocalizerForm* Localizer;
-  // The check boxes, radio buttons and edits, by the names of the model's states.
-  QAbstractButton* Button(const char* name) const { return FButtons.at(name); }
-  QLineEdit* Edit(const char* name) const { return FEdits.at(name); }
 
  private:
-  // Widgets to model and back.
-  void Take();
-  void Show();
-  QAbstractButton* AddButton(QWidget* parent, const char* name, const char* caption, TzqMSControlState& state,
-                             bool radio = false, void (TzqQueryPropsMSModel::*handler)() = nullptr);
-  QLineEdit* AddEdit(QWidget* parent, const char* name, TzqMSControlState& state);
+  void TakeOthers() override;
+  void ShowOthers() override;
   std::unique_ptr<TzqQueryPropsMSModel> FModel;
-  std::map<std::string, QAbstractButton*> FButtons;
-  std::map<std::string, QLineEdit*> FEdits;
-  std::map<std::string, TzqMSControlState*> FStates;
 };
 
-class TzqQueryPropsMSDialog : public TzqQBPropertiesForm {
+class TzqQueryPropsMSDialog : public TzqQueryPropsDialog {
  public:
-  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) override;
+  TzqQueryPropsMSDialog();
 };
 
 // Registers the dialog for union members under the SQL Server provider (programs with forms

@@ -63,7 +63,7 @@ void TzqQueryPropsMSModel::Load() {
 }
 
 void TzqQueryPropsMSModel::cbTopClick() {
-  for (TzqMSControlState* c : {&eTop, &cbTopPercent, &cbTopWithTies}) c->Enabled = cbTop.Checked;
+  for (TzqControlState* c : {&eTop, &cbTopPercent, &cbTopWithTies}) c->Enabled = cbTop.Checked;
 }
 
 void TzqQueryPropsMSModel::cbIntoClick() {

@@ -8,16 +8,12 @@
 // thread only.
 #include <string>
 
+#include "zqQBControlState.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 class TzqMSSQLSyntaxProvider;
 class TSQLSubQuerySelectExpression;
-
-struct TzqMSControlState {
-  bool Checked = false;
-  bool Enabled = true;
-  std::string Text;
-};
 
 class TzqQueryPropsMSModel {
  public:
@@ -26,16 +22,16 @@ class TzqQueryPropsMSModel {
   TzqQueryPropsMSModel(TzqUnionSubQuery& member, TzqSQLContext& context);
 
   // "SELECT": exactly one of the three is checked.
-  TzqMSControlState rbNone{true, true, ""}, rbDistinct, rbAll;
+  TzqControlState rbNone{true, true, ""}, rbDistinct, rbAll;
   // TOP: the value is any expression text.
-  TzqMSControlState cbTop, eTop{false, true, "0"}, cbTopPercent, cbTopWithTies;
+  TzqControlState cbTop, eTop{false, true, "0"}, cbTopPercent, cbTopWithTies;
   // GROUP BY: ALL, and the item of "(none)", "WITH CUBE", "WITH ROLLUP".
-  TzqMSControlState cbGroupByAll;
+  TzqControlState cbGroupByAll;
   int GroupByWithIndex = 0;
   static constexpr const char* kGroupByWithItems[] = {"(none)", "WITH CUBE", "WITH ROLLUP"};
   // INTO, shown only while the provider allows INTO.
   bool IntoShown = true;
-  TzqMSControlState cbInto, eInto;
+  TzqControlState cbInto, eInto;
 
   // The click handlers.
   void cbTopClick();

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "zqQBPropertiesForms.h"
+#include "zqQBQueryPropsForm.h"
 #include "zqQueryPropsMYModel.h"
 
 class QAbstractButton;
@@ -19,39 +19,27 @@ class QTabWidget;
 class QWidget;
 class TzqQBLocalizerForm;
 
-class TzqQueryPropsMYForm : public QDialog {
+class TzqQueryPropsMYForm : public TzqQueryPropsFormBase {
   Q_OBJECT
  public:
   TzqQueryPropsMYForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent = nullptr);
   ~TzqQueryPropsMYForm() override;
   TzqQueryPropsMYModel& Model() const { return *FModel; }
-  // OK: the model takes the widgets' states and must validate.
-  void accept() override;
+  void Validate() override { FModel->Validate(); }
+  void Save() override { FModel->Save(); }
 
   QTabWidget* pcMain;
   QWidget *tsOptions, *tsSelectInto, *tsLock, *pButtons;
   QPushButton *bOk, *bCancel;
   TzqQBLocalizerForm* Localizer;
-  // The controls, by the names of the model's states ("cbLimit", "eLimit", ...).
-  QAbstractButton* Button(const char* name) const { return FButtons.at(name); }
-  QLineEdit* Edit(const char* name) const { return FEdits.at(name); }
 
  private:
-  // Widgets to model and back.
-  void Take();
-  void Show();
-  QAbstractButton* AddButton(QWidget* parent, const char* name, const char* caption, TzqControlState& state,
-                             bool radio = false, void (TzqQueryPropsMYModel::*handler)() = nullptr);
-  QLineEdit* AddEdit(QWidget* parent, const char* name, TzqControlState& state);
   std::unique_ptr<TzqQueryPropsMYModel> FModel;
-  std::map<std::string, QAbstractButton*> FButtons;
-  std::map<std::string, QLineEdit*> FEdits;
-  std::map<std::string, TzqControlState*> FStates;
 };
 
-class TzqQueryPropsMYDialog : public TzqQBPropertiesForm {
+class TzqQueryPropsMYDialog : public TzqQueryPropsDialog {
  public:
-  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) override;
+  TzqQueryPropsMYDialog();
 };
 
 // Registers the dialog for union members under the MySQL provider (programs with forms call

@@ -7,17 +7,13 @@
 // refuses what cannot be saved; Save writes everything back. UI thread only.
 #include <string>
 
+#include "zqQBControlState.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 class TzqMYSQLSyntaxProvider;
 class TSQLSubQuerySelectExpression;
 class TMYSQLSubQuerySelectExpressionExtender;
-
-struct TzqControlState {
-  bool Checked = false;
-  bool Enabled = true;
-  std::string Text;
-};
 
 class TzqQueryPropsMYModel {
  public:

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "zqQBPropertiesForms.h"
+#include "zqQBQueryPropsForm.h"
 #include "zqQueryPropsPgModel.h"
 
 class QAbstractButton;
@@ -20,38 +20,28 @@ class QPushButton;
 class QWidget;
 class TzqQBLocalizerForm;
 
-class TzqQueryPropsPgForm : public QDialog {
+class TzqQueryPropsPgForm : public TzqQueryPropsFormBase {
   Q_OBJECT
  public:
   TzqQueryPropsPgForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent = nullptr);
   ~TzqQueryPropsPgForm() override;
   TzqQueryPropsPgModel& Model() const { return *FModel; }
-  // OK: the model takes the widgets' states and must validate.
-  void accept() override;
+  void Validate() override { FModel->Validate(); }
+  void Save() override { FModel->Save(); }
 
   QWidget *pSelectType, *pTop, *pInto, *pButtons;
   QLabel* lblTable;
   QPushButton *bOk, *bCancel;
   TzqQBLocalizerForm* Localizer;
-  // The controls, by the names of the model's states ("cbLimit", "eLimit", ...).
-  QAbstractButton* Button(const char* name) const { return FButtons.at(name); }
-  QLineEdit* Edit(const char* name) const { return FEdits.at(name); }
 
  private:
-  void Take();
-  void Show();
-  QAbstractButton* AddButton(QWidget* parent, const char* name, const char* caption, TzqPgControlState& state,
-                             bool radio = false, void (TzqQueryPropsPgModel::*handler)() = nullptr);
-  QLineEdit* AddEdit(QWidget* parent, const char* name, TzqPgControlState& state);
+  void ShowOthers() override;
   std::unique_ptr<TzqQueryPropsPgModel> FModel;
-  std::map<std::string, QAbstractButton*> FButtons;
-  std::map<std::string, QLineEdit*> FEdits;
-  std::map<std::string, TzqPgControlState*> FStates;
 };
 
-class TzqQueryPropsPgDialog : public TzqQBPropertiesForm {
+class TzqQueryPropsPgDialog : public TzqQueryPropsDialog {
  public:
-  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) override;
+  TzqQueryPropsPgDialog();
 };
 
 // Registers the dialog for union members under the PostgreSQL provider (programs with forms

@@ -31,7 +31,7 @@ const TzqPGSQLSyntaxProvider& PostgreSQLProviderOf(TzqSQLContext& context) {
 }
 
 // An edit's text as a LIMIT or OFFSET count: the server refuses a negative one.
-int32_t RowCount(const TzqPgControlState& edit) {
+int32_t RowCount(const TzqControlState& edit) {
   int64_t v;
   if (!TryStrToInt64(edit.Text, v) || v < 0 || v > INT32_MAX)
     throw EConvertError(Format("'%s' is not a valid row count (a whole number from 0 to 2147483647)", edit.Text));
@@ -86,7 +86,7 @@ void TzqQueryPropsPgModel::checkIntoClauseClick() {
   editTableName.Enabled = checkIntoClause.Checked;
 }
 
-void TzqQueryPropsPgModel::SelectType(TzqPgControlState TzqQueryPropsPgModel::*button) {
+void TzqQueryPropsPgModel::SelectType(TzqControlState TzqQueryPropsPgModel::*button) {
   for (auto b : {&TzqQueryPropsPgModel::rbNone, &TzqQueryPropsPgModel::rbDistinct, &TzqQueryPropsPgModel::rbAll})
     (this->*b).Checked = b == button;
 }

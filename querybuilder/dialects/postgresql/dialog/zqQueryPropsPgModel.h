@@ -7,17 +7,13 @@
 // back. UI thread only.
 #include <string>
 
+#include "zqQBControlState.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 class TzqPGSQLSyntaxProvider;
 class TSQLSubQuerySelectExpression;
 class TSQLSubQueryExpressions;
-
-struct TzqPgControlState {
-  bool Checked = false;
-  bool Enabled = true;
-  std::string Text;
-};
 
 class TzqQueryPropsPgModel {
  public:
@@ -26,18 +22,18 @@ class TzqQueryPropsPgModel {
   TzqQueryPropsPgModel(TzqUnionSubQuery& member, TzqSQLContext& context);
 
   // "SELECT Type".
-  TzqPgControlState rbNone, rbDistinct, rbAll;
+  TzqControlState rbNone, rbDistinct, rbAll;
   // LIMIT and OFFSET of the sub-query.
-  TzqPgControlState cbLimit, eLimit{false, true, "0"}, cbOffset, eOffset{false, true, "0"};
+  TzqControlState cbLimit, eLimit{false, true, "0"}, cbOffset, eOffset{false, true, "0"};
   // INTO, shown only while the provider allows it.
   bool IntoPanelShown = true;
-  TzqPgControlState checkIntoClause, checkTemporary, lblTable, editTableName;
+  TzqControlState checkIntoClause, checkTemporary, lblTable, editTableName;
 
   void cbLimitClick();
   void cbOffsetClick();
   void checkIntoClauseClick();
   // One of the three select types chosen (the others are cleared).
-  void SelectType(TzqPgControlState TzqQueryPropsPgModel::*button);
+  void SelectType(TzqControlState TzqQueryPropsPgModel::*button);
 
   // With LIMIT (OFFSET) checked its text must be a whole number from 0 to 2147483647
   // (EConvertError naming the text); with INTO checked the table name must be an object
