@@ -2,10 +2,32 @@
 
 #include <limits>
 
+#include "ODBCMeta.h"
+#include "ODBCRefreshCollectionProvider.h"
 #include "OleDbMeta.h"
 #include "TextUtils.h"
 
 namespace {
+
+// The ODBC connection under an MSDASQL source, carrying the source's settings, or null:
+// such a source reads its catalogue exactly as an ODBC source on the same data source.
+TODBCDatabase* OdbcCatalogue(TCoreDatabase& database) {
+  auto* db = dynamic_cast<TOleDbDatabase*>(&database);
+  if (!db || !db->GetConnected()) return nullptr;
+  TODBCDatabase* odbc = db->Connection().OdbcDatabase();
+  if (odbc) odbc->ShowSystemObjects = db->ShowSystemObjects;
+  return odbc;
+}
+
+// Runs the ODBC route's provider for an MSDASQL source; false for the other backends.
+template <class OdbcProvider>
+bool RefreshThroughOdbc(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
+                        TCoreNamedItemCollection& collection) {
+  TODBCDatabase* odbc = OdbcCatalogue(database);
+  if (!odbc) return false;
+  OdbcProvider::Instance().Refresh(*odbc, owner, namesOnly, collection);
+  return true;
+}
 
 std::string Text(const TDataSet& ds, const char* column) {
   return ds.FieldByName(column).AsString();
@@ -159,16 +181,19 @@ TForeignKeyAction RuleOf(const std::string& s) {
 
 void TOleDBRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                           TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshTablesProvider>(database, nullptr, false, collection)) return;
   RefreshObjects(database, collection, "TABLE");
 }
 
 void TOleDBRefreshViewsProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshViewsProvider>(database, nullptr, false, collection)) return;
   RefreshObjects(database, collection, "VIEW");
 }
 
 void TOleDBRefreshTableFieldsProvider::Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                                                TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshTableFieldsProvider>(database, owner, namesOnly, collection)) return;
   auto* db = dynamic_cast<TOleDbDatabase*>(&database);
   auto* fields = dynamic_cast<TCoreFields*>(&collection);
   if (db && fields && dynamic_cast<TCoreTable*>(owner)) RefreshFields(*db, *owner, *fields, namesOnly);
@@ -176,6 +201,7 @@ void TOleDBRefreshTableFieldsProvider::Refresh(TCoreDatabase& database, TCoreNam
 
 void TOleDBRefreshViewFieldsProvider::Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                                               TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshViewFieldsProvider>(database, owner, namesOnly, collection)) return;
   auto* db = dynamic_cast<TOleDbDatabase*>(&database);
   auto* fields = dynamic_cast<TCoreFields*>(&collection);
   if (db && fields && dynamic_cast<TCoreView*>(owner)) RefreshFields(*db, *owner, *fields, namesOnly);
@@ -183,6 +209,7 @@ void TOleDBRefreshViewFieldsProvider::Refresh(TCoreDatabase& database, TCoreName
 
 void TOleDBRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                                                 TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshTableIndexesProvider>(database, owner, namesOnly, collection)) return;
   auto* db = dynamic_cast<TOleDbDatabase*>(&database);
   auto* table = dynamic_cast<TCoreTable*>(owner);
   auto* indexes = dynamic_cast<TCoreIndexes*>(&collection);
@@ -254,17 +281,27 @@ void TOleDBRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNa
 
 void TOleDBRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedItem* owner, bool namesOnly,
                                            TCoreNamedItemCollection& collection) const {
+  if (RefreshThroughOdbc<TODBCRefreshTableFKProvider>(database, owner, namesOnly, collection)) return;
   auto* db = dynamic_cast<TOleDbDatabase*>(&database);
   auto* table = dynamic_cast<TCoreTable*>(owner);
   auto* keys = dynamic_cast<TCoreForeignKeys*>(&collection);
   if (!db || !table || !keys) return;
   auto ds = db->Connection().OpenSchema(SchemaRowset::ForeignKeys, {"", "", "", "", table->NameSpace, table->Name});
   TCoreForeignKey* current = nullptr;
+  std::string currentName;
+  int64_t lastOrdinal = 0;
+  const int first = keys->Count();
   for (; !ds->Eof(); ds->Next()) {
+    // A key without a name is told from the next by its ORDINAL starting again.
     const std::string name = Text(*ds, "FK_NAME");
-    if (!current || current->Name != name) {
+    const TField& ordinalField = ds->FieldByName("ORDINAL");
+    const int64_t ordinal = ordinalField.IsNull() ? 0 : ordinalField.AsInteger();
+    const bool fresh = !current || currentName != name || (ordinal > 0 && ordinal <= lastOrdinal);
+    lastOrdinal = ordinal;
+    if (fresh) {
       current = keys->Add();
       current->Name = name;
+      currentName = name;
       if (!namesOnly) {
         current->ForeignTableCatalog = Text(*ds, "PK_TABLE_CATALOG");
         current->ForeignTableSchema = Text(*ds, "PK_TABLE_SCHEMA");
@@ -294,5 +331,21 @@ void TOleDBRefreshTableFKProvider::Refresh(TCoreDatabase& database, TCoreNamedIt
     if (namesOnly) continue;
     current->KeyColumns.Add(Text(*ds, "FK_COLUMN_NAME"));
     current->ForeignKeyColumns.Add(Text(*ds, "PK_COLUMN_NAME"));
+  }
+  // Unnamed keys, and keys that came under one name, get the unique names the server gives
+  // unnamed keys: table name, "_ibfk_" and a number.
+  auto taken = [&](const std::string& name, int except) {
+    for (int i = 0; i < keys->Count(); ++i)
+      if (i != except && Utf8Lower(keys->GetItem(i)->Name) == Utf8Lower(name)) return true;
+    return false;
+  };
+  int number = 0;
+  for (int i = first; i < keys->Count(); ++i) {
+    TCoreForeignKey* key = keys->GetItem(i);
+    if (!key->Name.empty() && !taken(key->Name, i)) continue;
+    std::string unique;
+    do unique = table->Name + "_ibfk_" + std::to_string(++number);
+    while (taken(unique, i));
+    key->Name = unique;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ADOXMeta.h"
 #include "MdbAccess.h"
 #include "OdbcTestSupport.h"
@@ -167,6 +169,69 @@ TEST_F(MsdasqlSqlite, AdoxCatalogueFromTheRowsets) {
   EXPECT_EQ(primaries, 1);
   // The key came after the driver's unique index on the same column: one index is left, and it is primary.
   EXPECT_EQ(parent->Indexes().Count(), 2);
+}
+
+// SQLite keys have no names: two single-column keys of one table stay two keys, and every
+// key gets a name of its own, as on the ODBC route.
+TEST_F(MsdasqlSqlite, UnnamedForeignKeysStayApartWithUniqueNames) {
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE other (code INTEGER PRIMARY KEY)");
+    c.Exec(
+        "CREATE TABLE child (id INTEGER PRIMARY KEY, p INTEGER REFERENCES parent(id), o INTEGER REFERENCES "
+        "other(code))");
+    c.Exec("CREATE TABLE child2 (id INTEGER PRIMARY KEY, p INTEGER REFERENCES parent(id))");
+  }
+  TOleDbDatabase db;
+  db.SetName(connectionString);
+  ASSERT_TRUE(db.Connect());
+  db.Tables().Refresh();
+  std::set<std::string> names;
+  for (const char* t : {"child", "child2"}) {
+    TCoreTable* table = db.Tables().Find(t);
+    ASSERT_NE(table, nullptr) << t;
+    table->ForeignKeys().Refresh();
+    for (int i = 0; i < table->ForeignKeys().Count(); ++i) {
+      const TCoreForeignKey* k = table->ForeignKeys()[i];
+      EXPECT_EQ(k->KeyColumns.Count(), 1) << t << " " << k->Name;
+      EXPECT_EQ(k->ForeignKeyColumns.Count(), 1) << t << " " << k->Name;
+      EXPECT_TRUE(names.insert(k->Name).second) << "duplicate name " << k->Name;
+    }
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"child_ibfk_1", "child_ibfk_2", "child2_ibfk_1"}));
+  TCoreTable* child = db.Tables().Find("child");
+  std::set<std::string> referenced;
+  for (int i = 0; i < child->ForeignKeys().Count(); ++i)
+    referenced.insert(child->ForeignKeys()[i]->ForeignTableName + "." + child->ForeignKeys()[i]->ForeignKeyColumns[0]);
+  EXPECT_EQ(referenced, (std::set<std::string>{"parent.id", "other.code"}));
+}
+
+// PostgreSQL's driver lists the current schema only unless asked for all: the provider
+// route shows the tables of every schema, as the ODBC route does.
+TEST(OleDbMetaServers, MsdasqlToPostgresListsEverySchema) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn admin(*odbctest::PostgresConnStr());
+  admin.Exec("DROP SCHEMA IF EXISTS oledb_other CASCADE");
+  admin.Exec("DROP TABLE IF EXISTS oledb_pub");
+  admin.Exec("CREATE SCHEMA oledb_other");
+  admin.Exec("CREATE TABLE oledb_pub (id INT PRIMARY KEY)");
+  admin.Exec("CREATE TABLE oledb_other.oledb_away (id INT PRIMARY KEY, p INT REFERENCES oledb_pub(id))");
+  auto pg = *odbctest::Postgres();
+  TOleDbDatabase db;
+  db.SetName("Provider=MSDASQL;Driver=PostgreSQL Unicode;Servername=" + pg.Host + ";Port=" + pg.Port +
+             ";Database=" + pg.Database + ";User ID=" + pg.User + ";Password=" + pg.Password);
+  ASSERT_TRUE(db.Connect());
+  db.Tables().Refresh();
+  ASSERT_NE(db.Tables().Find("oledb_pub", "public"), nullptr);
+  TCoreTable* away = db.Tables().Find("oledb_away", "oledb_other");
+  ASSERT_NE(away, nullptr);
+  for (int i = 0; i < db.Tables().Count(); ++i)
+    EXPECT_NE(db.Tables()[i]->NameSpace, "pg_catalog") << db.Tables()[i]->Name;
+  away->ForeignKeys().Refresh();
+  ASSERT_EQ(away->ForeignKeys().Count(), 1);
+  EXPECT_EQ(away->ForeignKeys()[0]->ForeignTableName, "oledb_pub");
+  admin.Exec("DROP SCHEMA oledb_other CASCADE");
+  admin.Exec("DROP TABLE oledb_pub");
 }
 
 TEST(OleDbMetaServers, MsdasqlToPostgresKnowsTheServerAndRejectsAWrongPassword) {

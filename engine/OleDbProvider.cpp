@@ -297,7 +297,7 @@ struct WText {
 
 class TOdbcBackendConnection : public TOleDbConnection {
  public:
-  TOdbcBackendConnection(const std::string& cs, TOleDbBackend backend) {
+  TOdbcBackendConnection(const std::string& cs, TOleDbBackend backend) : FBackend(backend) {
     FConnectionString = cs;
     TConnectionString parsed(cs);
     FProvider = parsed.Value("Provider");
@@ -310,6 +310,7 @@ class TOdbcBackendConnection : public TOleDbConnection {
   }
   bool Connected() const override { return FDb.GetConnected(); }
   TServerKind BackendServerKind() const override { return FDb.ServerKind; }
+  TODBCDatabase* OdbcDatabase() override { return FBackend == TOleDbBackend::Odbc ? &FDb : nullptr; }
   void BeginTrans() override {
     FDb.StartTransaction();
     ++FTransactionLevel;
@@ -333,7 +334,11 @@ class TOdbcBackendConnection : public TOleDbConnection {
     switch (schema) {
       case SchemaRowset::Tables: {
         ds = TablesRowset();
-        WText cat(Restriction(r, 0)), sch(Restriction(r, 1)), name(Restriction(r, 2).empty() ? "%" : Restriction(r, 2)),
+        // An empty restriction asks for every schema; PostgreSQL's driver reads a NULL schema
+        // as the current one only.
+        std::string schemaPattern = Restriction(r, 1);
+        if (schemaPattern.empty() && FDb.ServerKind == ::ServerKind::PostgreSQL) schemaPattern = "%";
+        WText cat(Restriction(r, 0)), sch(schemaPattern), name(Restriction(r, 2).empty() ? "%" : Restriction(r, 2)),
             type(Restriction(r, 3));
         st.Check(SQLTablesW(st.Handle(), cat.Ptr(), cat.Len(), sch.Ptr(), sch.Len(), name.Ptr(), name.Len(), type.Ptr(),
                             type.Len()),
@@ -446,6 +451,7 @@ class TOdbcBackendConnection : public TOleDbConnection {
   }
 
  private:
+  TOleDbBackend FBackend;
   TODBCDatabase FDb;
 };
 

@@ -85,6 +85,10 @@ class TOleDbConnection {
 
   // The Access file of a Jet/ACE connection (null for the others).
   virtual const TMdbFile* AccessFile() const { return nullptr; }
+  // The ODBC connection of an MSDASQL connection (null for the others): a source on it
+  // reads its catalogue with the ODBC route's providers, so that both routes see the same
+  // tables, keys and foreign keys.
+  virtual TODBCDatabase* OdbcDatabase() { return nullptr; }
 
  protected:
   std::string FConnectionString;

@@ -179,7 +179,10 @@ std::string TMyImportEngine::GetScriptHeader() {
     text = "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;" + CRLF +
            "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;" + CRLF +
            "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;" + CRLF +
-           FormatText("/*!40101 SET NAMES %s */;", {charset}) + CRLF;
+           // A server older than 5.5.3 knows no utf8mb4: it reads the file as utf8 instead.
+           (SameText(charset, "utf8mb4") ? "/*!40101 SET NAMES utf8 */;" + CRLF + "/*!50503 SET NAMES utf8mb4 */;"
+                                         : FormatText("/*!40101 SET NAMES %s */;", {charset})) +
+           CRLF;
   }
   // A value the column cannot hold must fail its block on every table type, not be cut
   // silently in the rows after a block's first one.

@@ -271,11 +271,11 @@ void TBaseConnectFrame::FillDatabaseList(TStringList& list) {
   if (!error.empty()) ShowFrameError(error);
 }
 
-void TBaseConnectFrame::CreateNewDatabase() {
+void TBaseConnectFrame::CreateNewDatabase(const std::string& previousName) {
   QString value;
   if (!InputQueryDlg(Q(NamedText("sCreateDatabase", "Create new database")),
                      Q(NamedText("sDatabaseName", "Database name")), value)) {
-    SetDBName("");
+    SetDBName(previousName);
     return;
   }
   const std::string name = Trim(value.toStdString());

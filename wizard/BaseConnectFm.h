@@ -136,8 +136,8 @@ class TBaseConnectFrame : public TBaseFrame {
   // The server's database names, the create-new entry first; errors are shown.
   void FillDatabaseList(TStringList& list);
   // Asks for a name and creates that database on the server; the database name becomes
-  // the new one, or empty when nothing was created.
-  void CreateNewDatabase();
+  // the new one, stays previousName when the user cancels, and is empty when creating failed.
+  void CreateNewDatabase(const std::string& previousName = std::string());
   static std::string GetCreateNewDatabaseText();
   // Reads the settings from basePath + "\" + GetSettingsKey (no change notification meanwhile).
   void LoadDefaultSettings(const std::string& basePath);

@@ -365,6 +365,18 @@ void TfmBaseWizard::FormCreate() {
   LoadLogo();
   SetHelpFile(Q(GetApplicationDir()) + "help/index.html");
   StateChanged();
+  FitWindowToPages();
+}
+
+void TfmBaseWizard::FitWindowToPages() {
+  QSize least(652, 492);
+  if (QLayout* frame = layout()) {
+    frame->activate();
+    least = least.expandedTo(frame->totalMinimumSize());
+  }
+  least = least.boundedTo(maximumSize());
+  setMinimumSize(least);
+  resize(QSize(774, 582).expandedTo(least));
 }
 
 void TfmBaseWizard::FillWelcomePage() {

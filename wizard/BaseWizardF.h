@@ -41,6 +41,9 @@ class TfmBaseWizard : public TfmBase, public IWizardHost, public IProjectSummary
   // The creation chain: options and factory, pages, options loaded, welcome page, project
   // commands, logo, help file. Called once by the maker of the window.
   void FormCreate();
+  // The smallest size of the window is what its pages need to show their texts whole, and
+  // it opens at its usual size or that, whichever is larger (the end of FormCreate).
+  virtual void FitWindowToPages();
   // The program's arguments after its own switches: the first may name a project.
   void SetArguments(const std::vector<std::string>& arguments) { FArguments = arguments; }
 

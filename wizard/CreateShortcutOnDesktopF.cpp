@@ -30,6 +30,13 @@ std::string ConsoleProgramFile() {
   if (FileExists(beside)) return beside;
   const std::string found = FindProgram(name);
   if (!found.empty()) return found;
+#if defined(TV_BUILD_TREE) && defined(TV_BUILD_CONSOLE_PROGRAM)
+  // Run from the build tree, the programs live in their folders of the tree.
+  const std::string tree = TV_BUILD_TREE, built = TV_BUILD_CONSOLE_PROGRAM;
+  if (StartsStr(IncludeTrailingPathDelimiter(tree), ProgramFile()) && ExtractFileName(built) == name &&
+      FileExists(built))
+    return built;
+#endif
   throw Exception(NamedTextFmt("sConsoleProgramMissing",
                                "The console program \"%s\" is installed neither beside this program (%s) nor on the "
                                "PATH, so no shortcut can start it.",
@@ -88,6 +95,13 @@ bool TfmCreateDesktopShortcut::CloseQueryOk() {
 bool TfmCreateDesktopShortcut::ShowCreateShortcutDialog(const std::string& shortcutName, const std::string& projectFile,
                                                         const std::string& logFile, QWidget* parent,
                                                         std::string* linkFile) {
+  // A shortcut nothing can start is refused before the user fills the dialog.
+  try {
+    ConsoleProgramFile();
+  } catch (const std::exception& e) {
+    ShowErrorMessage(Q(e.what()));
+    return false;
+  }
   TfmCreateDesktopShortcut dialog(parent);
   dialog.SetShortcutName(!shortcutName.empty() ? shortcutName
                                                : Format("%s (%s)", ChangeFileExt(ExtractFileName(projectFile), ""),

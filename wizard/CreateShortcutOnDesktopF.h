@@ -27,7 +27,8 @@ class TfmCreateDesktopShortcut : public TfmBaseDialog {
   const std::string& LinkFile() const { return FLinkFile; }
 
   // Shows the dialog (an empty name proposes "<project name> (<product title>)"); true when
-  // it closed with OK, the shortcut then written (its file in linkFile when given).
+  // it closed with OK, the shortcut then written (its file in linkFile when given). Without
+  // a console program to start, says so and opens no dialog.
   static bool ShowCreateShortcutDialog(const std::string& shortcutName, const std::string& projectFile,
                                        const std::string& logFile, QWidget* parent = nullptr,
                                        std::string* linkFile = nullptr);
@@ -40,6 +41,7 @@ class TfmCreateDesktopShortcut : public TfmBaseDialog {
   std::string FLinkFile;
 };
 
-// The console program the shortcut starts: beside the running program, else on the PATH.
-// Raises Exception saying that it is not installed when neither holds it.
+// The console program the shortcut starts: beside the running program, else on the PATH,
+// else, for a program run from the build tree, the one built there. Raises Exception
+// saying that it is not installed when none holds it.
 std::string ConsoleProgramFile();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ConsoleOptionsFm.h"
+#include "CreateShortcutOnDesktopF.h"
 #include "Folders.h"
 #include "Process.h"
 #include "SystemFunx.h"
@@ -79,6 +80,17 @@ TEST_F(DesktopShortcut, RefusesNamesThatLeaveTheFolderAndReportsAFailedWrite) {
 }
 
 // The console run's arguments: the log switch decides whether the log file and /O follow.
+// Run from the build tree, the wizard finds the console program built there, beside no
+// program and on no PATH.
+TEST_F(DesktopShortcut, TheConsoleProgramIsFoundInTheBuildTree) {
+  testenv::EnvOverride env;
+  env.Set("PATH", testenv::MakeTempDir("empty-path"));
+  const std::string capp = ConsoleProgramFile();
+  EXPECT_EQ(ExtractFileName(capp), "Tarvosk_capp");
+  EXPECT_TRUE(FileExists(capp)) << capp;
+  EXPECT_NE(ExtractFileDir(capp), ExcludeTrailingPathDelimiter(GetApplicationDir())) << "not beside the tests";
+}
+
 TEST_F(DesktopShortcut, ConsoleOptionsMakeTheConsoleProgramsArguments) {
   TConsoleOptionsFrame frame;
   EXPECT_TRUE(frame.GetEnableLog());

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -131,11 +134,7 @@ TfmImportProgress::TfmImportProgress(QWidget* parent) : TfmDetailProgress(parent
   tlTasks->setHeaderLabels({"Task", "Task Name", "Status", "Processed", "Updated", "Inserted", "Failed", "Execution"});
   tlTasks->header()->setStretchLastSection(false);
   tlTasks->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
-  tlTasks->setColumnWidth(colNumber, 40);
-  tlTasks->setColumnWidth(colStatus, 124);
-  for (int c = colProcessed; c <= colFailed; ++c) tlTasks->setColumnWidth(c, 72);
-  tlTasks->setColumnWidth(colExecution, 72);
-  // A long task name keeps both table names in sight.
+  // A long task name keeps both table names in sight where it must be cut at all.
   tlTasks->setTextElideMode(Qt::ElideMiddle);
   for (int c = colProcessed; c <= colExecution; ++c)
     tlTasks->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -145,6 +144,41 @@ TfmImportProgress::TfmImportProgress(QWidget* parent) : TfmDetailProgress(parent
   // Wider than the figures need, so that the task names stay readable beside them.
   setMinimumWidth(820);
   SetShowDetails(true);
+}
+
+void TfmImportProgress::FitTaskColumns() {
+  const QFontMetrics metrics(tlTasks->font());
+  // Room for the cell's margins and, in the status column, the state picture.
+  const int margin = 2 * tlTasks->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tlTasks) + 12;
+  const int picture = tlTasks->iconSize().isValid() ? tlTasks->iconSize().width()
+                                                    : tlTasks->style()->pixelMetric(QStyle::PM_SmallIconSize);
+  const QTreeWidgetItem* header = tlTasks->headerItem();
+  auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + margin; };
+  int status = textWidth(header->text(colStatus));
+  for (int state = 0; state <= 5; ++state) status = std::max(status, textWidth(Q(TaskStateText(state))) + picture + 4);
+  tlTasks->setColumnWidth(colStatus, status);
+  tlTasks->setColumnWidth(colNumber, std::max(textWidth(header->text(colNumber)), textWidth("0000")));
+  for (int c = colProcessed; c <= colExecution; ++c)
+    tlTasks->setColumnWidth(
+        c, std::max(textWidth(header->text(c)), textWidth(c == colExecution ? "00:00:00" : "0000000")));
+  int names = textWidth(header->text(colName));
+  for (int i = 0; i < tlTasks->topLevelItemCount(); ++i)
+    names = std::max(names, textWidth(tlTasks->topLevelItem(i)->text(colName)));
+  int others = 0;
+  for (int c = 0; c < tlTasks->columnCount(); ++c)
+    if (c != colName && !tlTasks->isColumnHidden(c)) others += tlTasks->columnWidth(c);
+  // The list's frame and a vertical scroll bar that may come.
+  const int chrome = 2 * tlTasks->frameWidth() + tlTasks->verticalScrollBar()->sizeHint().width();
+  const int missing = names + others + chrome - tlTasks->width();
+  if (missing <= 0) return;
+  int widest = width() + missing;
+  if (const QScreen* screen = this->screen()) widest = std::min(widest, screen->availableGeometry().width());
+  if (widest > width()) resize(widest, height());
+}
+
+void TfmImportProgress::showEvent(QShowEvent* event) {
+  TfmDetailProgress::showEvent(event);
+  FitTaskColumns();
 }
 
 void TfmImportProgress::SetShowUpdated(bool show) {
@@ -200,6 +234,8 @@ void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
       pbRecords->setRange(0, 1);
       ResetCounters();
       Refresh(true);
+      // The tasks are known now.
+      FitTaskColumns();
       break;
     case 2:
     case 12:

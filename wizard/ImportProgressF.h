@@ -38,12 +38,18 @@ class TfmImportProgress : public TfmDetailProgress {
   int64_t RecordsProcessed() const { return FRecordsProcessed; }
   int64_t RecordsTotal() const { return FRecordsTotal; }
 
+  // The task list's columns fitted to what they show: the status and figure columns as wide
+  // as their texts, the name column the rest; the window widens (up to the screen) when a
+  // task name would still be cut. Runs when the run starts and when the window is shown.
+  void FitTaskColumns();
+
   // "hh:mm:ss" of the milliseconds from start to end; "00:00:00" when start is 0.
   static std::string ElapsedTime(uint32_t start, uint32_t end);
   // The millisecond tick the window counts with (never 0 in practice).
   static uint32_t TickCount();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void ProgressEvent(const TProgressEventRecord& record) override;
   void AdjustHeight() override;
   // Esc is the Stop button: during the work it asks to stop, afterwards it closes.

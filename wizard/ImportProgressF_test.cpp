@@ -2,9 +2,11 @@
 // throttled refresh, the per-task figures and the result texts.
 #include "ImportProgressF.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <thread>
 
@@ -89,6 +91,42 @@ TEST(ImportProgress, SpeedIsMeasuredBetweenTwoRefreshes) {
   const int speed = std::stoi(S(w.laSpeed));
   EXPECT_GT(speed, 1000);
   EXPECT_LE(speed, 2000);
+}
+
+// The names of the tasks are what the user reads: the status and figure columns take what
+// their texts need, the name column the rest, and the window widens for a longer name.
+TEST(ImportProgress, TaskNamesGetTheRoomAndTheStatusItsText) {
+  for (const bool dataOnly : {false, true}) {
+    SCOPED_TRACE(dataOnly ? "data only" : "structure and data");
+    TfmImportProgress w;
+    w.SetShowUpdated(dataOnly);
+    const std::vector<QString> names = {"Preparing...", "Copying data from Categories to Categories...",
+                                        "Copying data from Order Details Extended to order_details_extended...",
+                                        "Completion..."};
+    for (const QString& name : names) w.AddTask(name.toStdString(), 1);
+    w.Progress(1, 2);
+    w.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(w.tlTasks->font());
+    // The window widens for the names as far as the screen lets it.
+    const int screen = w.screen()->availableGeometry().width();
+    for (const QString& name : names) {
+      if (w.width() >= screen) break;
+      EXPECT_GE(w.tlTasks->columnWidth(TfmImportProgress::colName), metrics.horizontalAdvance(name))
+          << name.toStdString();
+    }
+    const int longest = metrics.horizontalAdvance(names[2]);
+    if (w.tlTasks->columnWidth(TfmImportProgress::colName) < longest) {
+      EXPECT_EQ(w.width(), std::max(screen, w.minimumWidth()));
+    }
+    const int status = w.tlTasks->columnWidth(TfmImportProgress::colStatus);
+    EXPECT_GE(status, metrics.horizontalAdvance("Error occurred") + 16);
+    EXPECT_LT(status, metrics.horizontalAdvance("Error occurred") + 60) << "no room left unused";
+    int total = 0;
+    for (int c = 0; c < w.tlTasks->columnCount(); ++c)
+      if (!w.tlTasks->isColumnHidden(c)) total += w.tlTasks->columnWidth(c);
+    EXPECT_LE(total, w.tlTasks->viewport()->width()) << "no horizontal scroll bar";
+  }
 }
 
 TEST(ImportProgress, ElapsedTime) {

@@ -236,7 +236,10 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
     };
   };
   const std::vector<Case> cases = {
-      {"cancelled", [](TScriptedDialogs& d) { d.ThenClick("Cancel"); }, {"Create new database: Database name"}, ""},
+      {"cancelled: the name chosen before stays",
+       [](TScriptedDialogs& d) { d.ThenClick("Cancel"); },
+       {"Create new database: Database name"},
+       "tv_frame_listed"},
       {"only blanks",
        [&](TScriptedDialogs& d) { d.Then(typeName("   ")).ThenClick("OK"); },
        {"Create new database: Database name", "Error: Database name can't be empty!"},

@@ -74,9 +74,10 @@ void TMyDBConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {
 }
 
 void TMyDBConnectFrame::edDatabasePropertiesInitPopup() {
+  if (GetDBName() != GetCreateNewDatabaseText()) FNameBeforePopup = GetDBName();
   FillDatabaseList(edDatabase->Items());
 }
 
 void TMyDBConnectFrame::edDatabasePropertiesCloseUp() {
-  if (edDatabase->Text() == GetCreateNewDatabaseText()) CreateNewDatabase();
+  if (edDatabase->Text() == GetCreateNewDatabaseText()) CreateNewDatabase(FNameBeforePopup);
 }

@@ -28,4 +28,8 @@ class TMyDBConnectFrame : public TMyConnectFrame {
   void edDatabasePropertiesInitPopup();
   // A line was chosen: the create entry asks for the new database.
   void edDatabasePropertiesCloseUp();
+
+ private:
+  // The name in the box when the list opened: a cancelled create entry puts it back.
+  std::string FNameBeforePopup;
 };

@@ -216,116 +216,104 @@ TEditColumnFrame::TEditColumnFrame(QWidget* parent) : TBaseFrame(parent) {
 }
 
 void TEditColumnFrame::SetDatabase(TMyDatabase* database, int32_t version) {
-  FVersion =
-      database && database->GetConnected() && database->ServerVersion() > 0 ? database->ServerVersion() : version;
-  if (database == FDatabase && cbFieldType->count() > 0) return;
-  FDatabase = database;
+  const bool same = database == FModel.Database() && cbFieldType->count() > 0;
+  FModel.SetDatabase(database, version);
+  if (same) return;
   FLoading = true;
   cbFieldType->clear();
-  for (int t = 0; t < static_cast<int>(TMyFieldType::myftUnknown); ++t)
-    if (MyFieldTypeSupported(static_cast<TMyFieldType>(t), FVersion))
-      cbFieldType->addItem(Q(MyFieldTypeToStr(static_cast<TMyFieldType>(t))));
+  for (const std::string& name : FModel.TypeNames()) cbFieldType->addItem(Q(name));
   cbFieldType->setMaxVisibleItems(cbFieldType->count());
   cbFieldType->setCurrentIndex(0);
   FLoading = false;
-  paCharset->setVisible(FVersion > 40099);
-  if (FVersion > 40099) FillMyEditorCharsets(*cbCharset, database);
-  paComment->setVisible(FVersion > 40099);
+  paCharset->setVisible(FModel.HasCharsetAndComment());
+  if (FModel.HasCharsetAndComment()) FillMyEditorCharsets(*cbCharset, database);
+  paComment->setVisible(FModel.HasCharsetAndComment());
   TypeChanged();
+}
+
+TEditColumnModel TEditColumnFrame::Current() const {
+  TEditColumnModel model = FModel;
+  model.Name = edFieldName->text().toStdString();
+  model.TypeName = cbFieldType->currentText().toStdString();
+  model.Size = edSize->text().toStdString();
+  model.Precision = edPrecision->text().toStdString();
+  model.Default = edDefault->text().toStdString();
+  model.Values = edValues->text().toStdString();
+  model.NotNull = cbNotNull->isChecked();
+  model.Unsigned = cbUnsigned->isChecked();
+  model.Zerofill = cbZerofill->isChecked();
+  model.AutoIncrement = cbAutoincrement->isChecked();
+  const bool charset = cbCharset->currentIndex() > 0;
+  model.Charset = charset ? cbCharset->currentText().toStdString() : std::string();
+  model.Collation = charset ? cbCollation->currentText().toStdString() : std::string();
+  model.Comment = edComment->text().toStdString();
+  return model;
+}
+
+void TEditColumnFrame::ShowModel() {
+  FLoading = true;
+  const QSignalBlocker blockCharset(cbCharset);
+  edFieldName->setText(Q(FModel.Name));
+  const int type = cbFieldType->findText(Q(FModel.TypeName));
+  if (type >= 0) cbFieldType->setCurrentIndex(type);
+  const TEditColumnEnables on = FModel.Enables();
+  edSize->setText(Q(FModel.Size));
+  edPrecision->setText(Q(FModel.Precision));
+  edDefault->setText(Q(FModel.Default));
+  edValues->setText(Q(FModel.Values));
+  cbNotNull->setChecked(FModel.NotNull);
+  cbUnsigned->setChecked(FModel.Unsigned);
+  cbZerofill->setChecked(FModel.Zerofill);
+  cbAutoincrement->setChecked(FModel.AutoIncrement);
+  if (type >= 0) {
+    edSize->setEnabled(on.Size);
+    laSize->setEnabled(on.Size);
+    edPrecision->setEnabled(on.Precision);
+    laPrecision->setEnabled(on.Precision);
+    edValues->setEnabled(on.Values);
+    laValues->setEnabled(on.Values);
+    cbUnsigned->setEnabled(on.Unsigned);
+    cbZerofill->setEnabled(on.Zerofill);
+    cbAutoincrement->setEnabled(on.AutoIncrement);
+  }
+  if (FModel.HasCharsetAndComment()) {
+    if (type >= 0) {
+      cbCharset->setEnabled(on.Charset);
+      cbCollation->setEnabled(on.Charset);
+    }
+    if (FModel.Charset.empty()) {
+      cbCharset->setCurrentIndex(0);
+      CharsetChanged();
+    } else {
+      SelectMyEditorCollation(*cbCharset, *cbCollation, FModel.Database(), FModel.Collation);
+    }
+    edComment->setText(Q(FModel.Comment));
+  }
+  FLoading = false;
 }
 
 void TEditColumnFrame::TypeChanged() {
-  const TMyFieldType type = StrToMyFieldType(cbFieldType->currentText().toStdString());
-  if (type == TMyFieldType::myftUnknown) return;
-  cbUnsigned->setEnabled(MyTypeAllowsUnsignedByVersion(type, FVersion));
-  cbZerofill->setEnabled(MyFieldTypeIsNumeric(type));
-  cbAutoincrement->setEnabled(cbUnsigned->isEnabled() && FAutoIncAllowed);
-  const bool size = MyTypeHasLengthByVersion(type, FVersion) || MyFieldTypeHasDecimals(type);
-  edSize->setEnabled(size);
-  laSize->setEnabled(size);
-  if (size) edSize->setText(QString::number(GetMyTypeDefaultSize(type)));
-  const bool decimals = MyFieldTypeHasDecimals(type);
-  edPrecision->setEnabled(decimals);
-  laPrecision->setEnabled(decimals);
-  if (decimals) edPrecision->setText(QString::number(GetMyTypeDefaultDecimals(type)));
-  edValues->setEnabled(MyFieldTypeIsEnumOrSet(type));
-  laValues->setEnabled(edValues->isEnabled());
-  for (QCheckBox* c : {cbUnsigned, cbZerofill, cbAutoincrement})
-    if (!c->isEnabled()) c->setChecked(false);
-  if (!paCharset->isHidden()) {
-    const bool charset = MyFieldTypeHasCharset(type);
-    cbCharset->setEnabled(charset);
-    cbCollation->setEnabled(charset);
-    if (!charset) {
-      cbCharset->setCurrentIndex(0);
-      CharsetChanged();
-    }
-  }
+  FModel = Current();
+  FModel.TypeChanged();
+  ShowModel();
 }
 
 void TEditColumnFrame::CharsetChanged() {
-  FillMyEditorCollations(*cbCollation, FDatabase, cbCharset->currentText());
+  FillMyEditorCollations(*cbCollation, FModel.Database(), cbCharset->currentText());
 }
 
 void TEditColumnFrame::LoadColumn(TMyTable& table, TMyField& column) {
-  FAutoIncAllowed = true;
-  for (int i = 0; i < table.MyFields().Count(); ++i) {
-    TMyField* other = table.MyFields().GetItem(i);
-    if (other != &column && other->Flags().Has(TMyFieldFlag::myffAutoIncrement)) FAutoIncAllowed = false;
-  }
-  edFieldName->setText(Q(column.GetName()));
-  FLoading = true;
-  cbFieldType->setCurrentIndex(cbFieldType->findText(Q(MyFieldTypeToStr(column.FieldType()))));
-  FLoading = false;
-  TypeChanged();
-  edSize->setText(QString::number(column.Size()));
-  edPrecision->setText(QString::number(column.Precision()));
-  const TMyFieldFlags flags = column.Flags();
-  cbNotNull->setChecked(flags.Has(TMyFieldFlag::myffNotNull));
-  cbUnsigned->setChecked(cbUnsigned->isEnabled() && flags.Has(TMyFieldFlag::myffUnsigned));
-  cbZerofill->setChecked(cbZerofill->isEnabled() && flags.Has(TMyFieldFlag::myffZeroFill));
-  cbAutoincrement->setChecked(cbAutoincrement->isEnabled() && flags.Has(TMyFieldFlag::myffAutoIncrement));
-  edValues->setText(Q(column.GetPureValues()));
-  edDefault->setText(Q(column.DefaultValue()));
-  if (!paCharset->isHidden()) {
-    if (!column.Collation().empty() && MyFieldTypeHasCharset(column.FieldType())) {
-      SelectMyEditorCollation(*cbCharset, *cbCollation, FDatabase, column.Collation());
-    } else {
-      cbCharset->setCurrentIndex(0);
-      CharsetChanged();
-    }
-  }
-  if (!paComment->isHidden()) edComment->setText(Q(column.GetComment()));
+  FModel.Load(table, column);
+  ShowModel();
   FModified = false;
 }
 
 void TEditColumnFrame::SaveColumn(TMyField& column) const {
-  column.SetName(GetEditedName());
-  const TMyFieldType type = StrToMyFieldType(cbFieldType->currentText().toStdString());
-  column.SetFieldType(type);
-  column.SetSize(static_cast<int32_t>(StrToIntDef(Trim(edSize->text().toStdString()), 1)));
-  column.SetPrecision(static_cast<int32_t>(StrToIntDef(Trim(edPrecision->text().toStdString()), 0)));
-  TMyFieldFlags flags;
-  if (cbNotNull->isChecked()) flags = flags.With(TMyFieldFlag::myffNotNull);
-  if (cbUnsigned->isChecked()) flags = flags.With(TMyFieldFlag::myffUnsigned);
-  if (cbZerofill->isChecked()) flags = flags.With(TMyFieldFlag::myffZeroFill);
-  if (cbAutoincrement->isChecked()) flags = flags.With(TMyFieldFlag::myffAutoIncrement);
-  column.SetFlags(flags);
-  if (!edValues->text().isEmpty()) {
-    // The list shows bare values: each becomes a string literal of the type's value list.
-    std::vector<std::string> values;
-    for (const std::string& v : SplitString(edValues->text().toStdString(), ','))
-      values.push_back(MySQLStringLiteral(Trim(v)));
-    column.SetValues("(" + JoinStrings(values, ",") + ")");
-  }
-  column.SetDefaultValue(edDefault->text().toStdString());
-  const bool collation = !paCharset->isHidden() && MyFieldTypeHasCharset(type) && cbCharset->currentIndex() > 0;
-  column.SetCollation(collation ? cbCollation->currentText().toStdString() : std::string());
-  if (!paComment->isHidden()) column.SetComment(edComment->text().toStdString());
+  Current().Save(column);
 }
 
 std::string TEditColumnFrame::GetEditedName() const {
-  return Trim(edFieldName->text().toStdString());
+  return Current().EditedName();
 }
 
 int TEditColumnFrame::GetLayoutHeight() const {
@@ -344,15 +332,12 @@ TfmEditColumn::TfmEditColumn(QWidget* parent) : TfmBaseDialog(parent) {
 
 bool TfmEditColumn::CloseQueryOk() {
   if (!Table || !Column) return false;
-  const std::string name = EditColumnFrame->GetEditedName();
-  for (int i = 0; i < Table->MyFields().Count(); ++i) {
-    TMyField* other = Table->MyFields().GetItem(i);
-    if (other != Column && SameText(other->GetName(), name)) {
-      ShowInfoMessage(Q(NamedTextFmt("sFieldAlreadyExists", "Field '%s' already exists in the table.", name)));
-      return false;
-    }
+  const TEditColumnModel edited = EditColumnFrame->Current();
+  if (const std::optional<std::string> refused = edited.CheckName(*Table, *Column)) {
+    ShowInfoMessage(Q(*refused));
+    return false;
   }
-  EditColumnFrame->SaveColumn(*Column);
+  edited.Save(*Column);
   return true;
 }
 

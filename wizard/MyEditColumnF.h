@@ -1,6 +1,6 @@
 #pragma once
-// The "Edit Column" editor of the converted MySQL schema: TEditColumnFrame holds the
-// column's settings (name, type, size, precision, default, ENUM/SET values, NOT NULL,
+// The "Edit Column" editor of the converted MySQL schema: TEditColumnFrame shows the
+// column's settings of a TEditColumnModel (name, type, size, precision, default, ENUM/SET values, NOT NULL,
 // UNSIGNED, ZEROFILL, AUTO_INCREMENT, character set and collation, comment) offered as the
 // target server's version allows, and TfmEditColumn is the modal dialog around it. The
 // wizard's target structure page opens it through ShowEditColumnDialog. UI thread only.
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseF.h"
+#include "MyEditColumnModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -53,20 +54,24 @@ class TEditColumnFrame : public TBaseFrame {
 
   // The version in effect is the connected database's, else the given one.
   void SetDatabase(TMyDatabase* database, int32_t version);
-  int32_t Version() const { return FVersion; }
+  int32_t Version() const { return FModel.Version(); }
   void LoadColumn(TMyTable& table, TMyField& column);
   void SaveColumn(TMyField& column) const;
   std::string GetEditedName() const;
   bool Modified() const { return FModified; }
   int GetLayoutHeight() const;
 
+  // The editor's settings as the widgets hold them.
+  TEditColumnModel Current() const;
+
   void TypeChanged();
   void CharsetChanged();
 
  private:
-  TMyDatabase* FDatabase = nullptr;
-  int32_t FVersion = 0;
-  bool FAutoIncAllowed = true;
+  // Shows the model's settings and what its type enables.
+  void ShowModel();
+
+  TEditColumnModel FModel;
   bool FModified = false;
   bool FLoading = false;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "BaseEngine.h"
 #include "ConnectEditors.h"
@@ -106,8 +107,13 @@ void TfmMyWizard::InitPages() {
   for (int i = 0; i < charsets.Count(); ++i)
     if (MySQLCharsetToEncodingType(charsets[i]) != 0)
       cbDestSQLFileEncoding->addItem(Q(GetMyCharsetDisplayName(charsets[i])));
-  const int utf8 = cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName("utf8")));
-  cbDestSQLFileEncoding->setCurrentIndex(utf8 >= 0 ? utf8 : 0);
+  // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
+  const QString utf8mb4 = Q(GetMyCharsetDisplayName("utf8mb4"));
+  if (cbDestSQLFileEncoding->findText(utf8mb4) < 0)
+    cbDestSQLFileEncoding->insertItem(cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName("utf8"))) + 1, utf8mb4);
+  // The sources' text reaches the wizard as Unicode (wide ODBC calls, Access, the providers):
+  // the script file is written in utf8mb4, which holds every character.
+  cbDestSQLFileEncoding->setCurrentIndex(std::max(0, cbDestSQLFileEncoding->findText(utf8mb4)));
   cbMySQLDefaultEngine->clear();
   for (int t = 0; t <= 12; ++t) cbMySQLDefaultEngine->addItem(Q(MyTableTypeToStr(static_cast<TMyTableType>(t))));
   // InnoDB keeps a failed block's rows out of the table, so that the copy's counts stay true.
@@ -124,7 +130,9 @@ void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
   auto* my = dynamic_cast<TMyDatabase*>(&database);
   if (!my) return;
   if (!IsScriptMode()) {
-    my->ClientCharset = "utf8";
+    // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
+    // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
+    my->ClientCharset.clear();
     my->SetCompress(MyDBConnectFrame->GetCompressedProtocol());
   } else {
     // The script is written for the version chosen on the page.
@@ -134,6 +142,21 @@ void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
   }
   my->UseQuotes = true;
   my->UseTransactions = false;
+}
+
+bool TfmMyWizard::TargetConnectionAlive(TMetaDatabase& database) {
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return TfmWizard::TargetConnectionAlive(database);
+  return my->GetConnected() && my->Ping();
+}
+
+void TfmMyWizard::ReopenTargetConnection(TMetaDatabase& database) {
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return TfmWizard::ReopenTargetConnection(database);
+  // Only the session, with the settings it was opened with: connecting the database object
+  // again would read the server's catalogue into it, over the converted schema it holds.
+  if (my->Connection().Connected()) my->Connection().Disconnect();
+  my->Connection().Connect();
 }
 
 void TfmMyWizard::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
@@ -166,7 +189,7 @@ int32_t TfmMyWizard::GetTargetServerVersion() const {
 void TfmMyWizard::GenerateDatabaseScript() {
   TMyDatabase& target = MyTarget(WizardModel());
   const bool quoting = target.UseQuotes;
-  target.UseQuotes = cbQuoteIdentifiers->isChecked();
+  target.UseQuotes = ScriptOptionsPage().QuoteIdentifiers;
   try {
     TfmWizard::GenerateDatabaseScript();
   } catch (...) {

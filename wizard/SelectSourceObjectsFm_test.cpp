@@ -11,6 +11,10 @@
 #include <QTreeWidget>
 
 #include "AccessMeta.h"
+#include "BaseEngine.h"
+#include "MyEngine.h"
+#include "MySQLDatabase.h"
+#include "MySQLTables.h"
 #include "ODBCMeta.h"
 #include "ObjDescription.h"
 #include "OdbcTestSupport.h"
@@ -241,6 +245,40 @@ TEST(ObjectTexts, DescriptionsOfFieldsIndexesAndKeys) {
   key.DeleteAction = TForeignKeyAction::fkaCascade;
   EXPECT_EQ(DescriptionValue(&key, DescKind::OnDelete), "CASCADE");
   EXPECT_EQ(DescriptionCaption(DescKind::KeyColumn, 1), "No 2");
+}
+
+// Tables of the MySQL model with foreign keys to the named tables.
+class DependencyOrder : public ::testing::Test {
+ protected:
+  void SetUp() override { InitMyEngine(); }
+  void Table(const std::string& name, const std::vector<std::string>& references) {
+    TMyTable* table = Database.MyTables().Add();
+    table->SetName(name);
+    for (const std::string& r : references) table->ForeignKeys().Add()->SetForeignTableName(r);
+  }
+  std::vector<std::string> Order() {
+    std::vector<std::string> names;
+    for (int i : SortTablesByDependencies(*GetGlobalEngine(), Database.MyTables()))
+      names.push_back(Database.MyTables().GetItem(i)->GetName());
+    return names;
+  }
+  TMyCatalogDatabase Database;
+};
+
+TEST_F(DependencyOrder, ReferencedTablesComeFirstAndCyclesLast) {
+  Table("lines", {"orders", "products"});
+  Table("orders", {"customers", "orders"});  // a reference to itself is ignored
+  Table("products", {});
+  Table("customers", {});
+  EXPECT_EQ(Order(), (std::vector<std::string>{"products", "customers", "orders", "lines"}));
+}
+
+TEST_F(DependencyOrder, TablesInACycleAndTheirDependentsFollowInCollectionOrder) {
+  Table("a", {"b"});
+  Table("free", {});
+  Table("c", {"a"});
+  Table("b", {"a"});
+  EXPECT_EQ(Order(), (std::vector<std::string>{"free", "a", "c", "b"}));
 }
 
 }  // namespace

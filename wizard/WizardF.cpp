@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,17 +59,25 @@ TfmWizard::~TfmWizard() {
 }
 
 bool TfmWizard::IsDataOnlyMode() const {
-  return rbImportDataOnly && rbImportDataOnly->isChecked();
+  return FMigrationTypePage && FMigrationTypePage->DataOnly;
 }
 
 bool TfmWizard::IsScriptMode() const {
-  return !IsDataOnlyMode() && rbGenerateScript && rbGenerateScript->isChecked();
+  return !IsDataOnlyMode() && FTransferTypePage && !FTransferTypePage->Direct;
 }
 
 TMigrationPage& TfmWizard::AddPage(int index, const char* name, const char* caption, QWidget* widget) {
   auto page = std::make_unique<TMigrationPage>(name, caption);
   TMigrationPage& added = *page;
   widget->setObjectName(name);
+  InsertPage(index, std::move(page), widget);
+  return added;
+}
+
+template <class TPage>
+TPage& TfmWizard::AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget) {
+  TPage& added = *page;
+  widget->setObjectName(Q(added.Name()));
   InsertPage(index, std::move(page), widget);
   return added;
 }
@@ -93,42 +103,57 @@ void TfmWizard::InitPages() {
   finish->addWidget(meTransferDataLog, 1);
   FRun = std::make_unique<TWizardRun>(*this);
 
+  // The page models exist before the widgets, whose signals feed them.
+  auto connectionTypeModel = std::make_unique<TConnectionTypePageModel>();
+  FConnectionTypePage = connectionTypeModel.get();
+  auto extractModel = std::make_unique<TExtractPageModel>();
+  FExtractPage = extractModel.get();
+  auto migrationTypeModel = std::make_unique<TMigrationTypePageModel>();
+  FMigrationTypePage = migrationTypeModel.get();
+  auto transferTypeModel = std::make_unique<TTransferTypePageModel>();
+  FTransferTypePage = transferTypeModel.get();
+  auto dataOptionsModel = std::make_unique<TDataOptionsPageModel>();
+  FDataOptionsPage = dataOptionsModel.get();
+  auto scriptOptionsModel = std::make_unique<TScriptOptionsPageModel>();
+  FScriptOptionsPage = scriptOptionsModel.get();
+  auto databaseScriptModel = std::make_unique<TDatabaseScriptPageModel>();
+  FDatabaseScriptPage = databaseScriptModel.get();
+
   int index = IndexOfPage(kSummaryPage);
-  TMigrationPage& connectionType = AddPage(index++, "tsConnectionType", "Connection Type", MakeConnectionTypePage());
-  connectionType.Process = [this] { return ProcessConnectionType(); };
-  TMigrationPage& source = AddPage(index++, "tsSourceDatabase", "Source Database", MakeSourceDatabasePage());
-  source.Process = [this] { return ProcessSourceDatabase(); };
+  QWidget* widget = MakeConnectionTypePage();
+  AddModelPage(index++, std::move(connectionTypeModel), widget).Work = [this] { return ProcessConnectionType(); };
+  TMigrationPage& source = AddPage(index++, kSourceDatabasePage, "Source Database", MakeSourceDatabasePage());
+  source.Work = [this] { return ProcessSourceDatabase(); };
   source.CanNext = [this] { return !GetSourceConnectionText().empty(); };
-  TMigrationPage& extract =
-      AddPage(index++, "tsSourceObjectsToExtract", "Source Objects to Extract", MakeExtractPage());
-  extract.Process = [this] { return ProcessExtract(); };
-  extract.CanNext = [this] {
-    return !(rbExtractSpecifiedSource->isChecked() && cbExtractOnlySchema->isChecked() &&
-             cbSchemaToExtract->currentIndex() <= 0);
-  };
-  TMigrationPage& migrationType = AddPage(index++, "tsMigrationType", "Migration Type", MakeMigrationTypePage());
-  migrationType.Process = [this] { return ProcessMigrationType(); };
+  widget = MakeExtractPage();
+  AddModelPage(index++, std::move(extractModel), widget).Work = [this] { return ProcessExtract(); };
+  widget = MakeMigrationTypePage();
+  AddModelPage(index++, std::move(migrationTypeModel), widget).Work = [this] { return ProcessMigrationType(); };
   TMigrationPage& transfer =
-      AddPage(index++, "tsSourceDBObjectsToTransfer", "Source Objects to Transfer", MakeObjectsToTransferPage());
-  transfer.Process = [this] { return ProcessObjectsToTransfer(); };
-  TMigrationPage& transferType = AddPage(index++, "tsTransferType", "Transfer Type", MakeTransferTypePage());
-  transferType.Process = [this] { return ProcessTransferType(); };
-  transferType.CanNext = [this] { return CanLeaveTransferType(); };
-  TMigrationPage& advanced =
-      AddPage(index++, "tsAdvancedOptions", "Database Script Options", MakeAdvancedOptionsPage());
-  advanced.Process = [this] { return ProcessAdvancedOptions(); };
+      AddPage(index++, kObjectsToTransferPage, "Source Objects to Transfer", MakeObjectsToTransferPage());
+  transfer.Work = [this] { return ProcessObjectsToTransfer(); };
+  widget = MakeTransferTypePage();
+  TTransferTypePageModel& transferType = AddModelPage(index++, std::move(transferTypeModel), widget);
+  transferType.Work = [this] { return ProcessTransferType(); };
+  transferType.DestinationSettingsOk = [this] {
+    const TBaseConnectFrame* frame = GetDestConnectFrame();
+    return frame && frame->CheckSettings();
+  };
+  widget = MakeAdvancedOptionsPage();
+  AddModelPage(index++, std::move(scriptOptionsModel), widget).Work = [this] { return ProcessAdvancedOptions(); };
   TMigrationPage& structure = AddPage(index++, "tsTargetDBStructure", "Database Structure", MakeTargetStructurePage());
-  structure.Process = [this] { return ProcessTargetStructure(); };
-  TMigrationPage& script = AddPage(index++, "tsDatabaseScript", "Database SQL Script", MakeDatabaseScriptPage());
-  script.Process = [this] { return ProcessDatabaseScript(); };
-  script.CanNext = [this] { return !FExecuting; };
+  structure.Work = [this] { return ProcessTargetStructure(); };
+  widget = MakeDatabaseScriptPage();
+  TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
+  script.Work = [this] { return ProcessDatabaseScript(); };
   script.Shown = [this] { ScriptPageShown(); };
   TMigrationPage& tables = AddPage(index++, "tsDataTables", "Tables to Copy Data", MakeDataTablesPage());
-  tables.Process = [this] { return ProcessDataTables(); };
+  tables.Work = [this] { return ProcessDataTables(); };
   TMigrationPage& scripts = AddPage(index++, "tsScripts", "Additional SQL Scripts", MakeScriptsPage());
   scripts.TabVisible = false;
-  TMigrationPage& options = AddPage(index++, "tsDataOptions", "Data Copy Options", MakeDataOptionsPage());
-  options.Shown = [this] { DataOptionsShown(); };
+  widget = MakeDataOptionsPage();
+  AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
+  BindPageModels();
 
   // Change notifications.
   for (TBaseConnectFrame* frame : std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame})
@@ -346,6 +371,7 @@ QWidget* TfmWizard::MakeMigrationTypePage() {
   layout->addStretch(1);
   rbImportStructureAndData->setChecked(true);
   connect(rbImportStructureAndData, &QRadioButton::toggled, this, [this] {
+    ReadMigrationTypePage();
     ExtractRulesChanged();
     Model().MarkStepChanged();
     StateChanged();
@@ -526,7 +552,9 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   auto* holderLayout = new QVBoxLayout(holder);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(holder);
+  scroll->setObjectName("saDataOptions");
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   holderLayout->addWidget(scroll);
   auto* page = new QWidget;
@@ -622,76 +650,250 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   return holder;
 }
 
-// ---- enable rules ----
+// ---- the page models ----
 
-void TfmWizard::ExtractRulesChanged() {
-  const bool specific = rbExtractSpecifiedSource->isChecked();
-  cbExtractOnlySchema->setEnabled(specific && cbSchemaToExtract->count() > 0);
-  for (QWidget* w : std::initializer_list<QWidget*>{cbExtractTablesLike, cbSkipIndices, cbSkipKeys, cbSkipFK})
-    w->setEnabled(specific);
-  cbSchemaToExtract->setEnabled(cbExtractOnlySchema->isEnabled() && cbExtractOnlySchema->isChecked());
-  edTablesToExtract->setEnabled(cbExtractTablesLike->isEnabled() && cbExtractTablesLike->isChecked());
+namespace {
+
+// Shows a model in the widgets: their signals do not read the model back meanwhile.
+class TShowingModels {
+ public:
+  explicit TShowingModels(bool& flag) : FFlag(flag), FWas(std::exchange(flag, true)) {}
+  ~TShowingModels() { FFlag = FWas; }
+  TShowingModels(const TShowingModels&) = delete;
+  TShowingModels& operator=(const TShowingModels&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FWas;
+};
+
+void SetChecked(QAbstractButton* button, bool checked) {
+  if (button->isChecked() != checked) button->setChecked(checked);
 }
 
-void TfmWizard::TransferTypeChanged() {
-  const bool direct = rbDirectMigration->isChecked();
-  SetControlEnabledTree(paDestDatabase, direct);
-  SetControlEnabledTree(gbSQLScriptFile, !direct);
-  // A data-only run writes no database, so it has no CREATE DATABASE to offer.
-  cbAddCreateDatabase->setEnabled(!IsDataOnlyMode());
-  if (!cbAddCreateDatabase->isEnabled()) cbAddCreateDatabase->setChecked(false);
-  CreateUseRulesChanged();
-  Model().MarkStepChanged();
+void SetText(QLineEdit* edit, const std::string& text) {
+  if (edit->text().toStdString() != text) edit->setText(Q(text));
+}
+
+}  // namespace
+
+void TfmWizard::BindPageModels() {
+  for (QRadioButton* radio : {rbODBC, rbOLEDB, rbAccessDB})
+    connect(radio, &QRadioButton::toggled, this, &TfmWizard::ReadConnectionTypePage);
+  connect(rbImportDataOnly, &QRadioButton::toggled, this, &TfmWizard::ReadMigrationTypePage);
+  for (QAbstractButton* b :
+       std::initializer_list<QAbstractButton*>{rbExtractAllSource, rbExtractSpecifiedSource, cbExtractOnlySchema,
+                                               cbExtractTablesLike, cbSkipIndices, cbSkipKeys, cbSkipFK})
+    connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadExtractPage);
+  connect(cbSchemaToExtract, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadExtractPage);
+  connect(edTablesToExtract, &QLineEdit::textChanged, this, &TfmWizard::ReadExtractPage);
+  for (QAbstractButton* b :
+       std::initializer_list<QAbstractButton*>{rbDirectMigration, cbAddCreateDatabase, cbAddUseDatabase})
+    connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadTransferTypePage);
+  for (QLineEdit* edit : {edSingleFilename, edCreateDBName})
+    connect(edit, &QLineEdit::textChanged, this, &TfmWizard::ReadTransferTypePage);
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           cbUseForwardOnlyCursors, cbTrimChars, cbExtractPicturesFromAccessBlobs, cbCommitBlock, cbRollbackOnError,
+           cbInsertComments, cbEnableSQLLog, rbLogAllStatements, cbUseTransactions, cbRaiseErrorOnInvalidCharacters})
+    connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadDataOptionsPage);
+  for (TSpinEdit* spin : {edRecsInBlock, seCommitBlockCount})
+    connect(spin, &QSpinBox::valueChanged, this, &TfmWizard::ReadDataOptionsPage);
+  for (QComboBox* box : {cbSourceDBIsolationlevel, cbSourceDBEncoding})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadDataOptionsPage);
+  connect(edFailedSQLLogFile, &QLineEdit::textChanged, this, &TfmWizard::ReadDataOptionsPage);
+  for (QComboBox* box : {cbNamesStandard, cbNamesCase})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadScriptOptionsPage);
+  for (QCheckBox* box : {cbConvertDefaults, cbGenerateDropTables, cbQuoteIdentifiers})
+    connect(box, &QCheckBox::toggled, this, &TfmWizard::ReadScriptOptionsPage);
+  ReadConnectionTypePage();
+  ReadMigrationTypePage();
+  ReadExtractPage();
+  ReadTransferTypePage();
+  ReadDataOptionsPage();
+  ReadScriptOptionsPage();
+}
+
+void TfmWizard::ReadScriptOptionsPage() {
+  if (FShowingModels || !FScriptOptionsPage) return;
+  TScriptOptionsPageModel& page = *FScriptOptionsPage;
+  page.NamesStandard = cbNamesStandard->currentIndex();
+  page.NamesCase = cbNamesCase->currentIndex();
+  page.ConvertDefaults = cbConvertDefaults->isChecked();
+  page.GenerateDropTables = cbGenerateDropTables->isChecked();
+  page.QuoteIdentifiers = cbQuoteIdentifiers->isChecked();
+}
+
+void TfmWizard::ReadConnectionTypePage() {
+  if (FShowingModels) return;
+  FConnectionTypePage->Type = rbOLEDB->isChecked()      ? TSourceConnectionType::OLEDB
+                              : rbAccessDB->isChecked() ? TSourceConnectionType::Access
+                                                        : TSourceConnectionType::ODBC;
+}
+
+void TfmWizard::ReadMigrationTypePage() {
+  if (FShowingModels) return;
+  FMigrationTypePage->DataOnly = rbImportDataOnly->isChecked();
+  FTransferTypePage->DataOnly = FMigrationTypePage->DataOnly;
+}
+
+void TfmWizard::ReadExtractPage() {
+  if (FShowingModels || !FExtractPage) return;
+  TExtractPageModel& page = *FExtractPage;
+  page.ExtractAll = rbExtractAllSource->isChecked();
+  page.OnlySchema = cbExtractOnlySchema->isChecked();
+  page.SchemaIndex = cbSchemaToExtract->currentIndex();
+  page.TablesLike = cbExtractTablesLike->isChecked();
+  page.Mask = edTablesToExtract->text().toStdString();
+  page.SkipIndices = cbSkipIndices->isChecked();
+  page.SkipKeys = cbSkipKeys->isChecked();
+  page.SkipForeignKeys = cbSkipFK->isChecked();
+}
+
+void TfmWizard::ShowExtractPage() {
+  const TShowingModels showing(FShowingModels);
+  const TExtractPageModel& page = *FExtractPage;
+  const TExtractPageEnables on = page.Enables();
+  SetChecked(cbExtractOnlySchema, page.OnlySchema);
+  cbExtractOnlySchema->setEnabled(on.OnlySchema);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbSkipIndices, cbSkipKeys, cbSkipFK}) w->setEnabled(on.SkipBoxes);
+  cbExtractTablesLike->setEnabled(on.TablesLike);
+  cbSchemaToExtract->setEnabled(on.Schema);
+  edTablesToExtract->setEnabled(on.Mask);
+}
+
+void TfmWizard::ReadTransferTypePage() {
+  if (FShowingModels || !FTransferTypePage) return;
+  TTransferTypePageModel& page = *FTransferTypePage;
+  page.Direct = rbDirectMigration->isChecked();
+  page.FileName = edSingleFilename->text().toStdString();
+  page.AddCreateDatabase = cbAddCreateDatabase->isChecked();
+  page.AddUseDatabase = cbAddUseDatabase->isChecked();
+  page.DatabaseName = edCreateDBName->text().toStdString();
+  page.DataOnly = IsDataOnlyMode();
+}
+
+void TfmWizard::ShowTransferTypePage() {
+  const TShowingModels showing(FShowingModels);
+  const TTransferTypePageModel& page = *FTransferTypePage;
+  const TTransferTypePageEnables on = page.Enables();
+  SetChecked(page.Direct ? rbDirectMigration : rbGenerateScript, true);
+  SetChecked(cbAddCreateDatabase, page.AddCreateDatabase);
+  SetText(edSingleFilename, page.FileName);
+  SetText(edCreateDBName, page.DatabaseName);
+  SetControlEnabledTree(paDestDatabase, on.DestinationPanel);
+  SetControlEnabledTree(gbSQLScriptFile, on.ScriptGroup);
+  cbAddCreateDatabase->setEnabled(on.AddCreateDatabase);
+  laCreateDBName->setEnabled(on.DatabaseName);
+  edCreateDBName->setEnabled(on.DatabaseName);
+  for (QWidget* w : std::initializer_list<QWidget*>{rbDirectMigration, rbGenerateScript, laDirectMigrationHint,
+                                                    laGenerateScriptHint, gbSQLScriptFile})
+    w->setVisible(on.TransferChoice);
   paDestDatabase->update();
 }
 
+void TfmWizard::ReadDataOptionsPage() {
+  if (FShowingModels || !FDataOptionsPage) return;
+  TDataOptionsPageModel& page = *FDataOptionsPage;
+  page.UseForwardOnlyCursors = cbUseForwardOnlyCursors->isChecked();
+  page.TrimChars = cbTrimChars->isChecked();
+  page.ExtractPictures = cbExtractPicturesFromAccessBlobs->isChecked();
+  page.RecordsInBlock = edRecsInBlock->value();
+  page.CommitBlock = cbCommitBlock->isChecked();
+  page.CommitBlockCount = seCommitBlockCount->value();
+  page.RollbackOnError = cbRollbackOnError->isChecked();
+  page.InsertComments = cbInsertComments->isChecked();
+  page.EnableSQLLog = cbEnableSQLLog->isChecked();
+  page.LogAllStatements = rbLogAllStatements->isChecked();
+  page.SQLLogFile = edFailedSQLLogFile->text().toStdString();
+  page.UseTransactions = cbUseTransactions->isChecked();
+  page.IsolationIndex = cbSourceDBIsolationlevel->currentIndex();
+  page.EncodingIndex = cbSourceDBEncoding->currentIndex();
+  page.RaiseErrorOnInvalidCharacters = cbRaiseErrorOnInvalidCharacters->isChecked();
+}
+
+void TfmWizard::ShowDataOptionsPage() {
+  const TShowingModels showing(FShowingModels);
+  const TDataOptionsPageModel& page = *FDataOptionsPage;
+  const TDataOptionsPageEnables on = page.Enables();
+  SetChecked(cbExtractPicturesFromAccessBlobs, page.ExtractPictures);
+  cbExtractPicturesFromAccessBlobs->setEnabled(on.ExtractPictures);
+  SetChecked(cbRollbackOnError, page.RollbackOnError);
+  cbRollbackOnError->setEnabled(on.RollbackOnError);
+  SetChecked(cbCommitBlock, page.CommitBlock);
+  cbCommitBlock->setEnabled(on.CommitBlock);
+  seCommitBlockCount->setEnabled(on.CommitBlockCount);
+  laCommitBlockCount->setEnabled(on.CommitBlockCount);
+  SetChecked(cbInsertComments, page.InsertComments);
+  cbInsertComments->setVisible(on.InsertCommentsVisible);
+  SetChecked(cbEnableSQLLog, page.EnableSQLLog);
+  cbEnableSQLLog->setEnabled(on.EnableSQLLog);
+  for (QWidget* w : std::initializer_list<QWidget*>{laFailedSQLLogFile, edFailedSQLLogFile, rbLogFailedStatements,
+                                                    rbLogAllStatements})
+    w->setEnabled(on.SQLLogControls);
+  SetChecked(cbUseTransactions, page.UseTransactions);
+  cbUseTransactions->setEnabled(on.UseTransactions);
+  laIsolationLevel->setEnabled(on.IsolationLevel);
+  cbSourceDBIsolationlevel->setEnabled(on.IsolationLevel);
+  SetChecked(cbRaiseErrorOnInvalidCharacters, page.RaiseErrorOnInvalidCharacters);
+  cbRaiseErrorOnInvalidCharacters->setEnabled(on.RaiseErrorOnInvalidCharacters);
+}
+
+// ---- enable rules ----
+
+void TfmWizard::ExtractRulesChanged() {
+  ReadExtractPage();
+  ShowExtractPage();
+}
+
+void TfmWizard::TransferTypeChanged() {
+  ReadTransferTypePage();
+  TransferTypePage().Normalize();
+  ShowTransferTypePage();
+  Model().MarkStepChanged();
+}
+
 void TfmWizard::CreateUseRulesChanged() {
-  const bool on = gbSQLScriptFile->isEnabled() && (cbAddCreateDatabase->isChecked() || cbAddUseDatabase->isChecked());
-  laCreateDBName->setEnabled(on);
-  edCreateDBName->setEnabled(on);
+  ReadTransferTypePage();
+  ShowTransferTypePage();
   Model().MarkStepChanged();
 }
 
 void TfmWizard::SQLLogRulesChanged() {
-  const bool on = cbEnableSQLLog->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{laFailedSQLLogFile, edFailedSQLLogFile, rbLogFailedStatements,
-                                                    rbLogAllStatements})
-    w->setEnabled(on);
+  ReadDataOptionsPage();
+  ShowDataOptionsPage();
   Model().MarkStepChanged();
 }
 
 void TfmWizard::TransactionRulesChanged() {
-  const bool on = cbUseTransactions->isChecked();
-  laIsolationLevel->setEnabled(on);
-  cbSourceDBIsolationlevel->setEnabled(on);
+  ReadDataOptionsPage();
+  ShowDataOptionsPage();
 }
 
 void TfmWizard::EncodingRulesChanged() {
   Model().MarkStepChanged();
-  const bool known = cbSourceDBEncoding->currentIndex() > 0;
-  cbRaiseErrorOnInvalidCharacters->setEnabled(known);
-  if (!known) cbRaiseErrorOnInvalidCharacters->setChecked(false);
+  ReadDataOptionsPage();
+  DataOptionsPage().EncodingChanged();
+  ShowDataOptionsPage();
 }
 
 void TfmWizard::CommitRulesChanged() {
   Model().MarkStepChanged();
-  const bool on = cbCommitBlock->isEnabled() && cbCommitBlock->isChecked();
-  seCommitBlockCount->setEnabled(on);
-  laCommitBlockCount->setEnabled(on);
+  ReadDataOptionsPage();
+  ShowDataOptionsPage();
 }
 
 void TfmWizard::RollbackRulesChanged() {
-  const bool rollback = cbRollbackOnError->isChecked();
-  cbCommitBlock->setEnabled(!rollback);
-  if (rollback) cbCommitBlock->setChecked(false);
-  CommitRulesChanged();
+  ReadDataOptionsPage();
+  DataOptionsPage().RollbackChanged();
+  ShowDataOptionsPage();
+  Model().MarkStepChanged();
 }
 
 void TfmWizard::DataOptionsShown() {
   TCoreDatabase* source = WizardModel().SourceDatabase();
-  const bool access = source && source->ServerKind == ServerKind::Access;
-  cbExtractPicturesFromAccessBlobs->setEnabled(access);
-  if (!access) cbExtractPicturesFromAccessBlobs->setChecked(false);
+  ReadDataOptionsPage();
+  DataOptionsPage().PageShown(source && source->ServerKind == ServerKind::Access);
+  ShowDataOptionsPage();
 }
 
 TProjectInfo* TfmWizard::LoadedProjectInfo() const {
@@ -699,3 +901,25 @@ TProjectInfo* TfmWizard::LoadedProjectInfo() const {
 }
 
 // ---- TfmMyWizard is in MyWizardF.cpp ----
+
+void TfmWizard::FitWindowToPages() {
+  if (auto* scroll = pcWizard->findChild<QScrollArea*>("saDataOptions"); scroll && scroll->widget())
+    scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+  for (QTreeView* tree : pcWizard->findChildren<QTreeView*>()) {
+    QHeaderView* header = tree->header();
+    if (header->isHidden() || !header->model()) continue;
+    const QFontMetrics metrics(header->font());
+    // Fixed columns keep their width, stretching ones at least their caption's.
+    int least = 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < header->count(); ++i) {
+      if (header->isSectionHidden(i)) continue;
+      const int caption = metrics.horizontalAdvance(header->model()->headerData(i, Qt::Horizontal).toString()) + 16;
+      const bool stretches = header->sectionResizeMode(i) == QHeaderView::Stretch ||
+                             (header->stretchLastSection() && i == header->logicalIndex(header->count() - 1));
+      least += stretches ? caption : std::max(caption, header->sectionSize(i));
+    }
+    tree->setMinimumWidth(std::max(tree->minimumWidth(), least));
+  }
+  TfmBaseWizard::FitWindowToPages();
+}

@@ -17,6 +17,8 @@
 
 #include "BaseWizardF.h"
 #include "EditDataTypeMapF.h"
+#include "MigrationPageModels.h"
+#include "SchemaPageModels.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -47,18 +49,13 @@ class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
 
-// A page of the migration wizard whose work and checks are the window's.
-class TMigrationPage : public TWizardPageModel {
+// A page of the migration wizard without a model of its own: its work and checks are the
+// window's.
+class TMigrationPage : public TMigrationPageModel {
  public:
-  using TWizardPageModel::TWizardPageModel;
-  std::function<bool()> Process;
+  using TMigrationPageModel::TMigrationPageModel;
   std::function<bool()> CanNext;
-  std::function<void()> Shown;
-  bool ProcessPage() override { return Process ? Process() : true; }
   bool CanGoNext() const override { return CanNext ? CanNext() : true; }
-  void Activated() override {
-    if (Shown) Shown();
-  }
 };
 
 // States of the script execution log rows.
@@ -77,6 +74,15 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool IsDataOnlyMode() const override;
   bool IsScriptMode() const;
   bool IsPagesBusy() const override;
+
+  // ---- the page models ----
+  TConnectionTypePageModel& ConnectionTypePage() const { return *FConnectionTypePage; }
+  TExtractPageModel& ExtractPage() const { return *FExtractPage; }
+  TMigrationTypePageModel& MigrationTypePage() const { return *FMigrationTypePage; }
+  TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
+  TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
+  TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
+  TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
 
   // ---- the source side ----
   // The active frame's connection text (data source, connection string or file).
@@ -107,8 +113,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   int GetExecutionPoint() const;
   void AddScriptLogRow(int state, int line, int start, const std::string& message, int length);
   void UpdateExecuteButton();
-  bool ScriptPending() const { return FScriptPending; }
-  bool Executing() const { return FExecuting; }
+  bool ScriptPending() const { return DatabaseScriptPage().ScriptPending; }
+  bool Executing() const { return FDatabaseScriptPage && FDatabaseScriptPage->Executing; }
   // Selects the statement of the focused log row in the script.
   void GotoStatement();
   void FillDataTablesPage();
@@ -126,6 +132,19 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   virtual bool EditTable(std::string&) { return false; }
   virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
   virtual int64_t ExecuteStatement(const std::string&) { return 0; }
+  // The server still answers on the target's connection (a restart or a killed session
+  // leaves a connection that only looks open).
+  virtual bool TargetConnectionAlive(TMetaDatabase& database);
+  // Opens the target's session again; the database object keeps what it holds.
+  virtual void ReopenTargetConnection(TMetaDatabase& database);
+  // A lost target connection of a direct transfer is made again with the page's settings,
+  // and the user is told; false when the connection was alive (or none is used). Raises
+  // when the server cannot be reached again.
+  bool ReconnectLostTarget(TMetaDatabase& database);
+
+  // The data options scroll up and down only, and the lists are as wide as their column
+  // captions, before the window takes its size from the pages.
+  void FitWindowToPages() override;
 
   // ---- IMigrationPages ----
   void PagesToProject(TBaseProject& project) override;
@@ -239,9 +258,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void RollbackRulesChanged();
   void UpdateScriptEditors();
 
-  bool FScriptPending = false;
-  bool FExecuting = false;
-  bool FStopRequested = false;
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
   std::unique_ptr<TWizardRun> FRun;
@@ -260,6 +276,19 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   QWidget* MakeScriptsPage();
   QWidget* MakeDataOptionsPage();
   TMigrationPage& AddPage(int index, const char* name, const char* caption, QWidget* widget);
+  template <class TPage>
+  TPage& AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget);
+  // The widgets' values go into the page models as the user changes them.
+  void BindPageModels();
+  void ReadConnectionTypePage();
+  void ReadExtractPage();
+  void ShowExtractPage();
+  void ReadMigrationTypePage();
+  void ReadTransferTypePage();
+  void ShowTransferTypePage();
+  void ReadDataOptionsPage();
+  void ShowDataOptionsPage();
+  void ReadScriptOptionsPage();
 
   bool ProcessConnectionType();
   bool ProcessSourceDatabase();
@@ -278,6 +307,16 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FinishRefreshWindow(bool result);
   void RefreshTableDetails(int stage);
   TProjectInfo* LoadedProjectInfo() const;
+
+  TConnectionTypePageModel* FConnectionTypePage = nullptr;
+  TExtractPageModel* FExtractPage = nullptr;
+  TMigrationTypePageModel* FMigrationTypePage = nullptr;
+  TTransferTypePageModel* FTransferTypePage = nullptr;
+  TDataOptionsPageModel* FDataOptionsPage = nullptr;
+  TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
+  TDatabaseScriptPageModel* FDatabaseScriptPage = nullptr;
+  // Set while the page models are shown, so that the widgets' signals do not read them back.
+  bool FShowingModels = false;
   void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
                       int number = 0);
 };
@@ -293,6 +332,8 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   void ApplyTargetSettings(TMetaDatabase& database) override;
+  bool TargetConnectionAlive(TMetaDatabase& database) override;
+  void ReopenTargetConnection(TMetaDatabase& database) override;
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;

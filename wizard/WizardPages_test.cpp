@@ -2,6 +2,9 @@
 // sources (nwind.mdb, an SQLite file through ODBC) and the MariaDB test server; the saved
 // projects run with the real Tarvosk_capp.
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -444,6 +447,59 @@ TEST_F(SqliteMigration, AFailingStatementStopsWithTheServersMessageAndGoesOnFrom
   EXPECT_EQ(form->DataTablesFrame->Row(0).DestTable, "parent");
 }
 
+// The server drops the wizard's sessions (as a restart does): Execute Database Script and
+// Next connect again, say so, and go on.
+TEST_F(SqliteMigration, ALostTargetConnectionIsMadeAgainWhenTheUserGoesOn) {
+  Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO parent VALUES (1, 'one')"});
+  auto form = Open();
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
+  const auto killWizardSessions = [&] {
+    int killed = 0;
+    for (const std::string& id :
+         Rows("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" + Database + "' AND ID <> CONNECTION_ID()")) {
+      Server->Connection().ExecSQL("KILL " + id);
+      ++killed;
+    }
+    return killed;
+  };
+  const std::string lost =
+      "Warning: The connection to the MySQL server was lost (the server may have been restarted). It has been "
+      "connected again.";
+  ASSERT_GE(killWizardSessions(), 1);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+    ASSERT_EQ(dialogs.Seen.size(), 2u);
+    EXPECT_EQ(dialogs.Seen[0], lost);
+    EXPECT_NE(dialogs.Seen[1].find("Errors occurred: 0"), std::string::npos) << dialogs.Seen[1];
+  }
+  EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database + "'"), "1");
+  {
+    TScriptedDialogs none;  // an unexpected question fails the test
+    Next(*form);
+    ASSERT_EQ(PageOf(*form), "tsDataTables");
+    ASSERT_EQ(form->DataTablesFrame->RowCount(), 1);
+    EXPECT_TRUE(form->DataTablesFrame->Row(0).Selected) << form->DataTablesFrame->Row(0).DestTable;
+    for (int step = 0; step < 4 && PageOf(*form) != "tsSummary"; ++step) Next(*form);
+  }
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  form->Model().Options().AskSaveProject = false;
+  ASSERT_GE(killWizardSessions(), 1);
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("Close");
+    Click(*form, "&Finish");
+    ASSERT_GE(dialogs.Seen.size(), 1u);
+    EXPECT_EQ(dialogs.Seen[0], lost);
+  }
+  EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
+}
+
 TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {
   Source({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
   auto form = Open();
@@ -664,6 +720,70 @@ namespace {
 using namespace pagestest;
 
 class OfflinePages : public wizardtest::ScratchHome {};
+
+// What of a page the user cannot read at the window's size: texts of labels and buttons cut
+// short or squeezed, column captions cut, and horizontal scroll bars.
+std::vector<std::string> CutTexts(QWidget& page) {
+  std::vector<std::string> cut;
+  const auto name = [](const QWidget* w, const QString& text) {
+    return S(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) + " \"" + S(text) +
+           "\"";
+  };
+  for (QWidget* w : page.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&page) || w->width() <= 0) continue;
+    // A widget whose parent hides or clips it (a collapsed group, a header's own widget) is
+    // measured through its parent.
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      if (area->horizontalScrollBar()->isVisible()) cut.push_back("horizontal scroll bar: " + name(w, ""));
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->text().isEmpty() || qobject_cast<QAbstractScrollArea*>(label->parentWidget()) ||
+          label->parentWidget()->inherits("QAbstractItemView"))
+        continue;
+      if (label->wordWrap()
+              ? label->height() < label->heightForWidth(label->width())
+              : label->width() < label->sizeHint().width() || label->height() < label->sizeHint().height())
+        cut.push_back(name(w, label->text()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      if (button->text().isEmpty() || button->inherits("QToolButton")) continue;
+      if (button->width() < button->sizeHint().width() || button->height() < button->sizeHint().height())
+        cut.push_back(name(w, button->text()));
+    } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+      if (header->orientation() != Qt::Horizontal || !header->model()) continue;
+      const QFontMetrics metrics(header->font());
+      for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        const QString text = header->model()->headerData(i, Qt::Horizontal).toString();
+        if (!text.isEmpty() && header->sectionSize(i) < metrics.horizontalAdvance(text) + 8)
+          cut.push_back("column " + name(w, text));
+      }
+    }
+  }
+  return cut;
+}
+
+// Every page can be read at the size the wizard opens at and at its smallest size.
+TEST_F(OfflinePages, EveryPageFitsAtTheOpeningAndTheSmallestSize) {
+  for (const bool dataOnly : {false, true}) {
+    auto form = TfmMyWizard::Create();
+    ClickButton(dataOnly ? form->rbImportDataOnly : form->rbImportStructureAndData);
+    form->show();
+    QApplication::processEvents();
+    const QSize opening = form->size();
+    EXPECT_GE(opening.width(), form->minimumWidth());
+    for (const QSize size : {opening, form->minimumSize()}) {
+      form->resize(size);
+      for (int i = 0; i < form->pcWizard->count(); ++i) {
+        form->pcWizard->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget& page = *form->pcWizard->widget(i);
+        const std::vector<std::string> cut = CutTexts(page);
+        EXPECT_TRUE(cut.empty()) << (dataOnly ? "data only, " : "") << size.width() << "x" << size.height() << " "
+                                 << S(page.objectName()) << ": " << ::testing::PrintToString(cut);
+      }
+    }
+  }
+}
 
 TEST_F(OfflinePages, ASourceThatCannotBeOpenedIsShownInTheProgressWindowAndThePageStays) {
   auto form = TfmMyWizard::Create();

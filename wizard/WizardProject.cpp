@@ -18,6 +18,7 @@
 #include "SystemFunx.h"
 #include "TextUtils.h"
 #include "WizardF.h"
+#include "WizardLogic.h"
 #include "WizardPageTools.h"
 
 using namespace wizardpage;
@@ -208,7 +209,7 @@ void TfmWizard::LoadPageOptions() {
   cbEnableSQLLog->setChecked(options->EnableSQLLog);
   (options->SQLLogFailedOnly ? rbLogFailedStatements : rbLogAllStatements)->setChecked(true);
   edFailedSQLLogFile->setText(Q(options->SQLLogFileName.empty()
-                                    ? IncludeTrailingPathDelimiter(GetApplicationDir()) + "errors.txt"
+                                    ? DefaultFailedSQLLogFile(GetApplicationDir(), AppConsts().GetDataDir())
                                     : options->SQLLogFileName));
   SQLLogRulesChanged();
 }

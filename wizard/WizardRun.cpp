@@ -365,6 +365,8 @@ void TWizardRun::RunImport() {
       THourglass wait;
       FWizard.ApplyTargetSettings(dest);
       dest.Connect();
+    } else {
+      FWizard.ReconnectLostTarget(dest);
     }
     std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
     engine->SourceDatabase = source;
@@ -527,8 +529,12 @@ void TWizardRun::SaveDetailedLogCommand() {
   request.Filter = "XML Files (*.xml)|*.xml|All Files (*.*)|*.*";
   const std::optional<QString> file = DialogService().SaveFileName(&FWizard, request);
   if (!file) return;
-  THourglass wait;
-  SaveDetailedLog(WithDefaultExtension(*file, request.DefaultExt).toStdString());
+  const std::string fileName = WithDefaultExtension(*file, request.DefaultExt).toStdString();
+  {
+    THourglass wait;
+    SaveDetailedLog(fileName);
+  }
+  ShowInfoMessage(Q(NamedTextFmt("sDetailedLogSaved", "Detailed log has been successfully saved to '%s'", fileName)));
 }
 
 // ---- the wizard's share ----------------------------------------------------------------
@@ -538,7 +544,7 @@ void TfmWizard::RunImport() {
 }
 
 bool TfmWizard::IsPagesBusy() const {
-  return FExecuting || (FRun && FRun->Running());
+  return Executing() || (FRun && FRun->Running());
 }
 
 TSaveProjectLinks TfmWizard::SaveProjectLinks() const {

@@ -29,6 +29,7 @@
 #include "Stream.h"
 #include "StringList.h"
 #include "SystemFunx.h"
+#include "TextUtils.h"
 #include "WizardPagesTestSupport.h"
 
 namespace {
@@ -286,8 +287,12 @@ TEST_F(RunTest, NorthwindStructureAndDataArriveWholeAndTheDetailedLogKeepsNoPass
   const std::string saved = Home + "/saved log.xml";
   {
     TScriptedDialogs dialogs;
-    dialogs.ThenSaveFile(QString::fromStdString(saved));
+    dialogs.ThenSaveFile(QString::fromStdString(saved)).ThenClick("OK");
     Click(*form, "Save Detailed Log");
+    EXPECT_NE(std::find(dialogs.Seen.begin(), dialogs.Seen.end(),
+                        "Information: Detailed log has been successfully saved to '" + saved + "'"),
+              dialogs.Seen.end())
+        << "the user is told where the file went";
   }
   for (const std::string& file : {autoLogs[0], saved}) {
     SCOPED_TRACE(file);
@@ -404,6 +409,72 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
   EXPECT_GE(copied, processedAfterNo + 2000 - 100) << "No let the run go on";
   EXPECT_LT(copied, 60000) << "the run stopped half-way";
   EXPECT_NE(S(form->meTransferDataLog->toPlainText()).find("Interrupted by user!"), std::string::npos);
+}
+
+// A character beyond the Basic Multilingual Plane arrives whole, copied live and written
+// into the script file that the server's own client then loads.
+TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
+  const std::string text = "smile \xF0\x9F\x98\x80, \xF0\x9D\x84\x9E and \xE5\x90\x8D\xE5\x89\x8D";
+  std::string hex;
+  for (const unsigned char c : text) hex += Format("%02X", c);
+  Source({"CREATE TABLE notes (id INTEGER PRIMARY KEY, t TEXT)",
+          "INSERT INTO notes VALUES (1, CAST(X'" + hex + "' AS TEXT))", "INSERT INTO notes VALUES (2, 'plain')"});
+  const std::string scriptFile = Home + "/notes.sql";
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script file" : "live");
+    Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
+    auto form = Open();
+    form->Model().Options().AskSaveProject = false;
+    Options(*form).AutoLogDir.clear();
+    Next(*form);
+    Next(*form);
+    connecttest::ChooseFromDropDown(*form->ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
+    for (int step = 0; step < 4 && PageOf(*form) != "tsTransferType"; ++step) Next(*form);
+    ASSERT_EQ(PageOf(*form), "tsTransferType");
+    if (script) {
+      ClickButton(form->rbGenerateScript);
+      connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
+      EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4") << "the default for Unicode text";
+      // A server older than 5.5.3 has no character set for such characters.
+      form->cbServerVersion->setCurrentIndex(form->cbServerVersion->findText("5.7"));
+    } else {
+      TypeServer(*form, Database);
+    }
+    Next(*form);
+    Next(*form);
+    Next(*form);
+    ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+    if (!script) {
+      TScriptedDialogs dialogs;
+      dialogs.ThenClick("OK");
+      Click(*form, "Execute Database Script");
+    }
+    {
+      TScriptedDialogs none;  // an unexpected question fails the test
+      ToSummary(*form);
+    }
+    TFinalWindow window;
+    {
+      TScriptedDialogs dialogs;
+      dialogs.ThenClick("OK");
+      ThenCloseProgress(dialogs, window);
+      Click(*form, "&Finish");
+    }
+    EXPECT_EQ(window.Status, "Process completed successfully!");
+    if (script) {
+      const std::string file = wizardtest::ReadFile(scriptFile);
+      EXPECT_NE(file.find("/*!50503 SET NAMES utf8mb4 */;"), std::string::npos) << file.substr(0, 600);
+      TProcessOptions options;
+      options.Input = file;
+      const TProcessResult loaded =
+          RunProcess(FindProgram("mariadb"),
+                     {"--host=" + M.Host, "--port=" + std::to_string(M.Port), "--user=" + M.User,
+                      "--password=" + M.Password, "--database=" + Database},
+                     options);
+      ASSERT_EQ(loaded.ExitCode, 0) << loaded.Errors;
+    }
+    EXPECT_EQ(Rows("SELECT id, t FROM notes ORDER BY id"), (std::vector<std::string>{"1|" + text, "2|plain"}));
+  }
 }
 
 // Each answer of the error dialog, over a table whose target refuses rows 2, 4 and 6.

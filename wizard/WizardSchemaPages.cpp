@@ -92,9 +92,10 @@ QWidget* TfmWizard::MakeAdvancedOptionsPage() {
     grid->addWidget(label, line, 0);
     grid->addWidget(box, line++, 1);
   }
-  grid->addWidget(cbConvertDefaults, line, 0);
-  grid->addWidget(cbGenerateDropTables, line++, 1, 1, 2);
-  grid->addWidget(cbQuoteIdentifiers, line, 0);
+  // The check boxes too: their texts are as long as the labels beside the boxes.
+  grid->addWidget(cbConvertDefaults, line++, 0, 1, 3);
+  grid->addWidget(cbGenerateDropTables, line++, 0, 1, 3);
+  grid->addWidget(cbQuoteIdentifiers, line, 0, 1, 3);
   grid->setColumnStretch(2, 1);
   layout->addWidget(options);
   auto* maps = new QLabel(" Data type mappings", page);
@@ -259,7 +260,7 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   for (QAction* a : {DatabaseScriptFrame->aOpen, DatabaseScriptFrame->aSaveAs}) pmSQLScript->addAction(a);
 
   auto updateActions = [this] {
-    const bool idle = !FExecuting;
+    const bool idle = !Executing();
     aCopyMessageToClipboard->setEnabled(idle && !tlSQLScriptLog->selectedItems().isEmpty());
     QTreeWidgetItem* row = tlSQLScriptLog->currentItem();
     aGotoStatement->setEnabled(idle && row && row->text(colLogLine).toInt() > 0);
@@ -288,7 +289,7 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
   });
   connect(aGotoStatement, &QAction::triggered, this, &TfmWizard::GotoStatement);
   connect(tlSQLScriptLog, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (!FExecuting) GotoStatement();
+    if (!Executing()) GotoStatement();
   });
   connect(aShowExecutionPoint, &QAction::triggered, this, [this] { SetExecutionPoint(GetExecutionPoint(), true); });
   connect(aResetExecutionPoint, &QAction::triggered, this, [this] { SetExecutionPoint(1, true); });
@@ -342,16 +343,7 @@ bool TfmWizard::ProcessAdvancedOptions() {
 void TfmWizard::ConvertToTarget() {
   TWizardModel& model = WizardModel();
   TCoreDBConvertor& convertor = model.Convertor();
-  TCoreDBConvertorOptions& options = convertor.Options();
-  options.ConvertDefaults = cbConvertDefaults->isChecked();
-  const int standard = cbNamesStandard->currentIndex();
-  options.ConvertNames = standard != 0;
-  options.UseTargetNameRules = standard == 1;
-  ApplyConvertorOptions(convertor);
-  if (standard == 2) options.NameRules = 0;
-  if (standard == 3) options.NameRules = 1;
-  static const uint8_t kCases[] = {0, 2, 1};
-  options.NamesCase = kCases[std::clamp(cbNamesCase->currentIndex(), 0, 2)];
+  ScriptOptionsPage().ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
   convertor.ClearSelection();
   SelectSourceObjectsFrame->ForEachObject(
       [&convertor](bool checked, TCoreItemId id) { convertor.SetObjectSelected(checked, id); });
@@ -607,8 +599,8 @@ void TfmWizard::GenerateDatabaseScript() {
   const int32_t version = IsScriptMode() ? GetTargetServerVersion() : engine.GetServerVersion(model.TargetModel());
   try {
     engine.BuildDDLScript(model.TargetModel(), lines, IsScriptMode() && cbAddCreateDatabase->isChecked(),
-                          !IsScriptMode() || cbAddUseDatabase->isChecked(), cbGenerateDropTables->isChecked(), true,
-                          version);
+                          !IsScriptMode() || cbAddUseDatabase->isChecked(), ScriptOptionsPage().GenerateDropTables,
+                          true, version);
   } catch (...) {
     seSQLScript->setReadOnly(false);
     throw;
@@ -624,28 +616,19 @@ TStringList TfmWizard::DatabaseScriptLines() const {
 }
 
 void TfmWizard::ScriptPageShown() {
-  std::string comment =
-      NamedText("sEditSQLScriptComment", "This step allows you to edit the destination database script.");
-  if (!IsScriptMode())
-    comment +=
-        " " + NamedTextFmt("sExecSQLScriptComment", "Press '%s' button to create the %s database.",
-                           NamedText("sExecuteScript", "Execute Database Script"), AppConsts().GetTargetDBMSName());
-  Model().Page(IndexOfPage("tsDatabaseScript")).Comment = comment;
+  DatabaseScriptPage().Comment = TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
   UpdateExecuteButton();
 }
 
 bool TfmWizard::ProcessDatabaseScript() {
-  if (IsScriptMode() || !FScriptPending) {
+  if (DatabaseScriptPage().MayGoOn(IsScriptMode())) {
     if (Model().IsStepChanged()) {
       THourglass wait;
       FillDataTablesPage();
     }
     return true;
   }
-  ShowInfoMessage(Q(NamedTextFmt(
-      "sPleaseExecuteDatabaseScript", "Please press the '%s' button to create the destination %s database.",
-      NamedText("sExecuteScript", "Execute Database Script"), AppConsts().GetTargetDBMSName())));
-  FScriptPending = false;
+  ShowInfoMessage(Q(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName())));
   return false;
 }
 
@@ -680,9 +663,7 @@ void TfmWizard::AddScriptLogRow(int state, int line, int start, const std::strin
 }
 
 void TfmWizard::UpdateExecuteButton() {
-  const QString caption = FExecuting ? Q(FStopRequested ? NamedText("sStopping", "Stopping...")
-                                                        : NamedText("sStopExecution", "Stop Execution"))
-                                     : Q(NamedText("sExecuteScript", "Execute Database Script"));
+  const QString caption = Q(DatabaseScriptPage().ExecuteButtonCaption());
   if (buExecuteScript->text() != caption) {
     buExecuteScript->setText(caption);
     buExecuteScript->repaint();
@@ -701,23 +682,26 @@ void TfmWizard::GotoStatement() {
 }
 
 void TfmWizard::ExecuteDatabaseScript() {
-  if (FExecuting) {
-    FStopRequested = true;
+  TDatabaseScriptPageModel& page = DatabaseScriptPage();
+  if (page.Executing) {
+    page.StopRequested = true;
     UpdateExecuteButton();
     return;
   }
-  FScriptPending = false;
-  FStopRequested = false;
+  // Run again after the server dropped the connection, the script goes to a new one.
+  ReconnectLostTarget(WizardModel().TargetModel());
+  page.ScriptPending = false;
+  page.StopRequested = false;
   int processed = 0, errors = 0;
   bool ignoreAll = false, interrupted = false;
-  FExecuting = true;
+  page.Executing = true;
   tlSQLScriptLog->clear();
   UpdateExecuteButton();
   StateChanged();
   struct TExecutingScope {
     TfmWizard& Form;
     ~TExecutingScope() {
-      Form.FExecuting = false;
+      Form.DatabaseScriptPage().Executing = false;
       Form.UpdateExecuteButton();
       Form.StateChanged();
     }
@@ -728,7 +712,7 @@ void TfmWizard::ExecuteDatabaseScript() {
   for (const TScriptStatement& statement : statements) {
     SetExecutionPoint(statement.Line, true);
     QApplication::processEvents();
-    if (FStopRequested) {
+    if (page.StopRequested) {
       interrupted = true;
       break;
     }

@@ -331,7 +331,7 @@ QStringList WriteWizardScreenshots(const QString& dir) {
   options.AskLoadProject = false;
   options.LoadProjectMessage = true;
   options.RecentProjects().Clear();
-  form->resize(860, 620);
+  // Drawn at the size the wizard opens at, which every page must fit.
   form->show();
   WalkThePages(*form, session, dialogs, scratch.path());
   WriteRunScreenshots(*form, session, scratch.path());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QThread>
 #include <filesystem>
@@ -40,10 +41,16 @@ using namespace wizardpage;
 // ---- the connection type and the source ----
 
 TBaseConnectFrame* TfmWizard::ActiveSourceFrame() const {
-  if (rbODBC->isChecked()) return ODBCConnectFrame;
-  if (rbOLEDB->isChecked()) return OleDBConnectFrame;
-  if (rbAccessDB->isChecked()) return AccessConnectFrame;
-  return nullptr;
+  if (!FConnectionTypePage) return nullptr;
+  switch (FConnectionTypePage->Type) {
+    case TSourceConnectionType::OLEDB:
+      return OleDBConnectFrame;
+    case TSourceConnectionType::Access:
+      return AccessConnectFrame;
+    case TSourceConnectionType::ODBC:
+    default:
+      return ODBCConnectFrame;
+  }
 }
 
 std::string TfmWizard::GetSourceConnectionText() const {
@@ -57,23 +64,10 @@ std::unique_ptr<TCoreDatabase> TfmWizard::CreateSourceDatabase() const {
 }
 
 bool TfmWizard::ProcessConnectionType() {
-  if (rbODBC->isChecked()) {
-    pcSourceDBConnect->setCurrentWidget(tsODBC);
-    SetPageComment("tsSourceDatabase", NamedText("sODBCSourceHint",
-                                                 "Select an existing ODBC data source from the list of available in "
-                                                 "your system or use ODBC Administrator to add a new one."));
-  } else if (rbOLEDB->isChecked()) {
-    pcSourceDBConnect->setCurrentWidget(tsOLEDB);
-    SetPageComment("tsSourceDatabase",
-                   NamedText("sOleDBSourceHint",
-                             "Select an OLE DB connection string from the list of already used or create a new one."));
-  } else if (rbAccessDB->isChecked()) {
-    pcSourceDBConnect->setCurrentWidget(tsAccess);
-    SetPageComment("tsSourceDatabase", NamedText("sAccessSourceHint",
-                                                 "Select an MS Access database you want to migrate from. Also you "
-                                                 "can specify user name and password for this database if it is "
-                                                 "necessary."));
-  }
+  const TConnectionTypePageModel& page = ConnectionTypePage();
+  QWidget* holders[] = {tsODBC, tsOLEDB, tsAccess};
+  pcSourceDBConnect->setCurrentWidget(holders[static_cast<int>(page.Type)]);
+  SetPageComment(kSourceDatabasePage, page.SourcePageComment());
   return true;
 }
 
@@ -85,8 +79,8 @@ bool TfmWizard::ProcessSourceDatabase() {
     return true;
   model.MarkStepChanged();
   model.SetSourceDatabase(nullptr);
-  FScriptPending = true;
-  if (rbOLEDB->isChecked() && IsOleDbForOdbc(GetSourceConnectionText()) &&
+  DatabaseScriptPage().ScriptPending = true;
+  if (ConnectionTypePage().Type == TSourceConnectionType::OLEDB && IsOleDbForOdbc(GetSourceConnectionText()) &&
       !ConfirmWarningMessage(Q(NamedText(
           "sNotAdvisableOleDBProvider",
           "You choose OLE DB Provider for ODBC Drivers to connect to your ODBC database. Some database objects such as "
@@ -144,42 +138,45 @@ bool TfmWizard::ConnectSource() {
     progress.ProgressText(7, NamedText("sCompletedSuccessfully", "Process completed successfully!"));
     ProcessMessages();
 
-    cbSchemaToExtract->clear();
-    for (int i = 0; i < source.UsedSchemaNames.Count(); ++i) cbSchemaToExtract->addItem(Q(source.UsedSchemaNames[i]));
-    if (cbSchemaToExtract->count() > 0) {
-      cbSchemaToExtract->insertItem(0, Q(NamedText("sSelectSchema", "(Select the schema)")));
-      cbSchemaToExtract->setCurrentIndex(0);
-    } else {
-      cbSchemaToExtract->setEditText(QString());
-      cbExtractOnlySchema->setChecked(false);
+    TExtractPageModel& extract = ExtractPage();
+    ReadExtractPage();
+    extract.SetSourceSchemas(source.UsedSchemaNames);
+    {
+      const QSignalBlocker block(cbSchemaToExtract);
+      cbSchemaToExtract->clear();
+      for (const std::string& schema : extract.Schemas) cbSchemaToExtract->addItem(Q(schema));
+      cbSchemaToExtract->setCurrentIndex(extract.SchemaIndex);
     }
-    ExtractRulesChanged();
+    ShowExtractPage();
 
-    cbSourceDBIsolationlevel->clear();
+    TDataOptionsPageModel& options = DataOptionsPage();
+    ReadDataOptionsPage();
+    std::vector<std::string> levels;
     for (int level = 0; level <= 4; ++level)
       if (source.SupportsIsolationLevel(static_cast<TTransactionIsolationLevel>(level)))
-        cbSourceDBIsolationlevel->addItem(Q(IsolationLevelToText(static_cast<TTransactionIsolationLevel>(level))));
-    if (cbSourceDBIsolationlevel->count() > 0) {
-      cbSourceDBIsolationlevel->setCurrentIndex(0);
-      cbUseTransactions->setEnabled(true);
-    } else {
-      cbSourceDBIsolationlevel->setCurrentIndex(-1);
-      cbUseTransactions->setEnabled(false);
-      cbUseTransactions->setChecked(false);
+        levels.push_back(IsolationLevelToText(static_cast<TTransactionIsolationLevel>(level)));
+    options.SourceConnected(levels);
+    options.UseForwardOnlyCursors = source.PrefersForwardOnlyCursor();
+    {
+      const QSignalBlocker block(cbSourceDBIsolationlevel);
+      cbSourceDBIsolationlevel->clear();
+      for (const std::string& level : options.IsolationLevels) cbSourceDBIsolationlevel->addItem(Q(level));
+      cbSourceDBIsolationlevel->setCurrentIndex(options.IsolationIndex);
     }
-    TransactionRulesChanged();
-    cbUseForwardOnlyCursors->setChecked(source.PrefersForwardOnlyCursor());
+    ShowDataOptionsPage();
+    cbUseForwardOnlyCursors->setChecked(options.UseForwardOnlyCursors);
 
     // The script file is named after a file source.
-    const std::string name = ScriptBaseName(rbAccessDB->isChecked() ? source.GetName() : std::string());
     std::string folder;
-    if (auto* options = dynamic_cast<TMigrateOptions*>(&Model().Options());
-        options && !options->ScriptDirectory.empty() && DirectoryExists(options->ScriptDirectory))
-      folder = options->ScriptDirectory;
+    if (auto* settings = dynamic_cast<TMigrateOptions*>(&Model().Options());
+        settings && !settings->ScriptDirectory.empty() && DirectoryExists(settings->ScriptDirectory))
+      folder = settings->ScriptDirectory;
     else
       folder = GetApplicationDir();
-    edSingleFilename->setText(Q(IncludeTrailingPathDelimiter(folder) + name + ".sql"));
-    edCreateDBName->setText(Q(name));
+    ReadTransferTypePage();
+    TransferTypePage().SetScriptDefaults(
+        ConnectionTypePage().Type == TSourceConnectionType::Access ? source.GetName() : std::string(), folder);
+    ShowTransferTypePage();
     result = true;
   } catch (const EAbort&) {
     progress.ProgressNoText(7);
@@ -216,13 +213,7 @@ void TfmWizard::TestSourceConnection() {
 // ---- the objects to extract ----
 
 TExtractFilter TfmWizard::ExtractFilter() const {
-  TExtractFilter filter;
-  filter.ExtractAll = rbExtractAllSource->isChecked();
-  filter.OnlySchema = cbExtractOnlySchema->isChecked();
-  filter.Schema = cbSchemaToExtract->currentText().toStdString();
-  filter.TablesLike = cbExtractTablesLike->isChecked();
-  filter.Mask = edTablesToExtract->text().toStdString();
-  return filter;
+  return ExtractPage().Filter();
 }
 
 bool TfmWizard::MatchesExtractFilter(const std::string& name, const std::string& schema) const {
@@ -233,7 +224,7 @@ int TfmWizard::CountTablesToExtract() const {
   const TCoreDatabase* source = WizardModel().SourceDatabase();
   if (!source) return 0;
   const TCoreTables& tables = source->Tables();
-  if (rbExtractAllSource->isChecked()) return tables.Count();
+  if (ExtractPage().ExtractAll) return tables.Count();
   int count = 0;
   for (int i = 0; i < tables.Count(); ++i)
     if (MatchesExtractFilter(tables[i]->Name, tables[i]->NameSpace)) ++count;
@@ -257,22 +248,16 @@ bool TfmWizard::ProcessExtract() {
 bool TfmWizard::RefreshSourceObjects() {
   TCoreDatabase& source = *WizardModel().SourceDatabase();
   const int count = CountTablesToExtract();
+  const TExtractPageModel& extract = ExtractPage();
   if (count == 0) {
-    std::string text;
-    if (cbExtractOnlySchema->isChecked())
-      text =
-          NamedTextFmt("sTablesFromSchemaFmt", "from the schema '%s'", cbSchemaToExtract->currentText().toStdString());
-    if (cbExtractTablesLike->isChecked())
-      text = AppendWithSeparator(
-          text, NamedTextFmt("sTablesLikeAsFmt", "like as '%s'", edTablesToExtract->text().toStdString()), " ");
+    const std::string text = extract.NoTablesText();
     if (!text.empty())
       ShowInfoMessage(Q(NamedTextFmt("sCouldNotFindTablesFmt", "Could not find tables in the database %s.", text)));
     return false;
   }
-  const bool all = rbExtractAllSource->isChecked();
-  const bool indices = all || !cbSkipIndices->isChecked();
-  const bool keys = all || !cbSkipKeys->isChecked();
-  const bool foreignKeys = all || !cbSkipFK->isChecked();
+  const bool indices = extract.ReadsIndices();
+  const bool keys = extract.ReadsKeys();
+  const bool foreignKeys = extract.ReadsForeignKeys();
   FRefreshProgress = std::make_unique<TfmDetailProgress>(this);
   TfmDetailProgress& progress = *FRefreshProgress;
   progress.AddTask(NamedText("sRefreshingTables", "Refreshing tables..."), 0);
@@ -318,9 +303,8 @@ void TfmWizard::RefreshTableDetails(int stage) {
   TCoreDatabase& source = *WizardModel().SourceDatabase();
   TfmDetailProgress& progress = *FRefreshProgress;
   TCoreTables& tables = source.Tables();
-  const bool all = rbExtractAllSource->isChecked();
-  const bool indicesRead = all || !cbSkipIndices->isChecked();
-  const bool keysWanted = all || !cbSkipKeys->isChecked();
+  const bool indicesRead = ExtractPage().ReadsIndices();
+  const bool keysWanted = ExtractPage().ReadsKeys();
   int status = 1;
   int withFields = 0;
   for (int i = 0; i < tables.Count();) {
@@ -393,26 +377,17 @@ void TfmWizard::RefreshTableDetails(int stage) {
 // ---- migration type, objects, transfer type ----
 
 bool TfmWizard::ProcessMigrationType() {
-  const bool dataOnly = IsDataOnlyMode();
+  ReadMigrationTypePage();
+  const TMigrationTypePageModel& type = MigrationTypePage();
   TBaseWizardModel& model = Model();
-  for (const char* page :
-       {"tsSourceDBObjectsToTransfer", "tsAdvancedOptions", "tsTargetDBStructure", "tsDatabaseScript"})
-    model.Page(IndexOfPage(page)).TabVisible = !dataOnly;
-  cbAddCreateDatabase->setEnabled(!dataOnly);
-  if (!cbAddCreateDatabase->isEnabled()) cbAddCreateDatabase->setChecked(false);
+  for (const std::string& page : TMigrationTypePageModel::StructurePages())
+    model.Page(IndexOfPage(page)).TabVisible = !type.DataOnly;
+  ReadTransferTypePage();
+  TransferTypePage().Normalize();
+  ShowTransferTypePage();
   const std::string target = AppConsts().GetTargetDBMSName();
-  for (QWidget* w : std::initializer_list<QWidget*>{rbDirectMigration, rbGenerateScript, laDirectMigrationHint,
-                                                    laGenerateScriptHint, gbSQLScriptFile})
-    w->setVisible(!dataOnly);
-  if (dataOnly) {
-    rbDirectMigration->setChecked(true);
-    SetPageCaption("tsTransferType", Q(NamedTextFmt("sDestDBConnectionCapt", "Target %s database.", target)));
-    SetPageComment("tsTransferType", NamedTextFmt("sDestDBConnectionComment",
-                                                  "Specify target %s database connection information.", target));
-  } else {
-    SetPageCaption("tsTransferType", Q(NamedText("sMigrationTypeCapt", "Transfer type.")));
-    SetPageComment("tsTransferType", NamedText("sMigrationTypeComment", "Select transfer type."));
-  }
+  SetPageCaption(kTransferTypePage, Q(type.TransferPageCaption(target)));
+  SetPageComment(kTransferTypePage, type.TransferPageComment(target));
   return true;
 }
 
@@ -423,19 +398,40 @@ bool TfmWizard::ProcessObjectsToTransfer() {
 }
 
 bool TfmWizard::CanLeaveTransferType() const {
-  if (!IsScriptMode()) {
-    const TBaseConnectFrame* frame = const_cast<TfmWizard*>(this)->GetDestConnectFrame();
-    return frame && frame->CheckSettings();
-  }
-  if (Trim(edSingleFilename->text().toStdString()).empty()) return false;
-  return !cbAddCreateDatabase->isChecked() || !Trim(edCreateDBName->text().toStdString()).empty();
+  return TransferTypePage().CanGoNext();
 }
 
 void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
   if (IsScriptMode())
-    database.SetName(Trim(edCreateDBName->text().toStdString()));
+    database.SetName(TransferTypePage().TargetDatabaseName());
   else
     GetDestConnectFrame()->ApplyToDatabase(&database);
+}
+
+bool TfmWizard::TargetConnectionAlive(TMetaDatabase& database) {
+  return database.GetConnected();
+}
+
+void TfmWizard::ReopenTargetConnection(TMetaDatabase& database) {
+  try {
+    if (database.GetConnected()) database.Disconnect();
+  } catch (const std::exception&) {
+    // The old connection is gone either way.
+  }
+  database.Connect();
+}
+
+bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
+  if (IsScriptMode() || TargetConnectionAlive(database)) return false;
+  {
+    THourglass wait;
+    ReopenTargetConnection(database);
+  }
+  ShowWarningMessage(Q(NamedTextFmt("sTargetReconnected",
+                                    "The connection to the %s server was lost (the server may have been restarted). "
+                                    "It has been connected again.",
+                                    AppConsts().GetTargetDBMSName())));
+  return true;
 }
 
 bool TfmWizard::ProcessTransferType() {
@@ -443,9 +439,18 @@ bool TfmWizard::ProcessTransferType() {
   TMetaDatabase& target = model.TargetModel();
   TBaseConnectFrame* frame = GetDestConnectFrame();
   const bool direct = !IsScriptMode();
+  // Going on over a connection the server dropped connects again.
+  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) && !TargetConnectionAlive(target)) {
+    try {
+      ReconnectLostTarget(target);
+    } catch (const std::exception& e) {
+      ShowErrorMessage(Q(e.what()));
+      return false;
+    }
+  }
   if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
     model.MarkStepChanged();
-    if (frame->SettingsDiffer(target)) FScriptPending = true;
+    if (frame->SettingsDiffer(target)) DatabaseScriptPage().ScriptPending = true;
     if (target.GetConnected()) target.Disconnect();
     ApplyTargetSettings(target);
     if (direct) {
@@ -462,7 +467,7 @@ bool TfmWizard::ProcessTransferType() {
       FillDataTablesPage();
     }
   }
-  model.Page(IndexOfPage("tsScripts")).TabVisible = IsDataOnlyMode();
+  model.Page(IndexOfPage(kScriptsPage)).TabVisible = IsDataOnlyMode();
   paExecute->setVisible(!IsScriptMode());
   return true;
 }
@@ -477,13 +482,9 @@ void TfmWizard::FillDataTablesPage() {
 }
 
 bool TfmWizard::ProcessDataTables() {
-  const bool script = IsScriptMode();
-  cbEnableSQLLog->setEnabled(!script);
-  if (!cbEnableSQLLog->isEnabled()) cbEnableSQLLog->setChecked(false);
-  cbInsertComments->setVisible(script);
-  if (!script) cbInsertComments->setChecked(false);
-  cbRollbackOnError->setEnabled(!script);
-  if (!cbRollbackOnError->isEnabled()) cbRollbackOnError->setChecked(false);
+  ReadDataOptionsPage();
+  DataOptionsPage().SetScriptMode(IsScriptMode());
+  ShowDataOptionsPage();
   const bool result = DataTablesFrame->ValidateTables();
   if (Model().IsStepChanged()) {
     THourglass wait;

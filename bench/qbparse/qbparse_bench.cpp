@@ -8,10 +8,13 @@
 //                          support queries with quoted names, CASE, CAST, correlated and
 //                          nested sub-queries), SQL-92 and universal
 //   postgresql_statements_v1  statements in PostgreSQL's own forms, PostgreSQL only
+//   function_calls_v1      one SELECT of 1,000 function calls (built-in and others)
 //   nested_readings_v1     constructs read two ways at every level (a function's argument,
 //                          brackets that open a value or a sub-query) at growing depths: the
 //                          time per statement must grow with the depth, not double per level
-// Timed: scan, recognise and build of every statement, the tree freed after each. Not timed:
+// Timed: scan, recognise and build of every statement, the tree freed after each; then, on a
+// line of its own ("print"), printing the trees of the workload with the context's builder
+// (line breaks and indents, as the designer shows them), the trees made before. Not timed:
 // making the statements and a warm-up round. Rounds of the parsers alternate so that both
 // see the same machine load; totals and best rounds are reported. Memory: resident size and
 // way points held outside the pools after further rounds.
@@ -173,6 +176,31 @@ std::vector<std::string> OutsideStatements() {
   return std::vector<std::string>(std::begin(statements), std::end(statements));
 }
 
+// One statement of 1,000 calls: built-in functions of most dialects and functions of no
+// list, which printing looks up in the dialect's lists all the same.
+std::vector<std::string> FunctionCalls() {
+  std::string s = "SELECT ";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string c = "c" + std::to_string(i % 50);
+    if (i) s += ", ";
+    switch (i % 4) {
+      case 0:
+        s += "upper(" + c + ")";
+        break;
+      case 1:
+        s += "abs(" + c + " + 1)";
+        break;
+      case 2:
+        s += "f" + std::to_string(i) + "(" + c + ", 2)";
+        break;
+      default:
+        s += "round(" + c + ", 2)";
+        break;
+    }
+  }
+  return {s + " FROM t"};
+}
+
 // The two shapes at depths where a reading per way used to double per level.
 std::vector<std::string> NestedReadings() {
   std::vector<std::string> c;
@@ -234,7 +262,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> Statements;
   } workloads[] = {{"select_corpus_v1", SelectCorpus()},
                    {"outside_statements_v1", OutsideStatements()},
-                   {"postgresql_statements_v1", PGSQLBenchStatements()}};
+                   {"postgresql_statements_v1", PGSQLBenchStatements()},
+                   {"function_calls_v1", FunctionCalls()}};
 
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) { QbParsePg(s); };
@@ -283,6 +312,21 @@ int main(int argc, char** argv) {
 #else
       std::printf("  pg_query  not available at build time\n");
 #endif
+      // Printing the same statements, against this dialect's own parse time.
+      std::vector<std::unique_ptr<TSQLSelectStatement>> trees;
+      for (const auto& s : w.Statements) trees.push_back(context.ParseSelectStatement(s));
+      auto print = [&trees, &context] {
+        auto t0 = std::chrono::steady_clock::now();
+        for (const auto& t : trees) TastNode::BuildSQLText(t.get(), context.SQLBuilder());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      };
+      print();
+      Figures printed;
+      for (int r = 0; r < rounds; ++r) printed.Add(print());
+      std::printf(
+          "  print     %10.0f statements/s  %8.2f us/statement (best round %8.2f us); print time / parse "
+          "time = %.2f\n",
+          n / printed.Total, printed.Total / n * 1e6, printed.Best / per * 1e6, printed.Total / mine.Total);
     }
     if (!onlyWorkloads.empty() && !chosen(onlyWorkloads, "nested_readings_v1")) {
       context.SetSyntaxProvider(nullptr);

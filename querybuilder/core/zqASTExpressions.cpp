@@ -96,6 +96,30 @@ void PrintCondition(TSQLExpressionItem* e, TSQLBuilder& b, TSQLBuilderSelectForm
   if (e) e->BuildConditionSQL(b, f, cf, level);
 }
 
+// One of the dialect's name lists: the one the context keeps, else made here from the dialect.
+class TDialectNames {
+ public:
+  TDialectNames(TastContext* ctx, TastDialect* d, int which) {
+    FList = ctx ? ctx->DialectNameList(which) : nullptr;
+    if (FList) return;
+    FOwn = std::make_unique<TSQLQualifiedNamesList>(ctx);
+    using TGetter = void (TastDialect::*)(TSQLQualifiedNamesList&) const;
+    static const TGetter kGetters[] = {&TastDialect::GetCountFunctionNames,
+                                       &TastDialect::GetAggregateNamesWithoutDistinct, &TastDialect::GetAggregateNames,
+                                       &TastDialect::GetBuiltinFunctionNames};
+    (d->*kGetters[which])(*FOwn);
+    FList = FOwn.get();
+  }
+  const TSQLQualifiedName* Find(const TSQLQualifiedName& name) const {
+    const int i = FList->IndexOf(name);
+    return i >= 0 ? FList->GetItem(i) : nullptr;
+  }
+
+ private:
+  std::unique_ptr<TSQLQualifiedNamesList> FOwn;
+  const TSQLQualifiedNamesList* FList = nullptr;
+};
+
 bool IsChain(const TastNode* n) {
   return n && n->Is<TSQLExpressionLogicalCollection>();
 }
@@ -106,6 +130,7 @@ enum : int {
   kBindOr = 1,
   kBindAnd,
   kBindNot,
+  kBindIsTest,  // IS ... where the dialect binds it looser than the comparisons
   kBindPredicate,
   kBindAdditive,
   kBindMultiplicative,
@@ -122,12 +147,24 @@ int OperatorBinding(const std::string& op, const TastNodeBase* in) {
   return level == 2 ? kBindMultiplicative : level == 1 ? kBindAdditive : kBindPredicate;
 }
 
+bool IsTestsBindLoosely(const TastNodeBase* n) {
+  const TastContext* ctx = n ? n->SQLContext() : nullptr;
+  const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  return d && d->IsTestsBindLoosely();
+}
+
+bool IsPostfixTest(const TastNodeBase* n) {
+  return dynamic_cast<const TSQLExpressionIs*>(n) || dynamic_cast<const TSQLExpressionIsNullOp*>(n) ||
+         dynamic_cast<const TSQLExpressionNotNull*>(n);
+}
+
 int BindingOf(const TastNodeBase* n) {
   if (auto* list = dynamic_cast<const TSQLExpressionLogicalCollection*>(n)) {
     if (list->GetCount() == 1) return BindingOf(list->GetItem(0));
     return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
   }
   if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
+  if (IsPostfixTest(n)) return IsTestsBindLoosely(n) ? kBindIsTest : kBindPredicate;
   if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n))
     return OperatorBinding(bin->OperatorText(), bin);
   if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
@@ -148,6 +185,12 @@ void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelec
 // Operands of a predicate (IS, IN, BETWEEN, LIKE, ...) bind at least as tightly as arithmetic.
 void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   PrintOperand(n, kBindAdditive, b, f);
+}
+
+// The operand of IS ..., ISNULL, NOTNULL: where they bind loosely, anything up to NOT (a
+// comparison, an operator, LIKE, another IS test); else as a predicate's operand.
+void PrintIsTestOperand(TastNodeBase* n, const TastNodeBase* test, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  PrintOperand(n, IsTestsBindLoosely(test) ? kBindIsTest : kBindAdditive, b, f);
 }
 
 }  // namespace
@@ -341,14 +384,13 @@ void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&
   if (TSQLQualifiedName* name = FunctionName()) {
     bool printed = false;
     if (d && !name->DatabaseLink()) {  // a function over a link is the remote one: as written
-      TSQLQualifiedNamesList builtins(ctx);
-      d->GetBuiltinFunctionNames(builtins);
-      int i = builtins.IndexOf(*name);
-      if (i >= 0) {
+      TDialectNames builtins(ctx, d, 3);
+      const TSQLQualifiedName* found = builtins.Find(*name);
+      if (found) {
         // The dialect's spelling of the name.
         auto spelled = name->Clone(ctx);
         spelled->Clear();
-        spelled->Assign(builtins.GetItem(i));
+        spelled->Assign(found);
         spelled->BuildSQL(b, f);
         printed = true;
       }
@@ -400,18 +442,9 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectForm
   TastContext* ctx = SQLContext();
   TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
   if (d && name->PartCount() == 1 && !name->DatabaseLink()) {
-    TSQLQualifiedNamesList list(ctx);
     bool known = false;
-    d->GetCountFunctionNames(list);
-    known = list.IndexOf(*name) >= 0;
-    if (!known) {
-      d->GetAggregateNames(list);
-      known = list.IndexOf(*name) >= 0;
-    }
-    if (!known) {
-      d->GetAggregateNamesWithoutDistinct(list);
-      known = list.IndexOf(*name) >= 0;
-    }
+    for (int which : {0, 2, 1})
+      if (!known) known = TDialectNames(ctx, d, which).Find(*name) != nullptr;
     if (known) {
       auto* tok = dynamic_cast<TastToken*>(name->Part(0));
       b.WriteBuiltin(tok ? tok->Text() : std::string());
@@ -873,7 +906,7 @@ void TSQLExpressionIs::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLExpressionIs::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("Is");
   if (Negated) {
@@ -925,13 +958,13 @@ void TSQLExpressionIsOfType::BuildWordSQL(TSQLBuilder& b, TSQLBuilderSelectForma
 }
 
 void TSQLExpressionIsNullOp::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("IsNull");
 }
 
 void TSQLExpressionNotNull::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintPredicateOperand(Expression(), b, f);
+  PrintIsTestOperand(Expression(), this, b, f);
   b.RequestSpace(3);
   b.WriteKeyword("NotNull");
 }

@@ -438,9 +438,43 @@ TSQLQualifiedName* TSQLQualifiedNamesList::GetItem(int index) const {
   return FItems[index];
 }
 
+namespace {
+// The text of a name of one token and no link, else null.
+const std::string* SingleTokenText(const TSQLQualifiedName& n) {
+  if (n.PartCount() != 1 || n.DatabaseLink()) return nullptr;
+  auto* t = dynamic_cast<const TastToken*>(n.Part(0));
+  return t ? &t->Text() : nullptr;
+}
+
+bool AsciiOnly(const std::string& s) {
+  for (unsigned char c : s)
+    if (c & 0x80) return false;
+  return true;
+}
+
+// False only where two texts are no equal names under any letter-case rule: both ASCII and
+// different even with letter case ignored (the full comparison folds case and allocates).
+bool MayBeSameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return !(AsciiOnly(a) && AsciiOnly(b));
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = a[i], y = b[i];
+    if ((x | y) & 0x80) return true;
+    if (x != y && (x | 0x20) != (y | 0x20)) return false;
+    if (x != y && !((x | 0x20) >= 'a' && (x | 0x20) <= 'z')) return false;
+  }
+  return true;
+}
+}  // namespace
+
 int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
-  for (int i = 0; i < Count(); ++i)
+  const std::string* text = SingleTokenText(name);
+  for (int i = 0; i < Count(); ++i) {
+    if (text) {
+      const std::string* item = SingleTokenText(*FItems[i]);
+      if (item && !MayBeSameName(*item, *text)) continue;
+    }
     if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
+  }
   return -1;
 }
 

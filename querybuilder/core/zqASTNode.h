@@ -61,6 +61,10 @@ class TastDialect {
   // How a binary operator of the dialect binds that the printer does not know by its text:
   // 1 as "+", 2 as "*", 0 (the default) looser than both, as a comparison.
   virtual int OperatorLevel(const std::string& /*op*/) const { return 0; }
+  // True where IS ... tests bind looser than every operator and comparison (but tighter than
+  // NOT), so that "a = b IS NULL" tests the comparison; false (the default) where they bind
+  // tighter than the comparisons and need arithmetic operands in brackets.
+  virtual bool IsTestsBindLoosely() const { return false; }
 
   bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
   bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }
@@ -107,6 +111,10 @@ class TastContext : public TzqUpdatablePersistent {
   // dialect. The base accepts a letter or "_" followed by letters, digits, "_", "$", "#";
   // the SQL context answers through the dialect's scanner and parser.
   virtual bool IsValidUnquotedIdentifier(const std::string& text) const;
+  // The dialect's name lists as the context keeps them until the dialect changes: 0 count
+  // functions, 1 aggregates without DISTINCT, 2 aggregates, 3 built-in functions. Null where
+  // the context keeps none (the caller asks the dialect); the base keeps none.
+  virtual const TSQLQualifiedNamesList* DialectNameList(int /*which*/) const { return nullptr; }
   // The text as an identifier, else the text between the dialect's quotes; null when
   // neither parses. The base: a valid unquoted text as it is; a text written between the
   // quotes unquoted and case-sensitive; any other text without a closing quote character

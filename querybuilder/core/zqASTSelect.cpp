@@ -93,7 +93,12 @@ void TSQLSubQueryExpression::DoAssign(const TastNodeBase* source) {
 }
 
 void TSQLSubQueryExpression::BuildUnionOperatorSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
-  b.WriteKeyword(UnionOperator);
+  // The operator as the print spells every keyword, however it was written.
+  const std::string* spelled = &UnionOperator;
+  static const std::string kOperators[] = {"Union", "Except", "Intersect", "Minus"};
+  for (const std::string& op : kOperators)
+    if (SameText(UnionOperator, op)) spelled = &op;
+  b.WriteKeyword(*spelled);
   if (UnionAll) {
     b.RequestSpace(3);
     b.WriteKeyword("All");

@@ -116,7 +116,7 @@ TEST_F(Select, UnionGroups) {
   ms.push_back(std::move(ablock));
   ms.push_back(std::move(bblock));
   auto s = Union(std::move(ms));
-  EXPECT_EQ(Sql(s.get(), B), "Select a\r\nFrom t\r\nunion All\r\nSelect a\r\nFrom u");
+  EXPECT_EQ(Sql(s.get(), B), "Select a\r\nFrom t\r\nUnion All\r\nSelect a\r\nFrom u");
 
   // A nested group prints in brackets; Except All.
   auto nested = NewNode<TSQLSubQueryExpressions>(C);

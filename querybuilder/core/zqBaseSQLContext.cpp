@@ -212,18 +212,6 @@ bool TzqBaseSQLContext::IsValidUnquotedIdentifier(const std::string& text) const
   return ok;
 }
 
-namespace {
-using TListGetter = void (TastDialect::*)(TSQLQualifiedNamesList&) const;
-
-const TSQLQualifiedName* FindIn(const TzqBaseSQLContext& ctx, TastDialect* d, TListGetter get,
-                                const TSQLQualifiedName& name, TSQLQualifiedNamesList& list) {
-  (void)ctx;
-  (d->*get)(list);
-  int i = list.IndexOf(name);
-  return i >= 0 ? list.GetItem(i) : nullptr;
-}
-}  // namespace
-
 void TzqBaseSQLContext::DropNameCache() {
   for (auto& list : FNameCache) list.reset();
 }
@@ -236,10 +224,17 @@ const TSQLQualifiedNamesList& TzqBaseSQLContext::AggregateNames(int which) const
       FSyntaxProvider->GetCountFunctionNames(*list);
     else if (which == 1)
       FSyntaxProvider->GetAggregateNamesWithoutDistinct(*list);
-    else
+    else if (which == 2)
       FSyntaxProvider->GetAggregateNames(*list);
+    else
+      FSyntaxProvider->GetBuiltinFunctionNames(*list);
   }
   return *list;
+}
+
+const TSQLQualifiedNamesList* TzqBaseSQLContext::DialectNameList(int which) const {
+  if (!FSyntaxProvider || which < 0 || which >= kNameLists) return nullptr;
+  return &AggregateNames(which);
 }
 
 bool TzqBaseSQLContext::IsCountFunctionName(const TSQLQualifiedName& name) const {
@@ -255,9 +250,7 @@ bool TzqBaseSQLContext::IsAggregateName(const TSQLQualifiedName& name) const {
 }
 
 bool TzqBaseSQLContext::IsBuiltinFunctionName(const TSQLQualifiedName& name) const {
-  if (!FSyntaxProvider) return false;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  return FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list) != nullptr;
+  return FSyntaxProvider && AggregateNames(kBuiltinNames).IndexOf(name) >= 0;
 }
 
 void TzqBaseSQLContext::FixupAggregateName(TSQLQualifiedName& name) const {
@@ -275,10 +268,10 @@ void TzqBaseSQLContext::FixupAggregateName(TSQLQualifiedName& name) const {
 
 void TzqBaseSQLContext::FixupBuiltinFunctionName(TSQLQualifiedName& name) const {
   if (!FSyntaxProvider) return;
-  TSQLQualifiedNamesList list(const_cast<TzqBaseSQLContext*>(this));
-  if (const TSQLQualifiedName* found =
-          FindIn(*this, FSyntaxProvider, &TastDialect::GetBuiltinFunctionNames, name, list)) {
+  const TSQLQualifiedNamesList& list = AggregateNames(kBuiltinNames);
+  const int i = list.IndexOf(name);
+  if (i >= 0) {
     name.Clear();
-    name.Assign(found);
+    name.Assign(list.GetItem(i));
   }
 }

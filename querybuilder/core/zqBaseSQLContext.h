@@ -53,6 +53,7 @@ class TzqBaseSQLContext : public TastContext {
   std::unique_ptr<TSQLQualifiedName> ParseQualifiedNameAutoQuoteOrRaise(const std::string& text,
                                                                         const std::string& message);
   bool IsValidUnquotedIdentifier(const std::string& text) const override;
+  const TSQLQualifiedNamesList* DialectNameList(int which) const override;
 
   bool IsCountFunctionName(const TSQLQualifiedName& name) const;
   bool IsAggregateNameWithoutDistinct(const TSQLQualifiedName& name) const;
@@ -81,9 +82,11 @@ class TzqBaseSQLContext : public TastContext {
   mutable std::unique_ptr<TzqBaseParser> FCachedParser;
   mutable std::unordered_map<std::string, bool> FValidIdentifierCache;
   bool FDropCached = false;
-  // The provider's count, aggregate-without-distinct and aggregate name lists, made on first
-  // use and dropped with the provider or at its change signal.
+  // The provider's count, aggregate-without-distinct, aggregate and built-in function name
+  // lists, made on first use and dropped with the provider or at its change signal: printing
+  // and parsing look every call up in them.
+  static constexpr int kBuiltinNames = 3, kNameLists = 4;
   const TSQLQualifiedNamesList& AggregateNames(int which) const;
   void DropNameCache();
-  mutable std::unique_ptr<TSQLQualifiedNamesList> FNameCache[3];
+  mutable std::unique_ptr<TSQLQualifiedNamesList> FNameCache[kNameLists];
 };

@@ -8,6 +8,9 @@
 bool TAppComServers::IsInstalled(int productCode) {
   const TBaseAppConsts* product = FindProductByCode(productCode);
   if (!product) return false;
+  // The library the service runs the product with counts as much as the settings the
+  // product saved: a product run from its build tree has saved none yet.
+  if (ProductLibraryFound(productCode)) return true;
   try {
     TRegistry reg(HKEY_CURRENT_USER);
     return reg.KeyExists(product->GetRegistryKey());

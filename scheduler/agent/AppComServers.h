@@ -1,8 +1,8 @@
 #pragma once
 // What the task editor asks of the products a task may run: whether a product is installed
-// for this user (its registry key exists, which the product writes when it first saves its
-// settings) and its recent projects, read through the product's own automation library.
-// UI thread of the agent.
+// for this user (the service finds its automation library, or its registry key exists,
+// which the product writes when it first saves its settings) and its recent projects, read through the product's own
+// automation library. UI thread of the agent.
 #include "StringList.h"
 
 class TAppComServers {

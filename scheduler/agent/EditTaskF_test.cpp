@@ -72,25 +72,28 @@ class EditTask : public ::testing::Test {
 
 TEST_F(EditTask, ProductsAsInstalledAndOKRules) {
   {
-    SCOPED_TRACE("nothing installed");
+    // No product saved its settings here; Tarvosk's automation library is where the service
+    // loads it from (the build tree), the others' are nowhere.
+    SCOPED_TRACE("only Tarvosk's library found");
     TInterprocTask task = Task("New task", -1, "");
     const bool ok = Run(task, true, [this](TfmEditTask& d) {
-      EXPECT_EQ(Items(d.cbApplication), (std::vector<std::string>{"Brevik (Not installed)", "Tarvosk (Not installed)",
-                                                                  "Selvane (Not installed)"}));
-      EXPECT_EQ(d.cbApplication->currentIndex(), -1);
+      EXPECT_EQ(Items(d.cbApplication),
+                (std::vector<std::string>{"Tarvosk", "Brevik (Not installed)", "Selvane (Not installed)"}));
+      EXPECT_EQ(d.cbApplication->currentIndex(), 0);
       EXPECT_EQ(d.windowTitle(), "Add Scheduled Task");
       EXPECT_TRUE(d.teTaskName->hasFocus());
       EXPECT_EQ(d.teTaskName->selectedText(), "New task");
       QTest::keyClicks(d.feProjectFile, "/p/orders.xml");
+      d.cbApplication->setCurrentIndex(-1);
       EXPECT_FALSE(d.bOk->isEnabled()) << "no product chosen";
-      d.cbApplication->setCurrentIndex(1);
+      d.cbApplication->setCurrentIndex(2);
       EXPECT_TRUE(d.bOk->isEnabled());
       d.teTaskName->setText("   ");
       EXPECT_FALSE(d.bOk->isEnabled()) << "blanks are no name";
       d.teTaskName->setText("  orders");
       // Confirming a product that is not installed asks first: No keeps the dialog.
       dialogs.Then([](QDialog& q) {
-        EXPECT_NE(TScriptedDialogs::Describe(q).find("Tarvosk is not installed on your computer and the task will be "
+        EXPECT_NE(TScriptedDialogs::Describe(q).find("Selvane is not installed on your computer and the task will be "
                                                      "failed."),
                   std::string::npos)
             << TScriptedDialogs::Describe(q);
@@ -103,7 +106,7 @@ TEST_F(EditTask, ProductsAsInstalledAndOKRules) {
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(task.Schedule.Name, "  orders") << "saved as typed";
-    EXPECT_EQ(task.Action.ToolID, 1);
+    EXPECT_EQ(task.Action.ToolID, TMsAppConsts::Instance().GetProductCode());
     EXPECT_EQ(task.Action.ProjectFile, "/p/orders.xml");
   }
   // Installed products come first, in reverse order of registration.

@@ -270,6 +270,14 @@ std::string GetProductRecentProjects(int32_t toolId) {
   return std::string();
 }
 
+bool ProductLibraryFound(int32_t toolId) {
+  const char* fileName = nullptr;
+  if (toolId == TUniExportAppConsts::Instance().GetProductCode()) fileName = brvcom::kLibraryFileName;
+  if (toolId == TMyAppConsts::Instance().GetProductCode()) fileName = tvcom::kLibraryFileName;
+  if (toolId == TMsAppConsts::Instance().GetProductCode()) fileName = slvcom::kLibraryFileName;
+  return fileName && FindProductLibrary(fileName) != fileName;
+}
+
 std::unique_ptr<TAppComExecWrapper> TAppComExecWrapperClassFactory::CreateWrapper(int32_t toolId) {
   if (toolId == TUniExportAppConsts::Instance().GetProductCode()) return std::make_unique<TExportComExecWrapper>();
   if (toolId == TMyAppConsts::Instance().GetProductCode()) return std::make_unique<TTarvoskComExecWrapper>();

@@ -63,3 +63,7 @@ class TAppComExecWrapperClassFactory {
 // empty for any other code. The library is loaded for the call. Raises Exception when it
 // cannot be loaded or refuses. The service never asks; the agent's task editor does.
 std::string GetProductRecentProjects(int32_t toolId);
+
+// The product's automation library is where the service loads it from (the program's
+// library folders: installed, or the build tree's); false for any other code.
+bool ProductLibraryFound(int32_t toolId);

@@ -146,6 +146,57 @@ TEST(Dialects, EmptyNamesAreRefusedAndQuotedLookingNamesReadBack) {
   }
 }
 
+// Words the servers of today reserve or read as a value of their own (special registers,
+// built-ins without brackets): a name of such a word prints in quotes, and reads back as the
+// same name; other names print bare.
+TEST(Dialects, ServerWordsPrintInQuotes) {
+  const struct {
+    const char* Dialect;
+    std::vector<const char*> Quoted;
+  } kCases[] = {
+      {"postgresql",
+       {"user", "current_role", "current_catalog", "session_user", "system_user", "localtime", "default", "lateral",
+        "returning", "window", "variadic"}},
+      {"mysql",
+       {"current_date", "current_role", "localtime", "utc_timestamp", "over", "window", "lateral", "qualify",
+        "row_number", "json_table"}},
+      {"firebird",
+       {"over", "current_role", "current_connection", "row_count", "localtime", "window", "lateral", "boolean",
+        "int128", "decfloat"}},
+      {"interbase", {"rows", "ties", "percent", "boolean", "current_user", "user"}},
+      {"db2", {"current_date", "current_schema", "user", "session_user", "current_server", "current_timezone"}},
+      {"oracle", {"sysdate", "systimestamp", "rownum", "level", "uid", "user", "dbtimezone", "localtimestamp"}},
+      {"mssql", {"current_user", "session_user", "system_user", "pivot", "merge", "tablesample", "over", "within"}},
+      {"access", {"date", "time", "text", "level", "value", "yes"}},
+      {"sql92", {"current_role", "localtime", "current_catalog", "over", "lateral"}},
+      {"universal", {"current_user", "user", "current_date", "current_timestamp"}},
+  };
+  TSQLBuilderFast fast;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Dialect);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = zqMakeDialect(c.Dialect);
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    const std::string qb = provider->GetQuoteBegin(), qe = provider->GetQuoteEnd();
+    auto print = [&](const char* word) {
+      auto id = NewNode<TastTokenIdentifier>(&ctx, word, false);
+      return TastNode::BuildSQLText(id.get(), fast);
+    };
+    for (const char* word : c.Quoted) {
+      const std::string printed = print(word);
+      EXPECT_TRUE(SameText(printed, qb + word + qe)) << word << " printed as " << printed;
+      std::unique_ptr<TastTokenIdentifier> back = ctx.ParseIdentifier(printed);
+      ASSERT_TRUE(back) << printed;
+      EXPECT_TRUE(SameText(back->Text(), word)) << printed;
+    }
+    for (const char* word : {"amount", "customer_name"}) {
+      if (std::string(c.Dialect) == "access" && std::string(word).find('_') != std::string::npos) continue;
+      EXPECT_EQ(print(word), word);
+    }
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
+
 // An aggregate without an argument is COUNT(*): max() and count() with nothing in their
 // brackets print as written, in every dialect that reads them.
 TEST(Dialects, AggregateNamesWithEmptyBracketsStayCalls) {

@@ -31,9 +31,9 @@ TEST(QueryModel, TextThroughTheModelSQL92) {
              {"columns and condition", "select a, b from t where a = 1", "Select a, b From t Where a = 1"},
              {"order of one block", "select a from t order by a desc", "Select a From t Order By a Desc"},
              {"order after a union", "select a from t union select b from u order by 1",
-              "Select a From t union Select b From u Order By 1"},
+              "Select a From t Union Select b From u Order By 1"},
              {"bracketed union members", "select a from t union (select b from u union all select c from v)",
-              "Select a From t union (Select b From u union All Select c From v)"},
+              "Select a From t Union (Select b From u Union All Select c From v)"},
              {"select mode kept", "select distinct a from t", "Select Distinct a From t"},
              {"grouping", "select a, count(*) from t group by a having count(*) > 1",
               "Select a, count(*) From t Group By a Having count(*) > 1"},
@@ -59,7 +59,7 @@ TEST(QueryModel, TextThroughTheModelUniversal) {
           {"columns and alias", "select a x, b from t where a = 1", "Select a As x, b From t Where a = 1"},
           {"left join", "select * from t left join u on t.x = u.x", "Select * From t Left Outer Join u On t.x = u.x"},
           {"union with order", "select a from t union all select b from u order by 1",
-           "Select a From t union All Select b From u Order By 1"},
+           "Select a From t Union All Select b From u Order By 1"},
       });
 }
 
@@ -383,7 +383,7 @@ TEST(UnionTree, DialectsWithoutBracketsOrUnionsSaySo) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "The server doesn't support brackets in unions.");
   }
-  EXPECT_EQ(m.Sql(), "Select a From t union Select b From u");
+  EXPECT_EQ(m.Sql(), "Select a From t Union Select b From u");
   static_cast<TTestDialect*>(m.Provider.get())->Unions = false;
   try {
     m.Member().NewUnionSubQueryCommand();
@@ -616,7 +616,7 @@ TEST(UnionTree, DragAndDropOfMembers) {
   TzqUnionSubQuery* d = m.Query().GetUnionSubQuery(3);
   // A member dropped onto another joins its group at its place, or just after it.
   EXPECT_EQ(a->PlaceMemberNear(d), 1);
-  EXPECT_EQ(m.Sql(), "Select a From t union Select d From w union Select b From u union (Select c From v)");
+  EXPECT_EQ(m.Sql(), "Select a From t Union Select d From w Union Select b From u Union (Select c From v)");
   TzqUnionSubQuery* c = m.Query().GetUnionSubQuery(3);
   EXPECT_EQ(c->MoveMemberHere(a), 0);
   EXPECT_EQ(m.Query().GetUnionSubQuery(0), d);

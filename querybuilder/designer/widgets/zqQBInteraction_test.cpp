@@ -275,7 +275,7 @@ TEST(Designer, SwitchingAndMovingUnionMembers) {
   }
   EXPECT_EQ(op->Caption(), "ua");
   EXPECT_EQ(op->toolTip(), "union all");
-  EXPECT_EQ(b.Sql(), "Select customers.id From customers union All Select products.id From products");
+  EXPECT_EQ(b.Sql(), "Select customers.id From customers Union All Select products.id From products");
   // Dragging the second button onto the first puts it before the first (beyond 4 pixels).
   TDropAt drop;
   drop.Target = first;

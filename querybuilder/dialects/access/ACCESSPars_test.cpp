@@ -14,6 +14,7 @@
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
+#include "zqDialectTestFixture.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -61,11 +62,11 @@ const Stmt kStatements[] = {
     {"SELECT * FROM f(1, 'a') AS g", "Select * From f(1, 'a') As g"},
     {"SELECT a AS 'x y', b AS [c d], c AS \"e\" FROM t", "Select a As [x y], b As [c d], c As e From t"},
     {"SELECT t.*, [Order Details].* FROM t, [Order Details]", "Select t.*, [Order Details].* From t, [Order Details]"},
-    {"SELECT a FROM t UNION ALL SELECT b FROM u ORDER BY 1", "Select a From t UNION All Select b From u Order By 1"},
+    {"SELECT a FROM t UNION ALL SELECT b FROM u ORDER BY 1", "Select a From t Union All Select b From u Order By 1"},
     {"(SELECT a FROM t) union (SELECT b FROM u UNION SELECT c FROM v)",
-     "(Select a From t) union (Select b From u UNION Select c From v)"},
+     "(Select a From t) Union (Select b From u Union Select c From v)"},
     {"SELECT [a]]b], Date, [Order_Details], Order_Details FROM [Date]",
-     "Select [a]]b], Date, [Order_Details], [Order_Details] From Date"},
+     "Select [a]]b], [Date], [Order_Details], [Order_Details] From [Date]"},
     {"SELECT DISTINCT (a) FROM t", "Select Distinct (a) From t"},
     {"SELECT a, Count(*) FROM t WHERE b > 1 GROUP BY a, c HAVING Count(*) > 2 ORDER BY a, c DESC",
      "Select a, Count(*) From t Where b > 1 Group By a, c Having Count(*) > 2 Order By a, c Desc"},
@@ -95,7 +96,7 @@ const Stmt kStatements[] = {
      "Select * From t Where a = ? And b = @id And c = :[my par] And d = ?[Start date] And e = :1"},
     // Names: up to four qualifiers, "!" as ".", keywords as column names.
     {"SELECT a.b.c.d.e, [Orders]![Amount], t.select, t.date, t.from, t.stdev, t.no, t.null, t.true FROM t",
-     "Select a.b.c.d.e, Orders.Amount, t.[select], t.date, t.[from], t.stdev, t.[no], t.[null], t.[true] From t"},
+     "Select a.b.c.d.e, Orders.Amount, t.[select], t.[date], t.[from], t.stdev, t.[no], t.[null], t.[true] From t"},
     // Functions and aggregates.
     {"SELECT count(*), Count(x), COUNT(x), count(all x), count(distinct x), stdev(x), myfunc(distinct x), myfunc(), "
      "left(x, 2), Date(), sum(a + 1) FROM t",
@@ -109,24 +110,10 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-class AccessParse : public ::testing::Test {
+class AccessParse : public TzqDialectParseTest<TzqMSAccessSyntaxProvider> {
  protected:
-  AccessParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~AccessParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
   TAccessSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return AccessExtender(*Block(st)); }
-  std::string Error(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "(parsed)";
-  }
+  std::string Error(const std::string& text) { return StatementError(text, "(parsed)"); }
   // Class names, token texts and flags in tree order, the extender's parts included: equal
   // trees give equal shapes. Names compare without regard to case in Access, so whether a
   // name was written in brackets is left out; with skipBrackets, brackets are too.
@@ -147,9 +134,6 @@ class AccessParse : public ::testing::Test {
   static std::string Shape(const std::unique_ptr<T>& n, bool skipBrackets = false) {
     return Shape(static_cast<const TastNodeBase*>(n.get()), skipBrackets);
   }
-
-  TzqMSAccessSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 // Each statement is printed and its print parsed again: the print reads back to the same

@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "TextUtils.h"
 #include "zqLoadMetadataHelpers.h"
+#include "zqServerWords.h"
 
 TAST_CLASS_IMPL(TAccessSubQuerySelectExpressionExtender, TastExtender)
 
@@ -126,6 +127,7 @@ void TzqMSAccessSyntaxProvider::GetComparisonOperators(TStringList& list) const 
 }
 
 bool TzqMSAccessSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  if (zqIsServerWord(TzqServerWords::swAccess, text)) return false;
   return (!text.empty() && text[0] == '[') || text.find('_') == std::string::npos;
 }
 

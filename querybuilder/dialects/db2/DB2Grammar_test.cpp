@@ -9,10 +9,12 @@
 
 #include "DB2Pars.h"
 #include "DB2Scan.h"
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqDB2SynProvider.h"
+#include "zqDialectTestFixture.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -309,7 +311,8 @@ std::string Signature(const TastNodeBase* n) {
   if (auto* t = dynamic_cast<const TastToken*>(n)) s += "'" + t->Text() + "'";
   if (auto* id = dynamic_cast<const TastTokenIdentifier*>(n)) s += id->CaseSensitive() ? "!" : "";
   if (auto* op = dynamic_cast<const TSQLOperator*>(n)) s += "'" + op->OperatorText + "'";
-  if (auto* m = dynamic_cast<const TSQLSubQueryExpression*>(n)) s += m->UnionOperator + (m->UnionAll ? "+all" : "");
+  if (auto* m = dynamic_cast<const TSQLSubQueryExpression*>(n))
+    s += Utf8Upper(m->UnionOperator) + (m->UnionAll ? "+all" : "");
   if (auto* a = dynamic_cast<const TSQLExpressionAggregate*>(n)) s += std::to_string(a->DistinctMode);
   if (auto* o = dynamic_cast<const TSQLOrderByItem*>(n))
     s += std::to_string(o->Descending) + std::to_string(o->NullsOrder);
@@ -321,10 +324,8 @@ std::string Signature(const TastNodeBase* n) {
   return s + ")";
 }
 
-class DB2RoundTrip : public ::testing::Test {
+class DB2RoundTrip : public TzqDialectParseTest<TzqDB2SyntaxProvider> {
  protected:
-  DB2RoundTrip() { Ctx.SetSyntaxProvider(&Provider); }
-  ~DB2RoundTrip() override { Ctx.SetSyntaxProvider(nullptr); }
   std::unique_ptr<TastNode> Parse(Entry e, const std::string& text) {
     switch (e) {
       case S:
@@ -346,9 +347,6 @@ class DB2RoundTrip : public ::testing::Test {
     }
     return nullptr;
   }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TzqDB2SyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 // Every accepted text of the table: printed, parsed again and printed again, the trees

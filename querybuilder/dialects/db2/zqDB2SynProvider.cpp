@@ -10,6 +10,7 @@
 #include "zqMetadataFetchers.h"
 #include "zqMetadataProvider.h"
 #include "zqSQLBuilder.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -338,4 +339,8 @@ std::unique_ptr<TzqBaseScanner> TzqDB2SyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqDB2SyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                TzqBaseSQLContext* context) const {
   return std::make_unique<DB2Parser>(scanner, context);
+}
+
+bool TzqDB2SyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swDB2, text);
 }

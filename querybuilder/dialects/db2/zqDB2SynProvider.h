@@ -139,6 +139,9 @@ class TzqDB2SyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDi
  public:
   explicit TzqDB2SyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqDB2SyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   // Every node made in a DB2 context asks; the answers are kept per thread.
   TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 

@@ -196,6 +196,40 @@ TEST_F(FBServer, PrintedStatementsArePreparedByTheServer) {
   EXPECT_NE(Connection->PrepareError("select * from t cross join u on 1 = 1"), "");
 }
 
+// Names Firebird reserves or reads as its own values (OVER, CURRENT_ROLE, ROW_COUNT, USER,
+// ...) keep their quotes: the printed statement returns the columns, not the server's values.
+TEST_F(FBServer, QuotedServerWordsReturnTheColumns) {
+  ibt::TDialect<TzqFirebirdSyntaxProvider> d;
+  d.Provider.SetServerVersion(svFirebird2_5);
+  const char* const names[] = {"OVER",
+                               "CURRENT_ROLE",
+                               "CURRENT_USER",
+                               "CURRENT_CONNECTION",
+                               "CURRENT_TRANSACTION",
+                               "USER",
+                               "ROW_COUNT",
+                               "WINDOW",
+                               "BOOLEAN",
+                               "LOCALTIMESTAMP",
+                               "OFFSET",
+                               "RETURN"};
+  std::string outer, inner;
+  int i = 0;
+  for (const char* n : names) {
+    outer += std::string(i ? ", " : "") + "\"" + n + "\"";
+    inner += std::string(i ? ", " : "") + std::to_string(i) + " as \"" + n + "\"";
+    ++i;
+  }
+  const std::string printed =
+      d.Print(d.Ctx.ParseSelectStatement("select " + outer + " from (select " + inner + " from rdb$database) q").get());
+  std::unique_ptr<TDataSet> rows = Connection->Query(printed);
+  ASSERT_TRUE(rows) << printed;
+  ASSERT_NO_THROW(rows->Open()) << printed;
+  ASSERT_FALSE(rows->Eof()) << printed;
+  ASSERT_EQ(rows->FieldCount(), i) << printed;
+  for (int k = 0; k < i; ++k) EXPECT_EQ(rows->Fields(k).AsString(), std::to_string(k)) << names[k] << ": " << printed;
+}
+
 class FBCatalogue : public FBServer {
  protected:
   void SetUp() override {

@@ -14,12 +14,12 @@ struct Statement {
 const Statement kStatements[] = {
     {"with_recursive",
      "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < 3) select n from r",
-     "With Recursive r(n) As (Select 1 From rdb$database union All Select n + 1 From r Where n < 3) Select n From r"},
+     "With Recursive r(n) As (Select 1 From rdb$database Union All Select n + 1 From r Where n < 3) Select n From r"},
     {"with_two_items",
      "with q as (select a from t), q2 (k, l) as (select a, b from u) select * from q, q2 where q.a = q2.k",
      "With q As (Select a From t), q2(k, l) As (Select a, b From u) Select * From q, q2 Where q.a = q2.k"},
     {"derived_tables", "select d.a, e.b from (select a from t) d, (select b from u union select b from v) as e",
-     "Select d.a, e.b From (Select a From t) d, (Select b From u union Select b From v) As e"},
+     "Select d.a, e.b From (Select a From t) d, (Select b From u Union Select b From v) As e"},
     {"derived_in_sub_query", "select * from t where a in (select d.a from (select a from u) as d)",
      "Select * From t Where a In (Select d.a From (Select a From u) As d)"},
     {"case_forms", "select case a when 1 then 'x' when 2 then 'y' else 'z' end, case when a = 1 then 'x' end from t",
@@ -64,8 +64,8 @@ const Statement kStatements[] = {
      "and singular (select 1 from u)",
      "Select a From t Where a Containing 'x' And b Not Containing 'y' And c Starting With 'z' And d Not Starting '1' "
      "And Singular(Select 1 From u)"},
-    {"unions_keep_their_words", "select a from t union all select a from u UNION select a from v order by 1",
-     "Select a From t union All Select a From u UNION Select a From v Order By 1"},
+    {"unions_print_in_keyword_case", "select a from t union all select a from u UNION select a from v order by 1",
+     "Select a From t Union All Select a From u Union Select a From v Order By 1"},
     {"join_kinds",
      "select * from t inner join u on t.a = u.a left outer join v on v.a = u.a right join w on w.a = t.a full join "
      "\"O'NEIL\" o on o.id = t.a",
@@ -112,8 +112,9 @@ const Statement kStatements[] = {
      "a transaction name of embedded SQL"},
     {"named_parameters", "select :name, :1, @v, ?1 from t", "Select :name, :1, @v, ?1 From t",
      "parameter forms that client libraries replace"},
-    {"keywords_as_names", "select max, true, count from avg where sum = min",
-     "Select max, true, count From avg Where sum = min", "names outside the test schema"},
+    // Firebird 3 reads TRUE as its boolean: a column of the name keeps its quotes.
+    {"keywords_as_names", "select max, \"TRUE\", count from avg where sum = min",
+     "Select max, \"TRUE\", count From avg Where sum = min", "names outside the test schema"},
 };
 
 }  // namespace fbt

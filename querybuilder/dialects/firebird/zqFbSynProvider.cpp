@@ -5,6 +5,7 @@
 #include "TextUtils.h"
 #include "zqFbNodes.h"
 #include "zqLoadMetadataHelpers.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -91,4 +92,8 @@ std::unique_ptr<TzqBaseScanner> TzqFirebirdSyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqFirebirdSyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                     TzqBaseSQLContext* context) const {
   return std::make_unique<FBParser>(scanner, context);
+}
+
+bool TzqFirebirdSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swFirebird, text);
 }

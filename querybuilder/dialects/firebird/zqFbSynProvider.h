@@ -14,6 +14,9 @@ class TzqFirebirdSyntaxProvider : public TzqIBBaseSyntaxProvider {
  public:
   explicit TzqFirebirdSyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqFirebirdSyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   // The base settings; from another Firebird provider its server version too.
   void Assign(const TzqBaseSyntaxProvider& source) override;
 

@@ -123,7 +123,7 @@ TEST(FBProvider, Printing) {
             "WITH q AS (SELECT a\r\n    FROM t)\r\nSELECT a\r\nFROM q\r\nUNION\r\nSELECT b\r\nFROM u\r\nORDER BY 1\r\n"
             "FOR UPDATE OF a, b");
   EXPECT_EQ(d.Print(st.get()),
-            "With q As (Select a From t) Select a From q union Select b From u Order By 1 For Update Of a, b");
+            "With q As (Select a From t) Select a From q Union Select b From u Order By 1 For Update Of a, b");
   auto plan = d.Ctx.ParseSelectStatement("select a from t plan join (t natural, u index (i1))");
   TSQLBuilder nl;
   nl.MainQueryFormat().SetNewLineAfterPartKeywords(true);

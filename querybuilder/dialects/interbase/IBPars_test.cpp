@@ -24,8 +24,8 @@ const Statement kStatements[] = {
     {"order_by_then_for_update", "select * from t order by 1 desc for update of a, b;",
      "Select * From t Order By 1 Desc FOR UPDATE OF a, b"},
     {"for_update_plain", "select a from t for update", "Select a From t FOR UPDATE"},
-    {"unions_keep_their_words", "select * from t union all select * from u UNION select * from v order by 1",
-     "Select * From t union All Select * From u UNION Select * From v Order By 1"},
+    {"unions_print_in_keyword_case", "select * from t union all select * from u UNION select * from v order by 1",
+     "Select * From t Union All Select * From u Union Select * From v Order By 1"},
     {"procedures", "select * from p(1, 'x') as q, s x", "Select * From p(1, 'x') As q, s x"},
     {"cross_is_an_alias", "select * from t cross join u on t.a = u.a", "Select * From t cross Join u On t.a = u.a"},
     {"join_kinds",
@@ -57,8 +57,9 @@ const Statement kStatements[] = {
      "Select Max(a), Count(Distinct b), myfunc(c) From t"},
     {"quoted_names", "select \"VALUE\", \"a\"\"b\", \"Mixed Case\" from \"t\" where \"DATE\" > 1",
      "Select \"VALUE\", \"a\"\"b\", \"Mixed Case\" From \"t\" Where \"DATE\" > 1"},
-    {"keywords_as_names", "select max, true, count from avg where sum = min",
-     "Select max, true, count From avg Where sum = min"},
+    // InterBase 2020 reads TRUE as its boolean: a column of the name keeps its quotes.
+    {"keywords_as_names", "select max, \"TRUE\", count from avg where sum = min",
+     "Select max, \"TRUE\", count From avg Where sum = min"},
     {"brackets", "select * from t where (a + 1) * 2 > 3 and ((a = 1))",
      "Select * From t Where (a + 1) * 2 > 3 And ((a = 1))"},
     {"signs", "select * from t where a = - 1 and - - 1 = b and ~a = +b",
@@ -99,7 +100,7 @@ const Statement kStatements[] = {
      "Select a || b || 'c', a * (b + c), 7 / 2 * 3, a - b + c From t"},
     {"group_by_having", "select a, count(*) from t group by a, b having count(*) > 1 order by 2 desc, a asc",
      "Select a, count(*) From t Group By a, b Having count(*) > 1 Order By 2 Desc, a"},
-    {"true_compares_with_a_column", "select * from t where a = true", "Select * From t Where a = true"},
+    {"true_compares_with_a_column", "select * from t where a = \"TRUE\"", "Select * From t Where a = \"TRUE\""},
     {"no_binary_strings", "select x'0A' from t", "Select x \"0A\" From t"},
     {"comments_between_tokens", "select a /* the a */ from t -- the table\nwhere b = 1", "Select a From t Where b = 1"},
 };
@@ -191,7 +192,7 @@ class IBTrees : public ::testing::Test {
   TInterBase D;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return D.Ctx.ParseSelectStatement(text); }
   static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
+    return TInterBase::Block(st, i);
   }
   static TIBSQLSubQuerySelectExpressionExtender* BlockExt(TSQLSubQueryExpressions& st) {
     return IBExtender<TIBSQLSubQuerySelectExpressionExtender>(Block(st));

@@ -10,6 +10,7 @@
 #include "zqMetadata.h"
 #include "zqMetadataFetchers.h"
 #include "zqMetadataProvider.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -143,4 +144,8 @@ std::unique_ptr<TzqBaseScanner> TzqIBSyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqIBSyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                               TzqBaseSQLContext* context) const {
   return std::make_unique<IBParser>(scanner, context);
+}
+
+bool TzqIBSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swInterBase, text);
 }

@@ -53,6 +53,9 @@ class TzqIBSyntaxProvider : public TzqIBBaseSyntaxProvider {
  public:
   explicit TzqIBSyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqIBSyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   bool SupportsDerivedTables() const override { return false; }
   bool SupportsUnionsInSubQueries() const override { return false; }
   bool SupportsDerivedTablesInSubQueries() const override { return false; }

@@ -75,7 +75,7 @@ const Statement kStatements[] = {
      "Select a From t Union All Select b From u Order By 1 Compute Count(a) For Xml Auto Option (Fast 1)", kAll},
     {"table_columns", "select t.*, dbo.u.* from t, dbo.u", "Select t.*, dbo.u.* From t, dbo.u", kAll},
     {"names", "select [a b], \"q\"\"r\", [x]]y], table, cursor, xml from t",
-     "Select [a b], [q\"r], [x]]y], table, cursor, xml From t", kAll},
+     "Select [a b], [q\"r], [x]]y], [table], [cursor], xml From t", kAll},
     {"empty_qualifiers", "select * from srv.db..t, .u, db..v", "Select * From srv.db..t, .u, db..v", kAll},
     {"four_part_columns", "select srv.db.dbo.t.c, db..t.c, t.c from t", "Select srv.db.dbo.t.c, db..t.c, t.c From t",
      kAll},
@@ -87,7 +87,7 @@ const Statement kStatements[] = {
      kAll},
     {"join_hints", "select * from a left outer merge join b on a.x = b.x inner hash join c on c.x = a.x",
      "Select * From a Left Outer Join b On a.x = b.x Inner Join c On c.x = a.x", kAll},
-    {"merge_alias", "select * from a merge join b on a.x = b.x", "Select * From a merge Join b On a.x = b.x", kAll},
+    {"merge_alias", "select * from a merge join b on a.x = b.x", "Select * From a [merge] Join b On a.x = b.x", kAll},
     {"nested_joins", "select * from a join b join c on c.x = b.x on b.y = a.y",
      "Select * From a Join (b Join c On c.x = b.x) On b.y = a.y", kAll},
     {"bracketed_sources", "select * from (a join b on a.x = b.x) join c on c.y = b.y",
@@ -299,9 +299,7 @@ class MSSQLTrees : public ::testing::Test {
  protected:
   TMSSQL M;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return M.Ctx.ParseSelectStatement(text); }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) { return TMSSQL::Block(st, i); }
   static TSQLExpressionItem* Item(TSQLSelectStatement& st, int i) {
     return static_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i))->Expression();
   }
@@ -573,7 +571,8 @@ TEST_F(MSSQLTrees, Entries) {
             "TSQLDatabaseObject(TastTokenIdentifier'C' TastTokenIdentifier'B' TastTokenIdentifier'A')");
   EXPECT_EQ(Tree(M.Ctx.ParseIdentifier("[x]]y]").get()), "TastTokenIdentifier'X]Y'");
   EXPECT_EQ(M.Ctx.ParseIdentifier("select"), nullptr);
-  EXPECT_TRUE(M.Ctx.IsValidUnquotedIdentifier("table"));
+  EXPECT_TRUE(M.Ctx.IsValidUnquotedIdentifier("xml"));
+  EXPECT_FALSE(M.Ctx.IsValidUnquotedIdentifier("table"));  // reserved by the server, read as a name here
   EXPECT_FALSE(M.Ctx.IsValidUnquotedIdentifier("alter"));
   auto src = M.Ctx.ParseFromSource("t x with (nolock)");
   EXPECT_EQ(M.Print(src.get()), "t x With(NoLock)");

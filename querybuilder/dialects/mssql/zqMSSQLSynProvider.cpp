@@ -15,6 +15,7 @@
 #include "zqMetadataContainer.h"
 #include "zqMetadataFetchers.h"
 #include "zqMetadataProvider.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -509,4 +510,8 @@ void TzqMSSQLSyntaxProvider::LoadCustomAggregateFunctions(TzqSQLContext& ctx, Tz
   } catch (const std::exception& e) {
     LogSwallowed("Custom aggregate functions", e.what());
   }
+}
+
+bool TzqMSSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swMSSQL, text);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMYSQLNodes.h"
 #include "zqMYSQLSynProvider.h"
+#include "zqOdbcMetadataProvider.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -64,12 +67,12 @@ const Stmt kStatements[] = {
     {"SELECT a INTO OUTFILE '/tmp/zq_f' FIELDS FROM t", "Select a Into Outfile '/tmp/zq_f' From t", kServerReads},
     {"SELECT a INTO DUMPFILE '/tmp/zq_d' FROM t LIMIT 1", "Select a Into Dumpfile '/tmp/zq_d' From t Limit 1",
      kServerReads},
-    {"SELECT a FROM t UNION ALL SELECT b FROM u", "Select a From t UNION All Select b From u", kServerReads},
-    {"(SELECT a FROM t) UNION SELECT b FROM u", "(Select a From t) UNION Select b From u", kServerReads},
-    {"SELECT a FROM t union SELECT b FROM u ORDER BY 1", "Select a From t union Select b From u Order By 1",
+    {"SELECT a FROM t UNION ALL SELECT b FROM u", "Select a From t Union All Select b From u", kServerReads},
+    {"(SELECT a FROM t) UNION SELECT b FROM u", "(Select a From t) Union Select b From u", kServerReads},
+    {"SELECT a FROM t union SELECT b FROM u ORDER BY 1", "Select a From t Union Select b From u Order By 1",
      kServerReads},
     {"SELECT a FROM t ORDER BY a LIMIT 1 UNION SELECT b FROM u",
-     "Select a From t Order By a Limit 1 UNION Select b From u", kWider},
+     "Select a From t Order By a Limit 1 Union Select b From u", kWider},
     {"SELECT a FROM t ORDER BY a DESC, b ASC LIMIT 1 FOR UPDATE",
      "Select a From t Order By a Desc, b Limit 1 For Update", kServerReads},
     {"SELECT a FROM t WHERE b > 1 GROUP BY a HAVING a > 0 ORDER BY a LIMIT 3 LOCK IN SHARE MODE",
@@ -226,25 +229,10 @@ const Refused kRefused[] = {
      "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20", kNarrower},
 };
 
-class MySQLParse : public ::testing::Test {
+class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
  protected:
-  MySQLParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~MySQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
-  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
-    auto st = Ctx.ParseSelectStatement(text);
-    EXPECT_TRUE(st) << text;
-    return st;
-  }
   TMYSQLSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return MySQLExtender(*Block(st)); }
   std::unique_ptr<TSQLExpressionItem> Expr(const std::string& text) { return Ctx.ParseExpression(text); }
-
-  TzqMYSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 TEST_F(MySQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
@@ -648,5 +636,30 @@ TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
     else
       EXPECT_EQ(error, "") << "the server refuses too, so the grammar is not narrower: " << r.Text;
   }
+}
+// Names MariaDB reserves or reads as its own values without brackets (CURRENT_DATE,
+// LOCALTIME, UTC_TIME, CURRENT_ROLE, ...) keep their quotes: the printed statement returns
+// the columns, not the server's values.
+TEST_F(MySQLServer, QuotedServerWordsReturnTheColumns) {
+  const char* const names[] = {"current_date", "current_time",   "current_timestamp", "current_user", "current_role",
+                               "localtime",    "localtimestamp", "utc_date",          "utc_time",     "utc_timestamp",
+                               "over",         "window",         "row_number",        "lateral"};
+  std::string outer, inner;
+  int i = 0;
+  for (const char* n : names) {
+    outer += std::string(i ? ", " : "") + "`" + n + "`";
+    inner += std::string(i ? ", " : "") + std::to_string(i) + " as `" + n + "`";
+    ++i;
+  }
+  const std::string printed = TastNode::BuildSQLText(
+      Ctx.ParseSelectStatement("select " + outer + " from (select " + inner + ") q").get(), Ctx.SQLBuilder());
+  auto s = odbctest::MariaDbConnStr("qbmy");
+  ASSERT_TRUE(s);
+  TzqOdbcMetadataProvider m(*s);
+  std::unique_ptr<TDataSet> rows = m.CreateSQLDataSet(printed);
+  rows->Open();
+  ASSERT_FALSE(rows->Eof()) << printed;
+  ASSERT_EQ(rows->FieldCount(), i) << printed;
+  for (int k = 0; k < i; ++k) EXPECT_EQ(rows->Fields(k).AsString(), std::to_string(k)) << names[k] << ": " << printed;
 }
 }  // namespace

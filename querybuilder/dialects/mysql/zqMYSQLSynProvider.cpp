@@ -11,6 +11,7 @@
 #include "zqMetadata.h"
 #include "zqMetadataFetchers.h"
 #include "zqMetadataProvider.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -308,6 +309,7 @@ void TzqMYSQLSyntaxProvider::SetServerVersion(const std::string& text) {
 }
 
 bool TzqMYSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  if (zqIsServerWord(TzqServerWords::swMySQL, text)) return false;
   for (const char* w : kReservedNames)
     if (SameText(text, w)) return false;
   return true;

@@ -92,8 +92,9 @@ const Statement kStatements[] = {
     {"comparison_operators",
      "select * from t where a != b and a !> b and a !< b and a <= b and a >= b and a < b and a > b and a <> b",
      "Select * From t Where a != b And a !> b And a !< b And a <= b And a >= b And a < b And a > b And a <> b", kAll},
-    {"true_false_columns", "select * from t where x = true and y = false",
-     "Select * From t Where x = true And y = false", kAll},
+    // Oracle 23 reads TRUE and FALSE as its booleans: columns of those names keep their quotes.
+    {"true_false_columns", "select * from t where x = \"TRUE\" and y = \"FALSE\"",
+     "Select * From t Where x = \"TRUE\" And y = \"FALSE\"", kAll},
     {"arithmetic", "select -a * b + c || d, a - - b, -(a + b), (1, 2), (1), 7 / 2 * 3 from t",
      "Select -a * b + c || d, a - -b, -(a + b), (1, 2), (1), 7 / 2 * 3 From t", kAll},
     {"parameters", "select :p1, ?, &x, :\"q r\", :1, ?a from t", "Select :p1, ?, &x, :\"q r\", :1, ?a From t", kAll},
@@ -327,9 +328,7 @@ class OracleTrees : public ::testing::Test {
  protected:
   TOracle O;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return O.Ctx.ParseSelectStatement(text); }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) { return TOracle::Block(st, i); }
   static TSQLExpressionItem* Where(TSQLSelectStatement& st) { return Block(st)->Where(); }
   static TSQLExpressionItem* Item(TSQLSelectStatement& st, int i) {
     return static_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i))->Expression();

@@ -14,6 +14,7 @@
 #include "zqMetadataFetchers.h"
 #include "zqMetadataProvider.h"
 #include "zqOracleNodes.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -466,4 +467,8 @@ void TzqOracleSyntaxProvider::LoadFieldsBySQL(TzqSQLContext& ctx, TzqMetadataObj
     f.Fetch(fields);
     if (fields.GetCount() > before) return;
   }
+}
+
+bool TzqOracleSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swOracle, text);
 }

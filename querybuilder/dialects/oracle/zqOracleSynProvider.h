@@ -16,6 +16,9 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
  public:
   explicit TzqOracleSyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqOracleSyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   // The base settings; from another Oracle provider its server version too.
   void Assign(const TzqBaseSyntaxProvider& source) override;
 

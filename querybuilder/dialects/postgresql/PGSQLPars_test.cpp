@@ -15,6 +15,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqPGSQLNodes.h"
 #include "zqPGSQLSynProvider.h"
@@ -50,7 +51,7 @@ const Stmt kStatements[] = {
     {"select a, b from t where a = 1 order by a desc nulls last, b nulls first limit 10 offset 0;",
      "Select a, b From t Where a = 1 Order By a Desc Nulls Last, b Nulls First Limit 10 Offset 0", kRows},
     {"select 1 union all select 2 except select 3 intersect (select 4)",
-     "Select 1 union All Select 2 except Select 3 intersect (Select 4)", kRows},
+     "Select 1 Union All Select 2 Except Select 3 Intersect (Select 4)", kRows},
     {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
     {"select a as b from t", "Select a As b From t", kRows},
     {"select a from t b", "Select a From t b", kRows},
@@ -89,7 +90,17 @@ const Stmt kStatements[] = {
      "Select s Like 'x' Escape 'y', s Not ILike 'x', s Not Similar To 'x', s Similar To '(a|b)%' From t", kRows},
     {"select (at, at) overlaps (at, at) from t", "Select (at,at) Overlaps (at,at) From t", kRows},
     {"select flag is not unknown, flag is null is true, a isnull isnull, a notnull from t",
-     "Select flag Is Not Unknown, (flag Is Null) Is True, (a IsNull) IsNull, a NotNull From t", kRows},
+     "Select flag Is Not Unknown, flag Is Null Is True, a IsNull IsNull, a NotNull From t", kRows},
+    // IS, ISNULL and NOTNULL test the whole comparison or operator expression before them (from 9.5).
+    {"select a from t where '{\"s\": 1}'::jsonb ->> 's' is not null and s || 'x' ~~ 'a%' is false",
+     "Select a From t Where '{\"s\": 1}'::jsonb ->> 's' Is Not Null And s || 'x' ~~ 'a%' Is False", kRows},
+    {"select a = b is true, not a = b is null, a between 1 and 2 is not false, s like 'a%' isnull, a in (1) notnull "
+     "from t",
+     "Select a = b Is True, Not a = b Is Null, a Between 1 And 2 Is Not False, s Like 'a%' IsNull, a In (1) NotNull "
+     "From t",
+     kRows},
+    {"select flag = (a is null), (a = b) is null, (not flag) is null, - a * 2 isnull from t",
+     "Select flag = (a Is Null), (a = b) Is Null, (Not flag) Is Null, -a * 2 IsNull From t", kRows},
     {"select a + all (select 1), a = any (tags), a > some (select 1), a = any ((select 1)) from t",
      "Select a + All(Select 1), a = Any(tags), a > Some(Select 1), a = Any((Select 1)) From t", kWider},
     {"select a = any (tags), a > some (select 1), a = any ((select 1)) from t",
@@ -121,6 +132,15 @@ const Stmt kStatements[] = {
     {"select a as count from t", "Select a As count From t", kRows},
     {"select length(s), name(s), c(a) from t", "Select length(s), name(s), c(a) From t", kRows},
     {"select \"date\", \"first\" from t", "Select \"date\", \"first\" From t", kRows},
+    // Names the server reserves or reads as its own values keep their quotes: bare, "user"
+    // would be the current role.
+    {"select \"user\", \"current_role\", \"default\", \"localtime\", \"session_user\", \"current_catalog\" from "
+     "(select 1 as \"user\", 2 as \"current_role\", 3 as \"default\", 4 as \"localtime\", 5 as \"session_user\", 6 "
+     "as \"current_catalog\") q",
+     "Select \"user\", \"current_role\", \"default\", \"localtime\", \"session_user\", \"current_catalog\" From "
+     "(Select 1 As \"user\", 2 As \"current_role\", 3 As \"default\", 4 As \"localtime\", 5 As \"session_user\", 6 "
+     "As \"current_catalog\") q",
+     kRows},
     {"select f(), f(all a), count(*), avg(a), sum(distinct a), qbpg.g(a) from t",
      "Select f(), f(a), count(*), Avg(a), Sum(Distinct a), qbpg.g(a) From t", kWider},
     {"select count(*), avg(a), sum(distinct a), min(all a), count(distinct a) from t",
@@ -217,6 +237,9 @@ const Refused kRefused[] = {
     {"select a > b > c from t", "Invalid SELECT statement.\r\n Unexpected token \">\" at line 1, pos 14",
      kServerRefuses},
     {"select = 1", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 8", kServerRefuses},
+    // An IS test ends the comparison: a comparison of its result needs brackets here.
+    {"select a is null = flag from t", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 18",
+     kNarrower},
     {"select s similar 'x' from t", "Invalid SELECT statement.\r\n Unexpected token \"'x'\" at line 1, pos 18",
      kServerRefuses},
     {"select operator(pg_catalog.+) 1", "Invalid SELECT statement.\r\n Unexpected token \"+\" at line 1, pos 28",
@@ -276,36 +299,14 @@ const Refused kRefused[] = {
      kServerRefuses},
 };
 
-class PgSQLParse : public ::testing::Test {
+class PgSQLParse : public TzqDialectParseTest<TzqPGSQLSyntaxProvider> {
  protected:
-  PgSQLParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~PgSQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
-  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
-    auto st = Ctx.ParseSelectStatement(text);
-    EXPECT_TRUE(st) << text;
-    return st;
-  }
   // The first select item's expression of a parsed statement.
   TSQLExpressionItem* Item(TSQLSelectStatement& st, int i = 0) {
     auto* item = dynamic_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i));
     return item ? item->Expression() : nullptr;
   }
-  std::string Error(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "";
-  }
-
-  TzqPGSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
+  std::string Error(const std::string& text) { return StatementError(text); }
 };
 
 TEST_F(PgSQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
@@ -500,6 +501,38 @@ TEST_F(PgSQLParse, ServerVersionsChooseHowStringsReadBackslashes) {
   EXPECT_EQ(Error(text), "Invalid SELECT statement.\r\n Unexpected token \"s\" at line 1, pos 13");
   EXPECT_THROW(Provider.SetServerVersionText("nine"), Exception);
   EXPECT_THROW(Provider.SetServerVersionText("9.x"), Exception);
+}
+
+// Before 9.5 IS, ISNULL and NOTNULL bound tighter than the operators and comparisons; the
+// version decides how a text reads and where the print needs brackets.
+TEST_F(PgSQLParse, ServerVersionsChooseHowIsTestsBind) {
+  struct Case {
+    const char* Version;
+    const char* Text;
+    const char* Printed;
+  } cases[] = {
+      {"9.4", "select a ->> 'k' is null, a = b isnull, (a ->> 'k') notnull from t",
+       "Select a ->> ('k' Is Null), a = (b IsNull), (a ->> 'k') NotNull From t"},
+      {"9.5", "select a ->> 'k' is null, a = b isnull, (a ->> 'k') notnull from t",
+       "Select a ->> 'k' Is Null, a = b IsNull, (a ->> 'k') NotNull From t"},
+      {"9.4", "select a is null = b, a + 1 is true from t", "Select (a Is Null) = b, a + 1 Is True From t"},
+      {"17", "select (a is null) = b, a + 1 is true from t", "Select (a Is Null) = b, a + 1 Is True From t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Version) + ": " + c.Text);
+    Provider.SetServerVersionText(c.Version);
+    auto st = Parse(c.Text);
+    ASSERT_TRUE(st);
+    EXPECT_EQ(Print(st.get()), c.Printed);
+  }
+  // A tree keeps its meaning when printed for the other version: brackets follow the version.
+  Provider.SetServerVersionText("9.4");
+  auto old = Parse("select a ->> 'k' is null from t");
+  Provider.SetServerVersionText("16");
+  EXPECT_EQ(Print(old.get()), "Select a ->> ('k' Is Null) From t");
+  EXPECT_EQ(Provider.ServerVersion(), 1600);
+  Provider.SetServerVersionText("9.4");
+  EXPECT_EQ(Provider.ServerVersion(), 904);
 }
 
 TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {

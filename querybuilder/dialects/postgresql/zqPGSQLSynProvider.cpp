@@ -1,5 +1,6 @@
 #include "zqPGSQLSynProvider.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadata.h"
 #include "zqMetadataFetchers.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -45,6 +47,7 @@ void TzqPGSQLSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
   if (auto* s = dynamic_cast<const TzqPGSQLSyntaxProvider*>(&source)) {
     SetComparisonOperators(s->ComparisonOperators());
     SetStandardConformingStrings(s->StandardConformingStrings());
+    SetServerVersion(s->ServerVersion());
   }
 }
 
@@ -89,6 +92,13 @@ void TzqPGSQLSyntaxProvider::SetServerVersionText(const std::string& version) {
   if (!ok || i != t.size() || major < 6)
     throw Exception("\"" + version + "\" is not a PostgreSQL server version (write 9.1, 16, ...)");
   SetStandardConformingStrings(major > 9 || (major == 9 && minor >= 1));
+  SetServerVersion(major >= 10 ? major * 100 : major * 100 + std::min(minor, 99));
+}
+
+void TzqPGSQLSyntaxProvider::SetServerVersion(int code) {
+  if (code == FServerVersion) return;
+  FServerVersion = code;
+  SignalChange();
 }
 
 void TzqPGSQLSyntaxProvider::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {
@@ -217,4 +227,9 @@ void TzqPGSQLSyntaxProvider::SetupParser(TzqBaseParser& parser) const {
     p->SetComparisonOperators(FParserOperators);
     p->DenyIntoClause = DenyIntoClause;
   }
+  parser.ServerVersion = FServerVersion;
+}
+
+bool TzqPGSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swPostgreSQL, text);
 }

@@ -19,6 +19,9 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
  public:
   explicit TzqPGSQLSyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqPGSQLSyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   // The base's assignment, then (from another PostgreSQL provider) its comparison operators
   // and its string reading.
   void Assign(const TzqBaseSyntaxProvider& source) override;
@@ -36,8 +39,15 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   bool StandardConformingStrings() const { return FStandardConformingStrings; }
   void SetStandardConformingStrings(bool on);
   // "MAJOR[.MINOR]" of the server (8.4, 9.1, 16, ...): standard_conforming_strings as that
-  // version has it by default, off before 9.1. Raises naming the text when it is no version.
+  // version has it by default, off before 9.1, and the version code below. Raises naming the
+  // text when it is no version.
   void SetServerVersionText(const std::string& version) override;
+  // The server's version code: major * 100 + minor up to 9.6 (905 is 9.5), major * 100 from
+  // 10 (1500 is 15); 1700 unless set. From 905 IS, ISNULL and NOTNULL bind looser than the
+  // operators and comparisons, before it tighter than the operators (parsing and printing).
+  int ServerVersion() const { return FServerVersion; }
+  void SetServerVersion(int code);
+  bool IsTestsBindLoosely() const override { return FServerVersion >= 905; }
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;
@@ -79,4 +89,5 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   TStringList FComparisonOperators;
   std::shared_ptr<const TPGSQLOperatorTexts> FParserOperators;  // the same, made for the parsers
   bool FStandardConformingStrings = true;
+  int FServerVersion = 1700;
 };

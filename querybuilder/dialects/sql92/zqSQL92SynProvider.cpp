@@ -3,6 +3,7 @@
 #include "SQL92Pars.h"
 #include "SQL92Scan.h"
 #include "TextUtils.h"
+#include "zqServerWords.h"
 
 namespace {
 const bool kRegistered = [] {
@@ -54,4 +55,8 @@ std::unique_ptr<TzqBaseScanner> TzqSQL92SyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqSQL92SyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                  TzqBaseSQLContext* context) const {
   return std::make_unique<SQL92Parser>(scanner, context);
+}
+
+bool TzqSQL92SyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(TzqServerWords::swSQL, text);
 }

@@ -9,6 +9,9 @@ class TzqSQL92SyntaxProvider : public TzqBaseSyntaxProvider {
  public:
   explicit TzqSQL92SyntaxProvider(void* owner = nullptr);
   const char* ClassName() const override { return "TzqSQL92SyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h): such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
   void Assign(const TzqBaseSyntaxProvider& source) override;
 
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override;

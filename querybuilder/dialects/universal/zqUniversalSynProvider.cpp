@@ -6,6 +6,7 @@
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadataProvider.h"
 #include "zqSQL92SynProvider.h"
+#include "zqServerWords.h"
 
 using ST = TzqUniversalSyntaxServerType;
 
@@ -245,4 +246,38 @@ std::unique_ptr<TzqBaseScanner> TzqUniversalSyntaxProvider::NewScanner() const {
 std::unique_ptr<TzqBaseParser> TzqUniversalSyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                      TzqBaseSQLContext* context) const {
   return std::make_unique<UNIVERSALParser>(scanner, context);
+}
+
+bool TzqUniversalSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  TzqServerWords family = TzqServerWords::swSQL;
+  switch (FCurrent->ServerType()) {
+    case TzqUniversalSyntaxServerType::ustMSSQL:
+    case TzqUniversalSyntaxServerType::ustSybase:
+      family = TzqServerWords::swMSSQL;
+      break;
+    case TzqUniversalSyntaxServerType::ustMSAccess:
+      family = TzqServerWords::swAccess;
+      break;
+    case TzqUniversalSyntaxServerType::ustMySQL:
+      family = TzqServerWords::swMySQL;
+      break;
+    case TzqUniversalSyntaxServerType::ustOracle:
+      family = TzqServerWords::swOracle;
+      break;
+    case TzqUniversalSyntaxServerType::ustPostgreSQL:
+      family = TzqServerWords::swPostgreSQL;
+      break;
+    case TzqUniversalSyntaxServerType::ustFirebird:
+      family = TzqServerWords::swFirebird;
+      break;
+    case TzqUniversalSyntaxServerType::ustInterbase:
+      family = TzqServerWords::swInterBase;
+      break;
+    case TzqUniversalSyntaxServerType::ustDB2:
+      family = TzqServerWords::swDB2;
+      break;
+    default:
+      break;
+  }
+  return !zqIsServerWord(family, text);
 }

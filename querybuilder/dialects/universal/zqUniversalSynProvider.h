@@ -60,6 +60,9 @@ class TzqUniversalSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatal
   explicit TzqUniversalSyntaxProvider(void* owner = nullptr);
   ~TzqUniversalSyntaxProvider() override;
   const char* ClassName() const override { return "TzqUniversalSyntaxProvider"; }
+  // False for a word the dialect's servers reserve or read as a value of their own
+  // (zqServerWords.h) of the current server kind: such a name is printed in quotes.
+  bool IsValidIdentifier(const std::string& text) const override;
 
   std::vector<std::string> BuiltinFunctionNames;
   bool AutoDetectServer = true;

@@ -315,6 +315,8 @@ TEST_F(CvServiceTest, InstalledProgramStartsOnDemandAndEndsWithItsClient) {
   const std::string activation =
       ReadFile(prefix + "/share/dbus-1/services/CvService.CorvaneSchedulerCOMServer.service");
   EXPECT_NE(activation.find("Exec='" + prefix + "/bin/CvService' --automation\n"), std::string::npos) << activation;
+  const std::string agent = ReadFile(prefix + "/share/dbus-1/services/CvAgent.CorvaneTaskSchedulerAgent.service");
+  EXPECT_NE(agent.find("Exec='" + prefix + "/bin/CvAgent' --automation\n"), std::string::npos) << agent;
   ASSERT_TRUE(FileExists(prefix + "/lib/libTarvosk_com.so"));
   // systemd reads the unit as meant: its command is the installed program.
   {

@@ -16,11 +16,7 @@ TDB2SubQuerySelectExpressionExtender& ClausesOf(TzqUnionSubQuery& member) {
 TzqQueryPropsDb2Model::TzqQueryPropsDb2Model(TzqUnionSubQuery& member, TzqSQLContext& context)
     : FMember(member), FContext(context) {
   TDB2SubQuerySelectExpressionExtender& clauses = ClausesOf(member);
-  TSQLSubQuerySelectMode* mode = member.SelectNode()->SelectMode();
-  if (mode && mode->Is<TSQLSubQuerySelectModeAll>())
-    SelectMode = TSelectMode::All;
-  else if (mode && mode->Is<TSQLSubQuerySelectModeDistinct>())
-    SelectMode = TSelectMode::Distinct;
+  SelectMode = ReadSelectMode(*member.SelectNode());
   if (TDB2SQLFetchFirst* fetch = clauses.FetchFirst()) {
     FetchFirst = true;
     if (fetch->RowCount()) FetchFirstCount = TastNode::BuildSQLText(fetch->RowCount(), context.SQLBuilder());
@@ -47,15 +43,5 @@ void TzqQueryPropsDb2Model::Save() {
   } else {
     clauses.SetFetchFirst(nullptr);
   }
-  switch (SelectMode) {
-    case TSelectMode::Distinct:
-      block.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(&FContext));
-      break;
-    case TSelectMode::All:
-      block.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(&FContext));
-      break;
-    case TSelectMode::Default:
-      block.SetSelectMode(nullptr);
-      break;
-  }
+  WriteSelectMode(block, SelectMode, &FContext);
 }

@@ -5,12 +5,14 @@
 // Save writes mode and clause back into the block and its DB2 extender. UI thread only.
 #include <string>
 
+#include "zqQBSelectMode.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 
 class TzqQueryPropsDb2Model {
  public:
-  enum class TSelectMode { Default, Distinct, All };
+  using TSelectMode = TzqSelectMode;
 
   // Raises when the union member's block holds no DB2 clauses (another provider).
   TzqQueryPropsDb2Model(TzqUnionSubQuery& member, TzqSQLContext& context);

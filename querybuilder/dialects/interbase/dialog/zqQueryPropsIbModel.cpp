@@ -34,11 +34,7 @@ bool IsInteger(const std::string& text) {
 TzqQueryPropsIbModel::TzqQueryPropsIbModel(TzqUnionSubQuery& member, TzqSQLContext& context)
     : FMember(member), FContext(context) {
   TIBSQLSubQueryExtenderBase& clauses = ClausesOf(member);
-  TSQLSubQuerySelectMode* mode = member.SelectNode()->SelectMode();
-  if (mode && mode->Is<TSQLSubQuerySelectModeAll>())
-    SelectMode = TSelectMode::All;
-  else if (mode && mode->Is<TSQLSubQuerySelectModeDistinct>())
-    SelectMode = TSelectMode::Distinct;
+  SelectMode = ReadSelectMode(*member.SelectNode());
   if (TSQLSubQueryFirstSkipClause* fs = clauses.FirstSkip()) {
     First = true;
     if (fs->FirstCount()) FirstText = TastNode::BuildSQLText(fs->FirstCount(), context.SQLBuilder());
@@ -75,15 +71,5 @@ void TzqQueryPropsIbModel::Save() {
   } else {
     clauses.SetFirstSkip(nullptr);
   }
-  switch (SelectMode) {
-    case TSelectMode::Distinct:
-      block.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(&FContext));
-      break;
-    case TSelectMode::All:
-      block.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(&FContext));
-      break;
-    case TSelectMode::Default:
-      block.SetSelectMode(nullptr);
-      break;
-  }
+  WriteSelectMode(block, SelectMode, &FContext);
 }

@@ -7,13 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "zqQBSelectMode.h"
+
 class TzqUnionSubQuery;
 class TzqSQLContext;
 class TSQLExpressionItem;
 
 class TzqQueryPropsIbModel {
  public:
-  enum class TSelectMode { Default, Distinct, All };
+  using TSelectMode = TzqSelectMode;
 
   // Raises when the union member's block holds no InterBase or Firebird clauses (another provider).
   TzqQueryPropsIbModel(TzqUnionSubQuery& member, TzqSQLContext& context);

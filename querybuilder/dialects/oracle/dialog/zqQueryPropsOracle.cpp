@@ -1,29 +1,30 @@
 #include "zqQueryPropsOracle.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "DialogService.h"
+#include "Exception.h"
 #include "zqQBDialogHelpers.h"
 #include "zqQBLocalizerForm.h"
 #include "zqQBQuery.h"
 #include "zqSQLContext.h"
 
 namespace {
-const bool kRegistered = (RegisterOracleQueryPropertiesForm(), true);
+using M = TzqQueryPropsOracleModel;
 
-QRadioButton* Radio(QWidget* parent, const char* name, const char* caption, QVBoxLayout* layout) {
-  auto* b = new QRadioButton(caption, parent);
-  b->setObjectName(name);
-  layout->addWidget(b);
-  return b;
+// None for a member without a SELECT block.
+std::unique_ptr<TzqQueryPropsFormBase> MakeForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent) {
+  if (!member.SelectNode()) return nullptr;
+  return std::make_unique<TzqQueryPropsOracleForm>(member, context, parent);
 }
+
+const bool kRegistered = (RegisterOracleQueryPropertiesForm(), true);
 }  // namespace
 
-TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(QWidget* parent, TzqQBLanguageManager& manager) : QDialog(parent) {
+TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(QWidget* parent, TzqQBLanguageManager& manager)
+    : TzqQueryPropsFormBase(parent) {
   setObjectName("TzqQueryPropsOracleForm");
   setWindowTitle("Query Properties");
   resize(352, 368);
@@ -31,35 +32,20 @@ TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(QWidget* parent, TzqQBLanguageM
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  pSelectType = new QWidget(this);
-  pSelectType->setObjectName("pSelectType");
-  pSelectType->setFixedHeight(TzqQueryPropsOracleModel::kSelectTypeHeight);
-  auto* selectLayout = new QVBoxLayout(pSelectType);
-  selectLayout->setContentsMargins(8, 8, 8, 4);
-  gbSelectType = new QGroupBox("SELECT", pSelectType);
-  gbSelectType->setObjectName("gbSelectType");
-  auto* radios = new QVBoxLayout(gbSelectType);
-  rbNone = Radio(gbSelectType, "rbNone", "Default", radios);
-  rbDistinct = Radio(gbSelectType, "rbDistinct", "DISTINCT", radios);
-  rbAll = Radio(gbSelectType, "rbAll", "ALL", radios);
-  rbUnique = Radio(gbSelectType, "rbUnique", "UNIQUE", radios);
-  selectLayout->addWidget(gbSelectType);
+  gbSelectType = AddChoiceGroup("pSelectType", "gbSelectType", "SELECT", FSelectType,
+                                {{"rbNone", "Default", M::stDefault},
+                                 {"rbDistinct", "DISTINCT", M::stDistinct},
+                                 {"rbAll", "ALL", M::stAll},
+                                 {"rbUnique", "UNIQUE", M::stUnique}});
+  pSelectType = gbSelectType->parentWidget();
+  pSelectType->setFixedHeight(M::kSelectTypeHeight);
+  rbNone = Radio("rbNone");
+  rbDistinct = Radio("rbDistinct");
+  rbAll = Radio("rbAll");
+  rbUnique = Radio("rbUnique");
 
-  pButtons = new QWidget(this);
-  pButtons->setObjectName("pButtons");
-  pButtons->setFixedHeight(TzqQueryPropsOracleModel::kButtonsHeight);
-  auto* row = new QHBoxLayout(pButtons);
-  row->setContentsMargins(8, 4, 8, 6);
-  row->addStretch();
-  bOk = new QPushButton("OK", pButtons);
-  bOk->setObjectName("bOk");
-  bOk->setDefault(true);
-  bCancel = new QPushButton("Cancel", pButtons);
-  bCancel->setObjectName("bCancel");
-  row->addWidget(bOk);
-  row->addWidget(bCancel);
-  connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+  pButtons = MakeButtonPanel(*this, bOk, bCancel);
+  pButtons->setFixedHeight(M::kButtonsHeight);
 
   layout->addWidget(pSelectType);
   layout->addStretch();
@@ -72,56 +58,36 @@ TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(QWidget* parent, TzqQBLanguageM
   Localizer->Loaded();
 }
 
+TzqQueryPropsOracleForm::TzqQueryPropsOracleForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent)
+    : TzqQueryPropsOracleForm(parent) {
+  TSQLSubQuerySelectExpression* block = member.SelectNode();
+  if (!block) throw Exception("The union member has no SELECT block");
+  FModel = std::make_unique<M>(*block);
+  FContext = &context;
+  LoadProperties(*FModel);
+}
+
 TzqQueryPropsOracleForm::~TzqQueryPropsOracleForm() = default;
 
 void TzqQueryPropsOracleForm::LoadProperties(const TzqQueryPropsOracleModel& model) {
-  QRadioButton* checked = rbNone;
-  switch (model.SelectType) {
-    case TzqQueryPropsOracleModel::stDistinct:
-      checked = rbDistinct;
-      break;
-    case TzqQueryPropsOracleModel::stAll:
-      checked = rbAll;
-      break;
-    case TzqQueryPropsOracleModel::stUnique:
-      checked = rbUnique;
-      break;
-    default:
-      break;
-  }
-  checked->setChecked(true);
-  resize(width(), TzqQueryPropsOracleModel::ClientHeight());
+  FSelectType = model.SelectType;
+  ShowStates();
+  resize(width(), M::ClientHeight());
 }
 
-void TzqQueryPropsOracleForm::SaveProperties(TzqQueryPropsOracleModel& model) const {
-  if (rbDistinct->isChecked())
-    model.SelectType = TzqQueryPropsOracleModel::stDistinct;
-  else if (rbAll->isChecked())
-    model.SelectType = TzqQueryPropsOracleModel::stAll;
-  else if (rbUnique->isChecked())
-    model.SelectType = TzqQueryPropsOracleModel::stUnique;
-  else
-    model.SelectType = TzqQueryPropsOracleModel::stDefault;
+void TzqQueryPropsOracleForm::SaveProperties(TzqQueryPropsOracleModel& model) {
+  TakeStates();
+  model.SelectType = FSelectType;
 }
 
-bool TzqQueryPropsOracleDialog::Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) {
-  auto* member = dynamic_cast<TzqUnionSubQuery*>(&object);
-  TSQLSubQuerySelectExpression* block = member ? member->SelectNode() : nullptr;
-  if (!block) return false;
-  TzqQueryPropsOracleModel model(*block);
-  TzqQueryPropsOracleForm form(DialogParentOf(member->QueryBuilder()));
-  form.LoadProperties(model);
-  if (DialogService().Exec(form) != QDialog::Accepted) return false;
-  form.SaveProperties(model);
-  model.Save(&context);
-  return true;
+void TzqQueryPropsOracleForm::Save() {
+  if (!FModel) return;
+  SaveProperties(*FModel);
+  FModel->Save(FContext);
 }
+
+TzqQueryPropsOracleDialog::TzqQueryPropsOracleDialog() : TzqQueryPropsDialog(MakeForm) {}
 
 void RegisterOracleQueryPropertiesForm() {
-  RegisterPropertiesForm(
-      "TzqOracleSyntaxProvider",
-      [](TzqBaseSyntaxProvider&, TzqQueryBuilderControlOwner& object) -> std::unique_ptr<TzqQBPropertiesForm> {
-        if (!dynamic_cast<TzqUnionSubQuery*>(&object)) return nullptr;
-        return std::make_unique<TzqQueryPropsOracleDialog>();
-      });
+  RegisterQueryPropsForm("TzqOracleSyntaxProvider", MakeForm);
 }

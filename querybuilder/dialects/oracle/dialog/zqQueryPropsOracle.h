@@ -5,43 +5,50 @@
 // query model opens for a union member when the syntax provider is Oracle's; this library
 // registers it at start-up (RegisterOracleQueryPropertiesForm does it again, for a program
 // that wants to be sure). UI thread only.
-#include <QDialog>
 #include <memory>
 
 #include "zqQBLocalizer.h"
-#include "zqQBPropertiesForms.h"
+#include "zqQBQueryPropsForm.h"
 #include "zqQueryPropsOracleModel.h"
 
-class QGroupBox;
 class QPushButton;
-class QRadioButton;
-class QWidget;
 class TzqQBLocalizerForm;
 
-class TzqQueryPropsOracleForm : public QDialog {
+class TzqQueryPropsOracleForm : public TzqQueryPropsFormBase {
   Q_OBJECT
  public:
-  // Its localizer follows the manager's current language.
+  // A form over no block yet; its localizer follows the manager's current language.
   explicit TzqQueryPropsOracleForm(QWidget* parent = nullptr, TzqQBLanguageManager& manager = GetQBLanguageManager());
+  // The form over the member's SELECT block, showing its mode; raises when it has none.
+  TzqQueryPropsOracleForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent = nullptr);
   ~TzqQueryPropsOracleForm() override;
 
   // Checks the button of the model's choice and fits the height to the two panels.
   void LoadProperties(const TzqQueryPropsOracleModel& model);
-  // The checked button's choice, tested as DISTINCT, ALL, UNIQUE, else the default.
-  void SaveProperties(TzqQueryPropsOracleModel& model) const;
+  // The checked button's choice.
+  void SaveProperties(TzqQueryPropsOracleModel& model);
+  // Any choice is valid; Save gives the block the chosen mode.
+  void Validate() override {}
+  void Save() override;
 
   QWidget *pButtons, *pSelectType;
   QPushButton *bOk, *bCancel;
   QGroupBox* gbSelectType;
   QRadioButton *rbNone, *rbDistinct, *rbAll, *rbUnique;
   TzqQBLocalizerForm* Localizer;
+
+ private:
+  TzqQueryPropsOracleModel::TSelectType FSelectType = TzqQueryPropsOracleModel::stDefault;
+  std::unique_ptr<TzqQueryPropsOracleModel> FModel;
+  TzqSQLContext* FContext = nullptr;
 };
 
-class TzqQueryPropsOracleDialog : public TzqQBPropertiesForm {
+// For a union member with a SELECT block: shows the dialog over the builder's window through
+// the dialog service; on OK gives the block the chosen mode and answers true. Any other
+// object: false.
+class TzqQueryPropsOracleDialog : public TzqQueryPropsDialog {
  public:
-  // For a union member: shows the dialog over the builder's window through the dialog service; on OK gives the member's
-  // SELECT block the chosen mode and answers true. Any other object: false.
-  bool Execute(TzqQueryBuilderControlOwner& object, TzqSQLContext& context) override;
+  TzqQueryPropsOracleDialog();
 };
 
 // Registers the dialog for union members of queries in the Oracle dialect.

@@ -140,7 +140,7 @@ TEST(PgQueryProps, UnionMembersShareTheStatementsLimit) {
   EXPECT_EQ(second->eLimit.Text, "4");
   second->eLimit.Text = "9";
   second->SelectType(&TzqQueryPropsPgModel::rbDistinct);
-  EXPECT_EQ(m.SaveAndPrint(*second, 1), "Select a From t union Select Distinct b From u Order By 1 Limit 9");
+  EXPECT_EQ(m.SaveAndPrint(*second, 1), "Select a From t Union Select Distinct b From u Order By 1 Limit 9");
   EXPECT_EQ(m.Props(0)->eLimit.Text, "9");
 }
 

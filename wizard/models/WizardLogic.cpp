@@ -1,8 +1,11 @@
 #include "WizardLogic.h"
 
+#include <unistd.h>
+
 #include <regex>
 
 #include "BaseSqlParser.h"
+#include "Folders.h"
 #include "StringList.h"
 #include "TextFunx.h"
 #include "TextUtils.h"
@@ -54,6 +57,13 @@ int WizardStepNumber(int pageIndex, bool dataOnly, int migrationTypeIndex, int t
   if (pageIndex > migrationTypeIndex && pageIndex <= transferTypeIndex) return pageIndex - 1;
   if (pageIndex >= dataTablesIndex) return pageIndex - 4;
   return pageIndex;
+}
+
+std::string DefaultFailedSQLLogFile(const std::string& programDir, const std::string& userDataDir) {
+  if (DirectoryExists(programDir) && access(programDir.c_str(), W_OK) == 0)
+    return IncludeTrailingPathDelimiter(programDir) + "errors.txt";
+  ForceDirectories(userDataDir, 0700);
+  return IncludeTrailingPathDelimiter(userDataDir) + "errors.txt";
 }
 
 bool IsOleDbForOdbc(const std::string& connectionText) {

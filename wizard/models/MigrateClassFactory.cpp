@@ -27,6 +27,10 @@ std::string KeyFieldsText(const TImportTable& table) {
     const TImportField* field = table.Fields.GetItem(i);
     if (field->KeyField) keys = AppendWithSeparator(keys, field->DestField, ", ");
   }
+  // The run matches rows on the destination table's primary key then, whether or not the
+  // key's fields are marked here.
+  if (keys.empty() && table.UpdateByPrimaryKey)
+    return NamedText("sSummaryKeyFieldsPrimaryKey", "Key fields: the primary key of the table");
   if (keys.empty()) return NamedText("sSummaryKeyFieldsNotDefined", "Key fields are not defined");
   return NamedTextFmt("sSummaryKeyFields", "Key fields: %s", keys);
 }

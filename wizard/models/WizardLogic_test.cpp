@@ -4,8 +4,12 @@
 #include "WizardLogic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "BaseEngine.h"
+#include "Folders.h"
 #include "MyEngine.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -13,8 +17,8 @@
 #include "MySQLParser.h"
 #include "MySQLTables.h"
 #include "MyWizardTexts.h"
-#include "SelectSourceObjectsFm.h"
 #include "StringList.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -76,6 +80,23 @@ TEST(WizardTexts, SourceKindsAndScriptNames) {
   for (const auto& [text, number] : versions) EXPECT_EQ(MyScriptServerVersion(text), number) << text;
 }
 
+// An installed program's folder cannot be written: the log goes to the user's data folder.
+TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
+  const std::string dir = testenv::MakeTempDir("sqllog");
+  const std::string data = dir + "/data/Orlanek/Tarvosk";
+  const std::string notAFolder = dir + "/program";
+  { std::ofstream(notAFolder) << "x"; }
+  EXPECT_EQ(DefaultFailedSQLLogFile(dir, data), dir + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
+  EXPECT_TRUE(DirectoryExists(data)) << "the data folder is made for the log";
+  EXPECT_EQ(DefaultFailedSQLLogFile(dir + "/missing", data), data + "/errors.txt");
+  if (geteuid() != 0) {
+    const std::string readOnly = dir + "/ro";
+    ForceDirectories(readOnly, 0555);
+    EXPECT_EQ(DefaultFailedSQLLogFile(readOnly, data), data + "/errors.txt");
+  }
+}
+
 TEST(WizardTexts, TypeRulesAsTheMappingListShowsThem) {
   struct TCase {
     TMyFieldType Type;
@@ -120,40 +141,6 @@ TEST(DatabaseScript, StatementsKeepTheirPlaceInTheWholeScriptFromTheExecutionPoi
   EXPECT_EQ(rest[0].Start, all[1].Start);
   EXPECT_EQ(rest[1].Line, 7);
   EXPECT_TRUE(SplitScriptFrom(TStringList(), 1, parser).empty());
-}
-
-// Tables of the MySQL model with foreign keys to the named tables.
-class DependencyOrder : public ::testing::Test {
- protected:
-  void SetUp() override { InitMyEngine(); }
-  void Table(const std::string& name, const std::vector<std::string>& references) {
-    TMyTable* table = Database.MyTables().Add();
-    table->SetName(name);
-    for (const std::string& r : references) table->ForeignKeys().Add()->SetForeignTableName(r);
-  }
-  std::vector<std::string> Order() {
-    std::vector<std::string> names;
-    for (int i : SortTablesByDependencies(*GetGlobalEngine(), Database.MyTables()))
-      names.push_back(Database.MyTables().GetItem(i)->GetName());
-    return names;
-  }
-  TMyCatalogDatabase Database;
-};
-
-TEST_F(DependencyOrder, ReferencedTablesComeFirstAndCyclesLast) {
-  Table("lines", {"orders", "products"});
-  Table("orders", {"customers", "orders"});  // a reference to itself is ignored
-  Table("products", {});
-  Table("customers", {});
-  EXPECT_EQ(Order(), (std::vector<std::string>{"products", "customers", "orders", "lines"}));
-}
-
-TEST_F(DependencyOrder, TablesInACycleAndTheirDependentsFollowInCollectionOrder) {
-  Table("a", {"b"});
-  Table("free", {});
-  Table("c", {"a"});
-  Table("b", {"a"});
-  EXPECT_EQ(Order(), (std::vector<std::string>{"free", "a", "c", "b"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ struct TableRow {
   TDataImportMode Mode;
   std::vector<const char*> Keys;
   bool Imported = true;
+  bool ByPrimaryKey = false;
 };
 
 std::string Summary(TProjectInfo& project, const std::vector<TableRow>& tables) {
@@ -20,6 +21,7 @@ std::string Summary(TProjectInfo& project, const std::vector<TableRow>& tables) 
     t->SourceTable = row.Source;
     t->DestTable = row.Dest;
     t->DataImportMode = row.Mode;
+    t->UpdateByPrimaryKey = row.ByPrimaryKey;
     for (const char* key : row.Keys) {
       TImportField* f = t->Fields.Add();
       f->DestField = key;
@@ -45,7 +47,9 @@ TEST(MigrateProjectDescriptor, DescribesSourceDestinationTablesAndLog) {
   EXPECT_EQ(Summary(project, {{"Orders", "orders", TDataImportMode::dimInsertAll, {"id"}},
                               {"Order Details", "order_details", TDataImportMode::dimUpdate, {}},
                               {"Customers", "customers", TDataImportMode::dimInsertUpdate, {"a", "b"}},
-                              {"Skipped", "skipped", TDataImportMode::dimInsertNew, {}, false}}),
+                              {"Skipped", "skipped", TDataImportMode::dimInsertNew, {}, false},
+                              {"Products", "products", TDataImportMode::dimInsertNew, {}, true, true},
+                              {"Shippers", "shippers", TDataImportMode::dimUpdate, {"sid"}, true, true}}),
             "Connection type: Direct connection to an MS Access database\n"
             "    Database: /data/nwind.mdb\n"
             "\n"
@@ -58,6 +62,8 @@ TEST(MigrateProjectDescriptor, DescribesSourceDestinationTablesAndLog) {
             "    orders <- Orders (Insert All)\n"
             "    order_details <- Order Details (Update, Key fields are not defined)\n"
             "    customers <- Customers (Insert or Update, Key fields: a, b)\n"
+            "    products <- Products (Insert New, Key fields: the primary key of the table)\n"
+            "    shippers <- Shippers (Update, Key fields: sid)\n"
             "    SQL Log File: /tmp/errors.txt");
 }
 
