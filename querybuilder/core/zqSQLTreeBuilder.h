@@ -11,8 +11,12 @@
 // dialect that redefines a production in its grammar but not here fails to build. Groups
 // whose alternatives are all labelled are built through the generated dispatch
 // (P::Dispatch_x), which calls D().x_<label>(reader): a label without a handler fails to build.
+// The rules of the clauses dialects extend read their optional parts through hooks (x_head,
+// x_tail, ...), so that a dialect whose grammar adds a part to such a production writes the
+// hook of that part, names the production in ReadsWithFamilyRule, and keeps the rest.
 // One builder per parse, in the parse's thread.
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -28,6 +32,29 @@
   static_assert(P::Rule::production::kGrammar == std::string_view(grammar), "the dialect grammar gives " #production \
                                                                             " a rule of its own: give it a tree-"    \
                                                                             "building rule of its own too")
+
+// Inside a family rule that reads its production through hooks: the production's rule comes
+// from that grammar file, or the dialect says (Dialect::ReadsWithFamilyRule) that the rule its
+// grammar gives is read by the family's rule with the dialect's hooks for its own parts.
+#define TZQ_BUILDS_WITH_HOOKS(production, grammar)                                                             \
+  static_assert(                                                                                               \
+      P::Rule::production::kGrammar == std::string_view(grammar) || Dialect::ReadsWithFamilyRule(#production), \
+      "the dialect grammar gives " #production                                                                 \
+      " a rule of its own: give it a tree-building rule of its own, or hooks for its own parts "               \
+      "and name it in ReadsWithFamilyRule")
+
+// True when name is one of names (for a dialect's ReadsWithFamilyRule).
+constexpr bool zqOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (n == name) return true;
+  return false;
+}
+
+// A set operator between two members of a query expression, as read.
+struct TzqSetOperator {
+  std::string Text;
+  bool All = false;
+};
 
 // The spelling of a keyword among fixed spellings: the one equal to text without regard
 // to case, else text with a capital first letter and after each "_".
@@ -60,35 +87,59 @@ class TzqSQLTreeBuilder {
     return [this](int c) { return D().value_expression(c); };
   }
 
+  // True for the productions a dialect's grammar overrides that the family's rules still
+  // read, with the dialect's hooks for its own parts (see TZQ_BUILDS_WITH_HOOKS).
+  static constexpr bool ReadsWithFamilyRule(std::string_view) { return false; }
+
+  // [ head ] query_expression [ order_by_clause ] [ tail ] [ end ]: the parts around the
+  // query expression are hooks, the SQL-92 ones an ORDER BY and a ";".
   U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(select_statement, "sql92");
     R r(FP, n);
     auto st = NewNode<TSQLSelectStatement>(C);
+    D().select_statement_head(r, *st);
     D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
-    if (r.Decision()) r.Token();
+    D().statement_order_by(r, *st);
+    D().select_statement_tail(r, *st);
+    D().select_statement_end(r, *st);
     r.Done();
     return st;
   }
+  void select_statement_head(R&, TSQLSelectStatement&) {}  // a WITH clause
+  void select_statement_tail(R&, TSQLSelectStatement&) {}  // clauses after ORDER BY
+  void select_statement_end(R& r, TSQLSelectStatement&) {  // [ ";" ]
+    if (r.Decision()) r.Token();
+  }
+  // [ order_by_clause ] of a statement or subquery.
+  void statement_order_by(R& r, TSQLSubSelectStatement& st) {
+    if (r.Decision()) st.SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+  }
 
   void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS(query_expression, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(query_expression, "sql92");
     R r(FP, n);
     target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
     while (r.Decision()) {
-      r.Decision();
-      std::string op = r.Token().Text;
-      bool all = false;
-      if (r.Decision()) {
-        r.Token();
-        all = true;
-      }
+      TzqSetOperator op = D().query_expression_operator(r);
       U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op;
-      m->UnionAll = all;
+      m->UnionOperator = std::move(op.Text);
+      m->UnionAll = op.All;
       target.AddMember(std::move(m));
     }
     r.Done();
+  }
+  // ( UNION | EXCEPT | INTERSECT ) [ ALL ]: the operator as written.
+  TzqSetOperator query_expression_operator(R& r) {
+    r.Decision();
+    TzqSetOperator op{r.Token().Text};
+    op.All = OptionalAll(r);
+    return op;
+  }
+  // [ ALL ]
+  bool OptionalAll(R& r) {
+    if (!r.Decision()) return false;
+    r.Token();
+    return true;
   }
 
   U<TSQLSubQueryExpression> query_primary(int n) {
@@ -108,15 +159,20 @@ class TzqSQLTreeBuilder {
     return g;
   }
 
+  // [ head ] query_expression [ order_by_clause ] [ tail ]
   U<TSQLSubSelectStatement> subquery_statement(int n) {
-    TZQ_BUILDS(subquery_statement, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(subquery_statement, "sql92");
     R r(FP, n);
     auto st = NewNode<TSQLSubSelectStatement>(C);
+    D().subquery_statement_head(r, *st);
     D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    D().statement_order_by(r, *st);
+    D().subquery_statement_tail(r, *st);
     r.Done();
     return st;
   }
+  void subquery_statement_head(R&, TSQLSubSelectStatement&) {}
+  void subquery_statement_tail(R&, TSQLSubSelectStatement&) {}
 
   U<TSQLOrderByClause> order_by_clause(int n) {
     TZQ_BUILDS(order_by_clause, "sql92");
@@ -129,8 +185,9 @@ class TzqSQLTreeBuilder {
     return ob;
   }
 
+  // value_expression [ ( asc | desc ) ] [ tail ]
   U<TSQLOrderByItem> sort_specification(int n) {
-    TZQ_BUILDS(sort_specification, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(sort_specification, "sql92");
     using A = typename P::Rule::sort_specification;
     R r(FP, n);
     auto item = NewNode<TSQLOrderByItem>(C);
@@ -139,8 +196,19 @@ class TzqSQLTreeBuilder {
       item->Descending = r.Decision() == A::desc;
       r.Token();
     }
+    D().sort_specification_tail(r, *item);
     r.Done();
     return item;
+  }
+  void sort_specification_tail(R&, TSQLOrderByItem&) {}
+  // NULLS ( first | last ), the labels given: the order of nulls (1 first, 2 last).
+  template <int First>
+  void NullsOrder(R& r, TSQLOrderByItem& item) {
+    if (r.Decision()) {
+      r.Token();
+      item.NullsOrder = r.Decision() == First ? 1 : 2;
+      r.Token();
+    }
   }
 
   U<TSQLExpressionItem> value_expression(int n) {
@@ -151,49 +219,86 @@ class TzqSQLTreeBuilder {
     return e;
   }
 
+  // select_clause [ into ] [ from_clause ] [ WHERE condition ] [ after where ]
+  // [ group_by_clause ] [ HAVING condition ] [ tail ]: the bracketed parts are hooks.
   U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(query_specification, "sql92");
     R r(FP, n);
     auto q = NewNode<TSQLSubQuerySelectExpression>(C);
     D().select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
+    D().query_specification_into(r, *q);
+    D().query_specification_from(r, *q);
     if (r.Decision()) {
       r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
+      q->SetWhere(D().block_condition(r));
     }
+    D().query_specification_after_where(r, *q);
     if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
     if (r.Decision()) {
       r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
+      q->SetHaving(D().block_condition(r));
     }
+    D().query_specification_tail(r, *q);
     r.Done();
     return q;
   }
+  void query_specification_into(R&, TSQLSubQuerySelectExpression&) {}     // after the select list
+  void query_specification_from(R& r, TSQLSubQuerySelectExpression& q) {  // [ from_clause ]
+    if (r.Decision()) q.SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
+  }
+  void query_specification_after_where(R&, TSQLSubQuerySelectExpression&) {}
+  void query_specification_tail(R&, TSQLSubQuerySelectExpression&) {}  // after HAVING
+  // The condition of WHERE and HAVING.
+  U<TSQLExpressionItem> block_condition(R& r) { return D().search_condition(r.Child(P::kProd_search_condition)); }
 
+  // SELECT [ head ] ( mode ) [ options ] select_list [ tail ]
   void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS(select_clause, "sql92");
-    using A = typename P::Rule::select_clause;
+    TZQ_BUILDS_WITH_HOOKS(select_clause, "sql92");
     R r(FP, n);
     r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
+    D().select_clause_head(r, q);
+    q.SetSelectMode(D().select_clause_mode(r, r.Decision()));
+    D().select_clause_options(r, q);
     q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
+    D().select_clause_tail(r, q);
     r.Done();
   }
+  // The select mode of the alternative d of ( no_mode | all | distinct ): a dialect with
+  // other modes handles its labels and passes the others on.
+  U<TSQLSubQuerySelectMode> select_clause_mode(R& r, int d) {
+    using A = typename P::Rule::select_clause;
+    if (d == A::all) {
+      r.Token();
+      return NewNode<TSQLSubQuerySelectModeAll>(C);
+    }
+    if (d == A::distinct) {
+      r.Token();
+      return NewNode<TSQLSubQuerySelectModeDistinct>(C);
+    }
+    return nullptr;
+  }
+  // TOP value_expression ( rows | percent ) of the dialects that have it, Percent the label
+  // of PERCENT.
+  template <int Percent>
+  U<TSQLSubQueryTopRows> TopRows(R& r) {
+    r.Token();
+    U<TSQLExpressionItem> count = D().value_expression(r.Child(P::kProd_value_expression));
+    U<TSQLSubQueryTopRows> top;
+    if (r.Decision() == Percent) {
+      r.Token();
+      top = NewNode<TSQLSubQueryTopPercent>(C);
+    } else {
+      top = NewNode<TSQLSubQueryTopRows>(C);
+    }
+    top->SetRowCount(std::move(count));
+    return top;
+  }
+  void select_clause_head(R&, TSQLSubQuerySelectExpression&) {}     // before the mode
+  void select_clause_options(R&, TSQLSubQuerySelectExpression&) {}  // between the mode and the list
+  void select_clause_tail(R&, TSQLSubQuerySelectExpression&) {}     // after the list
 
   U<TSQLFromClause> from_clause(int n) {
-    TZQ_BUILDS(from_clause, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(from_clause, "sql92");
     R r(FP, n);
     auto fc = NewNode<TSQLFromClause>(C);
     r.Token();
@@ -230,16 +335,21 @@ class TzqSQLTreeBuilder {
     return logical_list<TSQLExpressionAnd>(n, P::kProd_boolean_factor, [this](int c) { return D().boolean_factor(c); });
   }
 
+  // GROUP BY [ head ] value_expression { "," value_expression } [ tail ]
   U<TSQLGroupByList> group_by_clause(int n) {
-    TZQ_BUILDS(group_by_clause, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(group_by_clause, "sql92");
     R r(FP, n);
     auto g = NewNode<TSQLGroupByList>(C);
     r.Token();
     r.Token();
+    D().group_by_clause_head(r, *g);
     CommaList(r, *g, P::kProd_value_expression, ValueExpression());
+    D().group_by_clause_tail(r, *g);
     r.Done();
     return g;
   }
+  void group_by_clause_head(R&, TSQLGroupByList&) {}
+  void group_by_clause_tail(R&, TSQLGroupByList&) {}
 
   U<TSQLSelectItems> select_list(int n) {
     TZQ_BUILDS(select_list, "sql92");
@@ -293,20 +403,19 @@ class TzqSQLTreeBuilder {
   // A string alias ('b') becomes a case-sensitive identifier of its text; an empty one ('')
   // names nothing and is refused, as an empty delimited name is.
   void alias_name(int n, TSQLAliasExpression& alias) {
-    TZQ_BUILDS(alias_name, "sql92");
-    using A = typename P::Rule::alias_name;
+    TZQ_BUILDS_WITH_HOOKS(alias_name, "sql92");
     R r(FP, n);
-    if (r.Decision() == A::identifier) {
-      alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
-    } else {
-      R lit(FP, r.Child(P::kProd_character_string_literal));
-      const TzqToken& token = lit.Token();
-      std::string text = UnquoteString(token.Text);
-      if (text.empty()) throw EzqRefusedToken(token);
-      lit.Done();
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, text, true));
-    }
+    alias.SetAliasName(P::Dispatch_alias_name(D(), r));
     r.Done();
+  }
+  U<TastTokenIdentifier> alias_name_identifier(R& r) { return D().identifier(r.Child(P::kProd_identifier)); }
+  U<TastTokenIdentifier> alias_name_string(R& r) {
+    R lit(FP, r.Child(P::kProd_character_string_literal));
+    const TzqToken& token = lit.Token();
+    std::string text = UnquoteString(token.Text);
+    if (text.empty()) throw EzqRefusedToken(token);
+    lit.Done();
+    return NewNode<TastTokenIdentifier>(C, text, true);
   }
 
   // [ [ [ identifier "." ] identifier "." ] ... ] identifier: nested optional qualifiers.
@@ -433,8 +542,9 @@ class TzqSQLTreeBuilder {
         }
         kind = std::move(outer);
       }
+      D().join_part_typed_tail(r);
     } else {
-      kind = NewNode<TSQLJoinKindInner>(C);
+      kind = D().join_part_untyped(r);
     }
     r.Token();
     auto src = D().table_reference(r.Child(P::kProd_table_reference));
@@ -449,6 +559,43 @@ class TzqSQLTreeBuilder {
     r.Token();
     src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
     return src;
+  }
+
+  void join_part_typed_tail(R&) {}  // after the join type (a join hint)
+  U<TSQLJoinKind> join_part_untyped(R&) { return NewNode<TSQLJoinKindInner>(C); }
+
+  // Parts the dialects with a WITH clause share (their grammars define the productions).
+  // alias_name { "," alias_name }
+  U<TastAliasExpressionsList> column_alias_list(int n) {
+    R r(FP, n);
+    auto list = NewNode<TastAliasExpressionsList>(C);
+    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
+      auto alias = NewNode<TSQLAliasExpression>(C);
+      D().alias_name(c, *alias);
+      return alias;
+    });
+    r.Done();
+    return list;
+  }
+  // "(" column_alias_list ")"
+  U<TastAliasExpressionsList> BracketedAliases(R& r) {
+    r.Token();
+    auto list = D().column_alias_list(r.Child(P::kProd_column_alias_list));
+    r.Token();
+    return list;
+  }
+  // identifier [ "(" column_alias_list ")" ] AS "(" subquery_statement ")"
+  U<TSQLWithClauseItem> WithClauseItem(int n) {
+    R r(FP, n);
+    auto item = NewNode<TSQLWithClauseItem>(C);
+    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
+    if (r.Decision()) item->SetColumns(BracketedAliases(r));
+    r.Token();
+    r.Token();
+    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    r.Done();
+    return item;
   }
 
   U<TSQLAliasObjectAlias> correlation_name(int n) {
@@ -533,6 +680,64 @@ class TzqSQLTreeBuilder {
     return true;
   }
 
+  // Predicates over a left operand, their operands read by operand(): IS [ NOT ] NULL;
+  // [ NOT ] LIKE pattern [ ESCAPE escape ]; [ NOT ] BETWEEN low AND high; [ NOT ] IN "("
+  // ( subquery | values ) ")", subquery the label of the sub-query alternative.
+  U<TSQLExpressionItem> IsNullPredicate(R& r, U<TSQLExpressionItem> left) {
+    r.Token();
+    auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
+    is->Negated = OptionalNot(r);
+    r.Token();
+    return is;
+  }
+  template <class F>
+  U<TSQLExpressionItem> LikePredicate(R& r, U<TSQLExpressionItem> left, F operand) {
+    auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
+    like->Negated = OptionalNot(r);
+    r.Token();
+    like->LikeKeyword = "Like";
+    like->SetPattern(operand());
+    if (r.Decision()) {
+      r.Token();
+      like->SetEscapeExpression(operand());
+    }
+    return like;
+  }
+  template <class F>
+  U<TSQLExpressionItem> BetweenPredicate(R& r, U<TSQLExpressionItem> left, F operand) {
+    auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
+    between->Negated = OptionalNot(r);
+    r.Token();
+    between->SetLowerBound(operand());
+    r.Token();
+    between->SetUpperBound(operand());
+    return between;
+  }
+  U<TSQLExpressionItem> InPredicate(R& r, U<TSQLExpressionItem> left, int subquery) {
+    const bool negated = OptionalNot(r);
+    r.Token();
+    r.Token();
+    U<TSQLExpressionItem> result;
+    if (r.Decision() == subquery) {
+      auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
+      in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+      in->Negated = negated;
+      result = std::move(in);
+    } else {
+      auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
+      in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
+      in->Negated = negated;
+      result = std::move(in);
+    }
+    r.Token();
+    return result;
+  }
+
+  // A value_expression read from r.
+  auto ValueOperand(R& r) {
+    return [this, &r] { return D().value_expression(r.Child(P::kProd_value_expression)); };
+  }
+
   U<TSQLExpressionItem> boolean_primary(int n) {
     TZQ_BUILDS(boolean_primary, "sql92");
     using A = typename P::Rule::boolean_primary;
@@ -575,56 +780,18 @@ class TzqSQLTreeBuilder {
           }
           break;
         }
-        case A::is_null: {
-          r.Token();
-          bool negated = OptionalNot(r);
-          r.Token();
-          auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-          is->Negated = negated;
-          result = std::move(is);
+        case A::is_null:
+          result = IsNullPredicate(r, std::move(left));
           break;
-        }
-        case A::like: {
-          auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-          like->Negated = OptionalNot(r);
-          r.Token();
-          like->LikeKeyword = "Like";
-          like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
-          if (r.Decision()) {
-            r.Token();
-            like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-          }
-          result = std::move(like);
+        case A::like:
+          result = LikePredicate(r, std::move(left), ValueOperand(r));
           break;
-        }
-        case A::between: {
-          auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-          between->Negated = OptionalNot(r);
-          r.Token();
-          between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
-          r.Token();
-          between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
-          result = std::move(between);
+        case A::between:
+          result = BetweenPredicate(r, std::move(left), ValueOperand(r));
           break;
-        }
-        default: {  // A::in
-          bool negated = OptionalNot(r);
-          r.Token();
-          r.Token();
-          if (r.Decision() == A::subquery) {
-            auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-            in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-            in->Negated = negated;
-            result = std::move(in);
-          } else {
-            auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-            in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-            in->Negated = negated;
-            result = std::move(in);
-          }
-          r.Token();
+        default:  // A::in
+          result = InPredicate(r, std::move(left), A::subquery);
           break;
-        }
       }
     }
     r.Done();
@@ -672,29 +839,30 @@ class TzqSQLTreeBuilder {
   }
 
   U<TSQLExpressionItem> additive_expression(int n) {
-    TZQ_BUILDS(additive_expression, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(additive_expression, "sql92");
     return binary_chain(n, P::kProd_term, [this](int c) { return D().term(c); });
   }
   U<TSQLExpressionItem> term(int n) {
-    TZQ_BUILDS(term, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(term, "sql92");
     return binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
   }
 
+  // ( prefix: sign factor | primary: value_expression_primary ): one handler per label.
   U<TSQLExpressionItem> factor(int n) {
-    TZQ_BUILDS(factor, "sql92");
-    using A = typename P::Rule::factor;
+    TZQ_BUILDS_WITH_HOOKS(factor, "sql92");
     R r(FP, n);
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::prefix) {
-      r.Decision();
-      std::string sign = r.Token().Text;
-      auto operand = D().factor(r.Child(P::kProd_factor));
-      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
-    } else {
-      result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
-    }
+    U<TSQLExpressionItem> result = P::Dispatch_factor(D(), r);
     r.Done();
     return result;
+  }
+  U<TSQLExpressionItem> factor_prefix(R& r) {
+    r.Decision();
+    std::string sign = r.Token().Text;
+    auto operand = D().factor(r.Child(P::kProd_factor));
+    return NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
+  }
+  U<TSQLExpressionItem> factor_primary(R& r) {
+    return D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
   }
 
   // Primaries: one handler per labelled alternative.
@@ -763,39 +931,48 @@ class TzqSQLTreeBuilder {
     return D().value_expression_primary_colon_parameter(r);
   }
 
+  // Literals: one handler per labelled alternative.
   U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS(literal, "sql92");
-    using A = typename P::Rule::literal;
+    TZQ_BUILDS_WITH_HOOKS(literal, "sql92");
     R r(FP, n);
-    auto c = NewNode<TSQLExpressionConstant>(C);
-    switch (r.Decision()) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::string: {
-        R lit(FP, r.Child(P::kProd_character_string_literal));
-        c->AddString(lit.Token().Text, false, 2);
-        lit.Done();
-        break;
-      }
-      case A::odbc:
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      default: {  // CURRENT_TIMESTAMP, CURRENT_USER, SESSION_USER, SYSTEM_USER
-        static const char* const kFixed[] = {"Current_TimeStamp", "Current_User", "Session_User", "System_User"};
-        c->AddKeyword(zqKeywordSpelling(r.Token().Text, kFixed, 4), false, 2);
-        break;
-      }
-    }
+    U<TSQLExpressionConstant> c = P::Dispatch_literal(D(), r);
     r.Done();
     return c;
   }
+  U<TSQLExpressionConstant> NumberLiteral(R& r) {
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddNumber(r.Token().Text, false, 2);
+    return c;
+  }
+  // A literal of one keyword, in the spelling given.
+  U<TSQLExpressionConstant> KeywordLiteral(R& r, const std::string& spelling) {
+    r.Token();
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddKeyword(spelling, false, 2);
+    return c;
+  }
+  // A literal kept as its token's text (a date or time escape).
+  U<TSQLExpressionConstant> TextLiteral(R& r) {
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddString(r.Token().Text, false, 2);
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_integer(R& r) { return NumberLiteral(r); }
+  U<TSQLExpressionConstant> literal_real(R& r) { return NumberLiteral(r); }
+  U<TSQLExpressionConstant> literal_hex(R& r) { return NumberLiteral(r); }
+  U<TSQLExpressionConstant> literal_null(R& r) { return KeywordLiteral(r, "Null"); }
+  U<TSQLExpressionConstant> literal_string(R& r) {
+    R lit(FP, r.Child(P::kProd_character_string_literal));
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddString(lit.Token().Text, false, 2);
+    lit.Done();
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_odbc(R& r) { return TextLiteral(r); }
+  U<TSQLExpressionConstant> literal_current_timestamp(R& r) { return KeywordLiteral(r, "Current_TimeStamp"); }
+  U<TSQLExpressionConstant> literal_current_user(R& r) { return KeywordLiteral(r, "Current_User"); }
+  U<TSQLExpressionConstant> literal_session_user(R& r) { return KeywordLiteral(r, "Session_User"); }
+  U<TSQLExpressionConstant> literal_system_user(R& r) { return KeywordLiteral(r, "System_User"); }
 
   // Several arguments of an aggregate are kept as one expression list.
   // The argument of an aggregate from its argument list. An aggregate without an argument is
@@ -809,13 +986,13 @@ class TzqSQLTreeBuilder {
     return list;
   }
 
+  // name "(" ( "*" | quantifier argument_list ) ")": the name, the quantifier and what
+  // the call builds are hooks.
   U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS(function_call, "sql92");
+    TZQ_BUILDS_WITH_HOOKS(function_call, "sql92");
     using A = typename P::Rule::function_call;
     R r(FP, n);
-    U<TSQLQualifiedName> name = r.Decision() == A::builtin
-                                    ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
-                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
+    U<TSQLQualifiedName> name = D().function_call_name(r);
     r.Token();
     U<TSQLExpressionItem> result;
     if (r.Decision() == A::star) {
@@ -824,29 +1001,50 @@ class TzqSQLTreeBuilder {
       agg->SetFunctionName(std::move(name));
       result = std::move(agg);
     } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
+      const bool distinct = D().function_call_quantifier(r);
       auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
-        C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
+      result = D().function_call_result(std::move(name), distinct, std::move(args));
     }
     r.Token();
     r.Done();
     return result;
+  }
+  U<TSQLQualifiedName> function_call_name(R& r) {  // ( builtin | named )
+    using A = typename P::Rule::function_call;
+    return r.Decision() == A::builtin ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
+                                      : D().qualified_name(r.Child(P::kProd_qualified_name));
+  }
+  bool function_call_quantifier(R& r) {  // [ ( all | distinct ) ]: DISTINCT written
+    using A = typename P::Rule::function_call;
+    if (!r.Decision()) return false;
+    const bool distinct = r.Decision() == A::distinct;
+    r.Token();
+    return distinct;
+  }
+  // A call with arguments: an aggregate when the provider's lists know the name, else a
+  // function.
+  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    if (IsListedAggregate(*name)) return NewAggregate(std::move(name), distinct, std::move(args), true);
+    return NewFunction(std::move(name), std::move(args));
+  }
+  bool IsListedAggregate(const TSQLQualifiedName& name) const {
+    return C && (C->IsAggregateName(name) || C->IsAggregateNameWithoutDistinct(name));
+  }
+  // An aggregate call; a listed name takes the lists' spelling.
+  U<TSQLExpressionItem> NewAggregate(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args,
+                                     bool listed) {
+    if (listed) C->FixupAggregateName(*name);
+    auto agg = NewNode<TSQLExpressionAggregate>(C);
+    agg->SetFunctionName(std::move(name));
+    agg->DistinctMode = distinct ? 1 : 0;
+    agg->SetArgument(AggregateArgument(std::move(args)));
+    return agg;
+  }
+  U<TSQLExpressionItem> NewFunction(U<TSQLQualifiedName> name, U<TSQLExpressionsList> args) {
+    auto f = NewNode<TSQLExpressionFunction>(C);
+    f->SetFunctionName(std::move(name));
+    f->SetArguments(std::move(args));
+    return f;
   }
 
   U<TSQLExpressionItem> substring_function(int n) {
@@ -1011,6 +1209,21 @@ class TzqSQLTreeBuilder {
     toks.AddSymbolToken(")");
   }
 
+  void PrecisionScale(R& r, TastNodeWithList& toks) {  // "(" IntegerNumber [ "," IntegerNumber ] ")"
+    r.Token();
+    std::string precision = r.Token().Text;
+    toks.AddSymbolToken("(");
+    toks.AddNumber(precision);
+    if (r.Decision()) {
+      r.Token();
+      std::string scale = r.Token().Text;
+      toks.AddSymbolToken(",");
+      toks.AddNumber(scale);
+    }
+    toks.AddSymbolToken(")");
+    r.Token();
+  }
+
   void OptionalVarying(R& r, TastNodeWithList& toks) {
     if (r.Decision()) {
       r.Token();
@@ -1076,20 +1289,7 @@ class TzqSQLTreeBuilder {
         case A::decimal: {
           r.Decision();
           toks->AddKeyword(TypeWord(r));
-          if (r.Decision()) {
-            r.Token();
-            std::string precision = r.Token().Text;
-            toks->AddSymbolToken("(");
-            toks->AddNumber(precision);
-            if (r.Decision()) {
-              r.Token();
-              std::string scale = r.Token().Text;
-              toks->AddSymbolToken(",");
-              toks->AddNumber(scale);
-            }
-            toks->AddSymbolToken(")");
-            r.Token();
-          }
+          if (r.Decision()) PrecisionScale(r, *toks);
           break;
         }
         case A::datetime: {
@@ -1162,20 +1362,7 @@ class TzqSQLTreeBuilder {
     } else {
       r.Token();
       toks.Add(NewNode<TastTokenKeyword>(C, "Second"));
-      if (r.Decision()) {
-        r.Token();
-        std::string precision = r.Token().Text;
-        toks.AddSymbolToken("(");
-        toks.AddNumber(precision);
-        if (r.Decision()) {
-          r.Token();
-          std::string scale = r.Token().Text;
-          toks.AddSymbolToken(",");
-          toks.AddNumber(scale);
-        }
-        toks.AddSymbolToken(")");
-        r.Token();
-      }
+      if (r.Decision()) PrecisionScale(r, toks);
     }
     r.Done();
   }

@@ -18,87 +18,35 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
 
   // --- Statements and SELECT blocks ---
 
-  // query_primary { UNION [ ALL ] query_primary }: each member after the first keeps UNION
-  // as written.
-  void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS(query_expression, "access");
-    R r(FP, n);
-    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
-    while (r.Decision()) {
-      std::string op = r.Token().Text;
-      bool all = false;
-      if (r.Decision()) {
-        r.Token();
-        all = true;
-      }
-      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op;
-      m->UnionAll = all;
-      target.AddMember(std::move(m));
-    }
-    r.Done();
+  // The productions access.grammar overrides that the family's rules read, with the hooks
+  // below for Access's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"query_expression", "query_specification", "select_clause", "term", "factor", "literal",
+                                "function_call"});
   }
 
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "access");
+  // UNION [ ALL ]: each member after the first keeps UNION as written.
+  TzqSetOperator query_expression_operator(R& r) {
+    TzqSetOperator op{r.Token().Text};
+    op.All = OptionalAll(r);
+    return op;
+  }
+
+  // ( into | no_into ) after the select list.
+  void query_specification_into(R& r, TSQLSubQuerySelectExpression& q) {
     using A = typename P::Rule::query_specification;
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    TAccessSubQuerySelectExpressionExtender& ext = AccessExtender(*q);
-    D().select_clause(r.Child(P::kProd_select_clause), *q);
+    TAccessSubQuerySelectExpressionExtender& ext = AccessExtender(q);
     if (r.Decision() == A::into) ext.SetIntoTarget(D().into_clause(r.Child(P::kProd_into_clause)));
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    r.Done();
-    return q;
   }
 
-  // SELECT [ ALL | DISTINCT | DISTINCTROW ] [ TOP count [ PERCENT ] ] items.
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS(select_clause, "access");
-    using A = typename P::Rule::select_clause;
-    R r(FP, n);
+  U<TSQLSubQuerySelectMode> select_clause_mode(R& r, int d) {
+    if (d != P::Rule::select_clause::distinct_row) return TzqSQLTreeBuilder::select_clause_mode(r, d);
     r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      case A::distinct_row:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinctRow>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
-    if (r.Decision()) {
-      r.Token();
-      U<TSQLExpressionItem> count = D().value_expression(r.Child(P::kProd_value_expression));
-      U<TSQLSubQueryTopRows> top;
-      if (r.Decision() == A::percent) {
-        r.Token();
-        top = NewNode<TSQLSubQueryTopPercent>(C);
-      } else {
-        top = NewNode<TSQLSubQueryTopRows>(C);
-      }
-      top->SetRowCount(std::move(count));
-      AccessExtender(q).SetTopPart(std::move(top));
-    }
-    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
-    r.Done();
+    return NewNode<TSQLSubQuerySelectModeDistinctRow>(C);
+  }
+  // [ TOP count [ PERCENT ] ]
+  void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
+    if (r.Decision()) AccessExtender(q).SetTopPart(TopRows<P::Rule::select_clause::percent>(r));
   }
 
   U<TSQLQualifiedName> into_clause(int n) {
@@ -126,22 +74,14 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
 
   // A string alias, in single or double quotes, becomes a case-sensitive name of its text;
   // an empty one ('') names nothing and is refused at its token.
-  void alias_name(int n, TSQLAliasExpression& alias) {
-    TZQ_BUILDS(alias_name, "sql92");
-    using A = typename P::Rule::alias_name;
-    R r(FP, n);
-    if (r.Decision() == A::identifier) {
-      alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
-    } else {
-      R lit(FP, r.Child(P::kProd_character_string_literal));
-      const TzqToken& token = lit.Token();
-      const std::string quote = token.Text.substr(0, 1);
-      std::string text = UnquoteIdentifier(token.Text, quote, quote);
-      if (text.empty()) throw EzqRefusedToken(token);
-      lit.Done();
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
-    }
-    r.Done();
+  U<TastTokenIdentifier> alias_name_string(R& r) {
+    R lit(FP, r.Child(P::kProd_character_string_literal));
+    const TzqToken& token = lit.Token();
+    const std::string quote = token.Text.substr(0, 1);
+    std::string text = UnquoteIdentifier(token.Text, quote, quote);
+    if (text.empty()) throw EzqRefusedToken(token);
+    lit.Done();
+    return NewNode<TastTokenIdentifier>(C, std::move(text), true);
   }
 
   // --- Conditions and expressions ---
@@ -226,55 +166,18 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
         result = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
         break;
       }
-      case A::is_null: {
-        r.Token();
-        auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = OptionalNot(r);
-        r.Token();
-        result = std::move(is);
+      case A::is_null:
+        result = IsNullPredicate(r, std::move(left));
         break;
-      }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(Additive(r));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(Additive(r));
-        }
-        result = std::move(like);
+      case A::like:
+        result = LikePredicate(r, std::move(left), [&] { return Additive(r); });
         break;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(Additive(r));
-        r.Token();
-        between->SetUpperBound(Additive(r));
-        result = std::move(between);
+      case A::between:
+        result = BetweenPredicate(r, std::move(left), [&] { return Additive(r); });
         break;
-      }
-      default: {  // A::in
-        const bool negated = OptionalNot(r);
-        r.Token();
-        r.Token();
-        if (r.Decision() == A::subquery) {
-          auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
+      default:  // A::in
+        result = InPredicate(r, std::move(left), A::subquery);
         break;
-      }
     }
     r.Done();
     return result;
@@ -298,28 +201,6 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     r.Done();
     return e;
   }
-  U<TSQLExpressionItem> term(int n) {  // "*", "/", "\", "^" and Mod, as written
-    TZQ_BUILDS(term, "access");
-    return binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
-  }
-
-  U<TSQLExpressionItem> factor(int n) {
-    TZQ_BUILDS(factor, "access");
-    using A = typename P::Rule::factor;
-    R r(FP, n);
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::prefix) {
-      r.Decision();
-      std::string sign = r.Token().Text;
-      auto operand = D().factor(r.Child(P::kProd_factor));
-      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
-    } else {
-      result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
-    }
-    r.Done();
-    return result;
-  }
-
   U<TSQLExpressionItem> value_expression_primary_exists(R& r) {
     r.Token();
     r.Token();
@@ -344,35 +225,12 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return value_expression_primary_question_parameter(r);
   }
 
-  U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS(literal, "access");
-    using A = typename P::Rule::literal;
-    R r(FP, n);
-    auto c = NewNode<TSQLExpressionConstant>(C);
-    switch (r.Decision()) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::string: {
-        R lit(FP, r.Child(P::kProd_character_string_literal));
-        c->AddString(lit.Token().Text, false, 2);
-        lit.Done();
-        break;
-      }
-      case A::date:  // #...#, kept with its marks
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      default: {  // NULL, YES, NO, TRUE, FALSE in their fixed spellings
-        static const char* const kWords[] = {"Null", "Yes", "No", "True", "False"};
-        c->AddKeyword(zqKeywordSpelling(r.Token().Text, kWords, std::size(kWords)), false, 2);
-        break;
-      }
-    }
-    r.Done();
-    return c;
-  }
+  // YES, NO, TRUE and FALSE in their fixed spellings; a date (#...#) kept with its marks.
+  U<TSQLExpressionConstant> literal_yes(R& r) { return KeywordLiteral(r, "Yes"); }
+  U<TSQLExpressionConstant> literal_no(R& r) { return KeywordLiteral(r, "No"); }
+  U<TSQLExpressionConstant> literal_true_word(R& r) { return KeywordLiteral(r, "True"); }
+  U<TSQLExpressionConstant> literal_false_word(R& r) { return KeywordLiteral(r, "False"); }
+  U<TSQLExpressionConstant> literal_date(R& r) { return TextLiteral(r); }
 
   // --- Names and functions ---
 
@@ -435,48 +293,17 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
   }
 
-  // ( keyword name | qualified_name ) "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")". An
-  // aggregate name makes an aggregate; DISTINCT does too, so that it is kept.
-  U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS(function_call, "access");
-    using A = typename P::Rule::function_call;
-    R r(FP, n);
-    U<TSQLQualifiedName> name = r.Decision() == A::keyword
-                                    ? D().keyword_function_name(r.Child(P::kProd_keyword_function_name))
-                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
-    r.Token();
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      const bool known =
-          C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregateName(*name));
-      if (known || distinct) {
-        if (known) C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
-    }
-    r.Token();
-    r.Done();
-    return result;
+  // ( keyword name | qualified_name ) "(" ...
+  U<TSQLQualifiedName> function_call_name(R& r) {
+    return r.Decision() == P::Rule::function_call::keyword
+               ? D().keyword_function_name(r.Child(P::kProd_keyword_function_name))
+               : D().qualified_name(r.Child(P::kProd_qualified_name));
+  }
+  // An aggregate name makes an aggregate; DISTINCT does too, so that it is kept.
+  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    const bool listed = IsListedAggregate(*name) || IsCustomAggregateName(*name);
+    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
+    return NewAggregate(std::move(name), distinct, std::move(args), listed);
   }
 };
 }  // namespace

@@ -14,6 +14,7 @@
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
+#include "zqDialectTestFixture.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -109,24 +110,10 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-class AccessParse : public ::testing::Test {
+class AccessParse : public TzqDialectParseTest<TzqMSAccessSyntaxProvider> {
  protected:
-  AccessParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~AccessParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
   TAccessSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return AccessExtender(*Block(st)); }
-  std::string Error(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "(parsed)";
-  }
+  std::string Error(const std::string& text) { return StatementError(text, "(parsed)"); }
   // Class names, token texts and flags in tree order, the extender's parts included: equal
   // trees give equal shapes. Names compare without regard to case in Access, so whether a
   // name was written in brackets is left out; with skipBrackets, brackets are too.
@@ -147,9 +134,6 @@ class AccessParse : public ::testing::Test {
   static std::string Shape(const std::unique_ptr<T>& n, bool skipBrackets = false) {
     return Shape(static_cast<const TastNodeBase*>(n.get()), skipBrackets);
   }
-
-  TzqMSAccessSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 // Each statement is printed and its print parsed again: the print reads back to the same

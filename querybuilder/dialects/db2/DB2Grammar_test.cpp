@@ -14,6 +14,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqDB2SynProvider.h"
+#include "zqDialectTestFixture.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -323,10 +324,8 @@ std::string Signature(const TastNodeBase* n) {
   return s + ")";
 }
 
-class DB2RoundTrip : public ::testing::Test {
+class DB2RoundTrip : public TzqDialectParseTest<TzqDB2SyntaxProvider> {
  protected:
-  DB2RoundTrip() { Ctx.SetSyntaxProvider(&Provider); }
-  ~DB2RoundTrip() override { Ctx.SetSyntaxProvider(nullptr); }
   std::unique_ptr<TastNode> Parse(Entry e, const std::string& text) {
     switch (e) {
       case S:
@@ -348,9 +347,6 @@ class DB2RoundTrip : public ::testing::Test {
     }
     return nullptr;
   }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TzqDB2SyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 // Every accepted text of the table: printed, parsed again and printed again, the trees

@@ -16,35 +16,36 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
  public:
   using TzqSQLTreeBuilder::TzqSQLTreeBuilder;
 
+  // The productions db2.grammar overrides that the family's rules read, with the hooks below
+  // for DB2's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"select_statement", "sort_specification", "query_specification", "select_clause",
+                                "from_clause", "factor", "literal", "function_call"});
+  }
+
   // --- Statement ---
 
   // [ with_clause ] query_expression [ order_by_clause ] [ FOR ... ] [ OPTIMIZE FOR ... ]
   // [ isolation_clause ] [ ";" ]
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "db2");
+  void select_statement_head(R& r, TSQLSelectStatement& st) {
+    if (r.Decision()) st.SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
+  }
+  void select_statement_tail(R& r, TSQLSelectStatement& st) {
     using A = P::Rule::select_statement;
-    R r(FP, n);
-    auto st = NewNode<TSQLSelectStatement>(C);
-    if (r.Decision()) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
     if (r.Decision()) {
       U<TastNode> clause;
       if (r.Decision() == A::update)
         clause = for_update_clause(r.Child(P::kProd_for_update_clause));
       else
         clause = for_read_only_clause(r.Child(P::kProd_for_read_only_clause));
-      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetForClause(std::move(clause));
+      DB2Extender<TDB2SQLSelectStatementExtender>(st).SetForClause(std::move(clause));
     }
     if (r.Decision())
-      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetOptimizeFor(
+      DB2Extender<TDB2SQLSelectStatementExtender>(st).SetOptimizeFor(
           optimize_for_clause(r.Child(P::kProd_optimize_for_clause)));
     if (r.Decision())
-      DB2Extender<TDB2SQLSelectStatementExtender>(*st).SetIsolation(
+      DB2Extender<TDB2SQLSelectStatementExtender>(st).SetIsolation(
           isolation_clause(r.Child(P::kProd_isolation_clause)));
-    if (r.Decision()) r.Token();
-    r.Done();
-    return st;
   }
 
   U<TSQLWithClause> with_clause(int n) {  // WITH item { "," item }
@@ -56,38 +57,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return w;
   }
 
-  // identifier [ "(" column_alias_list ")" ] AS "(" subquery_statement ")"
-  U<TSQLWithClauseItem> with_clause_item(int n) {
-    R r(FP, n);
-    auto item = NewNode<TSQLWithClauseItem>(C);
-    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
-    if (r.Decision()) item->SetColumns(BracketedAliases(r));
-    r.Token();
-    r.Token();
-    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-    r.Token();
-    r.Done();
-    return item;
-  }
-
-  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
-    R r(FP, n);
-    auto list = NewNode<TastAliasExpressionsList>(C);
-    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
-      auto alias = NewNode<TSQLAliasExpression>(C);
-      D().alias_name(c, *alias);
-      return alias;
-    });
-    r.Done();
-    return list;
-  }
-  // "(" column_alias_list ")"
-  U<TastAliasExpressionsList> BracketedAliases(R& r) {
-    r.Token();
-    auto list = column_alias_list(r.Child(P::kProd_column_alias_list));
-    r.Token();
-    return list;
-  }
+  U<TSQLWithClauseItem> with_clause_item(int n) { return WithClauseItem(n); }
 
   U<TDB2SQLForUpdateClause> for_update_clause(int n) {  // FOR UPDATE [ OF column { "," column } ]
     R r(FP, n);
@@ -151,50 +121,21 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
   }
 
   // value_expression [ ( ASC | DESC ) ] [ NULLS ( FIRST | LAST ) ]
-  U<TSQLOrderByItem> sort_specification(int n) {
-    TZQ_BUILDS(sort_specification, "db2");
-    using A = P::Rule::sort_specification;
-    R r(FP, n);
-    auto item = NewNode<TSQLOrderByItem>(C);
-    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-    if (r.Decision()) {
-      item->Descending = r.Decision() == A::desc;
-      r.Token();
-    }
-    if (r.Decision()) {
-      r.Token();
-      item->NullsOrder = r.Decision() == A::first ? 1 : 2;
-      r.Token();
-    }
-    r.Done();
-    return item;
-  }
+  void sort_specification_tail(R& r, TSQLOrderByItem& item) { NullsOrder<P::Rule::sort_specification::first>(r, item); }
 
   // --- Query blocks (SELECT ... FROM ... WHERE ...) ---
 
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "db2");
+  // FROM is not optional.
+  void query_specification_from(R& r, TSQLSubQuerySelectExpression& q) {
+    q.SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
+  }
+  // [ [ ORDER BY ... ] FETCH FIRST ... ]
+  void query_specification_tail(R& r, TSQLSubQuerySelectExpression& q) {
     using A = P::Rule::query_specification;
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    select_clause(r.Child(P::kProd_select_clause), *q);
-    q->SetFromClause(from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) {  // [ ORDER BY ... ] FETCH FIRST ...
-      if (r.Decision() == A::ordered) q->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
-      DB2Extender<TDB2SubQuerySelectExpressionExtender>(*q).SetFetchFirst(
-          fetch_first_clause(r.Child(P::kProd_fetch_first_clause)));
-    }
-    r.Done();
-    return q;
+    if (!r.Decision()) return;
+    if (r.Decision() == A::ordered) q.SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+    DB2Extender<TDB2SubQuerySelectExpressionExtender>(q).SetFetchFirst(
+        fetch_first_clause(r.Child(P::kProd_fetch_first_clause)));
   }
 
   U<TDB2SQLFetchFirst> fetch_first_clause(int n) {  // FETCH FIRST [ IntegerNumber ] ( ROW | ROWS ) ONLY
@@ -208,38 +149,6 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     r.Token();
     r.Done();
     return clause;
-  }
-
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {  // SELECT ( | ALL | DISTINCT ) select_list
-    TZQ_BUILDS(select_clause, "db2");
-    using A = P::Rule::select_clause;
-    R r(FP, n);
-    r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
-    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
-    r.Done();
-  }
-
-  U<TSQLFromClause> from_clause(int n) {  // FROM [ table_reference_list ]
-    TZQ_BUILDS(from_clause, "db2");
-    R r(FP, n);
-    auto fc = NewNode<TSQLFromClause>(C);
-    r.Token();
-    if (r.Decision()) D().table_reference_list(r.Child(P::kProd_table_reference_list), *fc);
-    r.Done();
-    return fc;
   }
 
   void alias_name(int n, TSQLAliasExpression& alias) {  // identifier
@@ -491,34 +400,21 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return e;
   }
 
-  // ( "-" | "+" | "~" ) factor | value_expression_primary [ duration_unit ]
-  U<TSQLExpressionItem> factor(int n) {
-    TZQ_BUILDS(factor, "db2");
-    using A = P::Rule::factor;
-    R r(FP, n);
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::prefix) {
-      r.Decision();
-      std::string sign = r.Token().Text;
-      auto operand = D().factor(r.Child(P::kProd_factor));
-      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
-    } else {
-      result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
-      if (r.Decision()) {  // a labeled duration: the primary, a space, the unit
-        auto nodes = NewNode<TastNodeWithList>(C);
-        nodes->Add(std::move(result));
-        nodes->AddSpace(2);
-        R u(FP, r.Child(P::kProd_duration_unit));
-        u.Decision();
-        nodes->AddKeyword(zqKeywordSpelling(u.Token().Text, nullptr, 0));
-        u.Done();
-        auto duration = NewNode<TSQLExpressionNodesList>(C);
-        duration->SetNodes(std::move(nodes));
-        result = std::move(duration);
-      }
-    }
-    r.Done();
-    return result;
+  // value_expression_primary [ duration_unit ]
+  U<TSQLExpressionItem> factor_primary(R& r) {
+    U<TSQLExpressionItem> result = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
+    if (!r.Decision()) return result;
+    // a labeled duration: the primary, a space, the unit
+    auto nodes = NewNode<TastNodeWithList>(C);
+    nodes->Add(std::move(result));
+    nodes->AddSpace(2);
+    R u(FP, r.Child(P::kProd_duration_unit));
+    u.Decision();
+    nodes->AddKeyword(zqKeywordSpelling(u.Token().Text, nullptr, 0));
+    u.Done();
+    auto duration = NewNode<TSQLExpressionNodesList>(C);
+    duration->SetNodes(std::move(nodes));
+    return duration;
   }
 
   U<TSQLExpressionItem> value_expression_primary_window(R& r) {
@@ -569,54 +465,45 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return w;
   }
 
-  U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS(literal, "db2");
-    using A = P::Rule::literal;
-    static const char* const kClient[] = {"Acctng", "ApplName", "UserId", "WrkStnName"};
-    static const char* const kOneWord[] = {
-        "Current_Date",     "Current_Path", "Current_Schema", "Current_Server", "Current_Time", "Current_TimeStamp",
-        "Current_TimeZone", "Current_User", "Session_User",   "User",           "System_User"};
-    R r(FP, n);
+  // Literals of DB2's own labels; the registers are built-in words.
+  U<TSQLExpressionConstant> literal_string(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    const int d = r.Decision();
-    switch (d) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::string:
-        c->AddString(character_string_literal(r.Child(P::kProd_character_string_literal)), false, 2);
-        break;
-      case A::odbc:
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      case A::current:
-        r.Token();
-        c->AddBuiltin("Current", false, 2);
-        current_register(r.Child(P::kProd_current_register), *c);
-        break;
-      case A::client_acctng:
-      case A::client_applname:
-      case A::client_userid:
-      case A::client_wrkstnname:
-        r.Token();
-        r.Token();
-        c->AddBuiltin("Client", false, 2);
-        c->AddBuiltin(kClient[d - A::client_acctng], true, 2);
-        break;
-      default:
-        r.Token();
-        c->AddBuiltin(kOneWord[d - A::current_date], false, 2);
-        break;
-    }
-    r.Done();
+    c->AddString(character_string_literal(r.Child(P::kProd_character_string_literal)), false, 2);
     return c;
   }
+  U<TSQLExpressionConstant> literal_current(R& r) {
+    auto c = BuiltinLiteral(r, "Current");
+    current_register(r.Child(P::kProd_current_register), *c);
+    return c;
+  }
+  U<TSQLExpressionConstant> BuiltinLiteral(R& r, const char* word) {
+    r.Token();
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddBuiltin(word, false, 2);
+    return c;
+  }
+  // CLIENT and its second word.
+  U<TSQLExpressionConstant> ClientLiteral(R& r, const char* word) {
+    auto c = BuiltinLiteral(r, "Client");
+    r.Token();
+    c->AddBuiltin(word, true, 2);
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_client_acctng(R& r) { return ClientLiteral(r, "Acctng"); }
+  U<TSQLExpressionConstant> literal_client_applname(R& r) { return ClientLiteral(r, "ApplName"); }
+  U<TSQLExpressionConstant> literal_client_userid(R& r) { return ClientLiteral(r, "UserId"); }
+  U<TSQLExpressionConstant> literal_client_wrkstnname(R& r) { return ClientLiteral(r, "WrkStnName"); }
+  U<TSQLExpressionConstant> literal_current_date(R& r) { return BuiltinLiteral(r, "Current_Date"); }
+  U<TSQLExpressionConstant> literal_current_path(R& r) { return BuiltinLiteral(r, "Current_Path"); }
+  U<TSQLExpressionConstant> literal_current_schema(R& r) { return BuiltinLiteral(r, "Current_Schema"); }
+  U<TSQLExpressionConstant> literal_current_server(R& r) { return BuiltinLiteral(r, "Current_Server"); }
+  U<TSQLExpressionConstant> literal_current_time(R& r) { return BuiltinLiteral(r, "Current_Time"); }
+  U<TSQLExpressionConstant> literal_current_timestamp(R& r) { return BuiltinLiteral(r, "Current_TimeStamp"); }
+  U<TSQLExpressionConstant> literal_current_timezone(R& r) { return BuiltinLiteral(r, "Current_TimeZone"); }
+  U<TSQLExpressionConstant> literal_current_user(R& r) { return BuiltinLiteral(r, "Current_User"); }
+  U<TSQLExpressionConstant> literal_session_user(R& r) { return BuiltinLiteral(r, "Session_User"); }
+  U<TSQLExpressionConstant> literal_user(R& r) { return BuiltinLiteral(r, "User"); }
+  U<TSQLExpressionConstant> literal_system_user(R& r) { return BuiltinLiteral(r, "System_User"); }
 
   // The words of a special register after CURRENT, each a built-in word after a space.
   void current_register(int n, TSQLExpressionConstant& c) {
@@ -654,49 +541,23 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     r.Done();
   }
 
-  // ( builtin_function_name | qualified_name ) "(" ( "*" | ( | ALL | DISTINCT ) argument_list ) ")"
-  U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS(function_call, "db2");
+  // ( | ALL | DISTINCT ) before the arguments.
+  bool function_call_quantifier(R& r) {
     using A = P::Rule::function_call;
-    R r(FP, n);
-    U<TSQLQualifiedName> name = r.Decision() == A::builtin
-                                    ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
-                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
-    r.Token();
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      const int quantifier = r.Decision();
-      if (quantifier != A::no_quantifier) r.Token();
-      const bool distinct = quantifier == A::distinct;
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      // An aggregate without arguments would print as "(*)": it stays the call it is.
-      const bool hasArgs = args && args->GetCount() > 0;
-      if (hasArgs && C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
-        C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        U<TSQLExpressionFunction> f;
-        if (distinct)
-          f = NewNode<TDB2SQLExpressionFunctionDistinct>(C);
-        else
-          f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
-    }
-    r.Token();
-    r.Done();
-    return result;
+    const int quantifier = r.Decision();
+    if (quantifier != A::no_quantifier) r.Token();
+    return quantifier == A::distinct;
+  }
+  // An aggregate without arguments would print as "(*)": it stays the call it is; DISTINCT
+  // on a function is kept.
+  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    const bool hasArgs = args && args->GetCount() > 0;
+    if (hasArgs && IsListedAggregate(*name)) return NewAggregate(std::move(name), distinct, std::move(args), true);
+    if (!distinct) return NewFunction(std::move(name), std::move(args));
+    auto f = NewNode<TDB2SQLExpressionFunctionDistinct>(C);
+    f->SetFunctionName(std::move(name));
+    f->SetArguments(std::move(args));
+    return f;
   }
 
   U<TSQLType> data_type(int n) {

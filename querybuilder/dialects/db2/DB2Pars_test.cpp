@@ -15,21 +15,16 @@
 #include "zqASTUtils.h"
 #include "zqBaseSQLContext.h"
 #include "zqDB2SynProvider.h"
+#include "zqDialectTestFixture.h"
 
 namespace {
-class DB2Parse : public ::testing::Test {
+class DB2Parse : public TzqDialectParseTest<TzqDB2SyntaxProvider> {
  protected:
-  DB2Parse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~DB2Parse() override { Ctx.SetSyntaxProvider(nullptr); }
-
   std::string Print(TastNode* n) { return n ? TastNode::BuildSQLText(n, Ctx.SQLBuilder()) : "<null>"; }
   std::unique_ptr<TSQLSelectStatement> Statement(const std::string& text) {
     auto st = Ctx.ParseSelectStatement(text);
     EXPECT_TRUE(st) << text;
     return st;
-  }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
   }
   static TSQLSelectItem* Item(TSQLSubQueryExpressions& st, int i) {
     return static_cast<TSQLSelectItem*>(Block(st)->SelectItems()->GetItem(i));
@@ -48,17 +43,7 @@ class DB2Parse : public ::testing::Test {
   static TDB2SQLFetchFirst* FetchFirst(TSQLSubQuerySelectExpression& q) {
     return DB2Extender<TDB2SubQuerySelectExpressionExtender>(q).FetchFirst();
   }
-  std::string ErrorOf(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-
-  TzqDB2SyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
+  std::string ErrorOf(const std::string& text) { return StatementError(text, "no error"); }
 };
 
 TEST_F(DB2Parse, DataFilterRoad) {

@@ -5,28 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "zqDialectTestFixture.h"
 #include "zqMetadata.h"
 #include "zqMetadataContainer.h"
 #include "zqSQLBuilder.h"
 #include "zqScriptedProvider.h"
 
 namespace {
-struct Fixture {
-  TzqDB2SyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  std::unique_ptr<TzqMetadataContainer> Container;
-  explicit Fixture(TzqBaseMetadataProvider* m = nullptr) {
-    Ctx.SetSyntaxProvider(&Provider);
-    Ctx.SetMetadataProvider(m);
-    Container = std::make_unique<TzqMetadataContainer>(nullptr, &Ctx);
-    Ctx.SetMetadataContainer(Container.get());
-  }
-  ~Fixture() {
-    Ctx.SetMetadataContainer(nullptr);
-    Container.reset();
-    Ctx.SetMetadataProvider(nullptr);
-    Ctx.SetSyntaxProvider(nullptr);
-  }
+struct Fixture : TzqDialectCatalogueContext<TzqDB2SyntaxProvider> {
+  using TzqDialectCatalogueContext::TzqDialectCatalogueContext;
   TzqMetadataObject* Table(const std::string& schema, const std::string& name) {
     auto o = NewMetadataObject(TzqObjectKind::Table, Container.get(), &Ctx);
     o->SetSchema(NewNode<TastTokenIdentifier>(&Ctx, schema, true).get());

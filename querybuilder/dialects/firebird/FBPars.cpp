@@ -38,38 +38,14 @@ class FBTreeBuilder : public TzqIBFamilyTreeBuilder<FBParser, FBTreeBuilder, TFb
     return w;
   }
 
-  // name [ ( aliases ) ] AS ( sub-query )
-  U<TSQLWithClauseItem> common_table_expression(int n) {
+  U<TSQLWithClauseItem> common_table_expression(int n) {  // name [ ( aliases ) ] AS ( sub-query )
     TZQ_BUILDS(common_table_expression, "firebird");
-    R r(FP, n);
-    auto item = NewNode<TSQLWithClauseItem>(C);
-    item->SetName(identifier(r.Child(P::kProd_identifier)));
-    if (r.Decision()) {
-      r.Token();
-      item->SetColumns(column_alias_list(r.Child(P::kProd_column_alias_list)));
-      r.Token();
-    }
-    r.Token();
-    r.Token();
-    item->SetStatement(subquery_statement(r.Child(P::kProd_subquery_statement)));
-    r.Token();
-    r.Done();
-    return item;
+    return WithClauseItem(n);
   }
-
   U<TastAliasExpressionsList> column_alias_list(int n) {
     TZQ_BUILDS(column_alias_list, "firebird");
-    R r(FP, n);
-    auto list = NewNode<TastAliasExpressionsList>(C);
-    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
-      auto a = NewNode<TSQLAliasExpression>(C);
-      alias_name(c, *a);
-      return a;
-    });
-    r.Done();
-    return list;
+    return TzqIBFamilyTreeBuilder::column_alias_list(n);
   }
-
   // expression [ ASC | DESC ] [ NULLS ( FIRST | LAST ) ]
   U<TSQLOrderByItem> sort_specification(int n) {
     TZQ_BUILDS(sort_specification, "firebird");

@@ -140,9 +140,7 @@ class FBTrees : public ::testing::Test {
  protected:
   TFirebird D;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return D.Ctx.ParseSelectStatement(text); }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) { return TFirebird::Block(st, i); }
   static TFirebirdSQLSubQuerySelectExpressionExtender* BlockExt(TSQLSubQueryExpressions& st) {
     return IBExtender<TFirebirdSQLSubQuerySelectExpressionExtender>(Block(st));
   }

@@ -192,7 +192,7 @@ class IBTrees : public ::testing::Test {
   TInterBase D;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return D.Ctx.ParseSelectStatement(text); }
   static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
+    return TInterBase::Block(st, i);
   }
   static TIBSQLSubQuerySelectExpressionExtender* BlockExt(TSQLSubQueryExpressions& st) {
     return IBExtender<TIBSQLSubQuerySelectExpressionExtender>(Block(st));

@@ -9,6 +9,7 @@
 #include "zqAST.h"
 #include "zqASTUtils.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqIBNodes.h"
 #include "zqSQLContext.h"
 
@@ -80,21 +81,6 @@ inline std::string Tree(const TastNodeBase* n, TFlagsHook hook = nullptr) {
 
 // A parse context with its own provider of class TProvider.
 template <class TProvider>
-struct TDialect {
-  TProvider Provider;
-  TzqSQLContext Ctx;
-  TDialect() { Ctx.SetSyntaxProvider(&Provider); }
-  ~TDialect() { Ctx.SetSyntaxProvider(nullptr); }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  // The error text of a statement that does not parse, or "" when it parses.
-  std::string StatementError(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "";
-  }
-};
+using TDialect = TzqDialectTestContext<TProvider, TzqSQLContext>;
 
 }  // namespace ibt

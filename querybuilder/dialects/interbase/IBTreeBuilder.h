@@ -49,42 +49,29 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
 
   // --- Statement and blocks ---
 
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS_IB(select_statement);
-    R r(FP, n);
-    auto st = NewNode<TSQLSelectStatement>(C);
+  // The productions the two grammars override that the SQL-92 family's rules read, with the
+  // hooks below for the family's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"select_statement", "query_expression", "query_specification", "select_clause", "term",
+                                "literal", "function_call"});
+  }
+
+  // [ with_clause ] query_expression [ order_by_clause ] [ for_update_clause ] [ ";" ]
+  void select_statement_head(R& r, TSQLSelectStatement& st) {
     if constexpr (kFirebird)
-      if (r.Decision()) st->SetWithClause(D().with_clause(r.Child(P::kProd_with_clause)));
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+      if (r.Decision()) st.SetWithClause(D().with_clause(r.Child(P::kProd_with_clause)));
+  }
+  void select_statement_tail(R& r, TSQLSelectStatement& st) {
     if (r.Decision())
-      Ext<typename Nodes::StatementExtender>(*st).SetForUpdate(
+      Ext<typename Nodes::StatementExtender>(st).SetForUpdate(
           D().for_update_clause(r.Child(P::kProd_for_update_clause)));
-    if (r.Decision()) r.Token();
-    r.Done();
-    return st;
   }
-
   // Members joined by UNION [ ALL ]: each keeps the UNION as written.
-  void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS_IB(query_expression);
-    R r(FP, n);
-    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
-    while (r.Decision()) {
-      std::string op = r.Token().Text;
-      bool all = false;
-      if (r.Decision()) {
-        r.Token();
-        all = true;
-      }
-      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op;
-      m->UnionAll = all;
-      target.AddMember(std::move(m));
-    }
-    r.Done();
+  TzqSetOperator query_expression_operator(R& r) {
+    TzqSetOperator op{r.Token().Text};
+    op.All = this->OptionalAll(r);
+    return op;
   }
-
   U<TSQLSubQueryExpression> query_primary(int n) {
     TZQ_BUILDS_IB(query_primary);
     R r(FP, n);
@@ -93,36 +80,14 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
     return q;
   }
 
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS_IB(query_specification);
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    D().select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) {
-      r.Token();
-      Ext<typename Nodes::BlockExtender>(*q).SetPlan(D().plan_clause(r.Child(P::kProd_plan_expression)));
-    }
-    r.Done();
-    return q;
-  }
-
-  // SELECT [ TRANSACTION name ] [ FIRST n [ SKIP m ] ] [ ALL | DISTINCT ] list
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS_IB(select_clause);
-    using A = typename P::Rule::select_clause;
-    R r(FP, n);
-    auto& ext = Ext<typename Nodes::BlockExtender>(q);
+  void query_specification_tail(R& r, TSQLSubQuerySelectExpression& q) {  // [ PLAN plan_expression ]
+    if (!r.Decision()) return;
     r.Token();
+    Ext<typename Nodes::BlockExtender>(q).SetPlan(D().plan_clause(r.Child(P::kProd_plan_expression)));
+  }
+  // SELECT [ TRANSACTION name ] [ FIRST n [ SKIP m ] ] before the mode
+  void select_clause_head(R& r, TSQLSubQuerySelectExpression& q) {
+    auto& ext = Ext<typename Nodes::BlockExtender>(q);
     if (r.Decision()) {
       r.Token();
       ext.SetTransactionName(D().identifier(r.Child(P::kProd_identifier)));
@@ -137,23 +102,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
       }
       ext.SetFirstSkip(std::move(fs));
     }
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
-    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
-    r.Done();
   }
-
   // FOR UPDATE [ OF columns ]
   U<typename Nodes::ForUpdate> for_update_clause(int n) {
     TZQ_BUILDS_IB(for_update_clause);
@@ -256,7 +205,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   // The predicate of alternative d with its left operand (null in a criteria cell).
   U<TSQLExpressionItem> Predicate(R& r, int d, U<TSQLExpressionItem> left) {
     using A = typename P::Rule::boolean_primary;
-    auto expr = [&] { return D().value_expression(r.Child(P::kProd_value_expression)); };
+    auto expr = this->ValueOperand(r);
     if constexpr (kFirebird) {
       if (d == A::is_distinct) {  // IS [ NOT ] DISTINCT FROM e
         r.Token();
@@ -297,53 +246,14 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
           return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), expr());
         return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
       }
-      case A::is_null: {
-        r.Token();
-        auto is = this->template WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = this->OptionalNot(r);
-        r.Token();
-        return is;
-      }
-      case A::like: {
-        auto like = this->template WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = this->OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(expr());
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(expr());
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = this->template WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = this->OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(expr());
-        r.Token();
-        between->SetUpperBound(expr());
-        return between;
-      }
-      case A::in: {
-        const bool negated = this->OptionalNot(r);
-        r.Token();
-        r.Token();
-        U<TSQLExpressionItem> result;
-        if (r.Decision() == A::subquery) {
-          auto in = this->template WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = this->template WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
-        return result;
-      }
+      case A::is_null:
+        return this->IsNullPredicate(r, std::move(left));
+      case A::like:
+        return this->LikePredicate(r, std::move(left), expr);
+      case A::between:
+        return this->BetweenPredicate(r, std::move(left), expr);
+      case A::in:
+        return this->InPredicate(r, std::move(left), A::subquery);
       case A::containing: {
         const bool negated = this->OptionalNot(r);
         r.Token();
@@ -369,107 +279,40 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
 
   // --- Expressions ---
 
-  U<TSQLExpressionItem> term(int n) {
-    TZQ_BUILDS_IB(term);
-    return this->binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
-  }
-
-  U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS_IB(literal);
-    using A = typename P::Rule::literal;
-    R r(FP, n);
+  // Literals of the family's own labels; Firebird adds DATE 'text' and the clock registers.
+  U<TSQLExpressionConstant> literal_string(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    const int d = r.Decision();
-    if constexpr (kFirebird) {
-      if (d == A::date) {  // DATE 'text'
-        r.Token();
-        c->AddKeyword("Date", false, 2);
-        c->AddSpace(2);
-        c->AddString(StringText(r.Child(P::kProd_character_string_literal)), false, 2);
-        r.Done();
-        return c;
-      }
-      if (d == A::current_date || d == A::current_time || d == A::current_timestamp) {
-        r.Token();
-        auto b = NewNode<TastTokenBuiltin>(C, d == A::current_date   ? "Current_Date"
-                                              : d == A::current_time ? "Current_Time"
-                                                                     : "Current_Timestamp");
-        c->Add(std::move(b));
-        r.Done();
-        return c;
-      }
-    }
-    switch (d) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::string:
-        c->AddString(StringText(r.Child(P::kProd_character_string_literal)), false, 2);
-        break;
-      case A::user:
-        r.Token();
-        c->AddKeyword("User", false, 2);
-        break;
-      default:  // A::db_key
-        r.Token();
-        c->AddKeyword("RDB$DB_Key", false, 2);
-        break;
-    }
-    r.Done();
+    c->AddString(StringText(r.Child(P::kProd_character_string_literal)), false, 2);
     return c;
   }
-
-  // name ( * | [ ALL | DISTINCT ] arguments ): an aggregate when the name is one of the
-  // provider's aggregates, else a function (DISTINCT then dropped).
-  U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS_IB(function_call);
-    using A = typename P::Rule::function_call;
-    R r(FP, n);
-    U<TSQLQualifiedName> name;
-    if constexpr (kFirebird)
-      name = r.Decision() == A::builtin ? D().builtin_function_name(r.Child(P::kProd_builtin_function_name))
-                                        : D().qualified_name(r.Child(P::kProd_qualified_name));
-    else
-      name = D().qualified_name(r.Child(P::kProd_qualified_name));
+  U<TSQLExpressionConstant> literal_user(R& r) { return this->KeywordLiteral(r, "User"); }
+  U<TSQLExpressionConstant> literal_db_key(R& r) { return this->KeywordLiteral(r, "RDB$DB_Key"); }
+  U<TSQLExpressionConstant> literal_date(R& r) {  // DATE 'text'
     r.Token();
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      if (C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name))) {
-        C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(this->AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
-    }
-    r.Token();
-    r.Done();
-    return result;
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddKeyword("Date", false, 2);
+    c->AddSpace(2);
+    c->AddString(StringText(r.Child(P::kProd_character_string_literal)), false, 2);
+    return c;
   }
-
+  U<TSQLExpressionConstant> ClockLiteral(R& r, const char* word) {
+    r.Token();
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->Add(NewNode<TastTokenBuiltin>(C, word));
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_current_date(R& r) { return ClockLiteral(r, "Current_Date"); }
+  U<TSQLExpressionConstant> literal_current_time(R& r) { return ClockLiteral(r, "Current_Time"); }
+  U<TSQLExpressionConstant> literal_current_timestamp(R& r) { return ClockLiteral(r, "Current_Timestamp"); }
+  // name ( * | [ ALL | DISTINCT ] arguments ): an aggregate when the name is one of the
+  // provider's aggregates, else a function (DISTINCT then dropped). InterBase names only
+  // qualified names.
+  U<TSQLQualifiedName> function_call_name(R& r) {
+    if constexpr (kFirebird)
+      return Base::function_call_name(r);
+    else
+      return D().qualified_name(r.Child(P::kProd_qualified_name));
+  }
   // The data types of CAST, spelled as they print.
   U<TSQLType> data_type(int n) {
     TZQ_BUILDS_IB(data_type);

@@ -21,22 +21,27 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
 
   // --- Statements and query expressions ---
 
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "mssql");
-    R r(FP, n);
-    auto st = NewNode<TSQLSelectStatement>(C);
-    if (r.Decision()) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
-    if (r.Decision()) MSSQLExtender(*st).SetComputeClause(compute_clause(r.Child(P::kProd_compute_clause)));
-    if (r.Decision()) MSSQLExtender(*st).ForClause = for_clause(r.Child(P::kProd_for_clause));
-    if (r.Decision()) MSSQLExtender(*st).OptionClause = option_clause(r.Child(P::kProd_option_clause));
-    if (r.Decision()) r.Token();     // ";"
-    while (r.Decision()) r.Token();  // GO
-    r.Done();
-    return st;
+  // The productions mssql.grammar overrides that the family's rules read, with the hooks
+  // below for SQL Server's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"select_statement", "alias_name", "query_expression", "query_specification",
+                                "select_clause", "group_by_clause", "literal", "function_call"});
   }
 
+  // [ with_clause ] query_expression [ order_by_clause ] [ compute_clause ] [ for_clause ]
+  // [ option_clause ] [ ";" ] { GO }
+  void select_statement_head(R& r, TSQLSelectStatement& st) {
+    if (r.Decision()) st.SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
+  }
+  void select_statement_tail(R& r, TSQLSelectStatement& st) {
+    if (r.Decision()) MSSQLExtender(st).SetComputeClause(compute_clause(r.Child(P::kProd_compute_clause)));
+    if (r.Decision()) MSSQLExtender(st).ForClause = for_clause(r.Child(P::kProd_for_clause));
+    if (r.Decision()) MSSQLExtender(st).OptionClause = option_clause(r.Child(P::kProd_option_clause));
+  }
+  void select_statement_end(R& r, TSQLSelectStatement&) {
+    if (r.Decision()) r.Token();     // ";"
+    while (r.Decision()) r.Token();  // GO
+  }
   U<TSQLWithClause> with_clause(int n) {  // WITH item { "," item }
     R r(FP, n);
     auto w = NewNode<TSQLWithClause>(C);
@@ -46,165 +51,56 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return w;
   }
 
-  // name [ "(" column_alias_list ")" ] AS "(" subquery ")"
-  U<TSQLWithClauseItem> common_table_expression(int n) {
-    R r(FP, n);
-    auto item = NewNode<TSQLWithClauseItem>(C);
-    item->SetName(D().identifier(r.Child(P::kProd_identifier)));
-    if (r.Decision()) {
-      r.Token();
-      item->SetColumns(column_alias_list(r.Child(P::kProd_column_alias_list)));
-      r.Token();
-    }
-    r.Token();
-    r.Token();
-    item->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-    r.Token();
-    r.Done();
-    return item;
-  }
-
-  U<TastAliasExpressionsList> column_alias_list(int n) {  // alias_name { "," alias_name }
-    R r(FP, n);
-    auto list = NewNode<TastAliasExpressionsList>(C);
-    CommaList(r, *list, P::kProd_alias_name, [this](int c) {
-      auto alias = NewNode<TSQLAliasExpression>(C);
-      D().alias_name(c, *alias);
-      return alias;
-    });
-    r.Done();
-    return list;
-  }
+  U<TSQLWithClauseItem> common_table_expression(int n) { return WithClauseItem(n); }
 
   // A string alias ('x', N'x') names the column as a case-sensitive identifier of its text;
   // an empty one ('', N'') names nothing and is refused at its token.
-  void alias_name(int n, TSQLAliasExpression& alias) {
-    TZQ_BUILDS(alias_name, "mssql");
-    using A = P::Rule::alias_name;
-    R r(FP, n);
-    if (r.Decision() == A::identifier) {
-      alias.SetAliasName(D().identifier(r.Child(P::kProd_identifier)));
-    } else {
-      TzqToken literal;
-      std::string text = StringText(StringToken(r, &literal));
-      if (text.empty()) throw EzqRefusedToken(literal);
-      alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
-    }
-    r.Done();
+  U<TastTokenIdentifier> alias_name_string(R& r) {
+    TzqToken literal;
+    std::string text = StringText(StringToken(r, &literal));
+    if (text.empty()) throw EzqRefusedToken(literal);
+    return NewNode<TastTokenIdentifier>(C, std::move(text), true);
   }
-
-  // query_primary { ( UNION [ ALL ] | EXCEPT | INTERSECT ) query_primary }
-  void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS(query_expression, "mssql");
+  // ( UNION [ ALL ] | EXCEPT | INTERSECT )
+  TzqSetOperator query_expression_operator(R& r) {
     using A = P::Rule::query_expression;
-    R r(FP, n);
-    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
-    while (r.Decision()) {
-      const int op = r.Decision();
-      r.Token();
-      bool all = false;
-      if (op == A::union_op && r.Decision()) {
-        r.Token();
-        all = true;
-      }
-      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op == A::union_op ? "Union" : op == A::except_op ? "Except" : "Intersect";
-      m->UnionAll = all;
-      target.AddMember(std::move(m));
-    }
-    r.Done();
-  }
-
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "mssql");
-    using A = P::Rule::query_specification;
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    D().select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision() == A::into) {
-      R into(FP, r.Child(P::kProd_into_clause));
-      into.Token();
-      MSSQLExtender(*q).SetIntoTarget(D().qualified_name(into.Child(P::kProd_qualified_name)));
-      into.Done();
-    }
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    r.Done();
-    return q;
-  }
-
-  // SELECT [ ALL | DISTINCT ] [ TOP count [ PERCENT ] [ WITH TIES ] ] select_list
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS(select_clause, "mssql");
-    using A = P::Rule::select_clause;
-    R r(FP, n);
+    const int op = r.Decision();
     r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
+    TzqSetOperator result{op == A::union_op ? "Union" : op == A::except_op ? "Except" : "Intersect"};
+    if (op == A::union_op) result.All = OptionalAll(r);
+    return result;
+  }
+  // ( into | no_into ) after the select list
+  void query_specification_into(R& r, TSQLSubQuerySelectExpression& q) {
+    if (r.Decision() != P::Rule::query_specification::into) return;
+    R into(FP, r.Child(P::kProd_into_clause));
+    into.Token();
+    MSSQLExtender(q).SetIntoTarget(D().qualified_name(into.Child(P::kProd_qualified_name)));
+    into.Done();
+  }
+  // [ TOP count [ PERCENT ] [ WITH TIES ] ] before the select list
+  void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
+    if (!r.Decision()) return;
+    U<TSQLSubQueryTopRows> top = TopRows<P::Rule::select_clause::percent>(r);
     if (r.Decision()) {
       r.Token();
-      auto count = D().value_expression(r.Child(P::kProd_value_expression));
-      U<TSQLSubQueryTopRows> top;
-      if (r.Decision() == A::percent) {
-        r.Token();
-        top = NewNode<TSQLSubQueryTopPercent>(C);
-      } else {
-        top = NewNode<TSQLSubQueryTopRows>(C);
-      }
-      top->SetRowCount(std::move(count));
-      if (r.Decision()) {
-        r.Token();
-        r.Token();
-        top->SetWithTies(NewNode<TSQLSubQueryTopWithTies>(C));
-      }
-      MSSQLExtender(q).SetTopPart(std::move(top));
+      r.Token();
+      top->SetWithTies(NewNode<TSQLSubQueryTopWithTies>(C));
     }
-    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
-    r.Done();
+    MSSQLExtender(q).SetTopPart(std::move(top));
   }
-
   // GROUP BY [ ALL ] expression { "," expression } [ WITH ( CUBE | ROLLUP ) ]
-  U<TSQLGroupByList> group_by_clause(int n) {
-    TZQ_BUILDS(group_by_clause, "mssql");
-    using A = P::Rule::group_by_clause;
-    R r(FP, n);
-    auto g = NewNode<TSQLGroupByList>(C);
-    TMSSQLGroupByListExtender& ext = MSSQLExtender(*g);
+  void group_by_clause_head(R& r, TSQLGroupByList& g) {
+    if (!r.Decision()) return;
     r.Token();
-    r.Token();
-    if (r.Decision()) {
-      r.Token();
-      ext.GroupByAll = true;
-    }
-    CommaList(r, *g, P::kProd_value_expression, ValueExpression());
-    if (r.Decision()) {
-      r.Token();
-      ext.GroupByWith = r.Decision() == A::cube ? 1 : 2;
-      r.Token();
-    }
-    r.Done();
-    return g;
+    MSSQLExtender(g).GroupByAll = true;
   }
-
+  void group_by_clause_tail(R& r, TSQLGroupByList& g) {
+    if (!r.Decision()) return;
+    r.Token();
+    MSSQLExtender(g).GroupByWith = r.Decision() == P::Rule::group_by_clause::cube ? 1 : 2;
+    r.Token();
+  }
   // COMPUTE f(e) { "," f(e) } [ BY e { "," e } ]
   U<TSQLComputeClause> compute_clause(int n) {
     R r(FP, n);
@@ -382,57 +278,19 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return ft;
   }
 
-  // [ join type [ join hint ] ] JOIN source [ join_part { join_part } ] ON condition; a join
-  // hint is read and dropped.
-  U<TSQLFromSource> join_part_join(R& r) {
-    using A = P::Rule::join_part;
-    U<TSQLJoinKind> kind;
-    if (r.Decision() == A::typed) {
-      if (r.Decision() == A::inner) {
-        r.Token();
-        kind = NewNode<TSQLJoinKindInner>(C);
-      } else {
-        U<TSQLJoinKindOuter> outer;
-        const int side = r.Decision();
-        r.Token();
-        if (side == A::left)
-          outer = NewNode<TSQLJoinKindLeft>(C);
-        else if (side == A::right)
-          outer = NewNode<TSQLJoinKindRight>(C);
-        else
-          outer = NewNode<TSQLJoinKindFull>(C);
-        if (r.Decision()) {
-          r.Token();
-          outer->OuterWritten = true;
-        }
-        kind = std::move(outer);
-      }
-      if (r.Decision()) {
-        R hint(FP, r.Child(P::kProd_join_hint));
-        hint.Decision();
-        hint.Token();
-        hint.Done();
-      }
-    } else {
-      auto inner = NewNode<TSQLJoinKindInner>(C);
-      inner->InnerWritten = false;
-      kind = std::move(inner);
-    }
-    r.Token();
-    auto src = D().table_reference(r.Child(P::kProd_table_reference));
-    if (r.Decision()) {
-      auto g = NewNode<TSQLFromGroup>(C);
-      g->Add(std::move(src));
-      g->Add(D().join_part(r.Child(P::kProd_join_part)));
-      while (r.Decision()) g->Add(D().join_part(r.Child(P::kProd_join_part)));
-      src = std::move(g);
-    }
-    src->SetJoinKind(std::move(kind));
-    r.Token();
-    src->SetJoinCondition(D().search_condition(r.Child(P::kProd_search_condition)));
-    return src;
+  // [ join type [ join hint ] ] JOIN ...: a join hint is read and dropped.
+  void join_part_typed_tail(R& r) {
+    if (!r.Decision()) return;
+    R hint(FP, r.Child(P::kProd_join_hint));
+    hint.Decision();
+    hint.Token();
+    hint.Done();
   }
-
+  U<TSQLJoinKind> join_part_untyped(R&) {
+    auto inner = NewNode<TSQLJoinKindInner>(C);
+    inner->InnerWritten = false;
+    return inner;
+  }
   // WITH "(" hint { "," hint } ")" as the tokens it prints.
   U<TastNodeWithList> table_hint_clause(int n) {
     R r(FP, n);
@@ -643,27 +501,10 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
         is->Negated = negated;
         return is;
       }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(D().value_expression(r.Child(P::kProd_value_expression)));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(D().value_expression(r.Child(P::kProd_value_expression)));
-        r.Token();
-        between->SetUpperBound(D().value_expression(r.Child(P::kProd_value_expression)));
-        return between;
-      }
+      case A::like:
+        return LikePredicate(r, std::move(left), ValueOperand(r));
+      case A::between:
+        return BetweenPredicate(r, std::move(left), ValueOperand(r));
       default: {  // A::in
         const bool negated = OptionalNot(r);
         r.Token();
@@ -809,46 +650,22 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return e;
   }
 
-  U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS(literal, "mssql");
-    using A = P::Rule::literal;
-    static const char* const kFixed[] = {"Current_TimeStamp", "Current_User", "Session_User",
-                                         "System_User",       "IdentityCol",  "User"};
-    R r(FP, n);
+  // Literals of SQL Server's own labels.
+  U<TSQLExpressionConstant> literal_string(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    const int d = r.Decision();
-    switch (d) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::string:
-        c->Add(string_literal(r.Child(P::kProd_string_literal)));
-        break;
-      case A::odbc:
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      case A::variable: {
-        R g(FP, r.Child(P::kProd_global_variable));
-        g.Decision();
-        c->AddKeyword(g.Token().Text, false, 2);
-        g.Done();
-        break;
-      }
-      default:
-        r.Token();
-        c->AddKeyword(kFixed[d - A::current_timestamp], false, 2);
-        break;
-    }
-    r.Done();
+    c->Add(string_literal(r.Child(P::kProd_string_literal)));
     return c;
   }
-
+  U<TSQLExpressionConstant> literal_variable(R& r) {
+    R g(FP, r.Child(P::kProd_global_variable));
+    g.Decision();
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddKeyword(g.Token().Text, false, 2);
+    g.Done();
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_identitycol(R& r) { return KeywordLiteral(r, "IdentityCol"); }
+  U<TSQLExpressionConstant> literal_user(R& r) { return KeywordLiteral(r, "User"); }
   // 'text' or N'text', kept as written.
   U<TastTokenString> string_literal(int n) {
     R r(FP, n);
@@ -863,49 +680,19 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
   }
 
-  // name "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")": an aggregate of the provider or of
-  // the catalogue, else a function (where a written ALL or DISTINCT leaves no trace).
-  U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS(function_call, "mssql");
-    using A = P::Rule::function_call;
-    R r(FP, n);
-    U<TSQLQualifiedName> name = r.Decision() == A::keyword
-                                    ? keyword_function_name(r.Child(P::kProd_keyword_function_name))
-                                    : D().qualified_name(r.Child(P::kProd_qualified_name));
-    r.Token();
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      if (C &&
-          (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregateName(*name))) {
-        C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
-    }
-    r.Token();
-    r.Done();
-    return result;
+  // ( keyword_function_name | qualified_name ) "(" ...
+  U<TSQLQualifiedName> function_call_name(R& r) {
+    return r.Decision() == P::Rule::function_call::keyword
+               ? keyword_function_name(r.Child(P::kProd_keyword_function_name))
+               : D().qualified_name(r.Child(P::kProd_qualified_name));
   }
-
+  // An aggregate of the provider or of the catalogue, else a function (where a written ALL
+  // or DISTINCT leaves no trace).
+  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    if (IsListedAggregate(*name) || IsCustomAggregateName(*name))
+      return NewAggregate(std::move(name), distinct, std::move(args), true);
+    return NewFunction(std::move(name), std::move(args));
+  }
   U<TSQLQualifiedName> keyword_function_name(int n) {
     static const char* const kNames[] = {"All", "Distinct", "Left", "Right", "Char", "NChar", "Coalesce", "NullIf"};
     R r(FP, n);

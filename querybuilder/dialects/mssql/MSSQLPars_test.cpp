@@ -299,9 +299,7 @@ class MSSQLTrees : public ::testing::Test {
  protected:
   TMSSQL M;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return M.Ctx.ParseSelectStatement(text); }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) { return TMSSQL::Block(st, i); }
   static TSQLExpressionItem* Item(TSQLSelectStatement& st, int i) {
     return static_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i))->Expression();
   }

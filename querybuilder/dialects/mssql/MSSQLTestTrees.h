@@ -9,6 +9,7 @@
 #include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTUtils.h"
+#include "zqDialectTestFixture.h"
 #include "zqMSSQLNodes.h"
 #include "zqMSSQLSynProvider.h"
 #include "zqSQLContext.h"
@@ -66,15 +67,9 @@ inline std::string Tree(const TastNodeBase* n) {
 }
 
 // A parse context with its own SQL Server provider, at the given server version.
-struct TMSSQL {
-  TzqMSSQLSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  explicit TMSSQL(TzqQBServerVersionMSSQL v = svMSSQLAuto) {
-    Provider.SetServerVersion(v);
-    Ctx.SetSyntaxProvider(&Provider);
-  }
-  ~TMSSQL() { Ctx.SetSyntaxProvider(nullptr); }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
+struct TMSSQL : TzqDialectTestContext<TzqMSSQLSyntaxProvider, TzqSQLContext> {
+  explicit TMSSQL(TzqQBServerVersionMSSQL v = svMSSQLAuto)
+      : TzqDialectTestContext([v](TzqMSSQLSyntaxProvider& p) { p.SetServerVersion(v); }) {}
 };
 
 }  // namespace mt

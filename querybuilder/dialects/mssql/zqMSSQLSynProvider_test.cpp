@@ -6,28 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "Exception.h"
+#include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
 #include "zqScriptedProvider.h"
 
 namespace {
-struct Fixture {
-  TzqMSSQLSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  std::unique_ptr<TzqMetadataContainer> Container;
-  explicit Fixture(TzqBaseMetadataProvider* m, TzqQBServerVersionMSSQL v = svMSSQLAuto) {
-    Provider.SetServerVersion(v);
-    Ctx.SetSyntaxProvider(&Provider);
-    Ctx.SetMetadataProvider(m);
-    Container = std::make_unique<TzqMetadataContainer>(nullptr, &Ctx);
-    Ctx.SetMetadataContainer(Container.get());
-  }
-  ~Fixture() {
-    Ctx.SetMetadataContainer(nullptr);
-    Container.reset();
-    Ctx.SetMetadataProvider(nullptr);
-    Ctx.SetSyntaxProvider(nullptr);
-  }
+struct Fixture : TzqDialectCatalogueContext<TzqMSSQLSyntaxProvider> {
+  explicit Fixture(TzqBaseMetadataProvider* m, TzqQBServerVersionMSSQL v = svMSSQLAuto)
+      : TzqDialectCatalogueContext(m, [v](TzqMSSQLSyntaxProvider& p) { p.SetServerVersion(v); }) {}
   // A table of the container with its name parts as plain texts.
   TzqMetadataObject* Add(const std::string& db, const std::string& schema, const std::string& name) {
     auto o = NewMetadataObject(TzqObjectKind::Table, Container.get(), &Ctx);

@@ -18,62 +18,27 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
 
   // --- Statements and SELECT blocks ---
 
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "mysql");
-    R r(FP, n);
-    auto st = NewNode<TSQLSelectStatement>(C);
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) r.Token();
-    r.Done();
-    return st;
+  // The productions mysql.grammar overrides that the family's rules read, with the hooks
+  // below for MySQL's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production,
+                   {"select_statement", "subquery_statement", "query_expression", "query_specification",
+                    "select_clause", "group_by_clause", "additive_expression", "term", "literal", "function_call"});
   }
 
-  U<TSQLSubSelectStatement> subquery_statement(int n) {
-    TZQ_BUILDS(subquery_statement, "mysql");
-    R r(FP, n);
-    auto st = NewNode<TSQLSubSelectStatement>(C);
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    r.Done();
-    return st;
-  }
+  // A statement has no ORDER BY of its own: the last block's is read with the block.
+  void statement_order_by(R&, TSQLSubSelectStatement&) {}
 
-  // query_primary { UNION [ ALL ] query_primary }: each member keeps UNION as written.
-  void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS(query_expression, "mysql");
-    R r(FP, n);
-    target.AddMember(D().query_primary(r.Child(P::kProd_query_primary)));
-    while (r.Decision()) {
-      std::string op = r.Token().Text;
-      bool all = false;
-      if (r.Decision()) {
-        r.Token();
-        all = true;
-      }
-      U<TSQLSubQueryExpression> m = D().query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op;
-      m->UnionAll = all;
-      target.AddMember(std::move(m));
-    }
-    r.Done();
+  // UNION [ ALL ]: each member keeps UNION as written.
+  TzqSetOperator query_expression_operator(R& r) {
+    TzqSetOperator op{r.Token().Text};
+    op.All = OptionalAll(r);
+    return op;
   }
-
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "mysql");
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    TMYSQLSubQuerySelectExpressionExtender& ext = MySQLExtender(*q);
-    D().select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) q->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+  // [ order_by_clause ] [ limit_clause ] [ procedure_clause ] [ locking_clause ] after HAVING
+  void query_specification_tail(R& r, TSQLSubQuerySelectExpression& q) {
+    TMYSQLSubQuerySelectExpressionExtender& ext = MySQLExtender(q);
+    if (r.Decision()) q.SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
     if (r.Decision()) ext.SetLimitClause(D().limit_clause(r.Child(P::kProd_limit_clause)));
     if (r.Decision()) {
       R pc(FP, r.Child(P::kProd_procedure_clause));
@@ -88,42 +53,22 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       ext.LockMode = forUpdate ? mlmForUpdate : mlmLockInShareMode;
       lc.Done();
     }
-    r.Done();
-    return q;
   }
-
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS(select_clause, "mysql");
-    using A = typename P::Rule::select_clause;
-    R r(FP, n);
-    TMYSQLSubQuerySelectExpressionExtender& ext = MySQLExtender(q);
+  U<TSQLSubQuerySelectMode> select_clause_mode(R& r, int d) {
+    if (d != P::Rule::select_clause::distinct_row) return TzqSQLTreeBuilder::select_clause_mode(r, d);
     r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      case A::distinct_row:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinctRow>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
+    return NewNode<TSQLSubQuerySelectModeDistinctRow>(C);
+  }
+  void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
+    TMYSQLSubQuerySelectExpressionExtender& ext = MySQLExtender(q);
     while (r.Decision()) {  // options, in bit order of their alternatives; a repeat changes nothing
       ext.SelectOptions |= static_cast<uint8_t>(1 << r.Decision());
       r.Token();
     }
-    q.SetSelectItems(D().select_list(r.Child(P::kProd_select_list)));
-    if (r.Decision()) ext.SetIntoClause(D().into_clause(r.Child(P::kProd_into_clause)));
-    r.Done();
   }
-
+  void select_clause_tail(R& r, TSQLSubQuerySelectExpression& q) {  // [ into_clause ]
+    if (r.Decision()) MySQLExtender(q).SetIntoClause(D().into_clause(r.Child(P::kProd_into_clause)));
+  }
   U<TMYSQLSelectIntoFile> into_clause(int n) {
     TZQ_BUILDS(into_clause, "mysql");
     using A = typename P::Rule::into_clause;
@@ -165,22 +110,12 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     return out;
   }
 
-  U<TSQLGroupByList> group_by_clause(int n) {
-    TZQ_BUILDS(group_by_clause, "mysql");
-    R r(FP, n);
-    auto g = NewNode<TSQLGroupByList>(C);
+  void group_by_clause_tail(R& r, TSQLGroupByList& g) {  // [ WITH ROLLUP ]
+    if (!r.Decision()) return;
     r.Token();
     r.Token();
-    CommaList(r, *g, P::kProd_value_expression, ValueExpression());
-    if (r.Decision()) {
-      r.Token();
-      r.Token();
-      MySQLExtender(*g).WithRollup = true;
-    }
-    r.Done();
-    return g;
+    MySQLExtender(g).WithRollup = true;
   }
-
   int row_count(int n) {
     TZQ_BUILDS(row_count, "mysql");
     R r(FP, n);
@@ -364,63 +299,15 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
           return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), Additive(r));
         return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
       }
-      case A::is_null: {
-        r.Token();
-        auto is = WithLeft<TSQLExpressionIsNull>(std::move(left));
-        is->Negated = OptionalNot(r);
-        r.Token();
-        return is;
-      }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(Additive(r));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(Additive(r));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(Additive(r));
-        r.Token();
-        between->SetUpperBound(Additive(r));
-        return between;
-      }
-      default: {  // A::in
-        const bool negated = OptionalNot(r);
-        r.Token();
-        r.Token();
-        U<TSQLExpressionItem> result;
-        if (r.Decision() == A::subquery) {
-          auto in = WithLeft<TSQLExpressionInSubQuery>(std::move(left));
-          in->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
-          in->Negated = negated;
-          result = std::move(in);
-        } else {
-          auto in = WithLeft<TSQLExpressionInSet>(std::move(left));
-          in->SetValues(D().value_expression_list(r.Child(P::kProd_value_expression_list)));
-          in->Negated = negated;
-          result = std::move(in);
-        }
-        r.Token();
-        return result;
-      }
+      case A::is_null:
+        return IsNullPredicate(r, std::move(left));
+      case A::like:
+        return LikePredicate(r, std::move(left), [&] { return Additive(r); });
+      case A::between:
+        return BetweenPredicate(r, std::move(left), [&] { return Additive(r); });
+      default:  // A::in
+        return InPredicate(r, std::move(left), A::subquery);
     }
-  }
-
-  U<TSQLExpressionItem> additive_expression(int n) {
-    TZQ_BUILDS(additive_expression, "mysql");
-    return binary_chain(n, P::kProd_term, [this](int c) { return D().term(c); });
-  }
-  U<TSQLExpressionItem> term(int n) {  // MOD and DIV keep the letter case written
-    TZQ_BUILDS(term, "mysql");
-    return binary_chain(n, P::kProd_factor, [this](int c) { return D().factor(c); });
   }
 
   // --- Primaries ---
@@ -465,114 +352,69 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     return value_expression_primary_question_parameter(r);
   }
 
-  U<TSQLExpressionItem> literal(int n) {
-    TZQ_BUILDS(literal, "mysql");
-    using A = typename P::Rule::literal;
-    R r(FP, n);
+  // Literals of MySQL's own labels.
+  U<TSQLExpressionConstant> literal_string(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    const int d = r.Decision();
-    switch (d) {
-      case A::integer:
-      case A::real:
-      case A::hex:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::string:
-        c->Add(D().token_string(r.Child(P::kProd_token_string)));
-        break;
-      case A::datetime:
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      case A::variable: {
-        R v(FP, r.Child(P::kProd_global_variable));
-        v.Decision();
-        c->AddKeyword(v.Token().Text, false, 2);
-        v.Done();
-        break;
-      }
-      default: {  // CURRENT_DATE ... LOCALTIMESTAMP [ "(" ")" ]
-        static const char* const kWords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
-                                             "Current_User", "LocalTime",    "LocalTimeStamp"};
-        r.Token();
-        c->AddKeyword(kWords[d - A::current_date], false, 2);
-        if (r.Decision()) {
-          r.Token();
-          r.Token();
-          c->AddSymbol("(", false, 2);
-          c->AddSymbol(")", false, 2);
-        }
-        break;
-      }
-    }
-    r.Done();
+    c->Add(D().token_string(r.Child(P::kProd_token_string)));
     return c;
   }
-
-  // ( LEFT | RIGHT | qualified_name ) "(" ( "*" | [ ALL | DISTINCT ] argument_list ) ")".
-  U<TSQLExpressionItem> function_call(int n) {
-    TZQ_BUILDS(function_call, "mysql");
-    using A = typename P::Rule::function_call;
-    R r(FP, n);
+  U<TSQLExpressionConstant> literal_datetime(R& r) { return TextLiteral(r); }
+  U<TSQLExpressionConstant> literal_variable(R& r) {
+    R v(FP, r.Child(P::kProd_global_variable));
+    v.Decision();
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    c->AddKeyword(v.Token().Text, false, 2);
+    v.Done();
+    return c;
+  }
+  // CURRENT_DATE ... LOCALTIMESTAMP [ "(" ")" ]
+  U<TSQLExpressionConstant> ClockLiteral(R& r, const char* word) {
+    auto c = KeywordLiteral(r, word);
+    if (r.Decision()) {
+      r.Token();
+      r.Token();
+      c->AddSymbol("(", false, 2);
+      c->AddSymbol(")", false, 2);
+    }
+    return c;
+  }
+  U<TSQLExpressionConstant> literal_current_date(R& r) { return ClockLiteral(r, "Current_Date"); }
+  U<TSQLExpressionConstant> literal_current_time(R& r) { return ClockLiteral(r, "Current_Time"); }
+  U<TSQLExpressionConstant> literal_current_timestamp(R& r) { return ClockLiteral(r, "Current_TimeStamp"); }
+  U<TSQLExpressionConstant> literal_current_user(R& r) { return ClockLiteral(r, "Current_User"); }
+  U<TSQLExpressionConstant> literal_localtime(R& r) { return ClockLiteral(r, "LocalTime"); }
+  U<TSQLExpressionConstant> literal_localtimestamp(R& r) { return ClockLiteral(r, "LocalTimeStamp"); }
+  // ( LEFT | RIGHT | qualified_name ) "(" ...
+  U<TSQLQualifiedName> function_call_name(R& r) {
     U<TSQLQualifiedName> name;
-    if (r.Decision() == A::keyword) {
+    if (r.Decision() == P::Rule::function_call::keyword) {
       R k(FP, r.Child(P::kProd_keyword_function_name));
       name = NewNode<TSQLQualifiedName>(C);
       name->AddBuiltin(k.Decision() == 0 ? "Left" : "Right");
       k.Token();
       k.Done();
-    } else {
-      name = D().qualified_name(r.Child(P::kProd_qualified_name));
-      // A built-in function takes the provider's spelling; any other function named without
-      // quotes prints as written: IF, MOD and REPLACE are words the server reserves as names
-      // but reads as functions.
-      auto* id = name->PartCount() == 1 ? dynamic_cast<TastTokenIdentifier*>(name->Part(0)) : nullptr;
-      if (id && !id->CaseSensitive()) {
-        const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(id->Text());
-        const std::string text = builtin ? builtin : id->Text();
-        name = NewNode<TSQLQualifiedName>(C);
-        name->AddBuiltin(text);
-      }
+      return name;
     }
-    r.Token();
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      // DISTINCT makes any name an aggregate (a function the server knows as one), so
-      // that it is never lost.
-      const bool known = C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name));
-      if (known || distinct) {
-        if (known) C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
+    name = D().qualified_name(r.Child(P::kProd_qualified_name));
+    // A built-in function takes the provider's spelling; any other function named without
+    // quotes prints as written: IF, MOD and REPLACE are words the server reserves as names
+    // but reads as functions.
+    auto* id = name->PartCount() == 1 ? dynamic_cast<TastTokenIdentifier*>(name->Part(0)) : nullptr;
+    if (id && !id->CaseSensitive()) {
+      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(id->Text());
+      const std::string text = builtin ? builtin : id->Text();
+      name = NewNode<TSQLQualifiedName>(C);
+      name->AddBuiltin(text);
     }
-    r.Token();
-    r.Done();
-    return result;
+    return name;
   }
-
+  // DISTINCT makes any name an aggregate (a function the server knows as one), so that it
+  // is never lost.
+  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    const bool listed = IsListedAggregate(*name);
+    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
+    return NewAggregate(std::move(name), distinct, std::move(args), listed);
+  }
   // KEYWORD "(": a node list that begins with them; CloseCall adds ")" and ends the rule.
   U<TastNodeWithList> OpenCall(R& r, const char* keyword) {
     auto list = NewNode<TastNodeWithList>(C);

@@ -15,6 +15,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMYSQLNodes.h"
 #include "zqMYSQLSynProvider.h"
@@ -228,25 +229,10 @@ const Refused kRefused[] = {
      "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20", kNarrower},
 };
 
-class MySQLParse : public ::testing::Test {
+class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
  protected:
-  MySQLParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~MySQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
-  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
-    auto st = Ctx.ParseSelectStatement(text);
-    EXPECT_TRUE(st) << text;
-    return st;
-  }
   TMYSQLSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return MySQLExtender(*Block(st)); }
   std::unique_ptr<TSQLExpressionItem> Expr(const std::string& text) { return Ctx.ParseExpression(text); }
-
-  TzqMYSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 TEST_F(MySQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {

@@ -6,23 +6,18 @@
 #include <string>
 
 #include "zqBaseSQLContext.h"
+#include "zqDialectTestFixture.h"
 #include "zqMYSQLSynProvider.h"
 #include "zqSQL92SynProvider.h"
 
 namespace {
-class MySQLNodes : public ::testing::Test {
+class MySQLNodes : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
  protected:
-  MySQLNodes() { Ctx.SetSyntaxProvider(&Provider); }
-  ~MySQLNodes() override { Ctx.SetSyntaxProvider(nullptr); }
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return Ctx.ParseSelectStatement(text); }
   TSQLSubQuerySelectExpression& Block(TSQLSelectStatement& st) {
     return *static_cast<TSQLSubQuerySelectExpression*>(st.GetMember(0));
   }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
   std::unique_ptr<TastTokenString> Str(const std::string& text) { return NewNode<TastTokenString>(&Ctx, text); }
-
-  TzqMYSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 TEST_F(MySQLNodes, ABlockPrintsItsPartsInMySQLOrder) {

@@ -7,6 +7,7 @@
 #include "MYSQLScan.h"
 #include "OdbcTestSupport.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
@@ -14,22 +15,8 @@
 #include "zqScriptedProvider.h"
 
 namespace {
-struct Fixture {
-  TzqMYSQLSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  std::unique_ptr<TzqMetadataContainer> Container;
-  explicit Fixture(TzqBaseMetadataProvider* m) {
-    Ctx.SetSyntaxProvider(&Provider);
-    Ctx.SetMetadataProvider(m);
-    Container = std::make_unique<TzqMetadataContainer>(nullptr, &Ctx);
-    Ctx.SetMetadataContainer(Container.get());
-  }
-  ~Fixture() {
-    Ctx.SetMetadataContainer(nullptr);
-    Container.reset();
-    Ctx.SetMetadataProvider(nullptr);
-    Ctx.SetSyntaxProvider(nullptr);
-  }
+struct Fixture : TzqDialectCatalogueContext<TzqMYSQLSyntaxProvider> {
+  explicit Fixture(TzqBaseMetadataProvider* m) : TzqDialectCatalogueContext(m) {}
   void Load(const std::string& database = "") {
     auto db = NewNode<TSQLQualifiedName>(&Ctx);
     if (!database.empty()) db->AppendIdentifier(database, true);

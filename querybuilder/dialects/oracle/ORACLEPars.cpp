@@ -25,38 +25,33 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
 
   // --- Statements and clauses ---
 
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "oracle");
-    using A = P::Rule::select_statement;
-    R r(FP, n);
-    auto st = NewNode<TSQLSelectStatement>(C);
-    if (r.Decision() == A::with) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
-    query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(order_by_clause(r.Child(P::kProd_order_by_clause)));
+  // The productions oracle.grammar overrides that the family's rules read, with the hooks
+  // below for Oracle's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"select_statement", "subquery_statement", "query_expression", "sort_specification",
+                                "query_specification", "select_clause", "term", "factor"});
+  }
+
+  // ( plain | with ) query_expression [ order_by_clause ] [ for_update_clause ]
+  // [ restriction_clause ] [ ( ";" | "/" ) ]
+  void select_statement_head(R& r, TSQLSelectStatement& st) {
+    if (r.Decision() == P::Rule::select_statement::with) st.SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
+  }
+  void select_statement_tail(R& r, TSQLSelectStatement& st) {
     if (r.Decision())
-      Ext<ToraSQLSelectStatementExtender>(*st).SetForUpdate(for_update_clause(r.Child(P::kProd_for_update_clause)));
+      Ext<ToraSQLSelectStatementExtender>(st).SetForUpdate(for_update_clause(r.Child(P::kProd_for_update_clause)));
     if (r.Decision())
-      Ext<ToraSQLSelectStatementExtender>(*st).SetRestriction(restriction_clause(r.Child(P::kProd_restriction_clause)));
+      Ext<ToraSQLSelectStatementExtender>(st).SetRestriction(restriction_clause(r.Child(P::kProd_restriction_clause)));
+  }
+  void select_statement_end(R& r, TSQLSelectStatement&) {
     if (r.Decision()) {  // the terminator leaves nothing in the tree
       r.Decision();
       r.Token();
     }
-    r.Done();
-    return st;
   }
-
-  U<TSQLSubSelectStatement> subquery_statement(int n) {
-    TZQ_BUILDS(subquery_statement, "oracle");
-    using A = P::Rule::subquery_statement;
-    R r(FP, n);
-    auto st = NewNode<TSQLSubSelectStatement>(C);
-    if (r.Decision() == A::with) st->SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
-    query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(order_by_clause(r.Child(P::kProd_order_by_clause)));
-    r.Done();
-    return st;
+  void subquery_statement_head(R& r, TSQLSubSelectStatement& st) {  // ( plain | with )
+    if (r.Decision() == P::Rule::subquery_statement::with) st.SetWithClause(with_clause(r.Child(P::kProd_with_clause)));
   }
-
   U<TSQLWithClause> with_clause(int n) {
     TZQ_BUILDS(with_clause, "oracle");
     R r(FP, n);
@@ -81,27 +76,14 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   }
 
   // Members joined by UNION [ ALL ], INTERSECT or MINUS, in one flat list.
-  void query_expression(int n, TSQLSubQueryExpressions& target) {
-    TZQ_BUILDS(query_expression, "oracle");
+  TzqSetOperator query_expression_operator(R& r) {
     using A = P::Rule::query_expression;
-    R r(FP, n);
-    target.AddMember(query_primary(r.Child(P::kProd_query_primary)));
-    while (r.Decision()) {
-      const int op = r.Decision();
-      r.Token();
-      bool all = false;
-      if (op == A::union_op && r.Decision()) {
-        r.Token();
-        all = true;
-      }
-      U<TSQLSubQueryExpression> m = query_primary(r.Child(P::kProd_query_primary));
-      m->UnionOperator = op == A::union_op ? "Union" : op == A::intersect ? "Intersect" : "Minus";
-      m->UnionAll = all;
-      target.AddMember(std::move(m));
-    }
-    r.Done();
+    const int op = r.Decision();
+    r.Token();
+    TzqSetOperator result{op == A::union_op ? "Union" : op == A::intersect ? "Intersect" : "Minus"};
+    if (op == A::union_op) result.All = OptionalAll(r);
+    return result;
   }
-
   U<TSQLOrderByClause> order_by_clause(int n) {  // ORDER [ SIBLINGS ] BY items
     TZQ_BUILDS(order_by_clause, "oracle");
     R r(FP, n);
@@ -117,25 +99,9 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     return ob;
   }
 
-  U<TSQLOrderByItem> sort_specification(int n) {
-    TZQ_BUILDS(sort_specification, "oracle");
-    using A = P::Rule::sort_specification;
-    R r(FP, n);
-    auto item = NewNode<TSQLOrderByItem>(C);
-    item->SetExpression(value_expression(r.Child(P::kProd_value_expression)));
-    if (r.Decision()) {
-      item->Descending = r.Decision() == A::desc;
-      r.Token();
-    }
-    if (r.Decision()) {
-      r.Token();
-      item->NullsOrder = r.Decision() == A::first ? 1 : 2;
-      r.Token();
-    }
-    r.Done();
-    return item;
+  void sort_specification_tail(R& r, TSQLOrderByItem& item) {  // [ NULLS ( FIRST | LAST ) ]
+    NullsOrder<P::Rule::sort_specification::first>(r, item);
   }
-
   U<ToraSQLForUpdateClause> for_update_clause(int n) {
     TZQ_BUILDS(for_update_clause, "oracle");
     using A = P::Rule::for_update_clause;
@@ -198,56 +164,20 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     return rc;
   }
 
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "oracle");
-    using A = P::Rule::query_specification;
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision()) q->SetFromClause(from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision() == A::hierarchical)
-      Ext<ToraSQLSubQueryExtender>(*q).SetHierarchical(
+  // ( flat | hierarchical ) after WHERE; [ model_clause ] after HAVING.
+  void query_specification_after_where(R& r, TSQLSubQuerySelectExpression& q) {
+    if (r.Decision() == P::Rule::query_specification::hierarchical)
+      Ext<ToraSQLSubQueryExtender>(q).SetHierarchical(
           hierarchical_query_clause(r.Child(P::kProd_hierarchical_query_clause)));
-    if (r.Decision()) q->SetGroupBy(group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(search_condition(r.Child(P::kProd_search_condition)));
-    }
-    if (r.Decision()) Ext<ToraSQLSubQueryExtender>(*q).SetModel(model_clause(r.Child(P::kProd_model_clause)));
-    r.Done();
-    return q;
   }
-
-  void select_clause(int n, TSQLSubQuerySelectExpression& q) {
-    TZQ_BUILDS(select_clause, "oracle");
-    using A = P::Rule::select_clause;
-    R r(FP, n);
+  void query_specification_tail(R& r, TSQLSubQuerySelectExpression& q) {
+    if (r.Decision()) Ext<ToraSQLSubQueryExtender>(q).SetModel(model_clause(r.Child(P::kProd_model_clause)));
+  }
+  U<TSQLSubQuerySelectMode> select_clause_mode(R& r, int d) {
+    if (d != P::Rule::select_clause::unique) return TzqSQLTreeBuilder::select_clause_mode(r, d);
     r.Token();
-    switch (r.Decision()) {
-      case A::all:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeAll>(C));
-        break;
-      case A::distinct:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeDistinct>(C));
-        break;
-      case A::unique:
-        r.Token();
-        q.SetSelectMode(NewNode<TSQLSubQuerySelectModeUnique>(C));
-        break;
-      default:
-        q.SetSelectMode(nullptr);
-        break;
-    }
-    q.SetSelectItems(select_list(r.Child(P::kProd_select_list)));
-    r.Done();
+    return NewNode<TSQLSubQuerySelectModeUnique>(C);
   }
-
   // Both orders of START WITH and CONNECT BY build the same node.
   U<ToraSQLHierarchicalQueryClause> hierarchical_query_clause(int n) {
     TZQ_BUILDS(hierarchical_query_clause, "oracle");
@@ -760,27 +690,10 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
         is->SetTypes(std::move(types));
         return is;
       }
-      case A::like: {
-        auto like = WithLeft<TSQLExpressionLikeTemplate>(std::move(left));
-        like->Negated = OptionalNot(r);
-        r.Token();
-        like->LikeKeyword = "Like";
-        like->SetPattern(value_expression(r.Child(P::kProd_value_expression)));
-        if (r.Decision()) {
-          r.Token();
-          like->SetEscapeExpression(value_expression(r.Child(P::kProd_value_expression)));
-        }
-        return like;
-      }
-      case A::between: {
-        auto between = WithLeft<TSQLExpressionBetween>(std::move(left));
-        between->Negated = OptionalNot(r);
-        r.Token();
-        between->SetLowerBound(value_expression(r.Child(P::kProd_value_expression)));
-        r.Token();
-        between->SetUpperBound(value_expression(r.Child(P::kProd_value_expression)));
-        return between;
-      }
+      case A::like:
+        return LikePredicate(r, std::move(left), ValueOperand(r));
+      case A::between:
+        return BetweenPredicate(r, std::move(left), ValueOperand(r));
       default: {  // [ NOT ] IN "(" ( sub-query | values ) ")"
         const bool negated = OptionalNot(r);
         r.Token();
@@ -853,28 +766,6 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   }
 
   // --- Expressions ---
-
-  U<TSQLExpressionItem> term(int n) {
-    TZQ_BUILDS(term, "oracle");
-    return binary_chain(n, P::kProd_factor, [this](int c) { return factor(c); });
-  }
-
-  U<TSQLExpressionItem> factor(int n) {  // ( "-" | "+" ) factor | primary
-    TZQ_BUILDS(factor, "oracle");
-    using A = P::Rule::factor;
-    R r(FP, n);
-    U<TSQLExpressionItem> result;
-    if (r.Decision() == A::prefix) {
-      r.Decision();
-      std::string sign = r.Token().Text;
-      auto operand = factor(r.Child(P::kProd_factor));
-      result = NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
-    } else {
-      result = value_expression_primary(r.Child(P::kProd_value_expression_primary));
-    }
-    r.Done();
-    return result;
-  }
 
   U<TSQLExpressionItem> value_expression_primary_row_value(R& r) {
     return row_value_constructor(r.Child(P::kProd_row_value_constructor));

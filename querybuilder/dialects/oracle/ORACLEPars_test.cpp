@@ -328,9 +328,7 @@ class OracleTrees : public ::testing::Test {
  protected:
   TOracle O;
   std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) { return O.Ctx.ParseSelectStatement(text); }
-  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
+  static TSQLSubQuerySelectExpression* Block(TSQLSubQueryExpressions& st, int i = 0) { return TOracle::Block(st, i); }
   static TSQLExpressionItem* Where(TSQLSelectStatement& st) { return Block(st)->Where(); }
   static TSQLExpressionItem* Item(TSQLSelectStatement& st, int i) {
     return static_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i))->Expression();

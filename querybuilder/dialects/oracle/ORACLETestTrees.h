@@ -6,6 +6,7 @@
 
 #include "zqAST.h"
 #include "zqASTUtils.h"
+#include "zqDialectTestFixture.h"
 #include "zqOracleNodes.h"
 #include "zqOracleSynProvider.h"
 #include "zqSQLContext.h"
@@ -79,15 +80,9 @@ inline std::string Tree(const TastNodeBase* n) {
 }
 
 // A parse context with its own Oracle provider, at the given server version.
-struct TOracle {
-  TzqOracleSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  explicit TOracle(TzqQBServerVersionOracle v = svOracle11) {
-    Provider.SetServerVersion(v);
-    Ctx.SetSyntaxProvider(&Provider);
-  }
-  ~TOracle() { Ctx.SetSyntaxProvider(nullptr); }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
+struct TOracle : TzqDialectTestContext<TzqOracleSyntaxProvider, TzqSQLContext> {
+  explicit TOracle(TzqQBServerVersionOracle v = svOracle11)
+      : TzqDialectTestContext([v](TzqOracleSyntaxProvider& p) { p.SetServerVersion(v); }) {}
 };
 
 }  // namespace ot

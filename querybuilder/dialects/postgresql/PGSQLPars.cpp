@@ -42,32 +42,25 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
 
   // --- Statements, query blocks, select list and FROM ---
 
+  // The productions postgresql.grammar overrides that the family's rules read, with the
+  // hooks below for PostgreSQL's own parts.
+  static constexpr bool ReadsWithFamilyRule(std::string_view production) {
+    return zqOneOf(production, {"select_statement", "subquery_statement", "query_specification", "sort_specification",
+                                "literal", "function_call"});
+  }
+
   // query_expression [ order_by ] [ limit ] [ offset ], then the ";" of a statement.
-  template <class TStatement>
-  U<TStatement> Statement(int n, bool statement) {
-    R r(FP, n);
-    auto st = NewNode<TStatement>(C);
-    D().query_expression(r.Child(P::kProd_query_expression), *st);
-    if (r.Decision()) st->SetOrderBy(D().order_by_clause(r.Child(P::kProd_order_by_clause)));
+  void select_statement_tail(R& r, TSQLSelectStatement& st) { LimitOffset(r, st); }
+  void subquery_statement_tail(R& r, TSQLSubSelectStatement& st) { LimitOffset(r, st); }
+  void LimitOffset(R& r, TSQLSubSelectStatement& st) {
     const bool limit = r.Decision();
     U<TSQLLimit> limitNode = limit ? D().limit_clause(r.Child(P::kProd_limit_clause)) : nullptr;
     U<TSQLOffset> offsetNode = r.Decision() ? D().offset_clause(r.Child(P::kProd_offset_clause)) : nullptr;
     if (limitNode || offsetNode) {
-      auto& ext = PgSQLExtender<TPgSQLSubSelectStatementExtender>(*st);
+      auto& ext = PgSQLExtender<TPgSQLSubSelectStatementExtender>(st);
       ext.SetLimit(std::move(limitNode));
       ext.SetOffset(std::move(offsetNode));
     }
-    if (statement && r.Decision()) r.Token();
-    r.Done();
-    return st;
-  }
-  U<TSQLSelectStatement> select_statement(int n) {
-    TZQ_BUILDS(select_statement, "postgresql");
-    return Statement<TSQLSelectStatement>(n, true);
-  }
-  U<TSQLSubSelectStatement> subquery_statement(int n) {
-    TZQ_BUILDS(subquery_statement, "postgresql");
-    return Statement<TSQLSubSelectStatement>(n, false);
   }
 
   int32_t row_count(int n) {
@@ -94,28 +87,12 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return o;
   }
 
-  U<TSQLSubQuerySelectExpression> query_specification(int n) {
-    TZQ_BUILDS(query_specification, "postgresql");
-    using A = typename P::Rule::query_specification;
-    R r(FP, n);
-    auto q = NewNode<TSQLSubQuerySelectExpression>(C);
-    D().select_clause(r.Child(P::kProd_select_clause), *q);
-    if (r.Decision() == A::into)
-      PgSQLExtender<TPgSQLSubQuerySelectExpressionExtender>(*q).SetInto(D().into_clause(r.Child(P::kProd_into_clause)));
-    if (r.Decision()) q->SetFromClause(D().from_clause(r.Child(P::kProd_from_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetWhere(D().value_expression(r.Child(P::kProd_value_expression)));
-    }
-    if (r.Decision()) q->SetGroupBy(D().group_by_clause(r.Child(P::kProd_group_by_clause)));
-    if (r.Decision()) {
-      r.Token();
-      q->SetHaving(D().value_expression(r.Child(P::kProd_value_expression)));
-    }
-    r.Done();
-    return q;
+  // ( into | no_into ) after the select list; WHERE and HAVING take any expression.
+  void query_specification_into(R& r, TSQLSubQuerySelectExpression& q) {
+    if (r.Decision() == P::Rule::query_specification::into)
+      PgSQLExtender<TPgSQLSubQuerySelectExpressionExtender>(q).SetInto(D().into_clause(r.Child(P::kProd_into_clause)));
   }
-
+  E block_condition(R& r) { return D().value_expression(r.Child(P::kProd_value_expression)); }
   U<TPgSQLSelectIntoClause> into_clause(int n) {
     R r(FP, n);
     auto into = NewNode<TPgSQLSelectIntoClause>(C);
@@ -131,25 +108,9 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return into;
   }
 
-  U<TSQLOrderByItem> sort_specification(int n) {
-    TZQ_BUILDS(sort_specification, "postgresql");
-    using A = typename P::Rule::sort_specification;
-    R r(FP, n);
-    auto item = NewNode<TSQLOrderByItem>(C);
-    item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
-    if (r.Decision()) {
-      item->Descending = r.Decision() == A::desc;
-      r.Token();
-    }
-    if (r.Decision()) {
-      r.Token();
-      item->NullsOrder = r.Decision() == A::nulls_first ? 1 : 2;
-      r.Token();
-    }
-    r.Done();
-    return item;
+  void sort_specification_tail(R& r, TSQLOrderByItem& item) {  // [ NULLS ( FIRST | LAST ) ]
+    NullsOrder<P::Rule::sort_specification::nulls_first>(r, item);
   }
-
   // value_expression [ AS column_alias ]: an alias needs AS.
   U<TSQLSelectItem> select_item_expression(R& r) {
     auto item = NewNode<TSQLSelectItemExpression>(C);
@@ -721,43 +682,21 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
 
   // --- Literals, functions, data types and names ---
 
-  E literal(int n) {
-    TZQ_BUILDS(literal, "postgresql");
-    using A = typename P::Rule::literal;
-    R r(FP, n);
+  // Literals of PostgreSQL's own labels; bit and hexadecimal strings are kept as written.
+  U<TSQLExpressionConstant> literal_true_value(R& r) { return KeywordLiteral(r, "True"); }
+  U<TSQLExpressionConstant> literal_false_value(R& r) { return KeywordLiteral(r, "False"); }
+  U<TSQLExpressionConstant> literal_bit(R& r) { return TextLiteral(r); }
+  U<TSQLExpressionConstant> literal_hex(R& r) { return TextLiteral(r); }
+  U<TSQLExpressionConstant> literal_string(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    switch (r.Decision()) {
-      case A::integer:
-      case A::real:
-        c->AddNumber(r.Token().Text, false, 2);
-        break;
-      case A::null:
-        r.Token();
-        c->AddKeyword("Null", false, 2);
-        break;
-      case A::true_value:
-        r.Token();
-        c->AddKeyword("True", false, 2);
-        break;
-      case A::false_value:
-        r.Token();
-        c->AddKeyword("False", false, 2);
-        break;
-      case A::bit:
-      case A::hex:
-        c->AddString(r.Token().Text, false, 2);
-        break;
-      case A::string:
-        c->Add(D().string_literal(r.Child(P::kProd_string_literal)));
-        break;
-      default:
-        D().interval_literal(r.Child(P::kProd_interval_literal), *c);
-        break;
-    }
-    r.Done();
+    c->Add(D().string_literal(r.Child(P::kProd_string_literal)));
     return c;
   }
-
+  U<TSQLExpressionConstant> literal_interval(R& r) {
+    auto c = NewNode<TSQLExpressionConstant>(C);
+    D().interval_literal(r.Child(P::kProd_interval_literal), *c);
+    return c;
+  }
   U<TastTokenString> string_literal(int n) {
     R r(FP, n);
     r.Decision();
@@ -798,50 +737,16 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     r.Done();
   }
 
-  // qualified_name "(" ( "*" | [ ALL | DISTINCT ] arguments ) ")": an aggregate when the name
-  // is one or DISTINCT is written, else a plain function.
-  E function_call(int n) {
-    TZQ_BUILDS(function_call, "postgresql");
-    using A = typename P::Rule::function_call;
-    R r(FP, n);
-    U<TSQLQualifiedName> name = D().qualified_name(r.Child(P::kProd_qualified_name));
-    r.Token();
-    E result;
-    if (r.Decision() == A::star) {
-      r.Token();
-      auto agg = NewNode<TSQLExpressionAggregate>(C);
-      agg->SetFunctionName(std::move(name));
-      result = std::move(agg);
-    } else {
-      bool distinct = false;
-      if (r.Decision()) {
-        distinct = r.Decision() == A::distinct;
-        r.Token();
-      }
-      auto args = D().argument_list(r.Child(P::kProd_argument_list));
-      const bool known =
-          C && (C->IsAggregateName(*name) || C->IsAggregateNameWithoutDistinct(*name) || IsCustomAggregate(*name));
-      // DISTINCT is written only for aggregates: a name the lists do not know keeps it as an
-      // aggregate of its own (string_agg(DISTINCT a, ',') would lose its meaning without it).
-      if (known || distinct) {
-        if (known) C->FixupAggregateName(*name);
-        auto agg = NewNode<TSQLExpressionAggregate>(C);
-        agg->SetFunctionName(std::move(name));
-        agg->DistinctMode = distinct ? 1 : 0;
-        agg->SetArgument(AggregateArgument(std::move(args)));
-        result = std::move(agg);
-      } else {
-        auto f = NewNode<TSQLExpressionFunction>(C);
-        f->SetFunctionName(std::move(name));
-        f->SetArguments(std::move(args));
-        result = std::move(f);
-      }
-    }
-    r.Token();
-    r.Done();
-    return result;
+  // qualified_name "(" ...: an aggregate when the name is one or DISTINCT is written, else
+  // a plain function.
+  U<TSQLQualifiedName> function_call_name(R& r) { return D().qualified_name(r.Child(P::kProd_qualified_name)); }
+  // DISTINCT is written only for aggregates: a name the lists do not know keeps it as an
+  // aggregate of its own (string_agg(DISTINCT a, ',') would lose its meaning without it).
+  E function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
+    const bool listed = IsListedAggregate(*name) || IsCustomAggregate(*name);
+    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
+    return NewAggregate(std::move(name), distinct, std::move(args), listed);
   }
-
   // An aggregate the metadata container names besides the provider's.
   bool IsCustomAggregate(const TSQLQualifiedName& name) const {
     auto* ctx = dynamic_cast<TzqSQLContext*>(C);
@@ -953,20 +858,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
         case A::decimal: {
           toks->AddKeyword(r.Decision() == 0 ? "Decimal" : "Numeric");
           r.Token();
-          if (r.Decision()) {
-            r.Token();
-            const std::string precision = r.Token().Text;
-            toks->AddSymbolToken("(");
-            toks->AddNumber(precision);
-            if (r.Decision()) {
-              r.Token();
-              const std::string scale = r.Token().Text;
-              toks->AddSymbolToken(",");
-              toks->AddNumber(scale);
-            }
-            toks->AddSymbolToken(")");
-            r.Token();
-          }
+          if (r.Decision()) PrecisionScale(r, *toks);
           break;
         }
         default: {  // datetime: ( TIME | TIMESTAMP ) [ precision ] [ ( WITHOUT | WITH ) TIME ZONE ]

@@ -15,6 +15,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqPGSQLNodes.h"
 #include "zqPGSQLSynProvider.h"
@@ -298,36 +299,14 @@ const Refused kRefused[] = {
      kServerRefuses},
 };
 
-class PgSQLParse : public ::testing::Test {
+class PgSQLParse : public TzqDialectParseTest<TzqPGSQLSyntaxProvider> {
  protected:
-  PgSQLParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~PgSQLParse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
-  std::unique_ptr<TSQLSelectStatement> Parse(const std::string& text) {
-    auto st = Ctx.ParseSelectStatement(text);
-    EXPECT_TRUE(st) << text;
-    return st;
-  }
   // The first select item's expression of a parsed statement.
   TSQLExpressionItem* Item(TSQLSelectStatement& st, int i = 0) {
     auto* item = dynamic_cast<TSQLSelectItemExpression*>(Block(st)->SelectItems()->GetItem(i));
     return item ? item->Expression() : nullptr;
   }
-  std::string Error(const std::string& text) {
-    try {
-      Ctx.ParseSelectStatement(text);
-    } catch (const EzqSQLError& e) {
-      return e.what();
-    }
-    return "";
-  }
-
-  TzqPGSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
+  std::string Error(const std::string& text) { return StatementError(text); }
 };
 
 TEST_F(PgSQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {

@@ -7,28 +7,15 @@
 #include "OdbcTestSupport.h"
 #include "PGSQLScan.h"
 #include "zqBaseSQLContext.h"
+#include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
 #include "zqSQL92SynProvider.h"
 #include "zqSQLBuilder.h"
 
 namespace {
-struct Fixture {
-  TzqPGSQLSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  std::unique_ptr<TzqMetadataContainer> Container;
-  explicit Fixture(TzqBaseMetadataProvider* m) {
-    Ctx.SetSyntaxProvider(&Provider);
-    Ctx.SetMetadataProvider(m);
-    Container = std::make_unique<TzqMetadataContainer>(nullptr, &Ctx);
-    Ctx.SetMetadataContainer(Container.get());
-  }
-  ~Fixture() {
-    Ctx.SetMetadataContainer(nullptr);
-    Container.reset();
-    Ctx.SetMetadataProvider(nullptr);
-    Ctx.SetSyntaxProvider(nullptr);
-  }
+struct Fixture : TzqDialectCatalogueContext<TzqPGSQLSyntaxProvider> {
+  explicit Fixture(TzqBaseMetadataProvider* m) : TzqDialectCatalogueContext(m) {}
   TzqMetadataObject* Add(const std::string& schema, const std::string& name) {
     auto o = NewMetadataObject(TzqObjectKind::Table, Container.get(), &Ctx);
     auto s = NewNode<TastTokenIdentifier>(&Ctx, schema, true);

@@ -11,19 +11,13 @@
 #include "zqASTUtils.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqSQL92SynProvider.h"
 #include "zqWayPoints.h"
 
 namespace {
-class SQL92Parse : public ::testing::Test {
+class SQL92Parse : public TzqDialectParseTest<TzqSQL92SyntaxProvider> {
  protected:
-  SQL92Parse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~SQL92Parse() override { Ctx.SetSyntaxProvider(nullptr); }
-
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
-  TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st, int i = 0) {
-    return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(i));
-  }
   std::unique_ptr<TSQLExpressionItem> Cond(const std::string& text) {
     auto c = Ctx.ParseCondition(text);
     EXPECT_TRUE(c) << text;
@@ -44,9 +38,6 @@ class SQL92Parse : public ::testing::Test {
   }
 
   static std::string Meaning(const TastNodeBase* n) { return tt::Meaning(n); }
-
-  TzqSQL92SyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 TEST_F(SQL92Parse, DataFilterRoad) {

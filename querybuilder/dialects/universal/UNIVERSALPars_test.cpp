@@ -6,6 +6,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqSQL92SynProvider.h"
 #include "zqSQLBuilder.h"
@@ -13,16 +14,11 @@
 #include "zqScriptedProvider.h"
 #include "zqUniversalSynProvider.h"
 
-class UniversalParse : public ::testing::Test {
+class UniversalParse : public TzqDialectParseTest<TzqUniversalSyntaxProvider, TzqSQLContext> {
  protected:
-  TzqUniversalSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  UniversalParse() { Ctx.SetSyntaxProvider(&Provider); }
-  ~UniversalParse() override { Ctx.SetSyntaxProvider(nullptr); }
   TSQLSubQuerySelectExpression* Block(TSQLSelectStatement& st) {
     return dynamic_cast<TSQLSubQuerySelectExpression*>(st.GetMember(0));
   }
-  std::string Print(TastNode* n) { return TastNode::BuildSQLText(n, Ctx.SQLBuilder()); }
   bool Parses(const std::string& text) {
     try {
       Ctx.ParseSelectStatement(text);

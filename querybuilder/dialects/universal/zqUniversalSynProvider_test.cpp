@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OdbcTestSupport.h"
+#include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
 #include "zqScriptedProvider.h"
@@ -10,22 +11,8 @@
 using ST = TzqUniversalSyntaxServerType;
 
 namespace {
-struct Fixture {
-  TzqUniversalSyntaxProvider Provider;
-  TzqSQLContext Ctx;
-  std::unique_ptr<TzqMetadataContainer> Container;
-  explicit Fixture(TzqBaseMetadataProvider* m) {
-    Ctx.SetSyntaxProvider(&Provider);
-    Ctx.SetMetadataProvider(m);
-    Container = std::make_unique<TzqMetadataContainer>(nullptr, &Ctx);
-    Ctx.SetMetadataContainer(Container.get());
-  }
-  ~Fixture() {
-    Ctx.SetMetadataContainer(nullptr);
-    Container.reset();
-    Ctx.SetMetadataProvider(nullptr);
-    Ctx.SetSyntaxProvider(nullptr);
-  }
+struct Fixture : TzqDialectCatalogueContext<TzqUniversalSyntaxProvider> {
+  explicit Fixture(TzqBaseMetadataProvider* m) : TzqDialectCatalogueContext(m) {}
   void Load() {
     auto none = NewNode<TSQLQualifiedName>(&Ctx);
     Provider.LoadMetadataObjects(Ctx, *Container, nullptr, none.get());
