@@ -21,6 +21,9 @@ constexpr SQLULEN kLongLimit = 65535;
 // bit has a short one: such a value fits, text stored in such a column may not.
 constexpr SQLLEN kSqliteBound = 256;
 constexpr SQLLEN kSqliteShortBound = 64;
+// Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
+constexpr size_t kArrayBytes = 512 * 1024;
+constexpr SQLULEN kMaxArray = 128;
 
 bool ShortText(TValueRead read) {
   switch (read) {
@@ -631,6 +634,7 @@ void TOdbcQuickQuery::Open() {
     SQLUINTEGER getData = 0;
     if (!odbc::GetInfoUInt(FDbc, SQL_GETDATA_EXTENSIONS, getData)) getData = 0;
     FGetDataBound = (getData & SQL_GD_BOUND) && (getData & SQL_GD_ANY_ORDER);
+    FGetDataBlock = FGetDataBound && (getData & SQL_GD_BLOCK);
     FBindLong = FSqlite && FGetDataBound;
     DescribeColumns();
     BindColumns();
@@ -642,6 +646,10 @@ void TOdbcQuickQuery::Open() {
     FBuffers.clear();
     FLengths.clear();
     FLong.clear();
+    FRowStatus.clear();
+    FPendingError.reset();
+    FArraySize = 1;
+    FRowsFetched = FRow = 0;
     ClearFields();
     FreeStatement();
     FEof = true;
@@ -712,27 +720,83 @@ void TOdbcQuickQuery::DescribeColumns() {
   }
 }
 
+SQLULEN TOdbcQuickQuery::ChooseArraySize() const {
+  if (!IsUnidirectional() || !FBound || FHasLongColumns || FBindLong || RowArraySize == 1) return 1;
+  // A value longer than its buffer is read again with SQLGetData, which must then reach any
+  // row of the block. MySQL's and MariaDB's driver says it can, but gives no data for a row
+  // after the first and moves the cursor with it.
+  const bool mayBeLonger = std::any_of(FRecs.begin(), FRecs.end(), [](const TFieldRec& r) {
+    return r.CType == SQL_C_CHAR || r.CType == SQL_C_WCHAR || r.CType == SQL_C_BINARY;
+  });
+  if (mayBeLonger && (!FGetDataBlock || FServerKind == 6)) return 1;
+  if (RowArraySize > 1) return SQLULEN(RowArraySize);
+  size_t row = 0;
+  for (const TFieldRec& r : FRecs) row += size_t(r.BufferSize) + sizeof(SQLLEN);
+  return std::clamp<SQLULEN>(SQLULEN(kArrayBytes / std::max<size_t>(row, 1)), 1, kMaxArray);
+}
+
 void TOdbcQuickQuery::BindColumns() {
   FBuffers.assign(FRecs.size(), {});
-  FLengths.assign(FRecs.size(), kNotFetched);
   FLong.assign(FRecs.size(), {});
-  for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLLEN size = FRecs[i].BufferSize;
-    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
-    FBuffers[i].resize(size_t(size));
-  }
   // After an unbound column values can only come from SQLGetData, unless the driver lets
   // bound columns be read again.
   FBound = !(FHasLongColumns && !FBindLong);
+  FArraySize = ChooseArraySize();
+  if (FArraySize > 1) {
+    // A driver that refuses blocks, or changes the size asked for, is read as it allows.
+    SQLRETURN rc =
+        SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
+    if (odbc::Succeeded(rc))
+      rc = SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(FArraySize), 0);
+    SQLULEN granted = 1;
+    if (odbc::Succeeded(rc)) rc = SQLGetStmtAttr(FStmt, SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr);
+    if (odbc::Succeeded(rc) && granted >= 1 && granted <= FArraySize)
+      FArraySize = granted;
+    else
+      FArraySize = 1;
+    FRowStatus.assign(FArraySize, SQL_ROW_NOROW);
+    if (FArraySize > 1) {
+      rc = SQLSetStmtAttr(FStmt, SQL_ATTR_ROWS_FETCHED_PTR, &FRowsFetched, 0);
+      if (odbc::Succeeded(rc)) rc = SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_STATUS_PTR, FRowStatus.data(), 0);
+      if (!odbc::Succeeded(rc)) FArraySize = 1;
+    }
+    if (FArraySize == 1) {
+      SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(FStmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+      rc = SQLSetStmtAttr(FStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE) failed");
+    }
+  }
+  FRowsFetched = 0;
+  FRow = 0;
+  FPositioned = 0;
+  FPendingError.reset();
+  FFailAfterBlock = false;
+  FLengths.assign(FRecs.size() * FArraySize, kNotFetched);
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLLEN size = FRecs[i].BufferSize;
+    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
+    FBuffers[i].resize(size_t(size) * FArraySize);
+  }
   if (!FBound) return;
+  // Column-wise: a column's values lie one after the other in its buffer, its lengths in
+  // FLengths from i * FArraySize.
   for (size_t i = 0; i < FRecs.size(); ++i) {
     SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
-                              SQLLEN(FBuffers[i].size()), &FLengths[i]);
+                              SQLLEN(FBuffers[i].size() / FArraySize), &FLengths[i * FArraySize]);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
   }
 }
 
+void TOdbcQuickQuery::PositionRow() {
+  if (FArraySize <= 1 || FPositioned == FRow + 1) return;
+  SQLRETURN rc = SQLSetPos(FStmt, SQLSETPOSIROW(FRow + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
+  if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLSetPos failed");
+  FPositioned = FRow + 1;
+}
+
 bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
+  if (FArraySize > 1) return FetchInBlock();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
   if (rc == SQL_NO_DATA) {
@@ -741,6 +805,58 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     return false;
   }
   if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLFetch failed");
+  ++FFetchCount;
+  ReadRow();
+  return true;
+}
+
+bool TOdbcQuickQuery::FetchInBlock() {
+  // The next row of the block, or the next block. A row the driver could not give raises its
+  // error when it is reached, after the rows before it, as it would one row at a time.
+  if (++FRow >= FRowsFetched) {
+    if (FFailAfterBlock) {
+      FFailAfterBlock = false;
+      FRowsFetched = 0;
+      throw EODBCError(*FPendingError);
+    }
+    FPendingError.reset();
+    std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
+    std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
+    FRowsFetched = 0;
+    FRow = 0;
+    FPositioned = 0;
+    SQLRETURN rc = SQLFetch(FStmt);
+    if (rc == SQL_NO_DATA) {
+      ++FFetchCount;
+      for (auto& f : FFields) f->SetNull();
+      return false;
+    }
+    FRowsFetched = std::min(FRowsFetched, FArraySize);
+    const bool failed = !odbc::Succeeded(rc);
+    if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
+                            SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
+      std::string state;
+      SQLINTEGER native = 0;
+      std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
+      FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
+    }
+    if (failed) {
+      // Only the rows the driver marks as read count; the error follows them.
+      SQLULEN good = 0;
+      while (good < FRowsFetched &&
+             (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
+        ++good;
+      FRowsFetched = good;
+      if (good == 0) throw EODBCError(*FPendingError);
+      FFailAfterBlock = true;
+    }
+    if (FRowsFetched == 0 && !failed) {
+      // A driver that does not count the rows still marks them.
+      while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
+      if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
+    }
+  }
+  if (FRowStatus[FRow] == SQL_ROW_ERROR) throw EODBCError(*FPendingError);
   ++FFetchCount;
   ReadRow();
   return true;
@@ -777,6 +893,11 @@ void TOdbcQuickQuery::Close() {
   FBuffers.clear();
   FLengths.clear();
   FLong.clear();
+  FRowStatus.clear();
+  FPendingError.reset();
+  FFailAfterBlock = false;
+  FArraySize = 1;
+  FRowsFetched = FRow = 0;
   ClearFields();
   SQLHSTMT h = FStmt;
   FStmt = SQL_NULL_HSTMT;
@@ -797,6 +918,7 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
   if (FPiece.size() < size_t(kPiece) + 2) FPiece.resize(size_t(kPiece) + 2);
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : (r.CType == SQL_C_CHAR ? 1 : 0);
   bool isNull = false;
+  PositionRow();
   for (;;) {
     SQLLEN ind = 0;
     SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, FPiece.data(), kPiece, &ind);
@@ -825,7 +947,7 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
     out.append(reinterpret_cast<const char*>(FPiece.data()), size_t(take));
     if (rc == SQL_SUCCESS) break;
   }
-  FLengths[size_t(col)] = isNull ? SQL_NULL_DATA : SQLLEN(out.size());
+  FLengths[size_t(col) * FArraySize + FRow] = isNull ? SQL_NULL_DATA : SQLLEN(out.size());
   return !isNull;
 }
 
@@ -856,20 +978,22 @@ void TOdbcQuickQuery::ReadValue(int col) {
   const TFieldRec& r = FRecs[size_t(col)];
   TField& field = *FFields[size_t(col)];
   field.ClearError();
-  std::vector<uint8_t>& buf = FBuffers[size_t(col)];
-  SQLLEN& len = FLengths[size_t(col)];
+  const size_t size = FBuffers[size_t(col)].size() / FArraySize;
+  uint8_t* const buf = FBuffers[size_t(col)].data() + FRow * size;
+  SQLLEN& len = FLengths[size_t(col) * FArraySize + FRow];
   if (r.IsLong && !FBindLong) {
     field.SetNull();  // the last row's value goes before this one is read
     if (!ReadLong(col, false, 0)) return;
     return ConvertLong(col);
   }
   if (len == kNotFetched) {
-    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf.data(), SQLLEN(buf.size()), &len);
+    PositionRow();
+    SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf, SQLLEN(size), &len);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
   }
   if (len == SQL_NULL_DATA) return field.SetNull();
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0;
-  const SQLLEN room = SQLLEN(buf.size()) - term;
+  const SQLLEN room = SQLLEN(size) - term;
   if (len == SQL_NO_TOTAL || len > room) {
     // Longer than the buffer: a long column bound for its first bytes, or a value longer than
     // the size the driver gave (PostgreSQL's driver says 255 for a VARCHAR without a length,
@@ -882,7 +1006,7 @@ void TOdbcQuickQuery::ReadValue(int col) {
       if (!ReadLong(col, false, expected)) return;
     } else {
       // SQLGetData gave the first piece; the rest follows.
-      FLong[size_t(col)].assign(reinterpret_cast<const char*>(buf.data()), size_t(term == 2 ? room - room % 2 : room));
+      FLong[size_t(col)].assign(reinterpret_cast<const char*>(buf), size_t(term == 2 ? room - room % 2 : room));
       if (!ReadLong(col, true, expected)) return;
     }
     return ConvertLong(col);
@@ -892,12 +1016,12 @@ void TOdbcQuickQuery::ReadValue(int col) {
     // MariaDB's driver gives a text of several letters of two UTF-8 bytes a length short of
     // its end ("Ærlig Åse Øvrebø" 15 units of 16), though it wrote it whole with its
     // terminator: the text ends there (ReadLong does the same for the last piece).
-    const auto* w = reinterpret_cast<const SQLWCHAR*>(buf.data());
+    const auto* w = reinterpret_cast<const SQLWCHAR*>(buf);
     size_t units = size_t(n) / 2;
     while (units < size_t(room) / 2 && w[units] != 0) ++units;
     n = SQLLEN(units * 2);
   }
-  Convert(col, buf.data(), size_t(n));
+  Convert(col, buf, size_t(n));
 }
 
 void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {

@@ -8,6 +8,10 @@
 // fraction of a second ("2021-01-02 05:06:07.123456", "-838:59:59"). A value longer than the
 // size the driver described is read whole.
 //
+// Where the driver can read a value again from any row of a block (SQLSetPos and SQLGetData
+// on a block of rows), a forward-only result without long columns is fetched in blocks of
+// rows (column-wise bound arrays); otherwise, and for long columns, one row at a time.
+//
 // SQLite keeps any value in any column and its driver converts silently (a text in an
 // INTEGER column reads as NULL, 5000000000 as a 32-bit integer is cut). From SQLite every
 // value is therefore read as the driver's text or bytes and checked against the column's
@@ -88,6 +92,9 @@ class TOdbcQuickQuery : public TDataSet {
   // as the server's text, since its driver changes what it cannot map: "infinity" into
   // 9999-12-31, a date BC into one AD).
   std::vector<std::pair<int, TValueRead>> TextReadAs;
+  // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
+  // one row at a time). Set before Open.
+  int RowArraySize = 0;
 
   void SetConnection(SQLHDBC dbc) { FDbc = dbc; }
   SQLHDBC Connection() const { return FDbc; }
@@ -110,6 +117,8 @@ class TOdbcQuickQuery : public TDataSet {
   // dataset's own numbering).
   int DatasetServerKind() const { return FServerKind; }
   int64_t FetchCount() const { return FFetchCount; }
+  // Rows each fetch of the open result asks the driver for.
+  SQLULEN RowsPerFetch() const { return FArraySize; }
 
   bool IsSqlite() const { return FSqlite; }
 
@@ -124,7 +133,12 @@ class TOdbcQuickQuery : public TDataSet {
   void DescribeColumns();
   static void ReadTextAs(TFieldRec& r, TValueRead read);
   void BindColumns();
+  // How many rows a fetch asks for: 1 unless the result and the driver allow blocks.
+  SQLULEN ChooseArraySize() const;
   bool Fetch(SQLSMALLINT orientation);
+  bool FetchInBlock();
+  // Makes the current row of a block the one SQLGetData reads.
+  void PositionRow();
   void ReadRow();
   void ReadValue(int col);
   // Reads a value in pieces into FLong[col], after what it holds when append, with room for
@@ -146,6 +160,15 @@ class TOdbcQuickQuery : public TDataSet {
   bool FBindLong = false;      // long columns are bound too, a longer value read again whole
   bool FBound = false;         // the columns are bound (else every value comes from SQLGetData)
   bool FGetDataBound = false;  // the driver lets SQLGetData read bound columns, in any order
+  bool FGetDataBlock = false;  // ... and any row of a block of rows
+  SQLULEN FArraySize = 1;      // rows per fetch; buffers and lengths hold that many per column
+  SQLULEN FRowsFetched = 0;    // rows the last fetch gave
+  SQLULEN FRow = 0;            // the current row within them
+  SQLULEN FPositioned = 0;     // the row SQLSetPos last made current, plus 1 (0: none)
+  std::vector<SQLUSMALLINT> FRowStatus;
+  // The error of a fetch of a block, raised when the rows before it have been read.
+  std::unique_ptr<EODBCError> FPendingError;
+  bool FFailAfterBlock = false;  // the fetch of the block failed after its last row
   int64_t FFetchCount = 0;
   std::vector<TFieldRec> FRecs;
   std::vector<std::vector<uint8_t>> FBuffers;

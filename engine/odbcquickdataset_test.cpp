@@ -363,4 +363,110 @@ TEST(OdbcQuickQueryServers, PostgresTimesAndValuesLongerThanDescribed) {
   EXPECT_TRUE(q.Eof());
 }
 
+// Rows fetched in blocks arrive as they do one at a time: NULLs, empty texts, texts that fill
+// their buffer to the last byte, characters outside ASCII, a value longer than the driver
+// describes (read again from its row of the block) and a value that fails its field, in
+// every position of a block.
+TEST(OdbcQuickQueryServers, PostgresBlocksOfRowsReadEveryValueAsSingleRows) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn conn(*odbctest::PostgresConnStr());
+  conn.Exec("DROP TABLE IF EXISTS qq_block");
+  conn.Exec("CREATE TABLE qq_block (n INT, v VARCHAR(5), u VARCHAR, ts TIMESTAMP, d NUMERIC(6,2))");
+  const std::string longText = std::string(2999, 'y') + "€";
+  struct Row {
+    const char* v;  // nullptr: NULL
+    std::string u;
+    const char* ts;
+    const char* expectedTs;  // the field's value, or its error
+    const char* d;
+  };
+  const std::vector<Row> rows = {
+      {nullptr, "", "2001-02-03 04:05:06", "2001-02-03 04:05:06", nullptr},
+      {"", "a", "infinity", "'infinity' is not a valid date and time", "0.00"},
+      {"abcde", longText, "1999-12-31 23:59:59.999999", "1999-12-31 23:59:59.999999", "-9999.99"},
+      {"😀😀😀😀😀", "ü", nullptr, nullptr, "1234.50"},
+      {"ßü漢字€", longText + "x", "-infinity", "'-infinity' is not a valid date and time", "1.00"},
+      {"e    ", "", "2020-02-29 00:00:00", "2020-02-29 00:00:00", nullptr},
+      {"😀", longText, "infinity", "'infinity' is not a valid date and time", "9999.99"},
+      {"x", "last", "0001-01-01 00:00:00", "0001-01-01 00:00:00", "0.01"},
+  };
+  auto literal = [](const char* s) { return s ? "'" + std::string(s) + "'" : std::string("NULL"); };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    conn.Exec("INSERT INTO qq_block VALUES (" + std::to_string(i) + ", " + literal(r.v) + ", '" + r.u + "', " +
+              literal(r.ts) + ", " + literal(r.d) + ")");
+  }
+  auto read = [&](int arraySize, SQLULEN expectedArray) {
+    TOdbcQuickQuery q;
+    q.SetConnection(conn.Dbc);
+    q.RowArraySize = arraySize;
+    q.Sql = "SELECT v, u, CAST(ts AS TEXT), d FROM qq_block ORDER BY n";
+    q.TextReadAs = {{2, TValueRead::TimestampText}};
+    q.Open();
+    if (expectedArray > 0)
+      EXPECT_EQ(q.RowsPerFetch(), expectedArray);
+    else
+      EXPECT_GT(q.RowsPerFetch(), 8u);  // chosen by the row's size
+    std::vector<std::string> values;
+    for (; !q.Eof(); q.Next())
+      for (int i = 0; i < q.FieldCount(); ++i)
+        values.push_back(q.Fields(i).HasError() ? "error " + q.Fields(i).Error()
+                         : q.Fields(i).IsNull() ? "NULL"
+                                                : q.Fields(i).AsString());
+    EXPECT_EQ(q.FetchCount(), int64_t(rows.size()) + 1);
+    return values;
+  };
+  std::vector<std::string> expected;
+  for (const Row& r : rows) {
+    expected.push_back(r.v ? r.v : "NULL");
+    expected.push_back(r.u);
+    expected.push_back(!r.expectedTs             ? "NULL"
+                       : r.expectedTs[0] == '\'' ? std::string("error ") + r.expectedTs
+                                                 : r.expectedTs);
+    expected.push_back(r.d ? r.d : "NULL");
+  }
+  EXPECT_EQ(read(1, 1), expected);
+  EXPECT_EQ(read(3, 3), expected);
+  EXPECT_EQ(read(8, 8), expected);
+  EXPECT_EQ(read(0, 0), expected);
+}
+
+// MariaDB's driver cannot read a value again from a later row of a block: its results are
+// fetched in blocks only when no value can be longer than its buffer.
+TEST(OdbcQuickQueryServers, MariaDbBlocksOfRowsOnlyForFixedSizeValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("CREATE DATABASE IF NOT EXISTS tv_qq CHARACTER SET utf8mb4");
+  odbctest::Conn conn(*odbctest::MariaDbConnStr("tv_qq"));
+  conn.Exec("DROP TABLE IF EXISTS blk");
+  conn.Exec("CREATE TABLE blk (n INT, i INT, b BIGINT, f DOUBLE, s VARCHAR(3))");
+  conn.Exec(
+      "INSERT INTO blk VALUES (1, -2147483648, 9223372036854775807, 0.1, 'a'), (2, NULL, NULL, NULL, NULL), "
+      "(3, 2147483647, -9223372036854775807, -1e308, ''), (4, 0, 0, 2.5e-300, 'ßü€'), (5, 7, 8, 9.5, 'x')");
+  TOdbcQuickQuery q;
+  q.SetConnection(conn.Dbc);
+  q.RowArraySize = 2;
+  q.Sql = "SELECT i, b, f FROM blk ORDER BY n";
+  q.Open();
+  EXPECT_EQ(q.RowsPerFetch(), 2u);
+  std::vector<std::string> values;
+  for (; !q.Eof(); q.Next())
+    for (int i = 0; i < q.FieldCount(); ++i)
+      values.push_back(q.Fields(i).IsNull() ? "NULL"
+                       : i == 2             ? Format("%.17g", q.Fields(i).AsFloat())
+                                            : q.Fields(i).AsString());
+  EXPECT_EQ(values, (std::vector<std::string>{"-2147483648", "9223372036854775807", "0.10000000000000001", "NULL",
+                                              "NULL", "NULL", "2147483647", "-9223372036854775807", "-1e+308", "0", "0",
+                                              "2.5e-300", "7", "8", "9.5"}));
+  q.Close();
+  q.Sql = "SELECT i, s FROM blk ORDER BY n";
+  q.Open();
+  EXPECT_EQ(q.RowsPerFetch(), 1u);
+  q.Next();
+  q.Next();
+  EXPECT_EQ(q.Fields(1).AsString(), "");
+  q.Next();
+  EXPECT_EQ(q.Fields(1).AsString(), "ßü€");
+}
+
 }  // namespace
