@@ -227,6 +227,7 @@ HRESULT TTarvoskCOM::GetErrorInfo(ITvText** description) {
     *description = NewText(tlsErrorInfo);
     return kS_OK;
   } catch (...) {
+    // The error text is the only thing allocated here.
     return kE_OUTOFMEMORY;
   }
 }

@@ -11,7 +11,8 @@ void FreeOwned(std::unique_ptr<C>& coll) {
   if (!coll) return;
   try {
     coll->Clear();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The owner is being destroyed: the items go with the collection all the same.
   }
   coll.reset();
 }

@@ -181,6 +181,7 @@ void TCoreInsertExtractor::OpenLogged(TDataSet& dataSet, const std::string& sql)
     try {
       TLog::WriteFmt("OpenQuery: Sql=%s, Error=%s", sql, std::string(e.what()));
     } catch (const std::exception&) {
+      // The open error is the one to report.
     }
     dataSet.Close();
     throw;

@@ -226,7 +226,9 @@ void TBaseImportEngine::Execute() {
       LogMessage(aborted, true, true, false);
       DoProgress(ImportProgress::TaskState, 4);
       DoProgressText(ImportProgress::Finished, aborted);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The run is already reported as aborted in ResultText; a progress or log handler failing now must not replace
+      // that.
     }
   }
   TemporaryTable.reset();
@@ -513,7 +515,8 @@ int64_t TBaseImportEngine::CountRecords() {
   } catch (const std::exception& e) {
     try {
       if (dataSet) dataSet->Close();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The query's error is the one to report.
     }
     throw Exception(FormatText("%s\r\nSQL statement: %s", {MessageOf(e), sql}));
   }
@@ -641,7 +644,8 @@ void TBaseImportEngine::ImportTable() {
   } catch (...) {
     try {
       finishTransaction();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The step's error is the one to report; ending its transaction must not hide it.
     }
     throw;
   }
@@ -973,7 +977,8 @@ void TBaseImportEngine::SQLLogFailed(const std::exception& e) {
   std::unique_ptr<TQuickFileStream> log = std::move(SQLLogStream);
   try {
     log.reset();  // what the buffer still holds cannot be written either
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The log failure is already recorded in FSQLLogError and stops the run.
   }
 }
 

@@ -325,6 +325,7 @@ bool NextRecord(TMdbReaderProcess& reader, F&& parse) {
         return true;
       }
     } catch (const mdbproto::Reader::Short&) {
+      // Not a whole record yet: read more of the reader's output and try again.
     }
     if (!reader.Receive()) {
       if (reader.Pos() < reader.Data().size()) reader.Fail("the reader's output ends inside a record");

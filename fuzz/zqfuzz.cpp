@@ -129,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     tree = Parse(f->Context, data[0], text);
   } catch (const EzqSQLError&) {
+    // Most fuzz inputs are no SQL: a refusal with a message is the right answer.
     return 0;
   } catch (const Exception& e) {
     const std::string message = e.what();

@@ -101,7 +101,8 @@ TMSDatabase::TMSDatabase()
 TMSDatabase::~TMSDatabase() {
   try {
     if (FConnection) FConnection->Close();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A connection that fails to close is gone with the object all the same.
   }
   FreeMSCollections();
 }
@@ -112,7 +113,8 @@ void TMSDatabase::FreeMSCollections() {
     if (!FCollections[static_cast<size_t>(i)]) continue;
     try {
       ClearCollection(*FCollections[static_cast<size_t>(i)]);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // Only called while the database goes: the collection is freed below in any case.
     }
     FCollections[static_cast<size_t>(i)].reset();
   }
@@ -371,7 +373,9 @@ int TMSDatabase::CountObjects() {
     std::vector<bool> nulls;
     if (RunQueryRow("SELECT COUNT(*) FROM sysobjects", values, nulls) == 0 || values.empty() || nulls[0]) return -1;
     return StrToIntDef(values[0], -1);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A count the server refuses is unknown (-1): it only decides whether to ask before the
+    // refresh on connect.
     return -1;
   }
 }
@@ -705,9 +709,13 @@ void TMSDatabase::CreateOnServer() {
     }
   }
   try {
+    // The version chooses between the script with and without the collation: without it the
+    // database would be made silently without the collation asked for.
     try {
       ReadServerVersion();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      throw Exception(Format("Cannot read the version of server '%s' to create database '%s'.", GetHost(), GetName()) +
+                      "\r\n" + e.what());
     }
     // CREATE DATABASE and the file group statements behind it run one by one, outside a
     // transaction (the server allows none around them).

@@ -309,6 +309,25 @@ TEST(MSDatabaseScript, CreateOnTheServer) {
     EXPECT_STREQ(e.what(), "Cannot connect to server 'srv' by using database 'master'.\r\nLogin failed for user 'sa'.");
   }
   EXPECT_TRUE(f->ChangeList().HasKind(mk::Created));
+
+  // The version that chooses the script cannot be read: nothing is created.
+  TTestDatabase v("");
+  v->ChangeList().Add(mk::Created, "");
+  v->SetName("New");
+  v->SetHost("srv");
+  v->SetCollation("Latin1_General_BIN");
+  v.Conn->UnknownQueriesEmpty = true;
+  v.Conn->Answer("EXEC master..xp_msver", MsVer("x.00.1"));
+  try {
+    v->ApplyChanges();
+    FAIL() << "the creation ran without the server version";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "Cannot read the version of server 'srv' to create database 'New'.\r\n'x' is not a valid integer value");
+  }
+  EXPECT_TRUE(v.Conn->Statements("exec: ").empty());
+  EXPECT_TRUE(v->ChangeList().HasKind(mk::Created));
 }
 
 TEST(MSDatabaseScript, DefaultDatabaseForTheCreation) {

@@ -408,7 +408,8 @@ bool TMSReports::HasReportsTable() {
     if (!tables.FindItem("msmreports", "", false)) return false;
     db->RunQuery("SELECT TOP 0 * FROM [dbo].[msmreports]\r\nGO", [](TDataSet&) {});
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A reports table that cannot be read (no right to it, another layout) is no reports table.
     return false;
   }
 }

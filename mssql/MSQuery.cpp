@@ -190,7 +190,8 @@ void TMSDatabase::RunBatchScript(const std::string& script, const std::string& s
     } catch (...) {
       try {
         c.RollbackTrans();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The script's own error is the one to report; the rollback's would hide it.
       }
       throw;
     }
@@ -287,6 +288,7 @@ void TMSDatabase::ReadServerInfo(TMSQuery& query, TStringList& info) {
     OpenQueryReconnecting(query, true);
     opened = true;
   } catch (const std::exception&) {
+    // xp_msver may be refused to the login: the version then comes from @@VERSION below.
   }
   if (opened) {
     TDataSet& rows = query.Rows();

@@ -58,13 +58,17 @@ TMyDatabase::TMyDatabase() : FConnection(std::make_unique<TMyConnection>()) {
 }
 
 TMyDatabase::~TMyDatabase() {
+  // The object goes whatever fails here: a destructor cannot report it, and the server
+  // ends the session (and rolls back what the commit did not reach) when it disconnects.
   try {
     FreeCollections();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // See above.
   }
   try {
     if (FConnection->Connected() && FConnection->InTransaction() && UseTransactions) FConnection->Commit();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // See above.
   }
   FConnection->Disconnect();
   if (DBConnectionType == TDBConnectionType::dbctSSH) ReleaseOwnTunnel();
@@ -195,7 +199,9 @@ void TMyDatabase::ReleaseOwnTunnel() noexcept {
   if (FLocalPort != 0) {
     try {
       ReleaseTunnel(FLocalPort);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // Called from the destructor and the disconnect: a tunnel that fails to close goes
+      // with its last user all the same.
     }
   }
   FLocalPort = 0;
@@ -335,7 +341,8 @@ bool TMyDatabase::Ping() {
 void TMyDatabase::KeepAlivePing() noexcept {
   try {
     FConnection->Ping();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The ping only wakes a connection up; one that is gone fails with the statement behind it.
   }
 }
 
@@ -363,7 +370,8 @@ void TMyDatabase::ExecSQL(const std::string& sql) {
     if (started) {
       try {
         FConnection->Commit();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The statement's error is the one to report.
       }
     }
     throw;
@@ -386,7 +394,8 @@ void TMyDatabase::ExecuteScript(const std::string& sql) {
   } catch (...) {
     try {
       if (started && FConnection->Connected()) FConnection->Commit();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The script's error is the one to report.
     }
     if (!wasConnected) FConnection->Disconnect();
     throw;
@@ -587,7 +596,8 @@ void CheckMyDatabase(const TMyDatabase* database) {
 
 namespace {
 
-// Connection checks and the transaction bracket of a catalogue read.
+// Connection checks and the transaction bracket of a catalogue read: Commit ends a read that
+// succeeded (and reports a failed commit); a read left by an error is committed on the way out.
 class TReadBracket {
  public:
   explicit TReadBracket(TMyDatabase* db) : FDb(db) {
@@ -599,17 +609,21 @@ class TReadBracket {
       FStarted = true;
     }
   }
-  ~TReadBracket() noexcept(false) {
+  TReadBracket(const TReadBracket&) = delete;
+  TReadBracket& operator=(const TReadBracket&) = delete;
+  ~TReadBracket() {
     if (FStarted && FDb->Connection().Connected()) {
-      if (std::uncaught_exceptions() > 0) {
-        try {
-          FDb->Connection().Commit();
-        } catch (...) {
-        }
-      } else {
+      try {
         FDb->Connection().Commit();
+      } catch (const std::exception&) {
+        // Only reached when the read failed: its error is the one to report.
       }
     }
+  }
+  void Commit() {
+    if (!FStarted) return;
+    FStarted = false;
+    if (FDb->Connection().Connected()) FDb->Connection().Commit();
   }
   bool WasInTransaction = false;
 
@@ -622,13 +636,16 @@ class TReadBracket {
 
 int RunMyQuery(TMyDatabase* database, const std::string& sql, int tag, const TMyRowProc& rowProc) {
   TReadBracket bracket(database);
-  TMyQuery q(database->Connection(), sql);
-  q.Open();
   int count = 0;
-  for (q.First(); !q.Eof(); q.Next()) {
-    if (rowProc) rowProc(q, tag);
-    ++count;
+  {
+    TMyQuery q(database->Connection(), sql);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      if (rowProc) rowProc(q, tag);
+      ++count;
+    }
   }
+  bracket.Commit();
   return count;
 }
 
@@ -648,7 +665,8 @@ bool OpenMyQuery(TMyDatabase* database, const std::string& sql, TMyQueryRecord& 
         database->Connection().Connected()) {
       try {
         database->Connection().Commit();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The query's error is the one to report.
       }
     }
     throw;
@@ -665,9 +683,22 @@ void CloseMyQuery(TMyDatabase* database, TMyQueryRecord& record) {
     database->Connection().Commit();
 }
 
+namespace {
+void ReadMyCollection(TMyDatabase* database, TMetaCollection& collection, const std::string& sql, bool namesOnly,
+                      int nameColumn, const TMyRowFilter& filter, const TMyRowReader& reader);
+}  // namespace
+
 void RefreshMyCollection(TMyDatabase* database, TMetaCollection& collection, const std::string& sql, bool namesOnly,
                          int nameColumn, const TMyRowFilter& filter, const TMyRowReader& reader) {
   TReadBracket bracket(database);
+  ReadMyCollection(database, collection, sql, namesOnly, nameColumn, filter, reader);
+  bracket.Commit();
+}
+
+namespace {
+// The rows of a refresh merged into the collection, inside the caller's read bracket.
+void ReadMyCollection(TMyDatabase* database, TMetaCollection& collection, const std::string& sql, bool namesOnly,
+                      int nameColumn, const TMyRowFilter& filter, const TMyRowReader& reader) {
   TMyQuery q(database->Connection(), sql);
   q.Open();
   // Items made, moved or removed by the merge record no change.
@@ -716,6 +747,7 @@ void RefreshMyCollection(TMyDatabase* database, TMetaCollection& collection, con
   if (collection.OnRefreshEnd) collection.OnRefreshEnd(&collection);
   for (int j = collection.Count() - 1; j >= i; --j) collection.Delete(j);
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Quoting

@@ -163,6 +163,7 @@ std::string ExtractRoutineParameters(const std::string& createText) {
     }
     return out;
   } catch (const EAbort&) {
+    // The end of the text before the closing parenthesis: no parameter list to read.
     return {};
   }
 }

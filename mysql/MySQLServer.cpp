@@ -275,7 +275,8 @@ void WithHostQuery(TMyHost* host, const std::string& sql, const std::function<vo
     // The body's error is the one to report; a failing close must not hide it.
     try {
       CloseHostQuery(host, rec);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // See above: the body's error passes on.
     }
     throw;
   }
@@ -303,7 +304,8 @@ TMyHost::~TMyHost() {
   FVariables.reset();
   try {
     if (FConnection->Connected() && FConnection->InTransaction()) FConnection->Commit();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The host goes regardless; the server ends the session when it disconnects.
   }
   const bool wasConnected = FConnection->Connected();
   FConnection->Disconnect();

@@ -951,7 +951,8 @@ TMyTable::~TMyTable() {
   FDestroying = true;
   try {
     FForeignKeys->Clear();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The table is being destroyed: its keys go with it all the same.
   }
   FForeignKeys.reset();
   FOptions.reset();
@@ -1135,7 +1136,8 @@ void TMyTable::DoRefresh() {
   } catch (...) {
     try {
       CloseMyQuery(db, rec);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The read's error is the one to report.
     }
     throw;
   }

@@ -71,6 +71,7 @@ bool TryEncodeDateTime(const TDateParts& p, TDateTime& out) {
     out = EncodeDateTime(p);
     return true;
   } catch (const EConvertError&) {
+    // The parts name no date (a 30 February): the caller gets false instead of the error.
     return false;
   }
 }

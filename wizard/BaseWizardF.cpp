@@ -463,6 +463,7 @@ void TfmBaseWizard::Guarded(const std::function<void()>& command) {
   try {
     command();
   } catch (const EAbort&) {
+    // A user abort ends the command without a message.
   } catch (const std::exception& e) {
     ShowErrorMessage(Q(e.what()));
   }

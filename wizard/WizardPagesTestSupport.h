@@ -58,6 +58,7 @@ class PagesTest : public wizardtest::ScratchHome {
       try {
         Server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Database);
       } catch (const std::exception&) {
+        // A test database left behind does no harm: each run names its own.
       }
     }
     ScratchHome::TearDown();

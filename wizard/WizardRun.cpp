@@ -102,13 +102,13 @@ bool TImportRunner::IsTextCode(int code) {
   }
 }
 
-void TImportRunner::Post(TRunRecord* record) {
+void TImportRunner::Post(std::unique_ptr<TRunRecord> record) {
   // The records travel in a queue of our own, so that their hand-over is under our lock;
   // one posted event wakes the user interface thread for all that wait.
   bool wake = false;
   {
     std::lock_guard<std::mutex> guard(FQueueLock);
-    FQueue.emplace_back(record);
+    FQueue.push_back(std::move(record));
     wake = !FWakePosted;
     FWakePosted = true;
   }
@@ -116,14 +116,14 @@ void TImportRunner::Post(TRunRecord* record) {
 }
 
 void TImportRunner::PostCounters() {
-  auto* event = new TRunRecord(TRunEventKind::Counters);
+  auto event = std::make_unique<TRunRecord>(TRunEventKind::Counters);
   for (int i = 0; i < 4; ++i) {
     event->Counters[i] = FCounters[i];
     FCounters[i] = -1;
   }
   FCountersDirty = false;
   FLastCountersTick = NowMs();
-  Post(event);
+  Post(std::move(event));
 }
 
 void TImportRunner::Hold(bool hold) {
@@ -149,21 +149,21 @@ void TImportRunner::WorkerProgress(TBaseImportEngine& engine, int code, int64_t 
     return;
   }
   if (FCountersDirty) PostCounters();
-  auto* event = new TRunRecord(TRunEventKind::Progress);
+  auto event = std::make_unique<TRunRecord>(TRunEventKind::Progress);
   event->Code = code;
   event->Value = value;
   event->HasText = IsTextCode(code);
   if (event->HasText) event->Text = text;
-  Post(event);
+  Post(std::move(event));
 }
 
 void TImportRunner::WorkerError(const Exception& e, TImportErrorDecision& decision) {
   if (FCountersDirty) PostCounters();
   auto request = std::make_shared<TErrorRequest>();
   request->Message = e.what();
-  auto* event = new TRunRecord(TRunEventKind::Error);
+  auto event = std::make_unique<TRunRecord>(TRunEventKind::Error);
   event->Request = request;
-  Post(event);
+  Post(std::move(event));
   std::unique_lock<std::mutex> lock(request->Lock);
   request->Answered.wait(lock, [&] { return request->Done; });
   decision = request->Decision;
@@ -175,12 +175,12 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
   };
   engine.OnLog = [this](TBaseImportEngine&, const std::string& text, bool blankLineBefore, bool isError, bool bold) {
     if (FCountersDirty) PostCounters();
-    auto* event = new TRunRecord(TRunEventKind::Log);
+    auto event = std::make_unique<TRunRecord>(TRunEventKind::Log);
     event->Text = text;
     event->BlankLineBefore = blankLineBefore;
     event->IsError = isError;
     event->Bold = bold;
-    Post(event);
+    Post(std::move(event));
   };
   engine.OnError = [this](TBaseImportEngine&, const Exception& e, TImportErrorDecision& decision) {
     WorkerError(e, decision);
@@ -202,7 +202,7 @@ void TImportRunner::Run(TBaseImportEngine& engine) {
       failure = std::current_exception();
     }
     if (FCountersDirty) PostCounters();
-    Post(new TRunRecord(TRunEventKind::Done));
+    Post(std::make_unique<TRunRecord>(TRunEventKind::Done));
   });
   loop.exec();
   worker.join();

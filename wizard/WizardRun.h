@@ -70,7 +70,7 @@ class TImportRunner : public QObject {
   void WorkerProgress(TBaseImportEngine& engine, int code, int64_t value, const std::string& text);
   void WorkerError(const Exception& e, TImportErrorDecision& decision);
   void PostCounters();
-  void Post(TRunRecord* record);  // takes it
+  void Post(std::unique_ptr<TRunRecord> record);
 
   QEventLoop* FLoop = nullptr;
   std::mutex FQueueLock;

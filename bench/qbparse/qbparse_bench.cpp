@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
           context.ParseSelectStatement(s);
           return false;
         } catch (const EzqSQLError&) {
+          // A statement the dialect refuses counts as refused.
           return true;
         }
       });
@@ -341,6 +342,7 @@ int main(int argc, char** argv) {
         try {
           context.ParseSelectStatement(s);
         } catch (const EzqSQLError&) {
+          // Refused statements are timed too; their error is expected.
         }
         f.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
       }

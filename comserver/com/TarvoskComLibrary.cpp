@@ -38,6 +38,7 @@ extern "C" __attribute__((visibility("default"))) tvcom::HRESULT TarvoskCOM_Crea
   } catch (const std::bad_alloc&) {
     return tvcom::kE_OUTOFMEMORY;
   } catch (...) {
+    // No exception crosses the library's C interface: it answers in result codes.
     return tvcom::kE_FAIL;
   }
 }

@@ -124,6 +124,7 @@ class TEventSink final : public ITarvoskCOMEvents {
       f();
       return kS_OK;
     } catch (...) {
+      // No exception crosses the interface back into the library: it answers in result codes.
       return kE_FAIL;
     }
   }

@@ -11,7 +11,8 @@ int MSAccessIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
     TField* f = ds->FindField("AccessDate");
     if (!f) return 0;
     return ds->Eof() || f->IsNull() ? 1 : 2;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // The probe runs on servers of any kind: one that refuses Access's date literal is not Access.
     return 0;
   }
 }

@@ -194,7 +194,8 @@ int ProbeRuns(TzqBaseMetadataProvider* m, const std::string& sql, int onSuccess)
   try {
     m->OpenQuery(sql);
     return onSuccess;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A server that refuses the probe's statement is not the one probed for.
     return 0;
   }
 }

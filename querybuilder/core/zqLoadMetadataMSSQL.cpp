@@ -71,7 +71,9 @@ int MSSQLIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
     TField* f = ds->FindField("attribute_value");
     if (!f) return 0;
     return SameText(Trim(f->AsString()), "Microsoft SQL Server") ? 2 : 1;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A server that refuses sp_server_info is not SQL Server. Other failures (out of memory,
+    // a fault of ours) are not answers of the server and pass on.
     return 0;
   }
 }
@@ -84,7 +86,9 @@ int MSSQLGetServerVersion(TzqBaseMetadataProvider* m) {
     const int64_t v = ds->Fields(0).AsInteger();
     if (v >= 7 && v <= 10) return int(v);
     return v > 10 ? 10 : 7;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A server that refuses @@microsoftversion (an older server, a restricted login) is
+    // taken for SQL Server 2005, whose catalogue queries the later versions still answer.
     return 9;
   }
 }

@@ -56,6 +56,7 @@ int MySQLGetServerVersion(TzqBaseMetadataProvider* m) {
   try {
     return MySQLParseServerVersion(v);
   } catch (const Exception&) {
+    // A version text that is not a MySQL version is read as the oldest server known (3.0).
     return 30000;
   }
 }

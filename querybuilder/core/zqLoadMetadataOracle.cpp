@@ -50,7 +50,8 @@ int OracleIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
     if (ds->FieldCount() == 0) return 1;
     std::string v;
     return FirstValue(ds.get(), v) && v.find("Oracle") != std::string::npos ? 2 : 1;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A server without V$VERSION is not Oracle.
     return 0;
   }
 }

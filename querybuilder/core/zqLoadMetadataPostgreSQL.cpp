@@ -34,7 +34,8 @@ int PostgreSQLIsSupportConnectedServer(TzqBaseMetadataProvider* m) {
     if (ds->Eof()) return 1;
     std::string v;
     return FirstValue(ds.get(), v) && v == "PostgreSQL" ? 2 : 1;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A server without version() and pg_class is not PostgreSQL.
     return 0;
   }
 }

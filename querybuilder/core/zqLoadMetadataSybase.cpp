@@ -39,7 +39,8 @@ bool FirstFieldContains(TzqBaseMetadataProvider* m, const std::string& sql, std:
     if (!FirstValue(ds.get(), v)) return false;
     for (const char* w : words)
       if (v.find(w) != std::string::npos) return true;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // A probe of a server of another kind: a refused statement means "not this server".
   }
   return false;
 }

@@ -568,7 +568,8 @@ bool DecideFlag(const Variant& value, const TzqVariantValues& trueValues, const 
   if (!falseValues.empty()) return !VarIsOneOf(value, falseValues);
   try {
     return value.AsBoolean();
-  } catch (const Exception&) {
+  } catch (const EConvertError&) {
+    // A value that reads as no truth value leaves the flag as it was.
     return base;
   }
 }

@@ -55,7 +55,8 @@ bool VarEquals(const Variant& a, const Variant& b) {
     if (IsNumber(ka) && kb == Variant::Kind::String) return a.AsFloat() == b.AsFloat();
     if (ka == Variant::Kind::String && IsNumber(kb)) return a.AsFloat() == b.AsFloat();
     return a.AsString() == b.AsString();
-  } catch (const Exception&) {
+  } catch (const EConvertError&) {
+    // A text that is not a number differs from every number.
     return false;
   }
 }

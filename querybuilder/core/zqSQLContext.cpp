@@ -46,7 +46,8 @@ bool TzqSQLContext::CanSelectFrom(const std::string& objectName) {
   try {
     FMetadataProvider->OpenQuery("select 1 as dummy_value from " + objectName + " where 0<>0");
     return true;
-  } catch (const std::exception&) {
+  } catch (const Exception&) {
+    // The server refusing the SELECT is the answer asked for: the object cannot be read.
     return false;
   }
 }

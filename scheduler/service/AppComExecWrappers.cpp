@@ -110,6 +110,7 @@ class TMsgSinkBase : public I {
       if (FOnMsg) FOnMsg(msg ? msg : "");
       return tvcom::kS_OK;
     } catch (...) {
+      // No exception crosses the interface back into the product's library: it answers in result codes.
       return tvcom::kE_FAIL;
     }
   }

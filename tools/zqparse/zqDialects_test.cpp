@@ -68,6 +68,7 @@ void Round(TzqBaseSQLContext& ctx, const std::vector<std::string>& statements) {
         TastNode::BuildSQLText(tree.get(), full);
         tree->Clone();
       } catch (const Exception&) {
+        // Refused inputs are part of the mix; only a crash or a sanitizer report fails here.
       }
     }
   }

@@ -21,6 +21,7 @@ bool Compiles(const std::string& pattern) {
     std::regex(pattern, std::regex::icase);
     return true;
   } catch (const std::regex_error&) {
+    // The answer asked for: the pattern is no valid regular expression.
     return false;
   }
 }

@@ -60,6 +60,7 @@ void StartScheduler(TCorvaneSchedulerCOMServer& server) {
   try {
     server.Start();
   } catch (const std::exception&) {
+    // Start logs its own failure (see above); nothing more to do here.
   }
 }
 

@@ -115,7 +115,8 @@ TzqSelectItem::~TzqSelectItem() {
       TzqOwnerUpdate update(*FSelectList);
       FSelectList->RowGone(this);
       FSelectList->Changed();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The row goes regardless; a failing change handler of the list cannot stop it.
     }
   } else if (FSelectList) {
     FSelectList->RowGone(this);
@@ -276,6 +277,7 @@ bool TzqSelectItem::ParseExpressionStr(const std::string& text, std::unique_ptr<
       return true;
     }
   } catch (const EzqSQLError&) {
+    // Not an expression: read as a condition next.
   }
   if (auto c = ctx->ParseCondition(text, true, false)) {
     expression = std::move(c);

@@ -55,7 +55,8 @@ TzqLink::~TzqLink() {
   PrepareDestroy();
   try {
     TouchTarget();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The link goes regardless; its target only misses the notice.
   }
   if (FGroup) {
     FGroup->ExtractLink(this);
@@ -63,7 +64,8 @@ TzqLink::~TzqLink() {
     if (!FGroup->IsDestroying() && root && !root->IsDestroying()) {
       try {
         FGroup->MarkForRebuild();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The link goes regardless; the group rebuilds at its next change.
       }
     }
   }

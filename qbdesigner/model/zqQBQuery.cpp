@@ -54,7 +54,8 @@ TzqQueryBase::~TzqQueryBase() {
     if (!group->IsDestroying()) {
       try {
         group->Changed();
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The query goes regardless; a failing change handler of the group cannot stop it.
       }
     }
   }

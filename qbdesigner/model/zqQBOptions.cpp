@@ -535,6 +535,7 @@ uint32_t TzqExpressionBuilderParams::SetNewExpression(const std::string& value) 
       FSelectItem->SetConditionStr(FColumnIndex, value);
     return S_OK_;
   } catch (...) {
+    // The expression builder's interface answers in result codes: the text is refused.
     return E_UNEXPECTED_;
   }
 }

@@ -105,7 +105,8 @@ TzqUnionSubQuery::~TzqUnionSubQuery() {
         next = sub->GetUnionSubQuery(i - 1);
       try {
         sub->SetActiveUnionSubQuery(next);
-      } catch (...) {
+      } catch (const std::exception&) {
+        // The sub-query goes regardless; the next one only fails to become the active one.
       }
     }
     sub->RemoveUnionSubQueryFromList(this);

@@ -44,7 +44,8 @@ TzqQueryBuilderControlOwner::~TzqQueryBuilderControlOwner() {
   while (!FDependents.empty()) {
     try {
       FDependents.back()->SetUpdateParent(nullptr);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A change handler of the tree left behind failed; the object goes regardless.
     }
   }
   ClearNode();
@@ -60,11 +61,13 @@ void TzqQueryBuilderControlOwner::PrepareDestroy() {
   FDestroying = true;
   try {
     FDestroyEvent.Notify(this);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A listener failing while the object goes cannot stop it going.
   }
   try {
     DestroyControls();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The controls go with the object whatever fails in them.
   }
   // The placeholders belong to the syntax trees that hold them; they forget this owner.
   for (auto* p : FProxies) p->OwnerGone();
@@ -165,10 +168,7 @@ void TzqQueryBuilderControlOwner::HandleChanges() {
 void TzqQueryBuilderControlOwner::Changed() {
   bool wrap = !IsUpdating();
   if (wrap) BeginUpdate();
-  try {
-    for (auto* o = this; o; o = o->FUpdateParent) o->FChanged = true;
-  } catch (...) {
-  }
+  for (auto* o = this; o; o = o->FUpdateParent) o->FChanged = true;
   if (wrap) EndUpdate();
 }
 

@@ -74,11 +74,13 @@ TzqQueryBuilder::~TzqQueryBuilder() {
   FDestroying = true;
   try {
     ResetQuery();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The builder goes regardless: a destructor cannot report the failure.
   }
   try {
     DestroyControls();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The builder goes regardless: a destructor cannot report the failure.
   }
   FView = nullptr;
   FSQLContext->SetMetadataProvider(nullptr);
@@ -174,6 +176,7 @@ bool TzqQueryBuilder::IsOtherStatement(const std::string& text) const {
   try {
     return FSQLContext->ParseSelectStatement(text) == nullptr;
   } catch (const EzqSQLError&) {
+    // A text the parser refuses is not a query: it changes data.
     return true;
   }
 }
@@ -234,11 +237,13 @@ void TzqQueryBuilder::SetSQL(const std::string& text) {
     try {
       ClearQuery();
       if (previous) FQuery->LoadStatement(std::move(previous));
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The load's error is the one to report; restoring the previous query is a best effort.
     }
     try {
       EndUpdate();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The load's error is the one to report.
     }
     throw;
   }

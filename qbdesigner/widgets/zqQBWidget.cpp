@@ -91,7 +91,8 @@ TzqQueryBuilderWidget::~TzqQueryBuilderWidget() {
   FBuilder->TreeOptionsMetadata().RemoveChangeListener(FMetadataTreeOptionsSlot);
   try {
     DestroyControls();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The widget goes regardless: a destructor cannot report the failure.
   }
   // Whatever else a part put into the widget (a dialog, say) goes while the builder it
   // reads is still there.
