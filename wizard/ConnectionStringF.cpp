@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "DialogService.h"
 #include "MsgDialogs.h"
@@ -53,12 +54,41 @@ bool IsSecretAttribute(const std::string& name) {
   return n == "pwd" || n.find("password") != std::string::npos;
 }
 
+namespace {
+
+// Where the secrets keep a string that cannot be read, to give it back whole.
+const char* const kUnreadableKey = "\x01unreadable";
+
+// A string that cannot be read (an open quote or brace) is cut at every ";": each piece
+// whose name is a password's loses what follows its "=", so that no secret is shown.
+std::string MaskUnreadable(const std::string& text) {
+  std::string shown;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(';', start), text.size());
+    const std::string piece = text.substr(start, end - start);
+    const size_t equals = piece.find('=');
+    if (equals != std::string::npos && IsSecretAttribute(piece.substr(0, equals)) && equals + 1 < piece.size())
+      shown += piece.substr(0, equals + 1) + kPasswordMask;
+    else
+      shown += piece;
+    if (end == text.size()) break;
+    shown += ';';
+    start = end + 1;
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string MaskConnectionSecrets(const std::string& text, std::map<std::string, std::string>& secrets) {
   std::vector<TConnectionAttribute> attributes;
   try {
     attributes = SplitConnectionString(text);
   } catch (const EOleDbError&) {
-    return text;
+    const std::string shown = MaskUnreadable(text);
+    if (shown != text) secrets[kUnreadableKey] = text;
+    return shown;
   }
   bool masked = false;
   for (TConnectionAttribute& a : attributes)
@@ -72,6 +102,8 @@ std::string MaskConnectionSecrets(const std::string& text, std::map<std::string,
 
 std::string UnmaskConnectionSecrets(const std::string& shown, const std::map<std::string, std::string>& secrets) {
   if (shown.find(kPasswordMask) == std::string::npos) return shown;
+  if (const auto whole = secrets.find(kUnreadableKey); whole != secrets.end() && MaskUnreadable(whole->second) == shown)
+    return whole->second;
   std::vector<TConnectionAttribute> attributes;
   try {
     attributes = SplitConnectionString(shown);

@@ -36,11 +36,12 @@ bool IsSecretAttribute(const std::string& name);
 // What stands in place of a password on screen.
 extern const char* const kPasswordMask;
 // The string as the frame shows it: every password value replaced by kPasswordMask, the
-// values put into secrets by lower-cased name. A string that cannot be read comes back
-// as it is.
+// values put into secrets by lower-cased name. A string that cannot be read (an open quote
+// or brace) is shown with what follows each password's "=" up to the next ";" masked, and
+// kept whole in secrets.
 std::string MaskConnectionSecrets(const std::string& text, std::map<std::string, std::string>& secrets);
 // The shown string with the masks replaced by the secrets again (the text as it is when it
-// holds no mask or cannot be read).
+// holds no mask; an unreadable one comes back whole while it is shown unchanged).
 std::string UnmaskConnectionSecrets(const std::string& shown, const std::map<std::string, std::string>& secrets);
 // The string as it may be stored: every password value emptied; nullopt when it cannot
 // be read (it is then not stored at all).

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 #include "BarFunx.h"
 #include "BaseEngine.h"
@@ -27,12 +28,18 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-Qt::CheckState CheckOf(const QTreeWidgetItem* item) {
-  return static_cast<Qt::CheckState>(item->data(TSelectSourceObjectsFrame::colImport, Qt::CheckStateRole).toInt());
-}
-
 void SetCheck(QTreeWidgetItem* item, Qt::CheckState state) {
   item->setData(TSelectSourceObjectsFrame::colImport, Qt::CheckStateRole, state);
+}
+
+int GroupImageOf(const std::string& group) {
+  return group == "Fields"    ? RowImage::FieldsGroup
+         : group == "Indexes" ? RowImage::IndexesGroup
+                              : RowImage::ForeignKeysGroup;
+}
+
+int ObjectImageOf(const std::string& group) {
+  return group == "Fields" ? RowImage::Field : group == "Indexes" ? RowImage::Index : RowImage::ForeignKey;
 }
 
 TCoreItemId IdOf(const QTreeWidgetItem* item) {
@@ -177,54 +184,39 @@ void TSelectSourceObjectsFrame::SetBarManager(TBarManager* manager) {
 
 void TSelectSourceObjectsFrame::LoadDatabase(TCoreDatabase* database) {
   FDatabase = database;
-  FTableNodes.clear();
+  FModel.Load(database);
+  FRows.clear();
   tlSourceDB->setUpdatesEnabled(false);
   tlSourceDB->clear();
-  if (database) {
-    const bool schemas = database->HasSchemas();
-    const TCoreTables& tables = database->Tables();
-    for (int i = 0; i < tables.Count(); ++i) {
-      TCoreTable& table = *tables[i];
-      if (table.Fields().Count() == 0) continue;
-      QTreeWidgetItem* parent = nullptr;
-      if (schemas && !table.NameSpace.empty()) {
-        const QString schema = Q(table.NameSpace);
-        for (int k = 0; k < tlSourceDB->topLevelItemCount() && !parent; ++k) {
-          QTreeWidgetItem* top = tlSourceDB->topLevelItem(k);
-          if (RowImageOf(top) == RowImage::Schema && top->text(colName) == schema) parent = top;
-        }
-        if (!parent) {
-          parent = TreeListHelper::AddTopNode(tlSourceDB, -1, schema, RowImage::Schema);
-          parent->setText(colDUID, "-1");
-          SetCheck(parent, Qt::Checked);
-        }
-      }
-      QTreeWidgetItem* row = TreeListHelper::AddNode(tlSourceDB, parent, table.Id, Q(table.Name), RowImage::Table);
-      row->setText(colDUID, QString::number(table.Id));
-      SetCheck(row, Qt::Checked);
-      FTableNodes.push_back(row);
-      struct Group {
-        const char* Caption;
-        int GroupImage, ItemImage;
-        const TCoreNamedItemCollection& Items;
-      };
-      const Group groups[] = {{"Fields", RowImage::FieldsGroup, RowImage::Field, table.Fields()},
-                              {"Indexes", RowImage::IndexesGroup, RowImage::Index, table.Indexes()},
-                              {"Foreign Keys", RowImage::ForeignKeysGroup, RowImage::ForeignKey, table.ForeignKeys()}};
-      for (const Group& g : groups) {
-        QTreeWidgetItem* group = TreeListHelper::AddChildNode(row, -1, g.Caption, g.GroupImage);
-        group->setText(colDUID, "-1");
-        SetCheck(group, g.Items.Count() > 0 ? Qt::Checked : Qt::Unchecked);
-        for (int k = 0; k < g.Items.Count(); ++k) {
-          TCoreNamedItem& item = *g.Items.GetItem(k);
-          QTreeWidgetItem* child = TreeListHelper::AddChildNode(group, item.Id, Q(item.Name), g.ItemImage);
-          child->setText(colDescription, Q(ObjectDescriptionText(item)));
-          child->setText(colDUID, QString::number(item.Id));
-          SetCheck(child, Qt::Checked);
-        }
+  std::unordered_map<const TSelectionNode*, QTreeWidgetItem*> items;
+  FModel.ForEachNode([&](TSelectionNode& node) {
+    QTreeWidgetItem* parent = node.Parent ? items.at(node.Parent) : nullptr;
+    QTreeWidgetItem* row = nullptr;
+    switch (node.Kind) {
+      case TSelectionNode::TKind::Schema:
+        row = TreeListHelper::AddTopNode(tlSourceDB, -1, Q(node.Caption), RowImage::Schema);
+        row->setText(colDUID, "-1");
+        break;
+      case TSelectionNode::TKind::Table:
+        row = TreeListHelper::AddNode(tlSourceDB, parent, node.Id, Q(node.Caption), RowImage::Table);
+        row->setText(colDUID, QString::number(node.Id));
+        break;
+      case TSelectionNode::TKind::Group:
+        row = TreeListHelper::AddChildNode(parent, -1, Q(node.Caption), GroupImageOf(node.GroupName));
+        row->setText(colDUID, "-1");
+        break;
+      case TSelectionNode::TKind::Object: {
+        row = TreeListHelper::AddChildNode(parent, node.Id, Q(node.Caption), ObjectImageOf(node.GroupName));
+        if (const TCoreNamedItem* item = database->FindItemById(node.Id))
+          row->setText(colDescription, Q(ObjectDescriptionText(*item)));
+        row->setText(colDUID, QString::number(node.Id));
+        break;
       }
     }
-  }
+    items[&node] = row;
+    FRows.emplace_back(row, &node);
+  });
+  ShowChecks();
   if (QTreeWidgetItem* first = tlSourceDB->topLevelItem(0)) {
     first->setExpanded(true);
     tlSourceDB->setCurrentItem(first);
@@ -235,20 +227,25 @@ void TSelectSourceObjectsFrame::LoadDatabase(TCoreDatabase* database) {
   UpdateActions();
 }
 
+TSelectionNode* TSelectSourceObjectsFrame::NodeOf(const QTreeWidgetItem* item) const {
+  for (const auto& [row, node] : FRows)
+    if (row == item) return node;
+  return nullptr;
+}
+
+void TSelectSourceObjectsFrame::ShowChecks() {
+  for (const auto& [row, node] : FRows)
+    SetCheck(row, node->State == TSelectionState::Checked   ? Qt::Checked
+                  : node->State == TSelectionState::Partial ? Qt::PartiallyChecked
+                                                            : Qt::Unchecked);
+}
+
 void TSelectSourceObjectsFrame::ForEachObject(const std::function<void(bool checked, TCoreItemId id)>& callback) const {
-  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-    const TCoreItemId id = IdOf(item);
-    if (id > 0) callback(CheckOf(item) == Qt::Checked, id);
-    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
-  };
-  for (int i = 0; i < tlSourceDB->topLevelItemCount(); ++i) walk(tlSourceDB->topLevelItem(i));
+  FModel.ForEachObject(callback);
 }
 
 int TSelectSourceObjectsFrame::CheckedTableCount() const {
-  int count = 0;
-  for (const QTreeWidgetItem* row : FTableNodes)
-    if (CheckOf(row) == Qt::Checked) ++count;
-  return count;
+  return FModel.CheckedTableCount();
 }
 
 QTreeWidgetItem* TSelectSourceObjectsFrame::FindObjectRow(TCoreItemId id) const {
@@ -263,57 +260,19 @@ QTreeWidgetItem* TSelectSourceObjectsFrame::FindObjectRow(TCoreItemId id) const 
   return nullptr;
 }
 
-void TSelectSourceObjectsFrame::UpdateParentCheck(QTreeWidgetItem* parent) {
-  if (!parent) return;
-  int checked = 0, unchecked = 0;
-  for (int i = 0; i < parent->childCount(); ++i) {
-    const Qt::CheckState state = CheckOf(parent->child(i));
-    if (state == Qt::Checked)
-      ++checked;
-    else if (state == Qt::Unchecked)
-      ++unchecked;
-  }
-  const int n = parent->childCount();
-  SetCheck(parent, n > 0 && checked == n ? Qt::Checked : unchecked == n ? Qt::Unchecked : Qt::PartiallyChecked);
-}
-
 void TSelectSourceObjectsFrame::ClickImportCell(QTreeWidgetItem* item) {
-  if (!item) return;
-  const int image = RowImageOf(item);
-  if (IsGroupImage(image) || image == RowImage::Schema) {
-    const Qt::CheckState state = CheckOf(item) == Qt::Checked ? Qt::Unchecked : Qt::Checked;
-    SetCheck(item, state);
-    for (int i = 0; i < item->childCount(); ++i) SetCheck(item->child(i), state);
-  } else {
-    SetCheck(item, CheckOf(item) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    UpdateParentCheck(item->parent());
-  }
+  TSelectionNode* node = NodeOf(item);
+  if (!node) return;
+  FModel.Click(*node);
+  ShowChecks();
   Changed();
 }
 
 void TSelectSourceObjectsFrame::SetLevelCheck(QTreeWidgetItem* item, bool invert, bool value) {
-  if (!item) return;
-  QTreeWidgetItem* parent;
-  std::vector<QTreeWidgetItem*> rows;
-  if (IsGroupImage(RowImageOf(item))) {
-    parent = item;
-  } else {
-    parent = item->parent();
-  }
-  if (parent) {
-    for (int i = 0; i < parent->childCount(); ++i) rows.push_back(parent->child(i));
-  } else {
-    for (int i = 0; i < tlSourceDB->topLevelItemCount(); ++i) rows.push_back(tlSourceDB->topLevelItem(i));
-  }
-  for (QTreeWidgetItem* row : rows) {
-    if (invert) {
-      const Qt::CheckState state = CheckOf(row);
-      if (state != Qt::PartiallyChecked) SetCheck(row, state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    } else {
-      SetCheck(row, value ? Qt::Checked : Qt::Unchecked);
-    }
-  }
-  UpdateParentCheck(parent);
+  TSelectionNode* node = NodeOf(item);
+  if (!node) return;
+  FModel.SetLevel(*node, invert, value);
+  ShowChecks();
   Changed();
 }
 
@@ -322,8 +281,8 @@ void TSelectSourceObjectsFrame::Changed() {
 }
 
 void TSelectSourceObjectsFrame::UpdateActions() {
-  QTreeWidgetItem* item = tlSourceDB->currentItem();
-  const bool select = item && !(IsGroupImage(RowImageOf(item)) && item->childCount() == 0);
+  const TSelectionNode* node = NodeOf(tlSourceDB->currentItem());
+  const bool select = node && TObjectSelectionModel::SelectCommandsApply(*node);
   for (QAction* a : {aSelectAll, aUnselectAll, aInvertSelection}) a->setEnabled(select);
   const bool rows = tlSourceDB->topLevelItemCount() > 0;
   aExpandAll->setEnabled(rows);
@@ -331,35 +290,10 @@ void TSelectSourceObjectsFrame::UpdateActions() {
 }
 
 void TSelectSourceObjectsFrame::UpdateSelectCaptions() {
-  QString kind;
-  if (QTreeWidgetItem* item = tlSourceDB->currentItem()) {
-    switch (RowImageOf(item)) {
-      case RowImage::Table:
-      case RowImage::TableGroup:
-        kind = Q(NamedText("sTables", "Tables"));
-        break;
-      case RowImage::Field:
-      case RowImage::FieldsGroup:
-        kind = Q(NamedText("sFields", "Fields"));
-        break;
-      case RowImage::Index:
-      case RowImage::IndexesGroup:
-        kind = Q(NamedText("sIndexes", "Indexes"));
-        break;
-      case RowImage::ForeignKey:
-      case RowImage::ForeignKeysGroup:
-        kind = Q(NamedText("sForeignKeys", "foreign keys"));
-        break;
-      case RowImage::Schema:
-      case RowImage::SchemaGroup:
-        kind = Q(NamedText("sSchemas", "Schemas"));
-        break;
-      default:
-        break;
-    }
-  }
-  aSelectAll->setText(Q(NamedTextFmt("sSelectAllFmt", "Select All %s", kind.toStdString())));
-  aUnselectAll->setText(Q(NamedTextFmt("sUnselectAllFmt", "Unselect All %s", kind.toStdString())));
+  const TSelectionNode* node = NodeOf(tlSourceDB->currentItem());
+  const std::string kind = node ? TObjectSelectionModel::KindText(*node) : std::string();
+  aSelectAll->setText(Q(NamedTextFmt("sSelectAllFmt", "Select All %s", kind)));
+  aUnselectAll->setText(Q(NamedTextFmt("sUnselectAllFmt", "Unselect All %s", kind)));
 }
 
 void TSelectSourceObjectsFrame::ShowDetails(QTreeWidgetItem* item) {

@@ -1,9 +1,9 @@
 #pragma once
 // TSelectSourceObjectsFrame: the wizard page of the source objects to transfer: the source
-// catalogue as a check tree (schemas, tables, and under each table its fields, indexes and
-// foreign keys) with a three-state Import check per row, and below it the properties of
-// the focused object. The wizard hands every object's tick to the schema convertor, which
-// converts only the ticked objects. The database stays the wizard's. UI thread only.
+// catalogue (a TObjectSelectionModel, which holds the ticks and their rules) as a check tree (schemas, tables, and
+// under each table its fields, indexes and foreign keys) with a three-state Import check per row, and below it the
+// properties of the focused object. The wizard hands every object's tick to the schema convertor, which converts only
+// the ticked objects. The database stays the wizard's. UI thread only.
 //
 // Also the dependency order of target tables that the data tables page and the database
 // script use.
@@ -12,6 +12,7 @@
 
 #include "BaseF.h"
 #include "CoreMeta.h"
+#include "ObjectSelectionModel.h"
 
 class QAction;
 class QLabel;
@@ -70,11 +71,15 @@ class TSelectSourceObjectsFrame : public TBaseFrame {
 
  private:
   void ShowDetails(QTreeWidgetItem* item);
-  void UpdateParentCheck(QTreeWidgetItem* parent);
+  TSelectionNode* NodeOf(const QTreeWidgetItem* item) const;
+  // The rows' ticks as the model holds them.
+  void ShowChecks();
   void Changed();
 
   TCoreDatabase* FDatabase = nullptr;
   QMenu* FPopupMenu;
-  std::vector<QTreeWidgetItem*> FTableNodes;
+  TObjectSelectionModel FModel;
+  // Each row with the model's node it shows.
+  std::vector<std::pair<QTreeWidgetItem*, TSelectionNode*>> FRows;
   bool FMenuFilled = false;
 };

@@ -228,6 +228,14 @@ TEST(ConnectionStrings, EveryValueStaysOneValue) {
   EXPECT_EQ(ConnectionStringWithoutSecrets(full),
             "Provider=MSDASQL;Data Source=orders;PWD=;Jet OLEDB:Database Password=");
   EXPECT_EQ(ConnectionStringWithoutSecrets("Provider=X;Data Source=\"open"), std::nullopt);
+
+  // A string that cannot be read shows no password either, and comes back whole.
+  const std::string unreadable = "Provider=MSDASQL;PWD=\"secret;Data Source=orders";
+  std::map<std::string, std::string> kept;
+  const std::string masked = MaskConnectionSecrets(unreadable, kept);
+  EXPECT_EQ(masked, "Provider=MSDASQL;PWD=********;Data Source=orders");
+  EXPECT_EQ(UnmaskConnectionSecrets(masked, kept), unreadable);
+  EXPECT_EQ(UnmaskConnectionSecrets(masked + "x", kept), masked + "x") << "an edited text is the user's";
 }
 
 class OleDBFrames : public connecttest::FrameTest {
