@@ -129,7 +129,10 @@ inline std::vector<std::string> RegisterSqliteSource(const std::string& dir, con
   std::ofstream(dir + "/odbc.ini") << "[" << dsn << "]\nDriver=SQLite3\nDatabase=" << dbFile << "\n";
   const std::vector<std::string> env = {"ODBCSYSINI=" + dir, "ODBCINSTINI=odbcinst.ini", "ODBCINI=" + dir + "/odbc.ini",
                                         "HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config"};
-  for (const std::string& e : env) putenv(strdup(e.c_str()));
+  for (const std::string& e : env) {
+    const size_t equals = e.find('=');
+    setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
+  }
   return env;
 }
 
