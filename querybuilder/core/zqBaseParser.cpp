@@ -14,25 +14,12 @@ namespace {
 }
 }  // namespace
 
-int TzqCstReader::Decision() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 2) OutOfStep("decision expected");
-  return FParser.FCstItems[FCur++] >> 2;
+void TzqCstReader::OutOfStep(const char* what) {
+  ::OutOfStep(what);
 }
 
-const TzqToken& TzqCstReader::Token() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 0) OutOfStep("token expected");
-  return FParser.TokenAt(FParser.FCstItems[FCur++] >> 2);
-}
-
-int TzqCstReader::Child() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 1) OutOfStep("production expected");
-  return FParser.FCstItems[FCur++] >> 2;
-}
-
-int TzqCstReader::Child(int production) {
-  int c = Child();
-  if (FParser.FCstNodes[c].Production != production) OutOfStep("another production expected");
-  return c;
+void TzqBaseParser::ReplayOutOfStep(const char* what) {
+  ::OutOfStep(what);
 }
 
 void TzqCstReader::Done() const {
@@ -318,7 +305,7 @@ void TzqBaseParser::Expect(TzqWayPointsList& list, int kind) {
   });
 }
 
-void TzqBaseParser::RecordDecision(TzqWayPointsList& list, int decision) {
+void TzqBaseParser::RecordDecisionEach(TzqWayPointsList& list, int decision) {
   const int n = list.Count();
   bool made = false;
   for (int i = 0; i < n; ++i) {
@@ -337,26 +324,4 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
   int n = source.Count();
   for (int i = 0; i < n; ++i) dest.Add(TzqQBWayPointsCache::Acquire(source.GetItem(i), decision));
   if (n) CheckLive();
-}
-
-int TzqBaseParser::ReplayDecision(int alternatives) {
-  if (++DecisionIndex >= static_cast<int>(FDecisions.size())) OutOfStep("no decision left");
-  int d = FDecisions[DecisionIndex];
-  if (d < 0 || d >= alternatives) OutOfStep("decision out of range");
-  FScratch.push_back((d << 2) | 2);
-  return d;
-}
-
-void TzqBaseParser::ReplayToken() {
-  ++CurrentTokenIndex;
-  if (CurrentTokenIndex >= Scanner->GetTokenCount() - 1) OutOfStep("token past the end");
-  FScratch.push_back(CurrentTokenIndex << 2);
-}
-
-int TzqBaseParser::CstEnd(int production, int mark) {
-  int begin = static_cast<int>(FCstItems.size());
-  FCstItems.insert(FCstItems.end(), FScratch.begin() + mark, FScratch.end());
-  FScratch.resize(mark);
-  FCstNodes.push_back(TzqCstNode{production, begin, static_cast<int>(FCstItems.size())});
-  return static_cast<int>(FCstNodes.size()) - 1;
 }

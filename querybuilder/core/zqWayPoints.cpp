@@ -52,12 +52,6 @@ LocalLists& LocalWL() {
 }
 }  // namespace
 
-int TzqWayPoint::Release() {
-  int n = --RefCount;
-  if (n == 0) TzqQBWayPointsCache::Release(this);
-  return n;
-}
-
 void TzqWayPointsList::Insert(int i, TzqWayPoint* wp) {
   wp->AddRef();
   FItems.insert(FItems.begin() + i, wp);
@@ -67,14 +61,6 @@ void TzqWayPointsList::RemoveAt(int i) {
   TzqWayPoint* wp = FItems[i];
   FItems.erase(FItems.begin() + i);
   wp->Release();
-}
-
-void TzqWayPointsList::Clear() {
-  while (!FItems.empty()) {
-    TzqWayPoint* wp = FItems.back();
-    FItems.pop_back();
-    wp->Release();
-  }
 }
 
 void TzqWayPointsList::AddList(const TzqWayPointsList& other) {

@@ -20,7 +20,7 @@ class TzqWayPoint {
   int AddRef() { return ++RefCount; }
   // Drops one reference; at 0 the way point (and every ancestor left without a holder)
   // goes back to the pool.
-  int Release();
+  inline int Release();
   TzqWayPoint* GetParent() const { return Parent; }
   int GetDecision() const { return Decision; }
   void SetDecision(int d) { Decision = d; }
@@ -64,7 +64,7 @@ class TzqWayPointsList {
   }
   void Insert(int i, TzqWayPoint* wp);
   void RemoveAt(int i);
-  void Clear();
+  inline void Clear();
   void Forget() { FItems.clear(); }
   void AddList(const TzqWayPointsList& other);
   void Assign(const TzqWayPointsList& other);
@@ -115,6 +115,20 @@ class TzqQBWayPointsCache {
   std::vector<TzqWayPoint*> FFree;
   std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
 };
+
+inline int TzqWayPoint::Release() {
+  const int n = --RefCount;
+  if (n == 0) TzqQBWayPointsCache::Release(this);
+  return n;
+}
+
+inline void TzqWayPointsList::Clear() {
+  while (!FItems.empty()) {
+    TzqWayPoint* wp = FItems.back();
+    FItems.pop_back();
+    wp->Release();
+  }
+}
 
 // The pool of free way-point lists.
 class TzqQBWayPointListsCache {
