@@ -100,11 +100,10 @@ void TzqBaseParser::DepthExceeded() {
                       GetFarthestTokenIndex());
 }
 
-void TzqBaseParser::CheckLive() {
-  if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints)
-    throw EzqParseLimit(Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
-                               static_cast<long long>(MaxLiveWayPoints)),
-                        GetFarthestTokenIndex());
+void TzqBaseParser::LiveExceeded() {
+  throw EzqParseLimit(Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
+                             static_cast<long long>(MaxLiveWayPoints)),
+                      GetFarthestTokenIndex());
 }
 
 void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
@@ -175,7 +174,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
   FScratch.clear();
-  FCstItems.clear();
+  FCstItemCount = 0;
   FCstNodes.clear();
   int node = ReplayEntry(entry);
   bool inStep =
@@ -324,4 +323,8 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
   int n = source.Count();
   for (int i = 0; i < n; ++i) dest.Add(TzqQBWayPointsCache::Acquire(source.GetItem(i), decision));
   if (n) CheckLive();
+}
+
+void TzqBaseParser::GrowCstItems(int needed) {
+  FCstItems.resize(std::max<size_t>(static_cast<size_t>(needed), 2 * FCstItems.size() + 64));
 }

@@ -270,12 +270,15 @@ class TzqBaseParser {
   int CstMark() const { return static_cast<int>(FScratch.size()); }
   // The items recorded since mark become the production instance's, in the item store.
   int CstEnd(int production, int mark) {
-    const int begin = static_cast<int>(FCstItems.size());
-    const size_t n = FScratch.size() - static_cast<size_t>(mark);
-    if (FCstItems.capacity() - FCstItems.size() < n) FCstItems.reserve(2 * FCstItems.capacity() + n);
-    for (size_t i = 0; i < n; ++i) FCstItems.push_back(FScratch[mark + i]);
+    const int begin = FCstItemCount;
+    const int n = static_cast<int>(FScratch.size()) - mark;
+    if (static_cast<size_t>(begin + n) > FCstItems.size()) GrowCstItems(begin + n);
+    int* to = FCstItems.data() + begin;
+    const int* from = FScratch.data() + mark;
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+    FCstItemCount = begin + n;
     FScratch.resize(mark);
-    FCstNodes.push_back(TzqCstNode{production, begin, begin + static_cast<int>(n)});
+    FCstNodes.push_back(TzqCstNode{production, begin, begin + n});
     return static_cast<int>(FCstNodes.size()) - 1;
   }
   int ReplayDecision(int alternatives) {
@@ -296,9 +299,13 @@ class TzqBaseParser {
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   [[noreturn]] void DepthExceeded();
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
+  void GrowCstItems(int needed);
   [[noreturn]] static void ReplayOutOfStep(const char* what);
   void DropTwinsOf(TzqWayPointsList& list);
-  void CheckLive();
+  void CheckLive() {
+    if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints) LiveExceeded();
+  }
+  [[noreturn]] void LiveExceeded();
   void ReleaseKept();
   void ReleaseMemo();
   TzqWayPoint* NewMemoRoot(int tokenPosition);
@@ -326,7 +333,8 @@ class TzqBaseParser {
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the replayed path's decisions, root first
   std::vector<int>& FScratch;
-  std::vector<int>& FCstItems;
+  std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
+  int FCstItemCount = 0;
   std::vector<TzqCstNode>& FCstNodes;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).

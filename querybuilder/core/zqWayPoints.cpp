@@ -20,7 +20,6 @@ std::mutex& ListLock() {
 // Per-thread front of the way-point pool; hands its way points back when the thread ends.
 struct LocalWayPoints {
   std::vector<TzqWayPoint*> Free;
-  int64_t Live = 0;
   ~LocalWayPoints() {
     if (!Free.empty()) TzqQBWayPointsCache::Instance().Spill(Free);
   }
@@ -119,7 +118,7 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   if (l.Free.empty()) Instance().Refill(l.Free);
   TzqWayPoint* wp = l.Free.back();
   l.Free.pop_back();
-  ++l.Live;
+  ++FLive;
   wp->InPool = false;
   wp->MemoRoot = false;
   wp->RefCount = 0;
@@ -149,7 +148,7 @@ void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
       wp->Segment = nullptr;
       wp->InPool = true;
       l.Free.push_back(wp);
-      --l.Live;
+      --FLive;
       if (segment && --segment->RefCount == 0) more.push_back(segment);
       wp = (parent && --parent->RefCount == 0) ? parent : nullptr;
     }
@@ -158,10 +157,6 @@ void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
     more.pop_back();
   }
   if (l.Free.size() > kLocalMax) Instance().Spill(l.Free);
-}
-
-int64_t TzqQBWayPointsCache::LiveCount() {
-  return LocalWP().Live;
 }
 
 size_t TzqQBWayPointsCache::MadeCount() {

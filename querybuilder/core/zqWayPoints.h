@@ -101,7 +101,7 @@ class TzqQBWayPointsCache {
   // the chains), then frees the way point.
   static void Release(TzqWayPoint* wp);
   // Way points taken by this thread and not yet back in the pool.
-  static int64_t LiveCount();
+  static int64_t LiveCount() { return FLive; }
   // Way points the pool has made so far (they are freed at exit only): a count that grows
   // while the same texts are parsed again means way points taken and never given back.
   static size_t MadeCount();
@@ -112,6 +112,7 @@ class TzqQBWayPointsCache {
 
  private:
   TzqQBWayPointsCache() = default;
+  static inline thread_local int64_t FLive = 0;  // see LiveCount
   std::vector<TzqWayPoint*> FFree;
   std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
 };
