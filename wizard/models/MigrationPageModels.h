@@ -151,6 +151,8 @@ struct TDataOptionsPageEnables {
 class TDataOptionsPageModel : public TMigrationPageModel {
  public:
   TDataOptionsPageModel();
+  // The largest block size and commit count the page takes.
+  static constexpr int kMaxCount = 1000000;
   bool UseForwardOnlyCursors = false, TrimChars = false, ExtractPictures = false;
   int RecordsInBlock = 100;
   bool CommitBlock = false;
@@ -162,7 +164,9 @@ class TDataOptionsPageModel : public TMigrationPageModel {
   // The isolation levels the source offers (texts) and the chosen one.
   std::vector<std::string> IsolationLevels;
   int IsolationIndex = -1;
-  // 0 is "Unknown": the source's text is taken as it is.
+  // The character sets offered, "Unknown" first; 0 is "Unknown": the source's text is
+  // taken as it is.
+  std::vector<std::string> Encodings;
   int EncodingIndex = 0;
   bool RaiseErrorOnInvalidCharacters = false;
 
