@@ -150,17 +150,18 @@ void TDataTablesFrame::SetBarManager(TBarManager* manager) {
   FSetForAllItem = BarHelper::AddSubItem(*FPopupMenu, aSetForAllTables, true, *manager, category);
   for (QAction* a : {aSetAllToInsertOrUpdate, aSetAllToInsertNew, aSetAllToUpdateExisting, aSetAllToInsertAll})
     BarHelper::AddButton(*FSetForAllItem, a, false, *manager, category);
-  FSetForAllItem->menuAction()->setVisible(FModel.DataOnly());
+  FSetForAllItem->menuAction()->setVisible(FModel.Enables().SetForAllCommands);
 }
 
 void TDataTablesFrame::SetDataOnly(bool value) {
   FModel.SetDataOnly(value);
-  tlImportedTables->setColumnHidden(colCopyMode, !value);
-  tlCopyTableDataFields->setColumnHidden(colKeyField, !value);
-  tlCopyTableDataFields->setColumnHidden(colEqual, value);
-  FSetForAllItem->menuAction()->setVisible(value);
+  const TDataTablesEnables enables = FModel.Enables();
+  tlImportedTables->setColumnHidden(colCopyMode, !enables.ImportModeColumn);
+  tlCopyTableDataFields->setColumnHidden(colKeyField, !enables.KeyFieldColumn);
+  tlCopyTableDataFields->setColumnHidden(colEqual, !enables.EqualColumn);
+  FSetForAllItem->menuAction()->setVisible(enables.SetForAllCommands);
   for (QAction* a : {aSetAllToInsertNew, aSetAllToInsertOrUpdate, aSetAllToUpdateExisting, aSetAllToInsertAll})
-    a->setEnabled(value);
+    a->setEnabled(enables.SetForAllCommands);
 }
 
 void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
@@ -212,7 +213,7 @@ void TDataTablesFrame::RebuildList() {
     item->setText(colDestTable, Q(row.DestTable));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(colSelected, row.Selected ? Qt::Checked : Qt::Unchecked);
-    if (FModel.DataOnly()) {
+    if (FModel.Enables().EditSources) {
       auto* source = new QComboBox(tlImportedTables);
       source->setObjectName("cbSrcTable");
       source->setMaxVisibleItems(20);
@@ -306,7 +307,7 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
     auto* item = new QTreeWidgetItem(tlCopyTableDataFields);
     item->setIcon(colDestField, ObjectIcon(FModel.ShowsKeyImage(index, f) ? RowImage::KeyField : RowImage::Field));
     item->setText(colDestField, Q(info.TargetFields[f]));
-    if (FModel.DataOnly()) {
+    if (FModel.Enables().EditSources) {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(colKeyField, info.GetKeyFlag(f) ? Qt::Checked : Qt::Unchecked);
       auto* source = new QComboBox(tlCopyTableDataFields);
@@ -381,7 +382,7 @@ void TDataTablesFrame::SetSourceField(int field, const std::string& sourceField)
 
 void TDataTablesFrame::SetKeyField(int field, bool key) {
   const int index = FShownRow;
-  if (index < 0 || index >= RowCount() || !FModel.DataOnly()) return;
+  if (index < 0 || index >= RowCount() || !FModel.Enables().KeyFieldColumn) return;
   FModel.SetKeyField(index, field, key);
   if (QTreeWidgetItem* item = tlCopyTableDataFields->topLevelItem(field)) {
     const bool wasLoading = FLoading;

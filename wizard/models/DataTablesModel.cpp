@@ -198,6 +198,13 @@ void TDataTablesModel::AutoMapFields(const std::string& sourceTable, TCopyTableD
   }
 }
 
+TDataTablesEnables TDataTablesModel::Enables() const {
+  TDataTablesEnables e;
+  e.ImportModeColumn = e.KeyFieldColumn = e.SetForAllCommands = e.EditSources = FDataOnly;
+  e.EqualColumn = !FDataOnly;
+  return e;
+}
+
 // ---- edits ----
 
 void TDataTablesModel::TickRow(TDataTableRow& row, bool selected) {

@@ -62,6 +62,16 @@ struct TDataTablesCheck {
   int FocusRow = -1;  // the row to show (-1: leave the focus as it is)
 };
 
+// What the page's setting shows: data-only mode edits the source table, the import mode,
+// the source fields and the keys; the other modes show the mapping made for them.
+struct TDataTablesEnables {
+  bool ImportModeColumn = false;
+  bool KeyFieldColumn = false;
+  bool EqualColumn = true;  // the "=" between target and source field
+  bool SetForAllCommands = false;
+  bool EditSources = false;  // Source Table and Source Field are chosen in drop-downs
+};
+
 class TDataTablesModel {
  public:
   TDataTablesModel();
@@ -85,6 +95,7 @@ class TDataTablesModel {
 
   void SetDataOnly(bool value) { FDataOnly = value; }
   bool DataOnly() const { return FDataOnly; }
+  TDataTablesEnables Enables() const;
   bool FromModel() const { return FFromModel; }
   TCoreDatabase* SourceDatabase() const { return FSourceDatabase; }
 

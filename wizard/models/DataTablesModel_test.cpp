@@ -87,6 +87,9 @@ TEST_F(DataTablesPage, ScriptModeFindsTheTablesAndFieldsTheyWereMadeFrom) {
   EXPECT_EQ(row.ImportMode, "Insert New");
   EXPECT_EQ(row.Info.SourceFields.ToVector(), (std::vector<std::string>{"ShipperID", "CompanyName", "Phone"}));
   EXPECT_FALSE(Model.Row(RowOf(Model, "Categories")).Selected) << "made from no source table";
+  EXPECT_FALSE(Model.Enables().EditSources) << "script mode shows the mapping it made";
+  EXPECT_TRUE(Model.Enables().EqualColumn);
+  EXPECT_FALSE(Model.Enables().ImportModeColumn || Model.Enables().KeyFieldColumn);
   EXPECT_EQ(Model.SourceFieldItems(RowOf(Model, "shippers")).front(), "");
   EXPECT_TRUE(Model.SourceFieldItems(RowOf(Model, "nowhere")).empty());
 
@@ -102,6 +105,9 @@ TEST_F(DataTablesPage, TicksSourceTablesAndCommandsInDataOnlyMode) {
   Load(false, true);
   const int shippers = RowOf(Model, "shippers"), categories = RowOf(Model, "Categories"),
             nowhere = RowOf(Model, "nowhere");
+  const TDataTablesEnables enables = Model.Enables();
+  EXPECT_TRUE(enables.EditSources && enables.ImportModeColumn && enables.KeyFieldColumn && enables.SetForAllCommands);
+  EXPECT_FALSE(enables.EqualColumn);
   EXPECT_EQ(Model.Row(shippers).SourceTable, "Shippers") << "a name in another case is found";
   EXPECT_EQ(Model.Row(shippers).Info.SourceFields.ToVector(),
             (std::vector<std::string>{"ShipperID", "CompanyName", ""}));
