@@ -705,9 +705,12 @@ void TfmWizard::BindPageModels() {
     connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadTransferTypePage);
   for (QLineEdit* edit : {edSingleFilename, edCreateDBName})
     connect(edit, &QLineEdit::textChanged, this, &TfmWizard::ReadTransferTypePage);
+  for (QComboBox* box : {cbServerVersion, cbDestSQLFileEncoding})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadTransferTypePage);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            cbUseForwardOnlyCursors, cbTrimChars, cbExtractPicturesFromAccessBlobs, cbCommitBlock, cbRollbackOnError,
-           cbInsertComments, cbEnableSQLLog, rbLogAllStatements, cbUseTransactions, cbRaiseErrorOnInvalidCharacters})
+           cbInsertComments, cbEnableSQLLog, rbLogAllStatements, cbUseTransactions, cbRaiseErrorOnInvalidCharacters,
+           cbDisableForeignKeyChecks})
     connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadDataOptionsPage);
   for (TSpinEdit* spin : {edRecsInBlock, seCommitBlockCount})
     connect(spin, &QSpinBox::valueChanged, this, &TfmWizard::ReadDataOptionsPage);
@@ -814,6 +817,8 @@ void TfmWizard::ReadTransferTypePage() {
   page.AddCreateDatabase = cbAddCreateDatabase->isChecked();
   page.AddUseDatabase = cbAddUseDatabase->isChecked();
   page.DatabaseName = edCreateDBName->text().toStdString();
+  page.ServerVersion = cbServerVersion->currentText().toStdString();
+  page.FileCharset = cbDestSQLFileEncoding->currentText().toStdString();
   page.DataOnly = IsDataOnlyMode();
 }
 
@@ -826,6 +831,10 @@ void TfmWizard::ShowTransferTypePage() {
   SetChecked(cbAddUseDatabase, page.AddUseDatabase);
   SetText(edSingleFilename, page.FileName);
   SetText(edCreateDBName, page.DatabaseName);
+  for (const auto& [box, text] :
+       {std::pair{cbServerVersion, &page.ServerVersion}, std::pair{cbDestSQLFileEncoding, &page.FileCharset}})
+    if (const int index = box->findText(Q(*text)); index >= 0 && index != box->currentIndex())
+      box->setCurrentIndex(index);
   SetControlEnabledTree(paDestDatabase, on.DestinationPanel);
   SetControlEnabledTree(gbSQLScriptFile, on.ScriptGroup);
   cbAddCreateDatabase->setEnabled(on.AddCreateDatabase);
@@ -855,6 +864,7 @@ void TfmWizard::ReadDataOptionsPage() {
   page.IsolationIndex = cbSourceDBIsolationlevel->currentIndex();
   page.EncodingIndex = cbSourceDBEncoding->currentIndex();
   page.RaiseErrorOnInvalidCharacters = cbRaiseErrorOnInvalidCharacters->isChecked();
+  page.DisableForeignKeyChecks = cbDisableForeignKeyChecks->isChecked();
 }
 
 void TfmWizard::ShowDataOptionsPage() {
@@ -891,6 +901,7 @@ void TfmWizard::ShowDataOptionsPage() {
   laIsolationLevel->setEnabled(on.IsolationLevel);
   cbSourceDBIsolationlevel->setEnabled(on.IsolationLevel);
   SetChecked(cbRaiseErrorOnInvalidCharacters, page.RaiseErrorOnInvalidCharacters);
+  SetChecked(cbDisableForeignKeyChecks, page.DisableForeignKeyChecks);
   cbRaiseErrorOnInvalidCharacters->setEnabled(on.RaiseErrorOnInvalidCharacters);
 }
 

@@ -263,6 +263,11 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void CommitRulesChanged();
   void RollbackRulesChanged();
   void UpdateScriptEditors();
+  // The page models into the widgets and back.
+  void ReadTransferTypePage();
+  void ShowTransferTypePage();
+  void ReadDataOptionsPage();
+  void ShowDataOptionsPage();
   // The source connection frame's values a project holds: of the chosen type's frame, and
   // into the frame of the type a project loaded.
   TSourceConnectionValues ReadSourceConnection() const;
@@ -294,10 +299,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ReadExtractPage();
   void ShowExtractPage();
   void ReadMigrationTypePage();
-  void ReadTransferTypePage();
-  void ShowTransferTypePage();
-  void ReadDataOptionsPage();
-  void ShowDataOptionsPage();
   void ReadScriptOptionsPage();
   void ShowConnectionTypePage();
   void ShowMigrationTypePage();

@@ -118,6 +118,11 @@ class TTransferTypePageModel : public TMigrationPageModel {
   std::string FileName;
   bool AddCreateDatabase = false, AddUseDatabase = false;
   std::string DatabaseName = "new_db";
+  // The target server version the script is written for, and the script file's character
+  // set: the list's entries (the target's display names) and the chosen one.
+  std::string ServerVersion = "5.1";
+  std::vector<std::string> FileCharsets;
+  std::string FileCharset;
   // Set from the migration type page.
   bool DataOnly = false;
   // Whether the destination connection frame's settings pass its check (direct mode).
@@ -169,6 +174,9 @@ class TDataOptionsPageModel : public TMigrationPageModel {
   std::vector<std::string> Encodings;
   int EncodingIndex = 0;
   bool RaiseErrorOnInvalidCharacters = false;
+  // The target's foreign key checks are off while the rows are copied (where the target
+  // offers it).
+  bool DisableForeignKeyChecks = false;
 
   TDataOptionsPageEnables Enables() const;
   // The source is connected: its isolation levels (the first chosen; transactions are
