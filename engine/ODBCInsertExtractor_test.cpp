@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "ImportTestSupport.h"
 #include "LogFunx.h"
@@ -241,6 +242,48 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   EXPECT_FALSE(x.ReadTextAsBytes()) << "rows without a NUL are read as text";
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
+}
+
+// A large table is searched for a NUL in ranges of its rowids at once: a NUL anywhere among
+// the rows the filter keeps is found, at either end of the rowids and between ranges; a table
+// whose "rowid" is a column of its own, and a view, are searched as a whole.
+TEST_F(ExtractorRun, NulSearchOfALargeTableInRangesMissesNoRow) {
+  std::vector<std::string> setup = {"CREATE TABLE src (k INTEGER PRIMARY KEY, s TEXT)",
+                                    "CREATE TABLE own (RowId TEXT, s TEXT)", "CREATE VIEW v AS SELECT k, s FROM src",
+                                    "INSERT INTO own VALUES ('x', 'a'), (NULL, 'b' || char(0)), ('7', 'c')"};
+  // Rowids from -50 to 10^12, with gaps.
+  for (const char* k : {"-50", "-3", "0", "1", "2", "7", "1000", "1001", "500000", "1000000000000"})
+    setup.push_back(std::string("INSERT INTO src VALUES (") + k + ", 'r')");
+  std::string file;
+  db = importtest::SqliteSource("extractor", setup, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  const bool split = std::thread::hardware_concurrency() >= 4;
+  struct Case {
+    std::string table, key, nulAt, filter;  // nulAt: the src row whose text gets a NUL
+    bool found, inRanges;
+  };
+  for (const Case& t : std::vector<Case>{{"src", "k", "", "", false, true},
+                                         {"src", "k", "-50", "", true, true},
+                                         {"src", "k", "1000000000000", "", true, true},
+                                         {"src", "k", "1001", "", true, true},
+                                         {"src", "k", "500000", "k <> 500000", false, true},
+                                         {"v", "k", "7", "", true, false},
+                                         {"own", "RowId", "", "", true, false}}) {
+    SCOPED_TRACE(t.table + " NUL at " + t.nulAt + " filter " + t.filter);
+    c.Exec("UPDATE src SET s = 'r' || k");
+    if (!t.nulAt.empty()) c.Exec("UPDATE src SET s = 'n' || char(0) || k WHERE k = " + t.nulAt);
+    x.SplitCountRows = 1;
+    x.RecordsInBlock = 100;
+    blocks.clear();
+    TStringList fields{t.key, "s"};
+    Extract(t.table, &fields, t.filter);
+    EXPECT_EQ(x.ReadTextAsBytes(), t.found);
+    EXPECT_EQ(x.CountParts() > 1, split && t.inRanges);
+    ASSERT_EQ(blocks.size(), 1u);
+    if (!t.nulAt.empty() && t.found) {
+      EXPECT_NE(blocks[0].text.find("'n\\0" + t.nulAt + "'"), std::string::npos) << blocks[0].text;
+    }
+  }
 }
 
 // Names that are not ASCII, in the statements the extractor builds around text and REAL
