@@ -4,14 +4,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cctype>
-#include <functional>
 
 #include "ConnectEditors.h"
-#include "CoreInsertExtractor.h"
 #include "CoreMeta.h"
-#include "DataSet.h"
 #include "DialogService.h"
 #include "FilterControl.h"
 #include "MsgDialogs.h"
@@ -19,37 +14,12 @@
 #include "TextFunx.h"
 #include "TextUtils.h"
 #include "ZelquistUtils.h"
-#include "zqASTSelect.h"
 #include "zqBaseSyntaxProvider.h"
-#include "zqQueryBuilder.h"
-#include "zqSQLContext.h"
 
 namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-// The first SELECT block of the statement, depth first through its union members.
-TSQLSubQuerySelectExpression* FirstSelectBlock(TSQLSubQueryExpression* expression) {
-  if (!expression) return nullptr;
-  if (auto* block = dynamic_cast<TSQLSubQuerySelectExpression*>(expression)) return block;
-  if (auto* group = dynamic_cast<TSQLSubQueryExpressions*>(expression))
-    for (int i = 0; i < group->GetMemberCount(); ++i)
-      if (TSQLSubQuerySelectExpression* block = FirstSelectBlock(group->GetMember(i))) return block;
-  return nullptr;
-}
-
-// The statement that makes the transaction just begun read-only, where the server has one:
-// then a function the condition calls cannot write even where a rollback would not undo it
-// (a sequence, a table without transactions). Empty for the other servers.
-std::string ReadOnlyTransactionSQL(TServerKind kind) {
-  return kind == ServerKind::MySQL || kind == ServerKind::PostgreSQL ? "SET TRANSACTION READ ONLY" : "";
-}
-
-std::string TrimTrailingControls(std::string text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
-  return text;
 }
 
 }  // namespace
@@ -67,6 +37,7 @@ TfmDataFilterBuilder::TfmDataFilterBuilder(QWidget* parent) : TfmBaseDialog(pare
   auto* design = new QVBoxLayout(tsDesignView);
   design->setContentsMargins(4, 4, 4, 4);
   FilterControl = new TFilterControl(tsDesignView);
+  FilterControl->SetModel(&FModel.Criteria());
   design->addWidget(FilterControl);
   tsSqlView = new QWidget;
   tsSqlView->setObjectName("tsSqlView");
@@ -111,7 +82,7 @@ TfmDataFilterBuilder::TfmDataFilterBuilder(QWidget* parent) : TfmBaseDialog(pare
 }
 
 TfmDataFilterBuilder::~TfmDataFilterBuilder() {
-  FreeQueryBuilder();
+  FModel.Close();
 }
 
 bool TfmDataFilterBuilder::Execute(TCoreDatabase& database, ICoreFieldsOwner* table, std::string& filter,
@@ -120,64 +91,12 @@ bool TfmDataFilterBuilder::Execute(TCoreDatabase& database, ICoreFieldsOwner* ta
   return dialog.EditFilter(database, table, filter);
 }
 
-void TfmDataFilterBuilder::LoadFilterItems() {
-  TFilterFields fields;
-  fields.OpenQuote = FDatabase->GetOpenQuoteChar() ? FDatabase->GetOpenQuoteChar() : '"';
-  fields.CloseQuote = FDatabase->GetCloseQuoteChar() ? FDatabase->GetCloseQuoteChar() : fields.OpenQuote;
-  if (FTable) {
-    TCoreFields& list = FTable->GetFields();
-    if (list.Count() == 0 && !list.NamesRefreshed && !list.Refreshed) list.RefreshNames();
-    for (int i = 0; i < list.Count(); ++i) fields.Names.push_back(list[i]->Name);
-  }
-  FilterControl->SetFields(fields);
-}
-
-void TfmDataFilterBuilder::CreateQueryBuilder() {
-  FSyntaxProvider = ZelqHelper::CreateSyntaxProvider(FDatabase->ServerKind);
-  FQueryBuilder = std::make_unique<TzqQueryBuilder>();
-  FQueryBuilder->SetWorkOffline(true);
-  FQueryBuilder->SetSyntaxProvider(FSyntaxProvider.get());
-}
-
-void TfmDataFilterBuilder::MarkFieldsToQuote() {
-  TFilterFields fields = FilterControl->Fields();
-  const TServerKind kind = FDatabase->ServerKind;
-  // Servers that fold a plain name to one letter case: a name in the other case is quoted.
-  const bool foldsLower = kind == ServerKind::PostgreSQL;
-  const bool foldsUpper = kind == ServerKind::Oracle || kind == ServerKind::DB2 || kind == ServerKind::InterBase ||
-                          kind == ServerKind::Firebird;
-  for (const std::string& name : fields.Names) {
-    bool quote = std::any_of(name.begin(), name.end(), [&](char c) {
-      return (foldsLower && std::isupper(static_cast<unsigned char>(c))) ||
-             (foldsUpper && std::islower(static_cast<unsigned char>(c)));
-    });
-    // A key word of the dialect (Order, Date) is no name until it is quoted.
-    if (!quote) {
-      try {
-        FQueryBuilder->ParseSQL("select * from where " + name + " = 1");
-      } catch (const std::exception&) {
-        quote = true;
-      }
-    }
-    if (quote) fields.Quoted.insert(name);
-  }
-  FilterControl->SetFields(fields);
-}
-
-void TfmDataFilterBuilder::FreeQueryBuilder() {
-  if (FQueryBuilder) FQueryBuilder->SetSyntaxProvider(nullptr);
-  FQueryBuilder.reset();
-  FSyntaxProvider.reset();
-}
-
 bool TfmDataFilterBuilder::EditFilter(TCoreDatabase& database, ICoreFieldsOwner* table, std::string& filter) {
-  FDatabase = &database;
-  FTable = table;
   bool accepted = false;
   try {
-    LoadFilterItems();
-    CreateQueryBuilder();
-    MarkFieldsToQuote();
+    const TServerKind kind = database.ServerKind;
+    FModel.Open(database, table, [kind] { return ZelqHelper::CreateSyntaxProvider(kind); });
+    FilterControl->Refresh();
     try {
       ShowFilter(filter);
     } catch (const std::exception&) {
@@ -195,39 +114,18 @@ bool TfmDataFilterBuilder::EditFilter(TCoreDatabase& database, ICoreFieldsOwner*
       accepted = true;
     }
   } catch (...) {
-    FreeQueryBuilder();
+    FModel.Close();
     throw;
   }
-  FreeQueryBuilder();
+  FModel.Close();
   return accepted;
 }
 
 void TfmDataFilterBuilder::ShowFilter(const std::string& text) {
-  FilterControl->ClearCriteria();
-  if (Trim(text).empty()) return;
-  // A text that is no single condition never reaches the design view, which would show the
-  // condition it begins with and drop the rest.
-  CheckRowFilter(text, FTable ? FTable->GetQualifiedName(false) : std::string(),
-                 FDatabase ? FDatabase->ServerKind : ServerKind::Unknown);
-  if (!FQueryBuilder) CreateQueryBuilder();
-  // The condition as it was written: the parsed statement, not the query model's reading
-  // of it (which may restate a NOT over AND as an OR of NOTs).
-  std::unique_ptr<TSQLSelectStatement> statement;
   try {
-    statement = FQueryBuilder->ParseSQL("select * from where " + text);
-  } catch (const std::exception& e) {
-    throw Exception(NamedTextFmt("sFilterParseError",
-                                 "Designer can't visualize the filter condition.\r\nParser error: %s",
-                                 std::string(e.what())));
-  }
-  TSQLSubQuerySelectExpression* block = FirstSelectBlock(statement.get());
-  if (!block) return;
-  TSQLBuilder* printer = &FQueryBuilder->SQLContext()->SQLBuilder();
-  TFilterCriteriaNode& root = FilterControl->Criteria();
-  try {
-    AddConditionToCriteria(block->Where(), root, true, FilterControl->Fields(), *printer);
+    FModel.ShowFilter(text);
   } catch (...) {
-    FilterControl->ClearCriteria();
+    FilterControl->Refresh();
     throw;
   }
   FilterControl->Refresh();
@@ -238,7 +136,7 @@ bool TfmDataFilterBuilder::SqlViewActive() const {
 }
 
 std::string TfmDataFilterBuilder::GetFilterText() const {
-  if (SqlViewActive()) return TrimTrailingControls(SQLEditFrame->GetLines().Text());
+  if (SqlViewActive()) return TDataFilterModel::TrimTrailingControls(SQLEditFrame->GetLines().Text());
   return FilterControl->FilterText();
 }
 
@@ -249,7 +147,7 @@ bool TfmDataFilterBuilder::ChangePage(bool toSqlView) {
     SQLEditFrame->SetLines(lines);
   } else {
     try {
-      ShowFilter(TrimTrailingControls(SQLEditFrame->GetLines().Text()));
+      ShowFilter(TDataFilterModel::TrimTrailingControls(SQLEditFrame->GetLines().Text()));
     } catch (const std::exception& e) {
       ShowErrorMessage(Q(e.what()));
       return false;
@@ -268,10 +166,8 @@ void TfmDataFilterBuilder::ClearFilter() {
 }
 
 bool TfmDataFilterBuilder::FilterIsSafe(const std::string& filter) const {
-  try {
-    CheckRowFilter(filter, FTable ? FTable->GetQualifiedName(false) : std::string(), FDatabase->ServerKind);
-  } catch (const std::exception& e) {
-    ShowErrorMessage(Q(e.what()));
+  if (const auto refusal = FModel.UnsafeFilterMessage(filter)) {
+    ShowErrorMessage(Q(*refusal));
     return false;
   }
   return true;
@@ -279,77 +175,32 @@ bool TfmDataFilterBuilder::FilterIsSafe(const std::string& filter) const {
 
 bool TfmDataFilterBuilder::CriteriaComplete() const {
   if (SqlViewActive()) return true;
-  std::function<const TFilterCriteriaNode*(const TFilterCriteriaNode&)> missing =
-      [&](const TFilterCriteriaNode& node) -> const TFilterCriteriaNode* {
-    if (!node.IsList) return !node.Field.empty() && Trim(node.Value).empty() ? &node : nullptr;
-    for (const auto& child : node.Children)
-      if (const TFilterCriteriaNode* found = missing(*child)) return found;
-    return nullptr;
-  };
-  const TFilterCriteriaNode* item = missing(FilterControl->Criteria());
-  if (!item) return true;
-  ShowErrorMessage(
-      Q(NamedTextFmt("sFilterValueMissing", "The condition on the field '%s' has no value.", item->Field)));
-  return false;
+  if (const auto missing = FModel.MissingValueMessage()) {
+    ShowErrorMessage(Q(*missing));
+    return false;
+  }
+  return true;
 }
 
 void TfmDataFilterBuilder::CheckFilter() {
-  if (!FDatabase || !FTable) return;
+  if (!FModel.Database() || !FModel.Table()) return;
   if (!CriteriaComplete()) return;
   const std::string filter = GetFilterText();
   if (!FilterIsSafe(filter)) return;
-  std::string sql = Format("select count(*) from %s", FTable->GetQualifiedName(true));
-  if (!filter.empty()) sql = Format("%s where %s", sql, filter);
-  int64_t count = 0;
-  bool found = false;
+  std::optional<int64_t> count;
   {
     THourglass wait;
-    // The count runs in a transaction that is rolled back (read-only where the server
-    // offers it), so that it changes nothing even through the functions a condition may
-    // call; a source without transactions (an Access file, read-only here) counts without.
-    bool started = false;
     try {
-      if (!FDatabase->InTransaction()) {
-        FDatabase->StartTransaction();
-        started = true;
-      }
-    } catch (const std::exception&) {
-      started = false;
-    }
-    if (started && !ReadOnlyTransactionSQL(FDatabase->ServerKind).empty()) {
-      try {
-        FDatabase->OpenQuery(ReadOnlyTransactionSQL(FDatabase->ServerKind), QueryOption::ExecuteOnly);
-      } catch (const std::exception&) {
-        // A server too old for it: the rollback still undoes what the count may write.
-      }
-    }
-    auto rollback = [&] {
-      if (!started) return;
-      try {
-        FDatabase->Rollback();
-      } catch (const std::exception&) {
-        // Nothing was written; the count stands either way.
-      }
-    };
-    try {
-      TDataSet* query = FDatabase->OpenQuery(sql, QueryOption::ForwardOnly);
-      if (query && !query->Eof() && query->FieldCount() > 0) {
-        count = query->Fields(0).AsInteger();
-        found = true;
-      }
-      if (query) query->Close();
+      count = FModel.CountRows(filter);
     } catch (const std::exception& e) {
-      rollback();
       ShowErrorMessage(Q(e.what()));
       return;
     }
-    rollback();
   }
-  if (found)
-    ShowInfoMessage(Q(NamedTextFmt("sFilterSuccessfullyApplied",
-                                   "The filter has been successfully applied: %d records filtered.", count)));
+  if (count)
+    ShowInfoMessage(Q(TDataFilterModel::CountResultText(*count)));
   else
-    ShowErrorMessage(Q(NamedText("sFilterError", "Unable to check the filter!")));
+    ShowErrorMessage(Q(TDataFilterModel::NoCountText()));
 }
 
 bool TfmDataFilterBuilder::CloseQueryOk() {

@@ -4,12 +4,13 @@
 // parser of the source's dialect) or as SQL text ("SQL View"), and checks it by counting
 // the rows it selects on the source. The filter must stay one condition: a text that would
 // end the statement, open a comment or leave a quote or bracket open is refused before
-// anything runs. The database and the table stay the caller's. UI thread only.
+// anything runs. Its rules are a TDataFilterModel; the dialog binds its pages to it. The
+// database and the table stay the caller's. UI thread only.
 #include <memory>
 #include <string>
 
 #include "BaseF.h"
-#include "FilterCriteria.h"
+#include "DataFilterModel.h"
 
 class QPushButton;
 class QTabWidget;
@@ -17,8 +18,6 @@ class ICoreFieldsOwner;
 class TCoreDatabase;
 class TFilterControl;
 class TSQLEditFrame;
-class TzqBaseSyntaxProvider;
-class TzqQueryBuilder;
 
 class TfmDataFilterBuilder : public TfmBaseDialog {
   Q_OBJECT
@@ -48,26 +47,19 @@ class TfmDataFilterBuilder : public TfmBaseDialog {
   void ClearFilter();
   // Counts the rows the filter selects and says how many, or why it could not.
   void CheckFilter();
+  TDataFilterModel& Model() { return FModel; }
 
  protected:
   bool CloseQueryOk() override;
 
  private:
-  void LoadFilterItems();
-  void CreateQueryBuilder();
-  // The fields the condition must write in quotes although their names are plain.
-  void MarkFieldsToQuote();
-  void FreeQueryBuilder();
   // The engine's own check of a filter; shows the refusal and answers false.
   bool FilterIsSafe(const std::string& filter) const;
   // On the design view: every condition on a field has a value; shows the first that has
   // none and answers false.
   bool CriteriaComplete() const;
 
-  TCoreDatabase* FDatabase = nullptr;
-  ICoreFieldsOwner* FTable = nullptr;
-  std::unique_ptr<TzqQueryBuilder> FQueryBuilder;
-  std::unique_ptr<TzqBaseSyntaxProvider> FSyntaxProvider;
+  TDataFilterModel FModel;
   int FCurrentPage = 0;
   bool FChangingPage = false;
 };

@@ -20,8 +20,6 @@
 #include "MsgDialogs.h"
 #include "ProfileClasses.h"
 #include "SelectSourceObjectsFm.h"
-#include "TextFunx.h"
-#include "TextUtils.h"
 #include "TreeListFunx.h"
 #include "WizardPageTools.h"
 
@@ -34,10 +32,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-bool Contains(const TStringList& list, const std::string& name) {
-  return list.IndexOf(name) >= 0;
-}
-
 const QIcon& ObjectIcon(int image) {
   static const QIcon none;
   const std::vector<QIcon>& icons = TdmGlobal::Instance().ilObjects;
@@ -45,25 +39,6 @@ const QIcon& ObjectIcon(int image) {
 }
 
 }  // namespace
-
-// ---- TCopyTableDataInfo ----
-
-bool TCopyTableDataInfo::GetKeyFlag(int index) const {
-  return index >= 0 && index < static_cast<int>(KeyFlags.size()) && KeyFlags[index];
-}
-void TCopyTableDataInfo::SetKeyFlag(int index, bool value) {
-  if (index < 0) return;
-  if (index >= static_cast<int>(KeyFlags.size())) KeyFlags.resize(index + 1, false);
-  KeyFlags[index] = value;
-}
-bool TCopyTableDataInfo::GetSkipFlag(int index) const {
-  return index >= 0 && index < static_cast<int>(SkipFlags.size()) && SkipFlags[index];
-}
-void TCopyTableDataInfo::SetSkipFlag(int index, bool value) {
-  if (index < 0) return;
-  if (index >= static_cast<int>(SkipFlags.size())) SkipFlags.resize(index + 1, false);
-  SkipFlags[index] = value;
-}
 
 // ---- the frame ----
 
@@ -118,7 +93,7 @@ TDataTablesFrame::TDataTablesFrame(QWidget* parent) : TBaseFrame(parent) {
   aUnselectAllTables = NamedAction(this, "aUnselectAllTables", "Unselect All Tables");
   aSetForAllTables = NamedAction(this, "aSetForAllTables", "Set for All Imported Tables");
   const auto modeCaption = [](TDataImportMode mode) {
-    return Q("Import Mode to \"" + DataImportModeCaption(mode) + "\"");
+    return Q(TDataTablesModel::SetAllModeCaption(static_cast<int>(mode)));
   };
   aSetAllToInsertNew = NamedAction(this, "aSetAllToInsertNew", modeCaption(TDataImportMode::dimInsertNew));
   aSetAllToInsertOrUpdate = NamedAction(this, "aSetAllToInsertOrUpdate", modeCaption(TDataImportMode::dimInsertUpdate));
@@ -175,26 +150,23 @@ void TDataTablesFrame::SetBarManager(TBarManager* manager) {
   FSetForAllItem = BarHelper::AddSubItem(*FPopupMenu, aSetForAllTables, true, *manager, category);
   for (QAction* a : {aSetAllToInsertOrUpdate, aSetAllToInsertNew, aSetAllToUpdateExisting, aSetAllToInsertAll})
     BarHelper::AddButton(*FSetForAllItem, a, false, *manager, category);
-  FSetForAllItem->menuAction()->setVisible(FDataOnly);
+  FSetForAllItem->menuAction()->setVisible(FModel.Enables().SetForAllCommands);
 }
 
 void TDataTablesFrame::SetDataOnly(bool value) {
-  FDataOnly = value;
-  tlImportedTables->setColumnHidden(colCopyMode, !value);
-  tlCopyTableDataFields->setColumnHidden(colKeyField, !value);
-  tlCopyTableDataFields->setColumnHidden(colEqual, value);
-  FSetForAllItem->menuAction()->setVisible(value);
+  FModel.SetDataOnly(value);
+  const TDataTablesEnables enables = FModel.Enables();
+  tlImportedTables->setColumnHidden(colCopyMode, !enables.ImportModeColumn);
+  tlCopyTableDataFields->setColumnHidden(colKeyField, !enables.KeyFieldColumn);
+  tlCopyTableDataFields->setColumnHidden(colEqual, !enables.EqualColumn);
+  FSetForAllItem->menuAction()->setVisible(enables.SetForAllCommands);
   for (QAction* a : {aSetAllToInsertNew, aSetAllToInsertOrUpdate, aSetAllToUpdateExisting, aSetAllToInsertAll})
-    a->setEnabled(value);
+    a->setEnabled(enables.SetForAllCommands);
 }
 
 void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
                                   TProjectInfo* project, TMetaDatabase* targetDatabase) {
   TBaseEngine& engine = RequireGlobalEngine();
-  FSourceDatabase = source;
-  FTargetModel = targetModel;
-  FTargetDatabase = targetDatabase;
-  FFromModel = fromModel;
   SetDataOnly(dataOnly);
   if (targetDatabase && targetDatabase->GetConnected()) targetDatabase->Disconnect();
 
@@ -209,161 +181,19 @@ void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetMo
     // The keys order the tables: a referenced table's rows go first.
     for (int i = 0; i < tables->Count(); ++i) engine.GetForeignKeys(*tables->GetItem(i)).Refresh();
   }
+  if (!fromModel && !dataOnly) TDataTablesModel::LinkServerTables(*tables, engine.GetTables(*targetModel));
 
-  if (!fromModel && !dataOnly) {
-    TMetaTables& model = engine.GetTables(*targetModel);
-    for (int i = 0; i < tables->Count(); ++i) {
-      TMetaTable& server = *tables->GetItem(i);
-      TMetaTable* linked = nullptr;
-      for (int k = 0; k < model.Count() && !linked; ++k)
-        if (model.GetItem(k)->GetName() == server.GetName() && model.GetItem(k)->Schema() == server.Schema())
-          linked = model.GetItem(k);
-      for (int k = 0; k < model.Count() && !linked; ++k)
-        if (model.GetItem(k)->GetName() == server.GetName()) linked = model.GetItem(k);
-      server.ObjectId = 0;
-      if (!linked) continue;
-      int missing = 0;
-      for (int f = 0; f < linked->Fields().Count(); ++f) {
-        TMetaField* modelField = linked->Fields().GetItem(f);
-        if (TMetaField* serverField = server.FindField(modelField->GetName()))
-          serverField->ObjectId = modelField->ObjectId;
-        else
-          ++missing;
-      }
-      if (missing <= linked->Fields().Count() / 3) server.ObjectId = linked->ObjectId;
-    }
-  }
-
-  const std::vector<int> order = SortTablesByDependencies(engine, *tables);
-  FRows.clear();
-  for (const int index : order) {
-    TMetaTable& table = *tables->GetItem(index);
-    if (!fromModel && !dataOnly && table.ObjectId <= 0) continue;
-    auto row = std::make_unique<TDataTableRow>();
-    row->DestTable = table.GetQualifiedName(false);
-    TCopyTableDataInfo& info = row->Info;
-    info.TargetSchema = table.Schema();
-    info.TargetName = table.GetName();
-    info.SourceTableId = table.ObjectId;
-    TMetaFields& fields = engine.GetFields(table);
-    for (int f = 0; f < fields.Count(); ++f) {
-      TMetaField& field = *fields.GetItem(f);
-      info.TargetFields.Add(field.GetName());
-      info.TargetFieldIds.push_back(field.ObjectId);
-      info.SourceFields.Add("");
-      info.SetKeyFlag(f, false);
-      info.SetSkipFlag(f, engine.IsFieldSkipped(field));
-      if (engine.IsAutoIncrementField(field)) info.AutoIncField = field.GetName();
-    }
-    if (dataOnly) engine.GetKeyFields(table, info.KeyFieldNames);
-    FRows.push_back(std::move(row));
-  }
-  MatchSourceTables(project);
-  FLoaded = true;
+  FModel.Load(engine, source, *tables, SortTablesByDependencies(engine, *tables), fromModel, dataOnly, project);
+  FShownRow = -1;
+  RebuildList();
+  FocusRow(RowCount() == 0 ? -1 : 0);
 }
 
 void TDataTablesFrame::Reset() {
-  FRows.clear();
+  FModel.Reset();
   FShownRow = -1;
-  FLoaded = false;
   RebuildList();
   ShowFieldMapping(-1);
-}
-
-TCoreTable* TDataTablesFrame::FindSourceTable(const std::string& text) const {
-  if (!FSourceDatabase || text.empty()) return nullptr;
-  return dynamic_cast<TCoreTable*>(FSourceDatabase->Tables().FindByText(text));
-}
-
-void TDataTablesFrame::MatchSourceTables(TProjectInfo* project) {
-  FSourceTableItems = {""};
-  if (FSourceDatabase) {
-    const TCoreTables& tables = FSourceDatabase->Tables();
-    for (int i = 0; i < tables.Count(); ++i)
-      if (tables[i]->Fields().Count() > 0) FSourceTableItems.push_back(tables[i]->GetQualifiedName(false));
-  }
-  for (auto& row : FRows) {
-    row->Selected = false;
-    row->SourceTable.clear();
-    row->ImportMode.clear();
-    row->Info.Filter.clear();
-    row->Warning.clear();
-  }
-  const auto isItem = [this](const std::string& name) {
-    return std::any_of(FSourceTableItems.begin() + 1, FSourceTableItems.end(),
-                       [&](const std::string& item) { return SameText(item, name); });
-  };
-  if (FDataOnly && project && !project->ImportTableList().TablesApplied) {
-    const TImportTableList& list = project->ImportTableList();
-    for (auto& row : FRows) {
-      const TImportTable* saved = list.FindByDestTable(row->DestTable);
-      if (!saved || !isItem(saved->SourceTable)) continue;
-      row->SourceTable = saved->SourceTable;
-      row->Selected = saved->Imported;
-      row->ImportMode = DataImportModeCaption(saved->DataImportMode);
-      row->Info.Filter = saved->SourceWhereFilter;
-      TCopyTableDataInfo& info = row->Info;
-      for (int f = 0; f < info.TargetFields.Count(); ++f) {
-        const int k = saved->Fields.IndexOfDestField(info.TargetFields[f]);
-        const TImportField* field = k >= 0 ? saved->Fields.GetItem(k) : nullptr;
-        info.SourceFields.Put(f, field ? field->SourceField : std::string());
-        info.SetKeyFlag(f, saved->UpdateByPrimaryKey ? Contains(info.KeyFieldNames, info.TargetFields[f])
-                                                     : field && field->KeyField);
-      }
-    }
-    project->ImportTableList().TablesApplied = true;
-  } else {
-    for (auto& row : FRows) {
-      const std::string found = FindSourceTableText(row->Info);
-      row->Selected = !found.empty();
-      row->SourceTable = found;
-      if (!found.empty()) {
-        AutoMapFields(found, row->Info);
-        row->ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
-      }
-    }
-  }
-  FShownRow = -1;
-  RebuildList();
-  FocusRow(FRows.empty() ? -1 : 0);
-}
-
-std::string TDataTablesFrame::FindSourceTableText(const TCopyTableDataInfo& info) const {
-  std::string name, schema;
-  if (FDataOnly) {
-    name = info.TargetName;
-    schema = info.TargetSchema;
-  } else {
-    const auto* table =
-        FSourceDatabase ? dynamic_cast<const TCoreTable*>(FSourceDatabase->FindItemById(info.SourceTableId)) : nullptr;
-    if (!table) return {};
-    name = table->Name;
-    schema = table->NameSpace;
-  }
-  for (size_t i = 1; i < FSourceTableItems.size(); ++i)
-    if (ExtractNamePart(FSourceTableItems[i]) == name && ExtractSchemaPart(FSourceTableItems[i]) == schema)
-      return FSourceTableItems[i];
-  for (size_t i = 1; i < FSourceTableItems.size(); ++i)
-    if (ExtractNamePart(FSourceTableItems[i]) == name) return FSourceTableItems[i];
-  for (size_t i = 1; i < FSourceTableItems.size(); ++i)
-    if (Utf8Lower(ExtractNamePart(FSourceTableItems[i])) == Utf8Lower(name)) return FSourceTableItems[i];
-  return {};
-}
-
-void TDataTablesFrame::AutoMapFields(const std::string& sourceTable, TCopyTableDataInfo& info) {
-  TCoreTable* table = FindSourceTable(sourceTable);
-  for (int i = 0; i < info.TargetFields.Count(); ++i) {
-    info.SourceFields.Put(i, "");
-    info.SetKeyFlag(i, false);
-    if (!table || info.GetSkipFlag(i)) continue;
-    const TCoreField* field = nullptr;
-    if (!FDataOnly && i < static_cast<int>(info.TargetFieldIds.size()) && info.TargetFieldIds[i] > 0)
-      field = dynamic_cast<const TCoreField*>(table->Fields().FindById(info.TargetFieldIds[i]));
-    if (!field) field = table->Fields().Find(info.TargetFields[i]);
-    if (!field) continue;
-    info.SourceFields.Put(i, field->Name);
-    if (FDataOnly) info.SetKeyFlag(i, Contains(info.KeyFieldNames, info.TargetFields[i]));
-  }
 }
 
 // ---- the list ----
@@ -373,19 +203,17 @@ void TDataTablesFrame::RebuildList() {
   FLoading = true;
   tlImportedTables->clear();
   QStringList sources;
-  for (const std::string& s : FSourceTableItems) sources << Q(s);
+  for (const std::string& s : FModel.SourceTableItems()) sources << Q(s);
   QStringList modes;
-  modes << "";
-  for (int m : {0, 1, 2, 3}) modes << Q(DataImportModeCaption(static_cast<TDataImportMode>(m)));
-  for (size_t i = 0; i < FRows.size(); ++i) {
-    TDataTableRow& row = *FRows[i];
-    const int index = static_cast<int>(i);
+  for (const std::string& m : TDataTablesModel::ImportModeItems()) modes << Q(m);
+  for (int index = 0; index < RowCount(); ++index) {
+    const TDataTableRow& row = FModel.Row(index);
     auto* item = new QTreeWidgetItem(tlImportedTables);
     item->setIcon(colDestTable, ObjectIcon(RowImage::Table));
     item->setText(colDestTable, Q(row.DestTable));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(colSelected, row.Selected ? Qt::Checked : Qt::Unchecked);
-    if (FDataOnly) {
+    if (FModel.Enables().EditSources) {
       auto* source = new QComboBox(tlImportedTables);
       source->setObjectName("cbSrcTable");
       source->setMaxVisibleItems(20);
@@ -409,7 +237,7 @@ void TDataTablesFrame::RebuildList() {
     auto* filterLayout = new QHBoxLayout(filter);
     filterLayout->setContentsMargins(4, 0, 0, 0);
     filterLayout->setSpacing(2);
-    auto* yes = new QLabel(row.Info.Filter.empty() ? QString() : Q(NamedText("sYes", "Yes")), filter);
+    auto* yes = new QLabel(Q(FModel.FilterCellText(index)), filter);
     yes->setObjectName("laFilter");
     auto* button = new QToolButton(filter);
     button->setObjectName("bFilter");
@@ -449,6 +277,13 @@ void TDataTablesFrame::FocusRow(int index) {
   ShowFieldMapping(index);
 }
 
+void TDataTablesFrame::RefreshRows(int focus) {
+  StoreFieldMapping(FShownRow);
+  FShownRow = -1;
+  RebuildList();
+  FocusRow(focus);
+}
+
 void TDataTablesFrame::ShowRow(int index) {
   if (FShownRow >= 0 && FShownRow != index) StoreFieldMapping(FShownRow);
   ShowFieldMapping(index);
@@ -463,20 +298,16 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
     FLoading = wasLoading;
     return;
   }
-  TDataTableRow& row = *FRows[index];
-  TCoreTable* table = FindSourceTable(row.SourceTable);
+  const TDataTableRow& row = FModel.Row(index);
   QStringList sourceFields;
-  if (table) {
-    sourceFields << "";
-    for (int i = 0; i < table->Fields().Count(); ++i) sourceFields << Q(table->Fields()[i]->Name);
-  }
+  for (const std::string& name : FModel.SourceFieldItems(index)) sourceFields << Q(name);
+  const bool hasTable = !sourceFields.isEmpty();
   const TCopyTableDataInfo& info = row.Info;
   for (int f = 0; f < info.TargetFields.Count(); ++f) {
     auto* item = new QTreeWidgetItem(tlCopyTableDataFields);
-    const bool key = FDataOnly && Contains(info.KeyFieldNames, info.TargetFields[f]);
-    item->setIcon(colDestField, ObjectIcon(key ? RowImage::KeyField : RowImage::Field));
+    item->setIcon(colDestField, ObjectIcon(FModel.ShowsKeyImage(index, f) ? RowImage::KeyField : RowImage::Field));
     item->setText(colDestField, Q(info.TargetFields[f]));
-    if (FDataOnly) {
+    if (FModel.Enables().EditSources) {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(colKeyField, info.GetKeyFlag(f) ? Qt::Checked : Qt::Unchecked);
       auto* source = new QComboBox(tlCopyTableDataFields);
@@ -484,7 +315,7 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
       source->setMaxVisibleItems(12);
       source->addItems(sourceFields);
       source->setCurrentIndex(std::max(0, source->findText(Q(info.SourceFields[f]))));
-      source->setEnabled(table != nullptr);
+      source->setEnabled(hasTable);
       tlCopyTableDataFields->setItemWidget(item, colSrcField, source);
       connect(source, &QComboBox::textActivated, this,
               [this, f](const QString& text) { SetSourceField(f, text.toStdString()); });
@@ -494,19 +325,18 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
       item->setText(colSrcField, Q(info.SourceFields[f]));
     }
   }
-  laCopyTableDataFields->setText(
-      " " + Q(NamedTextFmt("sDetailsForFmt", "Details for %s '%s'", NamedText("sTable", "table"), row.DestTable)));
+  laCopyTableDataFields->setText(" " + Q(FModel.FieldsCaption(index)));
   FLoading = wasLoading;
 }
 
 void TDataTablesFrame::StoreFieldMapping(int index) {
   if (index < 0 || index >= RowCount()) return;
-  TCopyTableDataInfo& info = FRows[index]->Info;
-  for (int f = 0; f < tlCopyTableDataFields->topLevelItemCount() && f < info.TargetFields.Count(); ++f) {
+  const int count = FModel.Row(index).Info.TargetFields.Count();
+  for (int f = 0; f < tlCopyTableDataFields->topLevelItemCount() && f < count; ++f) {
     QTreeWidgetItem* item = tlCopyTableDataFields->topLevelItem(f);
     if (auto* box = qobject_cast<QComboBox*>(tlCopyTableDataFields->itemWidget(item, colSrcField)))
-      info.SourceFields.Put(f, box->currentText().toStdString());
-    info.SetKeyFlag(f, FDataOnly && item->checkState(colKeyField) == Qt::Checked);
+      FModel.SetSourceField(index, f, box->currentText().toStdString());
+    FModel.SetKeyField(index, f, item->checkState(colKeyField) == Qt::Checked);
   }
 }
 
@@ -525,20 +355,10 @@ QComboBox* TDataTablesFrame::SourceFieldEditor(int field) const {
 
 // ---- edits ----
 
-void TDataTablesFrame::TickRow(TDataTableRow& row, bool selected) {
-  row.Selected = selected;
-  if (!selected || !row.SourceTable.empty()) return;
-  const std::string found = FindSourceTableText(row.Info);
-  if (found.empty()) return;
-  row.SourceTable = found;
-  if (row.ImportMode.empty()) row.ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
-  AutoMapFields(found, row.Info);
-}
-
 void TDataTablesFrame::SetTableSelected(int index, bool selected) {
   if (index < 0 || index >= RowCount()) return;
   StoreFieldMapping(FShownRow);
-  TickRow(*FRows[index], selected);
+  FModel.SetTableSelected(index, selected);
   const int focused = FocusedRow();
   RebuildList();
   FocusRow(focused >= 0 ? focused : index);
@@ -546,32 +366,24 @@ void TDataTablesFrame::SetTableSelected(int index, bool selected) {
 
 void TDataTablesFrame::SetSourceTable(int index, const std::string& sourceTable) {
   if (index < 0 || index >= RowCount()) return;
-  TDataTableRow& row = *FRows[index];
-  row.SourceTable = sourceTable;
-  row.Selected = !sourceTable.empty();
-  if (!sourceTable.empty() && row.ImportMode.empty())
-    row.ImportMode = DataImportModeCaption(TDataImportMode::dimInsertNew);
-  AutoMapFields(sourceTable, row.Info);
+  FModel.SetSourceTable(index, sourceTable);
   FShownRow = -1;
   RebuildList();
   FocusRow(index);
 }
 
 void TDataTablesFrame::SetImportMode(int index, const std::string& caption) {
-  if (index < 0 || index >= RowCount()) return;
-  FRows[index]->ImportMode = caption;
+  FModel.SetImportMode(index, caption);
 }
 
 void TDataTablesFrame::SetSourceField(int field, const std::string& sourceField) {
-  const int index = FShownRow;
-  if (index < 0 || index >= RowCount()) return;
-  FRows[index]->Info.SourceFields.Put(field, sourceField);
+  FModel.SetSourceField(FShownRow, field, sourceField);
 }
 
 void TDataTablesFrame::SetKeyField(int field, bool key) {
   const int index = FShownRow;
-  if (index < 0 || index >= RowCount() || !FDataOnly) return;
-  FRows[index]->Info.SetKeyFlag(field, key);
+  if (index < 0 || index >= RowCount() || !FModel.Enables().KeyFieldColumn) return;
+  FModel.SetKeyField(index, field, key);
   if (QTreeWidgetItem* item = tlCopyTableDataFields->topLevelItem(field)) {
     const bool wasLoading = FLoading;
     FLoading = true;
@@ -583,143 +395,45 @@ void TDataTablesFrame::SetKeyField(int field, bool key) {
 void TDataTablesFrame::SelectAllTables(bool selected) {
   StoreFieldMapping(FShownRow);
   const int focused = FocusedRow();
-  for (auto& row : FRows) TickRow(*row, selected);
+  FModel.SelectAllTables(selected);
   FShownRow = -1;
   RebuildList();
   FocusRow(focused);
 }
 
 void TDataTablesFrame::SetAllImportModes(int mode) {
-  for (auto& row : FRows)
-    if (!row->ImportMode.empty()) row->ImportMode = DataImportModeCaption(static_cast<TDataImportMode>(mode));
-  const int focused = FocusedRow();
-  StoreFieldMapping(FShownRow);
-  FShownRow = -1;
-  RebuildList();
-  FocusRow(focused);
+  FModel.SetAllImportModes(mode);
+  RefreshRows(FocusedRow());
 }
 
 void TDataTablesFrame::EditFilterOfFocusedRow() {
   const int index = FocusedRow();
-  if (index < 0 || !FSourceDatabase) return;
-  TDataTableRow& row = *FRows[index];
-  TCoreTable* table = FindSourceTable(row.SourceTable);
+  if (index < 0 || !FModel.SourceDatabase()) return;
+  TCoreTable* table = FModel.FindSourceTable(FModel.Row(index).SourceTable);
   if (!table) return;
-  std::string filter = row.Info.Filter;
-  if (!TfmDataFilterBuilder::Execute(*FSourceDatabase, table, filter, this)) return;
-  while (!filter.empty() && static_cast<unsigned char>(filter.back()) <= ' ') filter.pop_back();
-  row.Info.Filter = filter;
-  StoreFieldMapping(FShownRow);
-  FShownRow = -1;
-  RebuildList();
-  FocusRow(index);
+  std::string filter = FModel.Row(index).Info.Filter;
+  if (!TfmDataFilterBuilder::Execute(*FModel.SourceDatabase(), table, filter, this)) return;
+  FModel.SetFilter(index, filter);
+  RefreshRows(index);
 }
 
 // ---- the result ----
 
-void TDataTablesFrame::FillImportTable(const TDataTableRow& row, TImportTable& table) const {
-  const TCopyTableDataInfo& info = row.Info;
-  table.Imported = row.Selected;
-  table.DestTable = row.DestTable;
-  table.SourceTable = row.SourceTable;
-  if (!row.ImportMode.empty()) table.DataImportMode = DataImportModeFromCaption(row.ImportMode);
-  table.AutoIncrementField = info.AutoIncField;
-  table.SourceWhereFilter = info.Filter;
-  table.Fields.Clear();
-  int keys = 0;
-  bool allKeysAreKeyFields = true;
-  for (int f = 0; f < info.TargetFields.Count(); ++f) {
-    TImportField* field = table.Fields.Add();
-    field->DestField = info.TargetFields[f];
-    field->SourceField = info.SourceFields[f];
-    field->KeyField = FDataOnly && info.GetKeyFlag(f);
-    field->NoSourceNeeded = info.GetSkipFlag(f);
-    if (field->KeyField) {
-      ++keys;
-      if (!Contains(info.KeyFieldNames, field->DestField)) allKeysAreKeyFields = false;
-    }
-  }
-  table.UpdateByPrimaryKey = !FDataOnly || (keys > 0 && keys == info.KeyFieldNames.Count() && allKeysAreKeyFields);
-}
-
 bool TDataTablesFrame::ValidateTables() {
   StoreFieldMapping(FShownRow);
-  std::string blocking;
-  int blockingRow = -1, unmappedRow = -1;
-  std::vector<std::string> unmappedTables;
-  bool anyTicked = false;
-  for (int i = 0; i < RowCount(); ++i) {
-    TDataTableRow& row = *FRows[i];
-    row.Warning.clear();
-    if (!row.Selected) continue;
-    anyTicked = true;
-    TImportTable scratch;
-    FillImportTable(row, scratch);
-    bool anyMapped = false, anyUnmapped = false, anyKey = false;
-    for (int f = 0; f < scratch.Fields.Count(); ++f) {
-      const TImportField* field = scratch.Fields.GetItem(f);
-      if (row.Info.GetSkipFlag(f)) continue;
-      if (field->SourceField.empty()) {
-        anyUnmapped = true;
-      } else {
-        anyMapped = true;
-        if (field->KeyField) anyKey = true;
-      }
-    }
-    std::string text;
-    if (row.SourceTable.empty())
-      text = NamedTextFmt("sSrcTableNotDefined",
-                          "The table '%s' is selected to import data, but a corresponding source table is not "
-                          "defined.\r\nPlease specify a source table or unselect the table.",
-                          row.DestTable);
-    else if (!anyMapped)
-      text = NamedTextFmt("sFieldNotDefined",
-                          "The table '%s' is selected to import data, but corresponding fields are not "
-                          "defined.\r\nPlease unselect the table or define the fields.",
-                          row.DestTable);
-    else if (FDataOnly && scratch.DataImportMode != TDataImportMode::dimInsertAll && !anyKey)
-      text = NamedTextFmt("sKeyFieldNotDefined",
-                          "The table '%s' is selected for updating, but key fields are not defined.\r\nPlease "
-                          "unselect the table or define the key fields.",
-                          row.DestTable);
-    if (!text.empty() && blocking.empty()) {
-      blocking = text;
-      blockingRow = i;
-    }
-    if (!row.SourceTable.empty() && anyUnmapped) {
-      const std::string some = NamedText("sSomeFieldsNotDefined",
-                                         "Corresponding source fields are not defined for some fields of the table.");
-      text = text.empty() ? some : text + "\r\n" + some;
-      unmappedTables.push_back("'" + row.DestTable + "'");
-      if (unmappedRow < 0) unmappedRow = i;
-    }
-    row.Warning = text;
-  }
+  const TDataTablesCheck check = FModel.Validate(RequireGlobalEngine().GetServerName());
   FShownRow = -1;
   RebuildList();
-  if (!anyTicked) {
-    FocusRow(RowCount() > 0 ? 0 : -1);
-    ShowWarningMessage(Q(NamedText("sSrcTablesNotDefined", "Tables to import data are not defined.")));
+  FocusRow(check.FocusRow >= 0 ? check.FocusRow : FocusedRow());
+  if (!check.Ok) {
+    ShowWarningMessage(Q(check.Warning));
     return false;
   }
-  FocusRow(blockingRow >= 0 ? blockingRow : unmappedRow >= 0 ? unmappedRow : FocusedRow());
-  if (!blocking.empty()) {
-    ShowWarningMessage(Q(blocking));
-    return false;
-  }
-  if (!unmappedTables.empty())
-    return ConfirmWarningMessage(Q(NamedTextFmt(
-        "sNotAllFieldsAssigned",
-        "Corresponding source fields are not defined for some fields of %s table(s) %s.\r\nDo you wish to continue?",
-        RequireGlobalEngine().GetServerName(), JoinStrings(unmappedTables, ", "))));
+  if (!check.Question.empty()) return ConfirmWarningMessage(Q(check.Question));
   return true;
 }
 
 void TDataTablesFrame::SaveToImportTables(TImportTableList& list) {
   StoreFieldMapping(FShownRow);
-  list.Clear();
-  for (const auto& row : FRows) {
-    if (!row->Selected) continue;
-    FillImportTable(*row, *list.Add());
-  }
+  FModel.SaveToImportTables(list);
 }

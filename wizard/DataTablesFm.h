@@ -2,17 +2,17 @@
 // TDataTablesFrame: the wizard page "Tables to Copy Data": the target tables whose rows can
 // be copied, each with its tick, its source table, its import mode and its row filter, and
 // below the focused table which source field feeds each target field (and, for updates,
-// which fields form the key). In script mode the target tables are the converted model's;
-// in direct mode the server's tables made from the source; in data-only mode the server's
-// existing tables, mapped by the user. Its result is the project's table list. The
-// databases stay the wizard's. UI thread only.
+// which fields form the key). The rows and their rules are the page's TDataTablesModel;
+// the frame reads the target tables (connecting the target server where needed), shows the
+// model in its lists and hands the user's edits to it. The databases stay the wizard's. UI
+// thread only.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BaseF.h"
 #include "CoreMeta.h"
-#include "StringList.h"
+#include "DataTablesModel.h"
 
 class QAction;
 class QComboBox;
@@ -20,43 +20,9 @@ class QLabel;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TImportTable;
 class TImportTableList;
 class TMetaDatabase;
-class TMetaTable;
 class TProjectInfo;
-
-// The working record of one table row.
-class TCopyTableDataInfo {
- public:
-  std::string TargetSchema;
-  std::string TargetName;
-  TCoreItemId SourceTableId = 0;            // the source table the target table was made from
-  TStringList TargetFields;                 // target field names in table order
-  std::vector<TCoreItemId> TargetFieldIds;  // per target field, the source field it was made from
-  TStringList SourceFields;                 // per target field, the source field that feeds it
-  std::vector<bool> KeyFlags;
-  std::vector<bool> SkipFlags;
-  TStringList KeyFieldNames;  // the target table's key (data-only mode)
-  std::string AutoIncField;
-  std::string Filter;
-
-  // A flag past the end reads false; setting one extends the list with false entries.
-  bool GetKeyFlag(int index) const;
-  void SetKeyFlag(int index, bool value);
-  bool GetSkipFlag(int index) const;
-  void SetSkipFlag(int index, bool value);
-};
-
-// One row of the table list: what the user sees and the working record.
-struct TDataTableRow {
-  std::string DestTable;
-  bool Selected = false;
-  std::string SourceTable;
-  std::string ImportMode;  // a mode caption, or empty
-  std::string Warning;
-  TCopyTableDataInfo Info;
-};
 
 class TDataTablesFrame : public TBaseFrame {
   Q_OBJECT
@@ -83,15 +49,16 @@ class TDataTablesFrame : public TBaseFrame {
   // One table per ticked row, in row order.
   void SaveToImportTables(TImportTableList& list);
   void SetDataOnly(bool value);
-  bool DataOnly() const { return FDataOnly; }
+  bool DataOnly() const { return FModel.DataOnly(); }
   // LoadTables has filled the page (since the frame was made or last Reset).
-  bool Loaded() const { return FLoaded; }
+  bool Loaded() const { return FModel.Loaded(); }
   // Forgets the rows: a new project or source makes the page empty until it is filled.
   void Reset();
 
   // Rows (top-level rows of the list) and their records.
-  int RowCount() const { return static_cast<int>(FRows.size()); }
-  TDataTableRow& Row(int index) { return *FRows.at(index); }
+  int RowCount() const { return FModel.RowCount(); }
+  TDataTableRow& Row(int index) { return FModel.Row(index); }
+  TDataTablesModel& Model() { return FModel; }
   int FocusedRow() const;
   void FocusRow(int index);
   // The user's edits, as the list's editors make them.
@@ -106,7 +73,7 @@ class TDataTablesFrame : public TBaseFrame {
   // The Filter button of the focused row.
   void EditFilterOfFocusedRow();
   // The entries of the Source Table drop-down ("" first).
-  const std::vector<std::string>& SourceTableItems() const { return FSourceTableItems; }
+  const std::vector<std::string>& SourceTableItems() const { return FModel.SourceTableItems(); }
   QMenu* PopupMenu() const { return FPopupMenu; }
   void SetBarManager(TBarManager* manager) override;
   // The editor of a row's cell (null when the column has none in this mode).
@@ -115,28 +82,16 @@ class TDataTablesFrame : public TBaseFrame {
   QComboBox* SourceFieldEditor(int field) const;
 
  private:
-  void MatchSourceTables(TProjectInfo* project);
-  // Ticks or unticks the row; a row ticked without a source table looks for one.
-  void TickRow(TDataTableRow& row, bool selected);
-  std::string FindSourceTableText(const TCopyTableDataInfo& info) const;
-  void AutoMapFields(const std::string& sourceTable, TCopyTableDataInfo& info);
-  TCoreTable* FindSourceTable(const std::string& text) const;
-  void FillImportTable(const TDataTableRow& row, TImportTable& table) const;
   void ShowRow(int index);
   void ShowFieldMapping(int index);
   void StoreFieldMapping(int index);
   void RebuildList();
+  // Shows the rows again and focuses the given one (the shown field grid stored first).
+  void RefreshRows(int focus);
 
-  TCoreDatabase* FSourceDatabase = nullptr;
-  TMetaDatabase* FTargetModel = nullptr;
-  TMetaDatabase* FTargetDatabase = nullptr;
-  bool FDataOnly = false;
-  bool FFromModel = false;
+  TDataTablesModel FModel;
   bool FLoading = false;
-  bool FLoaded = false;
   int FShownRow = -1;
-  std::vector<std::unique_ptr<TDataTableRow>> FRows;
-  std::vector<std::string> FSourceTableItems;
   QMenu* FPopupMenu;
   QMenu* FSetForAllItem;
   bool FMenuFilled = false;

@@ -13,25 +13,9 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 10;
 
-const char* const kBoolWords[] = {"AND", "OR", "NOT AND"};
-const TFilterOperator kOperators[] = {TFilterOperator::foEqual,   TFilterOperator::foNotEqual,
-                                      TFilterOperator::foLess,    TFilterOperator::foLessOrEqual,
-                                      TFilterOperator::foGreater, TFilterOperator::foGreaterOrEqual,
-                                      TFilterOperator::foLike};
-
-TFilterCriteriaNode* ParentOf(TFilterCriteriaNode& root, const TFilterCriteriaNode* node) {
-  for (auto& child : root.Children) {
-    if (child.get() == node) return &root;
-    if (child->IsList)
-      if (TFilterCriteriaNode* found = ParentOf(*child, node)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-TFilterControl::TFilterControl(QWidget* parent)
-    : QWidget(parent), FRoot(TFilterCriteriaNode::MakeList(TFilterBoolOperator::fboAnd)) {
+TFilterControl::TFilterControl(QWidget* parent) : QWidget(parent) {
   setObjectName("FilterControl");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -64,13 +48,19 @@ TFilterControl::TFilterControl(QWidget* parent)
 
 TFilterControl::~TFilterControl() = default;
 
+void TFilterControl::SetModel(TFilterCriteriaModel* model) {
+  FModel = model ? model : &FOwnModel;
+  tlCriteria->setCurrentItem(nullptr);
+  Refresh();
+}
+
 void TFilterControl::SetFields(const TFilterFields& fields) {
-  FFields = fields;
+  FModel->SetFields(fields);
   Refresh();
 }
 
 void TFilterControl::ClearCriteria() {
-  FRoot = TFilterCriteriaNode::MakeList(TFilterBoolOperator::fboAnd);
+  FModel->Clear();
   Refresh();
   emit Changed();
 }
@@ -93,11 +83,11 @@ QTreeWidgetItem* TFilterControl::RowOf(const TFilterCriteriaNode* node) const {
 
 void TFilterControl::Refresh() {
   tlCriteria->clear();
-  AddRows(*FRoot, nullptr);
+  AddRows(FModel->Root(), nullptr);
   tlCriteria->expandAll();
   if (tlCriteria->topLevelItemCount() > 0 && !tlCriteria->currentItem())
     tlCriteria->setCurrentItem(tlCriteria->topLevelItem(0));
-  bRemove->setEnabled(FRoot->Children.size() > 0);
+  bRemove->setEnabled(FModel->CanRemove());
 }
 
 void TFilterControl::AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent) {
@@ -106,7 +96,7 @@ void TFilterControl::AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent)
   if (node.IsList) {
     auto* words = new QComboBox(tlCriteria);
     words->setObjectName("cbBoolOperator");
-    for (const char* w : kBoolWords) words->addItem(w);
+    for (const std::string& w : TFilterCriteriaModel::BoolOperatorWords()) words->addItem(QString::fromStdString(w));
     words->setCurrentIndex(static_cast<int>(node.BoolOperator));
     tlCriteria->setItemWidget(row, 0, words);
     connect(words, &QComboBox::currentIndexChanged, this, [this, &node](int index) {
@@ -119,15 +109,15 @@ void TFilterControl::AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent)
   auto* field = new QComboBox(tlCriteria);
   field->setObjectName("cbField");
   field->addItem("(expression)");
-  for (const std::string& name : FFields.Names) field->addItem(QString::fromStdString(name));
+  for (const std::string& name : FModel->Fields().Names) field->addItem(QString::fromStdString(name));
   const int index = node.Field.empty() ? 0 : field->findText(QString::fromStdString(node.Field));
   if (index < 0) field->addItem(QString::fromStdString(node.Field));
   field->setCurrentIndex(index < 0 ? field->count() - 1 : index);
   auto* op = new QComboBox(tlCriteria);
   op->setObjectName("cbOperator");
-  for (TFilterOperator o : kOperators) op->addItem(QString::fromStdString(FilterOperatorText(o)));
+  for (const std::string& o : TFilterCriteriaModel::OperatorTexts()) op->addItem(QString::fromStdString(o));
   op->setCurrentIndex(static_cast<int>(node.Operator));
-  op->setEnabled(!node.Field.empty());
+  op->setEnabled(TFilterCriteriaModel::OperatorEnabled(node));
   auto* value = new QLineEdit(QString::fromStdString(node.DisplayValue), tlCriteria);
   value->setObjectName("edValue");
   tlCriteria->setItemWidget(row, 0, field);
@@ -135,7 +125,7 @@ void TFilterControl::AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent)
   tlCriteria->setItemWidget(row, 2, value);
   connect(field, &QComboBox::currentIndexChanged, this, [this, &node, field, op](int i) {
     node.Field = i <= 0 ? std::string() : field->itemText(i).toStdString();
-    op->setEnabled(!node.Field.empty());
+    op->setEnabled(TFilterCriteriaModel::OperatorEnabled(node));
     emit Changed();
   });
   connect(op, &QComboBox::currentIndexChanged, this, [this, &node](int i) {
@@ -149,22 +139,12 @@ void TFilterControl::AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent)
   });
 }
 
-TFilterCriteriaNode* TFilterControl::FocusedList() const {
-  TFilterCriteriaNode* node = NodeOf(tlCriteria->currentItem());
-  if (!node) return FRoot.get();
-  if (node->IsList) return node;
-  TFilterCriteriaNode* parent = ParentOf(*FRoot, node);
-  return parent ? parent : FRoot.get();
-}
-
 void TFilterControl::Focus(const TFilterCriteriaNode* node) {
   if (QTreeWidgetItem* row = RowOf(node)) tlCriteria->setCurrentItem(row);
 }
 
 TFilterCriteriaNode* TFilterControl::AddCondition() {
-  TFilterCriteriaNode* list = FocusedList();
-  TFilterCriteriaNode* added = list->Add(TFilterCriteriaNode::MakeItem(
-      FFields.Names.empty() ? std::string() : FFields.Names.front(), TFilterOperator::foEqual, ""));
+  TFilterCriteriaNode* added = FModel->AddCondition(NodeOf(tlCriteria->currentItem()));
   Refresh();
   Focus(added);
   emit Changed();
@@ -172,8 +152,7 @@ TFilterCriteriaNode* TFilterControl::AddCondition() {
 }
 
 TFilterCriteriaNode* TFilterControl::AddGroup(TFilterBoolOperator op) {
-  TFilterCriteriaNode* list = FocusedList();
-  TFilterCriteriaNode* added = list->Add(TFilterCriteriaNode::MakeList(op));
+  TFilterCriteriaNode* added = FModel->AddGroup(NodeOf(tlCriteria->currentItem()), op);
   Refresh();
   Focus(added);
   emit Changed();
@@ -181,15 +160,8 @@ TFilterCriteriaNode* TFilterControl::AddGroup(TFilterBoolOperator op) {
 }
 
 void TFilterControl::RemoveFocused() {
-  TFilterCriteriaNode* node = NodeOf(tlCriteria->currentItem());
-  if (!node || node == FRoot.get()) return;
-  TFilterCriteriaNode* parent = ParentOf(*FRoot, node);
+  TFilterCriteriaNode* parent = FModel->Remove(NodeOf(tlCriteria->currentItem()));
   if (!parent) return;
-  for (auto it = parent->Children.begin(); it != parent->Children.end(); ++it)
-    if (it->get() == node) {
-      parent->Children.erase(it);
-      break;
-    }
   tlCriteria->setCurrentItem(nullptr);
   Refresh();
   Focus(parent);

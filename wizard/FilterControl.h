@@ -2,8 +2,9 @@
 // TFilterControl: the design view of a row filter: the criteria tree (FilterCriteria.h) as
 // a tree of rows, lists with their AND / OR / NOT choice and items with their field,
 // operator and value, edited in place; buttons add a condition or a group under the
-// focused list and remove the focused row. The text of the filter is the criteria's
-// condition. UI thread only.
+// focused list and remove the focused row. The tree and its rules are a
+// TFilterCriteriaModel: the control's own, or one it is bound to. The text of the filter is
+// the criteria's condition. UI thread only.
 #include <QWidget>
 #include <memory>
 
@@ -22,14 +23,17 @@ class TFilterControl : public QWidget {
   QTreeWidget* tlCriteria;
   QPushButton *bAddCondition, *bAddGroup, *bRemove;
 
+  // Shows the given model from now on (null: the control's own again).
+  void SetModel(TFilterCriteriaModel* model);
+  TFilterCriteriaModel& Model() const { return *FModel; }
   // The filter items (the table's fields) and how the condition writes them.
   void SetFields(const TFilterFields& fields);
-  const TFilterFields& Fields() const { return FFields; }
-  TFilterCriteriaNode& Criteria() { return *FRoot; }
+  const TFilterFields& Fields() const { return FModel->Fields(); }
+  TFilterCriteriaNode& Criteria() { return FModel->Root(); }
   void ClearCriteria();
   // Shows the criteria again after they were changed from outside.
   void Refresh();
-  std::string FilterText() const { return CriteriaFilterText(*FRoot, FFields); }
+  std::string FilterText() const { return FModel->FilterText(); }
 
   // A new condition (the first field, equal, empty value) in the focused list, or in the
   // list of the focused item; it becomes the focused row.
@@ -46,10 +50,9 @@ class TFilterControl : public QWidget {
 
  private:
   TFilterCriteriaNode* NodeOf(QTreeWidgetItem* item) const;
-  TFilterCriteriaNode* FocusedList() const;
   void AddRows(TFilterCriteriaNode& node, QTreeWidgetItem* parent);
   void Focus(const TFilterCriteriaNode* node);
 
-  std::unique_ptr<TFilterCriteriaNode> FRoot;
-  TFilterFields FFields;
+  TFilterCriteriaModel FOwnModel;
+  TFilterCriteriaModel* FModel = &FOwnModel;
 };

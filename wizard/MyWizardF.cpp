@@ -15,6 +15,7 @@
 #include "MyEditTableF.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
+#include "MyProjectMapping.h"
 #include "MySQLCommon.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLImportEngine.h"
@@ -103,17 +104,21 @@ void TfmMyWizard::InitPages() {
   // The script file's character sets, the storage engines and the table character sets.
   TStringList charsets;
   FillMyCharsetList(charsets);
-  cbDestSQLFileEncoding->clear();
+  std::vector<std::string>& fileCharsets = TransferTypePage().FileCharsets;
+  fileCharsets.clear();
   for (int i = 0; i < charsets.Count(); ++i)
-    if (MySQLCharsetToEncodingType(charsets[i]) != 0)
-      cbDestSQLFileEncoding->addItem(Q(GetMyCharsetDisplayName(charsets[i])));
+    if (MySQLCharsetToEncodingType(charsets[i]) != 0) fileCharsets.push_back(GetMyCharsetDisplayName(charsets[i]));
   // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
-  const QString utf8mb4 = Q(GetMyCharsetDisplayName("utf8mb4"));
-  if (cbDestSQLFileEncoding->findText(utf8mb4) < 0)
-    cbDestSQLFileEncoding->insertItem(cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName("utf8"))) + 1, utf8mb4);
+  const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
+  if (std::find(fileCharsets.begin(), fileCharsets.end(), utf8mb4) == fileCharsets.end()) {
+    const auto utf8 = std::find(fileCharsets.begin(), fileCharsets.end(), GetMyCharsetDisplayName("utf8"));
+    fileCharsets.insert(utf8 == fileCharsets.end() ? fileCharsets.begin() : utf8 + 1, utf8mb4);
+  }
+  cbDestSQLFileEncoding->clear();
+  for (const std::string& charset : fileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
   // The sources' text reaches the wizard as Unicode (wide ODBC calls, Access, the providers):
   // the script file is written in utf8mb4, which holds every character.
-  cbDestSQLFileEncoding->setCurrentIndex(std::max(0, cbDestSQLFileEncoding->findText(utf8mb4)));
+  cbDestSQLFileEncoding->setCurrentIndex(std::max(0, cbDestSQLFileEncoding->findText(Q(utf8mb4))));
   cbMySQLDefaultEngine->clear();
   for (int t = 0; t <= 12; ++t) cbMySQLDefaultEngine->addItem(Q(MyTableTypeToStr(static_cast<TMyTableType>(t))));
   // InnoDB keeps a failed block's rows out of the table, so that the copy's counts stay true.
@@ -180,7 +185,7 @@ TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
 }
 
 int32_t TfmMyWizard::GetTargetServerVersion() const {
-  if (IsScriptMode()) return MyScriptServerVersion(cbServerVersion->currentText().toStdString());
+  if (IsScriptMode()) return MyScriptServerVersion(TransferTypePage().ServerVersion);
   const int32_t version =
       GetGlobalEngine()->GetServerVersion(const_cast<TfmMyWizard*>(this)->WizardModel().TargetModel());
   return version > 0 ? version : MyScriptServerVersion("5.7");
@@ -241,55 +246,59 @@ int64_t TfmMyWizard::ExecuteStatement(const std::string& text) {
   return ExecuteMySQLScript(MyTarget(WizardModel()), stream);
 }
 
+namespace {
+
+TMyDestinationValues ReadMyDestination(TMyDBConnectFrame& frame) {
+  TMyDestinationValues values;
+  values.Host = frame.GetHost();
+  values.Port = frame.GetPort();
+  values.Login = frame.GetLogin();
+  values.Password = frame.GetPassword();
+  values.DBName = frame.GetDBName();
+  values.CompressData = frame.GetCompressedProtocol();
+  values.SSHEnable = frame.GetUseSSHTunnel();
+  if (const ISSHConnectFrame* ssh = frame.GetSSHFrame()) {
+    values.SSHHost = ssh->GetHost();
+    values.SSHPort = ssh->GetPort();
+    values.SSHLogin = ssh->GetLogin();
+    values.SSHPassword = ssh->GetPassword();
+    values.SSHPrivateKey = ssh->GetPrivateKey();
+    values.SSHKeyAuth = ssh->GetKeyAuth();
+  }
+  return values;
+}
+
+void ShowMyDestination(TMyDBConnectFrame& frame, const TMyDestinationValues& values) {
+  frame.SetHost(values.Host);
+  frame.SetPort(values.Port);
+  frame.SetLogin(values.Login);
+  frame.SetPassword(values.Password);
+  frame.SetDBName(values.DBName);
+  frame.SetCompressedProtocol(values.CompressData);
+  frame.SetUseSSHTunnel(values.SSHEnable);
+  if (ISSHConnectFrame* ssh = frame.GetSSHFrame()) {
+    ssh->SetHost(values.SSHHost);
+    ssh->SetPort(values.SSHPort);
+    ssh->SetLogin(values.SSHLogin);
+    ssh->SetPassword(values.SSHPassword);
+    ssh->SetPrivateKey(values.SSHPrivateKey);
+    ssh->SetKeyAuth(values.SSHKeyAuth);
+  }
+}
+
+}  // namespace
+
 void TfmMyWizard::SaveToProject(TProjectInfo& project) {
   TfmWizard::SaveToProject(project);
-  auto* my = dynamic_cast<TMyProjectInfo*>(&project);
-  if (!my) return;
-  TMyDestConnectionInfo& dest = my->GetMyDestinationDatabase();
-  dest.Host = MyDBConnectFrame->GetHost();
-  dest.Port = MyDBConnectFrame->GetPort();
-  dest.Login = MyDBConnectFrame->GetLogin();
-  dest.Password = MyDBConnectFrame->GetPassword();
-  dest.DBName = MyDBConnectFrame->GetDBName();
-  dest.CompressData = MyDBConnectFrame->GetCompressedProtocol();
-  dest.SSHEnable = MyDBConnectFrame->GetUseSSHTunnel();
-  if (ISSHConnectFrame* ssh = MyDBConnectFrame->GetSSHFrame()) {
-    dest.SSHHost = ssh->GetHost();
-    dest.SSHPort = ssh->GetPort();
-    dest.SSHLogin = ssh->GetLogin();
-    dest.SSHPassword = ssh->GetPassword();
-    dest.SSHPrivateKey = ssh->GetPrivateKey();
-    dest.SSHKeyAuth = ssh->GetKeyAuth();
-  }
-  my->GetMyDestSQLScript().FileCharset = ExtractMyCharsetName(cbDestSQLFileEncoding->currentText().toStdString());
-  my->GetMyDestSQLScript().ServerVersion = cbServerVersion->currentText().toStdString();
-  my->GetMyDataOptions().DisableForeignKeyChecks = cbDisableForeignKeyChecks->isChecked();
+  if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
+    SaveMyPagesToProject(ProjectPages(), ReadMyDestination(*MyDBConnectFrame), *my);
 }
 
 void TfmMyWizard::LoadFromProject(const TProjectInfo& project) {
   TfmWizard::LoadFromProject(project);
   auto* my = dynamic_cast<const TMyProjectInfo*>(&project);
   if (!my) return;
-  const TMyDestConnectionInfo& dest = my->GetMyDestinationDatabase();
-  MyDBConnectFrame->SetHost(dest.Host);
-  MyDBConnectFrame->SetPort(dest.Port);
-  MyDBConnectFrame->SetLogin(dest.Login);
-  MyDBConnectFrame->SetPassword(dest.Password);
-  MyDBConnectFrame->SetDBName(dest.DBName);
-  MyDBConnectFrame->SetCompressedProtocol(dest.CompressData);
-  MyDBConnectFrame->SetUseSSHTunnel(dest.SSHEnable);
-  if (ISSHConnectFrame* ssh = MyDBConnectFrame->GetSSHFrame()) {
-    ssh->SetHost(dest.SSHHost);
-    ssh->SetPort(dest.SSHPort);
-    ssh->SetLogin(dest.SSHLogin);
-    ssh->SetPassword(dest.SSHPassword);
-    ssh->SetPrivateKey(dest.SSHPrivateKey);
-    ssh->SetKeyAuth(dest.SSHKeyAuth);
-  }
-  const std::string charset = my->GetMyDestSQLScript().FileCharset;
-  if (!charset.empty()) {
-    const int index = cbDestSQLFileEncoding->findText(Q(GetMyCharsetDisplayName(charset)));
-    if (index >= 0) cbDestSQLFileEncoding->setCurrentIndex(index);
-  }
-  cbDisableForeignKeyChecks->setChecked(my->GetMyDataOptions().DisableForeignKeyChecks);
+  ShowMyDestination(*MyDBConnectFrame, LoadMyPagesFromProject(ProjectPages(), *my));
+  ShowTransferTypePage();
+  ShowDataOptionsPage();
 }

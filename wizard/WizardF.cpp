@@ -118,6 +118,8 @@ void TfmWizard::InitPages() {
   FScriptOptionsPage = scriptOptionsModel.get();
   auto databaseScriptModel = std::make_unique<TDatabaseScriptPageModel>();
   FDatabaseScriptPage = databaseScriptModel.get();
+  auto scriptsModel = std::make_unique<TScriptsPageModel>();
+  FScriptsPage = scriptsModel.get();
 
   int index = IndexOfPage(kSummaryPage);
   QWidget* widget = MakeConnectionTypePage();
@@ -149,8 +151,8 @@ void TfmWizard::InitPages() {
   script.Shown = [this] { ScriptPageShown(); };
   TMigrationPage& tables = AddPage(index++, "tsDataTables", "Tables to Copy Data", MakeDataTablesPage());
   tables.Work = [this] { return ProcessDataTables(); };
-  TMigrationPage& scripts = AddPage(index++, "tsScripts", "Additional SQL Scripts", MakeScriptsPage());
-  scripts.TabVisible = false;
+  widget = MakeScriptsPage();
+  AddModelPage(index++, std::move(scriptsModel), widget);
   widget = MakeDataOptionsPage();
   AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
   BindPageModels();
@@ -159,9 +161,11 @@ void TfmWizard::InitPages() {
   for (TBaseConnectFrame* frame : std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame})
     frame->SetOnChange([this](TBaseConnectFrame*) { Model().MarkStepChanged(); });
   SelectSourceObjectsFrame->OnChange = [this] { Model().MarkStepChanged(); };
-  for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
-                                DestDBAfterImportSQLEditFrame})
-    connect(editor, &TSQLEditFrame::Changed, this, [this] { tlScriptType->viewport()->update(); });
+  for (const TScriptPageWidgets& userScript : ScriptPages())
+    connect(userScript.Editor, &TSQLEditFrame::Changed, this, [this, kind = userScript.Kind] {
+      ReadScript(kind);
+      tlScriptType->viewport()->update();
+    });
 
   cbNamesStandard->setCurrentIndex(1);
   if (TBaseEngine* engine = GetGlobalEngine()) {
@@ -175,30 +179,28 @@ void TfmWizard::InitPages() {
 
   TStringList encodings;
   GetEncodingNames(encodings);
+  TDataOptionsPageModel& dataOptions = DataOptionsPage();
+  dataOptions.Encodings = {NamedText("sUnknown", "Unknown")};
+  for (int i = 0; i < encodings.Count(); ++i) dataOptions.Encodings.push_back(encodings[i]);
   cbSourceDBEncoding->clear();
-  cbSourceDBEncoding->addItem(Q(NamedText("sUnknown", "Unknown")));
-  for (int i = 0; i < encodings.Count(); ++i) cbSourceDBEncoding->addItem(Q(encodings[i]));
+  for (const std::string& encoding : dataOptions.Encodings) cbSourceDBEncoding->addItem(Q(encoding));
   cbSourceDBEncoding->setCurrentIndex(0);
   EncodingRulesChanged();
 
-  // The script type tree.
+  // The script type tree: each row holds the index of its page beside the tree.
   tlScriptType->clear();
   const std::string server = GetGlobalEngine() ? GetGlobalEngine()->GetServerName() : std::string("MySQL");
-  struct Side {
-    std::string Caption;
-    QWidget *Before, *After;
-  };
-  const Side sides[] = {
-      {NamedText("sSourceDatabase", "Source database"), tsSourceDBBeforeImport, tsSourceDBAfterImport},
-      {NamedTextFmt("sDestDatabaseFmt", "%s database", server), tsDestDBBeforeImport, tsDestDBAfterImport}};
-  for (const Side& side : sides) {
-    QTreeWidgetItem* top =
-        TreeListHelper::AddTopNode(tlScriptType, pcDBScripts->indexOf(tsDBRoot), Q(side.Caption), RowImage::Database);
-    TreeListHelper::AddChildNode(top, pcDBScripts->indexOf(side.Before),
-                                 Q(NamedText("sBeforeImportScript", "Before import")), RowImage::Script);
-    TreeListHelper::AddChildNode(top, pcDBScripts->indexOf(side.After),
-                                 Q(NamedText("sAfterImportScript", "After import")), RowImage::Script);
-    top->setExpanded(true);
+  QTreeWidgetItem* top = nullptr;
+  for (const TScriptsPageModel::TTreeRow& row : TScriptsPageModel::Tree(server)) {
+    QWidget* shown = tsDBRoot;
+    for (const TScriptPageWidgets& userScript : ScriptPages())
+      if (userScript.Kind == row.Kind) shown = userScript.Page;
+    if (row.Script) {
+      TreeListHelper::AddChildNode(top, pcDBScripts->indexOf(shown), Q(row.Caption), RowImage::Script);
+    } else {
+      top = TreeListHelper::AddTopNode(tlScriptType, pcDBScripts->indexOf(shown), Q(row.Caption), RowImage::Database);
+      top->setExpanded(true);
+    }
   }
   tlScriptType->setCurrentItem(tlScriptType->topLevelItem(0));
 
@@ -484,9 +486,7 @@ QWidget* TfmWizard::MakeScriptsPage() {
   tlScriptType->setHeaderLabels({"Script Type"});
   tlScriptType->setItemDelegate(new TBoldWhenScriptDelegate(
       [this](const QModelIndex& index) {
-        QWidget* shown = pcDBScripts->widget(index.data(kRowDataRole).toInt());
-        TSQLEditFrame* editor = shown ? shown->findChild<TSQLEditFrame*>() : nullptr;
-        return editor && StringsHasText(editor->GetLines());
+        return ScriptsPage().HasText(ScriptKindOfRow(index.data(kRowDataRole).toInt()));
       },
       tlScriptType));
   pcDBScripts = new QStackedWidget(splitter);
@@ -494,56 +494,69 @@ QWidget* TfmWizard::MakeScriptsPage() {
   tsDBRoot = new QWidget;
   tsDBRoot->setObjectName("tsDBRoot");
   auto* root = new QVBoxLayout(tsDBRoot);
-  root->addWidget(
-      Hint("This step allows you to define additional SQL scripts to be executed on the Source and Target "
-           "databases, BEFORE the import process starts and AFTER the import process has finished. "
-           "\r\n\r\nFor example you can clear the destination tables' data before the import starts, or "
-           "you can clear the source tables' data after the import will be finished.",
-           tsDBRoot));
+  root->addWidget(Hint(Q(TScriptsPageModel::Hint()), tsDBRoot));
   root->addStretch(1);
   pcDBScripts->addWidget(tsDBRoot);
-  auto scriptPage = [this](const char* name, const QString& caption, TSQLEditFrame*& editor, QCheckBox** abort,
-                           const char* abortName) {
+  const std::string server = GetGlobalEngine() ? GetGlobalEngine()->GetServerName() : std::string("MySQL");
+  auto scriptPage = [&](TUserScriptKind kind, const char* name, TSQLEditFrame*& editor, QCheckBox** abort,
+                        const char* abortName) {
     auto* p = new QWidget;
     p->setObjectName(name);
     auto* l = new QVBoxLayout(p);
     l->setContentsMargins(4, 0, 0, 0);
-    l->addWidget(new QLabel(caption, p));
+    l->addWidget(new QLabel(Q(TScriptsPageModel::EditorCaption(kind, server)), p));
     editor = new TSQLEditFrame(p);
     l->addWidget(editor, 1);
     if (abort) {
-      *abort = Check("Abort import process on script execution error", p, abortName);
+      *abort = Check(Q(TScriptsPageModel::AbortCaption()), p, abortName);
       l->addWidget(*abort);
+      connect(*abort, &QCheckBox::toggled, this, [this, kind](bool checked) {
+        if (!FShowingModels) ScriptsPage().AbortOnError(kind) = checked;
+      });
     }
     pcDBScripts->addWidget(p);
     return p;
   };
-  const std::string server = GetGlobalEngine() ? GetGlobalEngine()->GetServerName() : std::string("MySQL");
   tsSourceDBBeforeImport =
-      scriptPage("tsSourceDBBeforeImport", "Source database script before import:", SourceDBBeforeSQLEditFrame,
+      scriptPage(TUserScriptKind::SourceBefore, "tsSourceDBBeforeImport", SourceDBBeforeSQLEditFrame,
                  &cbAbortOnSourceDBScriptError, "cbAbortOnSourceDBScriptError");
-  tsSourceDBAfterImport = scriptPage(
-      "tsSourceDBAfterImport", "Source database script after import:", SourceDBAfterSQLEditFrame, nullptr, nullptr);
-  tsDestDBBeforeImport =
-      scriptPage("tsDestDBBeforeImport", Q(server + " database script before import:"), DestDBBeforeImportSQLEditFrame,
-                 &cbAbortOnDestDBScriptError, "cbAbortOnDestDBScriptError");
-  tsDestDBAfterImport = scriptPage("tsDestDBAfterImport", Q(server + " database script after import:"),
-                                   DestDBAfterImportSQLEditFrame, nullptr, nullptr);
+  tsSourceDBAfterImport =
+      scriptPage(TUserScriptKind::SourceAfter, "tsSourceDBAfterImport", SourceDBAfterSQLEditFrame, nullptr, nullptr);
+  tsDestDBBeforeImport = scriptPage(TUserScriptKind::DestBefore, "tsDestDBBeforeImport", DestDBBeforeImportSQLEditFrame,
+                                    &cbAbortOnDestDBScriptError, "cbAbortOnDestDBScriptError");
+  tsDestDBAfterImport =
+      scriptPage(TUserScriptKind::DestAfter, "tsDestDBAfterImport", DestDBAfterImportSQLEditFrame, nullptr, nullptr);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({180, 420});
   layout->addWidget(splitter);
   connect(tlScriptType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!item) return;
-    pcDBScripts->setCurrentIndex(item->data(0, kRowDataRole).toInt());
+    const int shown = item->data(0, kRowDataRole).toInt();
+    ScriptsPage().Shown = ScriptKindOfRow(shown);
+    pcDBScripts->setCurrentIndex(shown);
     UpdateScriptEditors();
   });
   return page;
 }
 
+std::vector<TfmWizard::TScriptPageWidgets> TfmWizard::ScriptPages() const {
+  return {
+      {TUserScriptKind::SourceBefore, tsSourceDBBeforeImport, SourceDBBeforeSQLEditFrame, cbAbortOnSourceDBScriptError},
+      {TUserScriptKind::SourceAfter, tsSourceDBAfterImport, SourceDBAfterSQLEditFrame, nullptr},
+      {TUserScriptKind::DestBefore, tsDestDBBeforeImport, DestDBBeforeImportSQLEditFrame, cbAbortOnDestDBScriptError},
+      {TUserScriptKind::DestAfter, tsDestDBAfterImport, DestDBAfterImportSQLEditFrame, nullptr}};
+}
+
+TUserScriptKind TfmWizard::ScriptKindOfRow(int pageIndex) const {
+  const QWidget* page = pcDBScripts->widget(pageIndex);
+  for (const TScriptPageWidgets& script : ScriptPages())
+    if (script.Page == page) return script.Kind;
+  return TUserScriptKind::Root;
+}
+
 void TfmWizard::UpdateScriptEditors() {
-  for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
-                                DestDBAfterImportSQLEditFrame})
-    editor->setEnabled(editor->parentWidget() == pcDBScripts->currentWidget());
+  for (const TScriptPageWidgets& script : ScriptPages())
+    script.Editor->setEnabled(ScriptsPage().EditorEnabled(script.Kind));
 }
 
 QWidget* TfmWizard::MakeDataOptionsPage() {
@@ -567,11 +580,11 @@ QWidget* TfmWizard::MakeDataOptionsPage() {
   cbTrimChars = Check("Trim trailing spaces in the output of fixed CHAR field type", import, "cbTrimChars");
   cbExtractPicturesFromAccessBlobs =
       Check("Extract pictures (BMP, JPG) from MS Access OLE Object fields", import, "cbExtractPicturesFromAccessBlobs");
-  edRecsInBlock = new TSpinEdit(1000000, 100, import);
+  edRecsInBlock = new TSpinEdit(TDataOptionsPageModel::kMaxCount, 100, import);
   edRecsInBlock->setObjectName("edRecsInBlock");
   edRecsInBlock->setMinimum(1);
   cbCommitBlock = Check("Commit data after", import, "cbCommitBlock");
-  seCommitBlockCount = new TSpinEdit(1000000, 1, import);
+  seCommitBlockCount = new TSpinEdit(TDataOptionsPageModel::kMaxCount, 1, import);
   seCommitBlockCount->setObjectName("seCommitBlockCount");
   seCommitBlockCount->setMinimum(1);
   laCommitBlockCount = new QLabel("blocks", import);
@@ -692,9 +705,12 @@ void TfmWizard::BindPageModels() {
     connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadTransferTypePage);
   for (QLineEdit* edit : {edSingleFilename, edCreateDBName})
     connect(edit, &QLineEdit::textChanged, this, &TfmWizard::ReadTransferTypePage);
+  for (QComboBox* box : {cbServerVersion, cbDestSQLFileEncoding})
+    connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadTransferTypePage);
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            cbUseForwardOnlyCursors, cbTrimChars, cbExtractPicturesFromAccessBlobs, cbCommitBlock, cbRollbackOnError,
-           cbInsertComments, cbEnableSQLLog, rbLogAllStatements, cbUseTransactions, cbRaiseErrorOnInvalidCharacters})
+           cbInsertComments, cbEnableSQLLog, rbLogAllStatements, cbUseTransactions, cbRaiseErrorOnInvalidCharacters,
+           cbDisableForeignKeyChecks})
     connect(b, &QAbstractButton::toggled, this, &TfmWizard::ReadDataOptionsPage);
   for (TSpinEdit* spin : {edRecsInBlock, seCommitBlockCount})
     connect(spin, &QSpinBox::valueChanged, this, &TfmWizard::ReadDataOptionsPage);
@@ -723,6 +739,26 @@ void TfmWizard::ReadScriptOptionsPage() {
   page.QuoteIdentifiers = cbQuoteIdentifiers->isChecked();
 }
 
+TMigrationPageModels TfmWizard::ProjectPages() const {
+  return {*FConnectionTypePage, *FExtractPage, *FMigrationTypePage,
+          *FTransferTypePage,   *FScriptsPage, *FDataOptionsPage};
+}
+
+void TfmWizard::ShowConnectionTypePage() {
+  const TShowingModels showing(FShowingModels);
+  switch (ConnectionTypePage().Type) {
+    case TSourceConnectionType::ODBC:
+      SetChecked(rbODBC, true);
+      break;
+    case TSourceConnectionType::OLEDB:
+      SetChecked(rbOLEDB, true);
+      break;
+    case TSourceConnectionType::Access:
+      SetChecked(rbAccessDB, true);
+      break;
+  }
+}
+
 void TfmWizard::ReadConnectionTypePage() {
   if (FShowingModels) return;
   FConnectionTypePage->Type = rbOLEDB->isChecked()      ? TSourceConnectionType::OLEDB
@@ -734,6 +770,11 @@ void TfmWizard::ReadMigrationTypePage() {
   if (FShowingModels) return;
   FMigrationTypePage->DataOnly = rbImportDataOnly->isChecked();
   FTransferTypePage->DataOnly = FMigrationTypePage->DataOnly;
+}
+
+void TfmWizard::ShowMigrationTypePage() {
+  const TShowingModels showing(FShowingModels);
+  SetChecked(MigrationTypePage().DataOnly ? rbImportDataOnly : rbImportStructureAndData, true);
 }
 
 void TfmWizard::ReadExtractPage() {
@@ -753,7 +794,14 @@ void TfmWizard::ShowExtractPage() {
   const TShowingModels showing(FShowingModels);
   const TExtractPageModel& page = *FExtractPage;
   const TExtractPageEnables on = page.Enables();
+  SetChecked(page.ExtractAll ? rbExtractAllSource : rbExtractSpecifiedSource, true);
   SetChecked(cbExtractOnlySchema, page.OnlySchema);
+  if (page.SchemaIndex < cbSchemaToExtract->count()) cbSchemaToExtract->setCurrentIndex(page.SchemaIndex);
+  SetChecked(cbExtractTablesLike, page.TablesLike);
+  SetText(edTablesToExtract, page.Mask);
+  SetChecked(cbSkipIndices, page.SkipIndices);
+  SetChecked(cbSkipKeys, page.SkipKeys);
+  SetChecked(cbSkipFK, page.SkipForeignKeys);
   cbExtractOnlySchema->setEnabled(on.OnlySchema);
   for (QWidget* w : std::initializer_list<QWidget*>{cbSkipIndices, cbSkipKeys, cbSkipFK}) w->setEnabled(on.SkipBoxes);
   cbExtractTablesLike->setEnabled(on.TablesLike);
@@ -769,6 +817,8 @@ void TfmWizard::ReadTransferTypePage() {
   page.AddCreateDatabase = cbAddCreateDatabase->isChecked();
   page.AddUseDatabase = cbAddUseDatabase->isChecked();
   page.DatabaseName = edCreateDBName->text().toStdString();
+  page.ServerVersion = cbServerVersion->currentText().toStdString();
+  page.FileCharset = cbDestSQLFileEncoding->currentText().toStdString();
   page.DataOnly = IsDataOnlyMode();
 }
 
@@ -778,8 +828,13 @@ void TfmWizard::ShowTransferTypePage() {
   const TTransferTypePageEnables on = page.Enables();
   SetChecked(page.Direct ? rbDirectMigration : rbGenerateScript, true);
   SetChecked(cbAddCreateDatabase, page.AddCreateDatabase);
+  SetChecked(cbAddUseDatabase, page.AddUseDatabase);
   SetText(edSingleFilename, page.FileName);
   SetText(edCreateDBName, page.DatabaseName);
+  for (const auto& [box, text] :
+       {std::pair{cbServerVersion, &page.ServerVersion}, std::pair{cbDestSQLFileEncoding, &page.FileCharset}})
+    if (const int index = box->findText(Q(*text)); index >= 0 && index != box->currentIndex())
+      box->setCurrentIndex(index);
   SetControlEnabledTree(paDestDatabase, on.DestinationPanel);
   SetControlEnabledTree(gbSQLScriptFile, on.ScriptGroup);
   cbAddCreateDatabase->setEnabled(on.AddCreateDatabase);
@@ -809,12 +864,23 @@ void TfmWizard::ReadDataOptionsPage() {
   page.IsolationIndex = cbSourceDBIsolationlevel->currentIndex();
   page.EncodingIndex = cbSourceDBEncoding->currentIndex();
   page.RaiseErrorOnInvalidCharacters = cbRaiseErrorOnInvalidCharacters->isChecked();
+  page.DisableForeignKeyChecks = cbDisableForeignKeyChecks->isChecked();
 }
 
 void TfmWizard::ShowDataOptionsPage() {
   const TShowingModels showing(FShowingModels);
   const TDataOptionsPageModel& page = *FDataOptionsPage;
   const TDataOptionsPageEnables on = page.Enables();
+  SetChecked(cbUseForwardOnlyCursors, page.UseForwardOnlyCursors);
+  SetChecked(cbTrimChars, page.TrimChars);
+  // A box the user is typing in keeps its text while its value stands.
+  if (edRecsInBlock->value() != page.RecordsInBlock) edRecsInBlock->setValue(page.RecordsInBlock);
+  if (seCommitBlockCount->value() != page.CommitBlockCount) seCommitBlockCount->setValue(page.CommitBlockCount);
+  SetChecked(page.LogAllStatements ? rbLogAllStatements : rbLogFailedStatements, true);
+  SetText(edFailedSQLLogFile, page.SQLLogFile);
+  if (page.IsolationIndex < cbSourceDBIsolationlevel->count())
+    cbSourceDBIsolationlevel->setCurrentIndex(page.IsolationIndex);
+  if (page.EncodingIndex < cbSourceDBEncoding->count()) cbSourceDBEncoding->setCurrentIndex(page.EncodingIndex);
   SetChecked(cbExtractPicturesFromAccessBlobs, page.ExtractPictures);
   cbExtractPicturesFromAccessBlobs->setEnabled(on.ExtractPictures);
   SetChecked(cbRollbackOnError, page.RollbackOnError);
@@ -835,7 +901,25 @@ void TfmWizard::ShowDataOptionsPage() {
   laIsolationLevel->setEnabled(on.IsolationLevel);
   cbSourceDBIsolationlevel->setEnabled(on.IsolationLevel);
   SetChecked(cbRaiseErrorOnInvalidCharacters, page.RaiseErrorOnInvalidCharacters);
+  SetChecked(cbDisableForeignKeyChecks, page.DisableForeignKeyChecks);
   cbRaiseErrorOnInvalidCharacters->setEnabled(on.RaiseErrorOnInvalidCharacters);
+}
+
+void TfmWizard::ReadScript(TUserScriptKind kind) {
+  if (FShowingModels || !FScriptsPage) return;
+  for (const TScriptPageWidgets& script : ScriptPages())
+    if (script.Kind == kind) FScriptsPage->Lines(kind).Assign(script.Editor->GetLines());
+}
+
+void TfmWizard::ShowScriptsPage() {
+  const TShowingModels showing(FShowingModels);
+  TScriptsPageModel& page = ScriptsPage();
+  for (const TScriptPageWidgets& script : ScriptPages()) {
+    if (!(script.Editor->GetLines() == page.Lines(script.Kind))) script.Editor->SetLines(page.Lines(script.Kind));
+    if (script.Abort) SetChecked(script.Abort, page.AbortOnError(script.Kind));
+  }
+  UpdateScriptEditors();
+  tlScriptType->viewport()->update();
 }
 
 // ---- enable rules ----

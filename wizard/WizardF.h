@@ -14,11 +14,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BaseWizardF.h"
 #include "EditDataTypeMapF.h"
 #include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
 #include "SchemaPageModels.h"
+#include "ScriptsPageModel.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -83,6 +86,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
   TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
   TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
+  TScriptsPageModel& ScriptsPage() const { return *FScriptsPage; }
+  // The page models a project maps to.
+  TMigrationPageModels ProjectPages() const;
 
   // ---- the source side ----
   // The active frame's connection text (data source, connection string or file).
@@ -257,6 +263,15 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void CommitRulesChanged();
   void RollbackRulesChanged();
   void UpdateScriptEditors();
+  // The page models into the widgets and back.
+  void ReadTransferTypePage();
+  void ShowTransferTypePage();
+  void ReadDataOptionsPage();
+  void ShowDataOptionsPage();
+  // The source connection frame's values a project holds: of the chosen type's frame, and
+  // into the frame of the type a project loaded.
+  TSourceConnectionValues ReadSourceConnection() const;
+  void ShowSourceConnection(const TSourceConnectionValues& values);
 
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
@@ -284,11 +299,21 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ReadExtractPage();
   void ShowExtractPage();
   void ReadMigrationTypePage();
-  void ReadTransferTypePage();
-  void ShowTransferTypePage();
-  void ReadDataOptionsPage();
-  void ShowDataOptionsPage();
   void ReadScriptOptionsPage();
+  void ShowConnectionTypePage();
+  void ShowMigrationTypePage();
+  // The additional scripts page: each script's page beside the tree, its editor and (for
+  // the "before" scripts) its abort box.
+  struct TScriptPageWidgets {
+    TUserScriptKind Kind;
+    QWidget* Page;
+    TSQLEditFrame* Editor;
+    QCheckBox* Abort;
+  };
+  std::vector<TScriptPageWidgets> ScriptPages() const;
+  TUserScriptKind ScriptKindOfRow(int pageIndex) const;
+  void ReadScript(TUserScriptKind kind);
+  void ShowScriptsPage();
 
   bool ProcessConnectionType();
   bool ProcessSourceDatabase();
@@ -315,6 +340,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
   TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
   TDatabaseScriptPageModel* FDatabaseScriptPage = nullptr;
+  TScriptsPageModel* FScriptsPage = nullptr;
   // Set while the page models are shown, so that the widgets' signals do not read them back.
   bool FShowingModels = false;
   void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,

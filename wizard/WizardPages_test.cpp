@@ -808,6 +808,31 @@ TEST_F(OfflinePages, ASourceThatCannotBeOpenedIsShownInTheProgressWindowAndThePa
   EXPECT_EQ(PageOf(*form), "tsSourceDatabase");
 }
 
+// The scripts page's editors, abort boxes and rows follow its model, and a project shows them again.
+TEST_F(OfflinePages, TheAdditionalScriptsPageKeepsItsScriptsInItsModel) {
+  auto form = TfmMyWizard::Create();
+  TScriptsPageModel& page = form->ScriptsPage();
+  form->tlScriptType->setCurrentItem(form->tlScriptType->topLevelItem(1)->child(0));
+  EXPECT_EQ(page.Shown, TUserScriptKind::DestBefore);
+  EXPECT_TRUE(form->DestDBBeforeImportSQLEditFrame->isEnabled());
+  EXPECT_FALSE(form->SourceDBBeforeSQLEditFrame->isEnabled());
+  form->DestDBBeforeImportSQLEditFrame->seSQLEdit->setText("DELETE FROM orders");
+  ASSERT_EQ(page.Lines(TUserScriptKind::DestBefore).Count(), 1);
+  EXPECT_EQ(page.Lines(TUserScriptKind::DestBefore)[0], "DELETE FROM orders");
+  EXPECT_TRUE(page.HasText(TUserScriptKind::DestBefore));
+  ClickButton(form->cbAbortOnDestDBScriptError);
+  EXPECT_TRUE(page.AbortOnError(TUserScriptKind::DestBefore));
+
+  TMyProjectInfo project;
+  form->SaveToProject(project);
+  auto again = TfmMyWizard::Create();
+  again->LoadFromProject(project);
+  EXPECT_EQ(S(again->DestDBBeforeImportSQLEditFrame->seSQLEdit->text()), "DELETE FROM orders");
+  EXPECT_TRUE(again->cbAbortOnDestDBScriptError->isChecked());
+  EXPECT_FALSE(again->cbAbortOnSourceDBScriptError->isChecked());
+  EXPECT_TRUE(again->ScriptsPage().HasText(TUserScriptKind::DestBefore));
+}
+
 TEST_F(OfflinePages, AConnectionStringPasswordIsStoredEncodedAndComesBack) {
   const std::string connection = "Provider=MSDASQL;DSN=orders;Password=s3cret-value";
   std::string file = Home + "/oledb.xml";

@@ -467,7 +467,7 @@ bool TfmWizard::ProcessTransferType() {
       FillDataTablesPage();
     }
   }
-  model.Page(IndexOfPage(kScriptsPage)).TabVisible = IsDataOnlyMode();
+  ScriptsPage().SetDataOnly(IsDataOnlyMode());
   paExecute->setVisible(!IsScriptMode());
   return true;
 }

@@ -154,19 +154,20 @@ std::vector<TzqDatasource*> TzqAddObjectModel::Add(TPage page, const std::vector
   TzqSubQuery* sub = FBuilder.ActiveSubQuery();
   TzqUnionSubQuery* member = sub ? sub->ActiveUnionSubQuery() : nullptr;
   if (!member) return added;
-  TzqOwnerUpdate update(*member);
-  for (int index : chosen) {
-    if (index < 0 || index >= static_cast<int>(FEntries[page].size())) continue;
-    const TEntry& entry = FEntries[page][index];
-    TzqDatasource* ds = nullptr;
-    if (page == pgProcedures) {
-      ds = member->AddProcedure(entry.Object->FullName().GetSQL(), entry.Caption + "_");
-    } else {
-      ds = member->AddObjectByName(entry.Object->FullName());
-      if (ds && page == pgTables && FBuilder.LinkOptions().CreateLinksFromRelations())
-        TzqDatasource::CreateLinksFromRelations(*member, *ds);
+  return zqOwnerUpdate(*member, [&] {
+    for (int index : chosen) {
+      if (index < 0 || index >= static_cast<int>(FEntries[page].size())) continue;
+      const TEntry& entry = FEntries[page][index];
+      TzqDatasource* ds = nullptr;
+      if (page == pgProcedures) {
+        ds = member->AddProcedure(entry.Object->FullName().GetSQL(), entry.Caption + "_");
+      } else {
+        ds = member->AddObjectByName(entry.Object->FullName());
+        if (ds && page == pgTables && FBuilder.LinkOptions().CreateLinksFromRelations())
+          TzqDatasource::CreateLinksFromRelations(*member, *ds);
+      }
+      added.push_back(ds);
     }
-    added.push_back(ds);
-  }
-  return added;
+    return added;
+  });
 }

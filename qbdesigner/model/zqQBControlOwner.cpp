@@ -310,26 +310,26 @@ void TzqQueryBuilderControlOwner::ShowPropertiesDialog() {
   std::unique_ptr<TzqQBPropertiesForm> form = CreatePropertiesForm(*provider, *this);
   if (!form) return;
   bool ok;
-  {
-    TzqOwnerUpdate update(*this);
+  zqOwnerUpdate(*this, [&] {
     ok = form->Execute(*this, *FSQLContext);
     if (ok) Changed();
-  }
+  });
   if (FQueryBuilder->OnAfterPropertiesDialog) FQueryBuilder->OnAfterPropertiesDialog(this);
 }
 
 bool TzqQueryBuilderControlOwner::DatasourceRemoved(TzqDatasource* datasource) {
-  TzqOwnerUpdate update(*this);
-  if (DependsOnDatasource(datasource)) return true;
-  for (int i = static_cast<int>(FChildren.size()) - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(FChildren.size())) continue;
-    TzqQueryBuilderControlOwner* child = FChildren[i];
-    if (child->DatasourceRemoved(datasource)) {
-      delete child;
-      Changed();
+  return zqOwnerUpdate(*this, [&] {
+    if (DependsOnDatasource(datasource)) return true;
+    for (int i = static_cast<int>(FChildren.size()) - 1; i >= 0; --i) {
+      if (i >= static_cast<int>(FChildren.size())) continue;
+      TzqQueryBuilderControlOwner* child = FChildren[i];
+      if (child->DatasourceRemoved(datasource)) {
+        delete child;
+        Changed();
+      }
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 // --- Placeholders ---

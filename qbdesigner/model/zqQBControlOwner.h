@@ -14,6 +14,8 @@
 // Destructors never throw. UI thread only.
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zqAST.h"
@@ -154,30 +156,46 @@ class TzqQueryBuilderControlOwner {
   std::vector<TzqSubSelectStatementProxy*> FProxies;  // not owned
 };
 
-// BeginUpdate on construction, EndUpdate on destruction. The change handling that the
-// closing EndUpdate runs may fail (an application's event handler, for one): its error is
-// passed on from here unless the scope is already being left by another error, which is
-// then the one reported. The model's objects themselves never throw from a destructor.
-class TzqOwnerUpdate {
+namespace zq_detail {
+// Holds the update of zqOwnerUpdate: the normal path ends it with End, whose error passes
+// on; the destructor ends it only when the body left by an error.
+class TzqOwnerUpdateScope {
  public:
-  explicit TzqOwnerUpdate(TzqQueryBuilderControlOwner& owner) : FOwner(owner) { FOwner.BeginUpdate(); }
-  ~TzqOwnerUpdate() noexcept(false) {
-    if (std::uncaught_exceptions() > FUncaught) {
-      try {
-        FOwner.EndUpdate();
-      } catch (...) {
-      }
-    } else {
-      FOwner.EndUpdate();
+  explicit TzqOwnerUpdateScope(TzqQueryBuilderControlOwner& owner) : FOwner(&owner) { owner.BeginUpdate(); }
+  ~TzqOwnerUpdateScope() {
+    if (!FOwner) return;
+    try {
+      FOwner->EndUpdate();
+    } catch (...) {
+      // The body's error is already on its way out and is the one reported; the update
+      // levels are lowered all the same (EndUpdate collects its own errors before it throws).
     }
   }
-  TzqOwnerUpdate(const TzqOwnerUpdate&) = delete;
-  TzqOwnerUpdate& operator=(const TzqOwnerUpdate&) = delete;
+  TzqOwnerUpdateScope(const TzqOwnerUpdateScope&) = delete;
+  TzqOwnerUpdateScope& operator=(const TzqOwnerUpdateScope&) = delete;
+  void End() { std::exchange(FOwner, nullptr)->EndUpdate(); }
 
  private:
-  TzqQueryBuilderControlOwner& FOwner;
-  int FUncaught = std::uncaught_exceptions();
+  TzqQueryBuilderControlOwner* FOwner;
 };
+}  // namespace zq_detail
+
+// Runs body between owner's BeginUpdate and EndUpdate and returns what body returns. The
+// change handling that the closing EndUpdate runs may fail (an application's event handler,
+// for one): its error is passed on. When body fails the update is ended all the same and
+// body's error is the one passed on; a failure of that EndUpdate is then dropped.
+template <class F>
+decltype(auto) zqOwnerUpdate(TzqQueryBuilderControlOwner& owner, F&& body) {
+  zq_detail::TzqOwnerUpdateScope scope(owner);
+  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+    body();
+    scope.End();
+  } else {
+    decltype(auto) result = body();
+    scope.End();
+    return result;
+  }
+}
 
 // The pack's message text of a key, with its English default.
 std::string zqText(const char* key, const char* defaultText);

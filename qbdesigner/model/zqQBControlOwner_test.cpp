@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,25 @@ class TRecorder : public TzqQueryBuilderControlOwner {
   TRecorder(std::string name, TzqQueryBuilderControlOwner* parent, std::vector<std::string>& log)
       : TzqQueryBuilderControlOwner(parent, nullptr, parent), Name(std::move(name)), Log(log) {}
   ~TRecorder() override { PrepareDestroy(); }
-  void DoChange() override { Log.push_back(Name); }
+  void DoChange() override {
+    Log.push_back(Name);
+    if (!FailWith.empty()) throw Exception(FailWith);
+  }
   std::string Name;
   std::vector<std::string>& Log;
+  std::string FailWith;  // when set, the change handler fails with this message
 };
+
+// The message of the error f fails with; empty when it does not fail.
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -84,6 +100,87 @@ TEST(UpdateTree, AFailingChangeHandlerEndsTheUpdate) {
   // The next change is handled again.
   EXPECT_THROW(f.Changed(), Exception);
   EXPECT_EQ(f.Runs, 2);
+}
+
+TEST(UpdateTree, ScopedUpdateEndsOnEveryWayOut) {
+  using Log = std::vector<std::string>;
+  Log log;
+  auto root = std::make_unique<TRecorder>("root", nullptr, log);
+  auto* child = new TRecorder("child", root.get(), log);
+  // Nested scopes: nothing is handled before the outermost one ends; the body's value,
+  // move-only too, comes back.
+  std::unique_ptr<int> value = zqOwnerUpdate(*root, [&] {
+    zqOwnerUpdate(*child, [&] { child->Changed(); });
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(child->IsUpdating());
+    return std::make_unique<int>(7);
+  });
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, 7);
+  EXPECT_EQ(log, (Log{"child", "root"}));
+  // An early return from the body ends the update as well.
+  auto early = [&](bool leave) {
+    return zqOwnerUpdate(*root, [&] {
+      child->Changed();
+      if (leave) return 1;
+      root->Changed();
+      return 2;
+    });
+  };
+  log.clear();
+  EXPECT_EQ(early(true), 1);
+  EXPECT_EQ(log, (Log{"child", "root"}));
+  EXPECT_FALSE(root->IsUpdating());
+  // A failing body: the update is ended, its pending changes handled, and the body's
+  // error passes on.
+  log.clear();
+  EXPECT_EQ(ErrorOf([&] {
+              zqOwnerUpdate(*root, [&] {
+                child->Changed();
+                throw Exception("body");
+              });
+            }),
+            "body");
+  EXPECT_EQ(log, (Log{"child", "root"}));
+  EXPECT_FALSE(root->IsUpdating());
+  // An inner scope that fails inside an outer one still lowers its levels: the outer end
+  // handles everything once.
+  log.clear();
+  zqOwnerUpdate(*root, [&] {
+    EXPECT_EQ(ErrorOf([&] {
+                zqOwnerUpdate(*child, [&] {
+                  child->Changed();
+                  throw Exception("inner");
+                });
+              }),
+              "inner");
+    EXPECT_TRUE(log.empty());
+  });
+  EXPECT_EQ(log, (Log{"child", "root"}));
+  EXPECT_FALSE(child->IsUpdating());
+  // The closing change handling fails: on the normal way out its error passes on; when the
+  // body failed too, the body's error is the one reported. Either way the update is over.
+  child->FailWith = "handler";
+  log.clear();
+  EXPECT_EQ(ErrorOf([&] { zqOwnerUpdate(*root, [&] { child->Changed(); }); }), "handler");
+  EXPECT_EQ(log, (Log{"child", "root"}));
+  EXPECT_FALSE(root->IsUpdating());
+  EXPECT_EQ(ErrorOf([&] { early(true); }), "handler");
+  EXPECT_FALSE(root->IsUpdating());
+  EXPECT_EQ(ErrorOf([&] {
+              zqOwnerUpdate(*root, [&] {
+                child->Changed();
+                throw Exception("body");
+              });
+            }),
+            "body");
+  EXPECT_FALSE(root->IsUpdating());
+  EXPECT_FALSE(child->IsChanged());
+  // Afterwards updates work as before.
+  child->FailWith.clear();
+  log.clear();
+  EXPECT_EQ(early(false), 2);
+  EXPECT_EQ(log, (Log{"child", "root"}));
 }
 
 TEST(UpdateTree, ShortenedCaptions) {

@@ -140,43 +140,44 @@ void TzqDatasourceBase::InvalidateLinks() {
 
 void TzqDatasourceBase::CreateJoinLinks() {
   if (!FPendingJoinCondition || !FGroup) return;
-  TzqOwnerUpdate update(*FGroup);
-  std::unique_ptr<TSQLExpressionItem> condition = std::move(FPendingJoinCondition);
-  std::vector<std::unique_ptr<TSQLExpressionItem>> made;
-  // Splits off every member that joins exactly two columns of two sources; the rest stays.
-  std::function<std::unique_ptr<TSQLExpressionItem>(std::unique_ptr<TSQLExpressionItem>)> split =
-      [&](std::unique_ptr<TSQLExpressionItem> c) -> std::unique_ptr<TSQLExpressionItem> {
-    TSQLExpressionItem* inner = SkipBrackets(c.get());
-    auto* andList = dynamic_cast<TSQLExpressionAnd*>(inner);
-    if (!andList) {
-      if (!dynamic_cast<TSQLExpressionLogicalCollection*>(inner) && TzqLink::IsJoinCondition(this, c.get())) {
-        made.push_back(std::move(c));
-        return nullptr;
+  zqOwnerUpdate(*FGroup, [&] {
+    std::unique_ptr<TSQLExpressionItem> condition = std::move(FPendingJoinCondition);
+    std::vector<std::unique_ptr<TSQLExpressionItem>> made;
+    // Splits off every member that joins exactly two columns of two sources; the rest stays.
+    std::function<std::unique_ptr<TSQLExpressionItem>(std::unique_ptr<TSQLExpressionItem>)> split =
+        [&](std::unique_ptr<TSQLExpressionItem> c) -> std::unique_ptr<TSQLExpressionItem> {
+      TSQLExpressionItem* inner = SkipBrackets(c.get());
+      auto* andList = dynamic_cast<TSQLExpressionAnd*>(inner);
+      if (!andList) {
+        if (!dynamic_cast<TSQLExpressionLogicalCollection*>(inner) && TzqLink::IsJoinCondition(this, c.get())) {
+          made.push_back(std::move(c));
+          return nullptr;
+        }
+        return c;
       }
+      for (int i = 0; i < andList->GetCount();) {
+        TSQLExpressionItem* m = andList->GetItem(i);
+        TSQLExpressionItem* mi = SkipBrackets(m);
+        if (dynamic_cast<TSQLExpressionAnd*>(mi)) {
+          auto rest = split(andList->ExtractAt(i));
+          if (rest) andList->Insert(i++, std::move(rest));
+        } else if (!dynamic_cast<TSQLExpressionLogicalCollection*>(mi) && TzqLink::IsJoinCondition(this, m)) {
+          made.push_back(andList->ExtractAt(i));
+        } else {
+          ++i;
+        }
+      }
+      if (andList->GetCount() == 0) return nullptr;
       return c;
+    };
+    std::unique_ptr<TSQLExpressionItem> rest = split(std::move(condition));
+    if (rest) made.push_back(std::move(rest));
+    for (auto& c : made) {
+      auto* link = new TzqLink(FGroup, QueryBuilder());
+      link->SetCondition(this, std::move(c), TzqLink::lkJoin, false);
+      if (ControlsCreated()) link->CreateControls();
     }
-    for (int i = 0; i < andList->GetCount();) {
-      TSQLExpressionItem* m = andList->GetItem(i);
-      TSQLExpressionItem* mi = SkipBrackets(m);
-      if (dynamic_cast<TSQLExpressionAnd*>(mi)) {
-        auto rest = split(andList->ExtractAt(i));
-        if (rest) andList->Insert(i++, std::move(rest));
-      } else if (!dynamic_cast<TSQLExpressionLogicalCollection*>(mi) && TzqLink::IsJoinCondition(this, m)) {
-        made.push_back(andList->ExtractAt(i));
-      } else {
-        ++i;
-      }
-    }
-    if (andList->GetCount() == 0) return nullptr;
-    return c;
-  };
-  std::unique_ptr<TSQLExpressionItem> rest = split(std::move(condition));
-  if (rest) made.push_back(std::move(rest));
-  for (auto& c : made) {
-    auto* link = new TzqLink(FGroup, QueryBuilder());
-    link->SetCondition(this, std::move(c), TzqLink::lkJoin, false);
-    if (ControlsCreated()) link->CreateControls();
-  }
+  });
 }
 
 std::unique_ptr<TSQLExpressionItem> TzqDatasourceBase::BuildJoinCondition() const {
@@ -215,11 +216,12 @@ TzqDatasource::~TzqDatasource() {
       if (FGroup) FGroup->ExtractItem(this);
       FGroup = nullptr;
     } else {
-      TzqOwnerUpdate update(*usq);
-      if (FGroup) FGroup->MarkForRebuild();
-      usq->DatasourceRemoved(this);
-      if (FGroup) FGroup->ExtractItem(this);
-      FGroup = nullptr;
+      zqOwnerUpdate(*usq, [&] {
+        if (FGroup) FGroup->MarkForRebuild();
+        usq->DatasourceRemoved(this);
+        if (FGroup) FGroup->ExtractItem(this);
+        FGroup = nullptr;
+      });
     }
   } catch (...) {
     // The change handlers of the member failed; the source goes regardless.
@@ -265,11 +267,12 @@ void TzqDatasource::SetAlias(const std::string& text) {
     FSourceNode->SetAlias(NewNode<TSQLAliasObjectAlias>(ctx));
     FSourceNode->Alias()->SetAliasName(NewNode<TastTokenIdentifier>(ctx, text, false));
   }
-  TzqOwnerUpdate update(*this);
-  Changed();
-  if (FUnionSubQuery) FUnionSubQuery->ChangedDeep();
-  if (auto* q = dynamic_cast<TzqDataSourceQuery*>(this))
-    if (q->DerivedSubQuery()) q->DerivedSubQuery()->SetCaption(text);
+  zqOwnerUpdate(*this, [&] {
+    Changed();
+    if (FUnionSubQuery) FUnionSubQuery->ChangedDeep();
+    if (auto* q = dynamic_cast<TzqDataSourceQuery*>(this))
+      if (q->DerivedSubQuery()) q->DerivedSubQuery()->SetCaption(text);
+  });
 }
 
 TzqMetadataFieldsList* TzqDatasource::GetFields() const {
@@ -282,14 +285,15 @@ TzqMetadataObject* TzqDatasource::GetMetadataObject() const {
 }
 
 bool TzqDatasource::LoadFromAST(std::unique_ptr<TSQLFromSource> node) {
-  TzqOwnerUpdate update(*this);
-  bool joined = TzqDatasourceBase::LoadFromAST(std::move(node));
-  if (!FSourceNode) return joined;
-  SortFields();
-  FFieldsSlot = FSourceNode->Fields().AddChangeListener([this](TzqUpdatablePersistent*) { FieldsChanged(); });
-  LoadSubQueries(FSourceNode.get());
-  ComputeImageKind();
-  return joined;
+  return zqOwnerUpdate(*this, [&] {
+    bool joined = TzqDatasourceBase::LoadFromAST(std::move(node));
+    if (!FSourceNode) return joined;
+    SortFields();
+    FFieldsSlot = FSourceNode->Fields().AddChangeListener([this](TzqUpdatablePersistent*) { FieldsChanged(); });
+    LoadSubQueries(FSourceNode.get());
+    ComputeImageKind();
+    return joined;
+  });
 }
 
 void TzqDatasource::FieldsChanged() {
@@ -469,22 +473,24 @@ void TzqDatasource::UpdateCaption() {
 void TzqDatasource::CheckAllFields() {
   if (!FSourceNode || !FUnionSubQuery || !FUnionSubQuery->SelectList()) return;
   TzqSelectList* list = FUnionSubQuery->SelectList();
-  TzqOwnerUpdate update(*list);
-  TzqMetadataFieldsList& fields = FSourceNode->Fields();
-  for (int i = 0; i < fields.GetCount(); ++i) {
-    TSQLQualifiedName* name = &fields.GetField(i)->Name();
-    TzqSelectItem* row = list->FindField(this, name);
-    if (!row) row = list->AddField(this, name);
-    row->SetOutput(true);
-  }
+  zqOwnerUpdate(*list, [&] {
+    TzqMetadataFieldsList& fields = FSourceNode->Fields();
+    for (int i = 0; i < fields.GetCount(); ++i) {
+      TSQLQualifiedName* name = &fields.GetField(i)->Name();
+      TzqSelectItem* row = list->FindField(this, name);
+      if (!row) row = list->AddField(this, name);
+      row->SetOutput(true);
+    }
+  });
 }
 
 void TzqDatasource::UncheckAllFields() {
   if (!FSourceNode || !FUnionSubQuery || !FUnionSubQuery->SelectList()) return;
   TzqSelectList* list = FUnionSubQuery->SelectList();
-  TzqOwnerUpdate update(*list);
-  TzqMetadataFieldsList& fields = FSourceNode->Fields();
-  for (int i = 0; i < fields.GetCount(); ++i) list->RemoveField(this, &fields.GetField(i)->Name());
+  zqOwnerUpdate(*list, [&] {
+    TzqMetadataFieldsList& fields = FSourceNode->Fields();
+    for (int i = 0; i < fields.GetCount(); ++i) list->RemoveField(this, &fields.GetField(i)->Name());
+  });
 }
 
 TzqPopupMenu* TzqDatasource::GetPopupMenu(TzqControl* control) {
@@ -556,41 +562,42 @@ int TzqDatasource::CreateLinksFromRelations(TzqUnionSubQuery& unionSubQuery, Tzq
   TzqSQLContext* ctx = unionSubQuery.SQLContext();
   TzqMetadataContainer& container = *qb->MetadataContainer();
   int count = 0;
-  TzqOwnerUpdate update(added);
-  std::vector<TzqDataSourceObject*> others;
-  std::vector<TzqDatasource*> all = unionSubQuery.GetDatasources();
-  for (auto* ds : all)
-    if (auto* o = dynamic_cast<TzqDataSourceObject*>(ds))
-      if (o != &added) others.push_back(o);
-  auto objectOf = [&](TzqDatasource& ds) -> TzqMetadataObject* {
-    auto* o = dynamic_cast<TzqDataSourceObject*>(&ds);
-    if (!o || !o->GetObjectName()) return nullptr;
-    return container.FindObject(*o->GetObjectName());
-  };
-  auto linksFromTo = [&](TzqDatasource& a, TzqDatasource& b) {
-    TzqMetadataObject* ao = objectOf(a);
-    if (!ao) return 0;
-    TzqMetadataObject* bo = objectOf(b);
-    auto* bObject = dynamic_cast<TzqDataSourceObject*>(&b);
-    int n = 0;
-    TzqMetadataRelationsList& relations = ao->GetRelations();
-    for (int r = 0; r < relations.GetCount(); ++r) {
-      TzqMetadataRelation* rel = relations.GetRelation(r);
-      bool matches = bo ? ctx->SameQualifiedNames(&bo->FullName(), &rel->ChildFullName())
-                        : bObject && ctx->SameQualifiedNames(bObject->GetObjectName(), &rel->ChildFullName());
-      if (!matches) continue;
-      ++n;
-      int keys = std::min(rel->KeyFields().GetCount(), rel->ChildFields().GetCount());
-      for (int j = 0; j < keys; ++j) {
-        unionSubQuery.AddLink(&a, *rel->KeyFields().GetItem(j), &b, *rel->ChildFields().GetItem(j));
+  return zqOwnerUpdate(added, [&] {
+    std::vector<TzqDataSourceObject*> others;
+    std::vector<TzqDatasource*> all = unionSubQuery.GetDatasources();
+    for (auto* ds : all)
+      if (auto* o = dynamic_cast<TzqDataSourceObject*>(ds))
+        if (o != &added) others.push_back(o);
+    auto objectOf = [&](TzqDatasource& ds) -> TzqMetadataObject* {
+      auto* o = dynamic_cast<TzqDataSourceObject*>(&ds);
+      if (!o || !o->GetObjectName()) return nullptr;
+      return container.FindObject(*o->GetObjectName());
+    };
+    auto linksFromTo = [&](TzqDatasource& a, TzqDatasource& b) {
+      TzqMetadataObject* ao = objectOf(a);
+      if (!ao) return 0;
+      TzqMetadataObject* bo = objectOf(b);
+      auto* bObject = dynamic_cast<TzqDataSourceObject*>(&b);
+      int n = 0;
+      TzqMetadataRelationsList& relations = ao->GetRelations();
+      for (int r = 0; r < relations.GetCount(); ++r) {
+        TzqMetadataRelation* rel = relations.GetRelation(r);
+        bool matches = bo ? ctx->SameQualifiedNames(&bo->FullName(), &rel->ChildFullName())
+                          : bObject && ctx->SameQualifiedNames(bObject->GetObjectName(), &rel->ChildFullName());
+        if (!matches) continue;
         ++n;
+        int keys = std::min(rel->KeyFields().GetCount(), rel->ChildFields().GetCount());
+        for (int j = 0; j < keys; ++j) {
+          unionSubQuery.AddLink(&a, *rel->KeyFields().GetItem(j), &b, *rel->ChildFields().GetItem(j));
+          ++n;
+        }
       }
-    }
-    return n;
-  };
-  for (auto* o : others) count += linksFromTo(added, *o);
-  for (auto* o : others) count += linksFromTo(*o, added);
-  return count;
+      return n;
+    };
+    for (auto* o : others) count += linksFromTo(added, *o);
+    for (auto* o : others) count += linksFromTo(*o, added);
+    return count;
+  });
 }
 
 // --- TzqDataSourceObject ---

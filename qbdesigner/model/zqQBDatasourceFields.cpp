@@ -77,21 +77,22 @@ bool TzqFieldsListCommands::CheckToggled(TzqMetadataField* field, bool checked) 
   TzqSelectList& list = *usq->SelectList();
   const TSQLQualifiedName* name = field ? &field->Name() : nullptr;
   bool allow = true;
-  TzqOwnerUpdate update(list);
-  if (checked) {
-    if (qb && qb->OnDatasourceFieldAdding) qb->OnDatasourceFieldAdding(usq, &FDatasource, field, allow);
-    if (!allow) return false;
-    TzqSelectItem* item = list.FindField(&FDatasource, name);
-    if (!item) item = list.AddField(&FDatasource, name);
-    item->SetOutputByUser(true);
-    if (qb && qb->OnDatasourceFieldAdded) qb->OnDatasourceFieldAdded(usq, &FDatasource, field, item);
-  } else {
-    if (qb && qb->OnDatasourceFieldRemoving) qb->OnDatasourceFieldRemoving(usq, &FDatasource, field, allow);
-    if (!allow) return false;
-    list.RemoveField(&FDatasource, name);
-    if (qb && qb->OnDatasourceFieldRemoved) qb->OnDatasourceFieldRemoved(usq, &FDatasource, field);
-  }
-  return true;
+  return zqOwnerUpdate(list, [&] {
+    if (checked) {
+      if (qb && qb->OnDatasourceFieldAdding) qb->OnDatasourceFieldAdding(usq, &FDatasource, field, allow);
+      if (!allow) return false;
+      TzqSelectItem* item = list.FindField(&FDatasource, name);
+      if (!item) item = list.AddField(&FDatasource, name);
+      item->SetOutputByUser(true);
+      if (qb && qb->OnDatasourceFieldAdded) qb->OnDatasourceFieldAdded(usq, &FDatasource, field, item);
+    } else {
+      if (qb && qb->OnDatasourceFieldRemoving) qb->OnDatasourceFieldRemoving(usq, &FDatasource, field, allow);
+      if (!allow) return false;
+      list.RemoveField(&FDatasource, name);
+      if (qb && qb->OnDatasourceFieldRemoved) qb->OnDatasourceFieldRemoved(usq, &FDatasource, field);
+    }
+    return true;
+  });
 }
 
 TzqSelectItem* TzqFieldsListCommands::DoubleClicked(TzqMetadataField* field) {

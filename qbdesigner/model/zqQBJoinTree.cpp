@@ -154,27 +154,28 @@ void TzqDatasourceGroup::ReadLayout(_xmlNode* element, TSQLBuilder& builder, std
 
 bool TzqDatasourceGroup::LoadFromAST(std::unique_ptr<TSQLFromSource> node) {
   if (!node) return false;
-  TzqOwnerUpdate update(*this);
-  bool joined = TzqDatasourceBase::LoadFromAST(std::move(node));
-  auto* from = dynamic_cast<TSQLFromGroup*>(FSourceNode.get());
-  if (!from) return joined;
-  std::vector<std::unique_ptr<TSQLFromSource>> items;
-  while (from->GetCount() > 0) items.push_back(from->ExtractAt(0));
-  for (auto& item : items) {
-    TzqDatasourceBase* member;
-    if (item->Is<TSQLFromGroup>())
-      member = new TzqDatasourceGroup(FChildOwner, QueryBuilder(), this);
-    else if (item->Is<TSQLFromObject>())
-      member = new TzqDataSourceObject(FChildOwner, QueryBuilder(), this);
-    else if (item->Is<TSQLFromQuery>())
-      member = new TzqDataSourceQuery(FChildOwner, QueryBuilder(), this);
-    else
-      member = new TzqDatasource(FChildOwner, QueryBuilder(), this);
-    item->ModelDatasource = member;
-    joined = member->LoadFromAST(std::move(item)) || joined;
-    if (ControlsCreated()) member->CreateControls();
-  }
-  return joined;
+  return zqOwnerUpdate(*this, [&] {
+    bool joined = TzqDatasourceBase::LoadFromAST(std::move(node));
+    auto* from = dynamic_cast<TSQLFromGroup*>(FSourceNode.get());
+    if (!from) return joined;
+    std::vector<std::unique_ptr<TSQLFromSource>> items;
+    while (from->GetCount() > 0) items.push_back(from->ExtractAt(0));
+    for (auto& item : items) {
+      TzqDatasourceBase* member;
+      if (item->Is<TSQLFromGroup>())
+        member = new TzqDatasourceGroup(FChildOwner, QueryBuilder(), this);
+      else if (item->Is<TSQLFromObject>())
+        member = new TzqDataSourceObject(FChildOwner, QueryBuilder(), this);
+      else if (item->Is<TSQLFromQuery>())
+        member = new TzqDataSourceQuery(FChildOwner, QueryBuilder(), this);
+      else
+        member = new TzqDatasource(FChildOwner, QueryBuilder(), this);
+      item->ModelDatasource = member;
+      joined = member->LoadFromAST(std::move(item)) || joined;
+      if (ControlsCreated()) member->CreateControls();
+    }
+    return joined;
+  });
 }
 
 void TzqDatasourceGroup::CreateJoinLinks() {
@@ -202,14 +203,16 @@ std::unique_ptr<TastNode> TzqDatasourceGroup::BuildNode() {
 void TzqDatasourceGroup::MarkForRebuild() {
   if (IsDestroying()) return;
   if (!IsRoot()) {
-    TzqOwnerUpdate update(*FChildOwner);
-    FJoinTreeDirty = true;
-    Changed();
-    if (FGroup) FGroup->MarkForRebuild();
+    zqOwnerUpdate(*FChildOwner, [&] {
+      FJoinTreeDirty = true;
+      Changed();
+      if (FGroup) FGroup->MarkForRebuild();
+    });
   } else {
-    TzqOwnerUpdate update(*this);
-    FJoinTreeDirty = true;
-    Changed();
+    zqOwnerUpdate(*this, [&] {
+      FJoinTreeDirty = true;
+      Changed();
+    });
   }
 }
 
@@ -531,47 +534,49 @@ TzqLink* TzqDatasourceGroup::CreateLink(TzqDatasourceBase* target, std::unique_p
     }
   }
   TzqDatasourceGroup* group = target && target->Group() ? target->Group() : this;
-  TzqOwnerUpdate update(*group);
-  auto* link = new TzqLink(group, QueryBuilder());
-  link->SetCondition(target, std::move(condition), inWhere ? TzqLink::lkWhere : TzqLink::lkJoin, adoptKind);
-  group->MarkForRebuild();
-  return link;
+  return zqOwnerUpdate(*group, [&] {
+    auto* link = new TzqLink(group, QueryBuilder());
+    link->SetCondition(target, std::move(condition), inWhere ? TzqLink::lkWhere : TzqLink::lkJoin, adoptKind);
+    group->MarkForRebuild();
+    return link;
+  });
 }
 
 std::unique_ptr<TSQLExpressionItem> TzqDatasourceGroup::ExtractLinks(std::unique_ptr<TSQLExpressionItem> condition,
                                                                      bool& found) {
   if (!condition) return nullptr;
-  TzqOwnerUpdate update(*this);
-  auto makeLink = [&](std::unique_ptr<TSQLExpressionItem> c) {
-    found = true;
-    TzqLink* link = CreateLink(nullptr, std::move(c), true, false);
-    if (ControlsCreated()) link->CreateControls();
-  };
-  TSQLExpressionItem* inner = SkipBrackets(condition.get());
-  auto* andList = dynamic_cast<TSQLExpressionAnd*>(inner);
-  if (!andList) {
-    if (!dynamic_cast<TSQLExpressionLogicalCollection*>(inner) &&
-        TzqLink::IsColumnPairCondition(this, condition.get())) {
-      makeLink(std::move(condition));
-      return nullptr;
+  return zqOwnerUpdate(*this, [&]() -> std::unique_ptr<TSQLExpressionItem> {
+    auto makeLink = [&](std::unique_ptr<TSQLExpressionItem> c) {
+      found = true;
+      TzqLink* link = CreateLink(nullptr, std::move(c), true, false);
+      if (ControlsCreated()) link->CreateControls();
+    };
+    TSQLExpressionItem* inner = SkipBrackets(condition.get());
+    auto* andList = dynamic_cast<TSQLExpressionAnd*>(inner);
+    if (!andList) {
+      if (!dynamic_cast<TSQLExpressionLogicalCollection*>(inner) &&
+          TzqLink::IsColumnPairCondition(this, condition.get())) {
+        makeLink(std::move(condition));
+        return nullptr;
+      }
+      return std::move(condition);
     }
-    return condition;
-  }
-  for (int i = 0; i < andList->GetCount();) {
-    TSQLExpressionItem* m = andList->GetItem(i);
-    TSQLExpressionItem* mi = SkipBrackets(m);
-    if (dynamic_cast<TSQLExpressionAnd*>(mi)) {
-      auto rest = ExtractLinks(andList->ExtractAt(i), found);
-      if (rest) andList->Insert(i++, std::move(rest));
-    } else if (!dynamic_cast<TSQLExpressionLogicalCollection*>(mi) && TzqLink::IsColumnPairCondition(this, m)) {
-      makeLink(andList->ExtractAt(i));
-    } else {
-      ++i;
+    for (int i = 0; i < andList->GetCount();) {
+      TSQLExpressionItem* m = andList->GetItem(i);
+      TSQLExpressionItem* mi = SkipBrackets(m);
+      if (dynamic_cast<TSQLExpressionAnd*>(mi)) {
+        auto rest = ExtractLinks(andList->ExtractAt(i), found);
+        if (rest) andList->Insert(i++, std::move(rest));
+      } else if (!dynamic_cast<TSQLExpressionLogicalCollection*>(mi) && TzqLink::IsColumnPairCondition(this, m)) {
+        makeLink(andList->ExtractAt(i));
+      } else {
+        ++i;
+      }
     }
-  }
-  if (andList->GetCount() == 1) return andList->ExtractAt(0);
-  if (andList->GetCount() == 0) return nullptr;
-  return condition;
+    if (andList->GetCount() == 1) return andList->ExtractAt(0);
+    if (andList->GetCount() == 0) return nullptr;
+    return std::move(condition);
+  });
 }
 
 void TzqDatasourceGroup::CollectWhereLinkConditions(TSQLExpressionLogicalCollection& list) const {
@@ -617,35 +622,36 @@ void TzqDatasourceGroup::SyntaxChanged() {
 void TzqDatasourceGroup::ConvertJoinLinks() {
   TzqBaseSyntaxProvider* p = SyntaxProvider();
   if (FLinks.empty() || !p || p->SupportsJoinSyntax() || !FUnionSubQuery) return;
-  TzqOwnerUpdate update(*FUnionSubQuery);
-  bool oldStyle = p->SupportsOracleOuterJoinSyntax() || p->SupportsMSSQLOuterJoinSyntax();
-  std::vector<TzqLink*> joins;
-  for (auto* link : FLinks)
-    if (link->Kind() == TzqLink::lkJoin) joins.push_back(link);
-  for (auto* old : joins) {
-    if (!old->GetCondition()) continue;
-    if (old->IsSimple()) {
-      TastClassRef kind = &TSQLJoinKindInner::StaticClass();
-      if (oldStyle && !(old->AllFromLeft() && old->AllFromRight()) && old->Target() && old->Target()->JoinKind())
-        kind = old->Target()->JoinKind()->ClassType();
-      auto* link = new TzqLink(this, QueryBuilder());
-      link->SetCondition(old->Target(), old->GetCondition()->Clone(SQLContext()), TzqLink::lkWhere, false);
-      if (oldStyle) link->ApplyJoinKind(kind);
-      if (ControlsCreated()) link->CreateControls();
-    } else {
-      bool found = false;
-      std::unique_ptr<TSQLExpressionItem> rest = ExtractLinks(old->GetCondition()->Clone(SQLContext()), found);
-      if (rest) {
+  zqOwnerUpdate(*FUnionSubQuery, [&] {
+    bool oldStyle = p->SupportsOracleOuterJoinSyntax() || p->SupportsMSSQLOuterJoinSyntax();
+    std::vector<TzqLink*> joins;
+    for (auto* link : FLinks)
+      if (link->Kind() == TzqLink::lkJoin) joins.push_back(link);
+    for (auto* old : joins) {
+      if (!old->GetCondition()) continue;
+      if (old->IsSimple()) {
+        TastClassRef kind = &TSQLJoinKindInner::StaticClass();
+        if (oldStyle && !(old->AllFromLeft() && old->AllFromRight()) && old->Target() && old->Target()->JoinKind())
+          kind = old->Target()->JoinKind()->ClassType();
         auto* link = new TzqLink(this, QueryBuilder());
-        link->SetCondition(old->Target(), std::move(rest), TzqLink::lkWhere, false);
+        link->SetCondition(old->Target(), old->GetCondition()->Clone(SQLContext()), TzqLink::lkWhere, false);
+        if (oldStyle) link->ApplyJoinKind(kind);
         if (ControlsCreated()) link->CreateControls();
+      } else {
+        bool found = false;
+        std::unique_ptr<TSQLExpressionItem> rest = ExtractLinks(old->GetCondition()->Clone(SQLContext()), found);
+        if (rest) {
+          auto* link = new TzqLink(this, QueryBuilder());
+          link->SetCondition(old->Target(), std::move(rest), TzqLink::lkWhere, false);
+          if (ControlsCreated()) link->CreateControls();
+        }
       }
     }
-  }
-  for (auto* old : joins) delete old;
-  for (auto* item : FItems) {
-    item->SetJoinKind(nullptr);
-    item->ClearNode();
-  }
-  Changed();
+    for (auto* old : joins) delete old;
+    for (auto* item : FItems) {
+      item->SetJoinKind(nullptr);
+      item->ClearNode();
+    }
+    Changed();
+  });
 }

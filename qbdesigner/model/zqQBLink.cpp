@@ -130,10 +130,11 @@ void TzqLink::TouchTarget() {
 
 void TzqLink::ChangeCondition(std::unique_ptr<TSQLExpressionItem> condition) {
   if (condition.get() != FCondition.get()) {
-    TzqOwnerUpdate update(*this);
-    SetCondition(FTarget, std::move(condition), FKind, false);
-    if (FGroup) FGroup->MarkForRebuild();
-    Changed();
+    zqOwnerUpdate(*this, [&] {
+      SetCondition(FTarget, std::move(condition), FKind, false);
+      if (FGroup) FGroup->MarkForRebuild();
+      Changed();
+    });
   }
   UpdateControlShape();
 }
@@ -246,10 +247,11 @@ void TzqLink::ApplyJoinKind(TastClassRef joinKindClass) {
   if (!joinKindClass) return;
   if (FKind == lkJoin) {
     if (!FTarget) return;
-    TzqOwnerUpdate update(*FTarget);
-    FTarget->SetJoinKind(joinKindClass);
-    FTarget->Changed();
-    FTarget->InvalidateLinks();
+    zqOwnerUpdate(*FTarget, [&] {
+      FTarget->SetJoinKind(joinKindClass);
+      FTarget->Changed();
+      FTarget->InvalidateLinks();
+    });
     return;
   }
   if (!FSimple) return;
@@ -257,27 +259,28 @@ void TzqLink::ApplyJoinKind(TastClassRef joinKindClass) {
   auto* kind = static_cast<TSQLJoinKind*>(temp.get());
   bool lo = kind->IsLeftOuter(), ro = kind->IsRightOuter();
   TzqBaseSyntaxProvider* p = SyntaxProvider();
-  TzqOwnerUpdate update(*this);
-  if (p && p->SupportsOracleOuterJoinSyntax()) {
-    FAllFromLeft = lo && CanBeOuter();
-    FAllFromRight = ro && CanBeOuter();
-    SetOuterMarks(FLeftSource, FAllFromRight);
-    SetOuterMarks(FRightSource, FAllFromLeft);
-  } else if (p && p->SupportsMSSQLOuterJoinSyntax()) {
-    FAllFromLeft = lo && CanBeOuter();
-    SetStar(FLeftSource, FAllFromLeft);
-    FAllFromRight = ro && CanBeOuter();
-    SetStar(FRightSource, FAllFromRight);
-  } else {
-    FAllFromLeft = FAllFromRight = false;
-    SetStar(FLeftSource, false);
-    SetStar(FRightSource, false);
-    SetOuterMarks(FLeftSource, false);
-    SetOuterMarks(FRightSource, false);
-  }
-  Changed();
-  if (FGroup) FGroup->Changed();
-  UpdateControlShape();
+  zqOwnerUpdate(*this, [&] {
+    if (p && p->SupportsOracleOuterJoinSyntax()) {
+      FAllFromLeft = lo && CanBeOuter();
+      FAllFromRight = ro && CanBeOuter();
+      SetOuterMarks(FLeftSource, FAllFromRight);
+      SetOuterMarks(FRightSource, FAllFromLeft);
+    } else if (p && p->SupportsMSSQLOuterJoinSyntax()) {
+      FAllFromLeft = lo && CanBeOuter();
+      SetStar(FLeftSource, FAllFromLeft);
+      FAllFromRight = ro && CanBeOuter();
+      SetStar(FRightSource, FAllFromRight);
+    } else {
+      FAllFromLeft = FAllFromRight = false;
+      SetStar(FLeftSource, false);
+      SetStar(FRightSource, false);
+      SetOuterMarks(FLeftSource, false);
+      SetOuterMarks(FRightSource, false);
+    }
+    Changed();
+    if (FGroup) FGroup->Changed();
+    UpdateControlShape();
+  });
 }
 
 void TzqLink::SwapSides() {

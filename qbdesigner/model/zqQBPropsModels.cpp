@@ -62,23 +62,24 @@ void TzqLinkPropsModel::Validate() {
 void TzqLinkPropsModel::Save() {
   Validate();
   TzqSQLContext* ctx = FLink.SQLContext();
-  TzqOwnerUpdate update(FLink);
-  BeforeFixupRecursive(FNewCondition.get());
-  TzqWithItems objects;
-  TzqFromSources sources;
-  FLink.GetScopeSources(objects, sources, true);
-  PrepareAndFixup(FNewCondition.get(), objects, sources);
-  TSQLBuilder& compare = ctx->SQLBuilderRealNames();
-  if (!FLink.GetCondition() ||
-      TastNode::BuildSQLText(FNewCondition.get(), compare) != TastNode::BuildSQLText(FLink.GetCondition(), compare))
-    FLink.ChangeCondition(std::move(FNewCondition));
-  FNewCondition.reset();
-  TastClassRef kind = FAllFromLeft && FAllFromRight ? &TSQLJoinKindFull::StaticClass()
-                      : FAllFromRight               ? &TSQLJoinKindRight::StaticClass()
-                      : FAllFromLeft                ? &TSQLJoinKindLeft::StaticClass()
-                                                    : &TSQLJoinKindInner::StaticClass();
-  FLink.ApplyJoinKind(kind);
-  if (FLink.Group()) FLink.Group()->Changed();
+  zqOwnerUpdate(FLink, [&] {
+    BeforeFixupRecursive(FNewCondition.get());
+    TzqWithItems objects;
+    TzqFromSources sources;
+    FLink.GetScopeSources(objects, sources, true);
+    PrepareAndFixup(FNewCondition.get(), objects, sources);
+    TSQLBuilder& compare = ctx->SQLBuilderRealNames();
+    if (!FLink.GetCondition() ||
+        TastNode::BuildSQLText(FNewCondition.get(), compare) != TastNode::BuildSQLText(FLink.GetCondition(), compare))
+      FLink.ChangeCondition(std::move(FNewCondition));
+    FNewCondition.reset();
+    TastClassRef kind = FAllFromLeft && FAllFromRight ? &TSQLJoinKindFull::StaticClass()
+                        : FAllFromRight               ? &TSQLJoinKindRight::StaticClass()
+                        : FAllFromLeft                ? &TSQLJoinKindLeft::StaticClass()
+                                                      : &TSQLJoinKindInner::StaticClass();
+    FLink.ApplyJoinKind(kind);
+    if (FLink.Group()) FLink.Group()->Changed();
+  });
 }
 
 // --- Data source ---

@@ -102,9 +102,10 @@ void TzqQueryBase::SetUnionOperator(const std::string& text) {
   bool all = Utf8Upper(text).find(" ALL") != std::string::npos;
   std::string op = text;
   RemoveAllText(op, " ALL");
-  TzqOwnerUpdate update(*this);
-  SetUnionOperatorText(op);
-  SetUnionAll(all);
+  zqOwnerUpdate(*this, [&] {
+    SetUnionOperatorText(op);
+    SetUnionAll(all);
+  });
 }
 
 void TzqQueryBase::SetUnionOperatorText(const std::string& text) {
@@ -139,19 +140,20 @@ int TzqQueryBase::MoveMember(TzqQueryBase* member, bool near) {
     return member && member->FParentGroup ? member->FParentGroup->IndexOfMember(member) : -1;
   TzqUnionGroup* group = FParentGroup;
   bool fromOther = member->FParentGroup != group;
-  TzqOwnerUpdate update(*group);
-  if (fromOther) member->SetParentGroup(group);
-  int from = group->IndexOfMember(member);
-  int to = group->IndexOfMember(this);
-  if (near && fromOther) ++to;
-  if (to >= group->GetCount()) to = group->GetCount() - 1;
-  if (from != to) group->MoveMember(from, to);
-  Changed();
-  if (FOwningSubQuery) {
-    FOwningSubQuery->ReorderUnionSubQueries();
-    FOwningSubQuery->RealignTabSheet();
-  }
-  return group->IndexOfMember(member);
+  return zqOwnerUpdate(*group, [&] {
+    if (fromOther) member->SetParentGroup(group);
+    int from = group->IndexOfMember(member);
+    int to = group->IndexOfMember(this);
+    if (near && fromOther) ++to;
+    if (to >= group->GetCount()) to = group->GetCount() - 1;
+    if (from != to) group->MoveMember(from, to);
+    Changed();
+    if (FOwningSubQuery) {
+      FOwningSubQuery->ReorderUnionSubQueries();
+      FOwningSubQuery->RealignTabSheet();
+    }
+    return group->IndexOfMember(member);
+  });
 }
 
 int TzqQueryBase::MoveMemberHere(TzqQueryBase* member) {
@@ -207,13 +209,13 @@ TzqUnionSubQuery* TzqUnionGroup::AddUnionSubQuery(std::unique_ptr<TSQLSubQuerySe
   CheckNewMember();
   if (IsDestroying()) return nullptr;
   TzqUnionSubQuery* member;
-  {
-    TzqOwnerUpdate update(*this);
+  zqOwnerUpdate(*this, [&] {
     member = new TzqUnionSubQuery(FOwningSubQuery, QueryBuilder());
-    TzqOwnerUpdate memberUpdate(*member);
-    member->SetParentGroup(this);
-    member->LoadFromNode(std::move(node));
-  }
+    zqOwnerUpdate(*member, [&] {
+      member->SetParentGroup(this);
+      member->LoadFromNode(std::move(node));
+    });
+  });
   if (member->CanCreateControls()) member->CreateControls();
   if (member->GetControl(1) && FOwningSubQuery) FOwningSubQuery->RealignTabSheet();
   return member;
@@ -222,13 +224,13 @@ TzqUnionSubQuery* TzqUnionGroup::AddUnionSubQuery(std::unique_ptr<TSQLSubQuerySe
 TzqUnionGroup* TzqUnionGroup::AddUnionGroup(std::unique_ptr<TSQLSubQueryExpressions> node) {
   if (IsDestroying()) return nullptr;
   TzqUnionGroup* member;
-  {
-    TzqOwnerUpdate update(*this);
+  zqOwnerUpdate(*this, [&] {
     member = new TzqUnionGroup(FOwningSubQuery, QueryBuilder());
-    TzqOwnerUpdate memberUpdate(*member);
-    member->SetParentGroup(this);
-    member->LoadFromNode(std::move(node));
-  }
+    zqOwnerUpdate(*member, [&] {
+      member->SetParentGroup(this);
+      member->LoadFromNode(std::move(node));
+    });
+  });
   if (member->CanCreateControls()) member->CreateControls();
   if (member->GetLeftBracket() && FOwningSubQuery) FOwningSubQuery->RealignTabSheet();
   return member;
@@ -260,8 +262,9 @@ TzqUnionGroup* TzqUnionGroup::NewUnionGroup() {
 }
 
 void TzqUnionGroup::Clear() {
-  TzqOwnerUpdate update(*this);
-  while (!FMembers.empty()) delete FMembers.back();
+  zqOwnerUpdate(*this, [&] {
+    while (!FMembers.empty()) delete FMembers.back();
+  });
 }
 
 void TzqUnionGroup::MoveMember(int from, int to) {
@@ -281,8 +284,7 @@ void TzqUnionGroup::MoveInto(TzqUnionGroup* group, TzqQueryBase* member, int ind
 void TzqUnionGroup::TakeFromParentBefore(TzqQueryBase* member) {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent) return;
-  {
-    TzqOwnerUpdate update(*parent);
+  zqOwnerUpdate(*parent, [&] {
     for (;;) {
       int a = parent->IndexOfMember(this);
       if (a <= 0) break;
@@ -290,15 +292,14 @@ void TzqUnionGroup::TakeFromParentBefore(TzqQueryBase* member) {
       MoveInto(this, sibling, 0);
       if (sibling == member) break;
     }
-  }
+  });
   if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
 }
 
 void TzqUnionGroup::TakeFromParentAfter(TzqQueryBase* member) {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent) return;
-  {
-    TzqOwnerUpdate update(*parent);
+  zqOwnerUpdate(*parent, [&] {
     for (;;) {
       int a = parent->IndexOfMember(this);
       if (a < 0 || a + 1 >= parent->GetCount()) break;
@@ -306,37 +307,35 @@ void TzqUnionGroup::TakeFromParentAfter(TzqQueryBase* member) {
       MoveInto(this, sibling, GetCount());
       if (sibling == member) break;
     }
-  }
+  });
   if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
 }
 
 void TzqUnionGroup::ReleaseFirstMembers(TzqQueryBase* member) {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent || IndexOfMember(member) < 0) return;
-  {
-    TzqOwnerUpdate update(*parent);
+  zqOwnerUpdate(*parent, [&] {
     int a = parent->IndexOfMember(this);
     for (int k = 0; !FMembers.empty(); ++k) {
       TzqQueryBase* first = FMembers.front();
       MoveInto(parent, first, a + k);
       if (first == member) break;
     }
-  }
+  });
   if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
 }
 
 void TzqUnionGroup::ReleaseLastMembers(TzqQueryBase* member) {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent || IndexOfMember(member) < 0) return;
-  {
-    TzqOwnerUpdate update(*parent);
+  zqOwnerUpdate(*parent, [&] {
     while (!FMembers.empty()) {
       int a = parent->IndexOfMember(this);
       TzqQueryBase* last = FMembers.back();
       MoveInto(parent, last, a + 1);
       if (last == member) break;
     }
-  }
+  });
   if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
 }
 
@@ -358,19 +357,20 @@ void TzqUnionGroup::LoadFromNode(std::unique_ptr<TSQLSubQueryExpressions> node) 
   TSQLSubQueryExpressions* n = node.get();
   SetNode(std::move(node));
   if (!n) return;
-  TzqOwnerUpdate update(*this);
-  int i = 0;
-  while (i < n->GetMemberCount()) {
-    TSQLSubQueryExpression* m = n->GetMember(i);
-    if (m && m->ClassType() == &TSQLSubQuerySelectExpression::StaticClass()) {
-      AddUnionSubQuery(DownCast<TSQLSubQuerySelectExpression>(n->ExtractMemberAt(i)));
-    } else if (m && m->Is<TSQLSubQueryExpressions>() && !m->Is<TSQLSubSelectStatement>()) {
-      AddUnionGroup(DownCast<TSQLSubQueryExpressions>(n->ExtractMemberAt(i)));
-    } else {
-      ++i;
+  zqOwnerUpdate(*this, [&] {
+    int i = 0;
+    while (i < n->GetMemberCount()) {
+      TSQLSubQueryExpression* m = n->GetMember(i);
+      if (m && m->ClassType() == &TSQLSubQuerySelectExpression::StaticClass()) {
+        AddUnionSubQuery(DownCast<TSQLSubQuerySelectExpression>(n->ExtractMemberAt(i)));
+      } else if (m && m->Is<TSQLSubQueryExpressions>() && !m->Is<TSQLSubSelectStatement>()) {
+        AddUnionGroup(DownCast<TSQLSubQueryExpressions>(n->ExtractMemberAt(i)));
+      } else {
+        ++i;
+      }
     }
-  }
-  Changed();
+    Changed();
+  });
 }
 
 std::unique_ptr<TastNode> TzqUnionGroup::BuildNode() {
@@ -496,20 +496,21 @@ TSQLSubSelectStatement* TzqSubQuery::Statement() const {
 }
 
 void TzqSubQuery::LoadStatement(std::unique_ptr<TSQLSubSelectStatement> statement) {
-  TzqOwnerUpdate update(*this);
-  TSQLSubSelectStatement* st = statement.get();
-  LoadFromNode(std::move(statement));
-  if (!st) return;
-  if (st->WithClause()) LoadSubQueries(st->WithClause());
-  TzqUnionSubQuery* first = GetFirstUnionSubQuery();
-  if (!first) return;
-  TSQLSubQuerySelectExpression* block = first->SelectNode();
-  if (block && block->OrderBy()) {
-    first->SelectList()->LoadOrderBy(block->OrderBy(), true);
-  } else if (st->OrderBy()) {
-    first->SelectList()->LoadOrderBy(st->OrderBy(), true);
-    st->SetOrderBy(nullptr);
-  }
+  zqOwnerUpdate(*this, [&] {
+    TSQLSubSelectStatement* st = statement.get();
+    LoadFromNode(std::move(statement));
+    if (!st) return;
+    if (st->WithClause()) LoadSubQueries(st->WithClause());
+    TzqUnionSubQuery* first = GetFirstUnionSubQuery();
+    if (!first) return;
+    TSQLSubQuerySelectExpression* block = first->SelectNode();
+    if (block && block->OrderBy()) {
+      first->SelectList()->LoadOrderBy(block->OrderBy(), true);
+    } else if (st->OrderBy()) {
+      first->SelectList()->LoadOrderBy(st->OrderBy(), true);
+      st->SetOrderBy(nullptr);
+    }
+  });
 }
 
 void TzqSubQuery::RemoveUnionSubQueryFromList(TzqUnionSubQuery* member) {

@@ -112,9 +112,10 @@ TzqSelectItem::~TzqSelectItem() {
   PrepareDestroy();
   if (FSelectList && !FSelectList->IsDestroying()) {
     try {
-      TzqOwnerUpdate update(*FSelectList);
-      FSelectList->RowGone(this);
-      FSelectList->Changed();
+      zqOwnerUpdate(*FSelectList, [&] {
+        FSelectList->RowGone(this);
+        FSelectList->Changed();
+      });
     } catch (const std::exception&) {
       // The row goes regardless; a failing change handler of the list cannot stop it.
     }
@@ -190,18 +191,19 @@ bool TzqSelectItem::IsAggregated() const {
 // --- Expression, alias, output ---
 
 void TzqSelectItem::Clear() {
-  TzqOwnerUpdate update(*this);
-  FExpression.reset();
-  FAlias.reset();
-  FConditions.clear();
-  FOrderByTemplate.reset();
-  FFieldName = nullptr;
-  FBoundSource = nullptr;
-  FConditionsType = ctWhere;
-  FSortType = sotNone;
-  FGrouping = false;
-  if (FSelectList) FSelectList->RemoveSortRow(this);
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    FExpression.reset();
+    FAlias.reset();
+    FConditions.clear();
+    FOrderByTemplate.reset();
+    FFieldName = nullptr;
+    FBoundSource = nullptr;
+    FConditionsType = ctWhere;
+    FSortType = sotNone;
+    FGrouping = false;
+    if (FSelectList) FSelectList->RemoveSortRow(this);
+    Changed();
+  });
 }
 
 void TzqSelectItem::DoChange() {
@@ -217,22 +219,24 @@ void TzqSelectItem::DoChange() {
 
 void TzqSelectItem::SetOutput(bool value) {
   if (FOutput == value) return;
-  TzqOwnerUpdate update(*this);
-  if (value && !CanOutput()) zqRaise("zqQBCantSelectExpression", "This expression is not selectable");
-  FOutput = value;
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    if (value && !CanOutput()) zqRaise("zqQBCantSelectExpression", "This expression is not selectable");
+    FOutput = value;
+    Changed();
+  });
 }
 
 void TzqSelectItem::SetOutputByUser(bool value) {
   if (FOutput == value) return;
-  TzqOwnerUpdate update(*this);
-  FOutput = value;
-  if (value && AnyItemGrouped() && !FAggregate) FGrouping = true;
-  TzqUnionSubQuery* usq = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
-  if (value && usq && usq->OwningSubQuery() && usq->OwningSubQuery()->IsSubQuery())
-    if (TzqMetadataField* f = GetMetadataField())
-      if (f->IsVirtualCalculatedField() && GetAliasStr().empty()) SetAliasFromFieldName();
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    FOutput = value;
+    if (value && AnyItemGrouped() && !FAggregate) FGrouping = true;
+    TzqUnionSubQuery* usq = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
+    if (value && usq && usq->OwningSubQuery() && usq->OwningSubQuery()->IsSubQuery())
+      if (TzqMetadataField* f = GetMetadataField())
+        if (f->IsVirtualCalculatedField() && GetAliasStr().empty()) SetAliasFromFieldName();
+    Changed();
+  });
 }
 
 std::string TzqSelectItem::GetExpressionStr() const {
@@ -292,37 +296,38 @@ void TzqSelectItem::SetExpressionStr(const std::string& text) {
   std::string t = Trim(text);
   if (t == GetExpressionStr()) return;
   if (!QueryBuilder()) zqRaise("zqQBNoSyntaxProvider", "Syntax provider is not specified");
-  TzqOwnerUpdate update(*this);
-  std::unique_ptr<TastNode> old = std::move(FExpression);
-  std::unique_ptr<TastNode> parsed;
-  std::unique_ptr<TSQLAliasExpression> alias;
-  if (ParseExpressionStr(t, parsed, alias)) {
-    if (!parsed) {
-      FExpression = std::move(old);
-      Clear();
-      return;
+  zqOwnerUpdate(*this, [&] {
+    std::unique_ptr<TastNode> old = std::move(FExpression);
+    std::unique_ptr<TastNode> parsed;
+    std::unique_ptr<TSQLAliasExpression> alias;
+    if (ParseExpressionStr(t, parsed, alias)) {
+      if (!parsed) {
+        FExpression = std::move(old);
+        Clear();
+        return;
+      }
+      FExpression = std::move(parsed);
+      if (alias && alias->AliasName()) SetAliasStr(alias->AliasName()->Text());
+      BindExpression(FExpression.get());
+    } else {
+      // Text that is no expression of the dialect is kept as one string literal of it.
+      FExpression = StringConstant(SyntaxProvider()->QuoteStringLiteral(t));
     }
-    FExpression = std::move(parsed);
-    if (alias && alias->AliasName()) SetAliasStr(alias->AliasName()->Text());
-    BindExpression(FExpression.get());
-  } else {
-    // Text that is no expression of the dialect is kept as one string literal of it.
-    FExpression = StringConstant(SyntaxProvider()->QuoteStringLiteral(t));
-  }
-  if (FAggregate) {
-    TSQLQualifiedNamesList count(SQLContext()), noDistinct(SQLContext()), distinct(SQLContext());
-    GetAggregateNameLists(&count, &noDistinct, &distinct);
-    const TSQLQualifiedName* name = FAggregate->FunctionName();
-    bool inDistinct = name && distinct.IndexOf(*name) >= 0;
-    bool inOthers = name && (count.IndexOf(*name) >= 0 || noDistinct.IndexOf(*name) >= 0);
-    if (!inDistinct && !inOthers)
-      SetAggregate(nullptr);
-    else if (!inDistinct)
-      FAggregate->DistinctMode = aqNone;
-  }
-  UpdateBoundSource();
-  LoadSubQueries(FExpression.get());
-  Changed();
+    if (FAggregate) {
+      TSQLQualifiedNamesList count(SQLContext()), noDistinct(SQLContext()), distinct(SQLContext());
+      GetAggregateNameLists(&count, &noDistinct, &distinct);
+      const TSQLQualifiedName* name = FAggregate->FunctionName();
+      bool inDistinct = name && distinct.IndexOf(*name) >= 0;
+      bool inOthers = name && (count.IndexOf(*name) >= 0 || noDistinct.IndexOf(*name) >= 0);
+      if (!inDistinct && !inOthers)
+        SetAggregate(nullptr);
+      else if (!inDistinct)
+        FAggregate->DistinctMode = aqNone;
+    }
+    UpdateBoundSource();
+    LoadSubQueries(FExpression.get());
+    Changed();
+  });
 }
 
 void TzqSelectItem::BindExpression(TastNode* node) {
@@ -344,17 +349,19 @@ void TzqSelectItem::SetAliasStr(const std::string& text) {
   std::string t = Trim(text);
   if (t == GetAliasStr()) return;
   if (CanHaveAlias() && !t.empty()) {
-    TzqOwnerUpdate update(*this);
-    if (!FAlias) {
-      FAlias = NewNode<TSQLAliasExpressionAlias>(SQLContext());
-      FAlias->AsWritten = true;
-    }
-    FAlias->SetAliasName(SQLContext()->ParseIdentifierAutoQuote(t));
-    Changed();
+    zqOwnerUpdate(*this, [&] {
+      if (!FAlias) {
+        FAlias = NewNode<TSQLAliasExpressionAlias>(SQLContext());
+        FAlias->AsWritten = true;
+      }
+      FAlias->SetAliasName(SQLContext()->ParseIdentifierAutoQuote(t));
+      Changed();
+    });
   } else if (FAlias) {
-    TzqOwnerUpdate update(*this);
-    FAlias.reset();
-    Changed();
+    zqOwnerUpdate(*this, [&] {
+      FAlias.reset();
+      Changed();
+    });
   }
 }
 
@@ -398,49 +405,50 @@ void TzqSelectItem::LoadFromNode(TastNode* node, bool bind) {
 
 void TzqSelectItem::LoadFromField(TzqDatasource* datasource, const TSQLQualifiedName* fieldName) {
   if (!datasource || !datasource->SourceNode()) return;
-  TzqOwnerUpdate update(*this);
-  TzqSQLContext* ctx = SQLContext();
-  if (!fieldName) {
-    auto all = NewNode<TSQLSelectItemAllTableColumns>(ctx);
-    all->SetSourceName(NewNode<TSQLDatabaseObject>(ctx));
-    all->SourceName()->BoundSource = datasource->SourceNode();
-    LoadFromNode(all.get(), true);
-  } else {
-    auto item = NewNode<TSQLSelectItemExpression>(ctx);
-    auto column = NewNode<TSQLExpressionColumn>(ctx);
-    column->SetColumn(NewNode<TSQLObjectColumn>(ctx));
-    TSQLObjectColumn* c = column->Column();
-    c->AppendName(*fieldName);
-    c->BoundSource = datasource->SourceNode();
-    TzqMetadataFieldsList& fields = datasource->SourceNode()->Fields();
-    int i = FindFieldIndex(*c, fields);
-    if (i >= 0) {
-      TzqMetadataField* f = fields.GetField(i);
-      c->Clear();
-      c->AppendName(f->Name());
-      c->SetMetadataField(f);
-      if (QueryBuilder() && QueryBuilder()->SelectListOptions().CreateColumnAliasesFromAltNames() &&
-          !f->AltName().empty()) {
-        auto alias = NewNode<TSQLAliasExpressionAlias>(ctx);
-        alias->AsWritten = true;
-        alias->SetAliasName(TastTokenIdentifier::CreateParsed(ctx, FSelectList->MakeUniqueAlias(f->AltName())));
-        item->SetAlias(std::move(alias));
+  zqOwnerUpdate(*this, [&] {
+    TzqSQLContext* ctx = SQLContext();
+    if (!fieldName) {
+      auto all = NewNode<TSQLSelectItemAllTableColumns>(ctx);
+      all->SetSourceName(NewNode<TSQLDatabaseObject>(ctx));
+      all->SourceName()->BoundSource = datasource->SourceNode();
+      LoadFromNode(all.get(), true);
+    } else {
+      auto item = NewNode<TSQLSelectItemExpression>(ctx);
+      auto column = NewNode<TSQLExpressionColumn>(ctx);
+      column->SetColumn(NewNode<TSQLObjectColumn>(ctx));
+      TSQLObjectColumn* c = column->Column();
+      c->AppendName(*fieldName);
+      c->BoundSource = datasource->SourceNode();
+      TzqMetadataFieldsList& fields = datasource->SourceNode()->Fields();
+      int i = FindFieldIndex(*c, fields);
+      if (i >= 0) {
+        TzqMetadataField* f = fields.GetField(i);
+        c->Clear();
+        c->AppendName(f->Name());
+        c->SetMetadataField(f);
+        if (QueryBuilder() && QueryBuilder()->SelectListOptions().CreateColumnAliasesFromAltNames() &&
+            !f->AltName().empty()) {
+          auto alias = NewNode<TSQLAliasExpressionAlias>(ctx);
+          alias->AsWritten = true;
+          alias->SetAliasName(TastTokenIdentifier::CreateParsed(ctx, FSelectList->MakeUniqueAlias(f->AltName())));
+          item->SetAlias(std::move(alias));
+        }
       }
+      item->SetExpression(std::move(column));
+      // The column is bound already; the row takes it as it stands.
+      LoadFromNode(item.get(), false);
     }
-    item->SetExpression(std::move(column));
-    // The column is bound already; the row takes it as it stands.
-    LoadFromNode(item.get(), false);
-  }
-  bool grouped = false;
-  for (int i = 0; FSelectList && i < FSelectList->GetCount(); ++i) {
-    TzqSelectItem* r = FSelectList->GetRow(i);
-    if (r != this && (r->Grouping() || r->ConditionsType() == ctHaving)) grouped = true;
-  }
-  if (grouped) {
-    FGrouping = true;
-    FConditionsType = ctHaving;
-  }
-  Changed();
+    bool grouped = false;
+    for (int i = 0; FSelectList && i < FSelectList->GetCount(); ++i) {
+      TzqSelectItem* r = FSelectList->GetRow(i);
+      if (r != this && (r->Grouping() || r->ConditionsType() == ctHaving)) grouped = true;
+    }
+    if (grouped) {
+      FGrouping = true;
+      FConditionsType = ctHaving;
+    }
+    Changed();
+  });
 }
 
 std::unique_ptr<TSQLExpressionItem> TzqSelectItem::BuildFullExpression() const {
@@ -483,15 +491,14 @@ bool TzqSelectItem::DependsOnDatasource(TzqDatasource* datasource) {
   };
   if (refersTo(FExpression.get())) return true;
   bool changed = false;
-  {
-    TzqOwnerUpdate update(*this);
+  zqOwnerUpdate(*this, [&] {
     for (int i = 0; i < GetConditionCount(); ++i)
       if (refersTo(FConditions[i].get())) {
         SetConditionAST(i, nullptr);
         changed = true;
       }
     if (changed) Changed();
-  }
+  });
   return false;
 }
 
@@ -575,84 +582,87 @@ void TzqSelectItem::SetConditionStr(int index, const std::string& text) {
                     return u < 0x20 && u != '\t';
                   });
   if (!readable) zqRaise("zqQBBadCriterion", "The criterion holds characters that cannot stand in a condition.");
-  TzqOwnerUpdate update(*this);
-  TzqMetadataField* field = GetMetadataField();
-  TzqSQLContext* ctx = SQLContext();
-  std::unique_ptr<TSQLExpressionItem> c;
-  auto* rowExpression = dynamic_cast<TSQLExpressionItem*>(FExpression.get());
-  if (t.empty()) {
-    SetConditionAST(index, nullptr);
-    TrimConditions();
-    Changed();
-    return;
-  }
-  if (IsDotNumber(t) && (!field || !IsTextField(field->FieldType()))) {
-    SetConditionAST(index, MakeNumberCondition(t));
-    TrimConditions();
-    Changed();
-    return;
-  }
-  bool identifier = ctx && ctx->IsValidUnquotedIdentifier(t);
-  if (identifier) {
-    TzqDatasource* owner = nullptr;
-    if (FSelectList && FSelectList->UnionSubQuery()) {
-      std::vector<TzqDatasource*> sources = FSelectList->UnionSubQuery()->GetDatasources();
-      for (auto it = sources.rbegin(); it != sources.rend() && !owner; ++it)
-        if ((*it)->GetFields() && (*it)->GetFields()->IndexOfName(t) >= 0) owner = *it;
+  zqOwnerUpdate(*this, [&] {
+    TzqMetadataField* field = GetMetadataField();
+    TzqSQLContext* ctx = SQLContext();
+    std::unique_ptr<TSQLExpressionItem> c;
+    auto* rowExpression = dynamic_cast<TSQLExpressionItem*>(FExpression.get());
+    if (t.empty()) {
+      SetConditionAST(index, nullptr);
+      TrimConditions();
+      Changed();
+      return;
     }
-    c = owner ? MakeColumnCondition(owner, t) : MakeEqualsOrLikeCondition(text);
-  } else {
-    std::string u = Utf8Upper(t);
-    if (u == "NULL" || u == "=NULL" || u == "= NULL")
-      t = "Is Null";
-    else if (u == "NOT NULL" || u == "<>NULL" || u == "<> NULL" || u == "!=NULL" || u == "!= NULL")
-      t = "Is Not Null";
-    bool leftIsCondition = rowExpression && rowExpression->IsCondition();
-    std::unique_ptr<TSQLExpressionItem> parsed = ctx ? ctx->ParseCondition(t, false, leftIsCondition) : nullptr;
-    if (parsed) {
-      parsed = NormalizeCondition(std::move(parsed));
-      if (parsed) {
-        TSQLExpressionItem* inner = ExtractFromBrackets(parsed.get());
-        if (inner != parsed.get()) parsed.reset(inner);
-      }
+    if (IsDotNumber(t) && (!field || !IsTextField(field->FieldType()))) {
+      SetConditionAST(index, MakeNumberCondition(t));
+      TrimConditions();
+      Changed();
+      return;
     }
-    if (parsed) {
-      auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(parsed.get());
-      bool selfComparison = bin && bin->Expression() && rowExpression && SameNodeText(bin->Expression(), rowExpression);
-      if (!parsed->IsCondition() || (bin && bin->Expression() && !selfComparison)) {
-        // A value, or a complete comparison of something else, is compared with the row.
-        auto eq = NewNode<TSQLExpressionOperatorBinary>(ctx, "=");
-        eq->SetRightOperand(std::move(parsed));
-        c = std::move(eq);
-      } else {
-        c = std::move(parsed);
+    bool identifier = ctx && ctx->IsValidUnquotedIdentifier(t);
+    if (identifier) {
+      TzqDatasource* owner = nullptr;
+      if (FSelectList && FSelectList->UnionSubQuery()) {
+        std::vector<TzqDatasource*> sources = FSelectList->UnionSubQuery()->GetDatasources();
+        for (auto it = sources.rbegin(); it != sources.rend() && !owner; ++it)
+          if ((*it)->GetFields() && (*it)->GetFields()->IndexOfName(t) >= 0) owner = *it;
       }
-    } else if (StartsText("LIKE ", t)) {
-      c = MakeLikeCondition(t);
+      c = owner ? MakeColumnCondition(owner, t) : MakeEqualsOrLikeCondition(text);
     } else {
-      TStringList ops;
-      if (SyntaxProvider()) SyntaxProvider()->GetComparisonOperators(ops);
-      for (int i = ops.Count() - 1; i >= 0 && !c; --i)
-        if (!ops[i].empty() && StartsText(ops[i], t)) c = MakeOperatorCondition(ops[i], t);
-      if (!c) c = MakeEqualsOrLikeCondition(text);
+      std::string u = Utf8Upper(t);
+      if (u == "NULL" || u == "=NULL" || u == "= NULL")
+        t = "Is Null";
+      else if (u == "NOT NULL" || u == "<>NULL" || u == "<> NULL" || u == "!=NULL" || u == "!= NULL")
+        t = "Is Not Null";
+      bool leftIsCondition = rowExpression && rowExpression->IsCondition();
+      std::unique_ptr<TSQLExpressionItem> parsed = ctx ? ctx->ParseCondition(t, false, leftIsCondition) : nullptr;
+      if (parsed) {
+        parsed = NormalizeCondition(std::move(parsed));
+        if (parsed) {
+          TSQLExpressionItem* inner = ExtractFromBrackets(parsed.get());
+          if (inner != parsed.get()) parsed.reset(inner);
+        }
+      }
+      if (parsed) {
+        auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(parsed.get());
+        bool selfComparison =
+            bin && bin->Expression() && rowExpression && SameNodeText(bin->Expression(), rowExpression);
+        if (!parsed->IsCondition() || (bin && bin->Expression() && !selfComparison)) {
+          // A value, or a complete comparison of something else, is compared with the row.
+          auto eq = NewNode<TSQLExpressionOperatorBinary>(ctx, "=");
+          eq->SetRightOperand(std::move(parsed));
+          c = std::move(eq);
+        } else {
+          c = std::move(parsed);
+        }
+      } else if (StartsText("LIKE ", t)) {
+        c = MakeLikeCondition(t);
+      } else {
+        TStringList ops;
+        if (SyntaxProvider()) SyntaxProvider()->GetComparisonOperators(ops);
+        for (int i = ops.Count() - 1; i >= 0 && !c; --i)
+          if (!ops[i].empty() && StartsText(ops[i], t)) c = MakeOperatorCondition(ops[i], t);
+        if (!c) c = MakeEqualsOrLikeCondition(text);
+      }
     }
-  }
-  BindExpression(c.get());
-  // A comparison of the row's own expression keeps only the criterion.
-  if (rowExpression) c->RemoveLeftOperand(rowExpression);
-  TSQLExpressionItem* stored = c.get();
-  SetConditionAST(index, std::move(c));
-  LoadSubQueries(stored);
-  TrimConditions();
-  Changed();
+    BindExpression(c.get());
+    // A comparison of the row's own expression keeps only the criterion.
+    if (rowExpression) c->RemoveLeftOperand(rowExpression);
+    TSQLExpressionItem* stored = c.get();
+    SetConditionAST(index, std::move(c));
+    LoadSubQueries(stored);
+    TrimConditions();
+    Changed();
+  });
 }
 
 void TzqSelectItem::SetConditionsType(TzqConditionsType value) {
   if (FConditionsType == value) return;
-  TzqOwnerUpdate update(*this);
-  FConditionsType = value;
-  if (value == ctWhere) SetAggregate(nullptr);
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    FConditionsType = value;
+    if (value == ctWhere) SetAggregate(nullptr);
+    Changed();
+  });
 }
 
 void TzqSelectItem::SetConditionsTypeRaw(TzqConditionsType value) {
@@ -682,46 +692,48 @@ std::string TzqSelectItem::GetSortTypeStr() const {
 void TzqSelectItem::SetSortTypeStr(const std::string& text) {
   if (FSelectList && FSelectList->RefreshingGrid()) return;
   std::string t = Trim(text);
-  TzqOwnerUpdate update(*this);
-  if (t.empty()) {
-    SetSortType(sotNone);
-    SetNullOrdering(noDefault);
-    return;
-  }
-  std::string u = Utf8Upper(t);
-  // The direction is read from the first word, so that "desc nulls last" picks it as well as
-  // "D" or the whole "Descending Nulls Last".
-  const std::string word = u.substr(0, u.find_first_of(" \t"));
-  for (TzqSortType v : {sotAscending, sotDescending}) {
-    std::string n = Utf8Upper(GetSortTypeName(v));
-    if (StartsStr(word, n) || StartsStr(n, u)) {
-      SetSortType(v);
-      break;
-    }
-  }
-  TzqBaseSyntaxProvider* p = SyntaxProvider();
-  if (p && p->SupportsNullsOrdering()) {
-    if (u.find("FIRST") != std::string::npos)
-      SetNullOrdering(noNullsFirst);
-    else if (u.find("LAST") != std::string::npos)
-      SetNullOrdering(noNullsLast);
-    else
+  zqOwnerUpdate(*this, [&] {
+    if (t.empty()) {
+      SetSortType(sotNone);
       SetNullOrdering(noDefault);
-  }
+      return;
+    }
+    std::string u = Utf8Upper(t);
+    // The direction is read from the first word, so that "desc nulls last" picks it as well as
+    // "D" or the whole "Descending Nulls Last".
+    const std::string word = u.substr(0, u.find_first_of(" \t"));
+    for (TzqSortType v : {sotAscending, sotDescending}) {
+      std::string n = Utf8Upper(GetSortTypeName(v));
+      if (StartsStr(word, n) || StartsStr(n, u)) {
+        SetSortType(v);
+        break;
+      }
+    }
+    TzqBaseSyntaxProvider* p = SyntaxProvider();
+    if (p && p->SupportsNullsOrdering()) {
+      if (u.find("FIRST") != std::string::npos)
+        SetNullOrdering(noNullsFirst);
+      else if (u.find("LAST") != std::string::npos)
+        SetNullOrdering(noNullsLast);
+      else
+        SetNullOrdering(noDefault);
+    }
+  });
 }
 
 void TzqSelectItem::SetSortType(TzqSortType value) {
   if (FSortType == value) return;
-  TzqOwnerUpdate update(*this);
-  FSortType = value;
-  if (value != sotNone) {
-    if (FSelectList) FSelectList->AddSortRow(this);
-    FOrderByTemplate = NewNode<TSQLOrderByItem>(SQLContext());
-  } else {
-    if (FSelectList) FSelectList->RemoveSortRow(this);
-    FOrderByTemplate.reset();
-  }
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    FSortType = value;
+    if (value != sotNone) {
+      if (FSelectList) FSelectList->AddSortRow(this);
+      FOrderByTemplate = NewNode<TSQLOrderByItem>(SQLContext());
+    } else {
+      if (FSelectList) FSelectList->RemoveSortRow(this);
+      FOrderByTemplate.reset();
+    }
+    Changed();
+  });
 }
 
 void TzqSelectItem::SetNullOrdering(TzqNullOrdering value) {
@@ -740,24 +752,25 @@ std::string TzqSelectItem::GetSortOrderStr() const {
 
 void TzqSelectItem::SetSortOrderStr(const std::string& text) {
   if (FSelectList && FSelectList->RefreshingGrid()) return;
-  TzqOwnerUpdate update(*this);
-  std::string t = Trim(text);
-  if (t.empty()) {
-    SetSortType(sotNone);
-    return;
-  }
-  if (FSortType == sotNone) SetSortType(sotAscending);
-  int current = GetSortIndex();
-  int64_t n;
-  if (t != std::to_string(current + 1) && TryStrToInt64(t, n) && FSelectList) {
-    n = std::min<int64_t>(n, FSelectList->GetSortCount());
-    n -= 1;
-    if (n < 0) n = 0;
-    if (n != current) {
-      FSelectList->MoveSortRow(this, static_cast<int>(n));
-      Changed();
+  zqOwnerUpdate(*this, [&] {
+    std::string t = Trim(text);
+    if (t.empty()) {
+      SetSortType(sotNone);
+      return;
     }
-  }
+    if (FSortType == sotNone) SetSortType(sotAscending);
+    int current = GetSortIndex();
+    int64_t n;
+    if (t != std::to_string(current + 1) && TryStrToInt64(t, n) && FSelectList) {
+      n = std::min<int64_t>(n, FSelectList->GetSortCount());
+      n -= 1;
+      if (n < 0) n = 0;
+      if (n != current) {
+        FSelectList->MoveSortRow(this, static_cast<int>(n));
+        Changed();
+      }
+    }
+  });
 }
 
 void TzqSelectItem::LoadOrderByItem(std::unique_ptr<TSQLOrderByItem> item) {
@@ -791,32 +804,33 @@ void TzqSelectItem::SetGroupingRaw(bool value) {
 
 void TzqSelectItem::SetGrouping(bool value) {
   if (FGrouping == value) return;
-  TzqOwnerUpdate update(*this);
-  bool grouped = AnyItemGrouped();
-  if (grouped) {
-    FGrouping = value;
-    if (value) {
+  zqOwnerUpdate(*this, [&] {
+    bool grouped = AnyItemGrouped();
+    if (grouped) {
+      FGrouping = value;
+      if (value) {
+        SetAggregate(nullptr);
+        SetConditionsTypeRaw(ctHaving);
+      } else if (FAggregate) {
+        SetConditionsTypeRaw(ctHaving);
+      } else {
+        SetConditionsTypeRaw(ctWhere);
+        SetOutput(false);
+      }
+    } else {
+      FGrouping = true;
       SetAggregate(nullptr);
       SetConditionsTypeRaw(ctHaving);
-    } else if (FAggregate) {
-      SetConditionsTypeRaw(ctHaving);
-    } else {
-      SetConditionsTypeRaw(ctWhere);
-      SetOutput(false);
-    }
-  } else {
-    FGrouping = true;
-    SetAggregate(nullptr);
-    SetConditionsTypeRaw(ctHaving);
-    for (int i = 0; FSelectList && i < FSelectList->GetCount(); ++i) {
-      TzqSelectItem* r = FSelectList->GetRow(i);
-      if (r != this && r->Output() && !r->IsAggregated()) {
-        r->SetGroupingRaw(true);
-        r->SetConditionsTypeRaw(ctHaving);
+      for (int i = 0; FSelectList && i < FSelectList->GetCount(); ++i) {
+        TzqSelectItem* r = FSelectList->GetRow(i);
+        if (r != this && r->Output() && !r->IsAggregated()) {
+          r->SetGroupingRaw(true);
+          r->SetConditionsTypeRaw(ctHaving);
+        }
       }
     }
-  }
-  Changed();
+    Changed();
+  });
 }
 
 std::string TzqSelectItem::GetGroupingTypeStr() const {
@@ -831,25 +845,26 @@ std::string TzqSelectItem::GetGroupingTypeStr() const {
 void TzqSelectItem::SetGroupingTypeStr(const std::string& text) {
   std::string t = Trim(text);
   if (t.empty()) return;
-  TzqOwnerUpdate update(*this);
-  std::string u = Utf8Upper(t);
-  if (u == "WHERE") {
-    SetConditionsType(ctWhere);
-    SetAggregate(nullptr);
-    SetGrouping(false);
-  } else if (u == "GROUP BY") {
-    SetGrouping(true);
-    SetAggregate(nullptr);
-    SetConditionsType(ctHaving);
-  } else if (u == "HAVING") {
-    SetAggregate(nullptr);
-    SetGrouping(false);
-    SetConditionsType(ctHaving);
-  } else {
-    SetGroupingRaw(false);
-    SetConditionsTypeRaw(ctHaving);
-    SetAggregateStr(t);
-  }
+  zqOwnerUpdate(*this, [&] {
+    std::string u = Utf8Upper(t);
+    if (u == "WHERE") {
+      SetConditionsType(ctWhere);
+      SetAggregate(nullptr);
+      SetGrouping(false);
+    } else if (u == "GROUP BY") {
+      SetGrouping(true);
+      SetAggregate(nullptr);
+      SetConditionsType(ctHaving);
+    } else if (u == "HAVING") {
+      SetAggregate(nullptr);
+      SetGrouping(false);
+      SetConditionsType(ctHaving);
+    } else {
+      SetGroupingRaw(false);
+      SetConditionsTypeRaw(ctHaving);
+      SetAggregateStr(t);
+    }
+  });
 }
 
 void TzqSelectItem::FillGroupingTypeList(TStringList& strings) const {
@@ -932,42 +947,44 @@ void TzqSelectItem::SetAggregateStr(const std::string& text) {
       if (Utf8Upper(GetAggregateDisplayName(b, *list.GetItem(i))) == u) return list.GetItem(i);
     return nullptr;
   };
-  TzqOwnerUpdate update(*this);
-  TSQLQualifiedName* name = find(distinct);
-  if (!name && q == aqNone) {
-    name = find(noDistinct);
-    if (!name) name = find(count);
-  }
-  if (!name) return;
-  auto temp = NewNode<TSQLExpressionAggregate>(ctx);
-  temp->SetFunctionName(name->Clone(ctx));
-  temp->DistinctMode = q;
-  SetAggregate(temp.get());
+  zqOwnerUpdate(*this, [&] {
+    TSQLQualifiedName* name = find(distinct);
+    if (!name && q == aqNone) {
+      name = find(noDistinct);
+      if (!name) name = find(count);
+    }
+    if (!name) return;
+    auto temp = NewNode<TSQLExpressionAggregate>(ctx);
+    temp->SetFunctionName(name->Clone(ctx));
+    temp->DistinctMode = q;
+    SetAggregate(temp.get());
+  });
 }
 
 void TzqSelectItem::SetAggregate(const TSQLExpressionAggregate* node) {
   if (node && node == FAggregate.get()) return;
   if (!node && !FAggregate) return;
-  TzqOwnerUpdate update(*this);
-  if (!node) {
-    FAggregate.reset();
-    // Without an aggregate and without grouping, criteria for groups would put the plain
-    // column into HAVING, and the grid would not even show the kind: they go to values.
-    if (FConditionsType == ctHaving && !AnyItemGrouped()) SetConditionsTypeRaw(ctWhere);
-  } else {
-    if (FAggregate && FAggregate->ClassType() != node->ClassType()) FAggregate.reset();
-    if (FAggregate)
-      FAggregate->Assign(node);
-    else
-      FAggregate = node->CloneAs<TSQLExpressionAggregate>(SQLContext());
-    FAggregate->SetArgument(nullptr);
-  }
-  if (FAggregate) {
-    SetGroupingRaw(false);
-    SetConditionsTypeRaw(ctHaving);
-  }
-  UpdateBoundSource();
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    if (!node) {
+      FAggregate.reset();
+      // Without an aggregate and without grouping, criteria for groups would put the plain
+      // column into HAVING, and the grid would not even show the kind: they go to values.
+      if (FConditionsType == ctHaving && !AnyItemGrouped()) SetConditionsTypeRaw(ctWhere);
+    } else {
+      if (FAggregate && FAggregate->ClassType() != node->ClassType()) FAggregate.reset();
+      if (FAggregate)
+        FAggregate->Assign(node);
+      else
+        FAggregate = node->CloneAs<TSQLExpressionAggregate>(SQLContext());
+      FAggregate->SetArgument(nullptr);
+    }
+    if (FAggregate) {
+      SetGroupingRaw(false);
+      SetConditionsTypeRaw(ctHaving);
+    }
+    UpdateBoundSource();
+    Changed();
+  });
 }
 
 const TSQLQualifiedName* TzqSelectItem::GetAggregateName() const {

@@ -115,64 +115,68 @@ TzqSelectItem* TzqSelectList::FindField(TzqDatasource* datasource, const TSQLQua
 
 void TzqSelectList::RemoveField(TzqDatasource* datasource, const TSQLQualifiedName* fieldName) {
   if (!datasource || !datasource->SourceNode()) return;
-  TzqOwnerUpdate update(*this);
-  std::vector<TzqSelectItem*> cleared;
-  std::vector<TzqSelectItem*> rows = FRows;
-  for (auto* row : rows) {
-    if (row->BoundSource() != datasource->SourceNode()) continue;
-    bool same = fieldName ? row->FieldName() && SQLContext()->CompareQualifiedNames(*row->FieldName(), *fieldName) == 0
-                          : !row->FieldName();
-    if (!same) continue;
-    row->SetOutput(false);
-    if (row->HasNoConditions()) {
-      cleared.push_back(row);
-      row->Clear();
+  zqOwnerUpdate(*this, [&] {
+    std::vector<TzqSelectItem*> cleared;
+    std::vector<TzqSelectItem*> rows = FRows;
+    for (auto* row : rows) {
+      if (row->BoundSource() != datasource->SourceNode()) continue;
+      bool same = fieldName
+                      ? row->FieldName() && SQLContext()->CompareQualifiedNames(*row->FieldName(), *fieldName) == 0
+                      : !row->FieldName();
+      if (!same) continue;
+      row->SetOutput(false);
+      if (row->HasNoConditions()) {
+        cleared.push_back(row);
+        row->Clear();
+      }
     }
-  }
-  if (cleared.empty()) return;
-  int place = GetCount() - 1;
-  for (int i = GetCount() - 1; i >= 0; --i)
-    if (FRows[i]->ExpressionAST()) {
-      place = i;
-      break;
+    if (cleared.empty()) return;
+    int place = GetCount() - 1;
+    for (int i = GetCount() - 1; i >= 0; --i)
+      if (FRows[i]->ExpressionAST()) {
+        place = i;
+        break;
+      }
+    for (auto* row : cleared) {
+      int from = IndexOfRow(row);
+      if (from >= 0 && from < place) MoveRow(from, place);
     }
-  for (auto* row : cleared) {
-    int from = IndexOfRow(row);
-    if (from >= 0 && from < place) MoveRow(from, place);
-  }
+  });
 }
 
 // --- Loading ---
 
 void TzqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> items) {
-  TzqOwnerUpdate update(*this);
-  if (!items) items = NewNode<TSQLSelectItems>(SQLContext());
-  FSelectItemsTemplate = std::move(items);
-  TSQLSelectItems* t = FSelectItemsTemplate.get();
-  bool loneStar = t->GetCount() == 1 && t->GetItem(0)->ClassType() == &TSQLSelectItemAllColumns::StaticClass();
-  if (!loneStar) {
-    for (int i = 0; i < t->GetCount(); ++i) {
-      while (GetCount() <= i) AppendRow();
-      TzqSelectItem* row = FRows[i];
-      row->ResetConditionsType();
-      row->LoadFromNode(t->GetItem(i), false);
-      row->FOutput = true;
+  zqOwnerUpdate(*this, [&] {
+    if (!items) items = NewNode<TSQLSelectItems>(SQLContext());
+    FSelectItemsTemplate = std::move(items);
+    TSQLSelectItems* t = FSelectItemsTemplate.get();
+    bool loneStar = t->GetCount() == 1 && t->GetItem(0)->ClassType() == &TSQLSelectItemAllColumns::StaticClass();
+    if (!loneStar) {
+      for (int i = 0; i < t->GetCount(); ++i) {
+        while (GetCount() <= i) AppendRow();
+        TzqSelectItem* row = FRows[i];
+        row->ResetConditionsType();
+        row->LoadFromNode(t->GetItem(i), false);
+        row->FOutput = true;
+      }
     }
-  }
-  t->Clear();
-  Changed();
+    t->Clear();
+    Changed();
+  });
 }
 
 void TzqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> list) {
-  TzqOwnerUpdate update(*this);
-  if (!list) list = NewNode<TSQLGroupByList>(SQLContext());
-  FGroupByTemplate = std::move(list);
-  for (int i = 0; i < FGroupByTemplate->GetCount(); ++i) {
-    TzqSelectItem* row = FindOrAddExpressionRow(FGroupByTemplate->GetItem(i), ctsUndecidedOrHaving, true, ctHaving);
-    row->SetGroupingRaw(true);
-  }
-  FGroupByTemplate->Clear();
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    if (!list) list = NewNode<TSQLGroupByList>(SQLContext());
+    FGroupByTemplate = std::move(list);
+    for (int i = 0; i < FGroupByTemplate->GetCount(); ++i) {
+      TzqSelectItem* row = FindOrAddExpressionRow(FGroupByTemplate->GetItem(i), ctsUndecidedOrHaving, true, ctHaving);
+      row->SetGroupingRaw(true);
+    }
+    FGroupByTemplate->Clear();
+    Changed();
+  });
 }
 
 void TzqSelectList::LoadConjunct(std::unique_ptr<TSQLExpressionItem> conjunct, int column, uint8_t conditionType) {
@@ -203,48 +207,50 @@ void TzqSelectList::LoadConjunct(std::unique_ptr<TSQLExpressionItem> conjunct, i
 }
 
 void TzqSelectList::LoadCondition(std::unique_ptr<TSQLExpressionItem> condition, uint8_t conditionType) {
-  TzqOwnerUpdate update(*this);
-  condition = UnbracketAndNormalizeCondition(std::move(condition));
-  if (!condition) return;
-  auto loadColumn = [&](std::unique_ptr<TSQLExpressionItem> member, int column) {
-    if (auto* a = dynamic_cast<TSQLExpressionAnd*>(member.get())) {
-      while (a->GetCount() > 0) LoadConjunct(a->ExtractAt(0), column, conditionType);
+  zqOwnerUpdate(*this, [&] {
+    condition = UnbracketAndNormalizeCondition(std::move(condition));
+    if (!condition) return;
+    auto loadColumn = [&](std::unique_ptr<TSQLExpressionItem> member, int column) {
+      if (auto* a = dynamic_cast<TSQLExpressionAnd*>(member.get())) {
+        while (a->GetCount() > 0) LoadConjunct(a->ExtractAt(0), column, conditionType);
+      } else {
+        LoadConjunct(std::move(member), column, conditionType);
+      }
+    };
+    if (auto* o = dynamic_cast<TSQLExpressionOr*>(condition.get())) {
+      for (int column = 0; o->GetCount() > 0; ++column) loadColumn(o->ExtractAt(0), column);
     } else {
-      LoadConjunct(std::move(member), column, conditionType);
+      loadColumn(std::move(condition), 0);
     }
-  };
-  if (auto* o = dynamic_cast<TSQLExpressionOr*>(condition.get())) {
-    for (int column = 0; o->GetCount() > 0; ++column) loadColumn(o->ExtractAt(0), column);
-  } else {
-    loadColumn(std::move(condition), 0);
-  }
-  Changed();
+    Changed();
+  });
 }
 
 void TzqSelectList::LoadOrderBy(TSQLOrderByClause* list, bool bind) {
   if (!list) return;
-  TzqOwnerUpdate update(*this);
-  std::vector<std::unique_ptr<TSQLOrderByItem>> items;
-  while (list->GetCount() > 0) {
-    std::unique_ptr<TastNode> n = list->ExtractAt(0);
-    if (n && n->Is<TSQLOrderByItem>()) items.emplace_back(static_cast<TSQLOrderByItem*>(n.release()));
-  }
-  for (auto& item : items) {
-    if (!item->Expression()) continue;
-    // The ORDER BY of the statement is not bound with the block: bound here, a column
-    // finds the row that selects it.
-    if (bind) {
-      BeforeFixupRecursive(item->Expression());
-      TzqWithItems objects;
-      TzqFromSources sources;
-      GetScopeSources(objects, sources, true);
-      PrepareAndFixup(item->Expression(), objects, sources);
+  zqOwnerUpdate(*this, [&] {
+    std::vector<std::unique_ptr<TSQLOrderByItem>> items;
+    while (list->GetCount() > 0) {
+      std::unique_ptr<TastNode> n = list->ExtractAt(0);
+      if (n && n->Is<TSQLOrderByItem>()) items.emplace_back(static_cast<TSQLOrderByItem*>(n.release()));
     }
-    TzqSelectItem* row = FindOrAddExpressionRow(item->Expression(), ctsAny, bind, ctNone);
-    AddSortRow(row);
-    row->LoadOrderByItem(std::move(item));
-  }
-  Changed();
+    for (auto& item : items) {
+      if (!item->Expression()) continue;
+      // The ORDER BY of the statement is not bound with the block: bound here, a column
+      // finds the row that selects it.
+      if (bind) {
+        BeforeFixupRecursive(item->Expression());
+        TzqWithItems objects;
+        TzqFromSources sources;
+        GetScopeSources(objects, sources, true);
+        PrepareAndFixup(item->Expression(), objects, sources);
+      }
+      TzqSelectItem* row = FindOrAddExpressionRow(item->Expression(), ctsAny, bind, ctNone);
+      AddSortRow(row);
+      row->LoadOrderByItem(std::move(item));
+    }
+    Changed();
+  });
 }
 
 // --- Building ---

@@ -374,10 +374,11 @@ void TzqSelectListGridModel::SetCellText(int col, int row, const std::string& te
   switch (kind) {
     case slcExpression: {
       // An expression typed into an empty row is output, as a field checked in its window.
-      TzqOwnerUpdate update(FList);
-      bool wasEmpty = item->IsEmpty();
-      item->SetExpressionStr(newValue);
-      if (wasEmpty && item->CanOutput()) item->SetOutputByUser(true);
+      zqOwnerUpdate(FList, [&] {
+        bool wasEmpty = item->IsEmpty();
+        item->SetExpressionStr(newValue);
+        if (wasEmpty && item->CanOutput()) item->SetOutputByUser(true);
+      });
       break;
     }
     case slcAggregate:
@@ -506,11 +507,10 @@ TzqSelectItem* TzqSelectListGridModel::DropField(TzqDatasource* datasource, TzqM
   if (qb && qb->OnDatasourceFieldAdding) qb->OnDatasourceFieldAdding(FList.UnionSubQuery(), datasource, field, allow);
   if (!allow) return nullptr;
   TzqSelectItem* item;
-  {
-    TzqOwnerUpdate update(FList);
+  zqOwnerUpdate(FList, [&] {
     item = FList.InsertField(DropIndex(dropRow), datasource, field ? &field->Name() : nullptr);
     item->SetOutput(true);
-  }
+  });
   if (qb && qb->OnDatasourceFieldAdded) qb->OnDatasourceFieldAdded(FList.UnionSubQuery(), datasource, field, item);
   return item;
 }

@@ -127,9 +127,10 @@ void TzqUnionSubQuery::ProviderChanged() {
 void TzqUnionSubQuery::SetUseJoins(bool value) {
   if (FUseJoins == value) return;
   FUseJoins = value;
-  TzqOwnerUpdate update(*this);
-  if (FRootGroup) FRootGroup->MarkForRebuild();
-  Changed();
+  zqOwnerUpdate(*this, [&] {
+    if (FRootGroup) FRootGroup->MarkForRebuild();
+    Changed();
+  });
 }
 
 TSQLSubQuerySelectExpression* TzqUnionSubQuery::SelectNode() const {
@@ -148,42 +149,43 @@ void TzqUnionSubQuery::LoadFromNode(std::unique_ptr<TSQLSubQuerySelectExpression
   SetNode(std::move(node));
   TSQLSubQuerySelectExpression* block = SelectNode();
   if (!block) return;
-  TzqOwnerUpdate update(*this);
-  TzqQueryBuilder* qb = QueryBuilder();
-  bool fromWhere = qb && qb->LoadJoinsFromWhereClause;
-  if (block->FromClause()) {
-    bool joined = FRootGroup->LoadFromAST(block->ReleaseFromClause());
-    FSelectList->LoadSelectItems(block->ReleaseSelectItems());
-    FSelectList->ResetConditionTypes();
-    TzqBaseSyntaxProvider* p = SyntaxProvider();
-    if (!p) {
-      FUseJoins = true;
-    } else if (p->SupportsJoinSyntax() && joined) {
-      FRootGroup->CreateJoinLinks();
-      FUseJoins = true;
-      if (fromWhere) {
+  zqOwnerUpdate(*this, [&] {
+    TzqQueryBuilder* qb = QueryBuilder();
+    bool fromWhere = qb && qb->LoadJoinsFromWhereClause;
+    if (block->FromClause()) {
+      bool joined = FRootGroup->LoadFromAST(block->ReleaseFromClause());
+      FSelectList->LoadSelectItems(block->ReleaseSelectItems());
+      FSelectList->ResetConditionTypes();
+      TzqBaseSyntaxProvider* p = SyntaxProvider();
+      if (!p) {
+        FUseJoins = true;
+      } else if (p->SupportsJoinSyntax() && joined) {
+        FRootGroup->CreateJoinLinks();
+        FUseJoins = true;
+        if (fromWhere) {
+          bool found = false;
+          block->SetWhere(FRootGroup->ExtractLinks(block->ReleaseWhere(), found));
+        }
+      } else {
         bool found = false;
-        block->SetWhere(FRootGroup->ExtractLinks(block->ReleaseWhere(), found));
+        if (fromWhere) block->SetWhere(FRootGroup->ExtractLinks(block->ReleaseWhere(), found));
+        if (!p->SupportsJoinSyntax())
+          FUseJoins = false;
+        else if (p->SupportsOracleOuterJoinSyntax() || p->SupportsMSSQLOuterJoinSyntax())
+          FUseJoins = !found;
+        else
+          FUseJoins = true;
       }
     } else {
-      bool found = false;
-      if (fromWhere) block->SetWhere(FRootGroup->ExtractLinks(block->ReleaseWhere(), found));
-      if (!p->SupportsJoinSyntax())
-        FUseJoins = false;
-      else if (p->SupportsOracleOuterJoinSyntax() || p->SupportsMSSQLOuterJoinSyntax())
-        FUseJoins = !found;
-      else
-        FUseJoins = true;
+      FSelectList->LoadSelectItems(block->ReleaseSelectItems());
+      FSelectList->ResetConditionTypes();
     }
-  } else {
-    FSelectList->LoadSelectItems(block->ReleaseSelectItems());
-    FSelectList->ResetConditionTypes();
-  }
-  FSelectList->LoadGroupBy(block->ReleaseGroupBy());
-  FSelectList->LoadCondition(block->ReleaseWhere(), ctWhere);
-  FSelectList->LoadCondition(block->ReleaseHaving(), ctHaving);
-  FSelectList->NormalizeAggregates();
-  Changed();
+    FSelectList->LoadGroupBy(block->ReleaseGroupBy());
+    FSelectList->LoadCondition(block->ReleaseWhere(), ctWhere);
+    FSelectList->LoadCondition(block->ReleaseHaving(), ctHaving);
+    FSelectList->NormalizeAggregates();
+    Changed();
+  });
 }
 
 std::unique_ptr<TastNode> TzqUnionSubQuery::BuildNode() {
@@ -336,8 +338,7 @@ TzqDatasource* TzqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> s
   }
   if (!allow) return nullptr;
   TzqDatasource* ds;
-  {
-    TzqOwnerUpdate update(*FRootGroup);
+  zqOwnerUpdate(*FRootGroup, [&] {
     switch (kind) {
       case TzqDatasourceKind::Object:
         ds = new TzqDataSourceObject(FRootGroup, qb, FRootGroup);
@@ -356,7 +357,7 @@ TzqDatasource* TzqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> s
     }
     ds->SetLeft(point.X);
     ds->SetTop(point.Y);
-  }
+  });
   if (ControlsCreated() && ds->CanCreateControls()) ds->CreateControls();
   if (qb->OnAfterAddDatasource) qb->OnAfterAddDatasource(this, ds);
   return ds;
@@ -364,17 +365,18 @@ TzqDatasource* TzqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> s
 
 TzqDatasource* TzqUnionSubQuery::AddDerivedTable() {
   TzqSQLContext* ctx = SQLContext();
-  TzqOwnerUpdate update(*FRootGroup);
-  auto fq = NewNode<TSQLFromQuery>(ctx);
-  fq->SetAlias(NewNode<TSQLAliasObjectAlias>(ctx));
-  fq->Alias()->SetAliasName(NewNode<TastTokenIdentifier>(ctx, "Query", false));
-  auto statement = NewNode<TSQLSubSelectStatement>(ctx);
-  auto block = NewNode<TSQLSubQuerySelectExpression>(ctx);
-  block->SetSelectItems(NewNode<TSQLSelectItems>(ctx));
-  block->SetFromClause(NewNode<TSQLFromClause>(ctx));
-  statement->AddMember(std::move(block));
-  fq->SetStatement(std::move(statement));
-  return AddDatasource(std::move(fq), TzqPoint{}, TzqDatasourceKind::Query);
+  return zqOwnerUpdate(*FRootGroup, [&] {
+    auto fq = NewNode<TSQLFromQuery>(ctx);
+    fq->SetAlias(NewNode<TSQLAliasObjectAlias>(ctx));
+    fq->Alias()->SetAliasName(NewNode<TastTokenIdentifier>(ctx, "Query", false));
+    auto statement = NewNode<TSQLSubSelectStatement>(ctx);
+    auto block = NewNode<TSQLSubQuerySelectExpression>(ctx);
+    block->SetSelectItems(NewNode<TSQLSelectItems>(ctx));
+    block->SetFromClause(NewNode<TSQLFromClause>(ctx));
+    statement->AddMember(std::move(block));
+    fq->SetStatement(std::move(statement));
+    return AddDatasource(std::move(fq), TzqPoint{}, TzqDatasourceKind::Query);
+  });
 }
 
 std::string TzqUnionSubQuery::MakeUniqueAlias(const std::string& alias) const {
@@ -466,11 +468,10 @@ TzqUnionSubQuery* TzqUnionSubQuery::NewUnionSubQueryCommand() {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent) return nullptr;
   TzqUnionSubQuery* member;
-  {
-    TzqOwnerUpdate update(*parent);
+  zqOwnerUpdate(*parent, [&] {
     member = parent->NewUnionSubQuery();
     if (member && FOwningSubQuery) FOwningSubQuery->SetActiveUnionSubQuery(member);
-  }
+  });
   return member;
 }
 
@@ -479,47 +480,49 @@ TzqUnionSubQuery* TzqUnionSubQuery::CopyUnionSubQuery() {
   if (!parent) return nullptr;
   TzqSQLContext* ctx = SQLContext();
   TzqUnionSubQuery* member = nullptr;
-  TzqOwnerUpdate update(*parent);
-  member = parent->NewUnionSubQuery();
-  if (!member) return nullptr;
-  xmlDocPtr doc = nullptr;
-  xmlNodePtr root = nullptr;
-  try {
-    auto copy = DownCast<TSQLSubQuerySelectExpression>(GetNodeCopy());
-    copy->UnbindAll(true);
-    TzqWithItems objects;
-    TzqFromSources sources;
-    GetScopeSources(objects, sources, false);
-    BeforeFixupRecursive(copy.get());
-    PrepareAndFixup(copy.get(), objects, sources);
-    member->LoadFromNode(std::move(copy));
-    auto builder = LayoutBuilder(*ctx);
-    doc = xmlNewDoc(BAD_CAST "1.0");
-    root = xmlNewNode(nullptr, BAD_CAST "root");
-    SaveLayout(doc, root, *builder);
-    member->LoadLayout(XMLFindChildElement("UnionSubQuery", root), *builder);
-    xmlFreeNode(root);
-    xmlFreeDoc(doc);
-    if (FOwningSubQuery) FOwningSubQuery->SetActiveUnionSubQuery(member);
-  } catch (...) {
-    if (root) xmlFreeNode(root);
-    if (doc) xmlFreeDoc(doc);
-    // No half-made copy stays behind.
-    delete member;
-    throw;
-  }
-  return member;
+  return zqOwnerUpdate(*parent, [&]() -> TzqUnionSubQuery* {
+    member = parent->NewUnionSubQuery();
+    if (!member) return nullptr;
+    xmlDocPtr doc = nullptr;
+    xmlNodePtr root = nullptr;
+    try {
+      auto copy = DownCast<TSQLSubQuerySelectExpression>(GetNodeCopy());
+      copy->UnbindAll(true);
+      TzqWithItems objects;
+      TzqFromSources sources;
+      GetScopeSources(objects, sources, false);
+      BeforeFixupRecursive(copy.get());
+      PrepareAndFixup(copy.get(), objects, sources);
+      member->LoadFromNode(std::move(copy));
+      auto builder = LayoutBuilder(*ctx);
+      doc = xmlNewDoc(BAD_CAST "1.0");
+      root = xmlNewNode(nullptr, BAD_CAST "root");
+      SaveLayout(doc, root, *builder);
+      member->LoadLayout(XMLFindChildElement("UnionSubQuery", root), *builder);
+      xmlFreeNode(root);
+      xmlFreeDoc(doc);
+      if (FOwningSubQuery) FOwningSubQuery->SetActiveUnionSubQuery(member);
+    } catch (...) {
+      if (root) xmlFreeNode(root);
+      if (doc) xmlFreeDoc(doc);
+      // No half-made copy stays behind.
+      delete member;
+      throw;
+    }
+    return member;
+  });
 }
 
 TzqUnionGroup* TzqUnionSubQuery::EncloseInBrackets() {
   TzqUnionGroup* parent = FParentGroup;
   if (!parent) return nullptr;
-  TzqOwnerUpdate update(*this);
-  TzqUnionGroup* group = parent->NewUnionGroup();
-  if (!group) return nullptr;
-  parent->MoveMember(parent->IndexOfMember(group), parent->IndexOfMember(this));
-  SetParentGroup(group);
-  return group;
+  return zqOwnerUpdate(*this, [&]() -> TzqUnionGroup* {
+    TzqUnionGroup* group = parent->NewUnionGroup();
+    if (!group) return nullptr;
+    parent->MoveMember(parent->IndexOfMember(group), parent->IndexOfMember(this));
+    SetParentGroup(group);
+    return group;
+  });
 }
 
 bool TzqUnionSubQuery::CanMoveLeft() const {
@@ -539,10 +542,7 @@ void TzqUnionSubQuery::MoveLeft() {
     if (auto* sibling = dynamic_cast<TzqUnionGroup*>(group->GetItem(a - 1))) {
       sibling->TakeFromParentAfter(this);
     } else {
-      {
-        TzqOwnerUpdate update(*group);
-        group->MoveMember(a, a - 1);
-      }
+      zqOwnerUpdate(*group, [&] { group->MoveMember(a, a - 1); });
       if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
     }
   } else if (group->ParentGroup()) {
@@ -559,10 +559,7 @@ void TzqUnionSubQuery::MoveRight() {
     if (auto* sibling = dynamic_cast<TzqUnionGroup*>(group->GetItem(a + 1))) {
       sibling->TakeFromParentBefore(this);
     } else {
-      {
-        TzqOwnerUpdate update(*group);
-        group->MoveMember(a, a + 1);
-      }
+      zqOwnerUpdate(*group, [&] { group->MoveMember(a, a + 1); });
       if (FOwningSubQuery) FOwningSubQuery->ReorderUnionSubQueries();
     }
   } else if (group->ParentGroup()) {

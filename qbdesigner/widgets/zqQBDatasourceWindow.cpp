@@ -184,8 +184,7 @@ void TzqQueryBuilderDataSourceControl::AutoFitSize() {
 
 void TzqQueryBuilderDataSourceControl::DeleteDatasource() {
   if (FDatasource.IsDestroying()) return;
-  TzqOwnerUpdate update(*FBuilder.Builder().Query());
-  FDatasource.Remove();
+  zqOwnerUpdate(*FBuilder.Builder().Query(), [&] { FDatasource.Remove(); });
 }
 
 void TzqQueryBuilderDataSourceControl::DetachControl() {
@@ -591,10 +590,11 @@ void TzqDefaultFieldsList::ItemChanged(QListWidgetItem* item) {
   const TSQLQualifiedName* name = field ? &field->Name() : nullptr;
   try {
     if (item->checkState() == Qt::Checked) {
-      TzqOwnerUpdate update(*list);
-      TzqSelectItem* row = list->FindField(&FDatasource, name);
-      if (!row) row = list->AddField(&FDatasource, name);
-      row->SetOutput(true);
+      zqOwnerUpdate(*list, [&] {
+        TzqSelectItem* row = list->FindField(&FDatasource, name);
+        if (!row) row = list->AddField(&FDatasource, name);
+        row->SetOutput(true);
+      });
     } else {
       list->RemoveField(&FDatasource, name);
     }

@@ -199,8 +199,7 @@ TzqDatasource* TzqTreeViewMetadata::AddMetadataObject(TzqMetadataObject& object,
   TzqUnionSubQuery* member = sub ? sub->ActiveUnionSubQuery() : nullptr;
   if (!member) return nullptr;
   TzqDatasource* ds;
-  {
-    TzqOwnerUpdate update(*member);
+  zqOwnerUpdate(*member, [&] {
     const TzqPoint at{point.x(), point.y()};
     if (object.Kind() == TzqObjectKind::Procedure) {
       ds = member->AddProcedureObject(object, at, object.GetObjectName() + "_");
@@ -210,7 +209,7 @@ TzqDatasource* TzqTreeViewMetadata::AddMetadataObject(TzqMetadataObject& object,
     }
     if (ds && dynamic_cast<TzqDataSourceObject*>(ds) && qb.LinkOptions().CreateLinksFromRelations())
       TzqDatasource::CreateLinksFromRelations(*member, *ds);
-  }
+  });
   return ds;
 }
 

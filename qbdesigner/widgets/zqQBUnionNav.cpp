@@ -84,8 +84,7 @@ bool TzqUnionDropRules::Drop(const TEnd& target, const TEnd& source) {
   const std::vector<TzqQueryBase*> flat = FlatOrder(*sub);
   auto first = [&](const TzqQueryBase* m) { return std::find(flat.begin(), flat.end(), m) - flat.begin(); };
   auto last = [&](const TzqQueryBase* m) { return std::find(flat.rbegin(), flat.rend(), m).base() - flat.begin() - 1; };
-  {
-    TzqOwnerUpdate update(*sub);
+  zqOwnerUpdate(*sub, [&] {
     if (target.Part == TPart::Button) {
       // A bracket's member is its group.
       auto* g2 = source.Part == TPart::Button ? nullptr : static_cast<TzqUnionGroup*>(s);
@@ -144,7 +143,7 @@ bool TzqUnionDropRules::Drop(const TEnd& target, const TEnd& source) {
       }
     }
     sub->Changed();
-  }
+  });
   sub->ReorderUnionSubQueries();
   sub->RealignTabSheet();
   return true;

@@ -118,6 +118,11 @@ class TTransferTypePageModel : public TMigrationPageModel {
   std::string FileName;
   bool AddCreateDatabase = false, AddUseDatabase = false;
   std::string DatabaseName = "new_db";
+  // The target server version the script is written for, and the script file's character
+  // set: the list's entries (the target's display names) and the chosen one.
+  std::string ServerVersion = "5.1";
+  std::vector<std::string> FileCharsets;
+  std::string FileCharset;
   // Set from the migration type page.
   bool DataOnly = false;
   // Whether the destination connection frame's settings pass its check (direct mode).
@@ -151,6 +156,8 @@ struct TDataOptionsPageEnables {
 class TDataOptionsPageModel : public TMigrationPageModel {
  public:
   TDataOptionsPageModel();
+  // The largest block size and commit count the page takes.
+  static constexpr int kMaxCount = 1000000;
   bool UseForwardOnlyCursors = false, TrimChars = false, ExtractPictures = false;
   int RecordsInBlock = 100;
   bool CommitBlock = false;
@@ -162,9 +169,14 @@ class TDataOptionsPageModel : public TMigrationPageModel {
   // The isolation levels the source offers (texts) and the chosen one.
   std::vector<std::string> IsolationLevels;
   int IsolationIndex = -1;
-  // 0 is "Unknown": the source's text is taken as it is.
+  // The character sets offered, "Unknown" first; 0 is "Unknown": the source's text is
+  // taken as it is.
+  std::vector<std::string> Encodings;
   int EncodingIndex = 0;
   bool RaiseErrorOnInvalidCharacters = false;
+  // The target's foreign key checks are off while the rows are copied (where the target
+  // offers it).
+  bool DisableForeignKeyChecks = false;
 
   TDataOptionsPageEnables Enables() const;
   // The source is connected: its isolation levels (the first chosen; transactions are

@@ -17,9 +17,10 @@ struct TDB2Model : TModel {
   TDB2Model() : TModel(std::make_unique<TzqDB2SyntaxProvider>()) {}
   // Runs the model's Save as the designer runs a dialog that answered OK.
   void Save(TzqQueryPropsDb2Model& model) {
-    TzqOwnerUpdate update(Member());
-    model.Save();
-    Member().Changed();
+    zqOwnerUpdate(Member(), [&] {
+      model.Save();
+      Member().Changed();
+    });
   }
 };
 

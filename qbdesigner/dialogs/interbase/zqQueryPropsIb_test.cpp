@@ -22,9 +22,10 @@ struct TDialectModel : TModel {
   TDialectModel() : TModel(std::make_unique<TProvider>()) {}
   // Runs the model's Save as the designer runs a dialog that answered OK.
   void Save(TzqQueryPropsIbModel& model) {
-    TzqOwnerUpdate update(Member());
-    model.Save();
-    Member().Changed();
+    zqOwnerUpdate(Member(), [&] {
+      model.Save();
+      Member().Changed();
+    });
   }
 };
 using TIBModel = TDialectModel<TzqIBSyntaxProvider>;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <cstdlib>
 
 #include "ConsoleTestSupport.h"
 #include "InterprocTask.h"
@@ -66,6 +67,13 @@ class TServiceProcess {
 
 class CvServiceTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // Under AddressSanitizer the programs started here (directly or by the bus) unwind
+    // allocation stacks fully: Qt is built without frame pointers, and the suppression of
+    // the D-Bus manager thread's data left at exit can only match a whole stack.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":fast_unwind_on_malloc=0").c_str(), 1);
+  }
   void SetUp() override {
     if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     Odbc.AddDsn("TarvoskSample", Odbc.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql") +
@@ -249,7 +257,7 @@ TEST_F(CvServiceTest, FailingTasksRecordTheFailure) {
     EXPECT_EQ(h[0].ExecResult, TTaskResult::trFailure) << name;
     EXPECT_EQ(h[0].ResultMsg, std::string(name) == "selvane" ? selvane.LastRunMsg : unreached.LastRunMsg);
   }
-  EXPECT_EQ(service.Stop(), 0);
+  EXPECT_EQ(service.Stop(), 0) << service.Output();
 }
 
 TEST_F(CvServiceTest, ModesAndASecondInstance) {

@@ -180,3 +180,81 @@ void AddConditionToCriteria(TSQLExpressionItem* node, TFilterCriteriaNode& list,
     list.Add(TFilterCriteriaNode::MakeItem("", TFilterOperator::foEqual, Printed(node, printer)));
   }
 }
+
+// ---- TFilterCriteriaModel ----
+
+TFilterCriteriaModel::TFilterCriteriaModel() : FRoot(TFilterCriteriaNode::MakeList(TFilterBoolOperator::fboAnd)) {}
+TFilterCriteriaModel::~TFilterCriteriaModel() = default;
+
+void TFilterCriteriaModel::Clear() {
+  FRoot = TFilterCriteriaNode::MakeList(TFilterBoolOperator::fboAnd);
+}
+
+namespace {
+
+TFilterCriteriaNode* FindParent(TFilterCriteriaNode& root, const TFilterCriteriaNode* node) {
+  for (auto& child : root.Children) {
+    if (child.get() == node) return &root;
+    if (child->IsList)
+      if (TFilterCriteriaNode* found = FindParent(*child, node)) return found;
+  }
+  return nullptr;
+}
+
+const TFilterCriteriaNode* FindWithoutValue(const TFilterCriteriaNode& node) {
+  if (!node.IsList) return !node.Field.empty() && Trim(node.Value).empty() ? &node : nullptr;
+  for (const auto& child : node.Children)
+    if (const TFilterCriteriaNode* found = FindWithoutValue(*child)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+TFilterCriteriaNode* TFilterCriteriaModel::ParentOf(const TFilterCriteriaNode* node) {
+  return node ? FindParent(*FRoot, node) : nullptr;
+}
+
+TFilterCriteriaNode* TFilterCriteriaModel::ListFor(TFilterCriteriaNode* focused) {
+  if (!focused) return FRoot.get();
+  if (focused->IsList) return focused;
+  TFilterCriteriaNode* parent = ParentOf(focused);
+  return parent ? parent : FRoot.get();
+}
+
+TFilterCriteriaNode* TFilterCriteriaModel::AddCondition(TFilterCriteriaNode* focused) {
+  return ListFor(focused)->Add(TFilterCriteriaNode::MakeItem(
+      FFields.Names.empty() ? std::string() : FFields.Names.front(), TFilterOperator::foEqual, ""));
+}
+
+TFilterCriteriaNode* TFilterCriteriaModel::AddGroup(TFilterCriteriaNode* focused, TFilterBoolOperator op) {
+  return ListFor(focused)->Add(TFilterCriteriaNode::MakeList(op));
+}
+
+TFilterCriteriaNode* TFilterCriteriaModel::Remove(TFilterCriteriaNode* node) {
+  if (!node || node == FRoot.get()) return nullptr;
+  TFilterCriteriaNode* parent = ParentOf(node);
+  if (!parent) return nullptr;
+  for (auto it = parent->Children.begin(); it != parent->Children.end(); ++it)
+    if (it->get() == node) {
+      parent->Children.erase(it);
+      break;
+    }
+  return parent;
+}
+
+std::vector<std::string> TFilterCriteriaModel::BoolOperatorWords() {
+  return {"AND", "OR", "NOT AND"};
+}
+
+std::vector<std::string> TFilterCriteriaModel::OperatorTexts() {
+  std::vector<std::string> texts;
+  for (TFilterOperator o :
+       {TFilterOperator::foEqual, TFilterOperator::foNotEqual, TFilterOperator::foLess, TFilterOperator::foLessOrEqual,
+        TFilterOperator::foGreater, TFilterOperator::foGreaterOrEqual, TFilterOperator::foLike})
+    texts.push_back(FilterOperatorText(o));
+  return texts;
+}
+
+const TFilterCriteriaNode* TFilterCriteriaModel::FirstWithoutValue() const {
+  return FindWithoutValue(*FRoot);
+}

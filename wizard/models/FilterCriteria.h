@@ -3,9 +3,11 @@
 // items (a field, an operator and a value, or a condition the designer cannot split, kept
 // as its text) and further lists. It reads the condition of a parsed "select * from where
 // <filter>" of the query builder and writes it back as the text of one condition, which
-// reads back into the same tree. Widget-free; one thread.
+// reads back into the same tree. TFilterCriteriaModel holds one tree with the table's fields
+// and the rules of editing it, which TFilterControl shows. Widget-free; one thread.
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,3 +70,43 @@ class EFilterDesignError : public std::runtime_error {
 // comparison between two expressions neither of which is a field raises EFilterDesignError.
 void AddConditionToCriteria(TSQLExpressionItem* node, TFilterCriteriaNode& list, bool topLevel,
                             const TFilterFields& fields, TSQLBuilder& printer);
+
+// One criteria tree over the table's fields and the rules of editing it: where a new
+// condition or group goes, what a removal leaves, what each row enables, and which
+// condition on a field still lacks its value.
+class TFilterCriteriaModel {
+ public:
+  TFilterCriteriaModel();
+  ~TFilterCriteriaModel();
+
+  // The filter items (the table's fields) and how the condition writes them.
+  void SetFields(const TFilterFields& fields) { FFields = fields; }
+  const TFilterFields& Fields() const { return FFields; }
+  TFilterCriteriaNode& Root() { return *FRoot; }
+  const TFilterCriteriaNode& Root() const { return *FRoot; }
+  // An empty root list (AND); the nodes held so far are gone.
+  void Clear();
+  std::string FilterText() const { return CriteriaFilterText(*FRoot, FFields); }
+
+  // The list that holds node (null for the root and for nodes not in the tree).
+  TFilterCriteriaNode* ParentOf(const TFilterCriteriaNode* node);
+  // Where a new row goes: the focused list, the list of the focused item, else the root.
+  TFilterCriteriaNode* ListFor(TFilterCriteriaNode* focused);
+  // A new condition (the first field, equal, empty value).
+  TFilterCriteriaNode* AddCondition(TFilterCriteriaNode* focused);
+  TFilterCriteriaNode* AddGroup(TFilterCriteriaNode* focused, TFilterBoolOperator op);
+  // Removes the row and answers its list; the root stays (null: nothing removed).
+  TFilterCriteriaNode* Remove(TFilterCriteriaNode* node);
+  // Remove has something to remove; an item's operator applies to a field only.
+  bool CanRemove() const { return !FRoot->Children.empty(); }
+  static bool OperatorEnabled(const TFilterCriteriaNode& item) { return !item.Field.empty(); }
+  // The choices of a list's word and of an item's operator, in the order of their enums.
+  static std::vector<std::string> BoolOperatorWords();
+  static std::vector<std::string> OperatorTexts();
+  // The first condition on a field whose value is empty or blank; null when none.
+  const TFilterCriteriaNode* FirstWithoutValue() const;
+
+ private:
+  std::unique_ptr<TFilterCriteriaNode> FRoot;
+  TFilterFields FFields;
+};
