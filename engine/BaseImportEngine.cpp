@@ -1,5 +1,7 @@
 #include "BaseImportEngine.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -50,6 +52,15 @@ std::string MessageOf(const std::exception& e) {
 
 bool IsAbort(const std::exception& e) {
   return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
+
+// Blocks of 1 MiB and more (large values, a block's statement) are mapped apart and given
+// back when freed. Left to itself the allocator raises its threshold to the size of the
+// first such block freed, and takes the later ones from the heap, which then stays at the
+// copy's highest mark whatever is freed.
+void MapLargeBlocksApart() {
+  static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1; }();
+  (void)once;
 }
 
 // Empties a stream but keeps its memory, so the block buffer grows once and is reused.
@@ -159,6 +170,7 @@ void TBaseImportEngine::Execute() {
       if (!DestDatabase) throw Exception("The import run has no destination database");
       Engine();
       FScriptMode = ProjectInfo->ScriptMode;
+      MapLargeBlocksApart();
       BlockStream = std::make_unique<TQuickMemoryStream>();
       BlockStream->SetSize(InitialBlockCapacity);
       EmptyStream(*BlockStream);
