@@ -114,7 +114,60 @@ TastContext::TastContext(TzqUpdatablePersistent* owner)
   DiscardPendingChange();
 }
 
-TastContext::~TastContext() = default;
+TastContext::~TastContext() {
+  // Nodes that outlive their context no longer reach it from their destructor.
+  for (TastNode* n = FFirstNode; n;) {
+    TastNode* next = n->FNextNode;
+    n->FPrevNode = n->FNextNode = nullptr;
+    n->FLinked = false;
+    n = next;
+  }
+}
+
+void TastContext::LinkNode(TastNode* node) {
+  node->FPrevNode = FLastNode;
+  node->FNextNode = nullptr;
+  if (FLastNode)
+    FLastNode->FNextNode = node;
+  else
+    FFirstNode = node;
+  FLastNode = node;
+  node->FLinked = true;
+  ++FNodeCount;
+}
+
+void TastContext::UnlinkNode(TastNode* node) {
+  for (TNodeWalk* w = FNodeWalks; w; w = w->Outer)
+    if (w->Next == node) w->Next = node->FNextNode;
+  if (node->FPrevNode)
+    node->FPrevNode->FNextNode = node->FNextNode;
+  else
+    FFirstNode = node->FNextNode;
+  if (node->FNextNode)
+    node->FNextNode->FPrevNode = node->FPrevNode;
+  else
+    FLastNode = node->FPrevNode;
+  node->FPrevNode = node->FNextNode = nullptr;
+  node->FLinked = false;
+  --FNodeCount;
+}
+
+void TastContext::NotifyNodes() {
+  // Nodes made while the walk runs join at the end and hear of the change too; a node freed
+  // meanwhile is passed over.
+  TNodeWalk walk{FFirstNode, FNodeWalks};
+  FNodeWalks = &walk;
+  try {
+    while (TastNode* n = walk.Next) {
+      walk.Next = n->FNextNode;
+      n->SyntaxProviderChanged(this);
+    }
+  } catch (...) {
+    FNodeWalks = walk.Outer;
+    throw;
+  }
+  FNodeWalks = walk.Outer;
+}
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
   TastDialect* d = GetSyntaxProvider();
@@ -237,6 +290,7 @@ void TastContext::MarkProviderChanged() {
 void TastContext::Changed() {
   if (FProviderChangedPending) {
     FProviderChangedPending = false;
+    NotifyNodes();
     FNodeEvent.Notify(this);
   }
   TzqUpdatablePersistent::Changed();
@@ -436,16 +490,12 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
-int TastNodeBase::AddField(TastClassRef declaringClass) {
-  if (FFieldCount == FFieldCapacity) {
-    Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
-    std::copy(FFields, FFields + FFieldCount, grown);
-    if (FFields != FInline) delete[] FFields;
-    FFields = grown;
-    FFieldCapacity *= 2;
-  }
-  FFields[FFieldCount] = {nullptr, declaringClass};
-  return FFieldCount++;
+void TastNodeBase::GrowFields() {
+  Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
+  std::copy(FFields, FFields + FFieldCount, grown);
+  if (FFields != FInline) delete[] FFields;
+  FFields = grown;
+  FFieldCapacity *= 2;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -656,14 +706,13 @@ TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
 }
 
 TastNode::~TastNode() {
-  if (FSubscriptionIndex >= 0 && SQLContext()) SQLContext()->UnsubscribeNode(FSubscriptionIndex);
+  if (FLinked) SQLContext()->UnlinkNode(this);
 }
 
 void TastNode::AfterConstruction() {
-  if (FSubscriptionIndex >= 0) return;
+  if (FLinked) return;
   UpdateExtender();
-  if (SQLContext())
-    FSubscriptionIndex = SQLContext()->SubscribeNode([this](TzqUpdatablePersistent* s) { SyntaxProviderChanged(s); });
+  if (SQLContext()) SQLContext()->LinkNode(this);
 }
 
 void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
