@@ -39,6 +39,10 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   if (odbc::Succeeded(rc)) {
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) {
+      // One pass over the rows: a page cache would only hold pages that are not read again.
+      auto pragma = odbc::ToW("PRAGMA cache_size = 16");
+      SQLExecDirectW(st, pragma.data(), SQLINTEGER(pragma.size()));
+      SQLFreeStmt(st, SQL_CLOSE);
       auto text = odbc::ToW(sql);
       SQLBIGINT v = 0;
       SQLLEN ind = 0;
