@@ -73,6 +73,50 @@ const char* StreamBuffer(TStream& stream, std::string& holder) {
   return holder.data();
 }
 
+}  // namespace
+
+bool MayHoldSeveralMySQLStatements(std::string_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '\'':
+      case '"':
+      case '`': {
+        // To the closing quote: doubled quotes, and backslash escapes outside names.
+        size_t j = i + 1;
+        for (; j < n; ++j) {
+          if (text[j] == '\\' && c != '`') {
+            ++j;
+          } else if (text[j] == c) {
+            if (j + 1 < n && text[j + 1] == c)
+              ++j;
+            else
+              break;
+          }
+        }
+        if (j >= n) return true;  // an open quote: the parser says what it is
+        i = j;
+        break;
+      }
+      case ';':
+      case '#':
+        return true;
+      case '-':
+        if (i + 1 < n && text[i + 1] == '-') return true;
+        break;
+      case '/':
+        if (i + 1 < n && text[i + 1] == '*') return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 bool IsBlankText(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (static_cast<unsigned char>(p[i]) > ' ') return false;
@@ -236,8 +280,9 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   std::string copy;
   const char* text = StreamBuffer(stream, copy);
   const size_t n = size_t(size);
-  // Blank text and scripts of several statements run through ExecuteScript.
-  if (IsBlankText(text, n) || std::char_traits<char>::find(text, n, ';') != nullptr) return false;
+  // Blank text and scripts of several statements run through ExecuteScript; a semicolon in
+  // a value leaves a row block one statement, sent as it stands.
+  if (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n))) return false;
   TMyConnection& connection = MyDestination().Connection();
   RequireConnected(connection);
   RequireNoResultPending();
