@@ -59,7 +59,7 @@ void WriteAltName(const TastNodeBase& n, const std::string& name, TSQLBuilder& b
 
 TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
   if (!MetadataObject) return nullptr;
-  auto* ctx = dynamic_cast<TzqSQLContext*>(SQLContext());
+  auto* ctx = TastContext::AsSQLContext(SQLContext());
   TzqMetadataContainer* container = ctx ? ctx->MetadataContainer() : nullptr;
   return container && container->IndexOf(MetadataObject) >= 0 ? MetadataObject : nullptr;
 }
@@ -67,7 +67,7 @@ TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
 TSQLFromSource::~TSQLFromSource() = default;
 
 TSQLFromSource::TSQLFromSource(TastContext* ctx)
-    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
+    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(ctx))) {
   FJoinKindIdx = AddField(&StaticClass());
   FJoinConditionIdx = AddField(&StaticClass());
   FAliasIdx = AddField(&StaticClass());
@@ -88,7 +88,7 @@ void TSQLFromSource::SetFields(const TzqMetadataFieldsList& fields) {
 namespace {
 
 bool WorksOffline(const TastNodeBase& n) {
-  auto* ctx = dynamic_cast<TzqSQLContext*>(n.SQLContext());
+  auto* ctx = TastContext::AsSQLContext(n.SQLContext());
   return !ctx || !ctx->MetadataContainer() || ctx->MetadataContainer()->WorkOffline();
 }
 

@@ -442,8 +442,8 @@ namespace {
 // The text of a name of one token and no link, else null.
 const std::string* SingleTokenText(const TSQLQualifiedName& n) {
   if (n.PartCount() != 1 || n.DatabaseLink()) return nullptr;
-  auto* t = dynamic_cast<const TastToken*>(n.Part(0));
-  return t ? &t->Text() : nullptr;
+  const TastNode* part = n.Part(0);
+  return part && part->Is<TastToken>() ? &static_cast<const TastToken*>(part)->Text() : nullptr;
 }
 
 bool AsciiOnly(const std::string& s) {

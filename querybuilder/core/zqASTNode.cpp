@@ -43,7 +43,7 @@ namespace {
 std::unique_ptr<TastNodeBase> MakeNode(TastClassRef c, TastContext* ctx) {
   if (!c || !c->Factory) throw Exception(Format("Cannot create an instance of abstract class %s", c ? c->Name : "nil"));
   std::unique_ptr<TastNodeBase> p(c->Factory(ctx));
-  if (auto* n = dynamic_cast<TastNode*>(p.get())) n->AfterConstruction();
+  if (p->Is<TastNode>()) static_cast<TastNode*>(p.get())->AfterConstruction();
   return p;
 }
 

@@ -31,6 +31,7 @@ class TSQLQualifiedNamesList;
 class TSQLIdentifiersCollection;
 class TzqStatsObjects;
 class TzqStatsColumns;
+class TzqSQLContext;
 
 enum TzqIdentCaseSensitivity : uint8_t { icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase };
 
@@ -89,6 +90,10 @@ class TastContext : public TzqUpdatablePersistent {
   std::string ClassName() const override { return "TastContext"; }
 
   virtual TastDialect* GetSyntaxProvider() const = 0;
+  // This context as the SQL context with a metadata container, else null (what a
+  // dynamic_cast answers, without its search: nodes ask at construction).
+  virtual TzqSQLContext* AsSQLContext() { return nullptr; }
+  static TzqSQLContext* AsSQLContext(TastContext* ctx) { return ctx ? ctx->AsSQLContext() : nullptr; }
 
   TSQLBuilder& SQLBuilder() const { return *FSQLBuilder; }
   TSQLBuilder& SQLBuilderQuoteAll() const { return *FSQLBuilderQuoteAll; }

@@ -119,7 +119,7 @@ TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
 TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx)
     : TSQLSubQueryExpression(ctx),
-      FResultFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
+      FResultFields(std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(ctx))) {
   FSelectModeIdx = AddField(&StaticClass());
   FSelectItemsIdx = AddField(&StaticClass());
   FFromClauseIdx = AddField(&StaticClass());
@@ -738,7 +738,7 @@ void TSQLOffset::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 TSQLWithClauseItem::~TSQLWithClauseItem() = default;
 
 TSQLWithClauseItem::TSQLWithClauseItem(TastContext* ctx)
-    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, dynamic_cast<TzqSQLContext*>(ctx))) {
+    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(ctx))) {
   FNameIdx = AddField(&StaticClass());
   FColumnsIdx = AddField(&StaticClass());
   FStatementIdx = AddField(&StaticClass());

@@ -22,6 +22,7 @@ class TzqSQLContext : public TzqBaseSQLContext {
   explicit TzqSQLContext(TzqUpdatablePersistent* owner = nullptr);
   ~TzqSQLContext() override;
   std::string ClassName() const override { return "TzqSQLContext"; }
+  TzqSQLContext* AsSQLContext() override { return this; }
 
   TzqBaseMetadataProvider* MetadataProvider() const { return FMetadataProvider; }
   // Subscribes to the provider's destroy notification, so a freed provider is dropped.
