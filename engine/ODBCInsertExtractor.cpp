@@ -57,6 +57,20 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   return ok;
 }
 
+// Whether the connection's SQLite has the function that writes a REAL value's text: only
+// when the driver uses the SQLite library of this process.
+bool HasRealText(TODBCDatabase& odbc) {
+  try {
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery("SELECT " + std::string(odbc::RealTextFunction) + "(0.5)", 0);
+    q->Open();
+    const bool has = !q->Eof() && q->FieldCount() == 1 && q->Fields(0).AsString() == "0.5";
+    q->Close();
+    return has;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
@@ -189,13 +203,16 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (!withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
-  // that they are text. A REAL value comes as SQLite's text of it with 18 significant digits,
-  // which names the stored double exactly (the driver's own text has 15; 17 would be enough
-  // if SQLite rounded its last digit exactly, which its printf does not always do for large
-  // exponents); any other value of the column as it is, to be checked as a number.
+  // that they are text. A REAL value comes as the shortest text naming the stored double,
+  // written by this program's own function where the driver's SQLite has it, else as SQLite's
+  // text of it with 18 significant digits, which names it exactly too (the driver's own text
+  // has 15; 17 would be enough if SQLite rounded its last digit exactly, which its printf does
+  // not always do for large exponents); any other value of the column as it is, to be checked
+  // as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
   // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time.
   FTextAsBytes = withNul;
+  FOwnRealText = !realColumns.empty() && OwnRealText && HasRealText(*odbc);
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
   std::string columns;
@@ -206,6 +223,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         std::any_of(dateColumns.begin(), dateColumns.end(), [&](const auto& c) { return c.first == int(i); });
     if (withNul && Listed(textColumns, i))
       columns += "CAST(" + q + " AS BLOB) AS " + q;
+    else if (Listed(realColumns, i) && FOwnRealText)
+      columns += std::string(odbc::RealTextFunction) + "(" + q + ") AS " + q;
     else if (Listed(realColumns, i))
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)

@@ -6,11 +6,11 @@
 // one (for a large table in ranges of its rowids, each on a connection of its own in a thread
 // of its own, at the same time); then those columns are read as their bytes (cast to BLOB),
 // so that no text is cut.
-// The REAL values of its floating-point columns are asked for as text with 18 significant
-// digits, so that each arrives as the double stored. PostgreSQL's dates and times are asked
-// for as the server's text, which its driver would change (a TIME loses its fraction of a
-// second, a date BC becomes one AD, "infinity" a date of year 9999).
-// Same owner and thread rules as the base.
+// The REAL values of its floating-point columns are asked for as the shortest text that names
+// the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
+// it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
+// times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
+// date BC becomes one AD, "infinity" a date of year 9999). Same owner and thread rules as the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +31,10 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // (tests set it low); how many parts the last count ran in.
   int64_t SplitCountRows = 100000;
   int CountParts() const { return FCountParts; }
+  // Whether SQLite's REAL values may be written as text by this program's own SQL function
+  // (tests turn it off for SQLite's own text); whether the last OpenSourceQuery did.
+  bool OwnRealText = true;
+  bool ReadRealsAsOwnText() const { return FOwnRealText; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -42,4 +46,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
 
   bool FTextAsBytes = false;
   int FCountParts = 0;
+  bool FOwnRealText = false;
 };

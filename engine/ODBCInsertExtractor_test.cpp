@@ -343,23 +343,67 @@ TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
   db.DriverConnectString = odbctest::SqliteConnStr(file);
   db.SetName("source");
   ASSERT_TRUE(db.Connect());
-  TODBCInsertExtractor x;
-  x.Database = &db;
-  TStringList fields{"id", "d"};
-  std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
-  size_t rows = 0, differ = 0;
-  for (; !q->Eof(); q->Next(), ++rows) {
-    const size_t id = size_t(q->Fields(0).AsInteger());
-    ASSERT_LT(id, stored.size());
-    ASSERT_FALSE(q->Fields(1).HasError()) << q->Fields(1).Error();
-    const double d = q->Fields(1).AsFloat();
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    if (bits != stored[id] && ++differ <= 5) ADD_FAILURE() << "row " << id << ": read " << d;
+  // Through this program's own text of a REAL and through SQLite's.
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own text" : "SQLite's text");
+    TODBCInsertExtractor x;
+    x.Database = &db;
+    x.OwnRealText = own;
+    TStringList fields{"id", "d"};
+    std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
+    EXPECT_EQ(x.ReadRealsAsOwnText(), own);
+    size_t rows = 0, differ = 0;
+    for (; !q->Eof(); q->Next(), ++rows) {
+      const size_t id = size_t(q->Fields(0).AsInteger());
+      ASSERT_LT(id, stored.size());
+      ASSERT_FALSE(q->Fields(1).HasError()) << q->Fields(1).Error();
+      const double d = q->Fields(1).AsFloat();
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      if (bits != stored[id] && ++differ <= 5) ADD_FAILURE() << "row " << id << ": read " << d;
+    }
+    q->Close();
+    EXPECT_EQ(rows, stored.size());
+    EXPECT_EQ(differ, 0u);
   }
-  q->Close();
-  EXPECT_EQ(rows, stored.size());
-  EXPECT_EQ(differ, 0u);
+}
+
+// The values at the edges of a REAL column, and the other values SQLite lets it hold, make
+// the same statements and the same row errors through either text of a REAL.
+TEST_F(ExtractorRun, RealEdgesAndOtherValuesReadAlikeThroughEitherText) {
+  Use({"CREATE TABLE r (id INTEGER PRIMARY KEY, d REAL)",
+       "INSERT INTO r VALUES (1, 0.0), (2, -0.0), (3, 9e999), (4, -9e999), (5, 4.9406564584124654e-324), "
+       "(6, 1.7976931348623157e308), (7, 0.1), (8, 0.30000000000000004), (9, 5), (10, '2.5'), (11, -1e-300), "
+       "(12, 123456789012345678), (13, NULL), (14, 'abc'), (15, x'00'), (16, '')"});
+  std::vector<std::string> failed;
+  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t recNo, const ERowError& e) {
+    failed.push_back(std::to_string(recNo) + ": " + e.what());
+  };
+  x.RecordsInBlock = 100;
+  TStringList fields{"id", "d"};
+  Extract("r", &fields);
+  EXPECT_TRUE(x.ReadRealsAsOwnText());
+  const std::vector<Block> own = blocks;
+  const std::vector<std::string> ownFailed = failed;
+  blocks.clear();
+  failed.clear();
+  x.OwnRealText = false;
+  Extract("r", &fields);
+  EXPECT_FALSE(x.ReadRealsAsOwnText());
+  EXPECT_EQ(own, blocks);
+  EXPECT_EQ(ownFailed, failed);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text,
+            "INSERT INTO t VALUES\r\n(1,0),\r\n(2,0),\r\n(5,5e-324),\r\n(6,1.7976931348623157e+308),\r\n(7,0.1),\r\n"
+            "(8,0.30000000000000004),\r\n(9,5),\r\n(10,2.5),\r\n(11,-1e-300),\r\n(12,123456789012345680),\r\n"
+            "(13,NULL);\r\n");
+  EXPECT_EQ(failed, (std::vector<std::string>{
+                        "3: Table r, row 3, column d: Field 'd' (ftFloat): the value 'INF' is not a number",
+                        "4: Table r, row 4, column d: Field 'd' (ftFloat): the value '-INF' is not a number",
+                        "14: Table r, row 14, column d: 'abc' is not a number",
+                        "15: Table r, row 15, column d: 'X'00'' is not a number",
+                        "16: Table r, row 16, column d: '' is not a number",
+                    }));
 }
 
 // A block ends before the row that would make its statement too long; a row too long on

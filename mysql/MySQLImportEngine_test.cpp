@@ -791,6 +791,30 @@ TEST(MayHoldSeveralMySQLStatements, OnlyOutsideQuotes) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MayHoldSeveralMySQLStatements(c.text), c.several) << c.text;
+  // The same at every place in a run of plain bytes, inside quotes and outside, so that no
+  // opener is passed over however the text is cut into words.
+  for (size_t k = 0; k < 20; ++k) {
+    const std::string x(k, 'x');
+    const struct {
+      std::string text;
+      bool several;
+    } placed[] = {
+        {"SELECT " + x + ";", true},
+        {"SELECT " + x + "-- c", true},
+        {"SELECT " + x + "#", true},
+        {"SELECT " + x + "/* c */", true},
+        {"SELECT " + x + "- 1 / 2 " + x, false},
+        {"SELECT '" + x + "' " + x, false},
+        {"SELECT '" + x + "''" + x + ";'" + x, false},
+        {"SELECT '" + x + "\\';" + x + "'" + x, false},
+        {"SELECT \"" + x + "\"\";" + x + "\"", false},
+        {"SELECT `" + x + "\\`;", true},
+        {"SELECT \"" + x + "\";", true},
+        {"SELECT '" + x, true},
+        {"SELECT '" + x + "\\", true},
+    };
+    for (const auto& c : placed) EXPECT_EQ(MayHoldSeveralMySQLStatements(c.text), c.several) << c.text;
+  }
 }
 
 // Values holding semicolons, comment openers and backslashes arrive exactly, block by block.

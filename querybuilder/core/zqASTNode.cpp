@@ -124,7 +124,7 @@ TastContext::~TastContext() {
   }
 }
 
-void TastContext::LinkNode(TastNode* node) {
+inline void TastContext::LinkNode(TastNode* node) {
   node->FPrevNode = FLastNode;
   node->FNextNode = nullptr;
   if (FLastNode)
@@ -136,7 +136,7 @@ void TastContext::LinkNode(TastNode* node) {
   ++FNodeCount;
 }
 
-void TastContext::UnlinkNode(TastNode* node) {
+inline void TastContext::UnlinkNode(TastNode* node) {
   for (TNodeWalk* w = FNodeWalks; w; w = w->Outer)
     if (w->Next == node) w->Next = node->FNextNode;
   if (node->FPrevNode)
@@ -400,6 +400,9 @@ TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
 namespace {
 // The nodes waiting to be freed by the outermost node being freed on this thread.
 thread_local std::vector<TastNodeBase*>* gPendingFrees = nullptr;
+// Room the outermost free takes for them at once (a parsed statement's tree waits with a few
+// dozen), so that the list grows seldom.
+constexpr size_t kFreeWorkRoom = 64;
 
 void DrainFrees(std::vector<TastNodeBase*>& own) {
   while (!own.empty()) {
@@ -419,7 +422,10 @@ TastNodeBase::~TastNodeBase() {
   // the stack; the order stays last child first, each subtree before the next.
   std::vector<TastNodeBase*> own;
   const bool outermost = gPendingFrees == nullptr;
-  if (outermost) gPendingFrees = &own;
+  if (outermost) {
+    own.reserve(kFreeWorkRoom);
+    gPendingFrees = &own;
+  }
   for (int i = 0; i < FFieldCount; ++i) {
     if (FFields[i].Node) gPendingFrees->push_back(FFields[i].Node);
     FFields[i].Node = nullptr;
@@ -928,13 +934,21 @@ void TastNodeWithList::CheckIndex(int index, bool allowEnd) const {
   if (index < 0 || index > n || (index == n && !allowEnd)) RaiseListIndexError(index);
 }
 
+namespace {
+// Room a list takes at its first item: most lists of a parsed statement hold a few, which
+// then cost one allocation instead of one per doubling.
+constexpr size_t kFirstItems = 4;
+}  // namespace
+
 int TastNodeWithList::Add(std::unique_ptr<TastNode> node) {
+  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.push_back(std::move(node));
   return GetCount() - 1;
 }
 
 void TastNodeWithList::Insert(int index, std::unique_ptr<TastNode> node) {
   CheckIndex(index, true);
+  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.insert(FItems.begin() + index, std::move(node));
 }
 

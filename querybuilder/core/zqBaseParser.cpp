@@ -53,7 +53,8 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
     return;
   b->Decisions.clear();
   b->Scratch.clear();
-  b->CstItems.clear();
+  // The item store keeps its size (see FCstItemCount), so that the next parse does not fill it
+  // again.
   b->CstNodes.clear();
   b->MemoState.clear();
   b->TwinStamp.clear();
