@@ -22,6 +22,7 @@
 #include "MigrationProjectMapping.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -80,8 +81,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
 
   // ---- the page models ----
   TConnectionTypePageModel& ConnectionTypePage() const { return *FConnectionTypePage; }
+  TSourceDatabasePageModel& SourceDatabasePage() const { return *FSourceDatabasePage; }
   TExtractPageModel& ExtractPage() const { return *FExtractPage; }
   TMigrationTypePageModel& MigrationTypePage() const { return *FMigrationTypePage; }
+  TObjectsToTransferPageModel& ObjectsToTransferPage() const { return *FObjectsToTransferPage; }
   TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
   TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
@@ -91,7 +94,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TMigrationPageModels ProjectPages() const;
 
   // ---- the source side ----
-  // The active frame's connection text (data source, connection string or file).
+  // The shown frame's connection text (data source, connection string or file).
   std::string GetSourceConnectionText() const;
   // A new source database object of the chosen type (null when none is chosen).
   std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
@@ -268,10 +271,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ShowTransferTypePage();
   void ReadDataOptionsPage();
   void ShowDataOptionsPage();
-  // The source connection frame's values a project holds: of the chosen type's frame, and
-  // into the frame of the type a project loaded.
-  TSourceConnectionValues ReadSourceConnection() const;
-  void ShowSourceConnection(const TSourceConnectionValues& values);
+  // The shown source connection frame's values into the source database page's model, and
+  // the model's values into the frame of the chosen type (a project loaded).
+  void ReadSourceDatabasePage();
+  void ShowSourceDatabasePage();
 
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
@@ -334,8 +337,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TProjectInfo* LoadedProjectInfo() const;
 
   TConnectionTypePageModel* FConnectionTypePage = nullptr;
+  TSourceDatabasePageModel* FSourceDatabasePage = nullptr;
   TExtractPageModel* FExtractPage = nullptr;
   TMigrationTypePageModel* FMigrationTypePage = nullptr;
+  TObjectsToTransferPageModel* FObjectsToTransferPage = nullptr;
   TTransferTypePageModel* FTransferTypePage = nullptr;
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
   TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
