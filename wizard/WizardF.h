@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "BaseWizardF.h"
+#include "DataTablesPageModel.h"
 #include "EditDataTypeMapF.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
+#include "TargetStructureModel.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -38,7 +40,6 @@ class QTreeWidgetItem;
 class TAccessConnectFrame;
 class TBaseConnectFrame;
 class TCoreFieldMap;
-class TCoreNamedItem;
 class TDataTablesFrame;
 class TfmDetailProgress;
 class TMetaItem;
@@ -85,7 +86,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
   TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
+  TTargetStructurePageModel& TargetStructurePage() const { return *FTargetStructurePage; }
   TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
+  TDataTablesPageModel& DataTablesPage() const { return *FDataTablesPage; }
   TScriptsPageModel& ScriptsPage() const { return *FScriptsPage; }
   // The page models a project maps to.
   TMigrationPageModels ProjectPages() const;
@@ -322,9 +325,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool ProcessObjectsToTransfer();
   bool ProcessTransferType();
   bool ProcessAdvancedOptions();
-  bool ProcessTargetStructure();
   bool ProcessDatabaseScript();
-  bool ProcessDataTables();
   bool CanLeaveTransferType() const;
   void DataOptionsShown();
   void ScriptPageShown();
@@ -339,12 +340,17 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TTransferTypePageModel* FTransferTypePage = nullptr;
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
   TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
+  TTargetStructurePageModel* FTargetStructurePage = nullptr;
   TDatabaseScriptPageModel* FDatabaseScriptPage = nullptr;
+  TDataTablesPageModel* FDataTablesPage = nullptr;
   TScriptsPageModel* FScriptsPage = nullptr;
   // Set while the page models are shown, so that the widgets' signals do not read them back.
   bool FShowingModels = false;
-  void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
-                      int number = 0);
+  // The structure tree's rows and the page model's: where a row stands, the texts of the
+  // model's rows into the tree, the details into the grid.
+  TTargetRowRef TargetRowRef(const QTreeWidgetItem* row) const;
+  void ShowTargetRowTexts();
+  void ShowTargetDetails(const TTargetDetails& details);
 };
 
 class TfmMyWizard : public TfmWizard {

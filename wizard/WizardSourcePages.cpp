@@ -481,18 +481,6 @@ void TfmWizard::FillDataTablesPage() {
                               &model.TargetConnection());
 }
 
-bool TfmWizard::ProcessDataTables() {
-  ReadDataOptionsPage();
-  DataOptionsPage().SetScriptMode(IsScriptMode());
-  ShowDataOptionsPage();
-  const bool result = DataTablesFrame->ValidateTables();
-  if (Model().IsStepChanged()) {
-    THourglass wait;
-    SetupSourceScriptEditors();
-  }
-  return result;
-}
-
 void TfmWizard::SetupSourceScriptEditors() {
   const TCoreDatabase* source = WizardModel().SourceDatabase();
   TSQLDialect dialect = TSQLDialect::sqlStandard;
