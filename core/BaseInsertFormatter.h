@@ -4,7 +4,9 @@
 // pieces around rows and statements. The import engine makes one per table through its
 // target's factory, sets the members, calls Initialize and frees it when the table is
 // done. Used by the import thread only.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,14 @@ class TBaseInsertFormatter : public TPersistent {
   // The same text appended to out (the row being built); a formatter that can, writes it
   // there without a text of its own.
   virtual void AppendValue(std::string& out, TField& field, int valueKind) { out += FormatValue(field, valueKind); }
+  // The exact bytes AppendValue would append for the value, found without writing it, and
+  // raising what AppendValue would raise; none where only formatting tells. The row
+  // extractor asks it for large values, to place a row before it is written.
+  virtual std::optional<size_t> ValueTextSize(const TField& field, int valueKind) const {
+    (void)field;
+    (void)valueKind;
+    return std::nullopt;
+  }
   // True ends the current block after this row; text goes with the block.
   virtual bool IsBlockBreak(TDataSet& dataSet, std::string& text);
   virtual bool SupportsMultiRowInsert() const = 0;

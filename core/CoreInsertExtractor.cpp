@@ -256,6 +256,12 @@ size_t LargeValueBytes(const TField& field) {
   return 0;
 }
 
+bool HasLargeValue(TDataSet& dataSet, int fieldCount) {
+  for (int i = 0; i < fieldCount; ++i)
+    if (LargeValueBytes(dataSet.Fields(i)) > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter,
@@ -278,7 +284,8 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   TTextBuffer* direct = multiRow ? dynamic_cast<TTextBuffer*>(&stream) : nullptr;
   std::string row;
   row.reserve(RowBuilderCapacity);
-  bool sawLarge = false;  // the table has large values: a row is checked before it is formatted
+  std::string small;      // a small value's text while its row is measured
+  bool sawLarge = false;  // the table has large values: a row that holds one is measured first
 
   if (OnStart) OnStart(*this);
   bool stop = false;
@@ -295,48 +302,98 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     blockRows = 0;
     blockBytes = 0;
   };
+  // The size of the current row's text from its start to its end, with the failure that
+  // keeps it out (a field's error or a value the formatter refuses, the first in column
+  // order) and its widest value, found without writing the row: large values are measured by
+  // the formatter, small ones formatted apart. False when a large value can be told only by
+  // formatting it.
+  std::string failure;
+  std::string failedColumn;
+  size_t widest = 0;
+  int widestColumn = -1;
+  auto measureRow = [&](size_t& size) {
+    size = rowStart.size() + rowEnd.size();
+    for (int i = 0; i < fieldCount; ++i) {
+      TField& field = dataSet.Fields(i);
+      if (i > 0) size += valueSeparator.size();
+      if (field.HasError()) {
+        failure = field.Error();
+        failedColumn = field.FieldName();
+        return true;
+      }
+      size_t n = 0;
+      try {
+        if (LargeValueBytes(field) > 0) {
+          const std::optional<size_t> measured = formatter.ValueTextSize(field, valueKind);
+          if (!measured) return false;
+          n = *measured;
+        } else {
+          small.clear();
+          formatter.AppendValue(small, field, valueKind);
+          n = small.size();
+        }
+      } catch (const EAbort&) {
+        throw;
+      } catch (const std::exception& e) {
+        failure = WithoutFieldPrefix(e.what(), field.FieldName());
+        failedColumn = field.FieldName();
+        return true;
+      }
+      size += n;
+      if (n > widest) widest = n, widestColumn = i;
+    }
+    return true;
+  };
   bool atEnd = dataSet.Eof();
   while (!atEnd) {
-    // A row whose large values alone would not fit in the block's statement any more goes
-    // into the row buffer: the block ends before it, and the block's buffer never holds both.
+    failure.clear();
+    failedColumn.clear();
+    widest = 0;
+    widestColumn = -1;
+    // A row measured before it is written (in a table with large values, under a statement
+    // limit) goes once, in place, into the block it belongs to; one that fails or alone
+    // exceeds the limit is not written at all. Otherwise the row is formatted first: a row
+    // whose large values alone would not fit in the block's statement any more goes into the
+    // row buffer, so that the block's buffer never holds both.
+    size_t measuredSize = 0;
+    const bool measured =
+        direct && sawLarge && MaxStatementBytes > 0 && HasLargeValue(dataSet, fieldCount) && measureRow(measuredSize);
+    if (!measured) {
+      failure.clear();
+      failedColumn.clear();
+      widest = 0;
+      widestColumn = -1;
+    }
     size_t largeBytes = 0;
-    if (direct && sawLarge && MaxStatementBytes > 0 && blockRows > 0)
+    if (!measured && direct && sawLarge && MaxStatementBytes > 0 && blockRows > 0)
       for (int i = 0; i < fieldCount; ++i) largeBytes += LargeValueBytes(dataSet.Fields(i));
     TTextBuffer* const inPlace =
-        direct && !(largeBytes > 0 &&
-                    blockBytes + int64_t(rowSeparator.size() + largeBytes + terminator.size()) > MaxStatementBytes)
+        direct && !measured &&
+                !(largeBytes > 0 &&
+                  blockBytes + int64_t(rowSeparator.size() + largeBytes + terminator.size()) > MaxStatementBytes)
             ? direct
             : nullptr;
-    std::string& out = inPlace ? inPlace->Text() : row;
+    std::string& out = measured ? direct->Text() : inPlace ? inPlace->Text() : row;
     size_t prefixAt = out.size();       // where the row's text begins, with what joins it to its block
     bool pending = inPlace != nullptr;  // the row's text is at the stream's end, not yet written
     auto dropRow = [&] {
       if (pending && out.size() > prefixAt) out.resize(prefixAt);
       pending = false;
-      if (inPlace) inPlace->TextChanged();
+      if (inPlace || measured) direct->TextChanged();
     };
-    try {
-      if (inPlace)
-        out.append(blockRows == 0 ? header : rowSeparator);
-      else
-        row.clear();
-      size_t rowAt = out.size();
-      out.append(rowStart);
-      std::string failure;
-      std::string failedColumn;
-      size_t widest = 0;
-      int widestColumn = -1;
+    // Formats the row's values at the end of out; false with failure set when one is refused.
+    auto formatValues = [&] {
       for (int i = 0; i < fieldCount; ++i) {
         TField& field = dataSet.Fields(i);
         if (i > 0) out.append(valueSeparator);
         if (field.HasError()) {
           failure = field.Error();
           failedColumn = field.FieldName();
-          break;
+          return false;
         }
         if (const size_t large = LargeValueBytes(field)) {
           sawLarge = true;
-          ReserveFor(out, large, MaxStatementBytes, !inPlace);
+          if (!measured) ReserveFor(out, large, MaxStatementBytes, !inPlace);
         }
         const size_t before = out.size();
         try {
@@ -346,12 +403,26 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         } catch (const std::exception& e) {
           failure = WithoutFieldPrefix(e.what(), field.FieldName());
           failedColumn = field.FieldName();
-          break;
+          return false;
         }
         if (out.size() - before > widest) widest = out.size() - before, widestColumn = i;
       }
-      out.append(rowEnd);
-      const size_t rowSize = out.size() - rowAt;
+      return true;
+    };
+    try {
+      size_t rowSize = measuredSize;
+      size_t rowAt = out.size();
+      if (!measured) {
+        if (inPlace)
+          out.append(blockRows == 0 ? header : rowSeparator);
+        else
+          row.clear();
+        rowAt = out.size();
+        out.append(rowStart);
+        formatValues();
+        out.append(rowEnd);
+        rowSize = out.size() - rowAt;
+      }
 
       ++rowNo;
       if (OnLoadRecord) {
@@ -361,6 +432,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
           return;
         }
       }
+      bool startsBlock = false;  // a measured row that ends the block before it
       if (failure.empty() && MaxStatementBytes > 0) {
         const int64_t alone = int64_t(header.size() + rowSize + terminator.size());
         if (alone > MaxStatementBytes) {
@@ -371,21 +443,49 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         } else if (multiRow && blockRows > 0 &&
                    blockBytes + int64_t(rowSeparator.size() + rowSize + terminator.size()) > MaxStatementBytes) {
           // The block ends before this row, which starts the next one.
-          std::string moved;
-          if (inPlace) {
-            moved.assign(out, rowAt, std::string::npos);
-            dropRow();
-          }
-          breakText.clear();
-          endBlock(rowNo - 1, false);
-          if (inPlace) {
-            prefixAt = out.size();
-            pending = true;
-            out.append(header);
-            rowAt = out.size();
-            out.append(moved);
+          if (measured) {
+            startsBlock = true;
+          } else {
+            std::string moved;
+            if (inPlace) {
+              moved.assign(out, rowAt, std::string::npos);
+              dropRow();
+            }
+            breakText.clear();
+            endBlock(rowNo - 1, false);
+            if (inPlace) {
+              prefixAt = out.size();
+              pending = true;
+              out.append(header);
+              rowAt = out.size();
+              out.append(moved);
+            }
           }
         }
+      }
+      if (failure.empty() && startsBlock) {
+        breakText.clear();
+        endBlock(rowNo - 1, false);
+      }
+      if (failure.empty() && measured) {
+        // Written once, where it goes: the block's room is taken for the whole row first.
+        const std::string& joint = blockRows == 0 ? header : rowSeparator;
+        const size_t need = out.size() + joint.size() + rowSize + terminator.size();
+        if (need > out.capacity()) {
+          size_t target = need;
+          if (size_t(MaxStatementBytes) + 64 >= need) target = std::min(size_t(MaxStatementBytes) + 64, need * 4);
+          out.reserve(target);
+        }
+        prefixAt = out.size();
+        pending = true;
+        out.append(joint);
+        rowAt = out.size();
+        out.append(rowStart);
+        formatValues();
+        out.append(rowEnd);
+        if (failure.empty() && out.size() - rowAt != rowSize)
+          throw Exception("Table " + tableName + ", row " + std::to_string(rowNo) +
+                          ": the row's text differs from its measured size");
       }
       if (!failure.empty()) {
         dropRow();
@@ -397,15 +497,15 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
       } else {
         if (blockRows == 0) {
           if (OnBlockStart) OnBlockStart(*this, blockStart);
-          if (multiRow && !inPlace) WriteWide(header, stream);
+          if (multiRow && !inPlace && !measured) WriteWide(header, stream);
           blockBytes = int64_t(header.size());
         } else if (multiRow) {
-          if (!inPlace) WriteWide(rowSeparator, stream);
+          if (!inPlace && !measured) WriteWide(rowSeparator, stream);
           blockBytes += int64_t(rowSeparator.size());
         }
-        if (inPlace) {
+        if (inPlace || measured) {
           pending = false;
-          inPlace->TextChanged();
+          direct->TextChanged();
         } else {
           if (!multiRow) WriteWide(header, stream);
           stream.WriteBuffer(row.data(), static_cast<int64_t>(row.size()));

@@ -1,5 +1,8 @@
 #include "BaseImportEngine.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -28,6 +31,7 @@ namespace {
 constexpr int OutputBufferSize = 2097152;
 constexpr int64_t StatusInterval = 2000;
 constexpr int64_t InitialBlockCapacity = 1 << 20;
+constexpr size_t SQLLogPiece = 1 << 20;  // bytes of UTF-8 text converted at a time for the SQL log
 const std::string CRLF = "\r\n";
 
 TBaseEngine& Engine() {
@@ -50,6 +54,20 @@ std::string MessageOf(const std::exception& e) {
 
 bool IsAbort(const std::exception& e) {
   return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
+
+// Blocks of 1 MiB and more (large values, a block's statement) are mapped apart and given
+// back when freed. Left to itself the allocator raises its threshold to the size of the
+// first such block freed, and takes the later ones from the heap, which then stays at the
+// copy's highest mark whatever is freed.
+void MapLargeBlocksApart() {
+  static const bool once = [] { return mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1; }();
+  (void)once;
+}
+
+// The text of a memory stream, where it stands.
+std::string_view StreamView(TQuickMemoryStream& stream) {
+  return {stream.Memory(), size_t(stream.Size())};
 }
 
 // Empties a stream but keeps its memory, so the block buffer grows once and is reused.
@@ -159,6 +177,7 @@ void TBaseImportEngine::Execute() {
       if (!DestDatabase) throw Exception("The import run has no destination database");
       Engine();
       FScriptMode = ProjectInfo->ScriptMode;
+      MapLargeBlocksApart();
       BlockStream = std::make_unique<TQuickMemoryStream>();
       BlockStream->SetSize(InitialBlockCapacity);
       EmptyStream(*BlockStream);
@@ -946,7 +965,7 @@ int64_t TBaseImportEngine::ExecuteDirect(const std::string& text) {
   return ExecuteScript(stream);
 }
 
-void TBaseImportEngine::WriteSQLLog(const std::string& utf8, bool flush) {
+void TBaseImportEngine::WriteSQLLog(std::string_view utf8, bool flush) {
   if (!SQLLogStream) return;
   // The log never decides what happens to a statement: a failing write ends the log here
   // and the run once the statement it went with is settled (CheckSQLLog).
@@ -956,14 +975,22 @@ void TBaseImportEngine::WriteSQLLog(const std::string& utf8, bool flush) {
       SQLLogStream->WriteBuffer(bom, 2);
       FSQLLogStarted = true;
     }
-    const std::u16string wide = Utf8ToUtf16(utf8);
+    // Pieces end before a byte that starts a character, so that each is read as it would be
+    // within the whole text.
     std::string bytes;
-    bytes.reserve(wide.size() * 2);
-    for (char16_t c : wide) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
+    for (size_t at = 0; at < utf8.size();) {
+      size_t end = std::min(utf8.size(), at + SQLLogPiece);
+      while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+      const std::u16string wide = Utf8ToUtf16(utf8.substr(at, end - at));
+      bytes.clear();
+      bytes.reserve(wide.size() * 2);
+      for (char16_t c : wide) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+      }
+      SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      at = end;
     }
-    SQLLogStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     if (flush) SQLLogStream->FlushBuffer();
   } catch (const std::exception& e) {
     SQLLogFailed(e);
@@ -988,14 +1015,14 @@ void TBaseImportEngine::CheckSQLLog() {
   throw ERunStopped(FSQLLogError);
 }
 
-void TBaseImportEngine::LogBlockText(TStream& stream) {
+void TBaseImportEngine::LogBlockText(TQuickMemoryStream& stream) {
   if (!SQLLogStream || ProjectInfo->DataOptions().SQLLogFailedOnly) return;
   ++StatementNo;
   WriteSQLLog(CRLF + Engine().CommentText(FormatText("Statement: %d", {StatementNo})) + CRLF);
-  WriteSQLLog(StreamText(stream));
+  WriteSQLLog(StreamView(stream));
 }
 
-void TBaseImportEngine::LogBlockError(const std::string& text, const std::exception& e) {
+void TBaseImportEngine::LogBlockError(std::string_view text, const std::exception& e) {
   if (!SQLLogStream) return;
   if (ProjectInfo->DataOptions().SQLLogFailedOnly) WriteSQLLog(text);
   WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF, true);
@@ -1018,7 +1045,7 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
   try {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
-    LogBlockError(SQLLogStream ? StreamText(stream) : std::string(), e);
+    LogBlockError(StreamView(stream), e);
     throw;
   }
 }
@@ -1030,7 +1057,7 @@ bool TBaseImportEngine::SendBlock(TQuickMemoryStream& stream) {
     sent = SendScript(stream);
   } catch (const std::exception& e) {
     LogBlockText(stream);
-    LogBlockError(SQLLogStream ? StreamText(stream) : std::string(), e);
+    LogBlockError(StreamView(stream), e);
     EmptyStream(stream);
     throw;
   }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BaseInsertFormatter.h"
@@ -214,10 +215,11 @@ class TBaseImportEngine {
   // meanwhile; false when no block was at the server.
   bool FinishSentBlock();
   int64_t ExecuteBlock(TQuickMemoryStream& stream);
-  void LogBlockText(TStream& stream);
-  void LogBlockError(const std::string& text, const std::exception& e);
-  // Writes into the SQL log; a failure ends the log (SQLLogFailed) without raising.
-  void WriteSQLLog(const std::string& utf8, bool flush = false);
+  void LogBlockText(TQuickMemoryStream& stream);
+  void LogBlockError(std::string_view text, const std::exception& e);
+  // Writes into the SQL log, piece by piece (a statement's text is not copied whole); a
+  // failure ends the log (SQLLogFailed) without raising.
+  void WriteSQLLog(std::string_view utf8, bool flush = false);
   void SQLLogFailed(const std::exception& e);
   // Raises the log's failure once, as ERunStopped, where no statement is unsettled.
   void CheckSQLLog();

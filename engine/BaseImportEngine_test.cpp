@@ -645,6 +645,26 @@ TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {
   EXPECT_EQ(run->StatementNo, 5);
 }
 
+// A statement of several megabytes goes into the log in pieces: characters of two, three and
+// four bytes across the pieces' ends arrive whole.
+TEST_F(ImportRun, SQLLogOfALargeStatementIsTheStatement) {
+  UseSource(
+      {"CREATE TABLE src (id INTEGER, name TEXT)",
+       "INSERT INTO src VALUES (1, replace(printf('%.300000c', 'x'), 'x', CAST(X'61E282ACF09D849EC3BC' AS TEXT)))"});
+  AddTable("src", "dst", {"id", "name"});
+  auto& d = project.DataOptions();
+  d.UseSQLLogFile = true;
+  d.SQLLogFileName = dir + "/all.sql";
+  d.SQLLogFailedOnly = false;
+  Run();
+  EXPECT_EQ(run->ResultState, TImportState::isCompleted) << LogText();
+  std::string value;
+  for (int i = 0; i < 300000; ++i) value += "a€𝄞ü";
+  bool bom = false;
+  EXPECT_TRUE(Utf16ToUtf8(ReadUtf16File(d.SQLLogFileName, bom)) ==
+              "\r\n/* Statement: 1 */\r\nINSERT INTO `dst`(`id`, `name`) VALUES\r\n(1,'" + value + "')\r\n");
+}
+
 TEST_F(ImportRun, FailedOnlyLogWithoutFailuresIsEmpty) {
   UseSource(SourceRows({}));
   AddTable("src", "dst", {"id"});

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ class TTestFormatter : public TBaseInsertFormatter {
     if (!RefusedValue.empty() && text.find(RefusedValue) != std::string::npos)
       throw Exception("Field " + field.FieldName() + ": the value cannot be written");
     return text;
+  }
+  // Tells the size of a value before it is written, as the MySQL formatter does for text.
+  bool Measures = false;
+  std::optional<size_t> ValueTextSize(const TField& field, int) const override {
+    if (!Measures) return std::nullopt;
+    const std::string text = FieldToMySQLLiteral(&field);
+    if (!RefusedValue.empty() && text.find(RefusedValue) != std::string::npos)
+      throw Exception("Field " + field.FieldName() + ": the value cannot be written");
+    return text.size();
   }
   bool SupportsMultiRowInsert() const override { return MultiRow; }
   std::string GetRowSeparator() const override { return ",\r\n"; }

@@ -1,9 +1,14 @@
 #include "ODBCInsertExtractor.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
+#include <charconv>
+#include <thread>
 #include <utility>
 
 #include "ODBCMeta.h"
+#include "OdbcApi.h"
 #include "StringList.h"
 #include "TextUtils.h"
 #include "odbcquickdataset.h"
@@ -14,7 +19,136 @@ bool Listed(const std::vector<int>& columns, size_t i) {
   return std::find(columns.begin(), columns.end(), int(i)) != columns.end();
 }
 
+// The integer a one-value result gives; false when it is not one.
+bool ReadInteger(TDataSet& d, int col, int64_t& out) {
+  if (d.Eof() || d.FieldCount() <= col || d.Fields(col).IsNull()) return false;
+  const std::string s = d.Fields(col).AsString();
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Runs a counting statement on a connection of its own; false when any step fails.
+bool CountOnOwnConnection(const std::string& connection, const std::string& sql, int64_t& count) {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc))) return false;
+  bool ok = false;
+  auto conn = odbc::ToW(connection);
+  const SQLRETURN rc =
+      SQLDriverConnectW(dbc, nullptr, conn.data(), SQLSMALLINT(conn.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  std::fill(conn.begin(), conn.end(), 0);
+  if (odbc::Succeeded(rc)) {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) {
+      // One pass over the rows: a page cache would only hold pages that are not read again.
+      auto pragma = odbc::ToW("PRAGMA cache_size = 16");
+      SQLExecDirectW(st, pragma.data(), SQLINTEGER(pragma.size()));
+      SQLFreeStmt(st, SQL_CLOSE);
+      auto text = odbc::ToW(sql);
+      SQLBIGINT v = 0;
+      SQLLEN ind = 0;
+      ok = odbc::Succeeded(SQLExecDirectW(st, text.data(), SQLINTEGER(text.size()))) && odbc::Succeeded(SQLFetch(st)) &&
+           odbc::Succeeded(SQLGetData(st, 1, SQL_C_SBIGINT, &v, sizeof v, &ind)) && ind != SQL_NULL_DATA;
+      count = int64_t(v);
+      SQLFreeHandle(SQL_HANDLE_STMT, st);
+    }
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  return ok;
+}
+
+// Whether the connection's SQLite has the function that writes a REAL value's text: only
+// when the driver uses the SQLite library of this process.
+bool HasRealText(TODBCDatabase& odbc) {
+  try {
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery("SELECT " + std::string(odbc::RealTextFunction) + "(0.5)", 0);
+    q->Open();
+    const bool has = !q->Eof() && q->FieldCount() == 1 && q->Fields(0).AsString() == "0.5";
+    q->Close();
+    return has;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
+                                       const std::string& condition) {
+  const std::string table = odbc.QuoteQualifiedName(tableName);
+  const std::string from = "SELECT COUNT(*) FROM " + table + " WHERE ";
+  FCountParts = 1;
+  // A large table is counted in ranges of its rowids at once, one connection each; together
+  // they hold every row. Any failure counts the table as a whole, so that its error is the
+  // one reported.
+  const std::vector<std::string> parts = RowidRanges(odbc, table);
+  if (!parts.empty()) {
+    const std::string connection = odbc.BuildConnectionString();
+    std::vector<int64_t> counts(parts.size(), 0);
+    std::vector<char> ok(parts.size(), 0);
+    auto sql = [&](size_t i) { return from + "(" + parts[i] + ") AND (" + condition + ")"; };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < parts.size(); ++i)
+      helpers.emplace_back([&, i] {
+        try {
+          ok[i] = CountOnOwnConnection(connection, sql(i), counts[i]);
+        } catch (const std::exception&) {
+          ok[i] = 0;
+        }
+      });
+    try {
+      std::unique_ptr<TDataSet> q = odbc.CreateQuery(sql(0), 0);
+      q->Open();
+      ok[0] = ReadInteger(*q, 0, counts[0]);
+      q->Close();
+    } catch (const std::exception&) {
+      ok[0] = 0;
+    }
+    for (std::thread& t : helpers) t.join();
+    if (std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; })) {
+      FCountParts = int(parts.size());
+      return std::any_of(counts.begin(), counts.end(), [](int64_t c) { return c > 0; });
+    }
+  }
+  const std::string count = from + condition;
+  std::unique_ptr<TDataSet> q = odbc.CreateQuery(count, 0);
+  OpenLogged(*q, count);
+  const bool any = !q->Eof() && q->FieldCount() > 0 && q->Fields(0).AsInteger() > 0;
+  q->Close();
+  return any;
+}
+
+std::vector<std::string> TODBCInsertExtractor::RowidRanges(TODBCDatabase& odbc, const std::string& table) const {
+  const unsigned parts = std::min(4u, std::max(1u, std::thread::hardware_concurrency() / 2));
+  if (parts < 2 || SplitCountRows <= 0) return {};
+  int64_t low = 0, high = 0;
+  try {
+    // "rowid" must name the rowid itself, which every row has, not a column of that name.
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery("SELECT * FROM " + table + " WHERE 1=0", 0);
+    q->Open();
+    for (int i = 0; i < q->FieldCount(); ++i)
+      if (LowerCase(q->Fields(i).FieldName()) == "rowid") return {};
+    q->Close();
+    // A view gives no rowid, a table WITHOUT ROWID has none.
+    // Each in a query of its own, which reads one end of the rowids only.
+    q = odbc.CreateQuery("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")", 0);
+    q->Open();
+    if (!ReadInteger(*q, 0, low) || !ReadInteger(*q, 1, high)) return {};
+    q->Close();
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (high < low || uint64_t(high) - uint64_t(low) < uint64_t(SplitCountRows)) return {};
+  const uint64_t step = (uint64_t(high) - uint64_t(low)) / parts + 1;
+  std::vector<std::string> ranges;
+  for (unsigned i = 0; i < parts; ++i) {
+    const int64_t a = int64_t(uint64_t(low) + step * i);
+    ranges.push_back(i + 1 < parts ? "rowid >= " + std::to_string(a) + " AND rowid < " +
+                                         std::to_string(int64_t(uint64_t(a) + step))
+                                   : "rowid >= " + std::to_string(a) + " AND rowid <= " + std::to_string(high));
+  }
+  return ranges;
+}
 
 std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::string& tableName,
                                                                 const TStringList* fieldNames,
@@ -63,23 +197,22 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     for (int i : textColumns)
       condition +=
           (condition.empty() ? "" : " OR ") + ("instr(" + odbc->QuoteName(names[size_t(i)]) + ", char(0)) > 0");
-    std::string count = "SELECT COUNT(*) FROM " + odbc->QuoteQualifiedName(tableName) + " WHERE ";
-    count += whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")";
-    std::unique_ptr<TDataSet> q = odbc->CreateQuery(count, 0);
-    OpenLogged(*q, count);
-    withNul = !q->Eof() && q->FieldCount() > 0 && q->Fields(0).AsInteger() > 0;
-    q->Close();
+    withNul = AnyRowHolds(*odbc, tableName,
+                          whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
   }
   if (!withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
-  // that they are text. A REAL value comes as SQLite's text of it with 18 significant digits,
-  // which names the stored double exactly (the driver's own text has 15; 17 would be enough
-  // if SQLite rounded its last digit exactly, which its printf does not always do for large
-  // exponents); any other value of the column as it is, to be checked as a number.
+  // that they are text. A REAL value comes as the shortest text naming the stored double,
+  // written by this program's own function where the driver's SQLite has it, else as SQLite's
+  // text of it with 18 significant digits, which names it exactly too (the driver's own text
+  // has 15; 17 would be enough if SQLite rounded its last digit exactly, which its printf does
+  // not always do for large exponents); any other value of the column as it is, to be checked
+  // as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
   // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time.
   FTextAsBytes = withNul;
+  FOwnRealText = !realColumns.empty() && OwnRealText && HasRealText(*odbc);
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
   std::string columns;
@@ -90,6 +223,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         std::any_of(dateColumns.begin(), dateColumns.end(), [&](const auto& c) { return c.first == int(i); });
     if (withNul && Listed(textColumns, i))
       columns += "CAST(" + q + " AS BLOB) AS " + q;
+    else if (Listed(realColumns, i) && FOwnRealText)
+      columns += std::string(odbc::RealTextFunction) + "(" + q + ") AS " + q;
     else if (Listed(realColumns, i))
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)

@@ -3,13 +3,21 @@
 // It behaves as TCoreInsertExtractor; the source-specific work is done by the source
 // database's CreateQuery. For SQLite, whose driver hands out text only up to its first
 // NUL character, one counting query first finds whether a text column of the rows holds
-// one; then those columns are read as their bytes (cast to BLOB), so that no text is cut.
-// The REAL values of its floating-point columns are asked for as text with 18 significant
-// digits, so that each arrives as the double stored. PostgreSQL's dates and times are asked
-// for as the server's text, which its driver would change (a TIME loses its fraction of a
-// second, a date BC becomes one AD, "infinity" a date of year 9999).
-// Same owner and thread rules as the base.
+// one (for a large table in ranges of its rowids, each on a connection of its own in a thread
+// of its own, at the same time); then those columns are read as their bytes (cast to BLOB),
+// so that no text is cut.
+// The REAL values of its floating-point columns are asked for as the shortest text that names
+// the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
+// it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
+// times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
+// date BC becomes one AD, "infinity" a date of year 9999). Same owner and thread rules as the base.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "CoreInsertExtractor.h"
+
+class TODBCDatabase;
 
 class TODBCInsertExtractor : public TCoreInsertExtractor {
  public:
@@ -19,7 +27,24 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
 
   // Whether the last OpenSourceQuery read text columns as bytes (for tests).
   bool ReadTextAsBytes() const { return FTextAsBytes; }
+  // From this span of rowids on, the count of rows with a NUL runs in several parts at once
+  // (tests set it low); how many parts the last count ran in.
+  int64_t SplitCountRows = 100000;
+  int CountParts() const { return FCountParts; }
+  // Whether SQLite's REAL values may be written as text by this program's own SQL function
+  // (tests turn it off for SQLite's own text); whether the last OpenSourceQuery did.
+  bool OwnRealText = true;
+  bool ReadRealsAsOwnText() const { return FOwnRealText; }
 
  private:
+  // Whether a row of the table meets the condition; a large SQLite table is counted in
+  // parts on connections of their own at the same time.
+  bool AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName, const std::string& condition);
+  // Ranges of rowids that together hold every row of a large table; none for a small one,
+  // a view or a table without rowids.
+  std::vector<std::string> RowidRanges(TODBCDatabase& odbc, const std::string& table) const;
+
   bool FTextAsBytes = false;
+  int FCountParts = 0;
+  bool FOwnRealText = false;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "ImportTestSupport.h"
 #include "LogFunx.h"
@@ -243,6 +244,48 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
 }
 
+// A large table is searched for a NUL in ranges of its rowids at once: a NUL anywhere among
+// the rows the filter keeps is found, at either end of the rowids and between ranges; a table
+// whose "rowid" is a column of its own, and a view, are searched as a whole.
+TEST_F(ExtractorRun, NulSearchOfALargeTableInRangesMissesNoRow) {
+  std::vector<std::string> setup = {"CREATE TABLE src (k INTEGER PRIMARY KEY, s TEXT)",
+                                    "CREATE TABLE own (RowId TEXT, s TEXT)", "CREATE VIEW v AS SELECT k, s FROM src",
+                                    "INSERT INTO own VALUES ('x', 'a'), (NULL, 'b' || char(0)), ('7', 'c')"};
+  // Rowids from -50 to 10^12, with gaps.
+  for (const char* k : {"-50", "-3", "0", "1", "2", "7", "1000", "1001", "500000", "1000000000000"})
+    setup.push_back(std::string("INSERT INTO src VALUES (") + k + ", 'r')");
+  std::string file;
+  db = importtest::SqliteSource("extractor", setup, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  const bool split = std::thread::hardware_concurrency() >= 4;
+  struct Case {
+    std::string table, key, nulAt, filter;  // nulAt: the src row whose text gets a NUL
+    bool found, inRanges;
+  };
+  for (const Case& t : std::vector<Case>{{"src", "k", "", "", false, true},
+                                         {"src", "k", "-50", "", true, true},
+                                         {"src", "k", "1000000000000", "", true, true},
+                                         {"src", "k", "1001", "", true, true},
+                                         {"src", "k", "500000", "k <> 500000", false, true},
+                                         {"v", "k", "7", "", true, false},
+                                         {"own", "RowId", "", "", true, false}}) {
+    SCOPED_TRACE(t.table + " NUL at " + t.nulAt + " filter " + t.filter);
+    c.Exec("UPDATE src SET s = 'r' || k");
+    if (!t.nulAt.empty()) c.Exec("UPDATE src SET s = 'n' || char(0) || k WHERE k = " + t.nulAt);
+    x.SplitCountRows = 1;
+    x.RecordsInBlock = 100;
+    blocks.clear();
+    TStringList fields{t.key, "s"};
+    Extract(t.table, &fields, t.filter);
+    EXPECT_EQ(x.ReadTextAsBytes(), t.found);
+    EXPECT_EQ(x.CountParts() > 1, split && t.inRanges);
+    ASSERT_EQ(blocks.size(), 1u);
+    if (!t.nulAt.empty() && t.found) {
+      EXPECT_NE(blocks[0].text.find("'n\\0" + t.nulAt + "'"), std::string::npos) << blocks[0].text;
+    }
+  }
+}
+
 // Names that are not ASCII, in the statements the extractor builds around text and REAL
 // columns (a NUL in the text makes it cast them), with the columns listed and with "*".
 TEST_F(ExtractorRun, ColumnsNamedOutsideAsciiAreReadAsAnyOther) {
@@ -300,23 +343,67 @@ TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
   db.DriverConnectString = odbctest::SqliteConnStr(file);
   db.SetName("source");
   ASSERT_TRUE(db.Connect());
-  TODBCInsertExtractor x;
-  x.Database = &db;
-  TStringList fields{"id", "d"};
-  std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
-  size_t rows = 0, differ = 0;
-  for (; !q->Eof(); q->Next(), ++rows) {
-    const size_t id = size_t(q->Fields(0).AsInteger());
-    ASSERT_LT(id, stored.size());
-    ASSERT_FALSE(q->Fields(1).HasError()) << q->Fields(1).Error();
-    const double d = q->Fields(1).AsFloat();
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    if (bits != stored[id] && ++differ <= 5) ADD_FAILURE() << "row " << id << ": read " << d;
+  // Through this program's own text of a REAL and through SQLite's.
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "own text" : "SQLite's text");
+    TODBCInsertExtractor x;
+    x.Database = &db;
+    x.OwnRealText = own;
+    TStringList fields{"id", "d"};
+    std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
+    EXPECT_EQ(x.ReadRealsAsOwnText(), own);
+    size_t rows = 0, differ = 0;
+    for (; !q->Eof(); q->Next(), ++rows) {
+      const size_t id = size_t(q->Fields(0).AsInteger());
+      ASSERT_LT(id, stored.size());
+      ASSERT_FALSE(q->Fields(1).HasError()) << q->Fields(1).Error();
+      const double d = q->Fields(1).AsFloat();
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      if (bits != stored[id] && ++differ <= 5) ADD_FAILURE() << "row " << id << ": read " << d;
+    }
+    q->Close();
+    EXPECT_EQ(rows, stored.size());
+    EXPECT_EQ(differ, 0u);
   }
-  q->Close();
-  EXPECT_EQ(rows, stored.size());
-  EXPECT_EQ(differ, 0u);
+}
+
+// The values at the edges of a REAL column, and the other values SQLite lets it hold, make
+// the same statements and the same row errors through either text of a REAL.
+TEST_F(ExtractorRun, RealEdgesAndOtherValuesReadAlikeThroughEitherText) {
+  Use({"CREATE TABLE r (id INTEGER PRIMARY KEY, d REAL)",
+       "INSERT INTO r VALUES (1, 0.0), (2, -0.0), (3, 9e999), (4, -9e999), (5, 4.9406564584124654e-324), "
+       "(6, 1.7976931348623157e308), (7, 0.1), (8, 0.30000000000000004), (9, 5), (10, '2.5'), (11, -1e-300), "
+       "(12, 123456789012345678), (13, NULL), (14, 'abc'), (15, x'00'), (16, '')"});
+  std::vector<std::string> failed;
+  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t recNo, const ERowError& e) {
+    failed.push_back(std::to_string(recNo) + ": " + e.what());
+  };
+  x.RecordsInBlock = 100;
+  TStringList fields{"id", "d"};
+  Extract("r", &fields);
+  EXPECT_TRUE(x.ReadRealsAsOwnText());
+  const std::vector<Block> own = blocks;
+  const std::vector<std::string> ownFailed = failed;
+  blocks.clear();
+  failed.clear();
+  x.OwnRealText = false;
+  Extract("r", &fields);
+  EXPECT_FALSE(x.ReadRealsAsOwnText());
+  EXPECT_EQ(own, blocks);
+  EXPECT_EQ(ownFailed, failed);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].text,
+            "INSERT INTO t VALUES\r\n(1,0),\r\n(2,0),\r\n(5,5e-324),\r\n(6,1.7976931348623157e+308),\r\n(7,0.1),\r\n"
+            "(8,0.30000000000000004),\r\n(9,5),\r\n(10,2.5),\r\n(11,-1e-300),\r\n(12,123456789012345680),\r\n"
+            "(13,NULL);\r\n");
+  EXPECT_EQ(failed, (std::vector<std::string>{
+                        "3: Table r, row 3, column d: Field 'd' (ftFloat): the value 'INF' is not a number",
+                        "4: Table r, row 4, column d: Field 'd' (ftFloat): the value '-INF' is not a number",
+                        "14: Table r, row 14, column d: 'abc' is not a number",
+                        "15: Table r, row 15, column d: 'X'00'' is not a number",
+                        "16: Table r, row 16, column d: '' is not a number",
+                    }));
 }
 
 // A block ends before the row that would make its statement too long; a row too long on
@@ -341,25 +428,52 @@ TEST_F(ExtractorRun, StatementSizeLimitCutsBlocksAndRefusesARowBeyondIt) {
   for (const Block& b : blocks) EXPECT_LE(int64_t(b.text.size()), x.MaxStatementBytes);
 }
 
-// Values of 100,000 characters, two rows to a statement: a row that would not fit any more
-// is built apart and starts the next block, a failing row leaves nothing of itself behind.
+// Values of 100,000 characters, two rows to a statement, with a formatter that formats only
+// and one that tells a value's size first (then a row is placed before it is written): the
+// same statements. A row that would not fit any more starts the next block; a failing row
+// leaves nothing of itself behind, also when it would have started a block (row 7, refused
+// in its last column), so that the small row after it still joins the block before; a row
+// beyond the limit on its own fails with its size, and the next row joins the block too.
 TEST_F(ExtractorRun, LargeValuesMakeTheSameBlocks) {
-  Use({"CREATE TABLE src (id INTEGER, s TEXT)", "INSERT INTO src VALUES (1, printf('%.100000c', 'a'))",
-       "INSERT INTO src VALUES (2, printf('%.100000c', 'b'))", "INSERT INTO src VALUES (3, printf('%.100000c', 'c'))",
-       "INSERT INTO src VALUES ('x', printf('%.100000c', 'e'))",
-       "INSERT INTO src VALUES (5, printf('%.100000c', 'd'))"});
+  Use({"CREATE TABLE src (id INTEGER, s TEXT, t TEXT)", "INSERT INTO src VALUES (1, printf('%.100000c', 'a'), 'k')",
+       "INSERT INTO src VALUES (2, printf('%.100000c', 'b'), 'k')",
+       "INSERT INTO src VALUES (3, printf('%.100000c', 'c'), 'k')",
+       "INSERT INTO src VALUES ('x', printf('%.100000c', 'e'), 'k')",
+       "INSERT INTO src VALUES (5, printf('%.100000c', 'd'), 'k')",
+       "INSERT INTO src VALUES (6, printf('%.99999c', 'f') || '''', 'k')",
+       "INSERT INTO src VALUES (7, printf('%.100000c', 'g'), 'refused')", "INSERT INTO src VALUES (8, 'small', 'k')",
+       "INSERT INTO src VALUES (9, printf('%.300000c', 'h'), 'k')",
+       "INSERT INTO src VALUES (10, printf('%.100000c', 'i'), 'k')"});
   x.RecordsInBlock = 100;
   x.MaxStatementBytes = 250000;
-  std::vector<std::string> failed;
-  x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t, const ERowError& e) { failed.push_back(e.what()); };
-  Extract("src", nullptr);
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_NE(failed[0].find("row 4, column id"), std::string::npos) << failed[0];
-  auto row = [](int id, char c) { return "(" + std::to_string(id) + ",'" + std::string(100000, c) + "')"; };
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0],
-            (Block{1, 2, false, "INSERT INTO t VALUES\r\n" + row(1, 'a') + ",\r\n" + row(2, 'b') + ";\r\n"}));
-  EXPECT_EQ(blocks[1], (Block{3, 5, true, "INSERT INTO t VALUES\r\n" + row(3, 'c') + ",\r\n" + row(5, 'd') + ";\r\n"}));
+  x.LimitText = "the limit";
+  f.RefusedValue = "refused";
+  auto row = [](int id, const std::string& s) { return "(" + std::to_string(id) + ",'" + s + "','k')"; };
+  const std::string head = "INSERT INTO t VALUES\r\n";
+  const std::vector<Block> expected = {
+      {1, 2, false, head + row(1, std::string(100000, 'a')) + ",\r\n" + row(2, std::string(100000, 'b')) + ";\r\n"},
+      {3, 5, false, head + row(3, std::string(100000, 'c')) + ",\r\n" + row(5, std::string(100000, 'd')) + ";\r\n"},
+      {6, 10, true,
+       head + row(6, std::string(99999, 'f') + "''") + ",\r\n" + row(8, "small") + ",\r\n" +
+           row(10, std::string(100000, 'i')) + ";\r\n"},
+  };
+  for (const bool measures : {false, true}) {
+    SCOPED_TRACE(measures ? "measured first" : "formatted first");
+    f.Measures = measures;
+    blocks.clear();
+    std::vector<std::string> failed;
+    x.OnRowFailed = [&](TCoreInsertExtractor&, int64_t, const ERowError& e) { failed.push_back(e.what()); };
+    Extract("src", nullptr);
+    ASSERT_EQ(failed.size(), 3u);
+    EXPECT_NE(failed[0].find("row 4, column id"), std::string::npos) << failed[0];
+    EXPECT_EQ(failed[1], "Table src, row 7, column t: the value cannot be written");
+    EXPECT_EQ(failed[2],
+              "Table src, row 9, column s: the row needs 300035 bytes as an INSERT statement, more than the limit "
+              "allows; its largest value takes 300002 bytes");
+    ASSERT_EQ(blocks.size(), expected.size());
+    for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i], expected[i]) << i;
+    EXPECT_EQ(stream.Size(), 0);
+  }
 }
 
 TEST(TCoreInsertExtractor, NoDatabase) {

@@ -3,12 +3,37 @@
 #include <langinfo.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "TextUtils.h"
+
+namespace {
+
+// The SQL function RealTextFunction names: a REAL value as the shortest text that reads back
+// as the same double ("Inf" and "-Inf" for the infinite ones, as SQLite writes them); any
+// other value as it is.
+void RealText(sqlite3_context* context, int, sqlite3_value** args) {
+  sqlite3_value* v = args[0];
+  if (sqlite3_value_type(v) != SQLITE_FLOAT) return sqlite3_result_value(context, v);
+  const double d = sqlite3_value_double(v);
+  if (std::isinf(d)) return sqlite3_result_text(context, d < 0 ? "-Inf" : "Inf", -1, SQLITE_STATIC);
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, d);
+  sqlite3_result_text(context, text, int(r.ptr - text), SQLITE_TRANSIENT);
+}
+
+int AddRealText(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                             nullptr, RealText, nullptr, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
 
 namespace odbc {
 
@@ -23,6 +48,9 @@ SQLHENV Environment() {
     // allocates for every value it reads: they are turned off before the first driver
     // starts SQLite. Once SQLite runs, the call is refused and changes nothing.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // Every SQLite connection opened from now on, the driver's too, has the function that
+    // writes a REAL value's text (RealTextFunction).
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AddRealText));
     SQLHENV h = SQL_NULL_HENV;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
       throw EODBCError("Can not load ODBC client. Is it installed? (libodbc.so.2)");

@@ -31,6 +31,11 @@ SQLHENV Environment();
 // connection; once SQLite runs it changes nothing.
 void SqliteConnectionsOfOneThread();
 
+// A SQL function that every connection of the SQLite library this process shares with the
+// SQLite driver has, once Environment ran: a REAL value as the shortest text naming the same
+// double, in far less time than SQLite's own exact text; any other value as it is.
+inline constexpr const char* RealTextFunction = "tv_real_text";
+
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 std::string FromW(const SQLWCHAR* text, size_t chars);
 // A SQLWCHAR text of a byte length as ODBC reports it (SQL_NTS: up to the terminator).

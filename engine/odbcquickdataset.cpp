@@ -795,8 +795,20 @@ void TOdbcQuickQuery::PositionRow() {
   FPositioned = FRow + 1;
 }
 
+void TOdbcQuickQuery::ReleaseLargeValues() {
+  // The driver holds the next row while it fetches it: the row before goes first, so that a
+  // large value is not held twice on our side of the driver.
+  for (auto& f : FFields) {
+    const Variant& v = f->Value();
+    const std::string* text = v.TextPtr();
+    const std::vector<uint8_t>* bytes = text ? nullptr : v.BytesPtr();
+    if ((text && text->capacity() >= size_t(kPiece)) || (bytes && bytes->capacity() >= size_t(kPiece))) f->SetNull();
+  }
+}
+
 bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   if (FArraySize > 1) return FetchInBlock();
+  ReleaseLargeValues();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
   if (rc == SQL_NO_DATA) {

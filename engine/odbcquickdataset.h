@@ -140,6 +140,8 @@ class TOdbcQuickQuery : public TDataSet {
   // Makes the current row of a block the one SQLGetData reads.
   void PositionRow();
   void ReadRow();
+  // Empties the fields that hold a large value, before the driver fetches the next row.
+  void ReleaseLargeValues();
   void ReadValue(int col);
   // Reads a value in pieces into FLong[col], after what it holds when append, with room for
   // the expected bytes (0: not known); false when it is NULL.

@@ -226,8 +226,10 @@ const char* EscapeOf(unsigned char c) {
 }
 
 // Appends the escaped text when it is valid UTF-8; otherwise appends nothing and gives the
-// position of the first byte that is not.
-size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
+// position of the first byte that is not. Counting, it appends nothing and adds to extra the
+// bytes the escapes add, so that the literal's size is known before it is written.
+template <bool Counting>
+size_t ScanEscapedUtf8(std::string& out, std::string_view text, char quote, size_t& extra) {
   static const TByteClasses single('\'');
   const TByteClasses other(quote == '\'' ? '\0' : quote);
   const uint8_t* classes = quote == '\'' ? single.Class : other.Class;
@@ -256,13 +258,21 @@ size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
         ++i;
         continue;
       case kEscape:
-        out.append(text.data() + start, i - start);
-        out += EscapeOf(c);
+        if constexpr (Counting) {
+          ++extra;
+        } else {
+          out.append(text.data() + start, i - start);
+          out += EscapeOf(c);
+        }
         start = ++i;
         continue;
       case kQuote:
-        out.append(text.data() + start, i + 1 - start);
-        out += quote;
+        if constexpr (Counting) {
+          ++extra;
+        } else {
+          out.append(text.data() + start, i + 1 - start);
+          out += quote;
+        }
         start = ++i;
         continue;
       default:
@@ -286,13 +296,46 @@ size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
       ok = !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
            !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
     if (!ok) {
-      out.resize(mark);
+      if constexpr (!Counting) out.resize(mark);
       return i;
     }
     i += len;
   }
-  out.append(text.data() + start, n - start);
+  if constexpr (!Counting) out.append(text.data() + start, n - start);
   return std::string_view::npos;
+}
+
+size_t AppendEscapedUtf8(std::string& out, std::string_view text, char quote) {
+  size_t unused = 0;
+  return ScanEscapedUtf8<false>(out, text, quote, unused);
+}
+
+// The bytes escaping adds to valid UTF-8 text, or npos with the first invalid byte's position in bad.
+size_t EscapedUtf8Extra(std::string_view text, char quote, size_t& bad) {
+  std::string none;
+  size_t extra = 0;
+  bad = ScanEscapedUtf8<true>(none, text, quote, extra);
+  return bad == std::string_view::npos ? extra : std::string_view::npos;
+}
+
+// The bytes AppendEscapedMySQL adds to text.
+size_t EscapedMySQLExtra(std::string_view text, char quote) {
+  size_t extra = 0;
+  for (const char c : text) switch (c) {
+      case '\0':
+      case '\b':
+      case '\t':
+      case '\n':
+      case '\r':
+      case 26:
+      case '\\':
+        ++extra;
+        break;
+      default:
+        if (c == quote && quote != '\0') ++extra;
+        break;
+    }
+  return extra;
 }
 
 std::string HexByte(unsigned char c) {
@@ -323,6 +366,13 @@ uint16_t U16(const uint8_t* p) {
 }
 uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+[[noreturn]] void RaiseInvalidUtf8(const TField& field, std::string_view text, size_t bad) {
+  throw EUnicodeCodecError(
+      Format("Field %s: the text is not valid UTF-8 (byte %s at position %d); name its character set as the source "
+             "character set, or UTF-8 to have invalid characters replaced",
+             field.FieldName().c_str(), HexByte(static_cast<unsigned char>(text[bad])).c_str(), int(bad + 1)));
 }
 
 }  // namespace
@@ -507,12 +557,65 @@ void TMyInsertFormatter::AppendEightBitText(std::string& out, const TField& fiel
   const size_t bad = AppendEscapedUtf8(out, text, '\'');
   if (bad != std::string_view::npos) {
     out.pop_back();
-    throw EUnicodeCodecError(
-        Format("Field %s: the text is not valid UTF-8 (byte %s at position %d); name its character set as the source "
-               "character set, or UTF-8 to have invalid characters replaced",
-               field.FieldName().c_str(), HexByte(static_cast<unsigned char>(text[bad])).c_str(), int(bad + 1)));
+    RaiseInvalidUtf8(field, text, bad);
   }
   out += '\'';
+}
+
+std::optional<size_t> TMyInsertFormatter::ValueTextSize(const TField& field, int /*valueKind*/) const {
+  // The same choices as AppendValue, for the values whose text is their bytes escaped or in
+  // hexadecimal; any other value is left to formatting.
+  if (field.IsNull()) return 4;  // NULL
+  const TFieldType type = field.DataType();
+  auto trimmed = [&](std::string_view text) {
+    if (TrimTrailingSpaces)
+      while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+  };
+  switch (type) {
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftWideMemo: {
+      const std::string* held = field.Value().TextPtr();
+      if (!held) return std::nullopt;
+      const std::string_view text = trimmed(*held);
+      return 2 + text.size() + EscapedMySQLExtra(text, '\'');
+    }
+    case TFieldType::ftTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+      return std::nullopt;
+    default:
+      break;
+  }
+  if (type == TFieldType::ftTimeStamp && field.Size() == 8) return std::nullopt;
+  if (IsBinaryBlob(type)) {
+    const std::vector<uint8_t>* bytes = field.Value().BytesPtr();
+    if (!bytes) return std::nullopt;
+    if (bytes->empty()) return 2;
+    if (ExtractPicturesFromOleObjects) return std::nullopt;
+    return 2 + 2 * bytes->size();
+  }
+  const std::string* held = field.Value().TextPtr();
+  if (!held) return std::nullopt;
+  const std::string_view text = trimmed(*held);
+  if (text.empty()) return 2;
+  if (HasSourceEncoding && SourceEncoding != EncodingType::None) return std::nullopt;
+  size_t bad = 0;
+  const size_t extra = EscapedUtf8Extra(text, '\'', bad);
+  if (bad != std::string_view::npos) RaiseInvalidUtf8(field, text, bad);
+  return 2 + text.size() + extra;
 }
 
 std::string TMyInsertFormatter::FormatValue(TField& field, int valueKind) {

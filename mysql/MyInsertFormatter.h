@@ -28,6 +28,10 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   // EUnicodeCodecError naming the field and the byte.
   std::string FormatValue(TField& field, int valueKind) override;
   void AppendValue(std::string& out, TField& field, int valueKind) override;
+  // Text, wide text and binary values (and NULL): the size from their bytes, raising the
+  // error AppendValue would raise for text that is not UTF-8; other values, OLE pictures and
+  // text of a source character set: none.
+  std::optional<size_t> ValueTextSize(const TField& field, int valueKind) const override;
   bool SupportsMultiRowInsert() const override { return true; }
   std::string GetRowStart() const override { return "("; }
   std::string GetRowEnd() const override { return ")"; }

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "DataSet.h"
 #include "DateTime.h"
@@ -139,6 +140,57 @@ TEST(MyInsertFormatter, EscapesEverySpecialByteWhereverItStands) {
       EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, text), expected) << at;
     }
   }
+}
+
+// A row with large values is placed before it is written: the size told for a value is the
+// size of its text, and a text that is not UTF-8 is refused with the same message.
+TEST(MyInsertFormatter, ValueTextSizeIsTheSizeOfTheText) {
+  const std::string special = std::string("a'b\\c\0d\n\r\t\x1A\x08 \xC3\xBC\xE6\x9D\xB1 ", 19);
+  struct Case {
+    const char* name;
+    TFieldType type;
+    Variant value;
+    bool trim;
+  } cases[] = {
+      {"memo with every escape", TFieldType::ftMemo, Variant(special), false},
+      {"plain string", TFieldType::ftString, Variant(std::string(70000, 'q') + "'"), false},
+      {"wide memo", TFieldType::ftWideMemo, Variant(special + special), false},
+      {"wide string trimmed", TFieldType::ftWideString, Variant("x'y \t  "), true},
+      {"memo trimmed to nothing", TFieldType::ftMemo, Variant(" \t "), true},
+      {"empty text", TFieldType::ftMemo, Variant(std::string()), false},
+      {"null", TFieldType::ftMemo, Variant(), false},
+      {"blob", TFieldType::ftBlob, Variant::FromBytes(Bytes({0, 1, 0xFE, 0xFF})), false},
+      {"empty blob", TFieldType::ftBlob, Variant::FromBytes({}), false},
+  };
+  for (const Case& c : cases) {
+    TMyInsertFormatter fm;
+    fm.TrimTrailingSpaces = c.trim;
+    TField f = MakeField(c.type, c.value);
+    const std::optional<size_t> size = fm.ValueTextSize(f, 0);
+    ASSERT_TRUE(size.has_value()) << c.name;
+    EXPECT_EQ(*size, fm.FormatValue(f, 0).size()) << c.name;
+  }
+  TMyInsertFormatter fm;
+  TField bad = MakeField(TFieldType::ftMemo, std::string("ok \xE9t\xE9"));
+  std::string told, formatted;
+  try {
+    fm.ValueTextSize(bad, 0);
+  } catch (const EUnicodeCodecError& e) {
+    told = e.what();
+  }
+  try {
+    fm.FormatValue(bad, 0);
+  } catch (const EUnicodeCodecError& e) {
+    formatted = e.what();
+  }
+  EXPECT_FALSE(told.empty());
+  EXPECT_EQ(told, formatted);
+  // Values whose text only formatting tells.
+  EXPECT_FALSE(fm.ValueTextSize(MakeField(TFieldType::ftInteger, Variant(int64_t(5))), 0).has_value());
+  TMyInsertFormatter decoding;
+  decoding.HasSourceEncoding = true;
+  decoding.SourceEncoding = EncodingTypeByName("cp1251");
+  EXPECT_FALSE(decoding.ValueTextSize(MakeField(TFieldType::ftMemo, std::string("\xCF")), 0).has_value());
 }
 
 TEST(MyInsertFormatter, TrailingSpaces) {

@@ -2,6 +2,9 @@
 
 #include <mysql.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "BaseEngine.h"
@@ -72,6 +75,101 @@ const char* StreamBuffer(TStream& stream, std::string& holder) {
   holder = stream.ReadAll();
   return holder.data();
 }
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+// The bytes of w that may be c, each marked by its high bit: a byte that is c always is, so no
+// byte before the first marked one (in memory order) is c; on a little-endian machine the
+// first marked byte is the first c.
+constexpr uint64_t MayHold(uint64_t w, unsigned char c) {
+  const uint64_t v = w ^ (kOnes * c);
+  return (v - kOnes) & ~v & 0x8080808080808080ULL;
+}
+
+// The place in its word of the first byte marked.
+inline size_t FirstMarked(uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::big) return size_t(std::countl_zero(marks)) / 8;
+  return size_t(std::countr_zero(marks)) / 8;
+}
+
+}  // namespace
+
+bool MayHoldSeveralMySQLStatements(std::string_view text) {
+  const size_t n = text.size();
+  const char* p = text.data();
+  auto word = [p](size_t at) {
+    uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    // Eight bytes at a time past those that open no quote, statement end or comment.
+    while (i + 8 <= n) {
+      const uint64_t w = word(i);
+      const uint64_t m = MayHold(w, '\'') | MayHold(w, '"') | MayHold(w, '`') | MayHold(w, ';') | MayHold(w, '#') |
+                         MayHold(w, '-') | MayHold(w, '/');
+      if (m) {
+        i += FirstMarked(m);
+        break;
+      }
+      i += 8;
+    }
+    if (i >= n) break;
+    const char c = p[i];
+    switch (c) {
+      case '\'':
+      case '"':
+      case '`': {
+        // To the closing quote: doubled quotes, and backslash escapes outside names.
+        const bool escapes = c != '`';
+        size_t j = i + 1;
+        for (;;) {
+          while (j + 8 <= n) {
+            const uint64_t w = word(j);
+            const uint64_t m = MayHold(w, static_cast<unsigned char>(c)) | (escapes ? MayHold(w, '\\') : 0);
+            if (m) {
+              j += FirstMarked(m);
+              break;
+            }
+            j += 8;
+          }
+          if (j >= n) break;
+          if (p[j] == '\\' && escapes) {
+            j += 2;
+          } else if (p[j] == c) {
+            if (j + 1 < n && p[j + 1] == c)
+              j += 2;
+            else
+              break;
+          } else {
+            ++j;
+          }
+        }
+        if (j >= n) return true;  // an open quote: the parser says what it is
+        i = j;
+        break;
+      }
+      case ';':
+      case '#':
+        return true;
+      case '-':
+        if (i + 1 < n && p[i + 1] == '-') return true;
+        break;
+      case '/':
+        if (i + 1 < n && p[i + 1] == '*') return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+namespace {
 
 bool IsBlankText(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -236,8 +334,9 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   std::string copy;
   const char* text = StreamBuffer(stream, copy);
   const size_t n = size_t(size);
-  // Blank text and scripts of several statements run through ExecuteScript.
-  if (IsBlankText(text, n) || std::char_traits<char>::find(text, n, ';') != nullptr) return false;
+  // Blank text and scripts of several statements run through ExecuteScript; a semicolon in
+  // a value leaves a row block one statement, sent as it stands.
+  if (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n))) return false;
   TMyConnection& connection = MyDestination().Connection();
   RequireConnected(connection);
   RequireNoResultPending();

@@ -9,6 +9,7 @@
 // temporary tables of the update modes are session-private, so they never meet a user's table.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BaseImportEngine.h"
@@ -56,6 +57,9 @@ class TMyImportEngine : public TBaseImportEngine {
 // answers the rows the server reports as affected (summed over the statements). An empty
 // stream returns 0 without contacting the server. Server errors raise EMySQLError.
 int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream);
+// True unless the text is one statement for certain: a semicolon outside quoted strings and
+// names, a comment, or a quote left open make it a script for the parser.
+bool MayHoldSeveralMySQLStatements(std::string_view text);
 
 // The column names of a table of the connected database's current schema, in order.
 std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::string& table);

@@ -772,6 +772,75 @@ TEST_F(MyImportTest, StatementsStayWithinMaxAllowedPacket) {
   EXPECT_NE(Log.find("Records inserted: 75"), std::string::npos) << Log;
 }
 
+// A row block is sent as it stands unless it may hold several statements; a semicolon, a
+// comment opener or a backslash inside a quoted value leaves it one statement.
+TEST(MayHoldSeveralMySQLStatements, OnlyOutsideQuotes) {
+  const struct {
+    const char* text;
+    bool several;
+  } cases[] = {
+      {"INSERT INTO t VALUES\r\n(1,'a;b'),\r\n(2,'-- #;/*')\r\n", false},
+      {"INSERT INTO `t;x` VALUES (\"q;\",'it''s;','a\\';b')", false},
+      {"INSERT INTO t VALUES (1,'a\\\\');", true},
+      {"INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)", true},
+      {"SELECT 1 -- c", true},
+      {"SELECT 1 # c", true},
+      {"SELECT /* c */ 1", true},
+      {"SELECT 'open", true},
+      {"SELECT 1", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayHoldSeveralMySQLStatements(c.text), c.several) << c.text;
+  // The same at every place in a run of plain bytes, inside quotes and outside, so that no
+  // opener is passed over however the text is cut into words.
+  for (size_t k = 0; k < 20; ++k) {
+    const std::string x(k, 'x');
+    const struct {
+      std::string text;
+      bool several;
+    } placed[] = {
+        {"SELECT " + x + ";", true},
+        {"SELECT " + x + "-- c", true},
+        {"SELECT " + x + "#", true},
+        {"SELECT " + x + "/* c */", true},
+        {"SELECT " + x + "- 1 / 2 " + x, false},
+        {"SELECT '" + x + "' " + x, false},
+        {"SELECT '" + x + "''" + x + ";'" + x, false},
+        {"SELECT '" + x + "\\';" + x + "'" + x, false},
+        {"SELECT \"" + x + "\"\";" + x + "\"", false},
+        {"SELECT `" + x + "\\`;", true},
+        {"SELECT \"" + x + "\";", true},
+        {"SELECT '" + x, true},
+        {"SELECT '" + x + "\\", true},
+    };
+    for (const auto& c : placed) EXPECT_EQ(MayHoldSeveralMySQLStatements(c.text), c.several) << c.text;
+  }
+}
+
+// Values holding semicolons, comment openers and backslashes arrive exactly, block by block.
+TEST_F(MyImportTest, SemicolonsInValuesArriveExactly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<std::string> notes = {"a;b", "x\\'; y", "--;", "/*;*/", "#;", ";", "end\\"};
+  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    std::string quoted;
+    for (const char ch : notes[i]) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    setup.push_back("INSERT INTO src VALUES (" + std::to_string(i + 1) + ", '" + quoted + "')");
+  }
+  Source = importtest::SqliteSource("myimportsemicolons", setup);
+  Table().Fields.Clear();
+  for (const char* f : {"id", "note"}) {
+    TImportField* field = Table().Fields.Add();
+    field->SourceField = field->DestField = f;
+  }
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
+  EXPECT_EQ(Rows("SELECT id, note FROM dst ORDER BY id"), expected);
+}
+
 TEST(MyCharsets, NamesToEncodings) {
   EXPECT_EQ(MySQLCharsetToEncodingType("UTF8"), EncodingType::UTF8);
   EXPECT_EQ(MySQLCharsetToEncodingType("utf8mb4"), EncodingType::UTF8);

@@ -184,12 +184,12 @@ void TSelectSourceObjectsFrame::SetBarManager(TBarManager* manager) {
 
 void TSelectSourceObjectsFrame::LoadDatabase(TCoreDatabase* database) {
   FDatabase = database;
-  FModel.Load(database);
+  FModel->Load(database);
   FRows.clear();
   tlSourceDB->setUpdatesEnabled(false);
   tlSourceDB->clear();
   std::unordered_map<const TSelectionNode*, QTreeWidgetItem*> items;
-  FModel.ForEachNode([&](TSelectionNode& node) {
+  FModel->ForEachNode([&](TSelectionNode& node) {
     QTreeWidgetItem* parent = node.Parent ? items.at(node.Parent) : nullptr;
     QTreeWidgetItem* row = nullptr;
     switch (node.Kind) {
@@ -241,11 +241,11 @@ void TSelectSourceObjectsFrame::ShowChecks() {
 }
 
 void TSelectSourceObjectsFrame::ForEachObject(const std::function<void(bool checked, TCoreItemId id)>& callback) const {
-  FModel.ForEachObject(callback);
+  FModel->ForEachObject(callback);
 }
 
 int TSelectSourceObjectsFrame::CheckedTableCount() const {
-  return FModel.CheckedTableCount();
+  return FModel->CheckedTableCount();
 }
 
 QTreeWidgetItem* TSelectSourceObjectsFrame::FindObjectRow(TCoreItemId id) const {
@@ -263,7 +263,7 @@ QTreeWidgetItem* TSelectSourceObjectsFrame::FindObjectRow(TCoreItemId id) const 
 void TSelectSourceObjectsFrame::ClickImportCell(QTreeWidgetItem* item) {
   TSelectionNode* node = NodeOf(item);
   if (!node) return;
-  FModel.Click(*node);
+  FModel->Click(*node);
   ShowChecks();
   Changed();
 }
@@ -271,7 +271,7 @@ void TSelectSourceObjectsFrame::ClickImportCell(QTreeWidgetItem* item) {
 void TSelectSourceObjectsFrame::SetLevelCheck(QTreeWidgetItem* item, bool invert, bool value) {
   TSelectionNode* node = NodeOf(item);
   if (!node) return;
-  FModel.SetLevel(*node, invert, value);
+  FModel->SetLevel(*node, invert, value);
   ShowChecks();
   Changed();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // TSelectSourceObjectsFrame: the wizard page of the source objects to transfer: the source
-// catalogue (a TObjectSelectionModel, which holds the ticks and their rules) as a check tree (schemas, tables, and
-// under each table its fields, indexes and foreign keys) with a three-state Import check per row, and below it the
-// properties of the focused object. The wizard hands every object's tick to the schema convertor, which converts only
-// the ticked objects. The database stays the wizard's. UI thread only.
+// catalogue (a TObjectSelectionModel, which holds the ticks and their rules; in the wizard
+// the page model's) as a check tree (schemas, tables, and under each table its fields,
+// indexes and foreign keys) with a three-state Import check per row, and below it the
+// properties of the focused object. The wizard hands every object's tick to the schema
+// convertor, which converts only the ticked objects. The database stays the wizard's. UI
+// thread only.
 //
 // Also the dependency order of target tables that the data tables page and the database
 // script use.
@@ -49,6 +51,10 @@ class TSelectSourceObjectsFrame : public TBaseFrame {
   // (indeterminate counts as not ticked) and its object id.
   void ForEachObject(const std::function<void(bool checked, TCoreItemId id)>& callback) const;
   int CheckedTableCount() const;
+  // The ticks the tree shows and changes: the frame's own until it is given its page's.
+  // Set before LoadDatabase; the frame keeps a reference to it.
+  void SetSelection(TObjectSelectionModel& selection) { FModel = &selection; }
+  const TObjectSelectionModel& Selection() const { return *FModel; }
   // Raised on every change of a tick.
   std::function<void()> OnChange;
 
@@ -78,7 +84,8 @@ class TSelectSourceObjectsFrame : public TBaseFrame {
 
   TCoreDatabase* FDatabase = nullptr;
   QMenu* FPopupMenu;
-  TObjectSelectionModel FModel;
+  TObjectSelectionModel FOwnModel;
+  TObjectSelectionModel* FModel = &FOwnModel;
   // Each row with the model's node it shows.
   std::vector<std::pair<QTreeWidgetItem*, TSelectionNode*>> FRows;
   bool FMenuFilled = false;

@@ -67,14 +67,6 @@ bool TfmWizard::IsScriptMode() const {
   return !IsDataOnlyMode() && FTransferTypePage && !FTransferTypePage->Direct;
 }
 
-TMigrationPage& TfmWizard::AddPage(int index, const char* name, const char* caption, QWidget* widget) {
-  auto page = std::make_unique<TMigrationPage>(name, caption);
-  TMigrationPage& added = *page;
-  widget->setObjectName(name);
-  InsertPage(index, std::move(page), widget);
-  return added;
-}
-
 template <class TPage>
 TPage& TfmWizard::AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget) {
   TPage& added = *page;
@@ -107,10 +99,14 @@ void TfmWizard::InitPages() {
   // The page models exist before the widgets, whose signals feed them.
   auto connectionTypeModel = std::make_unique<TConnectionTypePageModel>();
   FConnectionTypePage = connectionTypeModel.get();
+  auto sourceDatabaseModel = std::make_unique<TSourceDatabasePageModel>(*FConnectionTypePage);
+  FSourceDatabasePage = sourceDatabaseModel.get();
   auto extractModel = std::make_unique<TExtractPageModel>();
   FExtractPage = extractModel.get();
   auto migrationTypeModel = std::make_unique<TMigrationTypePageModel>();
   FMigrationTypePage = migrationTypeModel.get();
+  auto objectsToTransferModel = std::make_unique<TObjectsToTransferPageModel>();
+  FObjectsToTransferPage = objectsToTransferModel.get();
   auto transferTypeModel = std::make_unique<TTransferTypePageModel>();
   FTransferTypePage = transferTypeModel.get();
   auto dataOptionsModel = std::make_unique<TDataOptionsPageModel>();
@@ -129,16 +125,16 @@ void TfmWizard::InitPages() {
   int index = IndexOfPage(kSummaryPage);
   QWidget* widget = MakeConnectionTypePage();
   AddModelPage(index++, std::move(connectionTypeModel), widget).Work = [this] { return ProcessConnectionType(); };
-  TMigrationPage& source = AddPage(index++, kSourceDatabasePage, "Source Database", MakeSourceDatabasePage());
+  widget = MakeSourceDatabasePage();
+  TSourceDatabasePageModel& source = AddModelPage(index++, std::move(sourceDatabaseModel), widget);
   source.Work = [this] { return ProcessSourceDatabase(); };
-  source.CanNext = [this] { return !GetSourceConnectionText().empty(); };
+  source.Shown = [this] { ReadSourceDatabasePage(); };
   widget = MakeExtractPage();
   AddModelPage(index++, std::move(extractModel), widget).Work = [this] { return ProcessExtract(); };
   widget = MakeMigrationTypePage();
   AddModelPage(index++, std::move(migrationTypeModel), widget).Work = [this] { return ProcessMigrationType(); };
-  TMigrationPage& transfer =
-      AddPage(index++, kObjectsToTransferPage, "Source Objects to Transfer", MakeObjectsToTransferPage());
-  transfer.Work = [this] { return ProcessObjectsToTransfer(); };
+  widget = MakeObjectsToTransferPage();
+  AddModelPage(index++, std::move(objectsToTransferModel), widget).Work = [this] { return ProcessObjectsToTransfer(); };
   widget = MakeTransferTypePage();
   TTransferTypePageModel& transferType = AddModelPage(index++, std::move(transferTypeModel), widget);
   transferType.Work = [this] { return ProcessTransferType(); };
@@ -186,9 +182,14 @@ void TfmWizard::InitPages() {
   AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
   BindPageModels();
 
-  // Change notifications.
+  // Change notifications: the shown source frame's values go into its page's model; a
+  // change in the ODBC or OLE DB frame marks the step changed.
   for (TBaseConnectFrame* frame : std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame})
-    frame->SetOnChange([this](TBaseConnectFrame*) { Model().MarkStepChanged(); });
+    frame->SetOnChange([this](TBaseConnectFrame*) {
+      ReadSourceDatabasePage();
+      Model().MarkStepChanged();
+    });
+  AccessConnectFrame->SetOnChange([this](TBaseConnectFrame*) { ReadSourceDatabasePage(); });
   SelectSourceObjectsFrame->OnChange = [this] { Model().MarkStepChanged(); };
   for (const TScriptPageWidgets& userScript : ScriptPages())
     connect(userScript.Editor, &TSQLEditFrame::Changed, this, [this, kind = userScript.Kind] {
@@ -414,6 +415,7 @@ QWidget* TfmWizard::MakeObjectsToTransferPage() {
   auto* page = new QWidget;
   auto* layout = PageLayout(page);
   SelectSourceObjectsFrame = new TSelectSourceObjectsFrame(page);
+  SelectSourceObjectsFrame->SetSelection(ObjectsToTransferPage().Selection);
   layout->addWidget(SelectSourceObjectsFrame, 1);
   return page;
 }
@@ -793,6 +795,8 @@ void TfmWizard::ReadConnectionTypePage() {
   FConnectionTypePage->Type = rbOLEDB->isChecked()      ? TSourceConnectionType::OLEDB
                               : rbAccessDB->isChecked() ? TSourceConnectionType::Access
                                                         : TSourceConnectionType::ODBC;
+  // Another type shows another frame.
+  ReadSourceDatabasePage();
 }
 
 void TfmWizard::ReadMigrationTypePage() {

@@ -23,6 +23,7 @@
 #include "MigrationProjectMapping.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
 #include "TargetStructureModel.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
@@ -53,15 +54,6 @@ class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
 
-// A page of the migration wizard without a model of its own: its work and checks are the
-// window's.
-class TMigrationPage : public TMigrationPageModel {
- public:
-  using TMigrationPageModel::TMigrationPageModel;
-  std::function<bool()> CanNext;
-  bool CanGoNext() const override { return CanNext ? CanNext() : true; }
-};
-
 // States of the script execution log rows.
 namespace ScriptLogState {
 constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
@@ -81,8 +73,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
 
   // ---- the page models ----
   TConnectionTypePageModel& ConnectionTypePage() const { return *FConnectionTypePage; }
+  TSourceDatabasePageModel& SourceDatabasePage() const { return *FSourceDatabasePage; }
   TExtractPageModel& ExtractPage() const { return *FExtractPage; }
   TMigrationTypePageModel& MigrationTypePage() const { return *FMigrationTypePage; }
+  TObjectsToTransferPageModel& ObjectsToTransferPage() const { return *FObjectsToTransferPage; }
   TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
   TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
@@ -94,7 +88,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TMigrationPageModels ProjectPages() const;
 
   // ---- the source side ----
-  // The active frame's connection text (data source, connection string or file).
+  // The shown frame's connection text (data source, connection string or file).
   std::string GetSourceConnectionText() const;
   // A new source database object of the chosen type (null when none is chosen).
   std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
@@ -271,10 +265,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ShowTransferTypePage();
   void ReadDataOptionsPage();
   void ShowDataOptionsPage();
-  // The source connection frame's values a project holds: of the chosen type's frame, and
-  // into the frame of the type a project loaded.
-  TSourceConnectionValues ReadSourceConnection() const;
-  void ShowSourceConnection(const TSourceConnectionValues& values);
+  // The shown source connection frame's values into the source database page's model, and
+  // the model's values into the frame of the chosen type (a project loaded).
+  void ReadSourceDatabasePage();
+  void ShowSourceDatabasePage();
 
   QPoint FScriptMenuPoint;
   std::unique_ptr<TfmDetailProgress> FRefreshProgress;
@@ -293,7 +287,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   QWidget* MakeDataTablesPage();
   QWidget* MakeScriptsPage();
   QWidget* MakeDataOptionsPage();
-  TMigrationPage& AddPage(int index, const char* name, const char* caption, QWidget* widget);
   template <class TPage>
   TPage& AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget);
   // The widgets' values go into the page models as the user changes them.
@@ -335,8 +328,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TProjectInfo* LoadedProjectInfo() const;
 
   TConnectionTypePageModel* FConnectionTypePage = nullptr;
+  TSourceDatabasePageModel* FSourceDatabasePage = nullptr;
   TExtractPageModel* FExtractPage = nullptr;
   TMigrationTypePageModel* FMigrationTypePage = nullptr;
+  TObjectsToTransferPageModel* FObjectsToTransferPage = nullptr;
   TTransferTypePageModel* FTransferTypePage = nullptr;
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
   TScriptOptionsPageModel* FScriptOptionsPage = nullptr;

@@ -92,6 +92,7 @@ TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopi
   ASSERT_EQ(PageOf(*form), "tsSourceDatabase");
   EXPECT_FALSE(form->bNext->isEnabled()) << "no file named yet";
   connecttest::TypeInto(form->AccessConnectFrame->cbAccessDB, QString::fromStdString(Northwind()));
+  EXPECT_EQ(form->SourceDatabasePage().ConnectionText(), Northwind()) << "the frame's file is the page's";
   Next(*form);
   ASSERT_EQ(PageOf(*form), "tsSourceObjectsToExtract");
   TCoreDatabase* source = form->WizardModel().SourceDatabase();
@@ -112,6 +113,7 @@ TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopi
   QTreeWidgetItem* umsaetze = FindRow(tree, "Umsätze");
   ClickCell(tree, umsaetze, TSelectSourceObjectsFrame::colImport);
   EXPECT_EQ(objects.CheckedTableCount(), 8);
+  EXPECT_EQ(form->ObjectsToTransferPage().Selection.CheckedTableCount(), 8) << "the tree shows the page's ticks";
   QTreeWidgetItem* customers = FindRow(tree, "Customers");
   customers->setExpanded(true);
   QTreeWidgetItem* fields = FindRow(tree, "Fields", customers);
@@ -850,6 +852,8 @@ TEST_F(OfflinePages, AConnectionStringPasswordIsStoredEncodedAndComesBack) {
   again->LoadFromProject(project);
   EXPECT_TRUE(again->rbOLEDB->isChecked());
   EXPECT_EQ(again->OleDBConnectFrame->GetDBName(), connection);
+  EXPECT_EQ(again->SourceDatabasePage().ConnectionText(), connection);
+  EXPECT_TRUE(again->SourceDatabasePage().AsksToConfirmProvider());
 }
 
 }  // namespace

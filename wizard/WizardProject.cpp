@@ -1,7 +1,7 @@
 // The migration wizard's pages as a project and back, and their settings kept across runs
 // (the options file and the connection frames' registry keys): the page models map to the
 // project (MigrationProjectMapping.h); here the window adds what only its widgets hold, the
-// source connection frames' values and the data tables page's list.
+// data tables page's list.
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -31,70 +31,19 @@ void TfmWizard::PagesFromProject(const TBaseProject& project) {
   if (auto* info = dynamic_cast<const TProjectInfo*>(&project)) LoadFromProject(*info);
 }
 
-TSourceConnectionValues TfmWizard::ReadSourceConnection() const {
-  TSourceConnectionValues values;
-  values.DBName = GetSourceConnectionText();
-  switch (ConnectionTypePage().Type) {
-    case TSourceConnectionType::OLEDB:
-      values.ConnectTimeout = OleDBConnectFrame->GetConnectionTimeout();
-      values.CommandTimeout = OleDBConnectFrame->GetCommandTimeout();
-      break;
-    case TSourceConnectionType::ODBC:
-      values.UseFileDSN = ODBCConnectFrame->GetUseFileDSN();
-      values.ConnectTimeout = ODBCConnectFrame->GetConnectionTimeout();
-      values.SpecAuth = ODBCConnectFrame->GetSpecAuth();
-      values.Login = ODBCConnectFrame->GetLogin();
-      values.Password = ODBCConnectFrame->GetPassword();
-      break;
-    case TSourceConnectionType::Access:
-      values.SpecAuth = AccessConnectFrame->GetSpecAuth();
-      values.Login = AccessConnectFrame->GetLogin();
-      values.Password = AccessConnectFrame->GetPassword();
-      break;
-  }
-  return values;
-}
-
-void TfmWizard::ShowSourceConnection(const TSourceConnectionValues& values) {
-  switch (ConnectionTypePage().Type) {
-    case TSourceConnectionType::OLEDB:
-      OleDBConnectFrame->SetDBName(values.DBName);
-      OleDBConnectFrame->SetConnectionTimeout(values.ConnectTimeout);
-      OleDBConnectFrame->SetCommandTimeout(values.CommandTimeout);
-      break;
-    case TSourceConnectionType::Access:
-      AccessConnectFrame->SetDBName(values.DBName);
-      // Setting the login ticks the frame's own authentication.
-      if (values.SpecAuth) {
-        AccessConnectFrame->SetLogin(values.Login);
-        AccessConnectFrame->SetPassword(values.Password);
-      }
-      break;
-    case TSourceConnectionType::ODBC:
-      ODBCConnectFrame->SetUseFileDSN(values.UseFileDSN);
-      ODBCConnectFrame->SetDBName(values.DBName);
-      ODBCConnectFrame->SetConnectionTimeout(values.ConnectTimeout);
-      ODBCConnectFrame->SetSpecAuth(values.SpecAuth);
-      if (values.SpecAuth) {
-        ODBCConnectFrame->SetLogin(values.Login);
-        ODBCConnectFrame->SetPassword(values.Password);
-      }
-      break;
-  }
-}
-
 void TfmWizard::SaveToProject(TProjectInfo& project) {
+  ReadSourceDatabasePage();
   SavePagesToProject(
-      ProjectPages(), ReadSourceConnection(), [this] { return DatabaseScriptLines(); }, project);
+      ProjectPages(), SourceDatabasePage().Values, [this] { return DatabaseScriptLines(); }, project);
   // Until the data tables page was filled, a loaded project's table list stands as it was.
   if (DataTablesFrame->Loaded() || !Model().LoadedProjectApplied())
     DataTablesFrame->SaveToImportTables(project.ImportTableList());
 }
 
 void TfmWizard::LoadFromProject(const TProjectInfo& project) {
-  const TSourceConnectionValues source = LoadPagesFromProject(ProjectPages(), project);
+  SourceDatabasePage().Values = LoadPagesFromProject(ProjectPages(), project);
   ShowConnectionTypePage();
-  ShowSourceConnection(source);
+  ShowSourceDatabasePage();
   ShowExtractPage();
   DataTablesFrame->Reset();
   ShowMigrationTypePage();
@@ -117,6 +66,7 @@ void TfmWizard::LoadPageOptions() {
   for (TBaseConnectFrame* frame : std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame,
                                                                             AccessConnectFrame, GetDestConnectFrame()})
     frame->LoadDefaultSettings(key);
+  ReadSourceDatabasePage();
   auto* options = dynamic_cast<TMigrateOptions*>(&Model().Options());
   if (!options) return;
   ::LoadPageOptions(DataOptionsPage(), *options, GetApplicationDir(), AppConsts().GetDataDir());

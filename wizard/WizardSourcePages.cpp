@@ -41,21 +41,13 @@ using namespace wizardpage;
 // ---- the connection type and the source ----
 
 TBaseConnectFrame* TfmWizard::ActiveSourceFrame() const {
-  if (!FConnectionTypePage) return nullptr;
-  switch (FConnectionTypePage->Type) {
-    case TSourceConnectionType::OLEDB:
-      return OleDBConnectFrame;
-    case TSourceConnectionType::Access:
-      return AccessConnectFrame;
-    case TSourceConnectionType::ODBC:
-    default:
-      return ODBCConnectFrame;
-  }
+  if (!FSourceDatabasePage) return nullptr;
+  TBaseConnectFrame* frames[] = {ODBCConnectFrame, OleDBConnectFrame, AccessConnectFrame};
+  return frames[FSourceDatabasePage->FrameIndex()];
 }
 
 std::string TfmWizard::GetSourceConnectionText() const {
-  const TBaseConnectFrame* frame = ActiveSourceFrame();
-  return frame ? frame->GetDBName() : std::string();
+  return FSourceDatabasePage ? FSourceDatabasePage->ConnectionText() : std::string();
 }
 
 std::unique_ptr<TCoreDatabase> TfmWizard::CreateSourceDatabase() const {
@@ -63,30 +55,79 @@ std::unique_ptr<TCoreDatabase> TfmWizard::CreateSourceDatabase() const {
   return frame ? frame->CreateDatabaseObject() : nullptr;
 }
 
+void TfmWizard::ReadSourceDatabasePage() {
+  if (FShowingModels || !FSourceDatabasePage) return;
+  TSourceConnectionValues values;
+  values.DBName = ActiveSourceFrame()->GetDBName();
+  switch (FSourceDatabasePage->Type()) {
+    case TSourceConnectionType::OLEDB:
+      values.ConnectTimeout = OleDBConnectFrame->GetConnectionTimeout();
+      values.CommandTimeout = OleDBConnectFrame->GetCommandTimeout();
+      break;
+    case TSourceConnectionType::ODBC:
+      values.UseFileDSN = ODBCConnectFrame->GetUseFileDSN();
+      values.ConnectTimeout = ODBCConnectFrame->GetConnectionTimeout();
+      values.SpecAuth = ODBCConnectFrame->GetSpecAuth();
+      values.Login = ODBCConnectFrame->GetLogin();
+      values.Password = ODBCConnectFrame->GetPassword();
+      break;
+    case TSourceConnectionType::Access:
+      values.SpecAuth = AccessConnectFrame->GetSpecAuth();
+      values.Login = AccessConnectFrame->GetLogin();
+      values.Password = AccessConnectFrame->GetPassword();
+      break;
+  }
+  FSourceDatabasePage->Values = std::move(values);
+}
+
+void TfmWizard::ShowSourceDatabasePage() {
+  // The frames report each value as it is set: the model's values are kept aside meanwhile.
+  const TSourceConnectionValues values = SourceDatabasePage().Values;
+  switch (SourceDatabasePage().Type()) {
+    case TSourceConnectionType::OLEDB:
+      OleDBConnectFrame->SetDBName(values.DBName);
+      OleDBConnectFrame->SetConnectionTimeout(values.ConnectTimeout);
+      OleDBConnectFrame->SetCommandTimeout(values.CommandTimeout);
+      break;
+    case TSourceConnectionType::Access:
+      AccessConnectFrame->SetDBName(values.DBName);
+      // Setting the login ticks the frame's own authentication.
+      if (values.SpecAuth) {
+        AccessConnectFrame->SetLogin(values.Login);
+        AccessConnectFrame->SetPassword(values.Password);
+      }
+      break;
+    case TSourceConnectionType::ODBC:
+      ODBCConnectFrame->SetUseFileDSN(values.UseFileDSN);
+      ODBCConnectFrame->SetDBName(values.DBName);
+      ODBCConnectFrame->SetConnectionTimeout(values.ConnectTimeout);
+      ODBCConnectFrame->SetSpecAuth(values.SpecAuth);
+      if (values.SpecAuth) {
+        ODBCConnectFrame->SetLogin(values.Login);
+        ODBCConnectFrame->SetPassword(values.Password);
+      }
+      break;
+  }
+  // The model holds what the frame took.
+  ReadSourceDatabasePage();
+}
+
 bool TfmWizard::ProcessConnectionType() {
   const TConnectionTypePageModel& page = ConnectionTypePage();
   QWidget* holders[] = {tsODBC, tsOLEDB, tsAccess};
-  pcSourceDBConnect->setCurrentWidget(holders[static_cast<int>(page.Type)]);
+  pcSourceDBConnect->setCurrentWidget(holders[SourceDatabasePage().FrameIndex()]);
   SetPageComment(kSourceDatabasePage, page.SourcePageComment());
   return true;
 }
 
 bool TfmWizard::ProcessSourceDatabase() {
   TWizardModel& model = WizardModel();
-  TCoreDatabase* current = model.SourceDatabase();
-  if (current && current->GetConnected() && current->GetName() == GetSourceConnectionText() &&
-      current->Tables().Count() > 0)
-    return true;
+  const TSourceDatabasePageModel& page = SourceDatabasePage();
+  if (page.KeepsSource(model.SourceDatabase())) return true;
   model.MarkStepChanged();
   model.SetSourceDatabase(nullptr);
   DatabaseScriptPage().ScriptPending = true;
-  if (ConnectionTypePage().Type == TSourceConnectionType::OLEDB && IsOleDbForOdbc(GetSourceConnectionText()) &&
-      !ConfirmWarningMessage(Q(NamedText(
-          "sNotAdvisableOleDBProvider",
-          "You choose OLE DB Provider for ODBC Drivers to connect to your ODBC database. Some database objects such as "
-          "indices and foreign keys will not be refreshed in this case. We recommend you to use ODBC driver to "
-          "connect to the database directly. To specify this connection type you can return on the Step 1 and choose "
-          "the 'Use ODBC Driver' option.\r\n\r\nDo you want to leave the selected connection type and continue?"))))
+  if (page.AsksToConfirmProvider() && !ConfirmWarningMessage(Q(TSourceDatabasePageModel::ProviderWarningText())))
     return false;
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
   if (!source) return false;
@@ -94,8 +135,7 @@ bool TfmWizard::ProcessSourceDatabase() {
   model.SetSourceDatabase(std::move(source));
   const bool result = ConnectSource();
   TProjectInfo* project = LoadedProjectInfo();
-  if (result && project && Model().LoadedProjectApplied() && !project->SourceDatabase().SchemaSettingsApplied &&
-      !project->SourceDatabase().SchemaMask.empty()) {
+  if (result && TSourceDatabasePageModel::AppliesProjectSchema(project, Model().LoadedProjectApplied())) {
     if (cbSchemaToExtract->isEnabled()) {
       const int schema = cbSchemaToExtract->findText(Q(project->SourceDatabase().SchemaMask));
       cbSchemaToExtract->setCurrentIndex(schema >= 0 ? schema : 0);
@@ -126,7 +166,7 @@ bool TfmWizard::ConnectSource() {
   ProcessMessages();
   bool result = false;
   try {
-    if (!source.Connect()) throw Exception("Cannot connect to the source database " + source.GetName());
+    if (!source.Connect()) throw Exception(TSourceDatabasePageModel::ConnectFailedText(source.GetName()));
     if (progress.Stopping()) throw EAbort();
     progress.Progress(15, 1);
     progress.Progress(2, -1);
@@ -188,7 +228,7 @@ bool TfmWizard::ConnectSource() {
   if (!result) progress.WaitForClose();
   FRefreshProgress.reset();
   if (result && source.Tables().Count() == 0) {
-    ShowInfoMessage(Q(NamedText("sDatabaseWithoutTables", "The database does not have tables.")));
+    ShowInfoMessage(Q(TSourceDatabasePageModel::NoTablesText()));
     source.Disconnect();
     result = false;
   }
@@ -204,10 +244,10 @@ void TfmWizard::TestSourceConnection() {
     if (!database->Connect()) throw Exception("Cannot connect to " + database->GetName());
     database->Disconnect();
   } catch (const std::exception& e) {
-    ShowErrorMessage(Q(NamedTextFmt("sConnectionFailedFmt", "Connection Failed:\r\n%s", std::string(e.what()))));
+    ShowErrorMessage(Q(TSourceDatabasePageModel::TestFailedText(e.what())));
     return;
   }
-  ShowInfoMessage(Q(NamedText("sConnected", "Test connection succeeded!")));
+  ShowInfoMessage(Q(TSourceDatabasePageModel::TestSucceededText()));
 }
 
 // ---- the objects to extract ----
@@ -392,8 +432,9 @@ bool TfmWizard::ProcessMigrationType() {
 }
 
 bool TfmWizard::ProcessObjectsToTransfer() {
-  if (SelectSourceObjectsFrame->CheckedTableCount() > 0) return true;
-  ShowWarningMessage(Q(NamedText("sPleaseSelectTables", "You should select source tables to import")));
+  const std::string warning = ObjectsToTransferPage().LeaveWarning();
+  if (warning.empty()) return true;
+  ShowWarningMessage(Q(warning));
   return false;
 }
 

@@ -117,8 +117,12 @@ Measured SourceOfTables(const Server& server, const std::string& dir, int tables
   return m;
 }
 
-// `rows` rows of one text value of `mb` MB each, copied by Tarvosk_capp; its peak memory.
-Measured LargeValues(const Server& server, const std::string& dir, int rows, int mb, int64_t& largestStatement) {
+// `rows` rows of one text value of `mb` MB each, copied by Tarvosk_capp; its peak memory. The
+// value has a quote every 1,000 bytes, and with `semicolons` also a semicolon and a backslash
+// every 1,000 bytes (text as users have it: a statement's text then holds semicolons in its
+// values).
+Measured LargeValues(const Server& server, const std::string& dir, int rows, int mb, bool semicolons,
+                     int64_t& largestStatement) {
   const std::string dbFile = dir + "/large.db";
   std::remove(dbFile.c_str());
   sqlite3* db = nullptr;
@@ -127,7 +131,12 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
   sqlite3_stmt* st = nullptr;
   Check(sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?, ?)", -1, &st, nullptr), db, "prepare");
   std::string value(size_t(mb) << 20, 'x');
-  for (size_t i = 0; i < value.size(); i += 1000) value[i] = '\'';  // some quotes to escape
+  size_t escapes = 0;  // quotes are doubled, backslashes escaped
+  for (size_t i = 0; i < value.size(); i += 1000) {
+    value[i] = '\'', ++escapes;
+    if (semicolons && i + 500 < value.size()) value[i + 500] = ';';
+    if (semicolons && i + 700 < value.size()) value[i + 700] = '\\', ++escapes;
+  }
   for (int i = 1; i <= rows; ++i) {
     sqlite3_bind_int64(st, 1, i);
     sqlite3_bind_text(st, 2, value.data(), int(value.size()), SQLITE_STATIC);
@@ -142,8 +151,8 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
   Client(server, {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; CREATE TABLE " +
                             schema + ".big (id INT NOT NULL PRIMARY KEY, v LONGTEXT) ENGINE=InnoDB"});
   const long packet = std::atol(Client(server, {"-N", "-B", "-e", "SELECT @@max_allowed_packet"}).Output.c_str());
-  // A row's text: the value with its quotes doubled, and a little around it.
-  const int64_t rowBytes = int64_t(value.size() + value.size() / 1000 + 32);
+  // A row's text: the value with its quotes doubled and backslashes escaped, and a little around it.
+  const int64_t rowBytes = int64_t(value.size() + escapes + 32);
   const int64_t perBlock = std::max<int64_t>(1, std::min<int64_t>(rows, (packet - 1024) / rowBytes));
   largestStatement = perBlock * rowBytes;
   const std::string project = dir + "/large.xml";
@@ -165,7 +174,7 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
 
 int main(int argc, char** argv) {
   try {
-    int tables = 3000, largeRows = 20, largeMb = 20;
+    int tables = 3000, largeRows = 20, largeMb = 20, blockRows = 200;
     Server given;
     bool isGiven = false;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -176,6 +185,8 @@ int main(int argc, char** argv) {
         largeRows = std::max(1, std::atoi(v.c_str()));
       else if (a == "--large-mb")
         largeMb = std::max(1, std::atoi(v.c_str()));
+      else if (a == "--block-rows")
+        blockRows = std::max(1, std::atoi(v.c_str()));
       else if (a == "--host")
         given.Host = v, isGiven = true;
       else if (a == "--port")
@@ -223,10 +234,19 @@ int main(int argc, char** argv) {
     }
     {
       int64_t largest = 0;
-      const Measured m = LargeValues(server, dir, largeRows, largeMb, largest);
+      const Measured m = LargeValues(server, dir, largeRows, largeMb, false, largest);
       std::printf("large values: %d rows of %d MB  %7.2f s, peak RSS %.0f MB, largest statement %.0f MB (x%.1f)\n",
                   largeRows, largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
                   double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
+    }
+    {
+      int64_t largest = 0;
+      const Measured m = LargeValues(server, dir, blockRows, 1, true, largest);
+      std::printf(
+          "large values in blocks: %d rows of 1 MB with ; and \\  %7.2f s, peak RSS %.0f MB, largest statement %.0f MB "
+          "(x%.1f)\n",
+          blockRows, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
+          double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
     }
     testenv::RemoveTempDirs();
     return 0;

@@ -5,6 +5,7 @@
 // TastClassMap maps node classes to other classes (a dialect's extenders) with a lookup
 // that can fall back to the nearest mapped ancestor. Records are immutable after static
 // initialisation and may be read from any thread; a TastClassMap belongs to its owner's thread.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,16 +32,30 @@ using TastClassRef = const TastClass*;
 // Ordered node class -> class pairs, in registration order.
 class TastClassMap {
  public:
+  TastClassMap() : FSerial(NewSerial()) {}
+  // Copies keep the entries and so may share the serial; a move copies (the source keeps
+  // its entries, which its serial names).
+  TastClassMap(const TastClassMap&) = default;
+  TastClassMap& operator=(const TastClassMap&) = default;
   // Appends a pair; raises Exception when the node class already has an entry of its own.
   void Register(TastClassRef nodeClass, TastClassRef mapped);
   // The class mapped to nodeClass itself; with ancestors, else the one of its nearest
-  // mapped ancestor; null when none.
+  // mapped ancestor; null when none. Answers are kept in a small cache of the thread, so
+  // that a parse, which asks for every node it makes, searches once per class.
   TastClassRef Find(TastClassRef nodeClass, bool ancestors) const;
   int Count() const { return static_cast<int>(FEntries.size()); }
-  void Clear() { FEntries.clear(); }
+  void Clear() {
+    FEntries.clear();
+    FSerial = NewSerial();
+  }
 
  private:
+  static uint64_t NewSerial();
+  TastClassRef Search(TastClassRef nodeClass, bool ancestors) const;
   std::vector<std::pair<TastClassRef, TastClassRef>> FEntries;
+  // Names these entries in the thread caches: a new one at every change, never reused (a
+  // freed map's address may be).
+  uint64_t FSerial;
 };
 
 // Declares the class record of a node class (inside the class body).

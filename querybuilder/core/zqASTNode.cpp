@@ -114,7 +114,60 @@ TastContext::TastContext(TzqUpdatablePersistent* owner)
   DiscardPendingChange();
 }
 
-TastContext::~TastContext() = default;
+TastContext::~TastContext() {
+  // Nodes that outlive their context no longer reach it from their destructor.
+  for (TastNode* n = FFirstNode; n;) {
+    TastNode* next = n->FNextNode;
+    n->FPrevNode = n->FNextNode = nullptr;
+    n->FLinked = false;
+    n = next;
+  }
+}
+
+inline void TastContext::LinkNode(TastNode* node) {
+  node->FPrevNode = FLastNode;
+  node->FNextNode = nullptr;
+  if (FLastNode)
+    FLastNode->FNextNode = node;
+  else
+    FFirstNode = node;
+  FLastNode = node;
+  node->FLinked = true;
+  ++FNodeCount;
+}
+
+inline void TastContext::UnlinkNode(TastNode* node) {
+  for (TNodeWalk* w = FNodeWalks; w; w = w->Outer)
+    if (w->Next == node) w->Next = node->FNextNode;
+  if (node->FPrevNode)
+    node->FPrevNode->FNextNode = node->FNextNode;
+  else
+    FFirstNode = node->FNextNode;
+  if (node->FNextNode)
+    node->FNextNode->FPrevNode = node->FPrevNode;
+  else
+    FLastNode = node->FPrevNode;
+  node->FPrevNode = node->FNextNode = nullptr;
+  node->FLinked = false;
+  --FNodeCount;
+}
+
+void TastContext::NotifyNodes() {
+  // Nodes made while the walk runs join at the end and hear of the change too; a node freed
+  // meanwhile is passed over.
+  TNodeWalk walk{FFirstNode, FNodeWalks};
+  FNodeWalks = &walk;
+  try {
+    while (TastNode* n = walk.Next) {
+      walk.Next = n->FNextNode;
+      n->SyntaxProviderChanged(this);
+    }
+  } catch (...) {
+    FNodeWalks = walk.Outer;
+    throw;
+  }
+  FNodeWalks = walk.Outer;
+}
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
   TastDialect* d = GetSyntaxProvider();
@@ -237,6 +290,7 @@ void TastContext::MarkProviderChanged() {
 void TastContext::Changed() {
   if (FProviderChangedPending) {
     FProviderChangedPending = false;
+    NotifyNodes();
     FNodeEvent.Notify(this);
   }
   TzqUpdatablePersistent::Changed();
@@ -346,6 +400,9 @@ TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
 namespace {
 // The nodes waiting to be freed by the outermost node being freed on this thread.
 thread_local std::vector<TastNodeBase*>* gPendingFrees = nullptr;
+// Room the outermost free takes for them at once (a parsed statement's tree waits with a few
+// dozen), so that the list grows seldom.
+constexpr size_t kFreeWorkRoom = 64;
 
 void DrainFrees(std::vector<TastNodeBase*>& own) {
   while (!own.empty()) {
@@ -365,7 +422,10 @@ TastNodeBase::~TastNodeBase() {
   // the stack; the order stays last child first, each subtree before the next.
   std::vector<TastNodeBase*> own;
   const bool outermost = gPendingFrees == nullptr;
-  if (outermost) gPendingFrees = &own;
+  if (outermost) {
+    own.reserve(kFreeWorkRoom);
+    gPendingFrees = &own;
+  }
   for (int i = 0; i < FFieldCount; ++i) {
     if (FFields[i].Node) gPendingFrees->push_back(FFields[i].Node);
     FFields[i].Node = nullptr;
@@ -436,16 +496,12 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
-int TastNodeBase::AddField(TastClassRef declaringClass) {
-  if (FFieldCount == FFieldCapacity) {
-    Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
-    std::copy(FFields, FFields + FFieldCount, grown);
-    if (FFields != FInline) delete[] FFields;
-    FFields = grown;
-    FFieldCapacity *= 2;
-  }
-  FFields[FFieldCount] = {nullptr, declaringClass};
-  return FFieldCount++;
+void TastNodeBase::GrowFields() {
+  Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
+  std::copy(FFields, FFields + FFieldCount, grown);
+  if (FFields != FInline) delete[] FFields;
+  FFields = grown;
+  FFieldCapacity *= 2;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -656,14 +712,13 @@ TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
 }
 
 TastNode::~TastNode() {
-  if (FSubscriptionIndex >= 0 && SQLContext()) SQLContext()->UnsubscribeNode(FSubscriptionIndex);
+  if (FLinked) SQLContext()->UnlinkNode(this);
 }
 
 void TastNode::AfterConstruction() {
-  if (FSubscriptionIndex >= 0) return;
+  if (FLinked) return;
   UpdateExtender();
-  if (SQLContext())
-    FSubscriptionIndex = SQLContext()->SubscribeNode([this](TzqUpdatablePersistent* s) { SyntaxProviderChanged(s); });
+  if (SQLContext()) SQLContext()->LinkNode(this);
 }
 
 void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
@@ -879,13 +934,21 @@ void TastNodeWithList::CheckIndex(int index, bool allowEnd) const {
   if (index < 0 || index > n || (index == n && !allowEnd)) RaiseListIndexError(index);
 }
 
+namespace {
+// Room a list takes at its first item: most lists of a parsed statement hold a few, which
+// then cost one allocation instead of one per doubling.
+constexpr size_t kFirstItems = 4;
+}  // namespace
+
 int TastNodeWithList::Add(std::unique_ptr<TastNode> node) {
+  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.push_back(std::move(node));
   return GetCount() - 1;
 }
 
 void TastNodeWithList::Insert(int index, std::unique_ptr<TastNode> node) {
   CheckIndex(index, true);
+  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.insert(FItems.begin() + index, std::move(node));
 }
 

@@ -138,9 +138,12 @@ class TastContext : public TzqUpdatablePersistent {
   virtual const TSQLIdentifiersCollection* GetDefaultSchemas() const { return nullptr; }
 
   // The node change event: fired with the context when the dialect was replaced or changed.
+  // The context's nodes hear of it first (each through its SyntaxProviderChanged, in the order
+  // they were made), then the handlers subscribed here.
   int SubscribeNode(TzqChangeHandler handler) { return FNodeEvent.Add(std::move(handler)); }
   void UnsubscribeNode(int slot) { FNodeEvent.Remove(slot); }
-  int NodeSubscriberCount() const { return FNodeEvent.Count(); }
+  // The nodes and handlers that hear of a change of the dialect.
+  int NodeSubscriberCount() const { return FNodeCount + FNodeEvent.Count(); }
 
  protected:
   // Marks the dialect as changed and signals a change; the nodes hear of it in Changed.
@@ -150,7 +153,23 @@ class TastContext : public TzqUpdatablePersistent {
   void AssignBuilders(const TastContext& source);
 
  private:
+  friend class TastNode;
+  // The context's nodes, linked through the nodes themselves (a node joins in
+  // AfterConstruction and leaves in its destructor, at the cost of a few pointers).
+  void LinkNode(TastNode* node);
+  void UnlinkNode(TastNode* node);
+  void NotifyNodes();
   void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
+  // A walk over the nodes in NotifyNodes: a node that leaves while it is the next one moves
+  // the walk on (walks nest when a node's change signals another).
+  struct TNodeWalk {
+    TastNode* Next;
+    TNodeWalk* Outer;
+  };
+  TastNode* FFirstNode = nullptr;
+  TastNode* FLastNode = nullptr;
+  int FNodeCount = 0;
+  TNodeWalk* FNodeWalks = nullptr;
   std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
       FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
   TzqChangeListeners FNodeEvent;
@@ -283,7 +302,11 @@ class TastNodeBase {
   virtual void DoAssign(const TastNodeBase* source);
   // Registers a child field declared by the given class; returns its index. Each class
   // calls it from its constructor, once per field in declaration order.
-  int AddField(TastClassRef declaringClass);
+  int AddField(TastClassRef declaringClass) {
+    if (FFieldCount == FFieldCapacity) GrowFields();
+    FFields[FFieldCount] = {nullptr, declaringClass};
+    return FFieldCount++;
+  }
   TastNodeBase* Child(int i) const { return FFields[i].Node; }
   template <class T>
   T* ChildAs(int i) const {
@@ -309,6 +332,8 @@ class TastNodeBase {
   static void FreeLater(std::unique_ptr<TastNodeBase> node);
 
  private:
+  // Doubles the room for registered fields (into a block of the node's own).
+  void GrowFields();
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   struct Field {
@@ -361,8 +386,12 @@ class TastNode : public TastExtender {
   static std::string BuildSQLText(TastNode* node, TSQLBuilder& b);
 
  private:
+  friend class TastContext;
   int FExtenderIdx;
-  int FSubscriptionIndex = -1;
+  // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
+  TastNode* FPrevNode = nullptr;
+  TastNode* FNextNode = nullptr;
+  bool FLinked = false;
 };
 
 template <class T, class... A>

@@ -132,6 +132,35 @@ TEST(AstNode, ExtenderFollowsTheDialect) {
   EXPECT_NE(kw->Extender(), nullptr);
 }
 
+// The answers a map keeps for the thread follow its later registrations and its clearing,
+// and are never another map's.
+TEST(AstNode, ExtenderAnswersFollowTheirMap) {
+  TastClassMap a, b;
+  const TastClassRef keyword = &TastTokenKeyword::StaticClass(), token = &TastToken::StaticClass();
+  const TastClassRef bracket = &TBracketExtender::StaticClass();
+  EXPECT_EQ(a.Find(keyword, true), nullptr);
+  a.Register(token, bracket);
+  EXPECT_EQ(a.Find(keyword, true), bracket);  // through the ancestor, asked before the registration
+  EXPECT_EQ(a.Find(keyword, false), nullptr);
+  EXPECT_EQ(b.Find(keyword, true), nullptr);
+  TastClassMap copy = a;
+  a.Clear();
+  EXPECT_EQ(a.Find(keyword, true), nullptr);
+  EXPECT_EQ(copy.Find(keyword, true), bracket);
+
+  // A dialect that registers after its nodes were made gives the new extender to the nodes
+  // made from then on, and to the others at its next change.
+  TTestDialect late;
+  TastStandaloneContext ctx(&late);
+  auto before = NewNode<TastTokenKeyword>(&ctx, "Where");
+  late.RegisterExtender(&TastToken::StaticClass(), bracket);
+  auto after = NewNode<TastTokenKeyword>(&ctx, "Where");
+  EXPECT_EQ(before->Extender(), nullptr);
+  EXPECT_NE(after->Extender(), nullptr);
+  ctx.DialectChanged();
+  EXPECT_NE(before->Extender(), nullptr);
+}
+
 TEST(AstNode, CloneCopiesExtenderAndSharesNothing) {
   TTestDialect bracketing, plain;
   bracketing.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass());

@@ -14,25 +14,12 @@ namespace {
 }
 }  // namespace
 
-int TzqCstReader::Decision() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 2) OutOfStep("decision expected");
-  return FParser.FCstItems[FCur++] >> 2;
+void TzqCstReader::OutOfStep(const char* what) {
+  ::OutOfStep(what);
 }
 
-const TzqToken& TzqCstReader::Token() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 0) OutOfStep("token expected");
-  return FParser.TokenAt(FParser.FCstItems[FCur++] >> 2);
-}
-
-int TzqCstReader::Child() {
-  if (FCur >= FEnd || (FParser.FCstItems[FCur] & 3) != 1) OutOfStep("production expected");
-  return FParser.FCstItems[FCur++] >> 2;
-}
-
-int TzqCstReader::Child(int production) {
-  int c = Child();
-  if (FParser.FCstNodes[c].Production != production) OutOfStep("another production expected");
-  return c;
+void TzqBaseParser::ReplayOutOfStep(const char* what) {
+  ::OutOfStep(what);
 }
 
 void TzqCstReader::Done() const {
@@ -66,7 +53,8 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
     return;
   b->Decisions.clear();
   b->Scratch.clear();
-  b->CstItems.clear();
+  // The item store keeps its size (see FCstItemCount), so that the next parse does not fill it
+  // again.
   b->CstNodes.clear();
   b->MemoState.clear();
   b->TwinStamp.clear();
@@ -113,11 +101,10 @@ void TzqBaseParser::DepthExceeded() {
                       GetFarthestTokenIndex());
 }
 
-void TzqBaseParser::CheckLive() {
-  if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints)
-    throw EzqParseLimit(Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
-                               static_cast<long long>(MaxLiveWayPoints)),
-                        GetFarthestTokenIndex());
+void TzqBaseParser::LiveExceeded() {
+  throw EzqParseLimit(Format(" Text too ambiguous or too long (more than %lld readings followed at once)",
+                             static_cast<long long>(MaxLiveWayPoints)),
+                      GetFarthestTokenIndex());
 }
 
 void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
@@ -188,7 +175,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
   FScratch.clear();
-  FCstItems.clear();
+  FCstItemCount = 0;
   FCstNodes.clear();
   int node = ReplayEntry(entry);
   bool inStep =
@@ -318,7 +305,7 @@ void TzqBaseParser::Expect(TzqWayPointsList& list, int kind) {
   });
 }
 
-void TzqBaseParser::RecordDecision(TzqWayPointsList& list, int decision) {
+void TzqBaseParser::RecordDecisionEach(TzqWayPointsList& list, int decision) {
   const int n = list.Count();
   bool made = false;
   for (int i = 0; i < n; ++i) {
@@ -339,24 +326,6 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
   if (n) CheckLive();
 }
 
-int TzqBaseParser::ReplayDecision(int alternatives) {
-  if (++DecisionIndex >= static_cast<int>(FDecisions.size())) OutOfStep("no decision left");
-  int d = FDecisions[DecisionIndex];
-  if (d < 0 || d >= alternatives) OutOfStep("decision out of range");
-  FScratch.push_back((d << 2) | 2);
-  return d;
-}
-
-void TzqBaseParser::ReplayToken() {
-  ++CurrentTokenIndex;
-  if (CurrentTokenIndex >= Scanner->GetTokenCount() - 1) OutOfStep("token past the end");
-  FScratch.push_back(CurrentTokenIndex << 2);
-}
-
-int TzqBaseParser::CstEnd(int production, int mark) {
-  int begin = static_cast<int>(FCstItems.size());
-  FCstItems.insert(FCstItems.end(), FScratch.begin() + mark, FScratch.end());
-  FScratch.resize(mark);
-  FCstNodes.push_back(TzqCstNode{production, begin, static_cast<int>(FCstItems.size())});
-  return static_cast<int>(FCstNodes.size()) - 1;
+void TzqBaseParser::GrowCstItems(int needed) {
+  FCstItems.resize(std::max<size_t>(static_cast<size_t>(needed), 2 * FCstItems.size() + 64));
 }

@@ -82,6 +82,9 @@ class TzqCstReader {
   TzqBaseParser& Parser() const { return FParser; }
 
  private:
+  // The item at the cursor, checked to be of the tag (0 token, 1 child, 2 decision); its value.
+  int Take(int tag, const char* expected);
+  [[noreturn]] static void OutOfStep(const char* what);
   TzqBaseParser& FParser;
   int FCur, FEnd;
 };
@@ -145,7 +148,11 @@ class TzqBaseParser {
   void Expect(TzqWayPointsList& list, int kind);
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
-  void RecordDecision(TzqWayPointsList& list, int decision);
+  void RecordDecision(TzqWayPointsList& list, int decision) {
+    // Most often one way point, which takes the decision in place.
+    if (list.Count() == 1 && list.GetItem(0)->TryAppendDecision(decision)) return;
+    RecordDecisionEach(list, decision);
+  }
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
 
   // Concrete syntax tree of the last build.
@@ -261,17 +268,44 @@ class TzqBaseParser {
     TzqBaseParser& P;
   };
   int CstMark() const { return static_cast<int>(FScratch.size()); }
-  int CstEnd(int production, int mark);
-  int ReplayDecision(int alternatives);
-  void ReplayToken();
+  // The items recorded since mark become the production instance's, in the item store.
+  int CstEnd(int production, int mark) {
+    const int begin = FCstItemCount;
+    const int n = static_cast<int>(FScratch.size()) - mark;
+    if (static_cast<size_t>(begin + n) > FCstItems.size()) GrowCstItems(begin + n);
+    int* to = FCstItems.data() + begin;
+    const int* from = FScratch.data() + mark;
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+    FCstItemCount = begin + n;
+    FScratch.resize(mark);
+    FCstNodes.push_back(TzqCstNode{production, begin, begin + n});
+    return static_cast<int>(FCstNodes.size()) - 1;
+  }
+  int ReplayDecision(int alternatives) {
+    if (++DecisionIndex >= static_cast<int>(FDecisions.size())) ReplayOutOfStep("no decision left");
+    const int d = FDecisions[DecisionIndex];
+    if (static_cast<unsigned>(d) >= static_cast<unsigned>(alternatives)) ReplayOutOfStep("decision out of range");
+    FScratch.push_back((d << 2) | 2);
+    return d;
+  }
+  void ReplayToken() {
+    if (++CurrentTokenIndex >= static_cast<int>(FTokens->size()) - 1) ReplayOutOfStep("token past the end");
+    FScratch.push_back(CurrentTokenIndex << 2);
+  }
   void CstChild(int node) { FScratch.push_back((node << 2) | 1); }
 
  private:
   friend class TzqCstReader;
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   [[noreturn]] void DepthExceeded();
+  void RecordDecisionEach(TzqWayPointsList& list, int decision);
+  void GrowCstItems(int needed);
+  [[noreturn]] static void ReplayOutOfStep(const char* what);
   void DropTwinsOf(TzqWayPointsList& list);
-  void CheckLive();
+  void CheckLive() {
+    if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints) LiveExceeded();
+  }
+  [[noreturn]] void LiveExceeded();
   void ReleaseKept();
   void ReleaseMemo();
   TzqWayPoint* NewMemoRoot(int tokenPosition);
@@ -299,7 +333,8 @@ class TzqBaseParser {
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the replayed path's decisions, root first
   std::vector<int>& FScratch;
-  std::vector<int>& FCstItems;
+  std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
+  int FCstItemCount = 0;
   std::vector<TzqCstNode>& FCstNodes;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
@@ -310,3 +345,29 @@ class TzqBaseParser {
   std::vector<int>& FTwinStamp;  // per token position: the DropTwins call that last saw it
   int FTwinRound = 0;
 };
+
+inline int TzqCstReader::Take(int tag, const char* expected) {
+  if (FCur >= FEnd) OutOfStep(expected);
+  const int item = FParser.FCstItems[FCur];
+  if ((item & 3) != tag) OutOfStep(expected);
+  ++FCur;
+  return item >> 2;
+}
+
+inline int TzqCstReader::Decision() {
+  return Take(2, "decision expected");
+}
+
+inline const TzqToken& TzqCstReader::Token() {
+  return FParser.TokenAt(Take(0, "token expected"));
+}
+
+inline int TzqCstReader::Child() {
+  return Take(1, "production expected");
+}
+
+inline int TzqCstReader::Child(int production) {
+  const int c = Child();
+  if (FParser.FCstNodes[c].Production != production) OutOfStep("another production expected");
+  return c;
+}

@@ -20,7 +20,6 @@ std::mutex& ListLock() {
 // Per-thread front of the way-point pool; hands its way points back when the thread ends.
 struct LocalWayPoints {
   std::vector<TzqWayPoint*> Free;
-  int64_t Live = 0;
   ~LocalWayPoints() {
     if (!Free.empty()) TzqQBWayPointsCache::Instance().Spill(Free);
   }
@@ -52,12 +51,6 @@ LocalLists& LocalWL() {
 }
 }  // namespace
 
-int TzqWayPoint::Release() {
-  int n = --RefCount;
-  if (n == 0) TzqQBWayPointsCache::Release(this);
-  return n;
-}
-
 void TzqWayPointsList::Insert(int i, TzqWayPoint* wp) {
   wp->AddRef();
   FItems.insert(FItems.begin() + i, wp);
@@ -67,14 +60,6 @@ void TzqWayPointsList::RemoveAt(int i) {
   TzqWayPoint* wp = FItems[i];
   FItems.erase(FItems.begin() + i);
   wp->Release();
-}
-
-void TzqWayPointsList::Clear() {
-  while (!FItems.empty()) {
-    TzqWayPoint* wp = FItems.back();
-    FItems.pop_back();
-    wp->Release();
-  }
 }
 
 void TzqWayPointsList::AddList(const TzqWayPointsList& other) {
@@ -133,7 +118,7 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   if (l.Free.empty()) Instance().Refill(l.Free);
   TzqWayPoint* wp = l.Free.back();
   l.Free.pop_back();
-  ++l.Live;
+  ++FLive;
   wp->InPool = false;
   wp->MemoRoot = false;
   wp->RefCount = 0;
@@ -163,7 +148,7 @@ void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
       wp->Segment = nullptr;
       wp->InPool = true;
       l.Free.push_back(wp);
-      --l.Live;
+      --FLive;
       if (segment && --segment->RefCount == 0) more.push_back(segment);
       wp = (parent && --parent->RefCount == 0) ? parent : nullptr;
     }
@@ -172,10 +157,6 @@ void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
     more.pop_back();
   }
   if (l.Free.size() > kLocalMax) Instance().Spill(l.Free);
-}
-
-int64_t TzqQBWayPointsCache::LiveCount() {
-  return LocalWP().Live;
 }
 
 size_t TzqQBWayPointsCache::MadeCount() {

@@ -20,7 +20,7 @@ class TzqWayPoint {
   int AddRef() { return ++RefCount; }
   // Drops one reference; at 0 the way point (and every ancestor left without a holder)
   // goes back to the pool.
-  int Release();
+  inline int Release();
   TzqWayPoint* GetParent() const { return Parent; }
   int GetDecision() const { return Decision; }
   void SetDecision(int d) { Decision = d; }
@@ -64,7 +64,7 @@ class TzqWayPointsList {
   }
   void Insert(int i, TzqWayPoint* wp);
   void RemoveAt(int i);
-  void Clear();
+  inline void Clear();
   void Forget() { FItems.clear(); }
   void AddList(const TzqWayPointsList& other);
   void Assign(const TzqWayPointsList& other);
@@ -101,7 +101,7 @@ class TzqQBWayPointsCache {
   // the chains), then frees the way point.
   static void Release(TzqWayPoint* wp);
   // Way points taken by this thread and not yet back in the pool.
-  static int64_t LiveCount();
+  static int64_t LiveCount() { return FLive; }
   // Way points the pool has made so far (they are freed at exit only): a count that grows
   // while the same texts are parsed again means way points taken and never given back.
   static size_t MadeCount();
@@ -112,9 +112,24 @@ class TzqQBWayPointsCache {
 
  private:
   TzqQBWayPointsCache() = default;
+  static inline thread_local int64_t FLive = 0;  // see LiveCount
   std::vector<TzqWayPoint*> FFree;
   std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
 };
+
+inline int TzqWayPoint::Release() {
+  const int n = --RefCount;
+  if (n == 0) TzqQBWayPointsCache::Release(this);
+  return n;
+}
+
+inline void TzqWayPointsList::Clear() {
+  while (!FItems.empty()) {
+    TzqWayPoint* wp = FItems.back();
+    FItems.pop_back();
+    wp->Release();
+  }
+}
 
 // The pool of free way-point lists.
 class TzqQBWayPointListsCache {

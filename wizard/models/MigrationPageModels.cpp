@@ -26,8 +26,6 @@ std::string TConnectionTypePageModel::SourcePageComment() const {
   }
 }
 
-TSourceDatabasePageModel::TSourceDatabasePageModel() : TMigrationPageModel(kSourceDatabasePage, "Source Database") {}
-
 // ---- objects to extract ----
 
 TExtractPageModel::TExtractPageModel() : TMigrationPageModel(kExtractPage, "Source Objects to Extract") {}

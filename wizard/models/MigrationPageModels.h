@@ -52,14 +52,6 @@ class TConnectionTypePageModel : public TMigrationPageModel {
   std::string SourcePageComment() const;
 };
 
-class TSourceDatabasePageModel : public TMigrationPageModel {
- public:
-  TSourceDatabasePageModel();
-  // The active connection frame's text (data source, connection string or file).
-  std::string ConnectionText;
-  bool CanGoNext() const override { return !ConnectionText.empty(); }
-};
-
 // Which controls of the extract page the choices enable.
 struct TExtractPageEnables {
   bool OnlySchema = false, Schema = false, TablesLike = false, Mask = false, SkipBoxes = false;

@@ -1,31 +1,20 @@
 #pragma once
 // The migration wizard's pages as a project and back, and their settings kept in the
 // options file, between the page models and the records, free of widgets. The source
-// connection frames keep their values in their own widgets: the window copies the active
-// frame's values into TSourceConnectionValues for a save and writes the values a load
-// gives into the frame of the loaded type. The data tables page's list and the target's
+// connection is the source database page's TSourceConnectionValues, which the window binds
+// to the active frame; a load gives the values the window writes into the frame of the
+// loaded type. The data tables page's list and the target's
 // connection are mapped by the window. UI thread only.
 #include <functional>
 #include <string>
 
 #include "MigrationPageModels.h"
 #include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
 
 class TMigrateOptions;
 class TProjectInfo;
 class TStringList;
-
-// What a source connection frame puts into a project (the fields its type uses).
-struct TSourceConnectionValues {
-  std::string DBName;
-  int ConnectTimeout = 0;
-  int CommandTimeout = 0;   // OLE DB
-  bool UseFileDSN = false;  // ODBC
-  // With SpecAuth the login and password are stored (ODBC; Access when its box is ticked).
-  bool SpecAuth = false;
-  std::string Login;
-  std::string Password;
-};
 
 // The page models a project maps to.
 struct TMigrationPageModels {

@@ -142,8 +142,6 @@ class TzqDB2SyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDi
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
-  // Every node made in a DB2 context asks; the answers are kept per thread.
-  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;

@@ -49,27 +49,6 @@ bool TzqIBBaseSyntaxProvider::IsTypeWithoutLength(const std::string& typeName) c
   return true;
 }
 
-TastClassRef TzqIBBaseSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
-  // A small direct-mapped cache of this thread: the answers of one provider (by its serial,
-  // as a freed provider's address is reused) with one set of registrations (a later
-  // registration changes the count and so the key).
-  struct TSlot {
-    uint64_t Provider = 0;
-    int Registrations = -1;
-    TastClassRef Node = nullptr;
-    bool Ancestors = false;
-    TastClassRef Extender = nullptr;
-  };
-  static thread_local TSlot cache[64];
-  TSlot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
-  const int registrations = FExtenders.Count();
-  if (slot.Provider != Serial() || slot.Node != nodeClass || slot.Ancestors != ancestors ||
-      slot.Registrations != registrations)
-    slot = TSlot{Serial(), registrations, nodeClass, ancestors,
-                 TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, ancestors)};
-  return slot.Extender;
-}
-
 void TzqIBBaseSyntaxProvider::LoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& container,
                                                   TzqMetadataFilter* filter, TSQLQualifiedName* database) {
   if (!InterbaseLoadMetadataObjects(ctx, container, filter, database))

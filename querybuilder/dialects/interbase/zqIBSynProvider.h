@@ -30,9 +30,6 @@ class TzqIBBaseSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   // False exactly for the eight character types (any letter case), whose size the
   // designer shows.
   bool IsTypeWithoutLength(const std::string& typeName) const override;
-  // The registry's answer, remembered per thread for the classes met (every node created in
-  // a context of this provider asks).
-  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 
   // Catalogue: the RDB$ tables; where they give no answer, the base's.
   void LoadMetadataObjects(TzqSQLContext& ctx, TzqMetadataContainer& container, TzqMetadataFilter* filter,

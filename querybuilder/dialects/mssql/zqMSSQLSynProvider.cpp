@@ -264,27 +264,6 @@ std::unique_ptr<TzqBaseParser> TzqMSSQLSyntaxProvider::NewParser(TzqBaseScanner*
   return std::make_unique<MSSQLParser>(scanner, context);
 }
 
-TastClassRef TzqMSSQLSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
-  // A small direct-mapped cache of this thread: the answers of one provider (by its serial,
-  // as a freed provider's address is reused) with one set of registrations (a later
-  // registration changes the count and so the key).
-  struct TSlot {
-    uint64_t Provider = 0;
-    int Registrations = -1;
-    TastClassRef Node = nullptr;
-    bool Ancestors = false;
-    TastClassRef Extender = nullptr;
-  };
-  static thread_local TSlot cache[64];
-  TSlot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
-  const int registrations = FExtenders.Count();
-  if (slot.Provider != Serial() || slot.Node != nodeClass || slot.Ancestors != ancestors ||
-      slot.Registrations != registrations)
-    slot = TSlot{Serial(), registrations, nodeClass, ancestors,
-                 TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, ancestors)};
-  return slot.Extender;
-}
-
 void TzqMSSQLSyntaxProvider::GetCountFunctionNames(TSQLQualifiedNamesList& list) const {
   list.Clear();
   list.AddName("Count", false);

@@ -53,9 +53,6 @@ class TzqMSSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   bool SupportsSchemas() const override { return true; }
   bool RequiresInnerKeyword() const override { return false; }
   std::string GetDescription() const override { return "MS SQL Server"; }
-  // The registry's answer, remembered per thread for the classes met (every node created in
-  // a SQL Server context asks).
-  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
   // "select top 0 <columns or *> from <object> a where 0<>0".
   std::string GetEmptyResultSQL(const std::string& columns, const std::string& object) const override;
   // False for the types whose size the designer shows (char, varchar, nchar, nvarchar,

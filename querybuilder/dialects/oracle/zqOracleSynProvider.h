@@ -48,9 +48,6 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   bool SupportsDatabases() const override { return false; }
   bool SupportsSchemas() const override { return true; }
   std::string GetDescription() const override { return "Oracle"; }
-  // The registry's answer, remembered per thread for the classes met (every node created in
-  // an Oracle context asks).
-  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
   std::string GetEmptyResultSQL(const std::string& columns, const std::string& object) const override;
   // False for the types whose size the designer shows (char, nchar, varchar, nvarchar,
   // varchar2, nvarchar2, raw; any letter case).

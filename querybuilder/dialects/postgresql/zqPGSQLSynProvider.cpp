@@ -51,24 +51,6 @@ void TzqPGSQLSyntaxProvider::Assign(const TzqBaseSyntaxProvider& source) {
   }
 }
 
-TastClassRef TzqPGSQLSyntaxProvider::GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const {
-  if (!ancestors) return TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, false);
-  // A small direct-mapped cache of this thread, slots by the class record's address: the
-  // answers of one provider (by its serial, as a freed provider's address is reused) with
-  // one set of registrations (a provider may register more extenders after its constructor).
-  struct Slot {
-    uint64_t Provider = 0;
-    int Registrations = -1;
-    TastClassRef Node = nullptr, Extender = nullptr;
-  };
-  static thread_local Slot cache[64];
-  Slot& slot = cache[(reinterpret_cast<uintptr_t>(nodeClass) >> 4) & 63];
-  const int registrations = FExtenders.Count();
-  if (slot.Node != nodeClass || slot.Provider != Serial() || slot.Registrations != registrations)
-    slot = {Serial(), registrations, nodeClass, TzqBaseSyntaxProvider::GetNodeExtenderClass(nodeClass, true)};
-  return slot.Extender;
-}
-
 void TzqPGSQLSyntaxProvider::SetStandardConformingStrings(bool on) {
   if (on == FStandardConformingStrings) return;
   FStandardConformingStrings = on;

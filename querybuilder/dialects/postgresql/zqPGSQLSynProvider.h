@@ -25,8 +25,6 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // The base's assignment, then (from another PostgreSQL provider) its comparison operators
   // and its string reading.
   void Assign(const TzqBaseSyntaxProvider& source) override;
-  // Every node made in a PostgreSQL context asks; the answers are kept per thread.
-  TastClassRef GetNodeExtenderClass(TastClassRef nodeClass, bool ancestors) const override;
 
   // The texts that never begin an operand of an operator expression ("=", "<>", "~~", ...),
   // given to every parser made from now on; a copy is taken, no change is signalled.
