@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -88,14 +89,19 @@ bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& t
     std::vector<char> ok(parts.size(), 0);
     auto sql = [&](size_t i) { return from + "(" + parts[i] + ") AND (" + condition + ")"; };
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < parts.size(); ++i)
-      helpers.emplace_back([&, i] {
-        try {
-          ok[i] = CountOnOwnConnection(connection, sql(i), counts[i]);
-        } catch (const std::exception&) {
-          ok[i] = 0;
-        }
-      });
+    for (size_t i = 1; i < parts.size(); ++i) {
+      try {
+        helpers.emplace_back([&, i] {
+          try {
+            ok[i] = CountOnOwnConnection(connection, sql(i), counts[i]);
+          } catch (const std::exception&) {
+            ok[i] = 0;
+          }
+        });
+      } catch (const std::system_error&) {
+        break;  // no thread for this part: the table is counted as a whole
+      }
+    }
     try {
       std::unique_ptr<TDataSet> q = odbc.CreateQuery(sql(0), 0);
       q->Open();
@@ -129,8 +135,8 @@ std::vector<std::string> TODBCInsertExtractor::RowidRanges(TODBCDatabase& odbc, 
     for (int i = 0; i < q->FieldCount(); ++i)
       if (LowerCase(q->Fields(i).FieldName()) == "rowid") return {};
     q->Close();
-    // A view gives no rowid, a table WITHOUT ROWID has none.
-    // Each in a query of its own, which reads one end of the rowids only.
+    // A view gives no rowid, a table WITHOUT ROWID has none. Each end in a query of its own,
+    // which reads that end of the rowids only.
     q = odbc.CreateQuery("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")", 0);
     q->Open();
     if (!ReadInteger(*q, 0, low) || !ReadInteger(*q, 1, high)) return {};

@@ -136,14 +136,9 @@ bool TfmWizard::ProcessSourceDatabase() {
   const bool result = ConnectSource();
   TProjectInfo* project = LoadedProjectInfo();
   if (result && TSourceDatabasePageModel::AppliesProjectSchema(project, Model().LoadedProjectApplied())) {
-    if (cbSchemaToExtract->isEnabled()) {
-      const int schema = cbSchemaToExtract->findText(Q(project->SourceDatabase().SchemaMask));
-      cbSchemaToExtract->setCurrentIndex(schema >= 0 ? schema : 0);
-    }
-    const int level =
-        cbSourceDBIsolationlevel->findText(Q(IsolationLevelToText(project->DataOptions().SourceDBIsolationLevel)));
-    cbSourceDBIsolationlevel->setCurrentIndex(level >= 0 ? level : 0);
-    project->SourceDatabase().SchemaSettingsApplied = true;
+    TSourceDatabasePageModel::ApplyProjectSchema(*project, ExtractPage(), DataOptionsPage());
+    ShowExtractPage();
+    ShowDataOptionsPage();
   }
   return result;
 }

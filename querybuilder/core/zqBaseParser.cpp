@@ -52,9 +52,8 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
       b->TwinStamp.capacity() > kKeptCapacity || b->CstNodes.capacity() > kKeptCapacity)
     return;
   b->Decisions.clear();
-  b->Scratch.clear();
-  // The item store keeps its size (see FCstItemCount), so that the next parse does not fill it
-  // again.
+  // The item store and the scratch list keep their size (see FCstItemCount, FScratchCount),
+  // so that the next parse does not fill them again.
   b->CstNodes.clear();
   b->MemoState.clear();
   b->TwinStamp.clear();
@@ -174,7 +173,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   Unroll(FKept, FDecisions);
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
-  FScratch.clear();
+  FScratchCount = 0;
   FCstItemCount = 0;
   FCstNodes.clear();
   int node = ReplayEntry(entry);
@@ -295,16 +294,6 @@ bool TzqBaseParser::AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& s
   return !dest.Empty();
 }
 
-void TzqBaseParser::Expect(TzqWayPointsList& list, int kind) {
-  if (list.Empty()) return;
-  list.KeepIf([&](TzqWayPoint* wp) {
-    int p = wp->AdvancePosition();
-    if (TokenKind(p) != kind) return false;
-    if (p > FarthestPosition) FarthestPosition = p;
-    return true;
-  });
-}
-
 void TzqBaseParser::RecordDecisionEach(TzqWayPointsList& list, int decision) {
   const int n = list.Count();
   bool made = false;
@@ -328,4 +317,8 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
 
 void TzqBaseParser::GrowCstItems(int needed) {
   FCstItems.resize(std::max<size_t>(static_cast<size_t>(needed), 2 * FCstItems.size() + 64));
+}
+
+void TzqBaseParser::GrowScratch() {
+  FScratch.resize(2 * FScratch.size() + 64);
 }

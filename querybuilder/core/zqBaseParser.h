@@ -67,6 +67,10 @@ struct TzqCstNode {
 
 class TzqBaseParser;
 
+// The small steps the generated recognisers and replays take at every token and decision:
+// inlined there (the compiler otherwise keeps them out of line in the large generated files).
+#define TZQ_INLINE [[gnu::always_inline]] inline
+
 // Reads one production instance's items in order; every read checks the item's kind, so a
 // tree-building rule that leaves step with the grammar fails at once.
 class TzqCstReader {
@@ -145,7 +149,15 @@ class TzqBaseParser {
   // dest := the way points of source that LookAheadIn would keep (Assign, then LookAheadIn).
   bool AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds);
   bool AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind);
-  void Expect(TzqWayPointsList& list, int kind);
+  TZQ_INLINE void Expect(TzqWayPointsList& list, int kind) {
+    if (list.Empty()) return;
+    list.KeepIf([&](TzqWayPoint* wp) {
+      const int p = wp->AdvancePosition();
+      if (TokenKind(p) != kind) return false;
+      if (p > FarthestPosition) FarthestPosition = p;
+      return true;
+    });
+  }
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
   void RecordDecision(TzqWayPointsList& list, int decision) {
@@ -199,7 +211,7 @@ class TzqBaseParser {
     if (added) CheckLive();
   }
   // The second-token filter of one way point whose next token is at p (see LookAheadPairs).
-  bool PairPass(const TzqKindPair* pairs, int count, int p) {
+  TZQ_INLINE bool PairPass(const TzqKindPair* pairs, int count, int p) {
     const int first = TokenKind(p);
     for (int i = 0; i < count; ++i) {
       if (pairs[i].First != first) continue;
@@ -211,7 +223,7 @@ class TzqBaseParser {
   }
   // The same over a byte per first kind below count (0: not a first kind, 1: any second
   // token, n: the set seconds[n - 2]), for a table of more than a few first kinds.
-  bool PairPassByKind(const uint8_t* index, int count, const TzqKindSet* const* seconds, int p) {
+  TZQ_INLINE bool PairPassByKind(const uint8_t* index, int count, const TzqKindSet* const* seconds, int p) {
     const int first = TokenKind(p);
     const int i = static_cast<unsigned>(first) < static_cast<unsigned>(count) ? index[first] : 0;
     if (i == 0) return false;
@@ -221,7 +233,7 @@ class TzqBaseParser {
   }
   // The same over a table indexed by the first token's kind (null: any second token), for
   // the large first sets of dialects whose keywords may be names.
-  bool PairPassIndexed(const TzqKindSet* const* seconds, int count, int p) {
+  TZQ_INLINE bool PairPassIndexed(const TzqKindSet* const* seconds, int count, int p) {
     const int first = TokenKind(p);
     const TzqKindSet* second = first < count ? seconds[first] : nullptr;
     if (!second || second->Has(TokenKind(p + 1))) return true;
@@ -267,32 +279,38 @@ class TzqBaseParser {
     ~TDepthGuard() { --P.FDepth; }
     TzqBaseParser& P;
   };
-  int CstMark() const { return static_cast<int>(FScratch.size()); }
+  int CstMark() const { return FScratchCount; }
   // The items recorded since mark become the production instance's, in the item store.
   int CstEnd(int production, int mark) {
     const int begin = FCstItemCount;
-    const int n = static_cast<int>(FScratch.size()) - mark;
+    const int n = FScratchCount - mark;
     if (static_cast<size_t>(begin + n) > FCstItems.size()) GrowCstItems(begin + n);
     int* to = FCstItems.data() + begin;
     const int* from = FScratch.data() + mark;
     for (int i = 0; i < n; ++i) to[i] = from[i];
     FCstItemCount = begin + n;
-    FScratch.resize(mark);
+    FScratchCount = mark;
     FCstNodes.push_back(TzqCstNode{production, begin, begin + n});
     return static_cast<int>(FCstNodes.size()) - 1;
   }
-  int ReplayDecision(int alternatives) {
+  TZQ_INLINE int ReplayDecision(int alternatives) {
     if (++DecisionIndex >= static_cast<int>(FDecisions.size())) ReplayOutOfStep("no decision left");
     const int d = FDecisions[DecisionIndex];
     if (static_cast<unsigned>(d) >= static_cast<unsigned>(alternatives)) ReplayOutOfStep("decision out of range");
-    FScratch.push_back((d << 2) | 2);
+    PushScratch((d << 2) | 2);
     return d;
   }
-  void ReplayToken() {
+  TZQ_INLINE void ReplayToken() {
     if (++CurrentTokenIndex >= static_cast<int>(FTokens->size()) - 1) ReplayOutOfStep("token past the end");
-    FScratch.push_back(CurrentTokenIndex << 2);
+    PushScratch(CurrentTokenIndex << 2);
   }
-  void CstChild(int node) { FScratch.push_back((node << 2) | 1); }
+  TZQ_INLINE void CstChild(int node) { PushScratch((node << 2) | 1); }
+  // The items of the production instances being replayed, innermost last: the first
+  // FScratchCount entries of FScratch (which keeps its size).
+  TZQ_INLINE void PushScratch(int item) {
+    if (static_cast<size_t>(FScratchCount) == FScratch.size()) GrowScratch();
+    FScratch.data()[FScratchCount++] = item;
+  }
 
  private:
   friend class TzqCstReader;
@@ -300,6 +318,7 @@ class TzqBaseParser {
   [[noreturn]] void DepthExceeded();
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);
+  void GrowScratch();
   [[noreturn]] static void ReplayOutOfStep(const char* what);
   void DropTwinsOf(TzqWayPointsList& list);
   void CheckLive() {
@@ -333,6 +352,7 @@ class TzqBaseParser {
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the replayed path's decisions, root first
   std::vector<int>& FScratch;
+  int FScratchCount = 0;
   std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
   int FCstItemCount = 0;
   std::vector<TzqCstNode>& FCstNodes;
