@@ -302,15 +302,15 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     blockRows = 0;
     blockBytes = 0;
   };
-  // The size of the current row's text from its start to its end, with the failure that
-  // keeps it out (a field's error or a value the formatter refuses, the first in column
-  // order) and its widest value, found without writing the row: large values are measured by
-  // the formatter, small ones formatted apart. False when a large value can be told only by
-  // formatting it.
+  // The current row's failure (a field's error or a value the formatter refuses, the first in
+  // column order) and its widest value.
   std::string failure;
   std::string failedColumn;
   size_t widest = 0;
   int widestColumn = -1;
+  // The size of the current row's text from its start to its end, with its failure and widest
+  // value, found without writing the row: large values are measured by the formatter, small
+  // ones formatted apart. False when a large value can be told only by formatting it.
   auto measureRow = [&](size_t& size) {
     size = rowStart.size() + rowEnd.size();
     for (int i = 0; i < fieldCount; ++i) {

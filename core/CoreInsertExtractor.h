@@ -4,9 +4,11 @@
 // table's row filter on the source database, asks the insert formatter for every value
 // text, and hands each block to its owner through OnSaveBlock, where the owner executes
 // the block and empties the stream; the other callbacks leave the stream alone, since a
-// row is formatted at its end in place (when it is a TTextBuffer) before OnBlockStart. The import engine makes one
-// extractor per table, wires the callbacks to itself and runs ExtractInserts. Statement text in the stream is UTF-8.
-// One thread at a time.
+// row is formatted at its end in place (when it is a TTextBuffer) before OnBlockStart. In a
+// table with large values under a statement limit, a row that holds one is measured first
+// (TBaseInsertFormatter::ValueTextSize) and then written once, into the block it goes to.
+// The import engine makes one extractor per table, wires the callbacks to itself and runs
+// ExtractInserts. Statement text in the stream is UTF-8. One thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>

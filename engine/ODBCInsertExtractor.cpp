@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -57,18 +58,37 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   return ok;
 }
 
-// Whether the connection's SQLite has the function that writes a REAL value's text: only
-// when the driver uses the SQLite library of this process.
-bool HasRealText(TODBCDatabase& odbc) {
+// Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
+// driver uses the SQLite library of this process.
+bool HasOwnFunctions(TODBCDatabase& odbc) {
   try {
-    std::unique_ptr<TDataSet> q = odbc.CreateQuery("SELECT " + std::string(odbc::RealTextFunction) + "(0.5)", 0);
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery(
+        "SELECT " + std::string(odbc::RealTextFunction) + "(0.5), " + odbc::HoldsNulFunction + "('a', 'b' || char(0))",
+        0);
     q->Open();
-    const bool has = !q->Eof() && q->FieldCount() == 1 && q->Fields(0).AsString() == "0.5";
+    const bool has =
+        !q->Eof() && q->FieldCount() == 2 && q->Fields(0).AsString() == "0.5" && q->Fields(1).AsString() == "1";
     q->Close();
     return has;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// The condition that a row holds a NUL in one of the columns (quoted names).
+std::string NulCondition(const std::vector<std::string>& columns, bool own) {
+  std::string condition;
+  constexpr size_t kArgs = 100;  // below SQLite's limit of a function's arguments
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!own) {
+      condition += (i ? " OR " : "") + ("instr(" + columns[i] + ", char(0)) > 0");
+      continue;
+    }
+    if (i % kArgs == 0) condition += (i ? ") OR " : "") + std::string(odbc::HoldsNulFunction) + "(";
+    condition += (i % kArgs ? ", " : "") + columns[i];
+  }
+  if (own && !columns.empty()) condition += ")";
+  return condition;
 }
 
 }  // namespace
@@ -88,14 +108,19 @@ bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& t
     std::vector<char> ok(parts.size(), 0);
     auto sql = [&](size_t i) { return from + "(" + parts[i] + ") AND (" + condition + ")"; };
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < parts.size(); ++i)
-      helpers.emplace_back([&, i] {
-        try {
-          ok[i] = CountOnOwnConnection(connection, sql(i), counts[i]);
-        } catch (const std::exception&) {
-          ok[i] = 0;
-        }
-      });
+    for (size_t i = 1; i < parts.size(); ++i) {
+      try {
+        helpers.emplace_back([&, i] {
+          try {
+            ok[i] = CountOnOwnConnection(connection, sql(i), counts[i]);
+          } catch (const std::exception&) {
+            ok[i] = 0;
+          }
+        });
+      } catch (const std::system_error&) {
+        break;  // no thread for this part: the table is counted as a whole
+      }
+    }
     try {
       std::unique_ptr<TDataSet> q = odbc.CreateQuery(sql(0), 0);
       q->Open();
@@ -129,8 +154,8 @@ std::vector<std::string> TODBCInsertExtractor::RowidRanges(TODBCDatabase& odbc, 
     for (int i = 0; i < q->FieldCount(); ++i)
       if (LowerCase(q->Fields(i).FieldName()) == "rowid") return {};
     q->Close();
-    // A view gives no rowid, a table WITHOUT ROWID has none.
-    // Each in a query of its own, which reads one end of the rowids only.
+    // A view gives no rowid, a table WITHOUT ROWID has none. Each end in a query of its own,
+    // which reads that end of the rowids only.
     q = odbc.CreateQuery("SELECT (SELECT min(rowid) FROM " + table + "), (SELECT max(rowid) FROM " + table + ")", 0);
     q->Open();
     if (!ReadInteger(*q, 0, low) || !ReadInteger(*q, 1, high)) return {};
@@ -154,6 +179,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
                                                                 const TStringList* fieldNames,
                                                                 const std::string& whereFilter) {
   FTextAsBytes = false;
+  FOwnFunctions = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
@@ -191,12 +217,13 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (textColumns.empty() && realColumns.empty() && dateColumns.empty())
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
+  FOwnFunctions =
+      sqlite && (!textColumns.empty() || !realColumns.empty()) && OwnSqliteFunctions && HasOwnFunctions(*odbc);
   bool withNul = false;
   if (!textColumns.empty()) {
-    std::string condition;
-    for (int i : textColumns)
-      condition +=
-          (condition.empty() ? "" : " OR ") + ("instr(" + odbc->QuoteName(names[size_t(i)]) + ", char(0)) > 0");
+    std::vector<std::string> quoted;
+    for (int i : textColumns) quoted.push_back(odbc->QuoteName(names[size_t(i)]));
+    const std::string condition = NulCondition(quoted, FOwnFunctions);
     withNul = AnyRowHolds(*odbc, tableName,
                           whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
   }
@@ -212,7 +239,6 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
   // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time.
   FTextAsBytes = withNul;
-  FOwnRealText = !realColumns.empty() && OwnRealText && HasRealText(*odbc);
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
   std::string columns;
@@ -223,7 +249,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         std::any_of(dateColumns.begin(), dateColumns.end(), [&](const auto& c) { return c.first == int(i); });
     if (withNul && Listed(textColumns, i))
       columns += "CAST(" + q + " AS BLOB) AS " + q;
-    else if (Listed(realColumns, i) && FOwnRealText)
+    else if (Listed(realColumns, i) && FOwnFunctions)
       columns += std::string(odbc::RealTextFunction) + "(" + q + ") AS " + q;
     else if (Listed(realColumns, i))
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;

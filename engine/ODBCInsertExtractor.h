@@ -31,10 +31,11 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // (tests set it low); how many parts the last count ran in.
   int64_t SplitCountRows = 100000;
   int CountParts() const { return FCountParts; }
-  // Whether SQLite's REAL values may be written as text by this program's own SQL function
-  // (tests turn it off for SQLite's own text); whether the last OpenSourceQuery did.
-  bool OwnRealText = true;
-  bool ReadRealsAsOwnText() const { return FOwnRealText; }
+  // Whether a SQLite source may be read with this program's own SQL functions (OdbcApi.h),
+  // where its SQLite has them (tests turn it off for SQLite's own); whether the last
+  // OpenSourceQuery did.
+  bool OwnSqliteFunctions = true;
+  bool UsedOwnSqliteFunctions() const { return FOwnFunctions; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -46,5 +47,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
 
   bool FTextAsBytes = false;
   int FCountParts = 0;
-  bool FOwnRealText = false;
+  bool FOwnFunctions = false;
 };

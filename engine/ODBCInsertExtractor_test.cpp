@@ -245,12 +245,22 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
 }
 
 // A large table is searched for a NUL in ranges of its rowids at once: a NUL anywhere among
-// the rows the filter keeps is found, at either end of the rowids and between ranges; a table
-// whose "rowid" is a column of its own, and a view, are searched as a whole.
+// the rows the filter keeps is found, in a text or in binary bytes of a text column, at either
+// end of the rowids and between ranges, with this program's own SQL function and with
+// SQLite's instr; a table whose "rowid" is a column of its own, and a view, are searched as a
+// whole; a table of more text columns than a function takes arguments is searched in each.
 TEST_F(ExtractorRun, NulSearchOfALargeTableInRangesMissesNoRow) {
+  std::string wide = "CREATE TABLE wide (k INTEGER PRIMARY KEY", wideRow = "INSERT INTO wide VALUES (1";
+  for (int i = 0; i < 130; ++i) {
+    wide += ", t" + std::to_string(i) + " TEXT";
+    wideRow += i == 120 ? ", 'w' || char(0)" : ", 'w'";
+  }
   std::vector<std::string> setup = {"CREATE TABLE src (k INTEGER PRIMARY KEY, s TEXT)",
-                                    "CREATE TABLE own (RowId TEXT, s TEXT)", "CREATE VIEW v AS SELECT k, s FROM src",
-                                    "INSERT INTO own VALUES ('x', 'a'), (NULL, 'b' || char(0)), ('7', 'c')"};
+                                    "CREATE TABLE own (RowId TEXT, s TEXT)",
+                                    "CREATE VIEW v AS SELECT k, s FROM src",
+                                    "INSERT INTO own VALUES ('x', 'a'), (NULL, 'b' || char(0)), ('7', 'c')",
+                                    wide + ")",
+                                    wideRow + ")"};
   // Rowids from -50 to 10^12, with gaps.
   for (const char* k : {"-50", "-3", "0", "1", "2", "7", "1000", "1001", "500000", "1000000000000"})
     setup.push_back(std::string("INSERT INTO src VALUES (") + k + ", 'r')");
@@ -259,29 +269,38 @@ TEST_F(ExtractorRun, NulSearchOfALargeTableInRangesMissesNoRow) {
   odbctest::Conn c(odbctest::SqliteConnStr(file));
   const bool split = std::thread::hardware_concurrency() >= 4;
   struct Case {
-    std::string table, key, nulAt, filter;  // nulAt: the src row whose text gets a NUL
+    std::string table, at, value, filter;  // value: the text of src row at, as SQL
     bool found, inRanges;
   };
-  for (const Case& t : std::vector<Case>{{"src", "k", "", "", false, true},
-                                         {"src", "k", "-50", "", true, true},
-                                         {"src", "k", "1000000000000", "", true, true},
-                                         {"src", "k", "1001", "", true, true},
-                                         {"src", "k", "500000", "k <> 500000", false, true},
-                                         {"v", "k", "7", "", true, false},
-                                         {"own", "RowId", "", "", true, false}}) {
-    SCOPED_TRACE(t.table + " NUL at " + t.nulAt + " filter " + t.filter);
-    c.Exec("UPDATE src SET s = 'r' || k");
-    if (!t.nulAt.empty()) c.Exec("UPDATE src SET s = 'n' || char(0) || k WHERE k = " + t.nulAt);
-    x.SplitCountRows = 1;
-    x.RecordsInBlock = 100;
-    blocks.clear();
-    TStringList fields{t.key, "s"};
-    Extract(t.table, &fields, t.filter);
-    EXPECT_EQ(x.ReadTextAsBytes(), t.found);
-    EXPECT_EQ(x.CountParts() > 1, split && t.inRanges);
-    ASSERT_EQ(blocks.size(), 1u);
-    if (!t.nulAt.empty() && t.found) {
-      EXPECT_NE(blocks[0].text.find("'n\\0" + t.nulAt + "'"), std::string::npos) << blocks[0].text;
+  const std::string nul = "'n' || char(0) || k";
+  for (const bool own : {true, false}) {
+    for (const Case& t : std::vector<Case>{{"src", "", "", "", false, true},
+                                           {"src", "-50", nul, "", true, true},
+                                           {"src", "1000000000000", nul, "", true, true},
+                                           {"src", "1001", nul, "", true, true},
+                                           {"src", "2", "x'410042'", "", true, true},
+                                           {"src", "2", "x'4142'", "", false, true},
+                                           {"src", "500000", nul, "k <> 500000", false, true},
+                                           {"v", "7", nul, "", true, false},
+                                           {"own", "", "", "", true, false},
+                                           {"wide", "", "", "", true, true}}) {
+      SCOPED_TRACE(std::string(own ? "own function: " : "instr: ") + t.table + " row " + t.at + " " + t.value +
+                   " filter " + t.filter);
+      c.Exec("UPDATE src SET s = 'r' || k");
+      if (!t.at.empty()) c.Exec("UPDATE src SET s = " + t.value + " WHERE k = " + t.at);
+      x.OwnSqliteFunctions = own;
+      x.SplitCountRows = t.table == "wide" ? 0 : 1;
+      x.RecordsInBlock = 100;
+      blocks.clear();
+      TStringList fields{t.table == "own" ? "RowId" : "k", "s"};
+      Extract(t.table, t.table == "wide" ? nullptr : &fields, t.filter);  // every column of wide
+      EXPECT_EQ(x.UsedOwnSqliteFunctions(), own);
+      EXPECT_EQ(x.ReadTextAsBytes(), t.found);
+      EXPECT_EQ(x.CountParts() > 1, split && t.inRanges && t.table != "wide");
+      ASSERT_EQ(blocks.size(), 1u);
+      if (t.value == nul && t.found) {
+        EXPECT_NE(blocks[0].text.find("'n\\0" + t.at + "'"), std::string::npos) << blocks[0].text;
+      }
     }
   }
 }
@@ -348,10 +367,10 @@ TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
     SCOPED_TRACE(own ? "own text" : "SQLite's text");
     TODBCInsertExtractor x;
     x.Database = &db;
-    x.OwnRealText = own;
+    x.OwnSqliteFunctions = own;
     TStringList fields{"id", "d"};
     std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
-    EXPECT_EQ(x.ReadRealsAsOwnText(), own);
+    EXPECT_EQ(x.UsedOwnSqliteFunctions(), own);
     size_t rows = 0, differ = 0;
     for (; !q->Eof(); q->Next(), ++rows) {
       const size_t id = size_t(q->Fields(0).AsInteger());
@@ -382,14 +401,14 @@ TEST_F(ExtractorRun, RealEdgesAndOtherValuesReadAlikeThroughEitherText) {
   x.RecordsInBlock = 100;
   TStringList fields{"id", "d"};
   Extract("r", &fields);
-  EXPECT_TRUE(x.ReadRealsAsOwnText());
+  EXPECT_TRUE(x.UsedOwnSqliteFunctions());
   const std::vector<Block> own = blocks;
   const std::vector<std::string> ownFailed = failed;
   blocks.clear();
   failed.clear();
-  x.OwnRealText = false;
+  x.OwnSqliteFunctions = false;
   Extract("r", &fields);
-  EXPECT_FALSE(x.ReadRealsAsOwnText());
+  EXPECT_FALSE(x.UsedOwnSqliteFunctions());
   EXPECT_EQ(own, blocks);
   EXPECT_EQ(ownFailed, failed);
   ASSERT_EQ(blocks.size(), 1u);

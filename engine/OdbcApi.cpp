@@ -27,9 +27,24 @@ void RealText(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_text(context, text, int(r.ptr - text), SQLITE_TRANSIENT);
 }
 
-int AddRealText(sqlite3* db, char**, const sqlite3_api_routines*) {
-  sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                             nullptr, RealText, nullptr, nullptr, nullptr);
+// The SQL function HoldsNulFunction names: 1 when a text or binary value among its arguments
+// holds a NUL byte, else 0.
+void HoldsNul(sqlite3_context* context, int count, sqlite3_value** args) {
+  for (int i = 0; i < count; ++i) {
+    const int type = sqlite3_value_type(args[i]);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) continue;
+    const void* bytes =
+        type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(args[i])) : sqlite3_value_blob(args[i]);
+    const int size = sqlite3_value_bytes(args[i]);
+    if (bytes && size > 0 && std::memchr(bytes, 0, size_t(size))) return sqlite3_result_int(context, 1);
+  }
+  sqlite3_result_int(context, 0);
+}
+
+int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, odbc::HoldsNulFunction, -1, flags, nullptr, HoldsNul, nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -48,9 +63,9 @@ SQLHENV Environment() {
     // allocates for every value it reads: they are turned off before the first driver
     // starts SQLite. Once SQLite runs, the call is refused and changes nothing.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    // Every SQLite connection opened from now on, the driver's too, has the function that
-    // writes a REAL value's text (RealTextFunction).
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AddRealText));
+    // Every SQLite connection opened from now on, the driver's too, has the functions that
+    // write a REAL value's text and look for NUL bytes (OdbcApi.h).
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&AddOwnFunctions));
     SQLHENV h = SQL_NULL_HENV;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
       throw EODBCError("Can not load ODBC client. Is it installed? (libodbc.so.2)");

@@ -31,10 +31,13 @@ SQLHENV Environment();
 // connection; once SQLite runs it changes nothing.
 void SqliteConnectionsOfOneThread();
 
-// A SQL function that every connection of the SQLite library this process shares with the
-// SQLite driver has, once Environment ran: a REAL value as the shortest text naming the same
-// double, in far less time than SQLite's own exact text; any other value as it is.
+// SQL functions that every connection of the SQLite library this process shares with the
+// SQLite driver has, once Environment ran, each far faster than what SQLite itself offers for
+// the same: a REAL value as the shortest text naming the same double (any other value as it
+// is); and 1 when a text or binary value among the arguments (at most 127) holds a NUL byte,
+// as instr(value, char(0)) > 0 tells for each, else 0.
 inline constexpr const char* RealTextFunction = "tv_real_text";
+inline constexpr const char* HoldsNulFunction = "tv_holds_nul";
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 std::string FromW(const SQLWCHAR* text, size_t chars);

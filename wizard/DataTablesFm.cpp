@@ -17,7 +17,6 @@
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "DataFilterBuilderF.h"
-#include "MsgDialogs.h"
 #include "ProfileClasses.h"
 #include "SelectSourceObjectsFm.h"
 #include "TreeListFunx.h"
@@ -42,7 +41,10 @@ const QIcon& ObjectIcon(int image) {
 
 // ---- the frame ----
 
-TDataTablesFrame::TDataTablesFrame(QWidget* parent) : TBaseFrame(parent) {
+TDataTablesFrame::TDataTablesFrame(QWidget* parent, TDataTablesModel* model)
+    : TBaseFrame(parent),
+      FOwnModel(model ? nullptr : std::make_unique<TDataTablesModel>()),
+      FModel(model ? *model : *FOwnModel) {
   setObjectName("DataTablesFrame");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -419,18 +421,14 @@ void TDataTablesFrame::EditFilterOfFocusedRow() {
 
 // ---- the result ----
 
-bool TDataTablesFrame::ValidateTables() {
+void TDataTablesFrame::StoreEdits() {
   StoreFieldMapping(FShownRow);
-  const TDataTablesCheck check = FModel.Validate(RequireGlobalEngine().GetServerName());
+}
+
+void TDataTablesFrame::ShowCheck(const TDataTablesCheck& check) {
   FShownRow = -1;
   RebuildList();
   FocusRow(check.FocusRow >= 0 ? check.FocusRow : FocusedRow());
-  if (!check.Ok) {
-    ShowWarningMessage(Q(check.Warning));
-    return false;
-  }
-  if (!check.Question.empty()) return ConfirmWarningMessage(Q(check.Question));
-  return true;
 }
 
 void TDataTablesFrame::SaveToImportTables(TImportTableList& list) {

@@ -2,10 +2,10 @@
 // TDataTablesFrame: the wizard page "Tables to Copy Data": the target tables whose rows can
 // be copied, each with its tick, its source table, its import mode and its row filter, and
 // below the focused table which source field feeds each target field (and, for updates,
-// which fields form the key). The rows and their rules are the page's TDataTablesModel;
-// the frame reads the target tables (connecting the target server where needed), shows the
-// model in its lists and hands the user's edits to it. The databases stay the wizard's. UI
-// thread only.
+// which fields form the key). The rows and their rules are the page's TDataTablesModel
+// (the check before Next is the page model's, TDataTablesPageModel); the frame reads the
+// target tables (connecting the target server where needed), shows the model in its lists
+// and hands the user's edits to it. The databases stay the wizard's. UI thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +30,8 @@ class TDataTablesFrame : public TBaseFrame {
   enum { colDestTable, colSelected, colSrcTable, colFilter, colCopyMode };
   enum { colDestField, colEqual, colSrcField, colKeyField };
 
-  explicit TDataTablesFrame(QWidget* parent = nullptr);
+  // The frame shows the given model (the wizard page's), or one of its own.
+  explicit TDataTablesFrame(QWidget* parent = nullptr, TDataTablesModel* model = nullptr);
   ~TDataTablesFrame() override;
 
   QTreeWidget* tlImportedTables;
@@ -44,8 +45,11 @@ class TDataTablesFrame : public TBaseFrame {
   // data-only mode. Failures of the target server pass on.
   void LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
                   TProjectInfo* project, TMetaDatabase* targetDatabase);
-  // The check before the wizard leaves the page; shows what blocks it.
-  bool ValidateTables();
+  // The field grid's edits into the focused row (before the page is checked or saved).
+  void StoreEdits();
+  // The rows again after the check before Next, with their warnings; the row the check
+  // names is focused.
+  void ShowCheck(const TDataTablesCheck& check);
   // One table per ticked row, in row order.
   void SaveToImportTables(TImportTableList& list);
   void SetDataOnly(bool value);
@@ -89,7 +93,8 @@ class TDataTablesFrame : public TBaseFrame {
   // Shows the rows again and focuses the given one (the shown field grid stored first).
   void RefreshRows(int focus);
 
-  TDataTablesModel FModel;
+  std::unique_ptr<TDataTablesModel> FOwnModel;
+  TDataTablesModel& FModel;
   bool FLoading = false;
   int FShownRow = -1;
   QMenu* FPopupMenu;

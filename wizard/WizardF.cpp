@@ -32,6 +32,7 @@
 #include "DialogService.h"
 #include "EncodingFunx.h"
 #include "MigrateOptions.h"
+#include "MsgDialogs.h"
 #include "ODBCConnectFm.h"
 #include "OleDBConnectFm.h"
 #include "OptionsF.h"
@@ -64,14 +65,6 @@ bool TfmWizard::IsDataOnlyMode() const {
 
 bool TfmWizard::IsScriptMode() const {
   return !IsDataOnlyMode() && FTransferTypePage && !FTransferTypePage->Direct;
-}
-
-TMigrationPage& TfmWizard::AddPage(int index, const char* name, const char* caption, QWidget* widget) {
-  auto page = std::make_unique<TMigrationPage>(name, caption);
-  TMigrationPage& added = *page;
-  widget->setObjectName(name);
-  InsertPage(index, std::move(page), widget);
-  return added;
 }
 
 template <class TPage>
@@ -120,8 +113,12 @@ void TfmWizard::InitPages() {
   FDataOptionsPage = dataOptionsModel.get();
   auto scriptOptionsModel = std::make_unique<TScriptOptionsPageModel>();
   FScriptOptionsPage = scriptOptionsModel.get();
+  auto targetStructureModel = std::make_unique<TTargetStructurePageModel>();
+  FTargetStructurePage = targetStructureModel.get();
   auto databaseScriptModel = std::make_unique<TDatabaseScriptPageModel>();
   FDatabaseScriptPage = databaseScriptModel.get();
+  auto dataTablesModel = std::make_unique<TDataTablesPageModel>();
+  FDataTablesPage = dataTablesModel.get();
   auto scriptsModel = std::make_unique<TScriptsPageModel>();
   FScriptsPage = scriptsModel.get();
 
@@ -147,14 +144,38 @@ void TfmWizard::InitPages() {
   };
   widget = MakeAdvancedOptionsPage();
   AddModelPage(index++, std::move(scriptOptionsModel), widget).Work = [this] { return ProcessAdvancedOptions(); };
-  TMigrationPage& structure = AddPage(index++, "tsTargetDBStructure", "Database Structure", MakeTargetStructurePage());
-  structure.Work = [this] { return ProcessTargetStructure(); };
+  widget = MakeTargetStructurePage();
+  TTargetStructurePageModel& structure = AddModelPage(index++, std::move(targetStructureModel), widget);
+  structure.ObjectDescription = [this](const TMetaItem* item) { return GetObjectDescription(item); };
+  structure.DestPropertyValue = [this](const TMetaItem* item, int kind, int number) {
+    return GetDestPropertyValue(item, kind, number);
+  };
+  structure.EditColumn = [this](const std::string& table, std::string& column) { return EditColumn(table, column); };
+  structure.EditTable = [this](std::string& table) { return EditTable(table); };
+  structure.GenerateScript = [this] {
+    THourglass wait;
+    GenerateDatabaseScript();
+  };
   widget = MakeDatabaseScriptPage();
   TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
   script.Work = [this] { return ProcessDatabaseScript(); };
   script.Shown = [this] { ScriptPageShown(); };
-  TMigrationPage& tables = AddPage(index++, "tsDataTables", "Tables to Copy Data", MakeDataTablesPage());
-  tables.Work = [this] { return ProcessDataTables(); };
+  widget = MakeDataTablesPage();
+  TDataTablesPageModel& tables = AddModelPage(index++, std::move(dataTablesModel), widget);
+  tables.ServerName = [] { return RequireGlobalEngine().GetServerName(); };
+  tables.Leaving = [this] {
+    ReadDataOptionsPage();
+    DataOptionsPage().SetScriptMode(IsScriptMode());
+    ShowDataOptionsPage();
+    DataTablesFrame->StoreEdits();
+  };
+  tables.ShowCheck = [this](const TDataTablesCheck& check) { DataTablesFrame->ShowCheck(check); };
+  tables.Warn = [](const std::string& text) { ShowWarningMessage(Q(text)); };
+  tables.Confirm = [](const std::string& text) { return ConfirmWarningMessage(Q(text)); };
+  tables.StepChangedWork = [this] {
+    THourglass wait;
+    SetupSourceScriptEditors();
+  };
   widget = MakeScriptsPage();
   AddModelPage(index++, std::move(scriptsModel), widget);
   widget = MakeDataOptionsPage();
@@ -481,7 +502,7 @@ QWidget* TfmWizard::MakeTransferTypePage() {
 QWidget* TfmWizard::MakeDataTablesPage() {
   auto* page = new QWidget;
   auto* layout = PageLayout(page);
-  DataTablesFrame = new TDataTablesFrame(page);
+  DataTablesFrame = new TDataTablesFrame(page, &DataTablesPage().Tables());
   layout->addWidget(DataTablesFrame, 1);
   return page;
 }

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "BaseWizardF.h"
+#include "DataTablesPageModel.h"
 #include "EditDataTypeMapF.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
+#include "TargetStructureModel.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -39,7 +41,6 @@ class QTreeWidgetItem;
 class TAccessConnectFrame;
 class TBaseConnectFrame;
 class TCoreFieldMap;
-class TCoreNamedItem;
 class TDataTablesFrame;
 class TfmDetailProgress;
 class TMetaItem;
@@ -52,15 +53,6 @@ class TSpinEdit;
 class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
-
-// A page of the migration wizard without a model of its own: its work and checks are the
-// window's.
-class TMigrationPage : public TMigrationPageModel {
- public:
-  using TMigrationPageModel::TMigrationPageModel;
-  std::function<bool()> CanNext;
-  bool CanGoNext() const override { return CanNext ? CanNext() : true; }
-};
 
 // States of the script execution log rows.
 namespace ScriptLogState {
@@ -88,7 +80,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TTransferTypePageModel& TransferTypePage() const { return *FTransferTypePage; }
   TDataOptionsPageModel& DataOptionsPage() const { return *FDataOptionsPage; }
   TScriptOptionsPageModel& ScriptOptionsPage() const { return *FScriptOptionsPage; }
+  TTargetStructurePageModel& TargetStructurePage() const { return *FTargetStructurePage; }
   TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
+  TDataTablesPageModel& DataTablesPage() const { return *FDataTablesPage; }
   TScriptsPageModel& ScriptsPage() const { return *FScriptsPage; }
   // The page models a project maps to.
   TMigrationPageModels ProjectPages() const;
@@ -293,7 +287,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   QWidget* MakeDataTablesPage();
   QWidget* MakeScriptsPage();
   QWidget* MakeDataOptionsPage();
-  TMigrationPage& AddPage(int index, const char* name, const char* caption, QWidget* widget);
   template <class TPage>
   TPage& AddModelPage(int index, std::unique_ptr<TPage> page, QWidget* widget);
   // The widgets' values go into the page models as the user changes them.
@@ -325,9 +318,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool ProcessObjectsToTransfer();
   bool ProcessTransferType();
   bool ProcessAdvancedOptions();
-  bool ProcessTargetStructure();
   bool ProcessDatabaseScript();
-  bool ProcessDataTables();
   bool CanLeaveTransferType() const;
   void DataOptionsShown();
   void ScriptPageShown();
@@ -344,12 +335,17 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TTransferTypePageModel* FTransferTypePage = nullptr;
   TDataOptionsPageModel* FDataOptionsPage = nullptr;
   TScriptOptionsPageModel* FScriptOptionsPage = nullptr;
+  TTargetStructurePageModel* FTargetStructurePage = nullptr;
   TDatabaseScriptPageModel* FDatabaseScriptPage = nullptr;
+  TDataTablesPageModel* FDataTablesPage = nullptr;
   TScriptsPageModel* FScriptsPage = nullptr;
   // Set while the page models are shown, so that the widgets' signals do not read them back.
   bool FShowingModels = false;
-  void AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
-                      int number = 0);
+  // The structure tree's rows and the page model's: where a row stands, the texts of the
+  // model's rows into the tree, the details into the grid.
+  TTargetRowRef TargetRowRef(const QTreeWidgetItem* row) const;
+  void ShowTargetRowTexts();
+  void ShowTargetDetails(const TTargetDetails& details);
 };
 
 class TfmMyWizard : public TfmWizard {

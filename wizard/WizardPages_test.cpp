@@ -110,6 +110,19 @@ TEST_F(NorthwindMigration, StructureAndDataThroughThePagesAndTheSavedProjectCopi
   TSelectSourceObjectsFrame& objects = *form->SelectSourceObjectsFrame;
   QTreeWidget& tree = *objects.tlSourceDB;
   EXPECT_EQ(objects.CheckedTableCount(), 9);
+  // Without a ticked table the page stays, and says why.
+  tree.setCurrentItem(tree.topLevelItem(0));
+  objects.aUnselectAll->trigger();
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Next(*form);
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("You should select source tables to import"), std::string::npos) << dialogs.Seen[0];
+  }
+  ASSERT_EQ(PageOf(*form), "tsSourceDBObjectsToTransfer");
+  objects.aSelectAll->trigger();
+  EXPECT_EQ(objects.CheckedTableCount(), 9);
   QTreeWidgetItem* umsaetze = FindRow(tree, "Umsätze");
   ClickCell(tree, umsaetze, TSelectSourceObjectsFrame::colImport);
   EXPECT_EQ(objects.CheckedTableCount(), 8);
@@ -833,6 +846,27 @@ TEST_F(OfflinePages, TheAdditionalScriptsPageKeepsItsScriptsInItsModel) {
   EXPECT_TRUE(again->cbAbortOnDestDBScriptError->isChecked());
   EXPECT_FALSE(again->cbAbortOnSourceDBScriptError->isChecked());
   EXPECT_TRUE(again->ScriptsPage().HasText(TUserScriptKind::DestBefore));
+}
+
+TEST_F(OfflinePages, AConnectionStringOverTheProviderForOdbcDriversIsConnectedOnlyWhenTheUserGoesOn) {
+  auto form = TfmMyWizard::Create();
+  form->show();
+  Click(*form, "&Next >");
+  ClickButton(form->rbOLEDB);
+  Click(*form, "&Next >");
+  ASSERT_EQ(PageOf(*form), "tsSourceDatabase");
+  form->OleDBConnectFrame->SetDBName("Provider=MSDASQL;DSN=orders");
+  form->UpdateActions();
+  ASSERT_TRUE(form->bNext->isEnabled());
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("&No");
+    Click(*form, "&Next >");
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("OLE DB Provider for ODBC Drivers"), std::string::npos) << dialogs.Seen[0];
+  }
+  EXPECT_EQ(PageOf(*form), "tsSourceDatabase");
+  EXPECT_EQ(form->WizardModel().SourceDatabase(), nullptr) << "nothing is connected";
 }
 
 TEST_F(OfflinePages, AConnectionStringPasswordIsStoredEncodedAndComesBack) {

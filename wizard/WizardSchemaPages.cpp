@@ -17,7 +17,9 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "BaseAppConsts.h"
 #include "BaseEngine.h"
@@ -27,7 +29,6 @@
 #include "CoreMetaConvertor.h"
 #include "DetailedProgressF.h"
 #include "MsgDialogs.h"
-#include "ObjDescription.h"
 #include "SQLEditFm.h"
 #include "SQLMemo.h"
 #include "SelectSourceObjectsFm.h"
@@ -174,18 +175,15 @@ QWidget* TfmWizard::MakeTargetStructurePage() {
           [this] { Guarded([this] { EditTargetObject(tlTargetDB->currentItem()); }); });
   connect(tlTargetDB, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (QTreeWidgetItem* item = tlTargetDB->itemAt(at)) tlTargetDB->setCurrentItem(item);
-    const int image = RowImageOf(tlTargetDB->currentItem());
-    aEditObject->setEnabled(image == RowImage::Table || image == RowImage::Field);
+    aEditObject->setEnabled(TargetStructurePage().CanEdit(TargetRowRef(tlTargetDB->currentItem())));
     pmDestDB->popup(tlTargetDB->viewport()->mapToGlobal(at));
   });
   connect(tlTargetDB, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    const int image = RowImageOf(item);
-    if (image == RowImage::Table || image == RowImage::Field) Guarded([this, item] { EditTargetObject(item); });
+    if (TargetStructurePage().CanEdit(TargetRowRef(item))) Guarded([this, item] { EditTargetObject(item); });
   });
   connect(tlBothDeatils, &QTreeWidget::itemDoubleClicked, this, [this] {
     QTreeWidgetItem* item = tlTargetDB->currentItem();
-    const int image = RowImageOf(item);
-    if (image == RowImage::Table || image == RowImage::Field) Guarded([this, item] { EditTargetObject(item); });
+    if (TargetStructurePage().CanEdit(TargetRowRef(item))) Guarded([this, item] { EditTargetObject(item); });
   });
   connect(tlTargetDB, &QTreeWidget::currentItemChanged, this, [this] { FillTargetDetails(); });
   return page;
@@ -357,34 +355,30 @@ void TfmWizard::ConvertToTarget() {
                       " has no column to create: tick at least one of its fields on the page of the source objects");
 }
 
+// The tree's row pictures are the page model's row kinds.
+static_assert(TargetRowKind::Table == RowImage::Table && TargetRowKind::Field == RowImage::Field &&
+              TargetRowKind::Index == RowImage::Index && TargetRowKind::ForeignKey == RowImage::ForeignKey &&
+              TargetRowKind::FieldsGroup == RowImage::FieldsGroup &&
+              TargetRowKind::IndexesGroup == RowImage::IndexesGroup &&
+              TargetRowKind::ForeignKeysGroup == RowImage::ForeignKeysGroup);
+
 void TfmWizard::FillTargetTree() {
-  TBaseEngine& engine = RequireGlobalEngine();
+  TTargetStructurePageModel& page = TargetStructurePage();
+  page.Fill(RequireGlobalEngine(), WizardModel().TargetModel());
   tlTargetDB->setUpdatesEnabled(false);
   tlTargetDB->clear();
-  TMetaTables& tables = engine.GetTables(WizardModel().TargetModel());
-  for (int i = 0; i < tables.Count(); ++i) {
-    TMetaTable& table = *tables.GetItem(i);
-    QTreeWidgetItem* row =
-        TreeListHelper::AddTopNode(tlTargetDB, table.ObjectId, Q(table.GetQualifiedName(false)), RowImage::Table);
-    row->setText(2, QString::number(table.ObjectId));
-    struct Group {
-      const char* Caption;
-      int GroupImage, ItemImage;
-      TMetaCollection& Items;
-    };
-    const Group groups[] = {
-        {"Fields", RowImage::FieldsGroup, RowImage::Field, engine.GetFields(table)},
-        {"Indexes", RowImage::IndexesGroup, RowImage::Index, engine.GetIndices(table)},
-        {"Foreign Keys", RowImage::ForeignKeysGroup, RowImage::ForeignKey, engine.GetForeignKeys(table)}};
-    for (const Group& g : groups) {
-      QTreeWidgetItem* group = TreeListHelper::AddChildNode(row, -1, g.Caption, g.GroupImage);
-      group->setText(2, "-1");
-      for (int k = 0; k < g.Items.Count(); ++k) {
-        auto* item = static_cast<TMetaItem*>(g.Items.GetItem(k));
-        QTreeWidgetItem* child = TreeListHelper::AddChildNode(group, item->ObjectId, Q(item->GetName()), g.ItemImage);
-        child->setText(1, Q(GetObjectDescription(item)));
-        child->setText(2, QString::number(item->ObjectId));
-      }
+  auto add = [](QTreeWidgetItem* parent, const TTargetTreeRow& row) {
+    QTreeWidgetItem* item = TreeListHelper::AddChildNode(parent, row.Id, Q(row.Name), row.Kind);
+    if (!row.Description.empty()) item->setText(1, Q(row.Description));
+    item->setText(2, QString::number(row.Id));
+    return item;
+  };
+  for (const TTargetTreeRow& table : page.Rows()) {
+    QTreeWidgetItem* row = TreeListHelper::AddTopNode(tlTargetDB, table.Id, Q(table.Name), table.Kind);
+    row->setText(2, QString::number(table.Id));
+    for (const TTargetTreeRow& group : table.Children) {
+      QTreeWidgetItem* groupRow = add(row, group);
+      for (const TTargetTreeRow& child : group.Children) add(groupRow, child);
     }
   }
   tlTargetDB->setUpdatesEnabled(true);
@@ -392,200 +386,84 @@ void TfmWizard::FillTargetTree() {
   FillTargetDetails();
 }
 
-std::string TfmWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int) const {
-  if (!item) return {};
-  switch (kind) {
-    case DescKind::Comment:
-      return item->GetComment();
-    case DescKind::Name:
-      return item->GetName();
-    case DescKind::Schema:
-      return item->Schema();
-    default:
-      return {};
-  }
+TTargetRowRef TfmWizard::TargetRowRef(const QTreeWidgetItem* row) const {
+  std::vector<int> path;
+  for (const QTreeWidgetItem* item = row; item; item = item->parent())
+    path.insert(path.begin(), item->parent() ? item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item))
+                                             : tlTargetDB->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item)));
+  TTargetRowRef ref;
+  if (path.size() > 0) ref.Table = path[0];
+  if (path.size() > 1) ref.Group = path[1];
+  if (path.size() > 2) ref.Item = path[2];
+  return ref;
 }
 
-void TfmWizard::AddPropertyRow(QTreeWidgetItem* parent, int kind, const TCoreNamedItem* source, const TMetaItem* target,
-                               int number) {
-  const QStringList texts{Q(DescriptionCaption(kind, number)), Q(DescriptionValue(source, kind, number)),
-                          Q(GetDestPropertyValue(target, kind, number))};
-  if (parent)
-    new QTreeWidgetItem(parent, texts);
-  else
-    new QTreeWidgetItem(tlBothDeatils, texts);
+void TfmWizard::ShowTargetRowTexts() {
+  const std::vector<TTargetTreeRow>& rows = TargetStructurePage().Rows();
+  const int tables = std::min(tlTargetDB->topLevelItemCount(), static_cast<int>(rows.size()));
+  auto show = [](QTreeWidgetItem* item, const TTargetTreeRow& row) {
+    item->setText(0, Q(row.Name));
+    if (!row.Description.empty() || !item->text(1).isEmpty()) item->setText(1, Q(row.Description));
+  };
+  for (int t = 0; t < tables; ++t) {
+    QTreeWidgetItem* tableItem = tlTargetDB->topLevelItem(t);
+    show(tableItem, rows[t]);
+    const int groups = std::min(tableItem->childCount(), static_cast<int>(rows[t].Children.size()));
+    for (int g = 0; g < groups; ++g) {
+      QTreeWidgetItem* groupItem = tableItem->child(g);
+      const std::vector<TTargetTreeRow>& children = rows[t].Children[g].Children;
+      const int n = std::min(groupItem->childCount(), static_cast<int>(children.size()));
+      for (int k = 0; k < n; ++k) show(groupItem->child(k), children[k]);
+    }
+  }
+  tlTargetDB->viewport()->update();
+}
+
+std::string TfmWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int) const {
+  return TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
+}
+
+void TfmWizard::ShowTargetDetails(const TTargetDetails& details) {
+  tlBothDeatils->setUpdatesEnabled(false);
+  tlBothDeatils->clear();
+  auto add = [](auto& self, QTreeWidgetItem* item, const TTargetDetailRow& row) -> void {
+    item->setText(0, Q(row.Property));
+    item->setText(1, Q(row.SourceValue));
+    item->setText(2, Q(row.TargetValue));
+    for (const TTargetDetailRow& child : row.Children) self(self, new QTreeWidgetItem(item), child);
+  };
+  for (const TTargetDetailRow& row : details.Rows) add(add, new QTreeWidgetItem(tlBothDeatils), row);
+  laBothDetails->setText(Q(details.Label));
+  QTreeWidgetItem* header = tlBothDeatils->headerItem();
+  header->setText(1, Q(details.SourceCaption));
+  header->setText(2, Q(details.TargetCaption));
+  tlBothDeatils->expandAll();
+  tlBothDeatils->setUpdatesEnabled(true);
 }
 
 void TfmWizard::FillTargetDetails() {
-  tlBothDeatils->setUpdatesEnabled(false);
-  tlBothDeatils->clear();
-  std::string word;
-  const TMetaItem* target = nullptr;
-  auto captions = [&] {
-    QTreeWidgetItem* header = tlBothDeatils->headerItem();
-    if (!word.empty() && target) {
-      laBothDetails->setText(" " + Q(NamedTextFmt("sDetailsForFmt", "Details for %s '%s'", word, target->GetName())));
-      header->setText(1, Q(NamedTextFmt("sSourceFmt", "Source %s", word)));
-      header->setText(2, Q(RequireGlobalEngine().GetServerName() + " " + word));
-    } else {
-      laBothDetails->setText(QString());
-      header->setText(1, QString());
-      header->setText(2, QString());
-    }
-    tlBothDeatils->expandAll();
-    tlBothDeatils->setUpdatesEnabled(true);
-  };
-  QTreeWidgetItem* row = tlTargetDB->currentItem();
-  TCoreDatabase* sourceDatabase = WizardModel().SourceDatabase();
-  if (!row || !sourceDatabase) {
-    captions();
-    return;
-  }
+  const TTargetStructurePageModel& page = TargetStructurePage();
+  const TTargetRowRef ref = TargetRowRef(tlTargetDB->currentItem());
+  TCoreDatabase* source = WizardModel().SourceDatabase();
+  TTargetDetails details;
   try {
-    TBaseEngine& engine = RequireGlobalEngine();
-    const int image = RowImageOf(row);
-    const bool group = IsGroupImage(image);
-    const qint64 id = (group && row->parent() ? row->parent() : row)->data(0, kRowDataRole).toLongLong();
-    target = engine.FindItemBySourceIndex(WizardModel().TargetModel(), id);
-    const TCoreNamedItem* source = target ? sourceDatabase->FindItemById(target->ObjectId) : nullptr;
-    AddPropertyRow(nullptr, DescKind::Name, source, target);
-    if (image == RowImage::Table || group) {
-      if (sourceDatabase->HasSchemas() || engine.SupportsSchemas(WizardModel().TargetModel()))
-        AddPropertyRow(nullptr, DescKind::Schema, source, target);
-      AddPropertyRow(nullptr, DescKind::Comment, source, target);
-      word = NamedText("sTable", "table");
-      if (group && row->childCount() > 0) {
-        auto* sub = new QTreeWidgetItem(tlBothDeatils, {row->text(0)});
-        const auto* table = dynamic_cast<const TCoreTable*>(source);
-        const TCoreNamedItemCollection* items = nullptr;
-        if (table)
-          items = image == RowImage::FieldsGroup ? static_cast<const TCoreNamedItemCollection*>(&table->Fields())
-                  : image == RowImage::IndexesGroup
-                      ? static_cast<const TCoreNamedItemCollection*>(&table->Indexes())
-                      : static_cast<const TCoreNamedItemCollection*>(&table->ForeignKeys());
-        const int n = std::min(items ? items->Count() : 0, row->childCount());
-        for (int i = 0; i < n; ++i)
-          new QTreeWidgetItem(sub, {Q(DescriptionCaption(DescKind::IndexField, i)), Q(items->GetItem(i)->Name),
-                                    row->child(i)->text(0)});
-      }
-    } else if (image == RowImage::Field) {
-      const auto* sourceField = dynamic_cast<const TCoreField*>(source);
-      const auto* targetField = dynamic_cast<const TMetaField*>(target);
-      AddPropertyRow(nullptr, DescKind::DataType, source, target);
-      AddPropertyRow(nullptr, DescKind::NotNull, source, target);
-      if ((sourceField && IsIntegerFieldType(sourceField->FieldType)) ||
-          (targetField && engine.CanAutoIncrement(*targetField)))
-        AddPropertyRow(nullptr, DescKind::Autoinc, source, target);
-      AddPropertyRow(nullptr, DescKind::Default, source, target);
-      const bool noCharset = !(sourceField && FieldHasCharacterData(*sourceField)) &&
-                             !(targetField && engine.FieldHasCharset(*targetField));
-      if (!noCharset) {
-        AddPropertyRow(nullptr, DescKind::Charset, source, target);
-        AddPropertyRow(nullptr, DescKind::Collation, source, target);
-      }
-      AddPropertyRow(nullptr, DescKind::Comment, source, target);
-      word = NamedText("sField", "field");
-    } else if (image == RowImage::Index) {
-      AddPropertyRow(nullptr, DescKind::Primary, source, target);
-      AddPropertyRow(nullptr, DescKind::Unique, source, target);
-      auto* sub = new QTreeWidgetItem(tlBothDeatils, {Q(NamedText("sKeyFields", "Fields"))});
-      const auto* sourceIndex = dynamic_cast<const TCoreIndex*>(source);
-      const auto* targetIndex = dynamic_cast<const TMetaIndex*>(target);
-      const int n = std::min(sourceIndex ? sourceIndex->Parts.Count() : 0,
-                             targetIndex ? engine.GetIndexPartCount(*targetIndex) : 0);
-      for (int i = 0; i < n; ++i)
-        new QTreeWidgetItem(
-            sub, {Q(DescriptionCaption(DescKind::IndexField, i)), Q(sourceIndex->Parts.GetItem(i)->FieldName),
-                  Q(engine.GetIndexPartFieldName(*targetIndex, i))});
-      AddPropertyRow(nullptr, DescKind::Comment, source, target);
-      word = NamedText("sIndex", "index");
-    } else if (image == RowImage::ForeignKey) {
-      const auto* sourceKey = dynamic_cast<const TCoreForeignKey*>(source);
-      const auto* targetKey = dynamic_cast<const TMetaForeignKey*>(target);
-      auto* columns = new QTreeWidgetItem(tlBothDeatils, {Q(NamedText("sKeyFields", "Fields"))});
-      int n =
-          std::min(sourceKey ? sourceKey->KeyColumns.Count() : 0, targetKey ? engine.GetFKColumnCount(*targetKey) : 0);
-      for (int i = 0; i < n; ++i)
-        new QTreeWidgetItem(columns, {Q(DescriptionCaption(DescKind::KeyColumn, i)), Q(sourceKey->KeyColumns[i]),
-                                      Q(engine.GetFKColumn(*targetKey, i))});
-      AddPropertyRow(nullptr, DescKind::ForeignTable, source, target);
-      auto* referenced = new QTreeWidgetItem(tlBothDeatils, {Q(NamedText("sRefFields", "Foreign Fields"))});
-      n = std::min(sourceKey ? sourceKey->ForeignKeyColumns.Count() : 0,
-                   targetKey ? engine.GetFKRefColumnCount(*targetKey) : 0);
-      for (int i = 0; i < n; ++i)
-        new QTreeWidgetItem(referenced, {Q(DescriptionCaption(DescKind::ForeignColumn, i)),
-                                         Q(sourceKey->ForeignKeyColumns[i]), Q(engine.GetFKRefColumn(*targetKey, i))});
-      AddPropertyRow(nullptr, DescKind::OnDelete, source, target);
-      AddPropertyRow(nullptr, DescKind::OnUpdate, source, target);
-      AddPropertyRow(nullptr, DescKind::Comment, source, target);
-      word = NamedText("sForeignKey", "foreign key");
-    }
+    if (page.Row(ref) && source)
+      details = page.Details(ref, RequireGlobalEngine(), WizardModel().TargetModel(), *source);
   } catch (...) {
-    captions();
+    // The captions go with the grid also when it cannot be built.
+    ShowTargetDetails({});
     throw;
   }
-  captions();
+  ShowTargetDetails(details);
 }
 
 bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
   if (!row) return false;
-  TBaseEngine& engine = RequireGlobalEngine();
-  TMetaTables& tables = engine.GetTables(WizardModel().TargetModel());
-  bool changed = false;
-  const int image = RowImageOf(row);
-  if (image == RowImage::Field && row->parent() && row->parent()->parent()) {
-    const std::string table = row->parent()->parent()->text(0).toStdString();
-    std::string column = row->text(0).toStdString();
-    if (EditColumn(table, column)) {
-      if (TMetaTable* t = tables.FindByName(table))
-        if (TMetaField* field = t->FindField(column)) {
-          row->setText(0, Q(field->GetName()));
-          row->setText(1, Q(GetObjectDescription(field)));
-          tlTargetDB->viewport()->update();
-        }
-      Model().MarkStepChanged();
-      changed = true;
-    }
-  } else if (image == RowImage::Table) {
-    std::string name = row->text(0).toStdString();
-    if (EditTable(name)) {
-      if (TMetaTable* t = tables.FindByName(name)) {
-        row->setText(0, Q(t->GetQualifiedName(false)));
-        row->setText(1, Q(GetObjectDescription(t)));
-      }
-      Model().MarkStepChanged();
-      changed = true;
-    }
-  }
-  if (changed) {
-    // A rename reaches the key rows of every table: show them again.
-    for (int i = 0; i < tlTargetDB->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* tableRow = tlTargetDB->topLevelItem(i);
-      TMetaTable* t = tables.FindByName(tableRow->text(0).toStdString());
-      if (!t) continue;
-      for (int g = 0; g < tableRow->childCount(); ++g) {
-        QTreeWidgetItem* group = tableRow->child(g);
-        for (int k = 0; k < group->childCount(); ++k) {
-          QTreeWidgetItem* child = group->child(k);
-          if (TMetaItem* item = engine.FindItemBySourceIndex(WizardModel().TargetModel(),
-                                                             child->data(0, kRowDataRole).toLongLong())) {
-            child->setText(0, Q(item->GetName()));
-            child->setText(1, Q(GetObjectDescription(item)));
-          }
-        }
-      }
-    }
-  }
+  const bool changed =
+      TargetStructurePage().Edit(TargetRowRef(row), RequireGlobalEngine(), WizardModel().TargetModel());
+  if (changed) ShowTargetRowTexts();
   FillTargetDetails();
   return changed;
-}
-
-bool TfmWizard::ProcessTargetStructure() {
-  if (Model().IsStepChanged()) {
-    THourglass wait;
-    GenerateDatabaseScript();
-  }
-  return true;
 }
 
 // ---- the database script ----

@@ -136,14 +136,9 @@ bool TfmWizard::ProcessSourceDatabase() {
   const bool result = ConnectSource();
   TProjectInfo* project = LoadedProjectInfo();
   if (result && TSourceDatabasePageModel::AppliesProjectSchema(project, Model().LoadedProjectApplied())) {
-    if (cbSchemaToExtract->isEnabled()) {
-      const int schema = cbSchemaToExtract->findText(Q(project->SourceDatabase().SchemaMask));
-      cbSchemaToExtract->setCurrentIndex(schema >= 0 ? schema : 0);
-    }
-    const int level =
-        cbSourceDBIsolationlevel->findText(Q(IsolationLevelToText(project->DataOptions().SourceDBIsolationLevel)));
-    cbSourceDBIsolationlevel->setCurrentIndex(level >= 0 ? level : 0);
-    project->SourceDatabase().SchemaSettingsApplied = true;
+    TSourceDatabasePageModel::ApplyProjectSchema(*project, ExtractPage(), DataOptionsPage());
+    ShowExtractPage();
+    ShowDataOptionsPage();
   }
   return result;
 }
@@ -520,18 +515,6 @@ void TfmWizard::FillDataTablesPage() {
   DataTablesFrame->LoadTables(model.SourceDatabase(), &model.TargetModel(), IsScriptMode(), IsDataOnlyMode(),
                               Model().LoadedProjectApplied() ? LoadedProjectInfo() : nullptr,
                               &model.TargetConnection());
-}
-
-bool TfmWizard::ProcessDataTables() {
-  ReadDataOptionsPage();
-  DataOptionsPage().SetScriptMode(IsScriptMode());
-  ShowDataOptionsPage();
-  const bool result = DataTablesFrame->ValidateTables();
-  if (Model().IsStepChanged()) {
-    THourglass wait;
-    SetupSourceScriptEditors();
-  }
-  return result;
 }
 
 void TfmWizard::SetupSourceScriptEditors() {

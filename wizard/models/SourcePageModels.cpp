@@ -1,5 +1,7 @@
 #include "SourcePageModels.h"
 
+#include <algorithm>
+
 #include "CoreMetaConvertor.h"
 #include "ProfileClasses.h"
 #include "TextFunx.h"
@@ -30,6 +32,26 @@ std::string TSourceDatabasePageModel::ProviderWarningText() {
 bool TSourceDatabasePageModel::AppliesProjectSchema(const TProjectInfo* project, bool projectApplied) {
   return project && projectApplied && !project->SourceDatabase().SchemaSettingsApplied &&
          !project->SourceDatabase().SchemaMask.empty();
+}
+
+namespace {
+
+// The position of the text in the list, else 0.
+int PositionOrFirst(const std::vector<std::string>& items, const std::string& text) {
+  const auto found = std::find(items.begin(), items.end(), text);
+  return found == items.end() ? 0 : static_cast<int>(found - items.begin());
+}
+
+}  // namespace
+
+void TSourceDatabasePageModel::ApplyProjectSchema(TProjectInfo& project, TExtractPageModel& extract,
+                                                  TDataOptionsPageModel& options) {
+  if (extract.Enables().Schema)
+    extract.SchemaIndex = PositionOrFirst(extract.Schemas, project.SourceDatabase().SchemaMask);
+  if (!options.IsolationLevels.empty())
+    options.IsolationIndex =
+        PositionOrFirst(options.IsolationLevels, IsolationLevelToText(project.DataOptions().SourceDBIsolationLevel));
+  project.SourceDatabase().SchemaSettingsApplied = true;
 }
 
 std::string TSourceDatabasePageModel::ConnectFailedText(const std::string& name) {

@@ -52,6 +52,10 @@ class TSourceDatabasePageModel : public TMigrationPageModel {
   // Once after the first connect with a loaded project whose schema is named, the project's
   // schema and isolation level are chosen on the pages that follow.
   static bool AppliesProjectSchema(const TProjectInfo* project, bool projectApplied);
+  // The project's schema where the extract page offers the schema list, and its isolation
+  // level where the source offers levels (the first entry when the list lacks it); the
+  // project is marked as applied.
+  static void ApplyProjectSchema(TProjectInfo& project, TExtractPageModel& extract, TDataOptionsPageModel& options);
 
   static std::string ConnectFailedText(const std::string& name);
   static std::string NoTablesText();

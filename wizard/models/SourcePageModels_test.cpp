@@ -8,6 +8,7 @@
 #include "AccessMeta.h"
 #include "MySQLDBConvertor.h"
 #include "ProfileClasses.h"
+#include "StringList.h"
 #include "TestEnv.h"
 
 namespace {
@@ -58,6 +59,46 @@ TEST(SourceDatabasePage, ALoadedProjectsSchemaIsAppliedOnceAndOnlyWhenItNamesOne
   EXPECT_TRUE(TSourceDatabasePageModel::AppliesProjectSchema(&project, true));
   project.SourceDatabase().SchemaSettingsApplied = true;
   EXPECT_FALSE(TSourceDatabasePageModel::AppliesProjectSchema(&project, true)) << "applied once already";
+}
+
+TEST(SourceDatabasePage, AProjectsSchemaAndIsolationLevelAreChosenWhereTheListsOfferThem) {
+  struct Case {
+    const char* Name;
+    bool ExtractAll;
+    std::string Schema;
+    std::vector<std::string> Levels;
+    int SchemaIndex, IsolationIndex;
+  };
+  const std::string uncommitted = IsolationLevelToText(TTransactionIsolationLevel::tilUncommited);
+  const std::string committed = IsolationLevelToText(TTransactionIsolationLevel::tilReadCommitted);
+  const std::string serializable = IsolationLevelToText(TTransactionIsolationLevel::tilSerializable);
+  const Case cases[] = {
+      {"both found", false, "sales", {uncommitted, committed}, 2, 1},
+      {"unknown schema", false, "hr", {uncommitted, committed}, 0, 1},
+      {"the level is not offered", false, "sales", {uncommitted, serializable}, 2, 0},
+      {"no schema list while extracting all, no levels", true, "sales", {}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProjectInfo project;
+    project.SourceDatabase().SchemaMask = c.Schema;
+    project.DataOptions().SourceDBIsolationLevel = TTransactionIsolationLevel::tilReadCommitted;
+    TExtractPageModel extract;
+    extract.ExtractAll = c.ExtractAll;
+    extract.OnlySchema = true;
+    TStringList schemas;
+    schemas.Add("public");
+    schemas.Add("sales");
+    extract.SetSourceSchemas(schemas);
+    extract.SchemaIndex = -1;
+    TDataOptionsPageModel options;
+    options.SourceConnected(c.Levels);
+    options.IsolationIndex = -1;
+    TSourceDatabasePageModel::ApplyProjectSchema(project, extract, options);
+    EXPECT_EQ(extract.SchemaIndex, c.SchemaIndex);
+    EXPECT_EQ(options.IsolationIndex, c.IsolationIndex);
+    EXPECT_FALSE(TSourceDatabasePageModel::AppliesProjectSchema(&project, true)) << "applied once";
+  }
 }
 
 // nwind.mdb as the source: connected, with its tables and what they hold.
