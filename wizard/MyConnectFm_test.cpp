@@ -204,7 +204,7 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
   }
   auto frame = ServerFrame();
   // Other test programs create and drop databases meanwhile: the list holds what the server
-  // held before and after, and nothing it never held.
+  // held before and after, and nothing else but their test databases.
   const std::vector<std::string> before = ServerDatabases();
   const std::vector<std::string> lines = DropDownLines(*frame->edDatabase);
   const std::vector<std::string> after = ServerDatabases();
@@ -217,7 +217,9 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
     if (has(after, name)) {
       EXPECT_TRUE(has(lines, name)) << name;
     }
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(has(before, lines[i]) || has(after, lines[i])) << lines[i];
+  // A test database of another program may come and go between the two reads.
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_TRUE(has(before, lines[i]) || has(after, lines[i]) || lines[i].rfind("tv_", 0) == 0) << lines[i];
   EXPECT_TRUE(has(lines, "tv_frame_listed"));
 
   ChooseFromDropDown(*frame->edDatabase, "tv_frame_listed");

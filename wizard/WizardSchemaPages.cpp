@@ -342,9 +342,7 @@ void TfmWizard::ConvertToTarget() {
   TWizardModel& model = WizardModel();
   TCoreDBConvertor& convertor = model.Convertor();
   ScriptOptionsPage().ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
-  convertor.ClearSelection();
-  SelectSourceObjectsFrame->ForEachObject(
-      [&convertor](bool checked, TCoreItemId id) { convertor.SetObjectSelected(checked, id); });
+  ObjectsToTransferPage().ApplyTo(convertor);
   RequireGlobalEngine().GetTables(model.TargetModel()).Clear();
   convertor.Convert(*model.SourceDatabase(), model.TargetModel());
   // The server refuses a table without columns: say which one instead.
