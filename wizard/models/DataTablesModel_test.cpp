@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AccessMeta.h"
+#include "ModelTestSupport.h"
 #include "MyEngine.h"
 #include "MySQLDatabase.h"
 #include "MySQLFields.h"
@@ -12,18 +13,9 @@
 #include "ProfileClasses.h"
 #include "TestEnv.h"
 
-namespace {
+using namespace modeltest;
 
-TMyTable* AddTable(TMyDatabase& db, const std::string& name, const std::vector<std::string>& fields) {
-  TMyTable* table = db.MyTables().Add();
-  table->SetName(name);
-  for (const std::string& f : fields) {
-    TMyField* field = table->MyFields().Add();
-    field->SetName(f);
-    field->SetFieldType(TMyFieldType::myftInteger);
-  }
-  return table;
-}
+namespace {
 
 void AddPrimaryKey(TMyTable& table, const std::string& field) {
   TMyIndex* primary = table.MyIndices().Add();
@@ -48,10 +40,8 @@ class DataTablesPage : public ::testing::Test {
   void SetUp() override {
     TV_REQUIRE_SHARED_DATA();
     Engine = &InitMyEngine();
-    Source.SetName(testenv::SharedFile("access/nwind.mdb"));
-    ASSERT_TRUE(Source.Connect());
-    Source.Tables().RefreshNames();
-    for (int i = 0; i < Source.Tables().Count(); ++i) Source.Tables()[i]->Fields().Refresh();
+    OpenNwind(Source, true);
+    if (HasFatalFailure()) return;
     Target.AssumeServerVersion("10.11.6-MariaDB");
     // A table whose name differs from the source's only in case, one with a field of
     // another name, one the source does not have.

@@ -8,40 +8,24 @@
 #include "AccessMeta.h"
 #include "BaseOptions.h"
 #include "MigrateClassFactory.h"
+#include "ModelTestSupport.h"
 #include "MyEngine.h"
 #include "MySQLDatabase.h"
 #include "MySQLFields.h"
 #include "MySQLTables.h"
 #include "TestEnv.h"
 
+using namespace modeltest;
+
 namespace {
-
-class TTestWizard : public TBaseWizardModel {
- protected:
-  std::unique_ptr<TBaseOptions> CreateOptions() override { return nullptr; }
-  std::unique_ptr<TBaseAppClassFactory> CreateClassFactory() override { return nullptr; }
-};
-
-TMyTable* AddTable(TMyDatabase& db, const std::string& name, const std::vector<std::string>& fields) {
-  TMyTable* table = db.MyTables().Add();
-  table->SetName(name);
-  for (const std::string& f : fields) {
-    TMyField* field = table->MyFields().Add();
-    field->SetName(f);
-    field->SetFieldType(TMyFieldType::myftInteger);
-  }
-  return table;
-}
 
 class DataTablesPageNext : public ::testing::Test {
  protected:
   void SetUp() override {
     TV_REQUIRE_SHARED_DATA();
     Engine = &InitMyEngine();
-    Source.SetName(testenv::SharedFile("access/nwind.mdb"));
-    ASSERT_TRUE(Source.Connect());
-    Source.Tables().RefreshNames();
-    for (int i = 0; i < Source.Tables().Count(); ++i) Source.Tables()[i]->Fields().Refresh();
+    OpenNwind(Source, true);
+    if (HasFatalFailure()) return;
     Target.AssumeServerVersion("10.11.6-MariaDB");
     // shippers has no key and a field the source lacks; Categories is keyed and mapped.
     AddTable(Target, "shippers", {"ShipperID", "CompanyName", "Fax"});

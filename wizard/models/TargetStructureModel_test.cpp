@@ -10,6 +10,7 @@
 #include "BaseOptions.h"
 #include "CoreMetaConvertor.h"
 #include "MigrateClassFactory.h"
+#include "ModelTestSupport.h"
 #include "MyEngine.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -18,13 +19,9 @@
 #include "MyWizardTexts.h"
 #include "TestEnv.h"
 
-namespace {
+using namespace modeltest;
 
-class TTestWizard : public TBaseWizardModel {
- protected:
-  std::unique_ptr<TBaseOptions> CreateOptions() override { return nullptr; }
-  std::unique_ptr<TBaseAppClassFactory> CreateClassFactory() override { return nullptr; }
-};
+namespace {
 
 std::vector<std::string> Properties(const std::vector<TTargetDetailRow>& rows) {
   std::vector<std::string> names;
