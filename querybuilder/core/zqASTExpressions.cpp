@@ -81,7 +81,7 @@ TAST_CHILD_DEFINE(TSQLTypeUser, TSQLQualifiedName, TypeName)
 namespace {
 
 void Print(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  if (auto* node = dynamic_cast<TastNode*>(n)) node->BuildSQL(b, f);
+  if (n && n->Is<TastNode>()) static_cast<TastNode*>(n)->BuildSQL(b, f);
 }
 
 // A sub-query inside an expression prints with the builder's sub-query format.
@@ -153,25 +153,30 @@ bool IsTestsBindLoosely(const TastNodeBase* n) {
   return d && d->IsTestsBindLoosely();
 }
 
+// The kinds below are told by the nodes' class records, which follow the classes'
+// inheritance: a walk of a few pointers where a dynamic_cast compares type names, and
+// every operand printed asks for them.
 bool IsPostfixTest(const TastNodeBase* n) {
-  return dynamic_cast<const TSQLExpressionIs*>(n) || dynamic_cast<const TSQLExpressionIsNullOp*>(n) ||
-         dynamic_cast<const TSQLExpressionNotNull*>(n);
+  return n && (n->Is<TSQLExpressionIs>() || n->Is<TSQLExpressionIsNullOp>() || n->Is<TSQLExpressionNotNull>());
 }
 
 int BindingOf(const TastNodeBase* n) {
-  if (auto* list = dynamic_cast<const TSQLExpressionLogicalCollection*>(n)) {
+  if (!n) return kBindPrimary;
+  if (n->Is<TSQLExpressionLogicalCollection>()) {
+    const auto* list = static_cast<const TSQLExpressionLogicalCollection*>(n);
     if (list->GetCount() == 1) return BindingOf(list->GetItem(0));
     return list->Is<TSQLExpressionOr>() ? kBindOr : kBindAnd;
   }
-  if (dynamic_cast<const TSQLExpressionNot*>(n)) return kBindNot;
+  if (n->Is<TSQLExpressionNot>()) return kBindNot;
   if (IsPostfixTest(n)) return IsTestsBindLoosely(n) ? kBindIsTest : kBindPredicate;
-  if (auto* bin = dynamic_cast<const TSQLExpressionOperatorBinary*>(n))
+  if (n->Is<TSQLExpressionOperatorBinary>()) {
+    const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);
     return OperatorBinding(bin->OperatorText(), bin);
-  if (dynamic_cast<const TSQLExpressionLogicalOperation*>(n) || dynamic_cast<const TSQLExpressionCompWithSet*>(n) ||
-      dynamic_cast<const TSQLExpressionIsNullOp*>(n) || dynamic_cast<const TSQLExpressionNotNull*>(n) ||
-      dynamic_cast<const TSQLExpressionOperatorPostfix*>(n))
+  }
+  if (n->Is<TSQLExpressionLogicalOperation>() || n->Is<TSQLExpressionCompWithSet>() ||
+      n->Is<TSQLExpressionOperatorPostfix>())
     return kBindPredicate;
-  if (dynamic_cast<const TSQLExpressionOperatorPrefix*>(n)) return kBindPrefix;
+  if (n->Is<TSQLExpressionOperatorPrefix>()) return kBindPrefix;
   return kBindPrimary;
 }
 
