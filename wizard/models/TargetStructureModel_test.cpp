@@ -192,7 +192,8 @@ TEST_F(TargetStructurePage, DetailsOfEachKindOfRow) {
   EXPECT_EQ(keyFields->Children[0].TargetValue, "ShipVia");
   ASSERT_EQ(referenced->Children.size(), 1u);
   EXPECT_EQ(referenced->Children[0].TargetValue, "ShipperID");
-  const TTargetDetailRow* name = FindDetail(Details(ItemRow("Shippers", 0, "CompanyName")), "Name");
+  const TTargetDetails shipperName = Details(ItemRow("Shippers", 0, "CompanyName"));
+  const TTargetDetailRow* name = FindDetail(shipperName, "Name");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->SourceValue, "CompanyName");
   EXPECT_EQ(name->TargetValue, "CompanyName");
