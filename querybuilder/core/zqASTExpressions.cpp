@@ -153,6 +153,15 @@ bool IsTestsBindLoosely(const TastNodeBase* n) {
   return d && d->IsTestsBindLoosely();
 }
 
+// A comparison symbol read as a prefix operator, after another operator ("j -> >'s' is not
+// null"), takes all that follows as its operand. Printed with brackets round it, the text
+// would read back with the operator before it made postfix and the symbol a comparison; so
+// its operand is written as it was read.
+bool IsComparisonPrefix(const TSQLExpressionOperatorPrefix* n) {
+  const std::string op = n->OperatorText();
+  return op == ">" || op == "<" || op == "=" || op == ">=" || op == "<=" || op == "<>" || op == "!=";
+}
+
 // The kinds below are told by the nodes' class records, which follow the classes'
 // inheritance: a walk of a few pointers where a dynamic_cast compares type names, and
 // every operand printed asks for them.
@@ -768,7 +777,7 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     Operator()->BuildSQL(b, f);
     b.KeepApartFromNext();
   }
-  PrintOperand(Expression(), kBindPrefix, b, f);
+  PrintOperand(Expression(), IsComparisonPrefix(this) ? kBindOr : kBindPrefix, b, f);
 }
 
 void TSQLExpressionOperatorPostfix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

@@ -535,6 +535,31 @@ TEST_F(PgSQLParse, ServerVersionsChooseHowIsTestsBind) {
   EXPECT_EQ(Provider.ServerVersion(), 904);
 }
 
+// A comparison symbol read as a prefix operator after another operator takes what follows as
+// its operand; printed with brackets round it, the text would read back with the operator
+// before it made postfix. The print reads back as the same tree.
+TEST_F(PgSQLParse, AComparisonReadAsAPrefixOperatorPrintsAsItWasRead) {
+  struct Case {
+    const char* Text;
+    const char* Printed;
+  } cases[] = {
+      {"select a from t where '{\"s\": 1}'::jsonb -> >'s' is not null and s || 'x' ~~ 'a%' is false",
+       "Select a From t Where '{\"s\": 1}'::jsonb -> >'s' Is Not Null And s || 'x' ~~ 'a%' Is False"},
+      {"select a from t where j -> >'s'", "Select a From t Where (j->) > 's'"},
+      {"select a - -(b + c) from t", "Select a - -(b + c) From t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto st = Parse(c.Text);
+    ASSERT_TRUE(st);
+    const std::string printed = Print(st.get());
+    EXPECT_EQ(printed, c.Printed);
+    auto again = Parse(printed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Print(again.get()), printed);
+  }
+}
+
 TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
   for (const std::string& text :
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
