@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,14 +29,25 @@ bool ReadInteger(TDataSet& d, int col, int64_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The SQLite driver's connect and disconnect are not safe on several threads at once (two
+// disconnects together crash it); its statements on connections of their own are.
+std::mutex& DriverConnectLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 // Runs a counting statement on a connection of its own; false when any step fails.
 bool CountOnOwnConnection(const std::string& connection, const std::string& sql, int64_t& count) {
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc))) return false;
   bool ok = false;
   auto conn = odbc::ToW(connection);
-  const SQLRETURN rc =
-      SQLDriverConnectW(dbc, nullptr, conn.data(), SQLSMALLINT(conn.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc;
+  {
+    std::lock_guard<std::mutex> hold(DriverConnectLock());
+    rc = SQLDriverConnectW(dbc, nullptr, conn.data(), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT);
+  }
   std::fill(conn.begin(), conn.end(), 0);
   if (odbc::Succeeded(rc)) {
     SQLHSTMT st = SQL_NULL_HSTMT;
@@ -52,6 +64,7 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
       count = int64_t(v);
       SQLFreeHandle(SQL_HANDLE_STMT, st);
     }
+    std::lock_guard<std::mutex> hold(DriverConnectLock());
     SQLDisconnect(dbc);
   }
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
