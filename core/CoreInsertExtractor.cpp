@@ -344,12 +344,15 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     }
     return true;
   };
-  bool atEnd = dataSet.Eof();
-  while (!atEnd) {
+  auto clearRowState = [&] {
     failure.clear();
     failedColumn.clear();
     widest = 0;
     widestColumn = -1;
+  };
+  bool atEnd = dataSet.Eof();
+  while (!atEnd) {
+    clearRowState();
     // A row measured before it is written (in a table with large values, under a statement
     // limit) goes once, in place, into the block it belongs to; one that fails or alone
     // exceeds the limit is not written at all. Otherwise the row is formatted first: a row
@@ -358,12 +361,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     size_t measuredSize = 0;
     const bool measured =
         direct && sawLarge && MaxStatementBytes > 0 && HasLargeValue(dataSet, fieldCount) && measureRow(measuredSize);
-    if (!measured) {
-      failure.clear();
-      failedColumn.clear();
-      widest = 0;
-      widestColumn = -1;
-    }
+    if (!measured) clearRowState();  // what a measuring given up on left
     size_t largeBytes = 0;
     if (!measured && direct && sawLarge && MaxStatementBytes > 0 && blockRows > 0)
       for (int i = 0; i < fieldCount; ++i) largeBytes += LargeValueBytes(dataSet.Fields(i));

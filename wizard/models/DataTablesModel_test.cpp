@@ -17,12 +17,6 @@ using namespace modeltest;
 
 namespace {
 
-void AddPrimaryKey(TMyTable& table, const std::string& field) {
-  TMyIndex* primary = table.MyIndices().Add();
-  primary->SetName("PRIMARY");
-  primary->Parts().Add()->SetFieldName(field);
-}
-
 std::vector<int> InOrder(const TMetaTables& tables) {
   std::vector<int> order;
   for (int i = 0; i < tables.Count(); ++i) order.push_back(i);
@@ -35,14 +29,11 @@ int RowOf(TDataTablesModel& model, const std::string& destTable) {
   return -1;
 }
 
-class DataTablesPage : public ::testing::Test {
+class DataTablesPage : public TNwindToMySQLTest {
  protected:
   void SetUp() override {
-    TV_REQUIRE_SHARED_DATA();
-    Engine = &InitMyEngine();
-    OpenNwind(Source, true);
-    if (HasFatalFailure()) return;
-    Target.AssumeServerVersion("10.11.6-MariaDB");
+    TNwindToMySQLTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // A table whose name differs from the source's only in case, one with a field of
     // another name, one the source does not have.
     Shippers = AddTable(Target, "shippers", {"ShipperID", "CompanyName", "Fax"});
@@ -50,14 +41,10 @@ class DataTablesPage : public ::testing::Test {
     AddPrimaryKey(*Categories, "CategoryID");
     AddTable(Target, "nowhere", {"x"});
   }
-  void TearDown() override { Source.Disconnect(); }
   void Load(bool fromModel, bool dataOnly, TProjectInfo* project = nullptr) {
     TMetaTables& tables = Engine->GetTables(Target);
     Model.Load(*Engine, &Source, tables, InOrder(tables), fromModel, dataOnly, project);
   }
-  TBaseEngine* Engine = nullptr;
-  TAccessDatabase Source;
-  TMyDatabase Target;
   TMyTable* Shippers = nullptr;
   TMyTable* Categories = nullptr;
   TDataTablesModel Model;

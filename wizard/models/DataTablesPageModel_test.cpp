@@ -19,20 +19,14 @@ using namespace modeltest;
 
 namespace {
 
-class DataTablesPageNext : public ::testing::Test {
+class DataTablesPageNext : public TNwindToMySQLTest {
  protected:
   void SetUp() override {
-    TV_REQUIRE_SHARED_DATA();
-    Engine = &InitMyEngine();
-    OpenNwind(Source, true);
-    if (HasFatalFailure()) return;
-    Target.AssumeServerVersion("10.11.6-MariaDB");
+    TNwindToMySQLTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // shippers has no key and a field the source lacks; Categories is keyed and mapped.
     AddTable(Target, "shippers", {"ShipperID", "CompanyName", "Fax"});
-    TMyTable* categories = AddTable(Target, "Categories", {"CategoryID", "CategoryName"});
-    TMyIndex* primary = categories->MyIndices().Add();
-    primary->SetName("PRIMARY");
-    primary->Parts().Add()->SetFieldName("CategoryID");
+    AddPrimaryKey(*AddTable(Target, "Categories", {"CategoryID", "CategoryName"}), "CategoryID");
     auto owned = std::make_unique<TDataTablesPageModel>();
     Page = owned.get();
     Wizard.AddPage(std::move(owned));
@@ -48,11 +42,6 @@ class DataTablesPageNext : public ::testing::Test {
     };
     Page->StepChangedWork = [this] { ++Work; };
   }
-  void TearDown() override { Source.Disconnect(); }
-
-  TBaseEngine* Engine = nullptr;
-  TAccessDatabase Source;
-  TMyDatabase Target;
   TTestWizard Wizard;
   TDataTablesPageModel* Page = nullptr;
   std::vector<int> Shown;

@@ -10,31 +10,26 @@
 #include <memory>
 
 #include "MigrateOptions.h"
+#include "ModelTestSupport.h"
 #include "MyAppConsts.h"
 #include "ProfileClasses.h"
 #include "StringList.h"
 #include "TestEnv.h"
+
+using namespace modeltest;
 
 namespace {
 
 const std::vector<std::string> kLevels = {"Default", "Read Committed", "Serializable"};
 const std::vector<std::string> kEncodings = {"Unknown", "utf-8", "windows-1251"};
 
-// The six page models a project maps to, as a connected source leaves the lists.
-struct Pages {
-  TConnectionTypePageModel ConnectionType;
-  TExtractPageModel Extract;
-  TMigrationTypePageModel MigrationType;
-  TTransferTypePageModel TransferType;
-  TScriptsPageModel Scripts;
-  TDataOptionsPageModel DataOptions;
-
+// The page models a project maps to, as a connected source leaves the lists.
+struct Pages : TProjectPages {
   Pages() {
     DataOptions.Encodings = kEncodings;
     DataOptions.SourceConnected(kLevels);
     Extract.Schemas = {"(Select the schema)", "dbo", "sales"};
   }
-  TMigrationPageModels Refs() { return {ConnectionType, Extract, MigrationType, TransferType, Scripts, DataOptions}; }
 };
 
 std::unique_ptr<TProjectInfo> SavedAndReadBack(Pages& pages, const TSourceConnectionValues& source) {

@@ -5,21 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "ModelTestSupport.h"
 #include "MyProfileClasses.h"
 #include "MySQLCommon.h"
 #include "TestEnv.h"
 
+using namespace modeltest;
+
 namespace {
 
-struct MyPages {
-  TConnectionTypePageModel ConnectionType;
-  TExtractPageModel Extract;
-  TMigrationTypePageModel MigrationType;
-  TTransferTypePageModel TransferType;
-  TScriptsPageModel Scripts;
-  TDataOptionsPageModel DataOptions;
+struct MyPages : TProjectPages {
   MyPages() { TransferType.FileCharsets = {GetMyCharsetDisplayName("latin1"), GetMyCharsetDisplayName("utf8mb4")}; }
-  TMigrationPageModels Refs() { return {ConnectionType, Extract, MigrationType, TransferType, Scripts, DataOptions}; }
 };
 
 TEST(MyProjectMapping, TheDestinationAndTheMySQLChoicesGoThroughAProjectFileAndBack) {
