@@ -38,3 +38,19 @@ function(tv_subsystem target)
     endif()
   endif()
 endfunction()
+
+# tv_full_unwind_under_asan(<tests...>)
+#
+# Under AddressSanitizer the named tests (and the programs they start, which inherit the
+# environment) record allocation stacks with the slow unwinder. Qt is built without frame
+# pointers, so with the fast one a stack allocated inside Qt ends after a frame or two and
+# the suppression of the D-Bus manager thread's data left at exit (lsan.supp) cannot match
+# it. Only for the tests whose processes talk D-Bus through Qt: it slows every allocation.
+function(tv_full_unwind_under_asan)
+  if(TV_SANITIZE)
+    foreach(t ${ARGN})
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+    endforeach()
+  endif()
+endfunction()

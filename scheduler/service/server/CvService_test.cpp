@@ -67,13 +67,6 @@ class TServiceProcess {
 
 class CvServiceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Under AddressSanitizer the programs started here (directly or by the bus) unwind
-    // allocation stacks fully: Qt is built without frame pointers, and the suppression of
-    // the D-Bus manager thread's data left at exit can only match a whole stack.
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-      ::setenv("ASAN_OPTIONS", (std::string(asan) + ":fast_unwind_on_malloc=0").c_str(), 1);
-  }
   void SetUp() override {
     if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     Odbc.AddDsn("TarvoskSample", Odbc.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql") +
