@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Exception.h"
 
@@ -44,6 +45,32 @@ std::string FloatToStr(double d) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, d);
   return std::string(buf, r.ptr);
+}
+
+char* ShortestDoubleChars(char* out, double d) {
+  // A value from 1 to 1e11 of at most four decimals (most stored amounts and measures) is
+  // written from the integer of its digits: with k decimals the text of n / 10^k is the
+  // shortest that reads back as d when n / 10^k rounds to d and none with fewer decimals
+  // does, since below 1e11 the doubles lie closer than 10^-4; fixed notation is then shorter
+  // than the exponent form, which std::to_chars would choose otherwise.
+  const double a = std::fabs(d);
+  if (a >= 1 && a < 1e11 && std::trunc(a) != a) {
+    static constexpr double kScale[] = {10, 100, 1000, 10000};
+    for (int k = 0; k < 4; ++k) {
+      const double n = std::nearbyint(a * kScale[k]);
+      if (n / kScale[k] != a) continue;
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(n)).ptr;
+      const size_t count = size_t(end - digits), decimals = size_t(k) + 1;
+      if (d < 0) *out++ = '-';
+      std::memcpy(out, digits, count - decimals);
+      out += count - decimals;
+      *out++ = '.';
+      std::memcpy(out, end - decimals, decimals);
+      return out + decimals;
+    }
+  }
+  return std::to_chars(out, out + 32, d).ptr;
 }
 
 std::string CurrencyToString(int64_t scaled) {
