@@ -17,6 +17,9 @@
 
 namespace {
 
+// Most columns read as one packed row: below SQLite's limit of a function's arguments.
+constexpr size_t kPackedColumns = 100;
+
 bool Listed(const std::vector<int>& columns, size_t i) {
   return std::find(columns.begin(), columns.end(), int(i)) != columns.end();
 }
@@ -193,6 +196,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
                                                                 const std::string& whereFilter) {
   FTextAsBytes = false;
   FOwnFunctions = false;
+  FPacked = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
@@ -204,6 +208,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::string> names;
   std::vector<int> textColumns, realColumns;
   std::vector<std::pair<int, TValueRead>> dateColumns;
+  std::vector<TFieldRec> recs;
+  bool packable = sqlite;
   try {
     std::unique_ptr<TDataSet> probe =
         odbc->CreateQuery(BuildSelectSQL(tableName, fieldNames, std::string()) + " WHERE 1=0", 0);
@@ -214,8 +220,13 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     const bool listed = fieldNames && fieldNames->Count() == probe->FieldCount();
     for (int i = 0; i < probe->FieldCount(); ++i) {
       names.push_back(listed ? (*fieldNames)[i] : probe->Fields(i).FieldName());
-      if (!q) continue;
+      if (!q) {
+        packable = false;
+        continue;
+      }
       const TValueRead read = q->FieldRecs()[size_t(i)].Read;
+      recs.push_back(q->FieldRecs()[size_t(i)]);
+      if (read == TValueRead::Bytes) packable = false;
       if (sqlite && read == TValueRead::Text) textColumns.push_back(i);
       if (sqlite && read == TValueRead::FloatText) realColumns.push_back(i);
       if (postgres &&
@@ -232,6 +243,57 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
 
   FOwnFunctions =
       sqlite && (!textColumns.empty() || !realColumns.empty()) && OwnSqliteFunctions && HasOwnFunctions(*odbc);
+  // SQLite with this program's functions: each row as one packed value, unless a row the
+  // filter keeps holds a value that must be read column by column (binary, with a NUL, large).
+  std::vector<std::string> quotedAll;
+  for (const std::string& name : names) quotedAll.push_back(odbc->QuoteName(name));
+  packable = packable && PackSqliteRows && FOwnFunctions && !names.empty() && names.size() <= kPackedColumns;
+  if (packable) {
+    std::string condition = std::string(odbc::UnpackableFunction) + "(";
+    for (size_t i = 0; i < quotedAll.size(); ++i) condition += (i ? ", " : "") + quotedAll[i];
+    condition += ")";
+    packable = !AnyRowHolds(*odbc, tableName,
+                            whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
+  }
+  if (packable) {
+    // The driver describes a column without a declared type (a REAL column's text here) by
+    // the first row's value: the columns are described by the statement that reads them one
+    // by one, on the first row.
+    try {
+      std::string first;
+      for (size_t i = 0; i < quotedAll.size(); ++i)
+        first += (i ? ", " : "") + (Listed(realColumns, i) ? std::string(odbc::RealTextFunction) + "(" + quotedAll[i] +
+                                                                 ") AS " + quotedAll[i]
+                                                           : quotedAll[i]);
+      first = "SELECT " + first + " FROM " + odbc->QuoteQualifiedName(tableName) +
+              (whereFilter.empty() ? std::string() : " WHERE " + whereFilter) + " LIMIT 1";
+      std::unique_ptr<TDataSet> probe = odbc->CreateQuery(first, 0);
+      auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
+      if (q) {
+        for (int i : realColumns) q->TextReadAs.emplace_back(i, TValueRead::FloatText);
+        probe->Open();
+        packable = size_t(probe->FieldCount()) == names.size();
+        if (packable) recs = q->FieldRecs();
+        probe->Close();
+      } else {
+        packable = false;
+      }
+    } catch (const std::exception&) {
+      packable = false;  // read column by column, which reports the failure
+    }
+  }
+  if (packable) {
+    std::string kinds;
+    for (size_t i = 0; i < quotedAll.size(); ++i) kinds += Listed(realColumns, i) ? 'R' : '.';
+    std::string sql = "SELECT " + std::string(odbc::PackedRowFunction) + "('" + kinds + "'";
+    for (const std::string& column : quotedAll) sql += ", " + column;
+    sql += ") FROM " + odbc->QuoteQualifiedName(tableName);
+    if (!whereFilter.empty()) sql += " WHERE " + whereFilter;
+    FPacked = true;
+    return OpenQuery(sql, [&](TDataSet& d) {
+      if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) q->PackedColumns = recs;
+    });
+  }
   bool withNul = false;
   if (!textColumns.empty()) {
     std::vector<std::string> quoted;

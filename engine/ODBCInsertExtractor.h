@@ -5,7 +5,9 @@
 // NUL character, one counting query first finds whether a text column of the rows holds
 // one (for a large table in ranges of its rowids, each on a connection of its own in a thread
 // of its own, at the same time); then those columns are read as their bytes (cast to BLOB),
-// so that no text is cut.
+// so that no text is cut. With this program's SQL functions, where no row the copy reads holds
+// a binary value, a text with a NUL or a large value, the rows come packed instead, one value
+// each, which the driver hands on far faster than their columns.
 // The REAL values of its floating-point columns are asked for as the shortest text that names
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
@@ -36,6 +38,11 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // OpenSourceQuery did.
   bool OwnSqliteFunctions = true;
   bool UsedOwnSqliteFunctions() const { return FOwnFunctions; }
+  // Whether the rows of a SQLite source may come as one packed value each (OdbcApi.h), with
+  // this program's functions, where no row holds a value that must be read on its own (tests
+  // turn it off to compare); whether the last OpenSourceQuery read them so.
+  bool PackSqliteRows = true;
+  bool ReadPackedRows() const { return FPacked; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -48,4 +55,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool FTextAsBytes = false;
   int FCountParts = 0;
   bool FOwnFunctions = false;
+  bool FPacked = false;
 };

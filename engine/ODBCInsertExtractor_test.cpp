@@ -508,3 +508,84 @@ TEST(TCoreInsertExtractor, NoDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every field of every row as the dataset gives it: definition, value and error.
+std::vector<std::string> ReadAll(TODBCInsertExtractor& x, const std::string& table, const std::string& filter) {
+  std::vector<std::string> out;
+  std::unique_ptr<TDataSet> q = x.OpenSourceQuery(table, nullptr, filter);
+  for (int row = 1; !q->Eof(); q->Next(), ++row)
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      const TField& field = q->Fields(i);
+      const TFieldDef& d = field.Def();
+      const Variant& v = field.Value();
+      std::string value = v.IsNull() ? "NULL" : v.AsString();
+      if (v.GetKind() == Variant::Kind::Float) {
+        const double f = v.AsFloat();
+        uint64_t bits;
+        std::memcpy(&bits, &f, 8);
+        value += " bits " + std::to_string(bits);
+      }
+      out.push_back(std::to_string(row) + " " + d.Name + " type " + std::to_string(int(d.DataType)) + " size " +
+                    std::to_string(d.Size) + "." + std::to_string(d.Precision) + "." + std::to_string(d.Scale) +
+                    (d.Required ? " required" : "") + " kind " + std::to_string(int(v.GetKind())) + " " + value +
+                    (field.HasError() ? " error " + field.Error() : ""));
+    }
+  q->Close();
+  return out;
+}
+
+}  // namespace
+
+// Rows read packed into one value each give the fields that reading their columns gives:
+// every declared type with values of its own and of other kinds SQLite lets it hold, a column
+// without a type (described by its first row), text with trailing blanks trimmed and kept; a row with a binary value, a
+// text with a NUL or a large text makes the table be read column by column, unless the filter leaves it out.
+TEST_F(ExtractorRun, PackedRowsReadAsTheirColumns) {
+  std::string file;
+  db = importtest::SqliteSource(
+      "extractor",
+      {"CREATE TABLE m (i INTEGER NOT NULL, r REAL NOT NULL DEFAULT 0, n NUMERIC(12,2), b BIGINT, d DATE, t TIME, ts "
+       "DATETIME, "
+       "bo BOOLEAN, c CHAR(5), v VARCHAR(10), tx TEXT, u, sm SMALLINT)",
+       "INSERT INTO m VALUES (1, 1.5, '12.50', 9007199254740993, '2021-01-02', '10:11:12', "
+       "'2021-01-02 03:04:05.123', 1, 'ab   ', 'x', 'ü€ O''Neil \\ ;', 7, 3)",
+       "INSERT INTO m VALUES (2, 'abc', 'x', '12', '2021-02-30', '25:00', '2021-01-02T03:04:05Z', 'yes', NULL, 12, "
+       "3.25, 'text', 70000)",
+       "INSERT INTO m VALUES (3, 1e300, 1e20, -5, 2459000.5, NULL, '2021-01-02', 0, 'a', '', '', 1.0, 'z')",
+       "INSERT INTO m VALUES (4, -0.0, 12, 1.5, '0000-01-01', '1:2', 20210102, 2, 'abcde', 'v  ', 'x  ', -0.0, NULL)",
+       "INSERT INTO m VALUES (5, 9e999, -9e999, 123456789012345678901234567890, '', ' 2021-01-01', '', '', ' ', "
+       "NULL, NULL, 1e-300, NULL)",
+       "INSERT INTO m VALUES (6, 0.1, 0.30000000000000004, -9223372036854775808, '2024-02-29', '23:59:59.999999', "
+       "'2021-01-02 03:04', '1', 'ab', 'ß', 'ünïcödé', 123456.78901, 32767)",
+       "INSERT INTO m (i) VALUES (7)"},
+      &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  struct Case {
+    std::string extra, filter;  // a row added for the case, the filter
+    bool packed;
+  };
+  const std::vector<Case> cases = {{"", "", true},
+                                   {"", "i >= 2", true},
+                                   {"INSERT INTO m (i, u) VALUES (8, x'4100')", "", false},
+                                   {"INSERT INTO m (i, u) VALUES (8, x'4100')", "i <> 8", true},
+                                   {"INSERT INTO m (i, tx) VALUES (8, 'a' || char(0) || 'b')", "", false},
+                                   {"INSERT INTO m (i, n) VALUES (8, printf('%.*c', 70000, 'x'))", "", false}};
+  for (const Case& t : cases)
+    for (const bool trim : {false, true}) {
+      SCOPED_TRACE(t.extra + " filter " + t.filter + (trim ? " trimmed" : ""));
+      c.Exec("DELETE FROM m WHERE i = 8");
+      if (!t.extra.empty()) c.Exec(t.extra);
+      x.Database = db.get();
+      x.TrimTrailingSpaces = trim;
+      x.PackSqliteRows = true;
+      const std::vector<std::string> packed = ReadAll(x, "m", t.filter);
+      EXPECT_EQ(x.ReadPackedRows(), t.packed);
+      x.PackSqliteRows = false;
+      const std::vector<std::string> columns = ReadAll(x, "m", t.filter);
+      EXPECT_FALSE(x.ReadPackedRows());
+      EXPECT_EQ(packed, columns);
+      EXPECT_GE(columns.size(), 6u * 13);
+    }
+}

@@ -3,11 +3,13 @@
 #include <langinfo.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "TextUtils.h"
@@ -41,10 +43,86 @@ void HoldsNul(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_int(context, 0);
 }
 
+void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
+  // The connection's buffer, reused for every row.
+  std::string& out = *static_cast<std::string*>(sqlite3_user_data(context));
+  out.clear();
+  if (count < 1) return sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+  // The first argument marks the REAL columns ("R"), whose doubles are written as RealText
+  // writes them.
+  const auto* kinds = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const size_t kindCount = kinds ? size_t(std::max(sqlite3_value_bytes(args[0]), 0)) : 0;
+  char digits[32];
+  auto appendText = [&](const char* text, size_t size) {
+    out += 'T';
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
+    out += ':';
+    out.append(text, size);
+  };
+  for (int i = 1; i < count; ++i) {
+    sqlite3_value* v = args[i];
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_NULL:
+        out += 'N';
+        break;
+      case SQLITE_INTEGER: {
+        char number[24];
+        const char* end = std::to_chars(number, number + sizeof number, sqlite3_value_int64(v)).ptr;
+        appendText(number, size_t(end - number));
+        break;
+      }
+      case SQLITE_FLOAT:
+        if (size_t(i - 1) < kindCount && kinds[i - 1] == 'R') {
+          const double d = sqlite3_value_double(v);
+          char number[32];
+          if (std::isinf(d))
+            appendText(d < 0 ? "-Inf" : "Inf", d < 0 ? 4 : 3);
+          else
+            appendText(number, size_t(ShortestDoubleChars(number, d) - number));
+          break;
+        }
+        [[fallthrough]];
+      case SQLITE_TEXT: {
+        // Rows of a text with a NUL are not packed (Unpackable): the text is whole.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        appendText(text ? text : "", text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0);
+        break;
+      }
+      default: {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        const size_t size = bytes ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
+        out += 'X';
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, size * 2).ptr);
+        out += ':';
+        static const char kHex[] = "0123456789ABCDEF";
+        for (size_t b = 0; b < size; ++b) out += kHex[bytes[b] >> 4], out += kHex[bytes[b] & 15];
+        break;
+      }
+    }
+  }
+  sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
+  for (int i = 0; i < count; ++i) {
+    const int type = sqlite3_value_type(args[i]);
+    if (type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT) continue;
+    if (type == SQLITE_BLOB) return sqlite3_result_int(context, 1);
+    const void* text = sqlite3_value_text(args[i]);
+    const int size = sqlite3_value_bytes(args[i]);
+    if (size >= odbc::PackedValueLimit || (text && size > 0 && std::memchr(text, 0, size_t(size))))
+      return sqlite3_result_int(context, 1);
+  }
+  sqlite3_result_int(context, 0);
+}
+
 int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::HoldsNulFunction, -1, flags, nullptr, HoldsNul, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, odbc::UnpackableFunction, -1, flags, nullptr, Unpackable, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new std::string(), PackedRow, nullptr, nullptr,
+                             [](void* buffer) { delete static_cast<std::string*>(buffer); });
   return SQLITE_OK;
 }
 

@@ -20,7 +20,9 @@ constexpr SQLULEN kLongLimit = 65535;
 // driver fills the whole buffer for every value, so a column read as a number, date, time or
 // bit has a short one: such a value fits, text stored in such a column may not.
 constexpr SQLLEN kSqliteBound = 256;
-constexpr SQLLEN kSqliteShortBound = 64;
+constexpr SQLLEN kSqliteShortBound = 32;
+// Bound buffer of a packed row (PackedColumns).
+constexpr SQLLEN kPackedBound = 2048;
 // Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
 constexpr size_t kArrayBytes = 512 * 1024;
 constexpr SQLULEN kMaxArray = 128;
@@ -637,7 +639,22 @@ void TOdbcQuickQuery::Open() {
     FGetDataBound = (getData & SQL_GD_BOUND) && (getData & SQL_GD_ANY_ORDER);
     FGetDataBlock = FGetDataBound && (getData & SQL_GD_BLOCK);
     FBindLong = FSqlite && FGetDataBound;
-    DescribeColumns();
+    FPacked = !PackedColumns.empty();
+    if (FPacked) {
+      SQLSMALLINT count = 0;
+      rc = SQLNumResultCols(FStmt, &count);
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
+      if (count != 1) throw EODBCError("The statement of a packed row gives " + std::to_string(count) + " columns");
+      FRecs.clear();
+      ClearFields();
+      FHasLongColumns = false;
+      for (const TFieldRec& r : PackedColumns) {
+        FRecs.push_back(r);
+        AddFieldFor(r);
+      }
+    } else {
+      DescribeColumns();
+    }
     BindColumns();
     FFetchCount = 0;
     FEof = FRecs.empty() || !Fetch(SQL_FETCH_NEXT);
@@ -687,38 +704,42 @@ void TOdbcQuickQuery::DescribeColumns() {
     r.Name = odbc::FromW(name, nameChars);
     r.Nullable = nullable;
     FHasLongColumns = FHasLongColumns || r.IsLong;
-    TFieldDef def;
-    def.Name = r.Name;
-    def.DataType = r.FieldType;
-    switch (r.FieldType) {
-      case TFieldType::ftString:
-      case TFieldType::ftFixedChar:
-      case TFieldType::ftBytes:
-      case TFieldType::ftVarBytes:
-      case TFieldType::ftWideString:
-      case TFieldType::ftFixedWideChar:
-        def.Size = int(r.ColumnSize);
-        break;
-      case TFieldType::ftGuid:
-        def.Size = 38;
-        break;
-      case TFieldType::ftFMTBcd:
-        def.Size = int(r.ColumnSize);
-        def.Precision = int(r.ColumnSize);
-        def.Scale = r.DecimalDigits;
-        break;
-      case TFieldType::ftFloat:
-        // A single-precision column (SQLite's REAL holds doubles): its values are floats.
-        if (type == SQL_REAL && !FSqlite) def.Size = 4;
-        break;
-      default:
-        break;
-    }
-    def.Required = nullable == SQL_NO_NULLS;
-    def.FieldNo = int(i);
-    AddField(def);
+    AddFieldFor(r);
     FRecs.push_back(std::move(r));
   }
+}
+
+void TOdbcQuickQuery::AddFieldFor(const TFieldRec& r) {
+  TFieldDef def;
+  def.Name = r.Name;
+  def.DataType = r.FieldType;
+  switch (r.FieldType) {
+    case TFieldType::ftString:
+    case TFieldType::ftFixedChar:
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftWideString:
+    case TFieldType::ftFixedWideChar:
+      def.Size = int(r.ColumnSize);
+      break;
+    case TFieldType::ftGuid:
+      def.Size = 38;
+      break;
+    case TFieldType::ftFMTBcd:
+      def.Size = int(r.ColumnSize);
+      def.Precision = int(r.ColumnSize);
+      def.Scale = r.DecimalDigits;
+      break;
+    case TFieldType::ftFloat:
+      // A single-precision column (SQLite's REAL holds doubles): its values are floats.
+      if (r.SQLType == SQL_REAL && !FSqlite) def.Size = 4;
+      break;
+    default:
+      break;
+  }
+  def.Required = r.Nullable == SQL_NO_NULLS;
+  def.FieldNo = int(FFields.size()) + 1;
+  AddField(def);
 }
 
 SQLULEN TOdbcQuickQuery::ChooseArraySize() const {
@@ -739,6 +760,17 @@ SQLULEN TOdbcQuickQuery::ChooseArraySize() const {
 void TOdbcQuickQuery::BindColumns() {
   FBuffers.assign(FRecs.size(), {});
   FLong.assign(FRecs.size(), {});
+  if (FPacked) {
+    // One bound column: a longer row is read again whole.
+    FBound = true;
+    FArraySize = 1;
+    FRowsFetched = FRow = FPositioned = 0;
+    FLengths.assign(FRecs.size(), kNotFetched);
+    FPackBuffer.resize(kPackedBound);
+    SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), SQLLEN(FPackBuffer.size()), &FPackLength);
+    if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
+    return;
+  }
   // After an unbound column values can only come from SQLGetData, unless the driver lets
   // bound columns be read again.
   FBound = !(FHasLongColumns && !FBindLong);
@@ -911,6 +943,9 @@ void TOdbcQuickQuery::Close() {
   FFailAfterBlock = false;
   FArraySize = 1;
   FRowsFetched = FRow = 0;
+  FPacked = false;
+  FPackBuffer = {};
+  FPackLong = std::string();
   ClearFields();
   SQLHSTMT h = FStmt;
   FStmt = SQL_NULL_HSTMT;
@@ -919,7 +954,68 @@ void TOdbcQuickQuery::Close() {
 }
 
 void TOdbcQuickQuery::ReadRow() {
+  if (FPacked) return ReadPackedRow();
   for (size_t i = 0; i < FRecs.size(); ++i) ReadValue(int(i));
+}
+
+void TOdbcQuickQuery::ReadPackedRow() {
+  const uint8_t* data = FPackBuffer.data();
+  size_t size = 0;
+  if (FPackLength == SQL_NULL_DATA) throw EODBCError("The packed row of a row is missing");
+  if (FPackLength == SQL_NO_TOTAL || FPackLength > SQLLEN(FPackBuffer.size())) {
+    if (!FGetDataBound) throw EODBCError("The ODBC driver cannot read a packed row again");
+    FPackLong.clear();
+    if (FPackLength > 0) FPackLong.reserve(size_t(FPackLength));
+    if (FPiece.size() < size_t(kPiece) + 2) FPiece.resize(size_t(kPiece) + 2);
+    for (;;) {
+      SQLLEN ind = 0;
+      SQLRETURN rc = SQLGetData(FStmt, 1, SQL_C_BINARY, FPiece.data(), kPiece, &ind);
+      if (rc == SQL_NO_DATA) break;
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
+      if (ind == SQL_NULL_DATA) throw EODBCError("The packed row of a row is missing");
+      FPackLong.append(reinterpret_cast<const char*>(FPiece.data()),
+                       size_t(ind == SQL_NO_TOTAL || ind > kPiece ? kPiece : ind));
+      if (rc == SQL_SUCCESS) break;
+    }
+    data = reinterpret_cast<const uint8_t*>(FPackLong.data());
+    size = FPackLong.size();
+  } else {
+    size = size_t(FPackLength);
+  }
+  const char* const text = reinterpret_cast<const char*>(data);
+  size_t at = 0;
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    TField& field = *FFields[i];
+    field.ClearError();
+    auto broken = [&] { return EODBCError("The packed row of a row breaks off in its column " + FRecs[i].Name); };
+    if (at >= size) throw broken();
+    const char kind = text[at++];
+    if (kind == 'N') {
+      field.SetNull();
+      continue;
+    }
+    size_t n = 0;
+    const size_t digitsAt = at;
+    while (at < size && text[at] >= '0' && text[at] <= '9' && at - digitsAt < 12) n = n * 10 + size_t(text[at++] - '0');
+    if ((kind != 'T' && kind != 'X') || at == digitsAt || at >= size || text[at] != ':') throw broken();
+    ++at;
+    if (n > size - at) throw broken();
+    if (kind == 'T') {
+      Convert(int(i), data + at, n);
+    } else {
+      // A binary value (read so only when it came after the search for such rows).
+      if (n % 2 != 0) throw broken();
+      FPackBytes.clear();
+      for (size_t b = at; b < at + n; b += 2) {
+        auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+        FPackBytes.push_back(uint8_t(nibble(text[b]) << 4 | nibble(text[b + 1])));
+      }
+      Convert(int(i), FPackBytes.data(), FPackBytes.size());
+    }
+    at += n;
+  }
+  // A row far beyond the usual keeps no room for the rows after it.
+  if (FPackLong.capacity() > size_t(kPiece) * 16) FPackLong = std::string();
 }
 
 bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
@@ -1192,6 +1288,11 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
                                                                   : TDateTextKind::Timestamp;
       TClock c;
       if (FSqlite ? ParseSqliteDateText(view, kind, c) : ParseServerDateText(view, kind, c, FServerKind == 1)) {
+        if (FSqlite && c.HasDate && !c.HasTime && len == 10) {
+          // "yyyy-mm-dd" is already the text ClockText would write.
+          value.AssignText(Variant::Kind::String, text, len);
+          return;
+        }
         // The value travels as its text, so that no digit of its fraction is lost.
         ClockText(c, FText);
         value.AssignText(Variant::Kind::String, FText.data(), FText.size());

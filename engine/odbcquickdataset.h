@@ -92,6 +92,9 @@ class TOdbcQuickQuery : public TDataSet {
   // as the server's text, since its driver changes what it cannot map: "infinity" into
   // 9999-12-31, a date BC into one AD).
   std::vector<std::pair<int, TValueRead>> TextReadAs;
+  // SQLite only: the statement's one column is the row of these columns, packed by this
+  // program's SQL function (OdbcApi.h), whose values are read as the columns describe.
+  std::vector<TFieldRec> PackedColumns;
   // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
   // one row at a time). Set before Open.
   int RowArraySize = 0;
@@ -140,6 +143,9 @@ class TOdbcQuickQuery : public TDataSet {
   // Makes the current row of a block the one SQLGetData reads.
   void PositionRow();
   void ReadRow();
+  // The fields from the packed row of the fetched row.
+  void ReadPackedRow();
+  void AddFieldFor(const TFieldRec& r);
   // Empties the fields that hold a large value, before the driver fetches the next row.
   void ReleaseLargeValues();
   void ReadValue(int col);
@@ -178,4 +184,9 @@ class TOdbcQuickQuery : public TDataSet {
   std::vector<std::string> FLong;  // whole long values of the current row, until they go into the field
   std::vector<uint8_t> FPiece;     // one piece of a long value
   std::string FText;               // a converted text
+  bool FPacked = false;            // the result is PackedColumns' packed row
+  std::vector<uint8_t> FPackBuffer;
+  SQLLEN FPackLength = 0;
+  std::string FPackLong;            // a packed row longer than its buffer
+  std::vector<uint8_t> FPackBytes;  // a binary value of a packed row
 };
