@@ -17,7 +17,9 @@
 // value is therefore read as the driver's text or bytes and checked against the column's
 // declared type: text stays the stored bytes (its encoding is checked where it is
 // written), numbers, dates and times must read as such. A value that does not is not
-// replaced: its field is marked with an error (TField::Error) for the copy to refuse.
+// replaced: its field is marked with an error (TField::Error) for the copy to refuse. Where
+// the statement packs each row into one text (PackedColumns), the values are taken from it
+// and read as the columns' texts would be.
 // The creator gives it a connection handle it keeps owning; the dataset owns its
 // statement handle. One thread at a time.
 #include <sql.h>
