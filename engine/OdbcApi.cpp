@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TextUtils.h"
+#include "Variant.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ void RealText(sqlite3_context* context, int, sqlite3_value** args) {
   const double d = sqlite3_value_double(v);
   if (std::isinf(d)) return sqlite3_result_text(context, d < 0 ? "-Inf" : "Inf", -1, SQLITE_STATIC);
   char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, d);
-  sqlite3_result_text(context, text, int(r.ptr - text), SQLITE_TRANSIENT);
+  sqlite3_result_text(context, text, int(ShortestDoubleChars(text, d) - text), SQLITE_TRANSIENT);
 }
 
 // The SQL function HoldsNulFunction names: 1 when a text or binary value among its arguments

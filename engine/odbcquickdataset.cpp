@@ -240,12 +240,13 @@ std::string_view NanoDigits(SQLUINTEGER fraction, char (&buf)[9]) {
 }
 
 // Whether the parts name a real date and time of day (the fraction not counted).
+// The rules of EncodeDate and EncodeTime, without building the value (or an exception for
+// a value that is not one).
 bool ValidClock(const TClock& c) {
-  TDateParts p;
-  if (c.HasDate) p.Year = c.Year, p.Month = c.Month, p.Day = c.Day;
-  p.Hour = c.Hour, p.Minute = c.Minute, p.Second = c.Second;
-  TDateTime dt;
-  return TryEncodeDateTime(p, dt);
+  if (c.HasDate &&
+      (c.Year < 1 || c.Year > 9999 || c.Month < 1 || c.Month > 12 || c.Day < 1 || c.Day > DaysInMonth(c.Year, c.Month)))
+    return false;
+  return c.Hour >= 0 && c.Hour <= 23 && c.Minute >= 0 && c.Minute <= 59 && c.Second >= 0 && c.Second <= 59;
 }
 
 // "yyyy-mm-dd" at p; the position after it.

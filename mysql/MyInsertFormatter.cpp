@@ -45,8 +45,7 @@ void AppendFloat(std::string& out, double x, const TField& field) {
     out.append(buf, r.ptr);
     return;
   }
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  out.append(buf, r.ptr);
+  out.append(buf, ShortestDoubleChars(buf, x));
 }
 
 // Whether MySQL would read the number literal as a DOUBLE, so inexactly, though it has no

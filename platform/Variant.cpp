@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Exception.h"
 
@@ -44,6 +45,33 @@ std::string FloatToStr(double d) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, d);
   return std::string(buf, r.ptr);
+}
+
+char* ShortestDoubleChars(char* out, double d) {
+  // A value from 1 to 1e11 of at most four decimals (most stored amounts and measures) is
+  // written from the integer of its digits: when n / 10^4 rounds to d, the text of n / 10^k,
+  // the trailing zeros of n taken off, is the shortest that reads back as d, since below 1e11
+  // the doubles lie closer than 10^-4; fixed notation is then shorter than the exponent form,
+  // which std::to_chars would choose otherwise.
+  const double a = std::fabs(d);
+  if (a >= 1 && a < 1e11 && std::trunc(a) != a) {
+    const double scaled = std::nearbyint(a * 1e4);
+    if (scaled / 1e4 == a) {
+      auto n = static_cast<int64_t>(scaled);
+      size_t decimals = 4;
+      while (n % 10 == 0) n /= 10, --decimals;  // not an integer: a digit after the point stays
+      char digits[24];
+      const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+      const size_t count = size_t(end - digits);
+      if (d < 0) *out++ = '-';
+      std::memcpy(out, digits, count - decimals);
+      out += count - decimals;
+      *out++ = '.';
+      std::memcpy(out, end - decimals, decimals);
+      return out + decimals;
+    }
+  }
+  return std::to_chars(out, out + 32, d).ptr;
 }
 
 std::string CurrencyToString(int64_t scaled) {

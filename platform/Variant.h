@@ -90,3 +90,6 @@ class Variant {
 std::string CurrencyToString(int64_t scaled);
 // Shortest text that reads back to the same double, with "." as separator.
 std::string FloatToStr(double d);
+// The text std::to_chars gives a finite double (the shortest that reads back as the same
+// double), written at out, which has room for 32 characters; returns its end.
+char* ShortestDoubleChars(char* out, double d);

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "Collection.h"
 #include "DateTime.h"
 #include "Exception.h"
@@ -45,6 +51,47 @@ TEST(Variant, EmptyAndNullAreDistinct) {
   EXPECT_EQ(Variant::FromCurrency(-1).AsString(), "-0.0001");
   EXPECT_EQ(Variant::FromDecimal("12345678901234567890.0001").AsString(), "12345678901234567890.0001");
   EXPECT_THROW(Variant("abc").AsFloat(), EConvertError);
+}
+
+// The short way for values of few decimals must give std::to_chars's text exactly: at the
+// edges of the range it takes, where the exponent form is shorter, and for values of up to
+// six decimals and arbitrary bits throughout.
+TEST(Variant, ShortestDoubleCharsIsToChars) {
+  std::vector<double> values = {1.5,
+                                -1.5,
+                                0.5,
+                                0.1,
+                                1.0001,
+                                99999999999.9999,
+                                1e11,
+                                1e11 + 0.5,
+                                1e11 - 0.5,
+                                123456.78901,
+                                1e-5,
+                                -0.0001,
+                                2.5e15,
+                                1e22,
+                                1.7976931348623157e308,
+                                5e-324,
+                                3.0,
+                                1e10,
+                                1250.875,
+                                0.30000000000000004};
+  std::mt19937_64 random(45);
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t n = int64_t(random() % 2000000000000ULL) - 1000000000000LL;
+    values.push_back(double(n) / std::pow(10.0, double(i % 7)));
+    uint64_t bits = random();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  for (const double d : values) {
+    char expected[64], got[64];
+    const char* const end = std::to_chars(expected, expected + sizeof expected, d).ptr;
+    const char* gotEnd = ShortestDoubleChars(got, d);
+    ASSERT_EQ(std::string(got, size_t(gotEnd - got)), std::string(expected, size_t(end - expected))) << d;
+  }
 }
 
 TEST(StringList, SortedDuplicatesAndValues) {
