@@ -369,7 +369,7 @@ void* NewNodeBlock(size_t cls) {
 }
 }  // namespace
 
-void* TastNodeBase::operator new(std::size_t size) {
+void* TastNodeBase::AllocateBlock(std::size_t size) {
   if (!TZQ_NODE_CACHE) return ::operator new(size);
   const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
   if (cls >= kNodeClasses) return ::operator new(size);
@@ -382,7 +382,7 @@ void* TastNodeBase::operator new(std::size_t size) {
   return NewNodeBlock(cls);
 }
 
-void TastNodeBase::operator delete(void* p, std::size_t size) noexcept {
+void TastNodeBase::FreeBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
   const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
   TNodeFreeLists& f = gNodeFree;
