@@ -56,7 +56,7 @@ class TSQLExpressionItemWithList : public TSQLExpressionItem {
 
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
-  std::vector<std::unique_ptr<TastNode>> FItems;
+  TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // A list expression whose items are all expressions (the operands of AND and OR).

@@ -129,7 +129,7 @@ class TSQLFromGroup : public TSQLFromSource {
   void BuildMembersSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
  private:
-  std::vector<std::unique_ptr<TSQLFromSource>> FSources;
+  TastBlockVector<std::unique_ptr<TSQLFromSource>> FSources;
 };
 
 // The FROM clause: its sources, separated by commas; members print bare, not as one group.

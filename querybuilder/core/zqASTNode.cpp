@@ -369,7 +369,7 @@ void* NewNodeBlock(size_t cls) {
 }
 }  // namespace
 
-void* TastNodeBase::operator new(std::size_t size) {
+void* TastNodeBase::AllocateBlock(std::size_t size) {
   if (!TZQ_NODE_CACHE) return ::operator new(size);
   const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
   if (cls >= kNodeClasses) return ::operator new(size);
@@ -382,7 +382,7 @@ void* TastNodeBase::operator new(std::size_t size) {
   return NewNodeBlock(cls);
 }
 
-void TastNodeBase::operator delete(void* p, std::size_t size) noexcept {
+void TastNodeBase::FreeBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
   const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
   TNodeFreeLists& f = gNodeFree;
@@ -398,18 +398,38 @@ void TastNodeBase::operator delete(void* p, std::size_t size) noexcept {
 TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
 
 namespace {
-// The nodes waiting to be freed by the outermost node being freed on this thread.
-thread_local std::vector<TastNodeBase*>* gPendingFrees = nullptr;
-// Room the outermost free takes for them at once (a parsed statement's tree waits with a few
-// dozen), so that the list grows seldom.
-constexpr size_t kFreeWorkRoom = 64;
-
-void DrainFrees(std::vector<TastNodeBase*>& own) {
-  while (!own.empty()) {
-    TastNodeBase* n = own.back();
-    own.pop_back();
-    delete n;
+// The nodes waiting to be freed by the outermost free on a thread, last in first out: the
+// first ones in room on the outermost free's stack (a parsed statement's tree waits with a
+// few dozen), the others in a vector, so that freeing a tree or a lone node allocates nothing.
+class TFreeWork {
+ public:
+  void Push(TastNodeBase* node) {
+    // Only while nothing is held beyond the room: everything there is newer than the room.
+    if (FMore.empty() && FCount < kRoom)
+      FRoom[FCount++] = node;
+    else
+      FMore.push_back(node);
   }
+  TastNodeBase* Pop() {
+    if (!FMore.empty()) {
+      TastNodeBase* n = FMore.back();
+      FMore.pop_back();
+      return n;
+    }
+    return FCount ? FRoom[--FCount] : nullptr;
+  }
+
+ private:
+  static constexpr int kRoom = 64;
+  TastNodeBase* FRoom[kRoom];
+  int FCount = 0;
+  std::vector<TastNodeBase*> FMore;
+};
+
+thread_local TFreeWork* gPendingFrees = nullptr;
+
+void DrainFrees(TFreeWork& own) {
+  while (TastNodeBase* n = own.Pop()) delete n;
   gPendingFrees = nullptr;
 }
 }  // namespace
@@ -420,27 +440,37 @@ TastNodeBase::~TastNodeBase() {
   // Children (and list items, through FreeLater) are freed from a work list, not by
   // recursion, so a tree of any depth (a chain of many thousand operators) cannot exhaust
   // the stack; the order stays last child first, each subtree before the next.
-  std::vector<TastNodeBase*> own;
-  const bool outermost = gPendingFrees == nullptr;
-  if (outermost) {
-    own.reserve(kFreeWorkRoom);
-    gPendingFrees = &own;
-  }
-  for (int i = 0; i < FFieldCount; ++i) {
-    if (FFields[i].Node) gPendingFrees->push_back(FFields[i].Node);
-    FFields[i].Node = nullptr;
+  if (TFreeWork* pending = gPendingFrees) {
+    for (int i = 0; i < FFieldCount; ++i) {
+      if (FFields[i].Node) pending->Push(FFields[i].Node);
+      FFields[i].Node = nullptr;
+    }
+  } else {
+    int i = 0;
+    while (i < FFieldCount && !FFields[i].Node) ++i;
+    if (i < FFieldCount) {  // a node without children frees none
+      TFreeWork own;
+      gPendingFrees = &own;
+      for (; i < FFieldCount; ++i) {
+        if (FFields[i].Node) own.Push(FFields[i].Node);
+        FFields[i].Node = nullptr;
+      }
+      if (FFields != FInline) delete[] FFields;
+      FFields = FInline;
+      DrainFrees(own);
+    }
   }
   if (FFields != FInline) delete[] FFields;
-  if (outermost) DrainFrees(own);
 }
 
 void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
   if (!node) return;
   if (gPendingFrees) {
-    gPendingFrees->push_back(node.release());
+    gPendingFrees->Push(node.release());
     return;
   }
-  std::vector<TastNodeBase*> own{node.release()};
+  TFreeWork own;
+  own.Push(node.release());
   gPendingFrees = &own;
   DrainFrees(own);
 }

@@ -232,8 +232,12 @@ class TastNodeBase {
   // Nodes and extenders are made and freed many at a time (a parse builds a tree, a copy
   // another): their memory comes from a per-thread cache of freed blocks by size, in front of
   // the general allocator. A node may be freed by any thread.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size) { return AllocateBlock(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
+  // The cache itself, for other memory of the tree made and freed with its nodes (the item
+  // vectors of node lists): a block of size bytes, and its return with the same size.
+  static void* AllocateBlock(std::size_t size);
+  static void FreeBlock(void* p, std::size_t size) noexcept;
 
   static const TastClass& StaticClass();
   virtual TastClassRef ClassType() const { return &StaticClass(); }
@@ -356,6 +360,24 @@ class TastNodeBase {
   std::unique_ptr<TzqStatsObjects> FUsedObjects;
   std::unique_ptr<TzqStatsColumns> FUsedColumns;
 };
+
+// An allocator over the nodes' block cache, for the item vectors of node lists: a parse makes
+// and frees a few dozen short lists, which then take no trip to the general allocator.
+template <class T>
+struct TastBlockAllocator {
+  using value_type = T;
+  TastBlockAllocator() = default;
+  template <class U>
+  TastBlockAllocator(const TastBlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(TastNodeBase::AllocateBlock(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { TastNodeBase::FreeBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TastBlockAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+template <class T>
+using TastBlockVector = std::vector<T, TastBlockAllocator<T>>;
 
 // Prints a node class its dialect's way; may hold extra parts as registered fields.
 class TastExtender : public TastNodeBase {
@@ -576,7 +598,7 @@ class TastNodeWithList : public TastNode {
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
   TastClassRef FItemClass = nullptr;
-  std::vector<std::unique_ptr<TastNode>> FItems;
+  TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // A node list of tokens (the parts of a qualified name derive from it).
@@ -633,7 +655,7 @@ class TastNodeWithCollection : public TastNode {
  private:
   std::unique_ptr<TastNode> MakeItem(TastClassRef c) const;
   TastClassRef FItemClass;
-  std::vector<std::unique_ptr<TastNode>> FItems;
+  TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // --- Walks ---

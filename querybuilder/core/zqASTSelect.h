@@ -81,7 +81,7 @@ class TSQLSubQueryExpressions : public TSQLSubQueryExpression {
   void BuildMemberSQL(TSQLSubQueryExpression* member, TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
  protected:
-  std::vector<std::unique_ptr<TSQLSubQueryExpression>> FMembers;
+  TastBlockVector<std::unique_ptr<TSQLSubQueryExpression>> FMembers;
 };
 
 // A whole query expression: union group, WITH clause and the final ORDER BY.

@@ -119,8 +119,15 @@ namespace {
 constexpr size_t kKeptTokenLists = 4;
 constexpr size_t kKeptTokenCapacity = 1 << 16;  // a list grown larger by a huge text is dropped
 
-std::vector<std::vector<TzqToken>>& SpareTokenLists() {
-  thread_local std::vector<std::vector<TzqToken>> spare;
+// The token list and the kind run of a finished scanner, kept for the next one in the thread
+// so that a warm parse allocates neither.
+struct TSpareLists {
+  std::vector<TzqToken> Tokens;
+  std::vector<int> Kinds;
+};
+
+std::vector<TSpareLists>& SpareTokenLists() {
+  thread_local std::vector<TSpareLists> spare;
   return spare;
 }
 }  // namespace
@@ -129,16 +136,19 @@ TzqBaseScanner::TzqBaseScanner() {
   IgnoreSet.SetFlag(32, true);
   auto& spare = SpareTokenLists();
   if (!spare.empty()) {
-    FTokens = std::move(spare.back());
+    FTokens = std::move(spare.back().Tokens);
+    FKinds = std::move(spare.back().Kinds);
     spare.pop_back();
   }
 }
 
 TzqBaseScanner::~TzqBaseScanner() {
   auto& spare = SpareTokenLists();
-  if (spare.size() < kKeptTokenLists && FTokens.capacity() <= kKeptTokenCapacity) {
+  if (spare.size() < kKeptTokenLists && FTokens.capacity() <= kKeptTokenCapacity &&
+      FKinds.capacity() <= kKeptTokenCapacity) {
     FTokens.clear();
-    spare.push_back(std::move(FTokens));
+    FKinds.clear();
+    spare.push_back({std::move(FTokens), std::move(FKinds)});
   }
 }
 

@@ -14,8 +14,9 @@ class TzqWayPoint {
  public:
   // Decisions a way point holds beyond its first: a way point that only one list holds
   // takes the next decision in place instead of a child (it has no other holder that could
-  // tell the difference), so a path without ambiguity needs few way points.
-  static constexpr int kExtraDecisions = 12;
+  // tell the difference), so a path without ambiguity needs few way points. As many as fill
+  // the way point's cache line.
+  static constexpr int kExtraDecisions = 14;
 
   int AddRef() { return ++RefCount; }
   // Drops one reference; at 0 the way point (and every ancestor left without a holder)
@@ -44,6 +45,7 @@ class TzqWayPoint {
   bool InPool = false;
   bool MemoRoot = false;  // start of a remembered recognition: its own decision is no decision
 };
+static_assert(sizeof(TzqWayPoint) <= 64, "a way point fills one cache line");
 
 // An ordered list of way points; each element holds one reference. Not owning: the
 // references go back with Clear, RemoveAt and the destructor.

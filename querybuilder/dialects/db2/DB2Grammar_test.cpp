@@ -454,7 +454,7 @@ TEST(DB2Grammar, TooManyReadingsFailWithTheLimit) {
   Recogniser r;
   r.Parser.MaxLiveWayPoints = 1000;
   std::string text = "select a from t where a in (";
-  for (int i = 0; i < 2000; ++i) text += (i ? ", " : "") + std::to_string(i);
+  for (int i = 0; i < 4000; ++i) text += (i ? ", " : "") + std::to_string(i);
   try {
     r.Accepts(text + ")");
     ADD_FAILURE() << "no limit";
