@@ -11,12 +11,14 @@
 #include "AccessMeta.h"
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
+#include "CoreInsertExtractor.h"
 #include "ImportTestSupport.h"
 #include "MySQLParser.h"
 #include "Process.h"
 #include "ProfileClasses.h"
 #include "QuickMemoryStream.h"
 #include "TextUtils.h"
+#include "odbcquickdataset.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ class TTestEngine : public TBaseEngine {
 class TTestImportEngine : public TBaseImportEngine {
  public:
   explicit TTestImportEngine(bool splitSend) : FSplitSend(splitSend) {}
+  using TBaseImportEngine::CreateExtractor;
 
  protected:
   std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() override {
@@ -330,6 +333,31 @@ TEST_F(ImportRun, CleanRunCopiesEveryRowAndReportsIt) {
     if (code == ImportProgress::StepState) stepStates.push_back(value);
   EXPECT_EQ(stepStates, (std::vector<std::string>{"1", "1", "1", "1"}));  // prepare, two tables, complete
   EXPECT_EQ(dest.Starts, 0);
+}
+
+// "Use forward-only cursor" off or on, the copy reads its source forward-only, as it reads
+// every row once: a scrollable cursor would make the driver keep the rows it handed out. An
+// extractor told otherwise scrolls, so the check tells the two apart.
+TEST_F(ImportRun, TheSourceIsReadForwardOnlyWhetherTheCursorOptionIsOnOrOff) {
+  UseSource(SourceRows({}));
+  TStringList fields{"id", "name"};
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option ? "option on" : "option off");
+    project.DataOptions().SourceDBForwardCursor = option;
+    run = GetGlobalEngine()->CreateImportEngine();
+    run->SourceDatabase = source.get();
+    run->DestDatabase = &dest;
+    run->ProjectInfo = &project;
+    std::unique_ptr<TCoreInsertExtractor> x = dynamic_cast<TTestImportEngine&>(*run).CreateExtractor();
+    for (const bool scrollable : {false, true}) {
+      if (scrollable) x->ForwardOnly = false;
+      std::unique_ptr<TDataSet> q = x->OpenSourceQuery("src", &fields, {});
+      auto* odbc = dynamic_cast<TOdbcQuickQuery*>(q.get());
+      ASSERT_NE(odbc, nullptr);
+      EXPECT_EQ(odbc->IsUnidirectional(), !scrollable);
+      x->CloseSourceQuery(std::move(q));
+    }
+  }
 }
 
 // nwind.mdb damaged so that Order Details holds 2155 rows by its definition but 2152 can be

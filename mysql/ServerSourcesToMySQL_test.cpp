@@ -35,15 +35,20 @@ const char* const kNames[] = {"Ærlig Åse Øvrebø", "王小明", "Smil 😀 og
 
 // The target's rows of the two tables, every value as the server prints it.
 std::vector<std::string> TargetRows(TMyDatabase& db) {
-  std::vector<std::string> rows =
-      mytest::Rows(db, "SELECT id, navn, HEX(navn), aktiv, vekt, `født`, tid, notat FROM forfatter ORDER BY id");
+  std::vector<std::string> rows = mytest::Rows(
+      db, "SELECT id, navn, HEX(navn), aktiv, vekt, `født`, tid, notat, opprettet FROM forfatter ORDER BY id");
   for (const std::string& r : mytest::Rows(db, "SELECT id, forfatter_id, tittel FROM bok ORDER BY id"))
     rows.push_back("bok " + r);
   return rows;
 }
 
+// The values of the column `opprettet`: PostgreSQL's timestamp keeps six digits of a
+// second's fraction, MariaDB's TIMESTAMP(3) three.
+const char* const kCreated[] = {"2001-02-03 04:05:06.789", "2024-02-29 23:59:59.999", "1999-12-31 23:59:59.001"};
+
 // What the two tables hold, as a MariaDB target prints it.
-std::vector<std::string> ExpectedRows() {
+std::vector<std::string> ExpectedRows(bool postgres) {
+  auto created = [postgres](int row) { return std::string("|") + kCreated[row] + (postgres ? "000" : ""); };
   auto hex = [](const std::string& s) {
     static const char* d = "0123456789ABCDEF";
     std::string out;
@@ -52,11 +57,11 @@ std::vector<std::string> ExpectedRows() {
   };
   return {
       std::string("1|") + kNames[0] + "|" + hex(kNames[0]) +
-          "|1|3.40282e38|1000-01-01 00:00:00.000001|00:00:00.500000|NULL",
+          "|1|3.40282e38|1000-01-01 00:00:00.000001|00:00:00.500000|NULL" + created(0),
       std::string("2|") + kNames[1] + "|" + hex(kNames[1]) +
-          "|0|-3.40282e38|2024-02-29 23:59:59.999999|23:59:59.999999|a",
+          "|0|-3.40282e38|2024-02-29 23:59:59.999999|23:59:59.999999|a" + created(1),
       std::string("3|") + kNames[2] + "|" + hex(kNames[2]) +
-          "|0|1.17549e-38|1970-01-01 00:00:00.000000|00:00:00.000000|b",
+          "|0|1.17549e-38|1970-01-01 00:00:00.000000|00:00:00.000000|b" + created(2),
       "bok 10|1|Første bok av Åse Ødegård",
       "bok 11|2|第二本书",
       "bok 12|3|🎉",
@@ -68,12 +73,14 @@ std::vector<std::string> Inserts(bool postgres) {
   // The largest single-precision value, as each server takes it.
   const std::string big = postgres ? "3.4028235e38" : "3.4028234e38";
   return {
-      "INSERT INTO forfatter (id, navn, aktiv, vekt, født, tid, notat) VALUES (1, '" + std::string(kNames[0]) + "', " +
-          t + ", " + big + ", '1000-01-01 00:00:00.000001', '00:00:00.5', NULL)",
-      "INSERT INTO forfatter (id, navn, aktiv, vekt, født, tid, notat) VALUES (2, '" + std::string(kNames[1]) + "', " +
-          f + ", -" + big + ", '2024-02-29 23:59:59.999999', '23:59:59.999999', 'a')",
-      "INSERT INTO forfatter (id, navn, vekt, født, tid, notat) VALUES (3, '" + std::string(kNames[2]) +
-          "', 1.17549435e-38, '1970-01-01 00:00:00', '00:00:00', 'b')",
+      "INSERT INTO forfatter (id, navn, aktiv, vekt, født, tid, notat, opprettet) VALUES (1, '" +
+          std::string(kNames[0]) + "', " + t + ", " + big + ", '1000-01-01 00:00:00.000001', '00:00:00.5', NULL, '" +
+          kCreated[0] + "')",
+      "INSERT INTO forfatter (id, navn, aktiv, vekt, født, tid, notat, opprettet) VALUES (2, '" +
+          std::string(kNames[1]) + "', " + f + ", -" + big +
+          ", '2024-02-29 23:59:59.999999', '23:59:59.999999', 'a', '" + kCreated[1] + "')",
+      "INSERT INTO forfatter (id, navn, vekt, født, tid, notat, opprettet) VALUES (3, '" + std::string(kNames[2]) +
+          "', 1.17549435e-38, '1970-01-01 00:00:00', '00:00:00', 'b', '" + kCreated[2] + "')",
       "INSERT INTO bok VALUES (10, 1, 'Første bok av Åse Ødegård'), (11, 2, '第二本书'), (12, 3, '🎉')",
   };
 }
@@ -178,7 +185,7 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
   std::string logText;
   for (const std::string& l : log) logText += l + "\n";
   EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << logText << "\n" << script;
-  EXPECT_EQ(TargetRows(*dest), ExpectedRows()) << script;
+  EXPECT_EQ(TargetRows(*dest), ExpectedRows(postgres)) << script;
   if (postgres) {
     EXPECT_EQ(mytest::Rows(*dest,
                            "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BaseAppConsts.h"
 #include "ConsoleOptionsFm.h"
@@ -22,7 +23,20 @@ namespace {
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
+
+std::string& BuildTreeConsoleProgram() {
+#if defined(TV_BUILD_TREE) && defined(TV_BUILD_CONSOLE_PROGRAM)
+  static std::string file = TV_BUILD_CONSOLE_PROGRAM;
+#else
+  static std::string file;
+#endif
+  return file;
+}
 }  // namespace
+
+std::string SetBuildTreeConsoleProgram(const std::string& file) {
+  return std::exchange(BuildTreeConsoleProgram(), file);
+}
 
 std::string ConsoleProgramFile() {
   const std::string name = AppConsts().GetConsoleAppFileName();
@@ -30,11 +44,11 @@ std::string ConsoleProgramFile() {
   if (FileExists(beside)) return beside;
   const std::string found = FindProgram(name);
   if (!found.empty()) return found;
-#if defined(TV_BUILD_TREE) && defined(TV_BUILD_CONSOLE_PROGRAM)
+#if defined(TV_BUILD_TREE)
   // Run from the build tree, the programs live in their folders of the tree.
-  const std::string tree = TV_BUILD_TREE, built = TV_BUILD_CONSOLE_PROGRAM;
-  if (StartsStr(IncludeTrailingPathDelimiter(tree), ProgramFile()) && ExtractFileName(built) == name &&
-      FileExists(built))
+  const std::string& built = BuildTreeConsoleProgram();
+  if (!built.empty() && StartsStr(IncludeTrailingPathDelimiter(TV_BUILD_TREE), ProgramFile()) &&
+      ExtractFileName(built) == name && FileExists(built))
     return built;
 #endif
   throw Exception(NamedTextFmt("sConsoleProgramMissing",

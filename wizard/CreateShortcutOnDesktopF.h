@@ -45,3 +45,6 @@ class TfmCreateDesktopShortcut : public TfmBaseDialog {
 // else, for a program run from the build tree, the one built there. Raises Exception
 // saying that it is not installed when none holds it.
 std::string ConsoleProgramFile();
+// The console program of the build tree that ConsoleProgramFile falls back to (empty: none);
+// tests name a missing file to stand for a tree without one. Returns the one before.
+std::string SetBuildTreeConsoleProgram(const std::string& file);

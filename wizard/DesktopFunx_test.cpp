@@ -79,18 +79,42 @@ TEST_F(DesktopShortcut, RefusesNamesThatLeaveTheFolderAndReportsAFailedWrite) {
   EXPECT_THROW(CreateShortcut("/bin/true", "x", ShortcutLocation::Desktop, link, "", {}, ""), Exception);
 }
 
-// The console run's arguments: the log switch decides whether the log file and /O follow.
 // Run from the build tree, the wizard finds the console program built there, beside no
-// program and on no PATH.
-TEST_F(DesktopShortcut, TheConsoleProgramIsFoundInTheBuildTree) {
+// program and on no PATH. Where the tree holds none either, the shortcut is refused with
+// that message before its dialog opens.
+TEST_F(DesktopShortcut, TheConsoleProgramIsFoundInTheBuildTreeAndWithoutOneNoDialogOpens) {
   testenv::EnvOverride env;
   env.Set("PATH", testenv::MakeTempDir("empty-path"));
   const std::string capp = ConsoleProgramFile();
   EXPECT_EQ(ExtractFileName(capp), "Tarvosk_capp");
   EXPECT_TRUE(FileExists(capp)) << capp;
   EXPECT_NE(ExtractFileDir(capp), ExcludeTrailingPathDelimiter(GetApplicationDir())) << "not beside the tests";
+
+  struct TRestore {
+    std::string Previous;
+    ~TRestore() { SetBuildTreeConsoleProgram(Previous); }
+  } restore{SetBuildTreeConsoleProgram(ExtractFileDir(capp) + "/gone/Tarvosk_capp")};
+  const std::string missing = "The console program \"Tarvosk_capp\" is installed neither beside this program (" +
+                              ExcludeTrailingPathDelimiter(GetApplicationDir()) +
+                              ") nor on the PATH, so no shortcut can start it.";
+  try {
+    ConsoleProgramFile();
+    ADD_FAILURE() << "a console program was found";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), missing);
+  }
+  std::string link = "unchanged";
+  {
+    guitest::TScriptedDialogs dialogs;  // a shortcut dialog would find no answer and fail the test
+    dialogs.ThenClick("OK");
+    EXPECT_FALSE(
+        TfmCreateDesktopShortcut::ShowCreateShortcutDialog("", Home + "/p.xml", Home + "/log.txt", nullptr, &link));
+    EXPECT_EQ(dialogs.Seen, (std::vector<std::string>{"Error: " + missing}));
+  }
+  EXPECT_EQ(link, "unchanged");
 }
 
+// The console run's arguments: the log switch decides whether the log file and /O follow.
 TEST_F(DesktopShortcut, ConsoleOptionsMakeTheConsoleProgramsArguments) {
   TConsoleOptionsFrame frame;
   EXPECT_TRUE(frame.GetEnableLog());

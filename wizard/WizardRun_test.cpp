@@ -25,6 +25,7 @@
 #include "OdbcTestSupport.h"
 #include "Process.h"
 #include "SQLEditFm.h"
+#include "SQLMemo.h"
 #include "SaveProjectDialogF.h"
 #include "Stream.h"
 #include "StringList.h"
@@ -412,7 +413,8 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
 }
 
 // A character beyond the Basic Multilingual Plane arrives whole, copied live and written
-// into the script file that the server's own client then loads.
+// into the script file that the server's own client then loads: with no character set
+// chosen, the database script makes the table, and the database it creates, utf8mb4.
 TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
   const std::string text = "smile \xF0\x9F\x98\x80, \xF0\x9D\x84\x9E and \xE5\x90\x8D\xE5\x89\x8D";
   std::string hex;
@@ -420,6 +422,7 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
   Source({"CREATE TABLE notes (id INTEGER PRIMARY KEY, t TEXT)",
           "INSERT INTO notes VALUES (1, CAST(X'" + hex + "' AS TEXT))", "INSERT INTO notes VALUES (2, 'plain')"});
   const std::string scriptFile = Home + "/notes.sql";
+  const std::string made = Database + "_made";
   for (const bool script : {false, true}) {
     SCOPED_TRACE(script ? "script file" : "live");
     Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
@@ -437,6 +440,9 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
       EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4") << "the default for Unicode text";
       // A server older than 5.5.3 has no character set for such characters.
       form->cbServerVersion->setCurrentIndex(form->cbServerVersion->findText("5.7"));
+      // The script creates a database of its own beside the one the client loads it into.
+      ClickButton(form->cbAddCreateDatabase);
+      connecttest::TypeInto(form->edCreateDBName, QString::fromStdString(made));
     } else {
       TypeServer(*form, Database);
     }
@@ -444,6 +450,11 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     Next(*form);
     Next(*form);
     ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+    const std::string ddl = S(form->seSQLScript->text());
+    EXPECT_EQ(ddl.find("CREATE DATABASE `" + made + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;") == 0, script)
+        << ddl;
+    EXPECT_NE(ddl.find(")ENGINE=InnoDB CHARACTER SET 'utf8mb4'\nCOLLATE 'utf8mb4_general_ci';"), std::string::npos)
+        << ddl;
     if (!script) {
       TScriptedDialogs dialogs;
       dialogs.ThenClick("OK");
@@ -472,8 +483,15 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
                       "--password=" + M.Password, "--database=" + Database},
                      options);
       ASSERT_EQ(loaded.ExitCode, 0) << loaded.Errors;
+      EXPECT_EQ(
+          Rows("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + made + "'"),
+          (std::vector<std::string>{"utf8mb4"}));
+      Server->Connection().ExecSQL("DROP DATABASE IF EXISTS `" + made + "`");
     }
     EXPECT_EQ(Rows("SELECT id, t FROM notes ORDER BY id"), (std::vector<std::string>{"1|" + text, "2|plain"}));
+    EXPECT_EQ(Rows("SELECT TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + Database +
+                   "' AND TABLE_NAME = 'notes'"),
+              (std::vector<std::string>{"utf8mb4_general_ci"}));
   }
 }
 
