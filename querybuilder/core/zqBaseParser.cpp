@@ -52,9 +52,8 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
       b->TwinStamp.capacity() > kKeptCapacity || b->CstNodes.capacity() > kKeptCapacity)
     return;
   b->Decisions.clear();
-  // The item store and the scratch list keep their size (see FCstItemCount, FScratchCount),
-  // so that the next parse does not fill them again.
-  b->CstNodes.clear();
+  // The item store, the scratch list and the instance list keep their size (see
+  // FCstItemCount, FScratchCount, FCstNodeCount), so that the next parse does not fill them again.
   b->MemoState.clear();
   b->TwinStamp.clear();
   b->MemoHeld.clear();
@@ -175,7 +174,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   CurrentTokenIndex = -1;
   FScratchCount = 0;
   FCstItemCount = 0;
-  FCstNodes.clear();
+  FCstNodeCount = 0;
   if (FScratch.size() <= static_cast<size_t>(kCstRun)) GrowScratch();  // CstEnd's reads past the used end
   int node = ReplayEntry(entry);
   bool inStep =
@@ -318,6 +317,10 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
 
 void TzqBaseParser::GrowCstItems(int needed) {
   FCstItems.resize(std::max<size_t>(static_cast<size_t>(needed), 2 * FCstItems.size() + 64));
+}
+
+void TzqBaseParser::GrowCstNodes() {
+  FCstNodes.resize(2 * FCstNodes.size() + 64);
 }
 
 void TzqBaseParser::GrowScratch() {

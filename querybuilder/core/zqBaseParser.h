@@ -296,8 +296,9 @@ class TzqBaseParser {
       std::memcpy(to, from, static_cast<size_t>(n) * sizeof(int));
     FCstItemCount = begin + n;
     FScratchCount = mark;
-    FCstNodes.push_back(TzqCstNode{production, begin, begin + n});
-    return static_cast<int>(FCstNodes.size()) - 1;
+    if (static_cast<size_t>(FCstNodeCount) == FCstNodes.size()) GrowCstNodes();
+    FCstNodes.data()[FCstNodeCount] = TzqCstNode{production, begin, begin + n};
+    return FCstNodeCount++;
   }
   TZQ_INLINE int ReplayDecision(int alternatives) {
     if (++DecisionIndex >= static_cast<int>(FDecisions.size())) ReplayOutOfStep("no decision left");
@@ -326,6 +327,7 @@ class TzqBaseParser {
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);
   void GrowScratch();
+  void GrowCstNodes();
   [[noreturn]] static void ReplayOutOfStep(const char* what);
   void DropTwinsOf(TzqWayPointsList& list);
   void CheckLive() {
@@ -362,7 +364,8 @@ class TzqBaseParser {
   int FScratchCount = 0;
   std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
   int FCstItemCount = 0;
-  std::vector<TzqCstNode>& FCstNodes;
+  std::vector<TzqCstNode>& FCstNodes;  // the production instances: its first FCstNodeCount entries
+  int FCstNodeCount = 0;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
   std::vector<int>& FMemoState;
