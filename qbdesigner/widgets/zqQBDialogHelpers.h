@@ -36,6 +36,13 @@ inline QWidget* MakeButtonPanel(QDialog& dialog, QPushButton*& ok, QPushButton*&
   return panel;
 }
 
+// An empty widget of the dialog, named for the tests that find it.
+inline QWidget* MakeNamedPanel(QWidget* parent, const char* name) {
+  auto* p = new QWidget(parent);
+  p->setObjectName(name);
+  return p;
+}
+
 inline QLineEdit* MakeReadOnlyEdit(QWidget* parent, const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);

@@ -19,14 +19,6 @@
 
 using M = TzqQueryPropsMSModel;
 
-namespace {
-QWidget* Panel(QWidget* parent, const char* name) {
-  auto* p = new QWidget(parent);
-  p->setObjectName(name);
-  return p;
-}
-}  // namespace
-
 TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent)
     : TzqQueryPropsFormBase(parent), FModel(std::make_unique<M>(member, context)) {
   setObjectName("zqQueryPropsMSForm");
@@ -36,7 +28,7 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
   layout->setSpacing(0);
   M& m = *FModel;
 
-  pSelectType = Panel(this, "pSelectType");
+  pSelectType = MakeNamedPanel(this, "pSelectType");
   auto* sl = new QVBoxLayout(pSelectType);
   auto* gbSelectType = new QGroupBox("SELECT", pSelectType);
   gbSelectType->setObjectName("gbSelectType");
@@ -48,14 +40,14 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
   auto* modes = new QButtonGroup(this);
   for (const char* name : {"rbNone", "rbDistinct", "rbAll"}) modes->addButton(Button(name));
 
-  pTop = Panel(this, "pTop");
+  pTop = MakeNamedPanel(this, "pTop");
   auto* tl = new QHBoxLayout(pTop);
   tl->addWidget(AddButton(pTop, "cbTop", "TOP", m.cbTop, false, [this] { FModel->cbTopClick(); }));
   tl->addWidget(AddEdit(pTop, "eTop", m.eTop));
   tl->addWidget(AddButton(pTop, "cbTopPercent", "PERCENT", m.cbTopPercent));
   tl->addWidget(AddButton(pTop, "cbTopWithTies", "WITH TIES", m.cbTopWithTies));
 
-  pGrpoupBy = Panel(this, "pGrpoupBy");
+  pGrpoupBy = MakeNamedPanel(this, "pGrpoupBy");
   auto* gl = new QHBoxLayout(pGrpoupBy);
   auto* lGroupBy = new QLabel("GROUP BY", pGrpoupBy);
   lGroupBy->setObjectName("lGroupBy");
@@ -67,7 +59,7 @@ TzqQueryPropsMSForm::TzqQueryPropsMSForm(TzqUnionSubQuery& member, TzqSQLContext
   gl->addWidget(cbGroupByWith);
   gl->addStretch();
 
-  pInto = Panel(this, "pInto");
+  pInto = MakeNamedPanel(this, "pInto");
   auto* il = new QHBoxLayout(pInto);
   il->addWidget(AddButton(pInto, "cbInto", "INTO", m.cbInto, false, [this] { FModel->cbIntoClick(); }));
   il->addWidget(AddEdit(pInto, "eInto", m.eInto));

@@ -19,14 +19,6 @@
 
 using M = TzqQueryPropsPgModel;
 
-namespace {
-QWidget* Panel(QWidget* parent, const char* name) {
-  auto* p = new QWidget(parent);
-  p->setObjectName(name);
-  return p;
-}
-}  // namespace
-
 TzqQueryPropsPgForm::TzqQueryPropsPgForm(TzqUnionSubQuery& member, TzqSQLContext& context, QWidget* parent)
     : TzqQueryPropsFormBase(parent), FModel(std::make_unique<M>(member, context)) {
   setObjectName("zqQueryPropsPgForm");
@@ -35,7 +27,7 @@ TzqQueryPropsPgForm::TzqQueryPropsPgForm(TzqUnionSubQuery& member, TzqSQLContext
   layout->setContentsMargins(0, 0, 0, 0);
   M& m = *FModel;
 
-  pSelectType = Panel(this, "pSelectType");
+  pSelectType = MakeNamedPanel(this, "pSelectType");
   auto* gbSelectType = new QGroupBox("SELECT Type", pSelectType);
   gbSelectType->setObjectName("gbSelectType");
   auto* tl = new QVBoxLayout(gbSelectType);
@@ -49,7 +41,7 @@ TzqQueryPropsPgForm::TzqQueryPropsPgForm(TzqUnionSubQuery& member, TzqSQLContext
   }
   (new QVBoxLayout(pSelectType))->addWidget(gbSelectType);
 
-  pTop = Panel(this, "pTop");
+  pTop = MakeNamedPanel(this, "pTop");
   auto* GroupBox1 = new QGroupBox(pTop);
   GroupBox1->setObjectName("GroupBox1");
   auto* lg = new QGridLayout(GroupBox1);
@@ -61,7 +53,7 @@ TzqQueryPropsPgForm::TzqQueryPropsPgForm(TzqUnionSubQuery& member, TzqSQLContext
   lg->setColumnStretch(2, 1);
   (new QVBoxLayout(pTop))->addWidget(GroupBox1);
 
-  pInto = Panel(this, "pInto");
+  pInto = MakeNamedPanel(this, "pInto");
   auto* gbIntoClause = new QGroupBox(pInto);
   gbIntoClause->setObjectName("gbIntoClause");
   auto* ig = new QGridLayout(gbIntoClause);
