@@ -176,6 +176,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   FScratchCount = 0;
   FCstItemCount = 0;
   FCstNodes.clear();
+  if (FScratch.size() <= static_cast<size_t>(kCstRun)) GrowScratch();  // CstEnd's reads past the used end
   int node = ReplayEntry(entry);
   bool inStep =
       DecisionIndex == static_cast<int>(FDecisions.size()) - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;

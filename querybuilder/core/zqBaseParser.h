@@ -9,6 +9,7 @@
 // given (scanner, context).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -281,13 +282,18 @@ class TzqBaseParser {
   };
   int CstMark() const { return FScratchCount; }
   // The items recorded since mark become the production instance's, in the item store.
+  // Most instances hold a few items: kCstRun of them are copied at once, whatever their
+  // number, which the item store and the scratch list leave room for past their used ends.
   int CstEnd(int production, int mark) {
     const int begin = FCstItemCount;
     const int n = FScratchCount - mark;
-    if (static_cast<size_t>(begin + n) > FCstItems.size()) GrowCstItems(begin + n);
+    if (static_cast<size_t>(begin + n + kCstRun) > FCstItems.size()) GrowCstItems(begin + n + kCstRun);
     int* to = FCstItems.data() + begin;
     const int* from = FScratch.data() + mark;
-    for (int i = 0; i < n; ++i) to[i] = from[i];
+    if (n <= kCstRun)
+      std::memcpy(to, from, kCstRun * sizeof(int));
+    else
+      std::memcpy(to, from, static_cast<size_t>(n) * sizeof(int));
     FCstItemCount = begin + n;
     FScratchCount = mark;
     FCstNodes.push_back(TzqCstNode{production, begin, begin + n});
@@ -308,12 +314,13 @@ class TzqBaseParser {
   // The items of the production instances being replayed, innermost last: the first
   // FScratchCount entries of FScratch (which keeps its size).
   TZQ_INLINE void PushScratch(int item) {
-    if (static_cast<size_t>(FScratchCount) == FScratch.size()) GrowScratch();
+    if (static_cast<size_t>(FScratchCount) + kCstRun >= FScratch.size()) GrowScratch();
     FScratch.data()[FScratchCount++] = item;
   }
 
  private:
   friend class TzqCstReader;
+  static constexpr int kCstRun = 8;  // items CstEnd copies at once
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   [[noreturn]] void DepthExceeded();
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
