@@ -54,9 +54,12 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
   const size_t kindCount = kinds ? size_t(std::max(sqlite3_value_bytes(args[0]), 0)) : 0;
   char digits[32];
   auto appendText = [&](const char* text, size_t size) {
-    out += 'T';
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, size).ptr);
-    out += ':';
+    // The head "T<length>:" in one piece, then the text.
+    char head[32];
+    head[0] = 'T';
+    char* end = std::to_chars(head + 1, head + sizeof head - 1, size).ptr;
+    *end++ = ':';
+    out.append(head, size_t(end - head));
     out.append(text, size);
   };
   for (int i = 1; i < count; ++i) {

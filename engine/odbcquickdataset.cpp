@@ -1265,6 +1265,10 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
       // The text of a double, read into the double it names: the driver's own text has 15
       // significant digits, the text the extractor asks SQLite for (TextReadAs) 18,
       // which name the stored double exactly.
+      if (double v = 0; ShortDecimalToDouble(view, v)) {
+        value = Variant(v);
+        return;
+      }
       if (IsNumberLiteral(view)) {
         double v = 0;
         const auto res = std::from_chars(text, text + len, v);

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DataSet.h"
 #include "DateTime.h"
@@ -229,9 +233,11 @@ const char* EscapeOf(unsigned char c) {
 // bytes the escapes add, so that the literal's size is known before it is written.
 template <bool Counting>
 size_t ScanEscapedUtf8(std::string& out, std::string_view text, char quote, size_t& extra) {
+  // The classes of the usual quote are built once; those of another, for the call.
   static const TByteClasses single('\'');
-  const TByteClasses other(quote == '\'' ? '\0' : quote);
-  const uint8_t* classes = quote == '\'' ? single.Class : other.Class;
+  std::optional<TByteClasses> other;
+  if (quote != '\'') other.emplace(quote);
+  const uint8_t* classes = other ? other->Class : single.Class;
   const size_t mark = out.size();
   size_t start = 0;
   const size_t n = text.size();
@@ -241,7 +247,23 @@ size_t ScanEscapedUtf8(std::string& out, std::string_view text, char quote, size
   const uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>(quote ? quote : '\\');
   const uint64_t backslashes = 0x0101010101010101ULL * '\\';
   auto zeroByte = [](uint64_t v) { return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL; };
+#if defined(__SSE2__)
+  const __m128i quotes16 = _mm_set1_epi8(static_cast<char>(quote ? quote : '\\'));
+  const __m128i backslashes16 = _mm_set1_epi8('\\');
+  const __m128i space16 = _mm_set1_epi8(' ');
+#endif
   for (size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: as signed bytes, those below a space are the control
+    // characters and those above 0x7F.
+    while (i + 16 <= n) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i special = _mm_or_si128(_mm_cmplt_epi8(w, space16),
+                                           _mm_or_si128(_mm_cmpeq_epi8(w, quotes16), _mm_cmpeq_epi8(w, backslashes16)));
+      if (_mm_movemask_epi8(special)) break;
+      i += 16;
+    }
+#endif
     while (i + 8 <= n) {
       uint64_t w;
       std::memcpy(&w, b + i, 8);

@@ -126,14 +126,16 @@ TEST(MyInsertFormatter, Texts) {
   EXPECT_EQ(Fmt(fm, TFieldType::ftMemo, std::string("a\0b\xEF\xBF\xBD", 6)), "'a\\0b\xEF\xBF\xBD'");
 }
 
-// The text is checked eight bytes at a time: every special byte at every place of a word
-// is escaped as the byte-by-byte escaping does it.
+// The text is checked sixteen and eight bytes at a time: every special byte at every place of
+// a block is escaped as the byte-by-byte escaping does it, and bytes that are not special
+// (a space, DEL) stay as they are.
 TEST(MyInsertFormatter, EscapesEverySpecialByteWhereverItStands) {
   TMyInsertFormatter fm;
-  for (const std::string& special : {std::string(1, '\0'), std::string("\\"), std::string("'"), std::string("\n"),
-                                     std::string("\x1A"), std::string("\x1F"), std::string("ü")}) {
-    for (size_t at = 0; at < 20; ++at) {
-      const std::string text = std::string(at, 'a') + special + std::string(19 - at, 'b');
+  for (const std::string& special :
+       {std::string(1, '\0'), std::string("\\"), std::string("'"), std::string("\n"), std::string("\x1A"),
+        std::string("\x1F"), std::string("ü"), std::string(" "), std::string("\x7F")}) {
+    for (size_t at = 0; at < 40; ++at) {
+      const std::string text = std::string(at, 'a') + special + std::string(39 - at, 'b');
       std::string expected = "'";
       AppendEscapedMySQL(expected, text, '\'');
       expected += "'";

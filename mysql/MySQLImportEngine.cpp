@@ -2,10 +2,14 @@
 
 #include <mysql.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
@@ -96,28 +100,45 @@ inline size_t FirstMarked(uint64_t marks) {
   return size_t(std::countr_zero(marks)) / 8;
 }
 
+// The place of the first byte of p from i on that is one of set, or n when none is (also
+// when i is past n).
+template <size_t K>
+size_t FirstOf(const char* p, size_t i, size_t n, const std::array<char, K>& set) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time.
+  __m128i wanted[K];
+  for (size_t k = 0; k < K; ++k) wanted[k] = _mm_set1_epi8(set[k]);
+  while (i + 16 <= n) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i m = _mm_cmpeq_epi8(w, wanted[0]);
+    for (size_t k = 1; k < K; ++k) m = _mm_or_si128(m, _mm_cmpeq_epi8(w, wanted[k]));
+    if (const int bits = _mm_movemask_epi8(m)) return i + size_t(std::countr_zero(unsigned(bits)));
+    i += 16;
+  }
+#endif
+  while (i + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    uint64_t m = 0;
+    for (size_t k = 0; k < K; ++k) m |= MayHold(w, static_cast<unsigned char>(set[k]));
+    if (m) return i + FirstMarked(m);
+    i += 8;
+  }
+  for (; i < n; ++i)
+    for (size_t k = 0; k < K; ++k)
+      if (p[i] == set[k]) return i;
+  return n;
+}
+
 }  // namespace
 
 bool MayHoldSeveralMySQLStatements(std::string_view text) {
   const size_t n = text.size();
   const char* p = text.data();
-  auto word = [p](size_t at) {
-    uint64_t w;
-    std::memcpy(&w, p + at, 8);
-    return w;
-  };
+  static constexpr std::array<char, 7> kOpeners = {'\'', '"', '`', ';', '#', '-', '/'};
   for (size_t i = 0; i < n; ++i) {
-    // Eight bytes at a time past those that open no quote, statement end or comment.
-    while (i + 8 <= n) {
-      const uint64_t w = word(i);
-      const uint64_t m = MayHold(w, '\'') | MayHold(w, '"') | MayHold(w, '`') | MayHold(w, ';') | MayHold(w, '#') |
-                         MayHold(w, '-') | MayHold(w, '/');
-      if (m) {
-        i += FirstMarked(m);
-        break;
-      }
-      i += 8;
-    }
+    // Past the bytes that open no quote, statement end or comment.
+    i = FirstOf(p, i, n, kOpeners);
     if (i >= n) break;
     const char c = p[i];
     switch (c) {
@@ -126,27 +147,18 @@ bool MayHoldSeveralMySQLStatements(std::string_view text) {
       case '`': {
         // To the closing quote: doubled quotes, and backslash escapes outside names.
         const bool escapes = c != '`';
+        const std::array<char, 2> ends = {c, '\\'};
+        const std::array<char, 1> end = {c};
         size_t j = i + 1;
         for (;;) {
-          while (j + 8 <= n) {
-            const uint64_t w = word(j);
-            const uint64_t m = MayHold(w, static_cast<unsigned char>(c)) | (escapes ? MayHold(w, '\\') : 0);
-            if (m) {
-              j += FirstMarked(m);
-              break;
-            }
-            j += 8;
-          }
+          j = escapes ? FirstOf(p, j, n, ends) : FirstOf(p, j, n, end);
           if (j >= n) break;
           if (p[j] == '\\' && escapes) {
             j += 2;
-          } else if (p[j] == c) {
-            if (j + 1 < n && p[j + 1] == c)
-              j += 2;
-            else
-              break;
+          } else if (j + 1 < n && p[j + 1] == c) {
+            j += 2;
           } else {
-            ++j;
+            break;
           }
         }
         if (j >= n) return true;  // an open quote: the parser says what it is

@@ -793,7 +793,7 @@ TEST(MayHoldSeveralMySQLStatements, OnlyOutsideQuotes) {
   for (const auto& c : cases) EXPECT_EQ(MayHoldSeveralMySQLStatements(c.text), c.several) << c.text;
   // The same at every place in a run of plain bytes, inside quotes and outside, so that no
   // opener is passed over however the text is cut into words.
-  for (size_t k = 0; k < 20; ++k) {
+  for (size_t k = 0; k < 40; ++k) {
     const std::string x(k, 'x');
     const struct {
       std::string text;

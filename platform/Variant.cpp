@@ -74,6 +74,33 @@ char* ShortestDoubleChars(char* out, double d) {
   return std::to_chars(out, out + 32, d).ptr;
 }
 
+bool ShortDecimalToDouble(std::string_view text, double& d) {
+  // The integer of the digits and the power of ten that divides it are both exact doubles (up
+  // to 10^15 and 10^22), so their quotient is the double nearest to the decimal, as
+  // std::from_chars rounds it.
+  static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t n = 0;
+  int digits = 0, decimals = 0;
+  const char* const first = p;
+  for (; p != end && *p >= '0' && *p <= '9'; ++p) n = n * 10 + uint64_t(*p - '0'), ++digits;
+  if (p == first) return false;
+  if (p != end && *p == '.') {
+    const char* const point = ++p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) n = n * 10 + uint64_t(*p - '0'), ++digits;
+    decimals = int(p - point);
+    if (decimals == 0) return false;
+  }
+  if (p != end || digits > 15) return false;
+  const double value = double(n) / kPowers[decimals];
+  d = negative ? -value : value;
+  return true;
+}
+
 std::string CurrencyToString(int64_t scaled) {
   const bool neg = scaled < 0;
   const uint64_t a = neg ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);

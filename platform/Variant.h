@@ -4,6 +4,7 @@
 // that no value passes through a double on its way to the target.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -93,3 +94,7 @@ std::string FloatToStr(double d);
 // The text std::to_chars gives a finite double (the shortest that reads back as the same
 // double), written at out, which has room for 32 characters; returns its end.
 char* ShortestDoubleChars(char* out, double d);
+// The double of a plain decimal text ("-" at most, digits, a point with digits after it) of
+// at most 15 digits, as std::from_chars reads it; false for any other text, which is left to
+// std::from_chars.
+bool ShortDecimalToDouble(std::string_view text, double& d);

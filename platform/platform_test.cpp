@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Collection.h"
@@ -92,6 +93,51 @@ TEST(Variant, ShortestDoubleCharsIsToChars) {
     const char* gotEnd = ShortestDoubleChars(got, d);
     ASSERT_EQ(std::string(got, size_t(gotEnd - got)), std::string(expected, size_t(end - expected))) << d;
   }
+}
+
+// A plain decimal of up to 15 digits reads as std::from_chars reads it, every bit the same
+// (the sign of zero too); other texts are refused and left to std::from_chars.
+TEST(Variant, ShortDecimalToDoubleIsFromChars) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.0",
+                                    "-0.0",
+                                    "1",
+                                    "-1",
+                                    "0.1",
+                                    "0.3",
+                                    "1.5",
+                                    "1250.875",
+                                    "007.25",
+                                    "999999999999999",
+                                    "0.000000000000001",
+                                    "123456789.012345",
+                                    "-99999999999999.9",
+                                    "4503599627370497",
+                                    "9007199254740993"};
+  std::mt19937_64 random(46);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + int(random() % 15);
+    std::string t;
+    for (int k = 0; k < digits; ++k) t += char('0' + random() % 10);
+    const int decimals = int(random() % size_t(digits));
+    if (decimals > 0) t.insert(t.size() - size_t(decimals), ".");
+    if (random() % 2) t.insert(0, "-");
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double expected = 0, got = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), expected);
+    ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
+    const bool digitsFit = std::count_if(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15;
+    ASSERT_EQ(ShortDecimalToDouble(t, got), digitsFit) << t;
+    if (digitsFit) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << t;
+    }
+  }
+  double unused = 0;
+  for (const char* t : {"", "-", ".5", "5.", "+5", "1e5", "1.5e3", "1,5", " 1", "1 ", "--1", "Inf", "nan", "0x10"})
+    EXPECT_FALSE(ShortDecimalToDouble(t, unused)) << t;
 }
 
 TEST(StringList, SortedDuplicatesAndValues) {
