@@ -43,35 +43,51 @@ void HoldsNul(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_int(context, 0);
 }
 
+// A row's packed text, written at the end of a buffer kept for the connection: its room grows
+// to the largest row and stays, so that a row is written without a check of the room per byte.
+struct TPackedText {
+  std::string Room;  // its size is the room; the first Used bytes are the text
+  size_t Used = 0;
+  char* Take(size_t n) {
+    if (Room.size() - Used < n) Room.resize(std::max(Room.size() * 2, Used + n));
+    char* at = Room.data() + Used;
+    Used += n;
+    return at;
+  }
+  // kind, the size in decimal digits and ':', then size bytes from text (written by the caller
+  // when text is null); returns where those bytes go.
+  char* Head(char kind, size_t size, const char* text) {
+    char head[24];
+    head[0] = kind;
+    char* end = std::to_chars(head + 1, head + sizeof head - 1, size).ptr;
+    *end++ = ':';
+    const size_t headSize = size_t(end - head);
+    char* at = Take(headSize + size);
+    std::memcpy(at, head, headSize);
+    if (text && size > 0) std::memcpy(at + headSize, text, size);
+    return at + headSize;
+  }
+};
+
 void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
   // The connection's buffer, reused for every row.
-  std::string& out = *static_cast<std::string*>(sqlite3_user_data(context));
-  out.clear();
+  TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
+  out.Used = 0;
   if (count < 1) return sqlite3_result_text(context, "", 0, SQLITE_STATIC);
   // The first argument marks the REAL columns ("R"), whose doubles are written as RealText
   // writes them.
   const auto* kinds = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
   const size_t kindCount = kinds ? size_t(std::max(sqlite3_value_bytes(args[0]), 0)) : 0;
-  char digits[32];
-  auto appendText = [&](const char* text, size_t size) {
-    // The head "T<length>:" in one piece, then the text.
-    char head[32];
-    head[0] = 'T';
-    char* end = std::to_chars(head + 1, head + sizeof head - 1, size).ptr;
-    *end++ = ':';
-    out.append(head, size_t(end - head));
-    out.append(text, size);
-  };
   for (int i = 1; i < count; ++i) {
     sqlite3_value* v = args[i];
     switch (sqlite3_value_type(v)) {
       case SQLITE_NULL:
-        out += 'N';
+        *out.Take(1) = 'N';
         break;
       case SQLITE_INTEGER: {
         char number[24];
         const char* end = std::to_chars(number, number + sizeof number, sqlite3_value_int64(v)).ptr;
-        appendText(number, size_t(end - number));
+        out.Head('T', size_t(end - number), number);
         break;
       }
       case SQLITE_FLOAT:
@@ -79,31 +95,29 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
           const double d = sqlite3_value_double(v);
           char number[32];
           if (std::isinf(d))
-            appendText(d < 0 ? "-Inf" : "Inf", d < 0 ? 4 : 3);
+            out.Head('T', d < 0 ? 4 : 3, d < 0 ? "-Inf" : "Inf");
           else
-            appendText(number, size_t(ShortestDoubleChars(number, d) - number));
+            out.Head('T', size_t(ShortestDoubleChars(number, d) - number), number);
           break;
         }
         [[fallthrough]];
       case SQLITE_TEXT: {
         // Rows of a text with a NUL are not packed (Unpackable): the text is whole.
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        appendText(text ? text : "", text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0);
+        out.Head('T', text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0, text);
         break;
       }
       default: {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(v));
         const size_t size = bytes ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
-        out += 'X';
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, size * 2).ptr);
-        out += ':';
+        char* hex = out.Head('X', size * 2, nullptr);
         static const char kHex[] = "0123456789ABCDEF";
-        for (size_t b = 0; b < size; ++b) out += kHex[bytes[b] >> 4], out += kHex[bytes[b] & 15];
+        for (size_t b = 0; b < size; ++b) *hex++ = kHex[bytes[b] >> 4], *hex++ = kHex[bytes[b] & 15];
         break;
       }
     }
   }
-  sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_result_text64(context, out.Room.data(), out.Used, SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
@@ -124,8 +138,8 @@ int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::HoldsNulFunction, -1, flags, nullptr, HoldsNul, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::UnpackableFunction, -1, flags, nullptr, Unpackable, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new std::string(), PackedRow, nullptr, nullptr,
-                             [](void* buffer) { delete static_cast<std::string*>(buffer); });
+  sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new TPackedText(), PackedRow, nullptr, nullptr,
+                             [](void* buffer) { delete static_cast<TPackedText*>(buffer); });
   return SQLITE_OK;
 }
 
