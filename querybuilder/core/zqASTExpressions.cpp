@@ -162,6 +162,26 @@ bool IsComparisonPrefix(const TSQLExpressionOperatorPrefix* n) {
   return op == ">" || op == "<" || op == "=" || op == ">=" || op == "<=" || op == "<>" || op == "!=";
 }
 
+// Whether the print of n ends with the operand of such a prefix, down the right side of its
+// operators ("a ~ >x"). Such a text was read with the prefix only because what came after
+// it ("< 5" in "a ~ > x < 5") made the other reading fail: a bracket written after it for
+// the operators' binding would let "(a ~ >x)" read back as "(a ~) > x". So n is written
+// without such brackets, as it was read.
+bool EndsInComparisonPrefix(const TastNodeBase* n) {
+  while (n) {
+    if (n->Is<TSQLExpressionOperatorPrefix>()) {
+      const auto* prefix = static_cast<const TSQLExpressionOperatorPrefix*>(n);
+      if (IsComparisonPrefix(prefix)) return true;
+      n = prefix->Expression();
+    } else if (n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
+      n = static_cast<const TSQLExpressionOperatorBinary*>(n)->RightOperand();
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
 // The kinds below are told by the nodes' class records, which follow the classes'
 // inheritance: a walk of a few pointers where a dynamic_cast compares type names, and
 // every operand printed asks for them.
@@ -190,7 +210,7 @@ int BindingOf(const TastNodeBase* n) {
 }
 
 void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  const bool brackets = n && BindingOf(n) < binding;
+  const bool brackets = n && BindingOf(n) < binding && !EndsInComparisonPrefix(n);
   if (brackets) b.WriteSymbol("(");
   Print(n, b, f);
   if (brackets) b.WriteSymbol(")");
@@ -220,6 +240,38 @@ void BuildCommaSeparatedSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderS
   sep->AddSpace(2);
   list->BuildSeparatedSQL(b, f, sep.get());
 }
+
+namespace {
+// A call of a function named by the keyword ALL or DISTINCT (SQL Server and Access read
+// such calls): written first in an argument list it would read back as the list's own ALL or
+// DISTINCT, "count(distinct(b), x)" as count(DISTINCT (b), x).
+bool IsQuantifierNamedCall(const TastNode* n) {
+  if (!n || !n->Is<TSQLExpressionFunction>()) return false;
+  const TSQLQualifiedName* name = static_cast<const TSQLExpressionFunction*>(n)->FunctionName();
+  if (!name || name->PartCount() != 1 || name->DatabaseLink()) return false;
+  const TastNode* part = name->Part(0);
+  if (!part || !(part->Is<TastTokenKeyword>() || part->Is<TastTokenBuiltin>())) return false;
+  const std::string& text = static_cast<const TastToken*>(part)->Text();
+  return SameText(text, "All") || SameText(text, "Distinct");
+}
+
+// A call's arguments; such a call first among them is written in brackets.
+void BuildArgumentsSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!list || list->GetCount() == 0 || !IsQuantifierNamedCall(list->GetItem(0))) {
+    BuildCommaSeparatedSQL(list, b, f);
+    return;
+  }
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (i > 0) {
+      b.WriteSymbol(",");
+      b.RequestSpace(2);
+    }
+    if (i == 0) b.WriteSymbol("(");
+    if (TastNode* item = list->GetItem(i)) item->BuildSQL(b, f);
+    if (i == 0) b.WriteSymbol(")");
+  }
+}
+}  // namespace
 
 // --- TSQLExpressionItem ---
 
@@ -420,7 +472,7 @@ void TSQLExpressionFunction::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&
     if (!printed) name->BuildSQL(b, f);
   }
   b.WriteSymbol("(");
-  BuildCommaSeparatedSQL(Arguments(), b, f);
+  BuildArgumentsSQL(Arguments(), b, f);
   b.WriteSymbol(")");
 }
 
@@ -514,10 +566,15 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
     }
     // Several arguments are held as one expression list: they print inside the aggregate's
     // own brackets, not as a bracketed row value.
-    if (auto* list = dynamic_cast<TSQLExpressionExpressionsList*>(Argument()); list && list->Expressions())
-      BuildCommaSeparatedSQL(list->Expressions(), b, f);
-    else
+    if (auto* list = dynamic_cast<TSQLExpressionExpressionsList*>(Argument()); list && list->Expressions()) {
+      BuildArgumentsSQL(list->Expressions(), b, f);
+    } else if (DistinctMode == 0 && IsQuantifierNamedCall(Argument())) {
+      b.WriteSymbol("(");
       Argument()->BuildSQL(b, f);
+      b.WriteSymbol(")");
+    } else {
+      Argument()->BuildSQL(b, f);
+    }
   }
   b.WriteSymbol(")");
 }
@@ -848,7 +905,7 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     const int leftBinding = BindingOf(left);
     if (binding == kBindPredicate) {
       if (leftBinding != kBindPredicate) break;
-      bracketed.push_back(true);
+      bracketed.push_back(!EndsInComparisonPrefix(left));
     } else {
       if (leftBinding < binding) break;
       bracketed.push_back(false);

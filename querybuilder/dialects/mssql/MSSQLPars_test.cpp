@@ -563,6 +563,23 @@ TEST_F(MSSQLTrees, FunctionsAndAggregates) {
             0u);
 }
 
+// A call of the function named DISTINCT or ALL first among a call's arguments prints in
+// brackets: "Count(Distinct(b), x)" would read back as COUNT(DISTINCT (b), x).
+TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
+  auto st = Parse("select count(distinct (all b), x), f(distinct(all b)), count(all(all b)) from t");
+  ASSERT_TRUE(st);
+  const std::string printed = M.Print(st.get());
+  EXPECT_EQ(printed, "Select Count((Distinct(b)), x), f((Distinct(b))), Count((All(b))) From t");
+  auto again = Parse(printed);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(M.Print(again.get()), printed);
+  for (int i = 0; i < 3; ++i) {
+    const std::string tree = Tree(Item(*again, i));
+    EXPECT_EQ(tree.find("distinct=1"), std::string::npos) << tree;
+    EXPECT_NE(tree.find(i == 2 ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"), std::string::npos) << tree;
+  }
+}
+
 // The entries other than the statement.
 TEST_F(MSSQLTrees, Entries) {
   EXPECT_EQ(Tree(M.Ctx.ParseSelectItem("t.*").get()),

@@ -536,8 +536,9 @@ TEST_F(PgSQLParse, ServerVersionsChooseHowIsTestsBind) {
 }
 
 // A comparison symbol read as a prefix operator after another operator takes what follows as
-// its operand; printed with brackets round it, the text would read back with the operator
-// before it made postfix. The print reads back as the same tree.
+// its operand; printed with brackets round it, or with brackets after it that the original
+// did not have, the text would read back with the operator before it made postfix. The
+// print reads back as the same tree.
 TEST_F(PgSQLParse, AComparisonReadAsAPrefixOperatorPrintsAsItWasRead) {
   struct Case {
     const char* Text;
@@ -547,6 +548,9 @@ TEST_F(PgSQLParse, AComparisonReadAsAPrefixOperatorPrintsAsItWasRead) {
        "Select a From t Where '{\"s\": 1}'::jsonb -> >'s' Is Not Null And s || 'x' ~~ 'a%' Is False"},
       {"select a from t where j -> >'s'", "Select a From t Where (j->) > 's'"},
       {"select a - -(b + c) from t", "Select a - -(b + c) From t"},
+      {"select a ~ > x < 5 from t", "Select a ~ >x < 5 From t"},
+      {"select b < a ~ > x from t", "Select b < a ~ >x From t"},
+      {"select a ~ > x < 5 = 6 from t", "Select (a ~ >x < 5) = 6 From t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
