@@ -580,6 +580,28 @@ TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
   }
 }
 
+// A TOP count that is a name, before a first item whose text begins with a bracket written for
+// the operators' binding, prints in brackets: "Top e2 (? & 1) + 2" reads as a call e2(? & 1).
+TEST_F(MSSQLTrees, ATopCountNameBeforeABracketStaysTheCount) {
+  for (const char* text : {"select top e2 ? & 1 + 2 from t", "select top t.n ? & 1 + 2, b from t"}) {
+    SCOPED_TRACE(text);
+    auto st = Parse(text);
+    ASSERT_TRUE(st);
+    const std::string printed = M.Print(st.get());
+    EXPECT_EQ(printed.rfind("Select Top (", 0), 0u) << printed;
+    auto again = Parse(printed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(M.Print(again.get()), printed);
+    // The item is still the sum, its first operand in the brackets the print wrote.
+    EXPECT_EQ(Tree(Item(*again, 0))
+                  .rfind("TSQLExpressionOperatorBinary(TSQLExpressionBrackets(TSQLExpressionOperatorBinary(", 0),
+              0u);
+    EXPECT_EQ(Tree(Item(*again, 0)).find("TSQLExpressionFunction"), std::string::npos);
+  }
+  auto kept = Parse("select top n (a), f (b) from t");
+  EXPECT_EQ(M.Print(kept.get()), "Select Top n (a), f(b) From t");
+}
+
 // The entries other than the statement.
 TEST_F(MSSQLTrees, Entries) {
   EXPECT_EQ(Tree(M.Ctx.ParseSelectItem("t.*").get()),

@@ -133,6 +133,23 @@ TMSSQLSubQuerySelectExpressionExtender::TMSSQLSubQuerySelectExpressionExtender(T
   FIntoTargetIdx = AddField(&StaticClass());
 }
 
+namespace {
+// A count that is a column's name, before a first select item whose text begins with a
+// bracket that does not hold the whole item ("Top n (a & b) + 1", the bracket written for
+// the operators' binding), would read back as a call of the name, "Top n(a & b)" with the
+// item +1.
+bool CountReadsAsCall(TSQLExpressionItem* count, TSQLSubQuerySelectExpression* block) {
+  if (!count || !count->Is<TSQLExpressionColumn>()) return false;
+  TSQLSelectItems* items = block->SelectItems();
+  if (!items || items->GetCount() == 0) return false;
+  auto* first = dynamic_cast<TSQLSelectItemExpression*>(items->GetItem(0));
+  if (!first || !first->Expression() || first->Expression()->Is<TSQLExpressionBrackets>()) return false;
+  TSQLBuilderFast text;
+  const std::string printed = TastNode::BuildSQLText(first->Expression(), text);
+  return !printed.empty() && printed[0] == '(';
+}
+}  // namespace
+
 void TMSSQLSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   auto* block = dynamic_cast<TSQLSubQuerySelectExpression*>(node);
   if (!block) {
@@ -145,10 +162,11 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuilde
   if (TopPart()) {
     Space(b);
     // TOP reads the shortest expression that leaves a select list, so a count that is an
-    // operation ("Top 1 + 1 a" reads as Top 1 with the item +1 a) prints in brackets.
+    // operation ("Top 1 + 1 a" reads as Top 1 with the item +1 a) prints in brackets, and so
+    // does a name that the select list's bracket would make a call.
     auto* top = dynamic_cast<TSQLSubQueryTopRows*>(TopPart());
     TSQLExpressionItem* count = top ? top->RowCount() : nullptr;
-    if (count && count->Is<TSQLExpressionOperatorBinary>() && !top->StartAt()) {
+    if (count && (count->Is<TSQLExpressionOperatorBinary>() || CountReadsAsCall(count, block)) && !top->StartAt()) {
       b.WriteKeyword("Top");
       b.RequestSpace(3);
       b.WriteSymbol("(");
