@@ -162,11 +162,24 @@ bool IsComparisonPrefix(const TSQLExpressionOperatorPrefix* n) {
   return op == ">" || op == "<" || op == "=" || op == ">=" || op == "<=" || op == "<>" || op == "!=";
 }
 
-// Whether the print of n ends with the operand of such a prefix, down the right side of its
-// operators ("a ~ >x"). Such a text was read with the prefix only because what came after
-// it ("< 5" in "a ~ > x < 5") made the other reading fail: a bracket written after it for
-// the operators' binding would let "(a ~ >x)" read back as "(a ~) > x". So n is written
-// without such brackets, as it was read.
+// A prefix operator that is no sign where the dialect's prefix operators take the rest of the
+// expression (PostgreSQL's "@ a + b" is @ (a + b)). Where text follows such an operation, the
+// text can read back with the operand taking it too ("/ (> d) > x" as / ((> d) > x)), or
+// with the operand cut short: so an operand whose text ends with one is written in brackets
+// where text follows it (EndsInPrefixTakingTheRest).
+bool TakesTheRest(const TSQLExpressionOperatorPrefix* n) {
+  const TastContext* ctx = n->SQLContext();
+  const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
+  if (!d || !d->PrefixOperatorsTakeTheRest()) return false;
+  const std::string op = n->OperatorText();
+  return op != "-" && op != "+";
+}
+
+// Whether the print of n ends with the operand of a comparison symbol read as a prefix
+// operator, down the right side of its operators ("a ~ >x"). Such a text was read with the
+// prefix only because what came after it ("< 5" in "a ~ > x < 5") made the other reading
+// fail: a bracket written after it for the operators' binding would let "(a ~ >x)" read back
+// as "(a ~) > x". So n is written without such brackets, as it was read.
 bool EndsInComparisonPrefix(const TastNodeBase* n) {
   while (n) {
     if (n->Is<TSQLExpressionOperatorPrefix>()) {
@@ -209,22 +222,48 @@ int BindingOf(const TastNodeBase* n) {
   return kBindPrimary;
 }
 
-void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  const bool brackets = n && BindingOf(n) < binding && !EndsInComparisonPrefix(n);
+// Whether the print of n ends with an operation of a prefix operator that takes the rest of
+// the expression, down the right side of its operators where they write no brackets there.
+bool EndsInPrefixTakingTheRest(const TastNodeBase* n) {
+  while (n) {
+    if (n->Is<TSQLExpressionOperatorPrefix>()) {
+      const auto* prefix = static_cast<const TSQLExpressionOperatorPrefix*>(n);
+      if (IsComparisonPrefix(prefix)) {
+        n = prefix->Expression();
+        continue;
+      }
+      if (TakesTheRest(prefix)) return true;
+      n = prefix->Expression();
+      if (n && BindingOf(n) < kBindPrefix && !EndsInComparisonPrefix(n)) return false;
+    } else if (n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
+      const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);
+      n = bin->RightOperand();
+      if (n && BindingOf(n) < OperatorBinding(bin->OperatorText(), bin) + 1 && !EndsInComparisonPrefix(n)) return false;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// followed: text of the node it belongs to comes after the operand.
+void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool followed = false) {
+  const bool brackets =
+      n && ((BindingOf(n) < binding && !EndsInComparisonPrefix(n)) || (followed && EndsInPrefixTakingTheRest(n)));
   if (brackets) b.WriteSymbol("(");
   Print(n, b, f);
   if (brackets) b.WriteSymbol(")");
 }
 
 // Operands of a predicate (IS, IN, BETWEEN, LIKE, ...) bind at least as tightly as arithmetic.
-void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintOperand(n, kBindAdditive, b, f);
+void PrintPredicateOperand(TastNodeBase* n, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool followed = true) {
+  PrintOperand(n, kBindAdditive, b, f, followed);
 }
 
 // The operand of IS ..., ISNULL, NOTNULL: where they bind loosely, anything up to NOT (a
 // comparison, an operator, LIKE, another IS test); else as a predicate's operand.
 void PrintIsTestOperand(TastNodeBase* n, const TastNodeBase* test, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  PrintOperand(n, IsTestsBindLoosely(test) ? kBindIsTest : kBindAdditive, b, f);
+  PrintOperand(n, IsTestsBindLoosely(test) ? kBindIsTest : kBindAdditive, b, f, true);
 }
 
 }  // namespace
@@ -730,9 +769,11 @@ void TSQLExpressionNot::SetMissingLeftOperand(const TSQLExpressionItem* e) {
 namespace {
 // A logical list that binds looser than where it is printed (an OR list inside an AND list,
 // any list under NOT) is written in brackets, so that the text keeps the tree's meaning.
-void PrintLooserList(TSQLExpressionItem* item, bool orOnly, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+void PrintLooserList(TSQLExpressionItem* item, bool orOnly, TSQLBuilder& b, TSQLBuilderSelectFormat& f,
+                     bool followed = false) {
   auto* list = dynamic_cast<TSQLExpressionLogicalCollection*>(item);
-  const bool looser = list && list->GetCount() > 1 && (!orOnly || list->Is<TSQLExpressionOr>());
+  const bool looser = (list && list->GetCount() > 1 && (!orOnly || list->Is<TSQLExpressionOr>())) ||
+                      (followed && EndsInPrefixTakingTheRest(item));
   if (looser) b.WriteSymbol("(");
   Print(item, b, f);
   if (looser) b.WriteSymbol(")");
@@ -908,7 +949,7 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
       bracketed.push_back(!EndsInComparisonPrefix(left));
     } else {
       if (leftBinding < binding) break;
-      bracketed.push_back(false);
+      bracketed.push_back(EndsInPrefixTakingTheRest(left));
     }
     chain.push_back(left);
   }
@@ -916,7 +957,7 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     if (open) b.WriteSymbol("(");
   TSQLExpressionOperatorBinary* first = chain.back();
   const int binding = OperatorBinding(first->OperatorText(), first);
-  PrintOperand(first->Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f);
+  PrintOperand(first->Expression(), binding == kBindPredicate ? binding + 1 : binding, b, f, true);
   for (size_t k = chain.size(); k-- > 0;) {
     TSQLExpressionOperatorBinary* link = chain[k];
     b.RequestSpace(3);
@@ -1130,7 +1171,7 @@ void TSQLExpressionBetween::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& 
   b.RequestSpace(3);
   b.WriteKeyword("And");
   b.RequestSpace(3);
-  PrintPredicateOperand(UpperBound(), b, f);
+  PrintPredicateOperand(UpperBound(), b, f, false);
 }
 
 TSQLExpressionOverlaps::TSQLExpressionOverlaps(TastContext* ctx) : TSQLExpressionLogicalOperation(ctx) {
@@ -1178,7 +1219,7 @@ void TSQLExpressionLikeTemplate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFor
   }
   b.WriteKeyword(LikeKeyword);
   b.RequestSpace(3);
-  PrintPredicateOperand(Pattern(), b, f);
+  PrintPredicateOperand(Pattern(), b, f, EscapeExpression() != nullptr);
   if (EscapeExpression()) {
     b.RequestSpace(3);
     b.WriteKeyword("Escape");
@@ -1210,7 +1251,7 @@ void TSQLExpressionIsDistinctFrom::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
   b.RequestSpace(3);
   b.WriteKeyword("From");
   b.RequestSpace(3);
-  PrintPredicateOperand(RightOperand(), b, f);
+  PrintPredicateOperand(RightOperand(), b, f, false);
 }
 
 // --- AND / OR chains ---
@@ -1274,6 +1315,7 @@ void TSQLExpressionLogicalCollection::BuildChainSQL(TSQLBuilder& b, TSQLBuilderS
     bool chain = IsChain(item);
     bool brackets = isAnd ? (chain || b.ParenthesizeSingleCriterion())
                           : ((b.ParenthesizeANDGroups() && chain) || (b.ParenthesizeSingleCriterion() && !chain));
+    if (i + 1 < GetCount() && EndsInPrefixTakingTheRest(item)) brackets = true;
     BuildItemConditionSQL(item, brackets, b, f, cf, level + 1);
   }
 }
@@ -1291,7 +1333,7 @@ void TSQLExpressionAnd::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
       b.WriteKeyword("And");
       b.RequestSpace(1);
     }
-    PrintLooserList(GetItem(i), true, b, f);
+    PrintLooserList(GetItem(i), true, b, f, i + 1 < GetCount());
   }
 }
 
@@ -1313,7 +1355,11 @@ void TSQLExpressionOr::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
       b.WriteKeyword("Or");
       b.RequestSpace(0);
     }
-    Print(GetItem(i), b, f);
+    TSQLExpressionItem* item = GetItem(i);
+    const bool brackets = i + 1 < GetCount() && EndsInPrefixTakingTheRest(item);
+    if (brackets) b.WriteSymbol("(");
+    Print(item, b, f);
+    if (brackets) b.WriteSymbol(")");
   }
 }
 

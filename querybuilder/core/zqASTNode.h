@@ -66,6 +66,10 @@ class TastDialect {
   // NOT), so that "a = b IS NULL" tests the comparison; false (the default) where they bind
   // tighter than the comparisons and need arithmetic operands in brackets.
   virtual bool IsTestsBindLoosely() const { return false; }
+  // True where a prefix operator other than a sign ("-", "+") takes all of the expression
+  // after it as its operand, so that its operand is written as it was read, without
+  // brackets; false (the default) where prefix operators bind as tightly as signs.
+  virtual bool PrefixOperatorsTakeTheRest() const { return false; }
 
   bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
   bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }

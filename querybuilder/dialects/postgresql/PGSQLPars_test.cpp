@@ -564,6 +564,29 @@ TEST_F(PgSQLParse, AComparisonReadAsAPrefixOperatorPrintsAsItWasRead) {
   }
 }
 
+// A prefix operator other than a sign takes the rest of the expression. Where a criteria cell
+// cuts its operand short ("> x" cannot continue "/ > d"), the operation prints in brackets:
+// "/( > d) > x" would read back as / ((> d) > x).
+TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
+  struct Case {
+    const char* Text;
+    const char* Printed;
+  } cases[] = {{"/ > d > x", "( /( > d)) > x"}, {". > f > and", "( .( > f)) > And"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto n = Ctx.ParseCondition(c.Text, false);
+    ASSERT_TRUE(n);
+    const std::string printed = Print(n.get());
+    EXPECT_EQ(printed, c.Printed);
+    auto again = Ctx.ParseCondition(printed, false);
+    ASSERT_TRUE(again);
+    EXPECT_STREQ(again->ClassName(), n->ClassName());
+    EXPECT_EQ(Print(again.get()), printed);
+  }
+  // As the last operand nothing follows it: no brackets.
+  EXPECT_EQ(Print(Parse("select 1 where 1 = . 6").get()), "Select 1 Where 1 = . 6");
+}
+
 TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
   for (const std::string& text :
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),

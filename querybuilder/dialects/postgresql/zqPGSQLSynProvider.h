@@ -46,6 +46,7 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   int ServerVersion() const { return FServerVersion; }
   void SetServerVersion(int code);
   bool IsTestsBindLoosely() const override { return FServerVersion >= 905; }
+  bool PrefixOperatorsTakeTheRest() const override { return true; }
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;
