@@ -580,9 +580,11 @@ TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
   }
 }
 
-// A TOP count that is a name, before a first item whose text begins with a bracket written for
-// the operators' binding, prints in brackets: "Top e2 (? & 1) + 2" reads as a call e2(? & 1).
-TEST_F(MSSQLTrees, ATopCountNameBeforeABracketStaysTheCount) {
+// TOP reads the shortest count that leaves a select list. A count that is a name, before a
+// first item whose text begins with a bracket written for the operators' binding, prints in
+// brackets ("Top e2 (? & 1) + 2" reads as a call e2(? & 1)), as does a call ("Top ig(b) w"
+// reads as Top ig with the item (b) w).
+TEST_F(MSSQLTrees, ATopCountThatABracketCouldSplitPrintsInBrackets) {
   for (const char* text : {"select top e2 ? & 1 + 2 from t", "select top t.n ? & 1 + 2, b from t"}) {
     SCOPED_TRACE(text);
     auto st = Parse(text);
@@ -600,6 +602,18 @@ TEST_F(MSSQLTrees, ATopCountNameBeforeABracketStaysTheCount) {
   }
   auto kept = Parse("select top n (a), f (b) from t");
   EXPECT_EQ(M.Print(kept.get()), "Select Top n (a), f(b) From t");
+  // A call as the count: "Top ig(b) w" reads as Top ig with the item (b) w.
+  for (const char* text : {"select top ig(all b) w, x from t", "select top count(all b) w from t"}) {
+    SCOPED_TRACE(text);
+    auto st = Parse(text);
+    ASSERT_TRUE(st);
+    const std::string printed = M.Print(st.get());
+    EXPECT_EQ(printed.rfind("Select Top (", 0), 0u) << printed;
+    auto again = Parse(printed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(M.Print(again.get()), printed);
+    EXPECT_EQ(Tree(Item(*again, 0)), Tree(Item(*st, 0)));
+  }
 }
 
 // The entries other than the statement.

@@ -163,10 +163,14 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuilde
     Space(b);
     // TOP reads the shortest expression that leaves a select list, so a count that is an
     // operation ("Top 1 + 1 a" reads as Top 1 with the item +1 a) prints in brackets, and so
-    // does a name that the select list's bracket would make a call.
+    // do a call ("Top f(b) a" reads as Top f with the item (b) a) and a name that the select
+    // list's bracket would make a call.
     auto* top = dynamic_cast<TSQLSubQueryTopRows*>(TopPart());
     TSQLExpressionItem* count = top ? top->RowCount() : nullptr;
-    if (count && (count->Is<TSQLExpressionOperatorBinary>() || CountReadsAsCall(count, block)) && !top->StartAt()) {
+    if (count &&
+        (count->Is<TSQLExpressionOperatorBinary>() || count->Is<TSQLExpressionFunction>() ||
+         count->Is<TSQLExpressionAggregate>() || CountReadsAsCall(count, block)) &&
+        !top->StartAt()) {
       b.WriteKeyword("Top");
       b.RequestSpace(3);
       b.WriteSymbol("(");
