@@ -585,35 +585,35 @@ TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
 // brackets ("Top e2 (? & 1) + 2" reads as a call e2(? & 1)), as does a call ("Top ig(b) w"
 // reads as Top ig with the item (b) w).
 TEST_F(MSSQLTrees, ATopCountThatABracketCouldSplitPrintsInBrackets) {
-  for (const char* text : {"select top e2 ? & 1 + 2 from t", "select top t.n ? & 1 + 2, b from t"}) {
-    SCOPED_TRACE(text);
-    auto st = Parse(text);
+  // The first item as the print must read back: for a name as the count, the sum with its
+  // first operand in the brackets the print wrote; for a call, the item as it was.
+  const std::string sum = "TSQLExpressionOperatorBinary(TSQLExpressionBrackets(TSQLExpressionOperatorBinary(";
+  struct Case {
+    const char* Text;
+    bool CountIsACall;
+  } cases[] = {{"select top e2 ? & 1 + 2 from t", false},
+               {"select top t.n ? & 1 + 2, b from t", false},
+               {"select top ig(all b) w, x from t", true},
+               {"select top count(all b) w from t", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto st = Parse(c.Text);
     ASSERT_TRUE(st);
     const std::string printed = M.Print(st.get());
     EXPECT_EQ(printed.rfind("Select Top (", 0), 0u) << printed;
     auto again = Parse(printed);
     ASSERT_TRUE(again);
     EXPECT_EQ(M.Print(again.get()), printed);
-    // The item is still the sum, its first operand in the brackets the print wrote.
-    EXPECT_EQ(Tree(Item(*again, 0))
-                  .rfind("TSQLExpressionOperatorBinary(TSQLExpressionBrackets(TSQLExpressionOperatorBinary(", 0),
-              0u);
-    EXPECT_EQ(Tree(Item(*again, 0)).find("TSQLExpressionFunction"), std::string::npos);
+    const std::string item = Tree(Item(*again, 0));
+    if (c.CountIsACall) {
+      EXPECT_EQ(item, Tree(Item(*st, 0)));
+    } else {
+      EXPECT_EQ(item.rfind(sum, 0), 0u) << item;
+      EXPECT_EQ(item.find("TSQLExpressionFunction"), std::string::npos) << item;
+    }
   }
   auto kept = Parse("select top n (a), f (b) from t");
   EXPECT_EQ(M.Print(kept.get()), "Select Top n (a), f(b) From t");
-  // A call as the count: "Top ig(b) w" reads as Top ig with the item (b) w.
-  for (const char* text : {"select top ig(all b) w, x from t", "select top count(all b) w from t"}) {
-    SCOPED_TRACE(text);
-    auto st = Parse(text);
-    ASSERT_TRUE(st);
-    const std::string printed = M.Print(st.get());
-    EXPECT_EQ(printed.rfind("Select Top (", 0), 0u) << printed;
-    auto again = Parse(printed);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(M.Print(again.get()), printed);
-    EXPECT_EQ(Tree(Item(*again, 0)), Tree(Item(*st, 0)));
-  }
 }
 
 // The entries other than the statement.
