@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -149,8 +151,23 @@ class TSchedulerClient {
   std::string LastError;
 
  private:
+  // The answer is awaited here, with a deadline of our own, and not in the nested event
+  // loop of a blocking call: a call that gets no answer then fails with a message naming
+  // it (and a waiting loop asks again) instead of holding the test for ever.
   QDBusMessage Answer(const QDBusMessage& m) {
-    const QDBusMessage r = FConnection.call(m, QDBus::BlockWithGui, 60000);
+    constexpr int kAnswerMs = 60000;
+    const QDBusPendingCall pending = FConnection.asyncCall(m, kAnswerMs);
+    QElapsedTimer timer;
+    timer.start();
+    while (!pending.isFinished() && timer.elapsed() < kAnswerMs + 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (!pending.isFinished()) QThread::msleep(1);
+    }
+    const QDBusMessage r =
+        pending.isFinished()
+            ? pending.reply()
+            : m.createErrorReply(QDBusError::NoReply,
+                                 QStringLiteral("no answer to %1 within %2 s").arg(m.member()).arg(kAnswerMs / 1000));
     if (r.type() == QDBusMessage::ErrorMessage) {
       LastErrorName = r.errorName();
       LastError = r.errorMessage().toStdString();
