@@ -102,19 +102,17 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
         }
         [[fallthrough]];
       case SQLITE_TEXT: {
-        // Rows of a text with a NUL are not packed (Unpackable): the text is whole.
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        out.Head('T', text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0, text);
+        const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
+        // A text of a row that cannot be packed: the row is only marked.
+        if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size)))
+          return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+        out.Head('T', size, text);
         break;
       }
-      default: {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-        const size_t size = bytes ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
-        char* hex = out.Head('X', size * 2, nullptr);
-        static const char kHex[] = "0123456789ABCDEF";
-        for (size_t b = 0; b < size; ++b) *hex++ = kHex[bytes[b] >> 4], *hex++ = kHex[bytes[b] & 15];
-        break;
-      }
+      default:
+        // A binary value: the row is read column by column.
+        return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
     }
   }
   sqlite3_result_text64(context, out.Room.data(), out.Used, SQLITE_TRANSIENT, SQLITE_UTF8);
