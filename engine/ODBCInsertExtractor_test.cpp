@@ -373,15 +373,17 @@ TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
   db.DriverConnectString = odbctest::SqliteConnStr(file);
   db.SetName("source");
   ASSERT_TRUE(db.Connect());
-  // Through this program's own text of a REAL and through SQLite's.
-  for (const bool own : {true, false}) {
-    SCOPED_TRACE(own ? "own text" : "SQLite's text");
+  // Through the packed row's bits, this program's own text of a REAL and SQLite's text.
+  for (const auto& [own, pack] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+    SCOPED_TRACE(pack ? "packed bits" : own ? "own text" : "SQLite's text");
     TODBCInsertExtractor x;
     x.Database = &db;
     x.OwnSqliteFunctions = own;
+    x.PackSqliteRows = pack;
     TStringList fields{"id", "d"};
     std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
     EXPECT_EQ(x.UsedOwnSqliteFunctions(), own);
+    EXPECT_EQ(x.ReadPackedRows(), pack);
     size_t rows = 0, differ = 0;
     for (; !q->Eof(); q->Next(), ++rows) {
       const size_t id = size_t(q->Fields(0).AsInteger());

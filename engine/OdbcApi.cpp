@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -92,12 +93,14 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
       }
       case SQLITE_FLOAT:
         if (size_t(i - 1) < kindCount && kinds[i - 1] == 'R') {
+          // The double's bits, which the reader takes as they are: no text to write and read.
           const double d = sqlite3_value_double(v);
-          char number[32];
-          if (std::isinf(d))
-            out.Head('T', d < 0 ? 4 : 3, d < 0 ? "-Inf" : "Inf");
-          else
-            out.Head('T', size_t(ShortestDoubleChars(number, d) - number), number);
+          uint64_t bits;
+          std::memcpy(&bits, &d, sizeof bits);
+          char* hex = out.Take(17);
+          *hex++ = 'D';
+          static const char kHex[] = "0123456789ABCDEF";
+          for (int shift = 60; shift >= 0; shift -= 4) *hex++ = kHex[(bits >> shift) & 15];
           break;
         }
         [[fallthrough]];

@@ -1037,6 +1037,21 @@ void TOdbcQuickQuery::ReadPackedRow() {
       field.SetNull();
       continue;
     }
+    if (kind == 'D') {
+      // A REAL value's double, as its 16 hexadecimal digits.
+      if (FRecs[i].Read != TValueRead::FloatText || size - at < 16) throw broken();
+      uint64_t bits = 0;
+      for (size_t d = at; d < at + 16; ++d) {
+        const char h = text[d];
+        if (!((h >= '0' && h <= '9') || (h >= 'A' && h <= 'F'))) throw broken();
+        bits = bits << 4 | uint64_t(h <= '9' ? h - '0' : h - 'A' + 10);
+      }
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      field.MutableValue() = Variant(v);
+      at += 16;
+      continue;
+    }
     size_t n = 0;
     const size_t digitsAt = at;
     while (at < size && text[at] >= '0' && text[at] <= '9' && at - digitsAt < 12) n = n * 10 + size_t(text[at++] - '0');
