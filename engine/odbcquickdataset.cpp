@@ -169,6 +169,16 @@ bool IsDecimalText(std::string_view s) {
   return digits && i == s.size();
 }
 
+// The value of each upper-case hexadecimal digit; 0x80 for any other byte.
+struct THexDigits {
+  uint8_t Value[256];
+  constexpr THexDigits() : Value{} {
+    for (int c = 0; c < 256; ++c)
+      Value[c] = c >= '0' && c <= '9' ? uint8_t(c - '0') : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10) : 0x80;
+  }
+};
+constexpr THexDigits kHexDigit;
+
 size_t TrimmedLength(const char* p, size_t n) {
   while (n > 0 && p[n - 1] == ' ') --n;
   return n;
@@ -1041,11 +1051,13 @@ void TOdbcQuickQuery::ReadPackedRow() {
       // A REAL value's double, as its 16 hexadecimal digits.
       if (FRecs[i].Read != TValueRead::FloatText || size - at < 16) throw broken();
       uint64_t bits = 0;
+      uint8_t bad = 0;
       for (size_t d = at; d < at + 16; ++d) {
-        const char h = text[d];
-        if (!((h >= '0' && h <= '9') || (h >= 'A' && h <= 'F'))) throw broken();
-        bits = bits << 4 | uint64_t(h <= '9' ? h - '0' : h - 'A' + 10);
+        const uint8_t v = kHexDigit.Value[static_cast<unsigned char>(text[d])];
+        bad |= v;
+        bits = bits << 4 | (v & 15);
       }
+      if (bad & 0x80) throw broken();
       double v;
       std::memcpy(&v, &bits, sizeof v);
       field.MutableValue() = Variant(v);
