@@ -291,6 +291,25 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::string> quotedAll;
   for (const std::string& name : names) quotedAll.push_back(odbc->QuoteName(name));
   packable = packable && PackSqliteRows && FOwnFunctions && !names.empty() && names.size() <= kPackedColumns;
+  std::string unpackable = std::string(odbc::UnpackableFunction) + "(";
+  for (size_t i = 0; i < quotedAll.size(); ++i) unpackable += (i ? ", " : "") + quotedAll[i];
+  unpackable += ")";
+  if (packable) {
+    // A first row that cannot be packed is told by SQLite alone, before the statements below
+    // hand its values (large ones too) to the driver: such a table is read column by column.
+    try {
+      std::unique_ptr<TDataSet> q =
+          odbc->CreateQuery("SELECT " + unpackable + " FROM " + odbc->QuoteQualifiedName(tableName) +
+                                (whereFilter.empty() ? std::string() : " WHERE " + whereFilter) + " LIMIT 1",
+                            0);
+      q->Open();
+      int64_t first = 0;
+      if (ReadInteger(*q, 0, first) && first != 0) packable = false;
+      q->Close();
+    } catch (const std::exception&) {
+      // The statements below report what fails.
+    }
+  }
   if (packable) {
     // The driver describes a column without a declared type (a REAL column's text here) by
     // the first row's value: the columns are described by the statement that reads them one
@@ -334,13 +353,9 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     }
     if (!same) rest.clear();
   }
-  if (packable && rest.empty()) {
-    std::string condition = std::string(odbc::UnpackableFunction) + "(";
-    for (size_t i = 0; i < quotedAll.size(); ++i) condition += (i ? ", " : "") + quotedAll[i];
-    condition += ")";
+  if (packable && rest.empty())
     packable = !AnyRowHolds(*odbc, tableName,
-                            whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
-  }
+                            whereFilter.empty() ? unpackable : "(" + whereFilter + ") AND (" + unpackable + ")");
   if (packable) {
     std::string kinds;
     for (size_t i = 0; i < quotedAll.size(); ++i) kinds += Listed(realColumns, i) ? 'R' : '.';

@@ -232,14 +232,14 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   Use({"CREATE TABLE src (id INTEGER, s TEXT, v VARCHAR(5))", "INSERT INTO src VALUES (1, 'a' || char(0) || 'b', 'x')",
        "INSERT INTO src VALUES (2, 'plain', NULL)"});
   x.RecordsInBlock = 10;
-  // Searched first and read column by column, or packed with the row of the NUL read so.
+  // Searched first, or told by the first row, and read column by column.
   for (const bool pack : {false, true}) {
     SCOPED_TRACE(pack ? "packed" : "column by column");
     x.PackSqliteRows = pack;
     blocks.clear();
     Extract("src", nullptr);
-    EXPECT_EQ(x.ReadTextAsBytes(), !pack);
-    EXPECT_EQ(x.ReadPackedRows(), pack);
+    EXPECT_TRUE(x.ReadTextAsBytes());
+    EXPECT_FALSE(x.ReadPackedRows());
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(1,'a\\0b','x'),\r\n(2,'plain',NULL);\r\n");
     blocks.clear();
@@ -329,7 +329,7 @@ TEST_F(ExtractorRun, ColumnsNamedOutsideAsciiAreReadAsAnyOther) {
       x.PackSqliteRows = pack;
       blocks.clear();
       Extract("tåbel", fields);
-      EXPECT_EQ(x.ReadTextAsBytes(), !pack);
+      EXPECT_TRUE(x.ReadTextAsBytes());
       ASSERT_EQ(blocks.size(), 1u);
       EXPECT_EQ(blocks[0].text, rows);
     }
@@ -604,11 +604,12 @@ TEST_F(ExtractorRun, PackedRowsReadAsTheirColumns) {
 }
 
 // Rows read in one pass: a row the packing function cannot pack (a binary value, a text with a
-// NUL, a large text), first, in the middle, last or in a run, and the rows after it come from
+// NUL, a large text), in the middle, last or in a run, and the rows after it come from
 // the statement that reads the columns one by one, each row once and in order, as the search
 // and a read column by column give them (fields, values, errors), also with a filter; where
 // trailing blanks are trimmed (the statements describe the texts apart) or the filter may
-// order the rows, the table is searched first as before.
+// order the rows, the table is searched first as before; a first row that cannot be packed
+// has the table read column by column.
 TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
   std::string file;
   db = importtest::SqliteSource(
@@ -625,7 +626,8 @@ TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
   };
   const std::vector<Case> cases = {
       {{}, "", false, true},
-      {{{1, nul}}, "", false, true},
+      {{{1, nul}}, "", false, false},
+      {{{2, large}}, "", false, true},
       {{{20, blob}}, "", false, true},
       {{{40, large}}, "", false, true},
       {{{7, nul}, {8, blob}, {9, large}, {30, nul}}, "", false, true},
