@@ -58,15 +58,16 @@ struct TPackedText {
   // kind, the size in decimal digits and ':', then size bytes from text (written by the caller
   // when text is null); returns where those bytes go.
   char* Head(char kind, size_t size, const char* text) {
-    char head[24];
-    head[0] = kind;
-    char* end = std::to_chars(head + 1, head + sizeof head - 1, size).ptr;
-    *end++ = ':';
-    const size_t headSize = size_t(end - head);
-    char* at = Take(headSize + size);
-    std::memcpy(at, head, headSize);
-    if (text && size > 0) std::memcpy(at + headSize, text, size);
-    return at + headSize;
+    // Room for the longest head, which is written in place.
+    constexpr size_t kLongestHead = 1 + 20 + 1;
+    if (Room.size() - Used < kLongestHead + size) Room.resize(std::max(Room.size() * 2, Used + kLongestHead + size));
+    char* at = Room.data() + Used;
+    *at = kind;
+    char* bytes = std::to_chars(at + 1, at + kLongestHead - 1, size).ptr;
+    *bytes++ = ':';
+    if (text && size > 0) std::memcpy(bytes, text, size);
+    Used = size_t(bytes - Room.data()) + size;
+    return bytes;
   }
 };
 
