@@ -637,32 +637,36 @@ TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
       {{{15, nul}}, "v <> 'limit'", false, false},
   };
   // Scanned in the order of the rowids, and in that of an index that holds every column.
-  for (const bool index : {false, true})
-    for (const Case& t : cases) {
-      if (index) c.Exec("CREATE INDEX IF NOT EXISTS covering ON p (v DESC, s, r, n, k)");
-      // Under the index a range of it, which SQLite reads in its order.
-      const std::string filter = !index ? t.filter : t.filter.empty() ? "v >= ''" : t.filter + " AND v >= ''";
-      std::string trace = filter + (t.trim ? " trimmed" : "") + (index ? " index" : "");
-      c.Exec("UPDATE p SET s = 'row ' || k || '  '");
-      for (const auto& [k, value] : t.odd) {
-        c.Exec("UPDATE p SET s = " + value + ", r = 0.1 * k, v = 3.25 WHERE k = " + std::to_string(k));
-        trace += " " + std::to_string(k) + ":" + value;
+  // With a forward-only cursor and with a scrollable one.
+  for (const bool forward : {false, true})
+    for (const bool index : {false, true})
+      for (const Case& t : cases) {
+        c.Exec(index ? "CREATE INDEX IF NOT EXISTS covering ON p (v DESC, s, r, n, k)"
+                     : "DROP INDEX IF EXISTS covering");
+        // Under the index a range of it, which SQLite reads in its order.
+        const std::string filter = !index ? t.filter : t.filter.empty() ? "v >= ''" : t.filter + " AND v >= ''";
+        std::string trace = filter + (t.trim ? " trimmed" : "") + (index ? " index" : "") + (forward ? " forward" : "");
+        c.Exec("UPDATE p SET s = 'row ' || k || '  '");
+        for (const auto& [k, value] : t.odd) {
+          c.Exec("UPDATE p SET s = " + value + ", r = 0.1 * k, v = 3.25 WHERE k = " + std::to_string(k));
+          trace += " " + std::to_string(k) + ":" + value;
+        }
+        SCOPED_TRACE(trace);
+        x.Database = db.get();
+        x.TrimTrailingSpaces = t.trim;
+        x.ForwardOnly = forward;
+        x.PackSqliteRows = true;
+        const std::vector<std::string> packed = ReadAll(x, "p", filter);
+        // Row 1 is the first in the order of the rowids: the table is read column by column.
+        const bool first = !index && !t.odd.empty() && t.odd[0].first == 1;
+        EXPECT_EQ(x.ReadPackedRows(), (t.onePass && !first) || t.odd.empty());
+        x.PackSqliteRows = false;
+        const std::vector<std::string> columns = ReadAll(x, "p", filter);
+        EXPECT_EQ(packed, columns);
+        EXPECT_EQ(columns.size(), 5u * (t.filter.find('%') == std::string::npos ? 40 : 20));
+        if (index) {
+          ASSERT_FALSE(columns.empty());
+          EXPECT_NE(columns[0], "1 k type 3 size 0.0.0 kind 3 1") << "not in the index's order";
+        }
       }
-      SCOPED_TRACE(trace);
-      x.Database = db.get();
-      x.TrimTrailingSpaces = t.trim;
-      x.PackSqliteRows = true;
-      const std::vector<std::string> packed = ReadAll(x, "p", filter);
-      // Row 1 is the first in the order of the rowids: the table is read column by column.
-      const bool first = !index && !t.odd.empty() && t.odd[0].first == 1;
-      EXPECT_EQ(x.ReadPackedRows(), (t.onePass && !first) || t.odd.empty());
-      x.PackSqliteRows = false;
-      const std::vector<std::string> columns = ReadAll(x, "p", filter);
-      EXPECT_EQ(packed, columns);
-      EXPECT_EQ(columns.size(), 5u * (t.filter.find('%') == std::string::npos ? 40 : 20));
-      if (index) {
-        ASSERT_FALSE(columns.empty());
-        EXPECT_NE(columns[0], "1 k type 3 size 0.0.0 kind 3 1") << "not in the index's order";
-      }
-    }
 }
