@@ -107,6 +107,49 @@ std::string NulCondition(const std::vector<std::string>& columns, bool own) {
   return condition;
 }
 
+// Whether a row filter may hold words that order the rows or cut them (ORDER BY, LIMIT, GROUP
+// BY), which a statement around the filtered one could change.
+bool FilterMayOrderRows(const std::string& filter) {
+  const std::string lower = LowerCase(filter);
+  return lower.find("order") != std::string::npos || lower.find("limit") != std::string::npos ||
+         lower.find("group") != std::string::npos;
+}
+
+// Opens the statement (reading at most its first row) and gives its columns as the dataset
+// reads them: the raw texts and REAL texts as the extractor asks for them; false when it is
+// not this dataset or gives another count of columns.
+bool DescribeFirstRow(TODBCDatabase& odbc, const std::string& sql, const std::vector<int>& rawText,
+                      const std::vector<int>& realColumns, size_t count, std::vector<TFieldRec>& recs) {
+  std::unique_ptr<TDataSet> probe = odbc.CreateQuery(sql, 0);
+  auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
+  if (!q) return false;
+  q->RawTextColumns = rawText;
+  for (int i : realColumns) q->TextReadAs.emplace_back(i, TValueRead::FloatText);
+  probe->Open();
+  const bool ok = size_t(probe->FieldCount()) == count;
+  if (ok) recs = q->FieldRecs();
+  probe->Close();
+  return ok;
+}
+
+// Whether two descriptions of the columns read every value alike and give the same fields.
+bool SameReading(const std::vector<TFieldRec>& a, const std::vector<TFieldRec>& b, bool trim) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TFieldRec &x = a[i], &y = b[i];
+    if (x.Name != y.Name || x.FieldType != y.FieldType || x.Read != y.Read || x.CType != y.CType ||
+        x.IsLong != y.IsLong || x.Unsigned != y.Unsigned ||
+        (x.Nullable == SQL_NO_NULLS) != (y.Nullable == SQL_NO_NULLS) || (trim && x.TrimBlanks != y.TrimBlanks))
+      return false;
+    // The declared type tells an exact number's text from an integer's; the size and digits
+    // go into the fields of all but long texts.
+    if (x.Read == TValueRead::IntegerText && x.SQLType != y.SQLType) return false;
+    if (x.FieldType != TFieldType::ftMemo && (x.ColumnSize != y.ColumnSize || x.DecimalDigits != y.DecimalDigits))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
@@ -248,12 +291,24 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::string> quotedAll;
   for (const std::string& name : names) quotedAll.push_back(odbc->QuoteName(name));
   packable = packable && PackSqliteRows && FOwnFunctions && !names.empty() && names.size() <= kPackedColumns;
+  std::string unpackable = std::string(odbc::UnpackableFunction) + "(";
+  for (size_t i = 0; i < quotedAll.size(); ++i) unpackable += (i ? ", " : "") + quotedAll[i];
+  unpackable += ")";
   if (packable) {
-    std::string condition = std::string(odbc::UnpackableFunction) + "(";
-    for (size_t i = 0; i < quotedAll.size(); ++i) condition += (i ? ", " : "") + quotedAll[i];
-    condition += ")";
-    packable = !AnyRowHolds(*odbc, tableName,
-                            whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
+    // A first row that cannot be packed is told by SQLite alone, before the statements below
+    // hand its values (large ones too) to the driver: such a table is read column by column.
+    try {
+      std::unique_ptr<TDataSet> q =
+          odbc->CreateQuery("SELECT " + unpackable + " FROM " + odbc->QuoteQualifiedName(tableName) +
+                                (whereFilter.empty() ? std::string() : " WHERE " + whereFilter) + " LIMIT 1",
+                            0);
+      q->Open();
+      int64_t first = 0;
+      if (ReadInteger(*q, 0, first) && first != 0) packable = false;
+      q->Close();
+    } catch (const std::exception&) {
+      // The statements below report what fails.
+    }
   }
   if (packable) {
     // The driver describes a column without a declared type (a REAL column's text here) by
@@ -267,21 +322,40 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
                                                            : quotedAll[i]);
       first = "SELECT " + first + " FROM " + odbc->QuoteQualifiedName(tableName) +
               (whereFilter.empty() ? std::string() : " WHERE " + whereFilter) + " LIMIT 1";
-      std::unique_ptr<TDataSet> probe = odbc->CreateQuery(first, 0);
-      auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
-      if (q) {
-        for (int i : realColumns) q->TextReadAs.emplace_back(i, TValueRead::FloatText);
-        probe->Open();
-        packable = size_t(probe->FieldCount()) == names.size();
-        if (packable) recs = q->FieldRecs();
-        probe->Close();
-      } else {
-        packable = false;
-      }
+      packable = DescribeFirstRow(*odbc, first, {}, realColumns, names.size(), recs);
     } catch (const std::exception&) {
       packable = false;  // read column by column, which reports the failure
     }
   }
+  // The rows come in one pass where that gives every row as the search below would: from a row
+  // the function does not pack on, the rows come from the statement that reads them column by
+  // column as if a text with a NUL had been found (texts cast to BLOB), past those read packed.
+  // That statement must describe the columns as the packed rows do (a column without a type
+  // or with trailing blanks trimmed may differ), and the filter must not order or cut the rows
+  // (which the statement around it could change).
+  std::string rest;
+  if (packable && !FilterMayOrderRows(whereFilter)) {
+    for (size_t i = 0; i < quotedAll.size(); ++i) {
+      const std::string& q = quotedAll[i];
+      rest += (i ? ", " : "") + (Listed(textColumns, i)   ? "CAST(" + q + " AS BLOB) AS " + q
+                                 : Listed(realColumns, i) ? std::string(odbc::RealTextFunction) + "(" + q + ") AS " + q
+                                                          : q);
+    }
+    rest = "SELECT " + rest + " FROM " + odbc->QuoteQualifiedName(tableName) +
+           (whereFilter.empty() ? std::string() : " WHERE " + whereFilter);
+    std::vector<TFieldRec> restRecs;
+    bool same = false;
+    try {
+      same = DescribeFirstRow(*odbc, rest + " LIMIT 1", textColumns, realColumns, names.size(), restRecs) &&
+             SameReading(recs, restRecs, TrimTrailingSpaces);
+    } catch (const std::exception&) {
+      same = false;
+    }
+    if (!same) rest.clear();
+  }
+  if (packable && rest.empty())
+    packable = !AnyRowHolds(*odbc, tableName,
+                            whereFilter.empty() ? unpackable : "(" + whereFilter + ") AND (" + unpackable + ")");
   if (packable) {
     std::string kinds;
     for (size_t i = 0; i < quotedAll.size(); ++i) kinds += Listed(realColumns, i) ? 'R' : '.';
@@ -291,7 +365,10 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     if (!whereFilter.empty()) sql += " WHERE " + whereFilter;
     FPacked = true;
     return OpenQuery(sql, [&](TDataSet& d) {
-      if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) q->PackedColumns = recs;
+      if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) {
+        q->PackedColumns = recs;
+        q->PackedRestSql = rest;
+      }
     });
   }
   bool withNul = false;

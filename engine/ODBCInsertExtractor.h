@@ -5,9 +5,11 @@
 // NUL character, one counting query first finds whether a text column of the rows holds
 // one (for a large table in ranges of its rowids, each on a connection of its own in a thread
 // of its own, at the same time); then those columns are read as their bytes (cast to BLOB),
-// so that no text is cut. With this program's SQL functions, where no row the copy reads holds
-// a binary value, a text with a NUL or a large value, the rows come packed instead, one value
-// each, which the driver hands on far faster than their columns.
+// so that no text is cut. With this program's SQL functions the rows come packed instead, one
+// value each, which the driver hands on far faster than their columns; from the first row that
+// holds a binary value, a text with a NUL or a large value they come column by column as after
+// such a search, in one pass, where both statements describe the columns alike (else the
+// search comes first and decides).
 // The REAL values of its floating-point columns are asked for as the shortest text that names
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and

@@ -232,16 +232,23 @@ TEST_F(ExtractorRun, SqliteTextWithANulCharacterIsNotCut) {
   Use({"CREATE TABLE src (id INTEGER, s TEXT, v VARCHAR(5))", "INSERT INTO src VALUES (1, 'a' || char(0) || 'b', 'x')",
        "INSERT INTO src VALUES (2, 'plain', NULL)"});
   x.RecordsInBlock = 10;
-  Extract("src", nullptr);
-  EXPECT_TRUE(x.ReadTextAsBytes());
-  ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(1,'a\\0b','x'),\r\n(2,'plain',NULL);\r\n");
-  blocks.clear();
-  TStringList fields{"id", "s"};
-  Extract("src", &fields, "id = 2");
-  EXPECT_FALSE(x.ReadTextAsBytes()) << "rows without a NUL are read as text";
-  ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
+  // Searched first, or told by the first row, and read column by column.
+  for (const bool pack : {false, true}) {
+    SCOPED_TRACE(pack ? "packed" : "column by column");
+    x.PackSqliteRows = pack;
+    blocks.clear();
+    Extract("src", nullptr);
+    EXPECT_TRUE(x.ReadTextAsBytes());
+    EXPECT_FALSE(x.ReadPackedRows());
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(1,'a\\0b','x'),\r\n(2,'plain',NULL);\r\n");
+    blocks.clear();
+    TStringList fields{"id", "s"};
+    Extract("src", &fields, "id = 2");
+    EXPECT_FALSE(x.ReadTextAsBytes()) << "rows without a NUL are read as text";
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text, "INSERT INTO t VALUES\r\n(2,'plain');\r\n");
+  }
 }
 
 // A large table is searched for a NUL in ranges of its rowids at once: a NUL anywhere among
@@ -289,6 +296,7 @@ TEST_F(ExtractorRun, NulSearchOfALargeTableInRangesMissesNoRow) {
       c.Exec("UPDATE src SET s = 'r' || k");
       if (!t.at.empty()) c.Exec("UPDATE src SET s = " + t.value + " WHERE k = " + t.at);
       x.OwnSqliteFunctions = own;
+      x.PackSqliteRows = false;  // packed rows need no search
       x.SplitCountRows = t.table == "wide" ? 0 : 1;
       x.RecordsInBlock = 100;
       blocks.clear();
@@ -316,12 +324,15 @@ TEST_F(ExtractorRun, ColumnsNamedOutsideAsciiAreReadAsAnyOther) {
   TStringList listed{"straße", "名前", "größe", "ñ"};
   for (const TStringList* fields :
        {static_cast<const TStringList*>(nullptr), static_cast<const TStringList*>(&listed)}) {
-    SCOPED_TRACE(fields ? "listed" : "all columns");
-    blocks.clear();
-    Extract("tåbel", fields);
-    EXPECT_TRUE(x.ReadTextAsBytes());
-    ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].text, rows);
+    for (const bool pack : {false, true}) {
+      SCOPED_TRACE(std::string(fields ? "listed" : "all columns") + (pack ? ", packed" : ""));
+      x.PackSqliteRows = pack;
+      blocks.clear();
+      Extract("tåbel", fields);
+      EXPECT_TRUE(x.ReadTextAsBytes());
+      ASSERT_EQ(blocks.size(), 1u);
+      EXPECT_EQ(blocks[0].text, rows);
+    }
   }
 }
 
@@ -362,15 +373,17 @@ TEST(SqliteReals, EveryStoredDoubleIsReadWithItsBits) {
   db.DriverConnectString = odbctest::SqliteConnStr(file);
   db.SetName("source");
   ASSERT_TRUE(db.Connect());
-  // Through this program's own text of a REAL and through SQLite's.
-  for (const bool own : {true, false}) {
-    SCOPED_TRACE(own ? "own text" : "SQLite's text");
+  // Through the packed row's bits, this program's own text of a REAL and SQLite's text.
+  for (const auto& [own, pack] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+    SCOPED_TRACE(pack ? "packed bits" : own ? "own text" : "SQLite's text");
     TODBCInsertExtractor x;
     x.Database = &db;
     x.OwnSqliteFunctions = own;
+    x.PackSqliteRows = pack;
     TStringList fields{"id", "d"};
     std::unique_ptr<TDataSet> q = x.OpenSourceQuery("r", &fields, "");
     EXPECT_EQ(x.UsedOwnSqliteFunctions(), own);
+    EXPECT_EQ(x.ReadPackedRows(), pack);
     size_t rows = 0, differ = 0;
     for (; !q->Eof(); q->Next(), ++rows) {
       const size_t id = size_t(q->Fields(0).AsInteger());
@@ -588,4 +601,72 @@ TEST_F(ExtractorRun, PackedRowsReadAsTheirColumns) {
       EXPECT_EQ(packed, columns);
       EXPECT_GE(columns.size(), 6u * 13);
     }
+}
+
+// Rows read in one pass: a row the packing function cannot pack (a binary value, a text with a
+// NUL, a large text), in the middle, last or in a run, and the rows after it come from
+// the statement that reads the columns one by one, each row once and in order, as the search
+// and a read column by column give them (fields, values, errors), also with a filter; where
+// trailing blanks are trimmed (the statements describe the texts apart) or the filter may
+// order the rows, the table is searched first as before; a first row that cannot be packed
+// has the table read column by column.
+TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
+  std::string file;
+  db = importtest::SqliteSource(
+      "extractor", {"CREATE TABLE p (k INTEGER PRIMARY KEY, s TEXT, r REAL, v VARCHAR(8), n INTEGER)"}, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  for (int k = 1; k <= 40; ++k)
+    c.Exec("INSERT INTO p VALUES (" + std::to_string(k) + ", 'row " + std::to_string(k) + "  ', " + std::to_string(k) +
+           " / 7.0, 'v" + std::to_string(k % 3) + " ', " + (k % 5 ? std::to_string(k) : "'x'") + ")");
+  const std::string blob = "x'00FF41'", nul = "'a' || char(0) || 'b'", large = "printf('%.*c', 70000, 'y')";
+  struct Case {
+    std::vector<std::pair<int, std::string>> odd;  // rows whose s becomes a value that cannot be packed
+    std::string filter;
+    bool trim, onePass;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", false, true},
+      {{{1, nul}}, "", false, true},
+      {{{2, large}}, "", false, true},
+      {{{20, blob}}, "", false, true},
+      {{{40, large}}, "", false, true},
+      {{{7, nul}, {8, blob}, {9, large}, {30, nul}}, "", false, true},
+      {{{3, blob}, {25, nul}}, "k % 2 = 1", false, true},
+      {{{4, blob}}, "k % 2 = 1", false, true},
+      {{{15, nul}}, "", true, false},
+      {{{15, nul}}, "v <> 'limit'", false, false},
+  };
+  // Scanned in the order of the rowids, and in that of an index that holds every column.
+  // With a forward-only cursor and with a scrollable one.
+  for (const bool forward : {false, true})
+    for (const bool index : {false, true})
+      for (const Case& t : cases) {
+        c.Exec(index ? "CREATE INDEX IF NOT EXISTS covering ON p (v DESC, s, r, n, k)"
+                     : "DROP INDEX IF EXISTS covering");
+        // Under the index a range of it, which SQLite reads in its order.
+        const std::string filter = !index ? t.filter : t.filter.empty() ? "v >= ''" : t.filter + " AND v >= ''";
+        std::string trace = filter + (t.trim ? " trimmed" : "") + (index ? " index" : "") + (forward ? " forward" : "");
+        c.Exec("UPDATE p SET s = 'row ' || k || '  '");
+        for (const auto& [k, value] : t.odd) {
+          c.Exec("UPDATE p SET s = " + value + ", r = 0.1 * k, v = 3.25 WHERE k = " + std::to_string(k));
+          trace += " " + std::to_string(k) + ":" + value;
+        }
+        SCOPED_TRACE(trace);
+        x.Database = db.get();
+        x.TrimTrailingSpaces = t.trim;
+        x.ForwardOnly = forward;
+        x.PackSqliteRows = true;
+        const std::vector<std::string> packed = ReadAll(x, "p", filter);
+        // Row 1 is the first in the order of the rowids: the table is read column by column.
+        const bool first = !index && !t.odd.empty() && t.odd[0].first == 1;
+        EXPECT_EQ(x.ReadPackedRows(), (t.onePass && !first) || t.odd.empty());
+        x.PackSqliteRows = false;
+        const std::vector<std::string> columns = ReadAll(x, "p", filter);
+        EXPECT_EQ(packed, columns);
+        EXPECT_EQ(columns.size(), 5u * (t.filter.find('%') == std::string::npos ? 40 : 20));
+        if (index) {
+          ASSERT_FALSE(columns.empty());
+          EXPECT_NE(columns[0], "1 k type 3 size 0.0.0 kind 3 1") << "not in the index's order";
+        }
+      }
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -57,15 +58,16 @@ struct TPackedText {
   // kind, the size in decimal digits and ':', then size bytes from text (written by the caller
   // when text is null); returns where those bytes go.
   char* Head(char kind, size_t size, const char* text) {
-    char head[24];
-    head[0] = kind;
-    char* end = std::to_chars(head + 1, head + sizeof head - 1, size).ptr;
-    *end++ = ':';
-    const size_t headSize = size_t(end - head);
-    char* at = Take(headSize + size);
-    std::memcpy(at, head, headSize);
-    if (text && size > 0) std::memcpy(at + headSize, text, size);
-    return at + headSize;
+    // Room for the longest head, which is written in place.
+    constexpr size_t kLongestHead = 1 + 20 + 1;
+    if (Room.size() - Used < kLongestHead + size) Room.resize(std::max(Room.size() * 2, Used + kLongestHead + size));
+    char* at = Room.data() + Used;
+    *at = kind;
+    char* bytes = std::to_chars(at + 1, at + kLongestHead - 1, size).ptr;
+    *bytes++ = ':';
+    if (text && size > 0) std::memcpy(bytes, text, size);
+    Used = size_t(bytes - Room.data()) + size;
+    return bytes;
   }
 };
 
@@ -92,29 +94,29 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
       }
       case SQLITE_FLOAT:
         if (size_t(i - 1) < kindCount && kinds[i - 1] == 'R') {
+          // The double's bits, which the reader takes as they are: no text to write and read.
           const double d = sqlite3_value_double(v);
-          char number[32];
-          if (std::isinf(d))
-            out.Head('T', d < 0 ? 4 : 3, d < 0 ? "-Inf" : "Inf");
-          else
-            out.Head('T', size_t(ShortestDoubleChars(number, d) - number), number);
+          uint64_t bits;
+          std::memcpy(&bits, &d, sizeof bits);
+          char* hex = out.Take(17);
+          *hex++ = 'D';
+          static const char kHex[] = "0123456789ABCDEF";
+          for (int shift = 60; shift >= 0; shift -= 4) *hex++ = kHex[(bits >> shift) & 15];
           break;
         }
         [[fallthrough]];
       case SQLITE_TEXT: {
-        // Rows of a text with a NUL are not packed (Unpackable): the text is whole.
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        out.Head('T', text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0, text);
+        const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
+        // A text of a row that cannot be packed: the row is only marked.
+        if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size)))
+          return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+        out.Head('T', size, text);
         break;
       }
-      default: {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-        const size_t size = bytes ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
-        char* hex = out.Head('X', size * 2, nullptr);
-        static const char kHex[] = "0123456789ABCDEF";
-        for (size_t b = 0; b < size; ++b) *hex++ = kHex[bytes[b] >> 4], *hex++ = kHex[bytes[b] & 15];
-        break;
-      }
+      default:
+        // A binary value: the row is read column by column.
+        return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
     }
   }
   sqlite3_result_text64(context, out.Room.data(), out.Used, SQLITE_TRANSIENT, SQLITE_UTF8);

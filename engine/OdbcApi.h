@@ -39,15 +39,17 @@ void SqliteConnectionsOfOneThread();
 inline constexpr const char* RealTextFunction = "tv_real_text";
 inline constexpr const char* HoldsNulFunction = "tv_holds_nul";
 // Every value of a row in one text, which the driver hands on at the cost of one column: the
-// first argument a letter for each value after it ("R" for a REAL column, whose doubles are
-// written as RealTextFunction writes them, else any), then for each value "N" for NULL, else
-// "T" (its text as SQLite writes it) or "X" (a binary value's bytes in hexadecimal), its
-// length in bytes in decimal digits, ":" and its text. And 1 when a value among the arguments
-// is binary, a text that holds a NUL, or of PackedValueLimit bytes or more (such rows are read
-// column by column), else 0.
+// first argument a letter for each value after it ("R" for a REAL column, else any), then for
+// each value "N" for NULL, "D" and 16 hexadecimal digits (upper case) for a REAL value of an
+// "R" column, the bits of its double, else "T" (its text as SQLite writes it), its length in
+// bytes in decimal digits, ":" and its text.
+// A row that holds a binary value, a text with a NUL or a text of PackedValueLimit bytes or
+// more is not packed: its text is UnpackedRowMark alone (such rows are read column by column).
+// And 1 when a value among the arguments is such a value, else 0.
 inline constexpr const char* PackedRowFunction = "tv_packed_row";
 inline constexpr const char* UnpackableFunction = "tv_unpackable";
 inline constexpr int PackedValueLimit = 65536;
+inline constexpr const char* UnpackedRowMark = "U";
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 std::string FromW(const SQLWCHAR* text, size_t chars);

@@ -169,6 +169,16 @@ bool IsDecimalText(std::string_view s) {
   return digits && i == s.size();
 }
 
+// The value of each upper-case hexadecimal digit; 0x80 for any other byte.
+struct THexDigits {
+  uint8_t Value[256];
+  constexpr THexDigits() : Value{} {
+    for (int c = 0; c < 256; ++c)
+      Value[c] = c >= '0' && c <= '9' ? uint8_t(c - '0') : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10) : 0x80;
+  }
+};
+constexpr THexDigits kHexDigit;
+
 size_t TrimmedLength(const char* p, size_t n) {
   while (n > 0 && p[n - 1] == ' ') --n;
   return n;
@@ -640,6 +650,8 @@ void TOdbcQuickQuery::Open() {
     FGetDataBlock = FGetDataBound && (getData & SQL_GD_BLOCK);
     FBindLong = FSqlite && FGetDataBound;
     FPacked = !PackedColumns.empty();
+    FReadsRest = false;
+    FPackedRows = 0;
     if (FPacked) {
       SQLSMALLINT count = 0;
       rc = SQLNumResultCols(FStmt, &count);
@@ -850,9 +862,42 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     return false;
   }
   if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLFetch failed");
+  if (FPacked && FPackLength == 1 && FPackBuffer[0] == uint8_t(odbc::UnpackedRowMark[0])) {
+    // A row the function did not pack: it and the rows after it come column by column.
+    ReadRestByColumns();
+    return Fetch(SQL_FETCH_NEXT);
+  }
   ++FFetchCount;
   ReadRow();
+  if (FPacked) ++FPackedRows;
   return true;
+}
+
+void TOdbcQuickQuery::ReadRestByColumns() {
+  if (PackedRestSql.empty()) throw EODBCError("A row of the result could not be packed");
+  FreeStatement();
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt);
+  if (!odbc::Succeeded(rc)) {
+    FStmt = SQL_NULL_HSTMT;
+    odbc::Check(rc, SQL_HANDLE_DBC, FDbc);
+  }
+  rc = SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(CursorType)), 0);
+  if (rc == SQL_ERROR) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE) failed");
+  // SQLite skips the rows read before without handing them to the driver.
+  std::basic_string<SQLWCHAR> sql =
+      odbc::ToW("SELECT * FROM (" + PackedRestSql + ") LIMIT -1 OFFSET " + std::to_string(FPackedRows));
+  rc = SQLExecDirectW(FStmt, sql.data(), SQLINTEGER(sql.size()));
+  if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) RaiseStmt(rc, "SQLExecDirect failed");
+  SQLSMALLINT count = 0;
+  rc = SQLNumResultCols(FStmt, &count);
+  if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
+  if (size_t(count) != FRecs.size())
+    throw EODBCError("The statement of the rows after a packed row gives " + std::to_string(count) + " columns");
+  FPacked = false;
+  FReadsRest = true;
+  FPackBuffer = {};
+  FHasLongColumns = std::any_of(FRecs.begin(), FRecs.end(), [](const TFieldRec& r) { return r.IsLong; });
+  BindColumns();
 }
 
 bool TOdbcQuickQuery::FetchInBlock() {
@@ -919,6 +964,12 @@ void TOdbcQuickQuery::First() {
     if (FFetchCount <= 1) return;
     throw Exception("Forward only cursor!");
   }
+  if (FReadsRest) {
+    // The first row is the packed statement's again.
+    Close();
+    Open();
+    return;
+  }
   FEof = !Fetch(SQL_FETCH_FIRST);
 }
 
@@ -944,6 +995,8 @@ void TOdbcQuickQuery::Close() {
   FArraySize = 1;
   FRowsFetched = FRow = 0;
   FPacked = false;
+  FReadsRest = false;
+  FPackedRows = 0;
   FPackBuffer = {};
   FPackLong = std::string();
   ClearFields();
@@ -992,6 +1045,23 @@ void TOdbcQuickQuery::ReadPackedRow() {
     const char kind = text[at++];
     if (kind == 'N') {
       field.SetNull();
+      continue;
+    }
+    if (kind == 'D') {
+      // A REAL value's double, as its 16 hexadecimal digits.
+      if (FRecs[i].Read != TValueRead::FloatText || size - at < 16) throw broken();
+      uint64_t bits = 0;
+      uint8_t bad = 0;
+      for (size_t d = at; d < at + 16; ++d) {
+        const uint8_t v = kHexDigit.Value[static_cast<unsigned char>(text[d])];
+        bad |= v;
+        bits = bits << 4 | (v & 15);
+      }
+      if (bad & 0x80) throw broken();
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      field.MutableValue() = Variant(v);
+      at += 16;
       continue;
     }
     size_t n = 0;

@@ -97,6 +97,11 @@ class TOdbcQuickQuery : public TDataSet {
   // SQLite only: the statement's one column is the row of these columns, packed by this
   // program's SQL function (OdbcApi.h), whose values are read as the columns describe.
   std::vector<TFieldRec> PackedColumns;
+  // With PackedColumns: the statement that gives the same rows in the same order column by
+  // column, each read as PackedColumns describes it. From the first row the packing function
+  // marks as not packed (OdbcApi.h) the rows are read on from this statement, past the rows
+  // read before; without it such a row raises an error.
+  std::string PackedRestSql;
   // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
   // one row at a time). Set before Open.
   int RowArraySize = 0;
@@ -126,6 +131,8 @@ class TOdbcQuickQuery : public TDataSet {
   SQLULEN RowsPerFetch() const { return FArraySize; }
 
   bool IsSqlite() const { return FSqlite; }
+  // Whether the rows of a packed result are now read from PackedRestSql.
+  bool ReadsRestByColumns() const { return FReadsRest; }
 
   // Maps a described column to its field type, C type and buffer (exposed for tests).
   static TFieldRec MapColumn(int serverKind, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits,
@@ -147,6 +154,9 @@ class TOdbcQuickQuery : public TDataSet {
   void ReadRow();
   // The fields from the packed row of the fetched row.
   void ReadPackedRow();
+  // Runs PackedRestSql in place of the packed statement, past the packed rows read, and binds
+  // its columns; the next fetch gives the first row the packing function did not pack.
+  void ReadRestByColumns();
   void AddFieldFor(const TFieldRec& r);
   // Empties the fields that hold a large value, before the driver fetches the next row.
   void ReleaseLargeValues();
@@ -187,6 +197,8 @@ class TOdbcQuickQuery : public TDataSet {
   std::vector<uint8_t> FPiece;     // one piece of a long value
   std::string FText;               // a converted text
   bool FPacked = false;            // the result is PackedColumns' packed row
+  bool FReadsRest = false;         // the rows now come from PackedRestSql
+  int64_t FPackedRows = 0;         // packed rows read
   std::vector<uint8_t> FPackBuffer;
   SQLLEN FPackLength = 0;
   std::string FPackLong;            // a packed row longer than its buffer

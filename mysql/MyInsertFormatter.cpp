@@ -1,5 +1,6 @@
 #include "MyInsertFormatter.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -260,7 +261,11 @@ size_t ScanEscapedUtf8(std::string& out, std::string_view text, char quote, size
       const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
       const __m128i special = _mm_or_si128(_mm_cmplt_epi8(w, space16),
                                            _mm_or_si128(_mm_cmpeq_epi8(w, quotes16), _mm_cmpeq_epi8(w, backslashes16)));
-      if (_mm_movemask_epi8(special)) break;
+      if (const int marks = _mm_movemask_epi8(special)) {
+        // Straight to the first byte that needs a look.
+        i += size_t(std::countr_zero(unsigned(marks)));
+        break;
+      }
       i += 16;
     }
 #endif
@@ -268,8 +273,14 @@ size_t ScanEscapedUtf8(std::string& out, std::string_view text, char quote, size
       uint64_t w;
       std::memcpy(&w, b + i, 8);
       const uint64_t special =
-          ((w - 0x2020202020202020ULL) & ~w) | zeroByte(w ^ quotes) | zeroByte(w ^ backslashes) | w;
-      if (special & 0x8080808080808080ULL) break;
+          (((w - 0x2020202020202020ULL) & ~w) | zeroByte(w ^ quotes) | zeroByte(w ^ backslashes) | w) &
+          0x8080808080808080ULL;
+      if (special) {
+        // The lowest marked byte is the first that needs a look (a borrow marks only bytes
+        // above a true one).
+        i += size_t(std::countr_zero(special)) / 8;
+        break;
+      }
       i += 8;
     }
     if (i >= n) break;
