@@ -240,6 +240,27 @@ void TzqBaseParser::Graft(TzqWayPointsList& list, int state) {
   if (end > begin) CheckLive();
 }
 
+void TzqBaseParser::ExpectEach(TzqWayPointsList& list, int kind) {
+  list.KeepIf([&](TzqWayPoint* wp) {
+    const int p = wp->AdvancePosition();
+    if (TokenKind(p) != kind) return false;
+    if (p > FarthestPosition) FarthestPosition = p;
+    return true;
+  });
+}
+
+bool TzqBaseParser::KeepWhere(TzqWayPointsList& list, TzqGuard guard) {
+  return KeepIf(list, [&](int p) { return (this->*guard)(p); });
+}
+
+bool TzqBaseParser::AssignWhere(TzqWayPointsList& dest, const TzqWayPointsList& source, TzqGuard guard) {
+  return AssignIf(dest, source, [&](int p) { return (this->*guard)(p); });
+}
+
+void TzqBaseParser::AddExitsWhere(TzqLazyList& exits, const TzqWayPointsList& source, TzqGuard guard) {
+  AddExitsIf(exits, source, [&](int p) { return (this->*guard)(p); });
+}
+
 bool TzqBaseParser::LookAhead(TzqWayPointsList& list, int kind) {
   if (list.Empty()) return false;
   return list.KeepIf([&](TzqWayPoint* wp) { return TokenKind(wp->TokenPosition + 1) == kind; });

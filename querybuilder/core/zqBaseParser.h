@@ -150,15 +150,22 @@ class TzqBaseParser {
   // dest := the way points of source that LookAheadIn would keep (Assign, then LookAheadIn).
   bool AssignIn(TzqWayPointsList& dest, const TzqWayPointsList& source, const TzqKindSet& kinds);
   bool AssignKind(TzqWayPointsList& dest, const TzqWayPointsList& source, int kind);
+  // One way point, the common case, is tested here; several go through ExpectEach, so that
+  // the loop is not repeated at every token of the generated recognisers.
   TZQ_INLINE void Expect(TzqWayPointsList& list, int kind) {
-    if (list.Empty()) return;
-    list.KeepIf([&](TzqWayPoint* wp) {
-      const int p = wp->AdvancePosition();
-      if (TokenKind(p) != kind) return false;
-      if (p > FarthestPosition) FarthestPosition = p;
-      return true;
-    });
+    if (list.Count() != 1) {
+      if (!list.Empty()) ExpectEach(list, kind);
+      return;
+    }
+    TzqWayPoint* wp = list.GetItem(0);
+    const int p = wp->AdvancePosition();
+    if (TokenKind(p) != kind) {
+      list.Clear();
+      return;
+    }
+    if (p > FarthestPosition) FarthestPosition = p;
   }
+  void ExpectEach(TzqWayPointsList& list, int kind);
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
   void RecordDecision(TzqWayPointsList& list, int decision) {
@@ -183,6 +190,20 @@ class TzqBaseParser {
   // Helpers of the generated code. Guards take the index of a way point's next token.
   // Kind of the token at index; past either end, the end token's kind 0.
   int TokenKind(int index) const { return static_cast<size_t>(index) < FKinds->size() ? (*FKinds)[index] : 0; }
+  // A guard of the generated recognisers: a member of the dialect's parser that tells whether
+  // a way point whose next token is at the index passes. The lists of several way points are
+  // filtered by the out-of-line helpers below through such a member, written once per guard,
+  // instead of a loop inlined at every decision (code the common path of one way point jumps
+  // over, and that fills the instruction cache).
+  using TzqGuard = bool (TzqBaseParser::*)(int);
+  template <class P>
+  static TzqGuard Guard(bool (P::*guard)(int)) {
+    return static_cast<TzqGuard>(guard);
+  }
+  // KeepIf, AssignIf and AddExitsIf (below) over a guard member.
+  bool KeepWhere(TzqWayPointsList& list, TzqGuard guard);
+  bool AssignWhere(TzqWayPointsList& dest, const TzqWayPointsList& source, TzqGuard guard);
+  void AddExitsWhere(TzqLazyList& exits, const TzqWayPointsList& source, TzqGuard guard);
   template <class F>
   bool KeepIf(TzqWayPointsList& list, F guard) {
     if (list.Empty()) return false;

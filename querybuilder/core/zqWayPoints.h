@@ -83,7 +83,7 @@ class TzqWayPointsList {
       else
         FItems[i]->Release();
     }
-    FItems.resize(n);
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(n), FItems.end());  // shrinks only
     return n > 0;
   }
   bool InPool = false;

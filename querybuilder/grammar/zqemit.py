@@ -42,6 +42,7 @@ class Emitter:
         self.pair_names = {}  # a table's entries -> its name: equal tables are written once
         self.n = 0
         self.memo = self.a.memo_set()
+        self.guards = {}  # a guard's condition over p_ -> the name of its member, written once
         self.src = os.path.basename(g.path)
 
     # --- Tokens -------------------------------------------------------------------
@@ -258,6 +259,13 @@ class Emitter:
         conds += at_next
         return ' && '.join(conds) if conds else 'true'
 
+    def guard_fn(self, cond):
+        """The guard member that tests cond (over p_) for the lists of several way points."""
+        name = self.guards.get(cond)
+        if name is None:
+            name = self.guards[cond] = 'G%d' % len(self.guards)
+        return 'Guard(&%s::%s)' % (self.cls, name)
+
     # --- Parser: recognisers --------------------------------------------------------
     def rec(self, node, cont, owner, out, ind):
         pad = '  ' * ind
@@ -296,9 +304,9 @@ class Emitter:
         o('%s  } else {' % pad)
         o('%s    TzqLazyList skip%d;' % (pad, u))
         o('%s    if (pick%d == -2) {' % (pad, u))
-        o('%s      AssignIf(*skip%d, L, [&](int p_) { return %s; });' % (pad, u, gs('p_')))
+        o('%s      AssignWhere(*skip%d, L, %s);' % (pad, u, self.guard_fn(gs('p_'))))
         o('%s      RecordDecision(*skip%d, 0);' % (pad, u))
-        o('%s      KeepIf(L, [&](int p_) { return %s; });' % (pad, gt('p_')))
+        o('%s      KeepWhere(L, %s);' % (pad, self.guard_fn(gt('p_'))))
         o('%s    }' % pad)
         o('%s    if (!L.Empty()) {' % pad)
         o('%s      RecordDecision(L, 1);' % pad)
@@ -331,11 +339,11 @@ class Emitter:
         o('%s  }' % pad)
         o('%s  if (!done%d) {' % (pad, u))
         o('%s    TzqLazyList exits%d;' % (pad, u))
-        o('%s    AddExitsIf(exits%d, L, [&](int p_) { return %s; });' % (pad, u, gx('p_')))
-        o('%s    while (KeepIf(L, [&](int p_) { return %s; })) {' % (pad, gb('p_')))
+        o('%s    AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gx('p_'))))
+        o('%s    while (KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
         o('%s      RecordDecision(L, 1);' % pad)
         self.rec(node.body, bcont, owner, out, ind + 3)
-        o('%s      AddExitsIf(exits%d, L, [&](int p_) { return %s; });' % (pad, u, gx('p_')))
+        o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gx('p_'))))
         o('%s    }' % pad)
         o('%s    L.MoveFrom(exits%d);' % (pad, u))
         o('%s  }' % pad)
@@ -433,7 +441,7 @@ class Emitter:
         o('%s        switch (i%d) {' % (pad, u))
         for i in range(n):
             o('%s          case %d:' % (pad, i))
-            o('%s            AssignIf(L, *saved%d, [&](int p_) { return %s; });' % (pad, u, guards[i]('p_')))
+            o('%s            AssignWhere(L, *saved%d, %s);' % (pad, u, self.guard_fn(guards[i]('p_'))))
             o('%s            break;' % pad)
         o('%s        }' % pad)
         o('%s        if (L.Empty()) continue;' % pad)
@@ -557,6 +565,10 @@ class Emitter:
         for n in g.rules:
             t.append('  void R_%s(TzqWayPointsList& L);' % n)
             t.append('  int P_%s();' % n)
+        if self.guards:
+            t.append('  // The guards of the recognisers\' lists of several way points.')
+        for name in self.guards.values():
+            t.append('  bool %s(int p_);' % name)
         t.append('};')
         return '\n'.join(t) + '\n'
 
@@ -617,6 +629,10 @@ class Emitter:
                 name, ', '.join('{%d, %s}' % (k, ('&' + st) if st else 'nullptr') for k, st in entries)))
         head.append('}  // namespace')
         head.append('')
+        for cond, name in self.guards.items():
+            head.append('bool %s::%s([[maybe_unused]] int p_) { return %s; }' % (self.cls, name, cond))
+        if self.guards:
+            head.append('')
         head.append('const char* const %s::kProductionNames[] = {' % self.cls)
         for n in g.rules:
             head.append('    "%s",' % n)

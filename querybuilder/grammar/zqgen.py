@@ -56,7 +56,7 @@ def generate(path, outdir, depfile=None):
     write(os.path.join(outdir, p + 'Tokens.h'), e.tokens_h())
     write(os.path.join(outdir, p + 'Scan.h'), e.scan_h())
     write(os.path.join(outdir, p + 'Scan.cpp'), e.scan_cpp())
-    grammar_cpp = e.grammar_cpp()  # fills the sets the header does not need
+    grammar_cpp = e.grammar_cpp()  # fills the sets and the guards (declared in the header)
     write(os.path.join(outdir, p + 'Pars.h'), e.pars_h())
     write(os.path.join(outdir, p + 'Grammar.cpp'), grammar_cpp)
     write(os.path.join(outdir, p + 'Grammar.txt'), e.report(conflicts))
