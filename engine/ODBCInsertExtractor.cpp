@@ -74,6 +74,30 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   return ok;
 }
 
+// The text columns whose large values the statement may take past the driver (TOdbcQuickQuery::
+// TakenColumns), with their description from the plain statement.
+void TakenTextColumns(TODBCDatabase& odbc, const std::string& plain, const std::vector<int>& textColumns,
+                      const std::vector<std::pair<int, TValueRead>>& textReadAs,
+                      std::vector<std::pair<int, TFieldRec>>& taken) {
+  // Described as the plain statement describes them on its first row: the driver describes a
+  // column without a declared type by the first row's value, and the function's column has
+  // none. Only a column that statement reads as text is taken.
+  taken.clear();
+  try {
+    std::unique_ptr<TDataSet> probe = odbc.CreateQuery(plain + " LIMIT 1", QueryOption::ForwardOnly);
+    auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
+    if (!q) return;
+    q->TextReadAs = textReadAs;
+    probe->Open();
+    const std::vector<TFieldRec>& recs = q->FieldRecs();
+    for (int i : textColumns)
+      if (size_t(i) < recs.size() && recs[size_t(i)].Read == TValueRead::Text) taken.emplace_back(i, recs[size_t(i)]);
+    probe->Close();
+  } catch (const std::exception&) {
+    taken.clear();  // read plainly, which reports the failure
+  }
+}
+
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
 // driver uses the SQLite library of this process.
 bool HasOwnFunctions(TODBCDatabase& odbc) {
@@ -197,6 +221,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FTextAsBytes = false;
   FOwnFunctions = false;
   FPacked = false;
+  FTakesLargeValues = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
@@ -302,7 +327,10 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     withNul = AnyRowHolds(*odbc, tableName,
                           whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
   }
-  if (!withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
+  // SQLite with this program's functions: a large text comes to this process past the driver,
+  // which would otherwise hold two copies of it while it fetches the next row.
+  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !withNul && !textColumns.empty();
+  if (!withNul && realColumns.empty() && dateColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
   // that they are text. A REAL value comes as the shortest text naming the stored double,
@@ -317,9 +345,11 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
   std::string columns;
+  std::vector<size_t> columnAt;  // where each column's expression begins in columns
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string q = odbc->QuoteName(names[i]);
     if (i > 0) columns += ", ";
+    columnAt.push_back(columns.size());
     const bool date =
         std::any_of(dateColumns.begin(), dateColumns.end(), [&](const auto& c) { return c.first == int(i); });
     if (withNul && Listed(textColumns, i))
@@ -333,12 +363,32 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     else
       columns += q;
   }
-  std::string sql = "SELECT " + columns + " FROM " + odbc->QuoteQualifiedName(tableName);
-  if (!whereFilter.empty()) sql += " WHERE " + whereFilter;
+  const std::string from =
+      " FROM " + odbc->QuoteQualifiedName(tableName) + (whereFilter.empty() ? std::string() : " WHERE " + whereFilter);
+  std::vector<std::pair<int, TFieldRec>> takenRecs;
+  if (take) TakenTextColumns(*odbc, "SELECT " + columns + from, textColumns, textReadAs, takenRecs);
+  FTakesLargeValues = !takenRecs.empty();
+  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
+  std::string sql = "SELECT " + columns + from;
+  if (FTakesLargeValues) {
+    // The statement with the taken columns given through the function, the others as they are.
+    sql = "SELECT ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) sql += ", ";
+      const bool takes =
+          std::any_of(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
+      const std::string q = odbc->QuoteName(names[i]);
+      const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
+      sql += takes ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ") AS " + q
+                   : columns.substr(columnAt[i], end - columnAt[i]);
+    }
+    sql += from;
+  }
   return OpenQuery(sql, [&](TDataSet& d) {
     if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) {
       if (withNul) q->RawTextColumns = textColumns;
       q->TextReadAs = textReadAs;
+      q->TakenColumns = takenRecs;
     }
   });
 }

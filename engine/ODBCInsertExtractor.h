@@ -43,6 +43,11 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // turn it off to compare); whether the last OpenSourceQuery read them so.
   bool PackSqliteRows = true;
   bool ReadPackedRows() const { return FPacked; }
+  // Whether a large text of a SQLite source read column by column may come past the driver,
+  // by this program's function (OdbcApi.h), where its SQLite has it (tests turn it off to
+  // compare); whether the last OpenSourceQuery read a column so.
+  bool TakeLargeSqliteValues = true;
+  bool TakesLargeValues() const { return FTakesLargeValues; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -56,4 +61,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   int FCountParts = 0;
   bool FOwnFunctions = false;
   bool FPacked = false;
+  bool FTakesLargeValues = false;
 };

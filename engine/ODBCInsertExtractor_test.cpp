@@ -589,3 +589,84 @@ TEST_F(ExtractorRun, PackedRowsReadAsTheirColumns) {
       EXPECT_GE(columns.size(), 6u * 13);
     }
 }
+
+// Large texts of a table read column by column come past the driver: the fields are those the
+// driver's reading gives, byte for byte, for texts of every size about the limit with quotes,
+// semicolons, backslashes, multi-byte UTF-8 and trailing blanks (trimmed and kept), with values
+// of other kinds in the same columns, in a declared column and in one without a type, whose
+// first row decides how it is read (text: taken; a number: read by the driver), in a table
+// that a filter reads in part, and over a row whose value fails.
+TEST_F(ExtractorRun, LargeTextsPastTheDriverReadAsThroughIt) {
+  auto text = [](size_t n, char seed) {
+    const std::string piece = std::string("a'b;c\\d \xC3\xBC\xE2\x82\xAC\xF0\x9D\x84\x9E ") + seed;
+    std::string s;
+    while (s.size() < n) s += piece;
+    s.resize(n - 1);
+    while (s.back() & 0x80) s.pop_back();  // whole characters
+    return s + seed;
+  };
+  const std::string big = text(300000, '1');
+  std::string file;
+  db = importtest::SqliteSource("extractor", {"CREATE TABLE w (id INTEGER, t TEXT, c VARCHAR(10), u, n INTEGER)"},
+                                &file);
+  {
+    // Values as they are, bound: kinds and sizes as given.
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO w VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    const std::string blob(70000, '\xAA');
+    struct Value {
+      char kind;  // T text, B binary, I integer, R real, N NULL
+      std::string text;
+    };
+    const std::vector<std::vector<Value>> rows = {
+        {{'I', "1"}, {'T', big}, {'T', text(100000, '2') + "   "}, {'T', text(70000, '3')}, {'I', "1"}},
+        {{'I', "2"}, {'T', "small"}, {'T', "ab  "}, {'I', "5"}, {'I', "2"}},
+        {{'I', "3"}, {'N', ""}, {'T', text(65536, '4')}, {'B', "A\xFF"}, {'I', "3"}},
+        {{'I', "4"}, {'R', "1.5"}, {'B', blob}, {'T', text(65535, '5')}, {'T', "x"}},
+        {{'I', "5"}, {'T', text(65537, '6')}, {'N', ""}, {'N', ""}, {'I', "5"}},
+    };
+    for (const auto& row : rows) {
+      for (int i = 0; i < int(row.size()); ++i) {
+        const Value& v = row[size_t(i)];
+        if (v.kind == 'T') sqlite3_bind_text(st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        if (v.kind == 'B') sqlite3_bind_blob(st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        if (v.kind == 'I') sqlite3_bind_int64(st, i + 1, std::stoll(v.text));
+        if (v.kind == 'R') sqlite3_bind_double(st, i + 1, std::stod(v.text));
+        if (v.kind == 'N') sqlite3_bind_null(st, i + 1);
+      }
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    // The same rows with a number first in the column without a type.
+    ASSERT_EQ(sqlite3_exec(lite, "CREATE TABLE w2 AS SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END AS u, n FROM w",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(lite);
+  }
+  for (const char* table : {"w", "w2"})
+    for (const char* filter : {"", "id >= 3"})
+      for (const bool trim : {false, true}) {
+        SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : ""));
+        x.Database = db.get();
+        x.TrimTrailingSpaces = trim;
+        x.ForwardOnly = true;  // as the copy reads
+        x.TakeLargeSqliteValues = false;
+        const std::vector<std::string> plain = ReadAll(x, table, filter);
+        EXPECT_FALSE(x.TakesLargeValues());
+        x.TakeLargeSqliteValues = true;
+        const std::vector<std::string> taken = ReadAll(x, table, filter);
+        EXPECT_TRUE(x.TakesLargeValues());
+        EXPECT_FALSE(x.ReadPackedRows());
+        ASSERT_EQ(taken.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
+        if (*filter == '\0') {
+          EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
+            return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
+                   field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
+          }));
+        }
+      }
+}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TextUtils.h"
@@ -133,6 +134,34 @@ void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_int(context, 0);
 }
 
+// The values TakeValue kept on this thread, by column, while taking is on.
+struct TTakenValues {
+  bool On = false;
+  std::vector<std::pair<int, std::string>> Values;
+};
+TTakenValues& TakenValues() {
+  thread_local TTakenValues taken;
+  return taken;
+}
+
+void TakeValue(sqlite3_context* context, int count, sqlite3_value** args) {
+  if (count < 1) return sqlite3_result_null(context);
+  sqlite3_value* v = args[0];
+  TTakenValues& taken = TakenValues();
+  if (taken.On && count >= 2 && sqlite3_value_type(v) == SQLITE_TEXT) {
+    const int column = sqlite3_value_int(args[1]);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    const bool kept =
+        std::any_of(taken.Values.begin(), taken.Values.end(), [&](const auto& value) { return value.first == column; });
+    if (text && size >= odbc::TakenValueSize && !kept) {
+      taken.Values.emplace_back(column, std::string(text, size_t(size)));
+      return sqlite3_result_null(context);
+    }
+  }
+  sqlite3_result_value(context, v);
+}
+
 int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
@@ -140,6 +169,9 @@ int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   sqlite3_create_function_v2(db, odbc::UnpackableFunction, -1, flags, nullptr, Unpackable, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new TPackedText(), PackedRow, nullptr, nullptr,
                              [](void* buffer) { delete static_cast<TPackedText*>(buffer); });
+  // Not deterministic: it keeps what it reads, for each row.
+  sqlite3_create_function_v2(db, odbc::TakeValueFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, TakeValue,
+                             nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -169,6 +201,27 @@ SQLHENV Environment() {
     return h;
   }();
   return env;
+}
+
+void TakeLargeValues(bool on) {
+  TTakenValues& taken = TakenValues();
+  taken.On = on;
+  if (on) taken.Values.clear();
+}
+
+bool TakenValue(int column, std::string& out) {
+  auto& values = TakenValues().Values;
+  for (auto i = values.begin(); i != values.end(); ++i)
+    if (i->first == column) {
+      out = std::move(i->second);
+      values.erase(i);
+      return true;
+    }
+  return false;
+}
+
+void ForgetTakenValues() {
+  TakenValues().Values = {};
 }
 
 void SqliteConnectionsOfOneThread() {
