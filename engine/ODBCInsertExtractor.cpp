@@ -74,30 +74,6 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   return ok;
 }
 
-// The text columns whose large values the statement may take past the driver (TOdbcQuickQuery::
-// TakenColumns), with their description from the plain statement.
-void TakenTextColumns(TODBCDatabase& odbc, const std::string& plain, const std::vector<int>& textColumns,
-                      const std::vector<std::pair<int, TValueRead>>& textReadAs,
-                      std::vector<std::pair<int, TFieldRec>>& taken) {
-  // Described as the plain statement describes them on its first row: the driver describes a
-  // column without a declared type by the first row's value, and the function's column has
-  // none. Only a column that statement reads as text is taken.
-  taken.clear();
-  try {
-    std::unique_ptr<TDataSet> probe = odbc.CreateQuery(plain + " LIMIT 1", QueryOption::ForwardOnly);
-    auto* q = dynamic_cast<TOdbcQuickQuery*>(probe.get());
-    if (!q) return;
-    q->TextReadAs = textReadAs;
-    probe->Open();
-    const std::vector<TFieldRec>& recs = q->FieldRecs();
-    for (int i : textColumns)
-      if (size_t(i) < recs.size() && recs[size_t(i)].Read == TValueRead::Text) taken.emplace_back(i, recs[size_t(i)]);
-    probe->Close();
-  } catch (const std::exception&) {
-    taken.clear();  // read plainly, which reports the failure
-  }
-}
-
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
 // driver uses the SQLite library of this process.
 bool HasOwnFunctions(TODBCDatabase& odbc) {
@@ -231,7 +207,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // The selected columns and how the dataset reads them, from a query without rows.
   const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
   std::vector<std::string> names;
-  std::vector<int> textColumns, realColumns;
+  std::vector<int> textColumns, realColumns, byteColumns;
   std::vector<std::pair<int, TValueRead>> dateColumns;
   std::vector<TFieldRec> recs;
   bool packable = sqlite;
@@ -253,6 +229,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       recs.push_back(q->FieldRecs()[size_t(i)]);
       if (read == TValueRead::Bytes) packable = false;
       if (sqlite && read == TValueRead::Text) textColumns.push_back(i);
+      if (sqlite && read == TValueRead::Bytes) byteColumns.push_back(i);
       if (sqlite && read == TValueRead::FloatText) realColumns.push_back(i);
       if (postgres &&
           (read == TValueRead::DateText || read == TValueRead::TimeText || read == TValueRead::TimestampText))
@@ -263,11 +240,13 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     // The query itself fails the same way, with its own text in the report.
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
   }
-  if (textColumns.empty() && realColumns.empty() && dateColumns.empty())
+  // Binary columns alone are read so only for their large values (TakeLargeSqliteValues).
+  const bool takesBytes = !byteColumns.empty() && TakeLargeSqliteValues && ForwardOnly;
+  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && !takesBytes)
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
-  FOwnFunctions =
-      sqlite && (!textColumns.empty() || !realColumns.empty()) && OwnSqliteFunctions && HasOwnFunctions(*odbc);
+  FOwnFunctions = sqlite && (!textColumns.empty() || !realColumns.empty() || takesBytes) && OwnSqliteFunctions &&
+                  HasOwnFunctions(*odbc);
   // SQLite with this program's functions: each row as one packed value, unless a row the
   // filter keeps holds a value that must be read column by column (binary, with a NUL, large).
   std::vector<std::string> quotedAll;
@@ -327,9 +306,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     withNul = AnyRowHolds(*odbc, tableName,
                           whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
   }
-  // SQLite with this program's functions: a large text comes to this process past the driver,
-  // which would otherwise hold two copies of it while it fetches the next row.
-  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !withNul && !textColumns.empty();
+  // SQLite with this program's functions: a large text or binary value comes to this process
+  // past the driver, which would otherwise hold two copies of it (a binary value's in
+  // hexadecimal) while it fetches the next row. Texts cast to BLOB for their NULs are not.
+  std::vector<int> takeColumns = withNul ? std::vector<int>() : textColumns;
+  takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
+  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty();
   if (!withNul && realColumns.empty() && dateColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
@@ -365,8 +347,14 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   }
   const std::string from =
       " FROM " + odbc->QuoteQualifiedName(tableName) + (whereFilter.empty() ? std::string() : " WHERE " + whereFilter);
+  // Only long columns (TEXT, BLOB and the like) are taken: the driver describes them by their
+  // declared type, which the function's column lacks, so the description without rows is
+  // theirs (a column without a type it describes by the first row's value).
   std::vector<std::pair<int, TFieldRec>> takenRecs;
-  if (take) TakenTextColumns(*odbc, "SELECT " + columns + from, textColumns, textReadAs, takenRecs);
+  if (take && recs.size() == names.size())
+    for (int i : takeColumns)
+      if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
+  std::sort(takenRecs.begin(), takenRecs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   FTakesLargeValues = !takenRecs.empty();
   if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
@@ -375,12 +363,13 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     sql = "SELECT ";
     for (size_t i = 0; i < names.size(); ++i) {
       if (i > 0) sql += ", ";
-      const bool takes =
-          std::any_of(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
+      const auto taken =
+          std::find_if(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
       const std::string q = odbc->QuoteName(names[i]);
       const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
-      sql += takes ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ") AS " + q
-                   : columns.substr(columnAt[i], end - columnAt[i]);
+      sql += taken != takenRecs.end() ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) +
+                                            (taken->second.Read == TValueRead::Bytes ? ", 'B'" : ", 'T'") + ") AS " + q
+                                      : columns.substr(columnAt[i], end - columnAt[i]);
     }
     sql += from;
   }

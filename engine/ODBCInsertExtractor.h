@@ -43,9 +43,10 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // turn it off to compare); whether the last OpenSourceQuery read them so.
   bool PackSqliteRows = true;
   bool ReadPackedRows() const { return FPacked; }
-  // Whether a large text of a SQLite source read column by column may come past the driver,
-  // by this program's function (OdbcApi.h), where its SQLite has it (tests turn it off to
-  // compare); whether the last OpenSourceQuery read a column so.
+  // Whether a large text or binary value of a long column (TEXT, BLOB) of a SQLite source read
+  // column by column may come past the driver, by this program's function (OdbcApi.h), where
+  // its SQLite has it and the source is read forward only (tests turn it off to compare);
+  // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
 

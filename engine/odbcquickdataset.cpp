@@ -1071,7 +1071,15 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
 bool TOdbcQuickQuery::ReadTakenValue(int col) {
   if (TakenColumns.empty()) return false;
   std::string& data = FLong[size_t(col)];
-  if (!odbc::TakenValue(col, data)) return false;
+  std::vector<uint8_t> bytes;
+  data.clear();
+  if (!odbc::TakenValue(col, data, bytes)) return false;
+  if (FRecs[size_t(col)].Read == TValueRead::Bytes) {
+    // The bytes move into the field, as a text's do.
+    FLengths[size_t(col) * FArraySize + FRow] = SQLLEN(bytes.size());
+    FFields[size_t(col)]->MutableValue() = Variant::FromBytes(std::move(bytes));
+    return true;
+  }
   FLengths[size_t(col) * FArraySize + FRow] = SQLLEN(data.size());
   ConvertLong(col);
   return true;

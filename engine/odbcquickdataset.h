@@ -98,9 +98,9 @@ class TOdbcQuickQuery : public TDataSet {
   // program's SQL function (OdbcApi.h), whose values are read as the columns describe.
   std::vector<TFieldRec> PackedColumns;
   // SQLite only: result columns (0-based) that the statement gives through this program's
-  // function that hands large texts over past the driver (odbc::TakeValueFunction), each with
-  // its description from the statement that reads the column plainly. Their rows are fetched
-  // one at a time.
+  // function that hands large texts and binary values over past the driver
+  // (odbc::TakeValueFunction), each with its description from the statement that reads the
+  // column plainly. Their rows are fetched one at a time.
   std::vector<std::pair<int, TFieldRec>> TakenColumns;
   // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
   // one row at a time). Set before Open.
@@ -156,7 +156,7 @@ class TOdbcQuickQuery : public TDataSet {
   // Empties the fields that hold a large value, before the driver fetches the next row.
   void ReleaseLargeValues();
   void ReadValue(int col);
-  // A NULL the driver read for a column of TakenColumns: the text the function kept for it
+  // A NULL the driver read for a column of TakenColumns: the value the function kept for it
   // goes into the field; false when it kept none (the value is NULL).
   bool ReadTakenValue(int col);
   // Reads a value in pieces into FLong[col], after what it holds when append, with room for
