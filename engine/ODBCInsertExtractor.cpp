@@ -11,6 +11,7 @@
 
 #include "ODBCMeta.h"
 #include "OdbcApi.h"
+#include "OleDbProvider.h"
 #include "StringList.h"
 #include "TextUtils.h"
 #include "odbcquickdataset.h"
@@ -72,6 +73,15 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   }
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   return ok;
+}
+
+// Whether the SQLite driver reads a forward-only result row by row, as it does by default here
+// (TODBCDatabase::BuildConnectionString), and not every row at once: without StepAPI, or in
+// a transaction.
+bool SqliteStepsThroughRows(TODBCDatabase& odbc) {
+  const std::string step = TConnectionString(odbc.BuildConnectionString()).Value("StepAPI");
+  const bool on = !step.empty() && std::string_view("1yYtT").find(step[0]) != std::string_view::npos;
+  return on && !odbc.UseTransaction && !odbc.InTransaction();
 }
 
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
@@ -311,7 +321,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // hexadecimal) while it fetches the next row. Texts cast to BLOB for their NULs are not.
   std::vector<int> takeColumns = withNul ? std::vector<int>() : textColumns;
   takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
-  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty();
+  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty() &&
+                    SqliteStepsThroughRows(*odbc);
   if (!withNul && realColumns.empty() && dateColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
@@ -354,7 +365,6 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (take && recs.size() == names.size())
     for (int i : takeColumns)
       if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
-  std::sort(takenRecs.begin(), takenRecs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   FTakesLargeValues = !takenRecs.empty();
   if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;

@@ -596,7 +596,8 @@ TEST_F(ExtractorRun, PackedRowsReadAsTheirColumns) {
 // value, with values of other kinds in the same columns (a text in the BLOB column, a binary
 // value in the TEXT column), beside a VARCHAR column with trailing blanks (trimmed and kept) and
 // a column without a type, whose first row decides how they are read (both read by the driver),
-// in a table that a filter reads in part, and over a row whose value fails.
+// in a table that a filter reads in part, and over a row whose value fails. Where the driver
+// reads every row at once (StepAPI=0) the values are read through it.
 TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
   auto text = [](size_t n, char seed) {
     const std::string piece = std::string("a'b;c\\d \xC3\xBC\xE2\x82\xAC\xF0\x9D\x84\x9E ") + seed;
@@ -658,27 +659,32 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
               SQLITE_OK);
     sqlite3_close(lite);
   }
-  for (const char* table : {"w", "w2"})
-    for (const char* filter : {"", "id >= 3"})
-      for (const bool trim : {false, true}) {
-        SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : ""));
-        x.Database = db.get();
-        x.TrimTrailingSpaces = trim;
-        x.ForwardOnly = true;  // as the copy reads
-        x.TakeLargeSqliteValues = false;
-        const std::vector<std::string> plain = ReadAll(x, table, filter);
-        EXPECT_FALSE(x.TakesLargeValues());
-        x.TakeLargeSqliteValues = true;
-        const std::vector<std::string> taken = ReadAll(x, table, filter);
-        EXPECT_TRUE(x.TakesLargeValues());
-        EXPECT_FALSE(x.ReadPackedRows());
-        ASSERT_EQ(taken.size(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
-        if (*filter == '\0') {
-          EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
-            return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
-                   field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
-          }));
+  auto whole = std::make_unique<TODBCDatabase>();
+  whole->DriverConnectString = odbctest::SqliteConnStr(file) + "StepAPI=0;";
+  ASSERT_TRUE(whole->Connect());
+  for (TODBCDatabase* source : {db.get(), whole.get()})
+    for (const char* table : {"w", "w2"})
+      for (const char* filter : {"", "id >= 3"})
+        for (const bool trim : {false, true}) {
+          SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
+                       (source == whole.get() ? " rows read at once" : ""));
+          x.Database = source;
+          x.TrimTrailingSpaces = trim;
+          x.ForwardOnly = true;  // as the copy reads
+          x.TakeLargeSqliteValues = false;
+          const std::vector<std::string> plain = ReadAll(x, table, filter);
+          EXPECT_FALSE(x.TakesLargeValues());
+          x.TakeLargeSqliteValues = true;
+          const std::vector<std::string> taken = ReadAll(x, table, filter);
+          EXPECT_EQ(x.TakesLargeValues(), source == db.get());
+          EXPECT_FALSE(x.ReadPackedRows());
+          ASSERT_EQ(taken.size(), plain.size());
+          for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
+          if (*filter == '\0') {
+            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
+              return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
+                     field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
+            }));
+          }
         }
-      }
 }

@@ -846,7 +846,7 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   if (FArraySize > 1) return FetchInBlock();
   ReleaseLargeValues();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
-  // Large texts of TakenColumns are kept for this row while the driver steps to it.
+  // Large values of TakenColumns are kept for this row while the driver steps to it.
   const bool taking = !TakenColumns.empty() && FArraySize == 1;
   if (taking) odbc::TakeLargeValues(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
