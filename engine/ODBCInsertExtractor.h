@@ -7,7 +7,10 @@
 // of its own, at the same time); then those columns are read as their bytes (cast to BLOB),
 // so that no text is cut. With this program's SQL functions, where no row the copy reads holds
 // a binary value, a text with a NUL or a large value, the rows come packed instead, one value
-// each, which the driver hands on far faster than their columns.
+// each, which the driver hands on far faster than their columns. Read column by column, a text
+// or binary value of 64 KiB and more of a long column (TEXT, BLOB) comes past the driver, by
+// another function of this program, where the driver steps through the rows: the driver would
+// hold it twice (a binary value in hexadecimal) and read it again for every piece asked for.
 // The REAL values of its floating-point columns are asked for as the shortest text that names
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
