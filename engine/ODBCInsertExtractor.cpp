@@ -11,6 +11,7 @@
 
 #include "ODBCMeta.h"
 #include "OdbcApi.h"
+#include "OleDbProvider.h"
 #include "StringList.h"
 #include "TextUtils.h"
 #include "odbcquickdataset.h"
@@ -72,6 +73,15 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
   }
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   return ok;
+}
+
+// Whether the SQLite driver reads a forward-only result row by row, as it does by default here
+// (TODBCDatabase::BuildConnectionString), and not every row at once: without StepAPI, or in
+// a transaction.
+bool SqliteStepsThroughRows(TODBCDatabase& odbc) {
+  const std::string step = TConnectionString(odbc.BuildConnectionString()).Value("StepAPI");
+  const bool on = !step.empty() && std::string_view("1yYtT").find(step[0]) != std::string_view::npos;
+  return on && !odbc.UseTransaction && !odbc.InTransaction();
 }
 
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
@@ -240,6 +250,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FTextAsBytes = false;
   FOwnFunctions = false;
   FPacked = false;
+  FTakesLargeValues = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
@@ -249,7 +260,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // The selected columns and how the dataset reads them, from a query without rows.
   const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
   std::vector<std::string> names;
-  std::vector<int> textColumns, realColumns;
+  std::vector<int> textColumns, realColumns, byteColumns;
   std::vector<std::pair<int, TValueRead>> dateColumns;
   std::vector<TFieldRec> recs;
   bool packable = sqlite;
@@ -271,6 +282,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       recs.push_back(q->FieldRecs()[size_t(i)]);
       if (read == TValueRead::Bytes) packable = false;
       if (sqlite && read == TValueRead::Text) textColumns.push_back(i);
+      if (sqlite && read == TValueRead::Bytes) byteColumns.push_back(i);
       if (sqlite && read == TValueRead::FloatText) realColumns.push_back(i);
       if (postgres &&
           (read == TValueRead::DateText || read == TValueRead::TimeText || read == TValueRead::TimestampText))
@@ -281,11 +293,13 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     // The query itself fails the same way, with its own text in the report.
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
   }
-  if (textColumns.empty() && realColumns.empty() && dateColumns.empty())
+  // Binary columns alone are read so only for their large values (TakeLargeSqliteValues).
+  const bool takesBytes = !byteColumns.empty() && TakeLargeSqliteValues && ForwardOnly;
+  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && !takesBytes)
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
-  FOwnFunctions =
-      sqlite && (!textColumns.empty() || !realColumns.empty()) && OwnSqliteFunctions && HasOwnFunctions(*odbc);
+  FOwnFunctions = sqlite && (!textColumns.empty() || !realColumns.empty() || takesBytes) && OwnSqliteFunctions &&
+                  HasOwnFunctions(*odbc);
   // SQLite with this program's functions: each row as one packed value, unless a row the
   // filter keeps holds a value that must be read column by column (binary, with a NUL, large).
   std::vector<std::string> quotedAll;
@@ -379,7 +393,14 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     withNul = AnyRowHolds(*odbc, tableName,
                           whereFilter.empty() ? condition : "(" + whereFilter + ") AND (" + condition + ")");
   }
-  if (!withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
+  // SQLite with this program's functions: a large text or binary value comes to this process
+  // past the driver, which would otherwise hold two copies of it (a binary value's in
+  // hexadecimal) while it fetches the next row. Texts cast to BLOB for their NULs are not.
+  std::vector<int> takeColumns = withNul ? std::vector<int>() : textColumns;
+  takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
+  const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty() &&
+                    SqliteStepsThroughRows(*odbc);
+  if (!withNul && realColumns.empty() && dateColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
   // that they are text. A REAL value comes as the shortest text naming the stored double,
@@ -394,9 +415,11 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
   std::string columns;
+  std::vector<size_t> columnAt;  // where each column's expression begins in columns
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string q = odbc->QuoteName(names[i]);
     if (i > 0) columns += ", ";
+    columnAt.push_back(columns.size());
     const bool date =
         std::any_of(dateColumns.begin(), dateColumns.end(), [&](const auto& c) { return c.first == int(i); });
     if (withNul && Listed(textColumns, i))
@@ -410,12 +433,38 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     else
       columns += q;
   }
-  std::string sql = "SELECT " + columns + " FROM " + odbc->QuoteQualifiedName(tableName);
-  if (!whereFilter.empty()) sql += " WHERE " + whereFilter;
+  const std::string from =
+      " FROM " + odbc->QuoteQualifiedName(tableName) + (whereFilter.empty() ? std::string() : " WHERE " + whereFilter);
+  // Only long columns (TEXT, BLOB and the like) are taken: the driver describes them by their
+  // declared type, which the function's column lacks, so the description without rows is
+  // theirs (a column without a type it describes by the first row's value).
+  std::vector<std::pair<int, TFieldRec>> takenRecs;
+  if (take && recs.size() == names.size())
+    for (int i : takeColumns)
+      if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
+  FTakesLargeValues = !takenRecs.empty();
+  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
+  std::string sql = "SELECT " + columns + from;
+  if (FTakesLargeValues) {
+    // The statement with the taken columns given through the function, the others as they are.
+    sql = "SELECT ";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) sql += ", ";
+      const auto taken =
+          std::find_if(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
+      const std::string q = odbc->QuoteName(names[i]);
+      const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
+      sql += taken != takenRecs.end() ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) +
+                                            (taken->second.Read == TValueRead::Bytes ? ", 'B'" : ", 'T'") + ") AS " + q
+                                      : columns.substr(columnAt[i], end - columnAt[i]);
+    }
+    sql += from;
+  }
   return OpenQuery(sql, [&](TDataSet& d) {
     if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) {
       if (withNul) q->RawTextColumns = textColumns;
       q->TextReadAs = textReadAs;
+      q->TakenColumns = takenRecs;
     }
   });
 }

@@ -9,7 +9,10 @@
 // value each, which the driver hands on far faster than their columns; from the first row that
 // holds a binary value, a text with a NUL or a large value they come column by column as after
 // such a search, in one pass, where both statements describe the columns alike (else the
-// search comes first and decides).
+// search comes first and decides). Read column by column from the first row, a text or binary
+// value of 64 KiB and more of a long column (TEXT, BLOB) comes past the driver, by another
+// function of this program, where the driver steps through the rows: the driver would hold it
+// twice (a binary value in hexadecimal) and read it again for every piece asked for.
 // The REAL values of its floating-point columns are asked for as the shortest text that names
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
@@ -45,6 +48,12 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // turn it off to compare); whether the last OpenSourceQuery read them so.
   bool PackSqliteRows = true;
   bool ReadPackedRows() const { return FPacked; }
+  // Whether a large text or binary value of a long column (TEXT, BLOB) of a SQLite source read
+  // column by column may come past the driver, by this program's function (OdbcApi.h), where
+  // its SQLite has it and the source is read forward only (tests turn it off to compare);
+  // whether the last OpenSourceQuery read a column so.
+  bool TakeLargeSqliteValues = true;
+  bool TakesLargeValues() const { return FTakesLargeValues; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -58,4 +67,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   int FCountParts = 0;
   bool FOwnFunctions = false;
   bool FPacked = false;
+  bool FTakesLargeValues = false;
 };

@@ -670,3 +670,102 @@ TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
         }
       }
 }
+
+// Large texts and binary values of a table read column by column come past the driver: the
+// fields are those the driver's reading gives, byte for byte, for texts of every size about the
+// limit with quotes, semicolons, backslashes and multi-byte UTF-8, binary values of every byte
+// value, with values of other kinds in the same columns (a text in the BLOB column, a binary
+// value in the TEXT column), beside a VARCHAR column with trailing blanks (trimmed and kept) and
+// a column without a type, whose first row decides how they are read (both read by the driver),
+// in a table that a filter reads in part, and over a row whose value fails. Where the driver
+// reads every row at once (StepAPI=0) the values are read through it.
+TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
+  auto text = [](size_t n, char seed) {
+    const std::string piece = std::string("a'b;c\\d \xC3\xBC\xE2\x82\xAC\xF0\x9D\x84\x9E ") + seed;
+    std::string s;
+    while (s.size() < n) s += piece;
+    s.resize(n - 1);
+    while (s.back() & 0x80) s.pop_back();  // whole characters
+    return s + seed;
+  };
+  const std::string big = text(300000, '1');
+  std::string file;
+  db = importtest::SqliteSource("extractor",
+                                {"CREATE TABLE w (id INTEGER, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER)"}, &file);
+  {
+    // Values as they are, bound: kinds and sizes as given.
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO w VALUES (?, ?, ?, ?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    std::string blob(300000, '\0');
+    std::string noNul(70000, '\0');  // a binary value in a text column: one with a NUL would be cast
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = char(i * 7);
+    for (size_t i = 0; i < noNul.size(); ++i) noNul[i] = char(i % 255 + 1);
+    struct Value {
+      char kind;  // T text, B binary, I integer, R real, N NULL
+      std::string text;
+    };
+    const std::vector<std::vector<Value>> rows = {
+        {{'I', "1"}, {'T', big}, {'T', text(100000, '2') + "   "}, {'T', text(70000, '3')}, {'B', blob}, {'I', "1"}},
+        {{'I', "2"}, {'T', "small"}, {'T', "ab  "}, {'I', "5"}, {'B', std::string(1, '\0')}, {'I', "2"}},
+        {{'I', "3"}, {'N', ""}, {'T', text(65536, '4')}, {'B', "A\xFF"}, {'T', text(80000, '7')}, {'I', "3"}},
+        {{'I', "4"},
+         {'R', "1.5"},
+         {'B', noNul.substr(0, 66000)},
+         {'T', text(65535, '5')},
+         {'B', blob.substr(1, 65536)},
+         {'T', "x"}},
+        {{'I', "5"}, {'B', noNul}, {'N', ""}, {'N', ""}, {'B', blob.substr(3, 65535)}, {'I', "5"}},
+        {{'I', "6"}, {'T', text(65537, '6')}, {'N', ""}, {'N', ""}, {'N', ""}, {'I', "6"}},
+    };
+    for (const auto& row : rows) {
+      for (int i = 0; i < int(row.size()); ++i) {
+        const Value& v = row[size_t(i)];
+        if (v.kind == 'T') sqlite3_bind_text(st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        if (v.kind == 'B') sqlite3_bind_blob(st, i + 1, v.text.data(), int(v.text.size()), SQLITE_STATIC);
+        if (v.kind == 'I') sqlite3_bind_int64(st, i + 1, std::stoll(v.text));
+        if (v.kind == 'R') sqlite3_bind_double(st, i + 1, std::stod(v.text));
+        if (v.kind == 'N') sqlite3_bind_null(st, i + 1);
+      }
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    // The same rows with a number first in the column without a type.
+    ASSERT_EQ(sqlite3_exec(lite,
+                           "CREATE TABLE w2 (id INTEGER, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER); "
+                           "INSERT INTO w2 SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END, b, n FROM w",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(lite);
+  }
+  auto whole = std::make_unique<TODBCDatabase>();
+  whole->DriverConnectString = odbctest::SqliteConnStr(file) + "StepAPI=0;";
+  ASSERT_TRUE(whole->Connect());
+  for (TODBCDatabase* source : {db.get(), whole.get()})
+    for (const char* table : {"w", "w2"})
+      for (const char* filter : {"", "id >= 3"})
+        for (const bool trim : {false, true}) {
+          SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
+                       (source == whole.get() ? " rows read at once" : ""));
+          x.Database = source;
+          x.TrimTrailingSpaces = trim;
+          x.ForwardOnly = true;  // as the copy reads
+          x.TakeLargeSqliteValues = false;
+          const std::vector<std::string> plain = ReadAll(x, table, filter);
+          EXPECT_FALSE(x.TakesLargeValues());
+          x.TakeLargeSqliteValues = true;
+          const std::vector<std::string> taken = ReadAll(x, table, filter);
+          EXPECT_EQ(x.TakesLargeValues(), source == db.get());
+          EXPECT_FALSE(x.ReadPackedRows());
+          ASSERT_EQ(taken.size(), plain.size());
+          for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
+          if (*filter == '\0') {
+            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
+              return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
+                     field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
+            }));
+          }
+        }
+}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TextUtils.h"
@@ -135,6 +136,51 @@ void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_int(context, 0);
 }
 
+// The values TakeValue kept on this thread, by column, while taking is on.
+struct TTakenValue {
+  int Column = 0;
+  bool IsBytes = false;
+  std::string Text;
+  std::vector<uint8_t> Bytes;
+};
+struct TTakenValues {
+  bool On = false;
+  std::vector<TTakenValue> Values;
+};
+TTakenValues& TakenValues() {
+  thread_local TTakenValues taken;
+  return taken;
+}
+
+void TakeValue(sqlite3_context* context, int count, sqlite3_value** args) {
+  if (count < 1) return sqlite3_result_null(context);
+  sqlite3_value* v = args[0];
+  TTakenValues& taken = TakenValues();
+  const int type = sqlite3_value_type(v);
+  if (taken.On && count >= 3 && (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
+    const int column = sqlite3_value_int(args[1]);
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_value_text(args[2]));
+    const bool bytes = type == SQLITE_BLOB;
+    const bool wanted = kind && *kind == (bytes ? 'B' : 'T');
+    const bool kept = std::any_of(taken.Values.begin(), taken.Values.end(),
+                                  [&](const TTakenValue& value) { return value.Column == column; });
+    const void* data = wanted && !kept ? (bytes ? sqlite3_value_blob(v) : sqlite3_value_text(v)) : nullptr;
+    const int size = data ? sqlite3_value_bytes(v) : 0;
+    if (data && size >= odbc::TakenValueSize) {
+      TTakenValue& value = taken.Values.emplace_back();
+      value.Column = column;
+      value.IsBytes = bytes;
+      const auto* at = static_cast<const char*>(data);
+      if (bytes)
+        value.Bytes.assign(at, at + size);
+      else
+        value.Text.assign(at, size_t(size));
+      return sqlite3_result_null(context);
+    }
+  }
+  sqlite3_result_value(context, v);
+}
+
 int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
@@ -142,6 +188,9 @@ int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   sqlite3_create_function_v2(db, odbc::UnpackableFunction, -1, flags, nullptr, Unpackable, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new TPackedText(), PackedRow, nullptr, nullptr,
                              [](void* buffer) { delete static_cast<TPackedText*>(buffer); });
+  // Not deterministic: it keeps what it reads, for each row.
+  sqlite3_create_function_v2(db, odbc::TakeValueFunction, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, TakeValue,
+                             nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
 
@@ -171,6 +220,30 @@ SQLHENV Environment() {
     return h;
   }();
   return env;
+}
+
+void TakeLargeValues(bool on) {
+  TTakenValues& taken = TakenValues();
+  taken.On = on;
+  if (on) taken.Values.clear();
+}
+
+bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes) {
+  auto& values = TakenValues().Values;
+  for (auto i = values.begin(); i != values.end(); ++i)
+    if (i->Column == column) {
+      if (i->IsBytes)
+        bytes = std::move(i->Bytes);
+      else
+        text = std::move(i->Text);
+      values.erase(i);
+      return true;
+    }
+  return false;
+}
+
+void ForgetTakenValues() {
+  TakenValues().Values = {};
 }
 
 void SqliteConnectionsOfOneThread() {

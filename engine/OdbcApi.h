@@ -7,7 +7,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 
@@ -50,6 +52,24 @@ inline constexpr const char* PackedRowFunction = "tv_packed_row";
 inline constexpr const char* UnpackableFunction = "tv_unpackable";
 inline constexpr int PackedValueLimit = 65536;
 inline constexpr const char* UnpackedRowMark = "U";
+// A text or binary value of TakenValueSize bytes or more, the first argument, handed to this
+// process directly, past the driver: while this thread has taking on (TakeLargeValues), the
+// function keeps the value's bytes for the column its second argument names, once per column,
+// and gives NULL in its place, so that the driver holds no copy of the value while it fetches
+// the row and the row after it; any other value it gives as it is. The third argument says
+// which values are taken: 'T' texts, 'B' binary values. The dataset then takes the kept value
+// (TakenValue) for the NULL the driver read. Taking is on only around one fetch of a statement
+// that steps one row at a time, so the value kept is the fetched row's.
+inline constexpr const char* TakeValueFunction = "tv_take";
+inline constexpr int TakenValueSize = 65536;
+// Turns taking on (forgetting what an earlier fetch kept and was not taken) or off, for the
+// calling thread.
+void TakeLargeValues(bool on);
+// Moves the value kept for column into text (a text) or bytes (a binary value); false when
+// none was kept since taking went on.
+bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes);
+// Lets go of what was kept and not taken.
+void ForgetTakenValues();
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 std::string FromW(const SQLWCHAR* text, size_t chars);

@@ -710,6 +710,8 @@ void TOdbcQuickQuery::DescribeColumns() {
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
     for (const auto& [column, read] : TextReadAs)
       if (column == int(i) - 1) ReadTextAs(r, read);
+    for (const auto& [column, plain] : TakenColumns)
+      if (column == int(i) - 1) r = plain;
     // Some drivers give the name's length in bytes of UTF-8: the name ends at its terminator.
     size_t nameChars = std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLen, 0)), 1023);
     nameChars = size_t(std::find(name, name + nameChars, SQLWCHAR(0)) - name);
@@ -755,7 +757,8 @@ void TOdbcQuickQuery::AddFieldFor(const TFieldRec& r) {
 }
 
 SQLULEN TOdbcQuickQuery::ChooseArraySize() const {
-  if (!IsUnidirectional() || !FBound || FHasLongColumns || FBindLong || RowArraySize == 1) return 1;
+  if (!IsUnidirectional() || !FBound || FHasLongColumns || FBindLong || RowArraySize == 1 || !TakenColumns.empty())
+    return 1;
   // A value longer than its buffer is read again with SQLGetData, which must then reach any
   // row of the block. MySQL's and MariaDB's driver says it can, but gives no data for a row
   // after the first and moves the cursor with it.
@@ -855,7 +858,11 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   if (FArraySize > 1) return FetchInBlock();
   ReleaseLargeValues();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
+  // Large values of TakenColumns are kept for this row while the driver steps to it.
+  const bool taking = !TakenColumns.empty() && FArraySize == 1;
+  if (taking) odbc::TakeLargeValues(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
+  if (taking) odbc::TakeLargeValues(false);
   if (rc == SQL_NO_DATA) {
     ++FFetchCount;
     for (auto& f : FFields) f->SetNull();
@@ -999,6 +1006,7 @@ void TOdbcQuickQuery::Close() {
   FPackedRows = 0;
   FPackBuffer = {};
   FPackLong = std::string();
+  if (!TakenColumns.empty()) odbc::ForgetTakenValues();
   ClearFields();
   SQLHSTMT h = FStmt;
   FStmt = SQL_NULL_HSTMT;
@@ -1130,6 +1138,23 @@ bool TOdbcQuickQuery::ReadLong(int col, bool append, SQLLEN expected) {
   return !isNull;
 }
 
+bool TOdbcQuickQuery::ReadTakenValue(int col) {
+  if (TakenColumns.empty()) return false;
+  std::string& data = FLong[size_t(col)];
+  std::vector<uint8_t> bytes;
+  data.clear();
+  if (!odbc::TakenValue(col, data, bytes)) return false;
+  if (FRecs[size_t(col)].Read == TValueRead::Bytes) {
+    // The bytes move into the field, as a text's do.
+    FLengths[size_t(col) * FArraySize + FRow] = SQLLEN(bytes.size());
+    FFields[size_t(col)]->MutableValue() = Variant::FromBytes(std::move(bytes));
+    return true;
+  }
+  FLengths[size_t(col) * FArraySize + FRow] = SQLLEN(data.size());
+  ConvertLong(col);
+  return true;
+}
+
 void TOdbcQuickQuery::ConvertLong(int col) {
   const TFieldRec& r = FRecs[size_t(col)];
   std::string& data = FLong[size_t(col)];
@@ -1162,7 +1187,10 @@ void TOdbcQuickQuery::ReadValue(int col) {
   SQLLEN& len = FLengths[size_t(col) * FArraySize + FRow];
   if (r.IsLong && !FBindLong) {
     field.SetNull();  // the last row's value goes before this one is read
-    if (!ReadLong(col, false, 0)) return;
+    if (!ReadLong(col, false, 0)) {
+      ReadTakenValue(col);
+      return;
+    }
     return ConvertLong(col);
   }
   if (len == kNotFetched) {
@@ -1170,7 +1198,10 @@ void TOdbcQuickQuery::ReadValue(int col) {
     SQLRETURN rc = SQLGetData(FStmt, SQLUSMALLINT(col + 1), r.CType, buf, SQLLEN(size), &len);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData failed");
   }
-  if (len == SQL_NULL_DATA) return field.SetNull();
+  if (len == SQL_NULL_DATA) {
+    if (!ReadTakenValue(col)) field.SetNull();
+    return;
+  }
   const SQLLEN term = r.CType == SQL_C_WCHAR ? 2 : r.CType == SQL_C_CHAR ? 1 : 0;
   const SQLLEN room = SQLLEN(size) - term;
   if (len == SQL_NO_TOTAL || len > room) {

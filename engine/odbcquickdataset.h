@@ -102,6 +102,11 @@ class TOdbcQuickQuery : public TDataSet {
   // marks as not packed (OdbcApi.h) the rows are read on from this statement, past the rows
   // read before; without it such a row raises an error.
   std::string PackedRestSql;
+  // SQLite only: result columns (0-based) that the statement gives through this program's
+  // function that hands large texts and binary values over past the driver
+  // (odbc::TakeValueFunction), each with its description from the statement that reads the
+  // column plainly. Their rows are fetched one at a time.
+  std::vector<std::pair<int, TFieldRec>> TakenColumns;
   // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
   // one row at a time). Set before Open.
   int RowArraySize = 0;
@@ -161,6 +166,9 @@ class TOdbcQuickQuery : public TDataSet {
   // Empties the fields that hold a large value, before the driver fetches the next row.
   void ReleaseLargeValues();
   void ReadValue(int col);
+  // A NULL the driver read for a column of TakenColumns: the value the function kept for it
+  // goes into the field; false when it kept none (the value is NULL).
+  bool ReadTakenValue(int col);
   // Reads a value in pieces into FLong[col], after what it holds when append, with room for
   // the expected bytes (0: not known); false when it is NULL.
   bool ReadLong(int col, bool append, SQLLEN expected);

@@ -1,6 +1,7 @@
 #include "MySQLImportEngine.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -839,6 +840,67 @@ TEST_F(MyImportTest, SemicolonsInValuesArriveExactly) {
   std::vector<std::string> expected;
   for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
   EXPECT_EQ(Rows("SELECT id, note FROM dst ORDER BY id"), expected);
+}
+
+// Values of several MB arrive byte for byte, several to a statement and a statement ended
+// before the row that would not fit: texts with quotes, semicolons, backslashes and UTF-8 of
+// two, three and four bytes, each row's its own, and binary values of every byte value.
+TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::string file;
+  Source =
+      importtest::SqliteSource("myimportlarge", {"CREATE TABLE big (id INTEGER PRIMARY KEY, t TEXT, b BLOB)"}, &file);
+  auto text = [](size_t n, int row) {
+    const std::string piece = "a'b;c\\d\"e \xC3\xBC\xE2\x82\xAC\xF0\x9D\x84\x9E " + std::to_string(row) + " ";
+    std::string s;
+    while (s.size() + piece.size() <= n) s += piece;
+    return s + std::string(n - s.size(), ';');
+  };
+  auto bytes = [](size_t n, int row) {
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
+    return b;
+  };
+  const std::vector<std::pair<size_t, size_t>> sizes = {{3 << 20, 2 << 20}, {5 << 20, 0}, {1 << 20, 4 << 20},
+                                                        {45 << 20, 1},      {0, 3 << 20}, {70000, 65535}};
+  {
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    for (size_t r = 0; r < sizes.size(); ++r) {
+      const std::string t = text(sizes[r].first, int(r) + 1), b = bytes(sizes[r].second, int(r) + 1);
+      sqlite3_bind_int64(st, 1, int64_t(r) + 1);
+      sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(st, 3, b.data(), int(b.size()), SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(lite);
+  }
+  Admin->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, t LONGTEXT CHARACTER SET utf8mb4, b LONGBLOB)");
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "big";
+  for (const char* f : {"id", "t", "b"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = f;
+  }
+  Project.DataOptions().RecordsInBlock = 1000;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+  EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+  for (size_t r = 0; r < sizes.size(); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r + 1));
+    TMyQuery q(Admin->Connection(), "SELECT t, b FROM big WHERE id = " + std::to_string(r + 1));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    const std::string t1 = q.Fields(0).AsString(), b1 = q.Fields(1).AsString();
+    EXPECT_TRUE(t1 == text(sizes[r].first, int(r) + 1)) << t1.size();
+    EXPECT_TRUE(b1 == bytes(sizes[r].second, int(r) + 1)) << b1.size();
+  }
 }
 
 TEST(MyCharsets, NamesToEncodings) {

@@ -120,26 +120,32 @@ Measured SourceOfTables(const Server& server, const std::string& dir, int tables
 // `rows` rows of one text value of `mb` MB each, copied by Tarvosk_capp; its peak memory. The
 // value has a quote every 1,000 bytes, and with `semicolons` also a semicolon and a backslash
 // every 1,000 bytes (text as users have it: a statement's text then holds semicolons in its
-// values).
+// values); with `binary` it is a BLOB of every byte value in turn instead.
 Measured LargeValues(const Server& server, const std::string& dir, int rows, int mb, bool semicolons,
-                     int64_t& largestStatement) {
+                     int64_t& largestStatement, bool binary = false) {
   const std::string dbFile = dir + "/large.db";
   std::remove(dbFile.c_str());
   sqlite3* db = nullptr;
   Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
-  SqliteExec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE big (id INTEGER PRIMARY KEY, v TEXT)");
+  SqliteExec(db, std::string("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE big (id INTEGER PRIMARY "
+                             "KEY, v ") +
+                     (binary ? "BLOB)" : "TEXT)"));
   sqlite3_stmt* st = nullptr;
   Check(sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?, ?)", -1, &st, nullptr), db, "prepare");
   std::string value(size_t(mb) << 20, 'x');
   size_t escapes = 0;  // quotes are doubled, backslashes escaped
-  for (size_t i = 0; i < value.size(); i += 1000) {
+  for (size_t i = 0; binary && i < value.size(); ++i) value[i] = char(i);
+  for (size_t i = 0; !binary && i < value.size(); i += 1000) {
     value[i] = '\'', ++escapes;
     if (semicolons && i + 500 < value.size()) value[i + 500] = ';';
     if (semicolons && i + 700 < value.size()) value[i + 700] = '\\', ++escapes;
   }
   for (int i = 1; i <= rows; ++i) {
     sqlite3_bind_int64(st, 1, i);
-    sqlite3_bind_text(st, 2, value.data(), int(value.size()), SQLITE_STATIC);
+    if (binary)
+      sqlite3_bind_blob(st, 2, value.data(), int(value.size()), SQLITE_STATIC);
+    else
+      sqlite3_bind_text(st, 2, value.data(), int(value.size()), SQLITE_STATIC);
     Check(sqlite3_step(st), db, "insert");
     sqlite3_reset(st);
   }
@@ -148,11 +154,13 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
   const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchLarge", dbFile);
 
   const std::string schema = "tv_bench_large";
-  Client(server, {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; CREATE TABLE " +
-                            schema + ".big (id INT NOT NULL PRIMARY KEY, v LONGTEXT) ENGINE=InnoDB"});
+  Client(server,
+         {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; CREATE TABLE " + schema +
+                    ".big (id INT NOT NULL PRIMARY KEY, v " + (binary ? "LONGBLOB" : "LONGTEXT") + ") ENGINE=InnoDB"});
   const long packet = std::atol(Client(server, {"-N", "-B", "-e", "SELECT @@max_allowed_packet"}).Output.c_str());
-  // A row's text: the value with its quotes doubled and backslashes escaped, and a little around it.
-  const int64_t rowBytes = int64_t(value.size() + escapes + 32);
+  // A row's text: the value with its quotes doubled and backslashes escaped (binary: in
+  // hexadecimal), and a little around it.
+  const int64_t rowBytes = int64_t((binary ? 2 * value.size() : value.size() + escapes) + 32);
   const int64_t perBlock = std::max<int64_t>(1, std::min<int64_t>(rows, (packet - 1024) / rowBytes));
   largestStatement = perBlock * rowBytes;
   const std::string project = dir + "/large.xml";
@@ -238,6 +246,14 @@ int main(int argc, char** argv) {
       std::printf("large values: %d rows of %d MB  %7.2f s, peak RSS %.0f MB, largest statement %.0f MB (x%.1f)\n",
                   largeRows, largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
                   double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
+    }
+    {
+      int64_t largest = 0;
+      const Measured m = LargeValues(server, dir, std::max(1, largeRows / 2), largeMb, false, largest, true);
+      std::printf(
+          "large binary values: %d rows of %d MB  %7.2f s, peak RSS %.0f MB, largest statement %.0f MB (x%.1f)\n",
+          std::max(1, largeRows / 2), largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
+          double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
     }
     {
       int64_t largest = 0;
