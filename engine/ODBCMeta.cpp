@@ -129,6 +129,33 @@ bool TODBCDatabase::IsSqlite() const {
   return SameText(FDatasourceDef.DBMSName, "SQLite");
 }
 
+std::string TODBCDatabase::SqliteTableSql(const std::string& table) {
+  auto run = [this](const char* query) {
+    auto st = std::make_unique<TOdbcCatalogStatement>(*this);
+    const std::string what = std::string(query) + ": ";
+    st->Check(SQLExecDirect(st->Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS), what);
+    return st;
+  };
+  // The version changes with every change of the schema, by any connection.
+  int64_t version = -1;
+  {
+    auto st = run("PRAGMA schema_version");
+    if (st->Fetch()) version = st->Int(1).value_or(-1);
+  }
+  if (version < 0 || version != FSqliteSchemaVersion) {
+    FSqliteTableSql.clear();
+    FSqliteSchemaVersion = -1;
+    auto st = run("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+    while (st->Fetch()) {
+      std::optional<std::string> name = st->Text(1);
+      if (name) FSqliteTableSql[*name] = st->Text(2).value_or(std::string());
+    }
+    FSqliteSchemaVersion = version;
+  }
+  const auto found = FSqliteTableSql.find(table);
+  return found == FSqliteTableSql.end() ? std::string() : found->second;
+}
+
 TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
   const std::string n = UpperCase(dbmsName);
   static const std::pair<const char*, TServerKind> words[] = {{"MICROSOFT SQL SERVER", 1},
@@ -150,6 +177,9 @@ TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
 }
 
 void TODBCDatabase::FreeConnection() {
+  // The next connection may be to another file.
+  FSqliteTableSql.clear();
+  FSqliteSchemaVersion = -1;
   if (FHdbc == SQL_NULL_HDBC) return;
   if (FConnected) SQLDisconnect(FHdbc);
   SQLFreeHandle(SQL_HANDLE_DBC, FHdbc);

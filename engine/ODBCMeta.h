@@ -8,6 +8,8 @@
 // connection handle and its shared query. One thread at a time.
 #include <sql.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -97,6 +99,10 @@ class TODBCDatabase : public TCoreDatabase {
   std::string DriverName() const;
   // The connected driver reports SQLite as its DBMS.
   bool IsSqlite() const;
+  // SQLite: the CREATE text of a table of the main schema ("" when there is none). The texts
+  // of all tables are read in one pass of the schema and kept while its version stays the
+  // same: a query for each table would pass the whole schema once per table.
+  std::string SqliteTableSql(const std::string& table);
 
   // The server kind of a DBMS name (upper-cased and searched in a fixed order).
   static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);
@@ -121,6 +127,8 @@ class TODBCDatabase : public TCoreDatabase {
   std::unique_ptr<TOdbcQuickQuery> FQuery;
   std::string FDataSourceName;
   TODBSDatasourceDef FDatasourceDef;
+  std::map<std::string, std::string> FSqliteTableSql;
+  int64_t FSqliteSchemaVersion = -1;  // that of FSqliteTableSql; -1: not read
 };
 
 // One attribute of an ODBC connection string, braced when its value would otherwise

@@ -187,6 +187,22 @@ TEST_F(SqliteSource, DeclaredTypesKeepPrecisionScaleUnsignedAndAutoIncrement) {
   quoted->Fields().Refresh();
   EXPECT_TRUE(quoted->Fields()[0]->AutoIncrement);
   EXPECT_FALSE(quoted->Fields()[1]->AutoIncrement);
+
+  // The tables' texts are read once and kept while the schema stays as it was: changed by
+  // another connection, they are read again.
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("DROP TABLE \"plain key\"");
+    c.Exec("CREATE TABLE \"plain key\" (\"the id\" INTEGER PRIMARY KEY AUTOINCREMENT, n INT)");
+    c.Exec("CREATE TABLE later (k INTEGER PRIMARY KEY AUTOINCREMENT)");
+  }
+  db.Tables().Refresh();
+  for (const char* name : {"plain key", "later", "quoted"}) {
+    TCoreTable* table = db.Tables().Find(name);
+    ASSERT_NE(table, nullptr) << name;
+    table->Fields().Refresh();
+    EXPECT_TRUE(table->Fields()[0]->AutoIncrement) << name;
+  }
 }
 
 TEST_F(SqliteSource, UnnamedForeignKeysAreToldApartAndNamed) {

@@ -333,9 +333,7 @@ std::string QueryForTable(TODBCDatabase& db, const std::string& query, const std
 // The auto-increment column of a table of a source whose driver does not tell it: SQLite
 // (the AUTOINCREMENT word of the CREATE text) and MySQL (the server's column extras).
 std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
-  if (db.IsSqlite())
-    return SqliteAutoIncrementColumnOf(
-        QueryForTable(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", table));
+  if (db.IsSqlite()) return SqliteAutoIncrementColumnOf(db.SqliteTableSql(table));
   if (db.ServerKind == ::ServerKind::MySQL)
     return QueryForTable(db,
                          "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
