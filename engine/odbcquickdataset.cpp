@@ -613,20 +613,24 @@ void TOdbcQuickQuery::FreeStatement() {
   }
 }
 
-void TOdbcQuickQuery::Open() {
-  if (FOpened) return;
-  if (FDbc == SQL_NULL_HDBC) throw EODBCError("The ODBC dataset has no connection");
+void TOdbcQuickQuery::ExecuteStatement(const std::string& text) {
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt);
   if (!odbc::Succeeded(rc)) {
     FStmt = SQL_NULL_HSTMT;
     odbc::Check(rc, SQL_HANDLE_DBC, FDbc);
   }
+  rc = SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(CursorType)), 0);
+  if (rc == SQL_ERROR) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE) failed");
+  std::basic_string<SQLWCHAR> sql = odbc::ToW(text);
+  rc = SQLExecDirectW(FStmt, sql.data(), SQLINTEGER(sql.size()));
+  if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) RaiseStmt(rc, "SQLExecDirect failed");
+}
+
+void TOdbcQuickQuery::Open() {
+  if (FOpened) return;
+  if (FDbc == SQL_NULL_HDBC) throw EODBCError("The ODBC dataset has no connection");
   try {
-    rc = SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(CursorType)), 0);
-    if (rc == SQL_ERROR) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE) failed");
-    std::basic_string<SQLWCHAR> sql = odbc::ToW(Sql);
-    rc = SQLExecDirectW(FStmt, sql.data(), SQLINTEGER(sql.size()));
-    if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) RaiseStmt(rc, "SQLExecDirect failed");
+    ExecuteStatement(Sql);
     FOpened = true;
     const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
     FServerKind = 0;
@@ -654,7 +658,7 @@ void TOdbcQuickQuery::Open() {
     FPackedRows = 0;
     if (FPacked) {
       SQLSMALLINT count = 0;
-      rc = SQLNumResultCols(FStmt, &count);
+      const SQLRETURN rc = SQLNumResultCols(FStmt, &count);
       if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
       if (count != 1) throw EODBCError("The statement of a packed row gives " + std::to_string(count) + " columns");
       FRecs.clear();
@@ -883,20 +887,10 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
 void TOdbcQuickQuery::ReadRestByColumns() {
   if (PackedRestSql.empty()) throw EODBCError("A row of the result could not be packed");
   FreeStatement();
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &FStmt);
-  if (!odbc::Succeeded(rc)) {
-    FStmt = SQL_NULL_HSTMT;
-    odbc::Check(rc, SQL_HANDLE_DBC, FDbc);
-  }
-  rc = SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(CursorType)), 0);
-  if (rc == SQL_ERROR) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE) failed");
   // SQLite skips the rows read before without handing them to the driver.
-  std::basic_string<SQLWCHAR> sql =
-      odbc::ToW("SELECT * FROM (" + PackedRestSql + ") LIMIT -1 OFFSET " + std::to_string(FPackedRows));
-  rc = SQLExecDirectW(FStmt, sql.data(), SQLINTEGER(sql.size()));
-  if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) RaiseStmt(rc, "SQLExecDirect failed");
+  ExecuteStatement("SELECT * FROM (" + PackedRestSql + ") LIMIT -1 OFFSET " + std::to_string(FPackedRows));
   SQLSMALLINT count = 0;
-  rc = SQLNumResultCols(FStmt, &count);
+  SQLRETURN rc = SQLNumResultCols(FStmt, &count);
   if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
   if (size_t(count) != FRecs.size())
     throw EODBCError("The statement of the rows after a packed row gives " + std::to_string(count) + " columns");

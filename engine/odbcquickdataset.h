@@ -177,6 +177,8 @@ class TOdbcQuickQuery : public TDataSet {
   void Convert(int col, const uint8_t* data, size_t len);
   [[noreturn]] void RaiseStmt(SQLRETURN rc, const std::string& fallback);
   void FreeStatement();
+  // Allocates FStmt with the cursor type and executes `text` on it.
+  void ExecuteStatement(const std::string& text);
 
   SQLHDBC FDbc = SQL_NULL_HDBC;
   SQLHSTMT FStmt = SQL_NULL_HSTMT;
