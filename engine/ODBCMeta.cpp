@@ -129,31 +129,82 @@ bool TODBCDatabase::IsSqlite() const {
   return SameText(FDatasourceDef.DBMSName, "SQLite");
 }
 
-std::string TODBCDatabase::SqliteTableSql(const std::string& table) {
-  auto run = [this](const char* query) {
-    auto st = std::make_unique<TOdbcCatalogStatement>(*this);
-    const std::string what = std::string(query) + ": ";
-    st->Check(SQLExecDirect(st->Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS), what);
-    return st;
-  };
+namespace {
+
+std::unique_ptr<TOdbcCatalogStatement> RunCatalogQuery(TODBCDatabase& db, const char* query) {
+  auto st = std::make_unique<TOdbcCatalogStatement>(db);
+  const std::string what = std::string(query) + ": ";
+  st->Check(SQLExecDirect(st->Handle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS), what);
+  return st;
+}
+
+// Tables whose columns are read one call each before all are read at once: a call for one
+// table costs a pass of the schema, the call for all some tens of such passes.
+constexpr int kSqliteColumnsAlone = 32;
+
+}  // namespace
+
+void TODBCDatabase::ForgetSqliteSchema() {
+  FSqliteSchemaVersion = -1;
+  FSqliteTableSqlRead = false;
+  FSqliteTableSql.clear();
+  FSqliteColumnCalls = 0;
+  FSqliteColumnsRead = FSqliteColumnsFailed = false;
+  FSqliteColumns.clear();
+}
+
+void TODBCDatabase::SqliteSchemaCurrent() {
   // The version changes with every change of the schema, by any connection.
   int64_t version = -1;
   {
-    auto st = run("PRAGMA schema_version");
+    auto st = RunCatalogQuery(*this, "PRAGMA schema_version");
     if (st->Fetch()) version = st->Int(1).value_or(-1);
   }
   if (version < 0 || version != FSqliteSchemaVersion) {
+    ForgetSqliteSchema();
+    FSqliteSchemaVersion = version;
+  }
+}
+
+std::string TODBCDatabase::SqliteTableSql(const std::string& table) {
+  SqliteSchemaCurrent();
+  if (!FSqliteTableSqlRead) {
     FSqliteTableSql.clear();
-    FSqliteSchemaVersion = -1;
-    auto st = run("SELECT name, sql FROM sqlite_master WHERE type = 'table'");
+    auto st = RunCatalogQuery(*this, "SELECT name, sql FROM sqlite_master WHERE type = 'table'");
     while (st->Fetch()) {
       std::optional<std::string> name = st->Text(1);
       if (name) FSqliteTableSql[*name] = st->Text(2).value_or(std::string());
     }
-    FSqliteSchemaVersion = version;
+    // Without a version every call reads the texts anew.
+    FSqliteTableSqlRead = FSqliteSchemaVersion >= 0;
   }
   const auto found = FSqliteTableSql.find(table);
   return found == FSqliteTableSql.end() ? std::string() : found->second;
+}
+
+const std::vector<TOdbcColumnRow>* TODBCDatabase::SqliteColumnRows(const std::string& table) {
+  SqliteSchemaCurrent();
+  if (FSqliteSchemaVersion < 0 || FSqliteColumnsFailed) return nullptr;
+  if (!FSqliteColumnsRead) {
+    if (++FSqliteColumnCalls <= kSqliteColumnsAlone) return nullptr;
+    try {
+      TOdbcCatalogStatement st(*this);
+      std::basic_string<SQLWCHAR> all = odbc::ToW("%");
+      st.Check(SQLColumnsW(st.Handle(), nullptr, 0, nullptr, 0, all.data(), SQLSMALLINT(all.size()), nullptr, 0),
+               "SQLColumns: ");
+      while (st.Fetch()) {
+        TOdbcColumnRow row = ReadOdbcColumnRow(st, true, false);
+        if (row.Table) FSqliteColumns[*row.Table].push_back(std::move(row));
+      }
+    } catch (const std::exception&) {
+      FSqliteColumns.clear();
+      FSqliteColumnsFailed = true;
+      return nullptr;
+    }
+    FSqliteColumnsRead = true;
+  }
+  const auto found = FSqliteColumns.find(table);
+  return found == FSqliteColumns.end() ? nullptr : &found->second;
 }
 
 TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
@@ -178,8 +229,7 @@ TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
 
 void TODBCDatabase::FreeConnection() {
   // The next connection may be to another file.
-  FSqliteTableSql.clear();
-  FSqliteSchemaVersion = -1;
+  ForgetSqliteSchema();
   if (FHdbc == SQL_NULL_HDBC) return;
   if (FConnected) SQLDisconnect(FHdbc);
   SQLFreeHandle(SQL_HANDLE_DBC, FHdbc);

@@ -11,10 +11,23 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "CoreMeta.h"
 #include "odbcquickdataset.h"
+
+// One row of SQLColumns, as the catalogue providers read it.
+struct TOdbcColumnRow {
+  std::optional<std::string> Schema, Table, Name;
+  // Read only for the full reading of a column, not for its name alone.
+  int16_t DataType = 0;
+  std::optional<std::string> TypeName;
+  int64_t Size = 0, Digits = 0, Nullable = 0;
+  std::optional<std::string> Remarks, Default;
+  int16_t SqlDataType = 0, DatetimeSub = 1;
+};
 
 class TODBCTypeDef : public TCoreNamedItem {
  public:
@@ -103,6 +116,12 @@ class TODBCDatabase : public TCoreDatabase {
   // of all tables are read in one pass of the schema and kept while its version stays the
   // same: a query for each table would pass the whole schema once per table.
   std::string SqliteTableSql(const std::string& table);
+  // SQLite: the SQLColumns rows of a table or view of the main schema, or nullptr where they
+  // are to be read for it alone. The driver passes the whole schema to find the one table
+  // it is asked for, so after the first tables the columns of all are read in one call and
+  // kept like the CREATE texts. A schema the one call fails on (a view over a dropped
+  // table) is read table by table, each failing or not as it would alone.
+  const std::vector<TOdbcColumnRow>* SqliteColumnRows(const std::string& table);
 
   // The server kind of a DBMS name (upper-cased and searched in a fixed order).
   static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);
@@ -127,8 +146,16 @@ class TODBCDatabase : public TCoreDatabase {
   std::unique_ptr<TOdbcQuickQuery> FQuery;
   std::string FDataSourceName;
   TODBSDatasourceDef FDatasourceDef;
+  // Reads the schema's version; a changed one drops what was kept of the schema before.
+  void SqliteSchemaCurrent();
+  void ForgetSqliteSchema();
+
+  int64_t FSqliteSchemaVersion = -1;  // that of what is kept below; -1: not read
+  bool FSqliteTableSqlRead = false;
   std::map<std::string, std::string> FSqliteTableSql;
-  int64_t FSqliteSchemaVersion = -1;  // that of FSqliteTableSql; -1: not read
+  int FSqliteColumnCalls = 0;  // tables whose columns were asked for alone
+  bool FSqliteColumnsRead = false, FSqliteColumnsFailed = false;
+  std::map<std::string, std::vector<TOdbcColumnRow>> FSqliteColumns;
 };
 
 // One attribute of an ODBC connection string, braced when its value would otherwise

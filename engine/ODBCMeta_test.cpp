@@ -205,6 +205,108 @@ TEST_F(SqliteSource, DeclaredTypesKeepPrecisionScaleUnsignedAndAutoIncrement) {
   }
 }
 
+// After the first tables, the columns of all tables are read in one call; each table's
+// fields must be those it has read alone, also where a name is a LIKE pattern of another
+// ("A_B", "AXB"), and a schema that the one call fails on is read table by table.
+TEST_F(SqliteSource, ColumnsOfAllTablesAtOnceAreThoseOfEachAlone) {
+  const char* columnTypes[] = {"INTEGER PRIMARY KEY AUTOINCREMENT",
+                               "DECIMAL(5,2) NOT NULL DEFAULT 1.5",
+                               "VARCHAR(20)",
+                               "TEXT DEFAULT 'a''b'",
+                               "BLOB",
+                               "DATETIME",
+                               "REAL NOT NULL",
+                               "",
+                               "BIGINT UNSIGNED",
+                               "CHAR(3) DEFAULT 'abc'",
+                               "DATE",
+                               "NUMERIC(10,2)"};
+  std::vector<std::string> tables;
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (int i = 0; i < 45; ++i) {
+      std::string name = "t" + std::to_string(i) + (i % 7 == 0 ? " Mixed_Case" : "");
+      std::string sql = "CREATE TABLE \"" + name + "\" (";
+      for (int k = 0; k < 1 + i % 5; ++k)
+        sql +=
+            std::string(k ? ", " : "") + "c" + std::to_string(k) + " " + columnTypes[(i + k) % std::size(columnTypes)];
+      c.Exec(sql + ")");
+      tables.push_back(name);
+    }
+    c.Exec("CREATE VIEW v_all AS SELECT c0 FROM t1");
+  }
+  // The tables of the fixture last: they are read from what the one call gave.
+  for (const char* name : {"A_B", "AXB", "child", "v_child", "v_all"}) tables.push_back(name);
+  auto describe = [](TCoreFields& fields) {
+    std::string out;
+    for (int i = 0; i < fields.Count(); ++i) {
+      const TCoreField* f = fields[i];
+      out += f->Name + "|" + std::to_string(int(f->FieldType)) + "|" + f->TypeName + "|" + std::to_string(f->Size) +
+             "|" + std::to_string(f->Precision) + "|" + (f->NotNull ? "nn" : "") + "|" + f->Comment + "|" +
+             f->DefaultValue + "|" + (f->Unsigned ? "u" : "") + (f->AutoIncrement ? "ai" : "") + "\n";
+    }
+    return out;
+  };
+  // The fields of `name`, or the error reading them gave.
+  auto fieldsOf = [&](TODBCDatabase& on, const std::string& name) -> std::string {
+    try {
+      if (TCoreTable* t = on.Tables().Find(name)) {
+        t->Fields().Refresh();
+        return describe(t->Fields());
+      }
+      if (TCoreView* v = on.Views().Find(name)) {
+        v->Fields().Refresh();
+        return describe(v->Fields());
+      }
+      return "(not found)";
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  };
+  auto alone = [&](const std::string& name) {
+    TODBCDatabase single;
+    single.SetName(dsn);
+    EXPECT_TRUE(single.Connect());
+    single.Tables().Refresh();
+    single.Views().Refresh();
+    return fieldsOf(single, name);
+  };
+  auto compareAll = [&](TODBCDatabase& all, const char* what) {
+    all.SetName(dsn);
+    ASSERT_TRUE(all.Connect());
+    all.Tables().Refresh();
+    all.Views().Refresh();
+    for (const std::string& name : tables) {
+      const std::string expected = alone(name);
+      EXPECT_NE(expected.rfind("(not found)", 0), 0u) << name;
+      EXPECT_EQ(fieldsOf(all, name), expected) << what << ": " << name;
+    }
+  };
+  {
+    TODBCDatabase all;
+    compareAll(all, "whole schema");
+    // A column added by another connection is seen at the next reading.
+    {
+      odbctest::Conn c(odbctest::SqliteConnStr(file));
+      c.Exec("ALTER TABLE AXB ADD COLUMN added VARCHAR(7)");
+    }
+    const std::string after = fieldsOf(all, "AXB");
+    EXPECT_NE(after.find("added|"), std::string::npos) << after;
+    EXPECT_EQ(after, alone("AXB"));
+  }
+  // A view over a dropped table fails the call for all tables and its own reading.
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("CREATE TABLE gone (g INTEGER)");
+    c.Exec("CREATE VIEW v_gone AS SELECT g FROM gone");
+    c.Exec("DROP TABLE gone");
+  }
+  tables.push_back("v_gone");
+  EXPECT_EQ(alone("v_gone").rfind("error: ", 0), 0u) << alone("v_gone");
+  TODBCDatabase all;
+  compareAll(all, "a broken view");
+}
+
 TEST_F(SqliteSource, UnnamedForeignKeysAreToldApartAndNamed) {
   {
     odbctest::Conn c(odbctest::SqliteConnStr(file));

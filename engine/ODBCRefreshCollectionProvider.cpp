@@ -92,6 +92,26 @@ std::optional<int64_t> TOdbcCatalogStatement::Int(int col) {
   return int64_t(v);
 }
 
+TOdbcColumnRow ReadOdbcColumnRow(TOdbcCatalogStatement& st, bool details, bool genesis) {
+  TOdbcColumnRow row;
+  row.Schema = st.Text(2);
+  row.Table = st.Text(3);
+  row.Name = st.Text(4);
+  if (!details) return row;
+  row.DataType = int16_t(st.Int(5).value_or(0));
+  row.TypeName = st.Text(6);
+  row.Size = st.Int(7).value_or(0);
+  row.Digits = st.Int(9).value_or(0);
+  row.Nullable = st.Int(11).value_or(SQL_NULLABLE_UNKNOWN);
+  row.Remarks = st.Text(12);
+  if (!genesis) {
+    row.Default = st.Text(13);
+    row.SqlDataType = int16_t(st.Int(14).value_or(0));
+    row.DatetimeSub = int16_t(st.Int(15).value_or(0));
+  }
+  return row;
+}
+
 namespace {
 
 // An ODBC argument: NULL for an empty text.
@@ -442,44 +462,27 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   const std::map<std::string, std::string> declared = !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL
                                                           ? PostgresDeclaredTypes(db, owner.NameSpace, owner.Name)
                                                           : std::map<std::string, std::string>();
-  TOdbcCatalogStatement st(db);
-  WArg schema(owner.NameSpace), table(owner.Name, false);
-  st.Check(SQLColumnsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), table.Ptr(), table.Len(), nullptr, 0),
-           "SQLColumns: ");
   // NormalizeField speaks of a table; a view's fields are tidied as those of a table of its name.
   TCoreTable scratch;
   scratch.Name = owner.Name;
   scratch.NameSpace = owner.NameSpace;
   auto* ownerTable = dynamic_cast<TCoreTable*>(&owner);
   const bool genesis = db.ServerKind == ::ServerKind::Genesis;
-  while (st.Fetch()) {
-    const std::string rowSchema = st.Text(2).value_or(std::string());
-    const std::string rowTable = st.Text(3).value_or(std::string());
-    if (!rowSchema.empty() && rowSchema != owner.NameSpace) continue;
-    if (!rowTable.empty() && rowTable != owner.Name) continue;
+  auto add = [&](const TOdbcColumnRow& row) {
+    const std::string rowSchema = row.Schema.value_or(std::string());
+    const std::string rowTable = row.Table.value_or(std::string());
+    if (!rowSchema.empty() && rowSchema != owner.NameSpace) return;
+    if (!rowTable.empty() && rowTable != owner.Name) return;
     TCoreField* f = fields.Add();
-    f->Name = st.Text(4).value_or(std::string());
-    if (namesOnly) continue;
-    const int16_t dataType = int16_t(st.Int(5).value_or(0));
-    const auto typeName = st.Text(6);
-    const int64_t size = st.Int(7).value_or(0);
-    const int64_t digits = st.Int(9).value_or(0);
-    const int64_t nullable = st.Int(11).value_or(SQL_NULLABLE_UNKNOWN);
-    const auto remarks = st.Text(12);
-    std::optional<std::string> def;
-    int16_t sqlDataType = 0, datetimeSub = 1;
-    if (!genesis) {
-      def = st.Text(13);
-      sqlDataType = int16_t(st.Int(14).value_or(0));
-      datetimeSub = int16_t(st.Int(15).value_or(0));
-    }
-    f->FieldType = TODBCDatabase::ODBCTypeToFieldType(dataType, sqlDataType, datetimeSub, db.ServerKind);
-    if (typeName) f->TypeName = *typeName;
-    f->Size = size;
-    f->Precision = digits;
-    f->NotNull = nullable == SQL_NO_NULLS;
-    if (remarks) f->Comment = *remarks;
-    if (def) f->DefaultValue = *def;
+    f->Name = row.Name.value_or(std::string());
+    if (namesOnly) return;
+    f->FieldType = TODBCDatabase::ODBCTypeToFieldType(row.DataType, row.SqlDataType, row.DatetimeSub, db.ServerKind);
+    if (row.TypeName) f->TypeName = *row.TypeName;
+    f->Size = row.Size;
+    f->Precision = row.Digits;
+    f->NotNull = row.Nullable == SQL_NO_NULLS;
+    if (row.Remarks) f->Comment = *row.Remarks;
+    if (row.Default) f->DefaultValue = *row.Default;
     if (!f->TypeName.empty()) {
       if (const TODBCTypeDef* t = db.DatasourceDef().TypeDefs.FindTypeDef(f->TypeName)) {
         if (f->FieldType == TSQLFieldType::sqlftUnknown)
@@ -493,6 +496,17 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
+  };
+  const std::vector<TOdbcColumnRow>* kept =
+      db.IsSqlite() && owner.NameSpace.empty() ? db.SqliteColumnRows(owner.Name) : nullptr;
+  if (kept) {
+    for (const TOdbcColumnRow& row : *kept) add(row);
+  } else {
+    TOdbcCatalogStatement st(db);
+    WArg schema(owner.NameSpace), table(owner.Name, false);
+    st.Check(SQLColumnsW(st.Handle(), nullptr, 0, schema.Ptr(), schema.Len(), table.Ptr(), table.Len(), nullptr, 0),
+             "SQLColumns: ");
+    while (st.Fetch()) add(ReadOdbcColumnRow(st, !namesOnly, genesis));
   }
   // PostgreSQL's declared types and SQLite's own reading say the digits already.
   if (!namesOnly && db.ServerKind != ::ServerKind::PostgreSQL && !db.IsSqlite() && dynamic_cast<TCoreTable*>(&owner))

@@ -34,6 +34,11 @@ class TOdbcCatalogStatement {
   int FColumns = -1;
 };
 
+struct TOdbcColumnRow;
+// The current row of SQLColumns: its schema, table and column name, and with `details` the
+// rest (a Genesis driver gives the columns up to REMARKS only).
+TOdbcColumnRow ReadOdbcColumnRow(TOdbcCatalogStatement& st, bool details, bool genesis);
+
 TV_REFRESH_PROVIDER(TODBCRefreshTablesProvider)
 TV_REFRESH_PROVIDER(TODBCRefreshViewsProvider)
 TV_REFRESH_PROVIDER(TODBCRefreshTableFieldsProvider)
