@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "CoreMeta.h"
 #include "MySQLCommon.h"
@@ -303,6 +304,35 @@ bool IsIndexed(const TMyTable& table, const std::string& column) {
     if (table.ForeignKeys().GetItem(i)->KeyColumns().IndexOf(column) >= 0) return true;
   return false;
 }
+
+// The target's tables by name, found as TMyTables::FindByName finds them (the first of the
+// exact name, else, where case does not count, the last of the name in another case), for
+// the lookups of every key: a search of the list for each key would make the conversion of
+// many tables quadratic. Valid while no table is added, dropped or renamed.
+class TTablesByName {
+ public:
+  explicit TTablesByName(const TMyTables& tables)
+      : FTables(tables), FSchemas(tables.UsesSchemas()), FExact(tables.IsCaseSensitive()) {
+    if (FSchemas) return;
+    for (int i = 0; i < tables.Count(); ++i) {
+      TMyTable* table = tables.GetItem(i);
+      FByName.try_emplace(table->Name(), table);
+      if (!FExact) FByFolded[Utf8Lower(table->Name())] = table;
+    }
+  }
+  TMyTable* Find(const std::string& name) const {
+    if (FSchemas) return FTables.FindByName(name);
+    if (const auto it = FByName.find(name); it != FByName.end()) return it->second;
+    if (FExact) return nullptr;
+    const auto it = FByFolded.find(Utf8Lower(name));
+    return it == FByFolded.end() ? nullptr : it->second;
+  }
+
+ private:
+  const TMyTables& FTables;
+  const bool FSchemas, FExact;
+  std::unordered_map<std::string, TMyTable*> FByName, FByFolded;
+};
 
 }  // namespace
 
@@ -724,6 +754,7 @@ void TMyDBConvertor::ConvertForeignKey(TCoreForeignKey& source, TMyTable& table)
 
 void TMyDBConvertor::FixKeys(TMyDatabase& target) {
   TMyTables& tables = target.MyTables();
+  const TTablesByName byName(tables);
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable& table = *tables.GetItem(i);
     TMyField* autoField = nullptr;
@@ -758,7 +789,7 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
     }
     for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
-      if (!tables.FindByName(fk->ForeignTableName())) {
+      if (!byName.Find(fk->ForeignTableName())) {
         table.ForeignKeys().Delete(k);
         continue;
       }
@@ -836,13 +867,14 @@ void TMyDBConvertor::MatchForeignKeyTypes(TMyDatabase& target) {
   // A change may make a key further down a chain of references differ: repeat until none does.
   int keys = 0;
   for (int i = 0; i < tables.Count(); ++i) keys += tables.GetItem(i)->ForeignKeys().Count();
+  const TTablesByName byName(tables);
   for (int pass = 0, changed = 1; changed && pass <= keys; ++pass) {
     changed = 0;
     for (int i = 0; i < tables.Count(); ++i) {
       TMyTable& table = *tables.GetItem(i);
       for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
         const TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
-        const TMyTable* referenced = tables.FindByName(fk->ForeignTableName());
+        const TMyTable* referenced = byName.Find(fk->ForeignTableName());
         if (!referenced) continue;
         for (int c = 0; c < fk->KeyColumns().Count() && c < fk->ForeignKeyColumns().Count(); ++c) {
           TMyField* column = table.MyFields().FindByName(fk->KeyColumns()[c]);

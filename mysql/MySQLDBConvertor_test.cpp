@@ -207,6 +207,48 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
 
 // Tables whose largest row is more than the server or InnoDB holds: the widest columns that
 // no index uses become TEXT until the row fits, the script says so, and the server takes it.
+// A key finds the table it references as the target compares table names: in another case
+// only where case does not count, and then the table of the exact name, else the last of the
+// others.
+TEST(MyDBConvertor, KeysFindTheirTableAsTheTargetComparesNames) {
+  struct Case {
+    int nameCaseMode;  // 1: names differ by case, 2: they do not
+    const char* referenced;
+    bool kept;
+    T columnType;
+  } cases[] = {
+      {1, "Parent", true, T::myftBigInt},   {1, "PARENT", false, T::myftInteger}, {2, "PARENT", true, T::myftSmallInt},
+      {2, "parent", true, T::myftSmallInt}, {2, "Parent", true, T::myftBigInt},   {1, "parent", true, T::myftSmallInt},
+  };
+  for (const Case& k : cases) {
+    TMemorySource src(ServerKind::MSSQL);
+    TCoreTable* parent = src.Tables().Add();
+    parent->Name = "Parent";
+    src.Field(parent, "id", TSQLFieldType::sqlftBigint);
+    TCoreTable* lower = src.Tables().Add();
+    lower->Name = "parent";
+    src.Field(lower, "id", TSQLFieldType::sqlftSmallint);
+    TCoreTable* child = src.Tables().Add();
+    child->Name = "child";
+    src.Field(child, "pid", TSQLFieldType::sqlftInteger);
+    TCoreForeignKey* fk = child->ForeignKeys().Add();
+    fk->Name = "fk_parent";
+    fk->ForeignTableName = k.referenced;
+    fk->KeyColumns.Add("pid");
+    fk->ForeignKeyColumns.Add("id");
+    auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+    SelectAll(*c, src);
+    auto target = Model();
+    target->NameCaseMode = k.nameCaseMode;
+    c->Convert(src, *target);
+    const std::string what = std::to_string(k.nameCaseMode) + " " + k.referenced;
+    TMyTable* converted = target->MyTables().FindByName("child");
+    ASSERT_NE(converted, nullptr) << what;
+    EXPECT_EQ(converted->ForeignKeys().Count(), k.kept ? 1 : 0) << what;
+    EXPECT_EQ(converted->MyFields().FindByName("pid")->FieldType(), k.columnType) << what;
+  }
+}
+
 TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
   TV_REQUIRE_SERVICE("mariadb");
   InitMyEngine();
