@@ -375,8 +375,12 @@ void* TastNodeBase::AllocateBlock(std::size_t size) {
   if (cls >= kNodeClasses) return ::operator new(size);
   TNodeFreeLists& f = gNodeFree;
   if (void* p = f.Head[cls]) {
-    f.Head[cls] = *static_cast<void**>(p);
+    void* next = *static_cast<void**>(p);
+    f.Head[cls] = next;
     --f.Count[cls];
+    // The next block of the class is asked for soon (a tree makes many nodes of a class):
+    // its line is fetched now, while this one is filled.
+    __builtin_prefetch(next, 1);
     return p;
   }
   return NewNodeBlock(cls);
@@ -745,9 +749,9 @@ TastNode::~TastNode() {
   if (FLinked) SQLContext()->UnlinkNode(this);
 }
 
-void TastNode::AfterConstruction() {
+void TastNode::AfterConstruction(TastClassRef nodeClass) {
   if (FLinked) return;
-  UpdateExtender();
+  UpdateExtender(nodeClass);
   if (SQLContext()) SQLContext()->LinkNode(this);
 }
 
@@ -755,10 +759,10 @@ void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
   UpdateExtender();
 }
 
-void TastNode::UpdateExtender() {
+void TastNode::UpdateExtender(TastClassRef nodeClass) {
   TastClassRef c = nullptr;
   if (SQLContext())
-    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(ClassType(), true);
+    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(nodeClass, true);
   TastExtender* cur = Extender();
   if (!c) {
     if (cur) FreeChild(FExtenderIdx);

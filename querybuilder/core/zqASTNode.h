@@ -403,11 +403,13 @@ class TastNode : public TastExtender {
   using TastExtender::BuildSQL;
 
   TastExtender* Extender() const { return ChildAs<TastExtender>(FExtenderIdx); }
-  // Creates the extender and subscribes to the context; run once by NewNode.
-  void AfterConstruction();
+  // Creates the extender and subscribes to the context; run once by NewNode, which gives
+  // the node's class record (what ClassType() answers) without asking the node for it.
+  void AfterConstruction() { AfterConstruction(ClassType()); }
+  void AfterConstruction(TastClassRef nodeClass);
   virtual bool Test(int /*value*/) { return false; }
   virtual void SyntaxProviderChanged(TzqUpdatablePersistent* sender);
-  void UpdateExtender();
+  void UpdateExtender() { UpdateExtender(ClassType()); }
   // Prints through the extender when there is one, else DoBuildSQL.
   virtual void BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   virtual void DoBuildSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
@@ -418,6 +420,7 @@ class TastNode : public TastExtender {
 
  private:
   friend class TastContext;
+  void UpdateExtender(TastClassRef nodeClass);
   int FExtenderIdx;
   // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
   TastNode* FPrevNode = nullptr;
@@ -428,7 +431,12 @@ class TastNode : public TastExtender {
 template <class T, class... A>
 std::unique_ptr<T> NewNode(TastContext* ctx, A&&... args) {
   auto p = std::make_unique<T>(ctx, std::forward<A>(args)...);
-  if constexpr (std::is_base_of_v<TastNode, T>) p->AfterConstruction();
+  if constexpr (std::is_base_of_v<TastNode, T>) {
+    // T's record is the one its ClassType() answers (the class macro declares both); kept
+    // here, so that making a node calls neither of them.
+    static const TastClassRef nodeClass = &T::StaticClass();
+    p->AfterConstruction(nodeClass);
+  }
   return p;
 }
 
