@@ -843,7 +843,12 @@ void TastTokenIdentifier::SetText(const std::string& text) {
 }
 
 void TastTokenIdentifier::UpdateValidUnquoted() {
-  FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+  FValidUnquoted = kNotAsked;
+}
+
+bool TastTokenIdentifier::ValidUnquoted() const {
+  if (FValidUnquoted == kNotAsked) FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+  return FValidUnquoted;
 }
 
 void TastTokenIdentifier::Clear() {
@@ -878,7 +883,7 @@ bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
     case icAll:
       return true;
     case icIfNeed: {
-      if (!FValidUnquoted) return true;
+      if (!ValidUnquoted()) return true;
       TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
       if (!FCaseSensitive || !d || !d->IsCaseSensitive()) return false;
       std::string folded = d->FoldsToUpperCase() ? Utf8Upper(FText) : Utf8Lower(FText);

@@ -10,6 +10,7 @@
 // Ownership: a node owns its registered children, its extender and its list items;
 // setters taking std::unique_ptr hand a child over, Release/Extract hand it back.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -513,8 +514,11 @@ class TastTokenIdentifier : public TastToken {
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool v) { FCaseSensitive = v; }
-  bool ValidUnquoted() const { return FValidUnquoted; }
+  // Whether the text may stand without quotes in the context's dialect: asked of the context
+  // when first needed (printing), not for every name a parse makes.
+  bool ValidUnquoted() const;
   void SetText(const std::string& text) override;
+  // The text or the dialect changed: ValidUnquoted asks again.
   void UpdateValidUnquoted();
   void Clear();
   void SyntaxProviderChanged(TzqUpdatablePersistent* sender) override;
@@ -533,8 +537,9 @@ class TastTokenIdentifier : public TastToken {
   }
 
  private:
+  static constexpr int8_t kNotAsked = -1;
   bool FCaseSensitive = false;
-  bool FValidUnquoted = false;
+  mutable int8_t FValidUnquoted = kNotAsked;  // 0, 1, or kNotAsked
 };
 
 // --- Layout nodes ---
