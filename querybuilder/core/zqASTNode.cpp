@@ -459,12 +459,11 @@ TastNodeBase::~TastNodeBase() {
         if (FFields[i].Node) own.Push(FFields[i].Node);
         FFields[i].Node = nullptr;
       }
-      if (FFields != FInline) delete[] FFields;
-      FFields = FInline;
+      FreeGrownFields();
       DrainFrees(own);
     }
   }
-  if (FFields != FInline) delete[] FFields;
+  FreeGrownFields();
 }
 
 void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
@@ -530,12 +529,19 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
+// The grown room comes from the node block cache, as the nodes do: a class with more fields
+// than the node holds (a FROM object) takes no trip to the general allocator per node.
 void TastNodeBase::GrowFields() {
-  Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
+  Field* grown = static_cast<Field*>(AllocateBlock(static_cast<size_t>(FFieldCapacity) * 2 * sizeof(Field)));
   std::copy(FFields, FFields + FFieldCount, grown);
-  if (FFields != FInline) delete[] FFields;
+  FreeGrownFields();
   FFields = grown;
   FFieldCapacity *= 2;
+}
+
+void TastNodeBase::FreeFieldsBlock() {
+  FreeBlock(FFields, static_cast<size_t>(FFieldCapacity) * sizeof(Field));
+  FFields = FInline;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {

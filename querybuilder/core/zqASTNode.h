@@ -348,6 +348,12 @@ class TastNodeBase {
  private:
   // Doubles the room for registered fields (into a block of the node's own).
   void GrowFields();
+  // Frees that block, if any: the fields are held in the node again (FFieldCapacity is left
+  // to the caller).
+  void FreeGrownFields() {
+    if (FFields != FInline) FreeFieldsBlock();
+  }
+  void FreeFieldsBlock();
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   struct Field {
