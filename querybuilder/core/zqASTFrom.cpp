@@ -66,8 +66,7 @@ TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
 
 TSQLFromSource::~TSQLFromSource() = default;
 
-TSQLFromSource::TSQLFromSource(TastContext* ctx)
-    : TastNode(ctx) {
+TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
   FJoinKindIdx = AddField(&StaticClass());
   FJoinConditionIdx = AddField(&StaticClass());
   FAliasIdx = AddField(&StaticClass());

@@ -117,8 +117,7 @@ std::string TSQLSubQueryExpression::GetUnionOperatorSQL(TSQLBuilder& b) {
 
 TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
-TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx)
-    : TSQLSubQueryExpression(ctx) {
+TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx) : TSQLSubQueryExpression(ctx) {
   FSelectModeIdx = AddField(&StaticClass());
   FSelectItemsIdx = AddField(&StaticClass());
   FFromClauseIdx = AddField(&StaticClass());
