@@ -66,8 +66,7 @@ TzqMetadataObject* TSQLFromSource::GetMetadataObject() const {
 
 TSQLFromSource::~TSQLFromSource() = default;
 
-TSQLFromSource::TSQLFromSource(TastContext* ctx)
-    : TastNode(ctx), FFields(std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(ctx))) {
+TSQLFromSource::TSQLFromSource(TastContext* ctx) : TastNode(ctx) {
   FJoinKindIdx = AddField(&StaticClass());
   FJoinConditionIdx = AddField(&StaticClass());
   FAliasIdx = AddField(&StaticClass());
@@ -77,12 +76,17 @@ void TSQLFromSource::DoAssign(const TastNodeBase* source) {
   TastNode::DoAssign(source);
   if (auto* s = dynamic_cast<const TSQLFromSource*>(source)) {
     MetadataObject = s->GetMetadataObject();
-    SetFields(*s->FFields);
+    SetFields(s->Fields());
   }
 }
 
+TzqMetadataFieldsList& TSQLFromSource::Fields() const {
+  if (!FFields) FFields = std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(SQLContext()));
+  return *FFields;
+}
+
 void TSQLFromSource::SetFields(const TzqMetadataFieldsList& fields) {
-  if (&fields != FFields.get()) FFields->Assign(fields);
+  if (&fields != FFields.get()) Fields().Assign(fields);
 }
 
 namespace {
@@ -118,14 +122,14 @@ void CopyObjectFields(TzqMetadataFieldsList& fields, TzqMetadataObject& o) {
 // Without a metadata object only the server knows the columns: it is asked for the empty
 // result of the source as written.
 void TSQLFromSource::LoadFields() {
-  FFields->Clear();
+  Fields().Clear();
   if (WorksOffline(*this)) return;
   auto* ctx = static_cast<TzqSQLContext*>(SQLContext());
   const std::string text = GetSourceSQL(ctx->SQLBuilderRealNames());
   if (text.empty()) return;
   TzqBaseSyntaxProvider* p = ctx->SyntaxProvider();
   if (!p) throw Exception(zqMsgNoSyntaxProvider());
-  ctx->LoadQueryFields(p->GetEmptyResultSQL("", text), *FFields);
+  ctx->LoadQueryFields(p->GetEmptyResultSQL("", text), Fields());
 }
 
 namespace {

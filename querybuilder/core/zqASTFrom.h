@@ -26,8 +26,9 @@ class TSQLFromSource : public TastNode {
   TzqMetadataObject* GetMetadataObject() const;
   void SetMetadataObject(TzqMetadataObject* object) { MetadataObject = object; }
   ~TSQLFromSource() override;
-  // The source's output fields, filled by LoadFields.
-  TzqMetadataFieldsList& Fields() const { return *FFields; }
+  // The source's output fields, filled by LoadFields (the list is made on first use: most
+  // sources of a parse never load theirs).
+  TzqMetadataFieldsList& Fields() const;
   void SetFields(const TzqMetadataFieldsList& fields);
   // Fills Fields: from the common table expression or the metadata object a FROM object is
   // bound to, from the first SELECT block of a derived table, from a function's metadata
@@ -47,7 +48,7 @@ class TSQLFromSource : public TastNode {
   std::unique_ptr<TSQLFromSource> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLFromSource>(ctx); }
 
  private:
-  std::unique_ptr<TzqMetadataFieldsList> FFields;
+  mutable std::unique_ptr<TzqMetadataFieldsList> FFields;
 };
 
 // A table, view or other catalogue object in FROM, bound to its metadata object when found.

@@ -375,8 +375,12 @@ void* TastNodeBase::AllocateBlock(std::size_t size) {
   if (cls >= kNodeClasses) return ::operator new(size);
   TNodeFreeLists& f = gNodeFree;
   if (void* p = f.Head[cls]) {
-    f.Head[cls] = *static_cast<void**>(p);
+    void* next = *static_cast<void**>(p);
+    f.Head[cls] = next;
     --f.Count[cls];
+    // The next block of the class is asked for soon (a tree makes many nodes of a class):
+    // its line is fetched now, while this one is filled.
+    __builtin_prefetch(next, 1);
     return p;
   }
   return NewNodeBlock(cls);
@@ -455,12 +459,11 @@ TastNodeBase::~TastNodeBase() {
         if (FFields[i].Node) own.Push(FFields[i].Node);
         FFields[i].Node = nullptr;
       }
-      if (FFields != FInline) delete[] FFields;
-      FFields = FInline;
+      FreeGrownFields();
       DrainFrees(own);
     }
   }
-  if (FFields != FInline) delete[] FFields;
+  FreeGrownFields();
 }
 
 void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
@@ -526,12 +529,19 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
+// The grown room comes from the node block cache, as the nodes do: a class with more fields
+// than the node holds (a FROM object) takes no trip to the general allocator per node.
 void TastNodeBase::GrowFields() {
-  Field* grown = new Field[static_cast<size_t>(FFieldCapacity) * 2];
+  Field* grown = static_cast<Field*>(AllocateBlock(static_cast<size_t>(FFieldCapacity) * 2 * sizeof(Field)));
   std::copy(FFields, FFields + FFieldCount, grown);
-  if (FFields != FInline) delete[] FFields;
+  FreeGrownFields();
   FFields = grown;
   FFieldCapacity *= 2;
+}
+
+void TastNodeBase::FreeFieldsBlock() {
+  FreeBlock(FFields, static_cast<size_t>(FFieldCapacity) * sizeof(Field));
+  FFields = FInline;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -745,9 +755,9 @@ TastNode::~TastNode() {
   if (FLinked) SQLContext()->UnlinkNode(this);
 }
 
-void TastNode::AfterConstruction() {
+void TastNode::AfterConstruction(TastClassRef nodeClass) {
   if (FLinked) return;
-  UpdateExtender();
+  UpdateExtender(nodeClass);
   if (SQLContext()) SQLContext()->LinkNode(this);
 }
 
@@ -755,10 +765,10 @@ void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
   UpdateExtender();
 }
 
-void TastNode::UpdateExtender() {
+void TastNode::UpdateExtender(TastClassRef nodeClass) {
   TastClassRef c = nullptr;
   if (SQLContext())
-    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(ClassType(), true);
+    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(nodeClass, true);
   TastExtender* cur = Extender();
   if (!c) {
     if (cur) FreeChild(FExtenderIdx);
@@ -839,7 +849,12 @@ void TastTokenIdentifier::SetText(const std::string& text) {
 }
 
 void TastTokenIdentifier::UpdateValidUnquoted() {
-  FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+  FValidUnquoted = kNotAsked;
+}
+
+bool TastTokenIdentifier::ValidUnquoted() const {
+  if (FValidUnquoted == kNotAsked) FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+  return FValidUnquoted;
 }
 
 void TastTokenIdentifier::Clear() {
@@ -874,7 +889,7 @@ bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
     case icAll:
       return true;
     case icIfNeed: {
-      if (!FValidUnquoted) return true;
+      if (!ValidUnquoted()) return true;
       TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
       if (!FCaseSensitive || !d || !d->IsCaseSensitive()) return false;
       std::string folded = d->FoldsToUpperCase() ? Utf8Upper(FText) : Utf8Lower(FText);

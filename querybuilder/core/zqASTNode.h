@@ -10,6 +10,7 @@
 // Ownership: a node owns its registered children, its extender and its list items;
 // setters taking std::unique_ptr hand a child over, Release/Extract hand it back.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -347,6 +348,12 @@ class TastNodeBase {
  private:
   // Doubles the room for registered fields (into a block of the node's own).
   void GrowFields();
+  // Frees that block, if any: the fields are held in the node again (FFieldCapacity is left
+  // to the caller).
+  void FreeGrownFields() {
+    if (FFields != FInline) FreeFieldsBlock();
+  }
+  void FreeFieldsBlock();
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   struct Field {
@@ -403,11 +410,13 @@ class TastNode : public TastExtender {
   using TastExtender::BuildSQL;
 
   TastExtender* Extender() const { return ChildAs<TastExtender>(FExtenderIdx); }
-  // Creates the extender and subscribes to the context; run once by NewNode.
-  void AfterConstruction();
+  // Creates the extender and subscribes to the context; run once by NewNode, which gives
+  // the node's class record (what ClassType() answers) without asking the node for it.
+  void AfterConstruction() { AfterConstruction(ClassType()); }
+  void AfterConstruction(TastClassRef nodeClass);
   virtual bool Test(int /*value*/) { return false; }
   virtual void SyntaxProviderChanged(TzqUpdatablePersistent* sender);
-  void UpdateExtender();
+  void UpdateExtender() { UpdateExtender(ClassType()); }
   // Prints through the extender when there is one, else DoBuildSQL.
   virtual void BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   virtual void DoBuildSQL(TSQLBuilder& /*b*/, TSQLBuilderSelectFormat& /*f*/) {}
@@ -418,6 +427,7 @@ class TastNode : public TastExtender {
 
  private:
   friend class TastContext;
+  void UpdateExtender(TastClassRef nodeClass);
   int FExtenderIdx;
   // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
   TastNode* FPrevNode = nullptr;
@@ -428,7 +438,12 @@ class TastNode : public TastExtender {
 template <class T, class... A>
 std::unique_ptr<T> NewNode(TastContext* ctx, A&&... args) {
   auto p = std::make_unique<T>(ctx, std::forward<A>(args)...);
-  if constexpr (std::is_base_of_v<TastNode, T>) p->AfterConstruction();
+  if constexpr (std::is_base_of_v<TastNode, T>) {
+    // T's record is the one its ClassType() answers (the class macro declares both); kept
+    // here, so that making a node calls neither of them.
+    static const TastClassRef nodeClass = &T::StaticClass();
+    p->AfterConstruction(nodeClass);
+  }
   return p;
 }
 
@@ -505,8 +520,11 @@ class TastTokenIdentifier : public TastToken {
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool v) { FCaseSensitive = v; }
-  bool ValidUnquoted() const { return FValidUnquoted; }
+  // Whether the text may stand without quotes in the context's dialect: asked of the context
+  // when first needed (printing), not for every name a parse makes.
+  bool ValidUnquoted() const;
   void SetText(const std::string& text) override;
+  // The text or the dialect changed: ValidUnquoted asks again.
   void UpdateValidUnquoted();
   void Clear();
   void SyntaxProviderChanged(TzqUpdatablePersistent* sender) override;
@@ -525,8 +543,9 @@ class TastTokenIdentifier : public TastToken {
   }
 
  private:
+  static constexpr int8_t kNotAsked = -1;
   bool FCaseSensitive = false;
-  bool FValidUnquoted = false;
+  mutable int8_t FValidUnquoted = kNotAsked;  // 0, 1, or kNotAsked
 };
 
 // --- Layout nodes ---

@@ -117,9 +117,7 @@ std::string TSQLSubQueryExpression::GetUnionOperatorSQL(TSQLBuilder& b) {
 
 TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
-TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx)
-    : TSQLSubQueryExpression(ctx),
-      FResultFields(std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(ctx))) {
+TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContext* ctx) : TSQLSubQueryExpression(ctx) {
   FSelectModeIdx = AddField(&StaticClass());
   FSelectItemsIdx = AddField(&StaticClass());
   FFromClauseIdx = AddField(&StaticClass());
@@ -168,9 +166,15 @@ int TakeSourceFields(TSQLFromSource* src, TzqMetadataFieldsList& results, int& i
 
 }  // namespace
 
+TzqMetadataFieldsList& TSQLSubQuerySelectExpression::ResultFields() const {
+  if (!FResultFields)
+    FResultFields = std::make_unique<TzqMetadataFieldsList>(nullptr, TastContext::AsSQLContext(SQLContext()));
+  return *FResultFields;
+}
+
 int TSQLSubQuerySelectExpression::UpdateStats() {
   int n = 0, index = 0;
-  TzqMetadataFieldsList& results = *FResultFields;
+  TzqMetadataFieldsList& results = ResultFields();
   if (TSQLSelectItems* items = SelectItems()) {
     for (int i = 0; i < items->GetCount(); ++i) {
       TastNode* item = items->GetItem(i);

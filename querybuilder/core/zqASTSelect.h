@@ -40,8 +40,9 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
  public:
   explicit TSQLSubQuerySelectExpression(TastContext* ctx);
   ~TSQLSubQuerySelectExpression() override;
-  // The block's output columns, filled by the fixup; not copied by Assign.
-  TzqMetadataFieldsList& ResultFields() const { return *FResultFields; }
+  // The block's output columns, filled by the fixup; not copied by Assign. The list is made
+  // on first use (a parse alone never fills it).
+  TzqMetadataFieldsList& ResultFields() const;
   // Also passes the statistics of each output column to its result field.
   int UpdateStats() override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
@@ -55,7 +56,7 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   void BuildOrderBySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
  private:
-  std::unique_ptr<TzqMetadataFieldsList> FResultFields;
+  mutable std::unique_ptr<TzqMetadataFieldsList> FResultFields;
 };
 
 // A union group: an ordered, owned list of members (blocks and nested groups).

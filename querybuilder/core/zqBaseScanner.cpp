@@ -75,6 +75,14 @@ void TzqCharSet::SetFlag(int32_t c, bool value) {
     bits[c >> 6] &= ~(uint64_t(1) << (c & 63));
 }
 
+void TzqCharSet::SetRange(int32_t first, int32_t last) {
+  if (first < 0) first = 0;
+  int32_t c = first;
+  for (; c <= last && c < 256 && (c & 63); ++c) FLow[c >> 6] |= uint64_t(1) << (c & 63);
+  for (; c + 63 <= last && c < 256; c += 64) FLow[c >> 6] = ~uint64_t(0);
+  for (; c <= last && c < 65536; ++c) SetFlag(c, true);
+}
+
 void TzqStartTable::SetState(int32_t c, int16_t state) {
   for (int i = 0; i < FCount; ++i)
     if (FChars[i] == c) {

@@ -71,6 +71,8 @@ class TzqCharSet {
     return c < 65536 && FHigh && (FHigh[c >> 6] >> (c & 63)) & 1;
   }
   void SetFlag(int32_t c, bool value);
+  // Sets the flags of first..last (the first 256 a word at a time).
+  void SetRange(int32_t first, int32_t last);
 
  private:
   uint64_t FLow[4] = {};

@@ -30,6 +30,24 @@ TEST(TzqCharSet, FlagsPerCodeUnit) {
   EXPECT_FALSE(s.Contains(32));
 }
 
+// A range sets what setting each of its code units would: word edges, the step past the
+// first 256, ends outside the set's room.
+TEST(TzqCharSet, RangeSetsEachCodeUnit) {
+  const struct {
+    int32_t First, Last;
+  } ranges[] = {{1, 32}, {0, 255}, {10, 300}, {200, 210}, {60, 70}, {63, 64}, {-5, 3}, {65530, 70000}, {9, 8}};
+  for (const auto& r : ranges) {
+    TzqCharSet byRange, byFlag;
+    byRange.SetFlag(7, true);
+    byFlag.SetFlag(7, true);
+    byRange.SetRange(r.First, r.Last);
+    for (int32_t c = r.First; c <= r.Last; ++c) byFlag.SetFlag(c, true);
+    int differ = 0;
+    for (int32_t c = -1; c <= 65536; ++c) differ += byRange.Contains(c) != byFlag.Contains(c);
+    EXPECT_EQ(differ, 0) << r.First << ".." << r.Last;
+  }
+}
+
 TEST(EzqSQLError, MessageWithAndWithoutToken) {
   TzqToken t{0, 0, 1, 1, "EOF"};
   EzqSQLError e("Invalid SELECT statement.", &t);

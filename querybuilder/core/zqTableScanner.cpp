@@ -19,14 +19,7 @@ TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) 
 }
 
 void TzqTableScanner::InitStartTable() {
-  for (int i = 0; i < FTables.IgnoreCount; ++i)
-    for (int32_t c = FTables.Ignore[i].First; c <= FTables.Ignore[i].Last && c < 65536; ++c) IgnoreSet.SetFlag(c, true);
-}
-
-bool TzqTableScanner::InList(const int16_t* list, int count, int kind) {
-  for (int i = 0; i < count; ++i)
-    if (list[i] == kind) return true;
-  return false;
+  for (int i = 0; i < FTables.IgnoreCount; ++i) IgnoreSet.SetRange(FTables.Ignore[i].First, FTables.Ignore[i].Last);
 }
 
 // Keywords are ASCII: a text holding another character, or longer than any keyword can

@@ -105,7 +105,12 @@ class TzqTableScanner : public TzqBaseScanner {
   bool Opens(const char* text);
   int RunMachine();
   int BackUp(const TReadState& start);
-  static bool InList(const int16_t* list, int count, int kind);
+  // The kind lists hold a few kinds; every token is looked up in some of them.
+  static bool InList(const int16_t* list, int count, int kind) {
+    for (int i = 0; i < count; ++i)
+      if (list[i] == kind) return true;
+    return false;
+  }
   bool InList32(int32_t c) const;
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
   const TzqScanTables& FTables;
