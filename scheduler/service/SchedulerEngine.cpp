@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const kDatabaseFileName = "SchedulerDB.db";
+
+// A timetable that a client sends must be able to run: a weekly one needs a day.
+void RequireRunnable(const TSchedulerTask& s) {
+  if (s.TaskType == TSchedulerTaskType::ttRecurring && s.RepeatPeriod == TSchedulerTaskRepeatPeriod::rpWeek &&
+      s.WeekDays.Empty())
+    throw ETaskError("Task '" + s.Name +
+                     "': a weekly task needs at least one day of the week; without one it never runs.");
+}
 }  // namespace
 
 std::string TaskNameDuplicatedText(const std::string& name) {
@@ -47,8 +55,8 @@ TSchedulerEngine::~TSchedulerEngine() {
 
 void TSchedulerEngine::Open() {
   if (FOpened) return;
-  LoadOptions();
   try {
+    LoadOptions();
     FStorage.Open(ExcludeTrailingPathDelimiter(FOptions.DataDir));
     FLog.LogInfo("Scheduler engine: Storage is opened.");
     auto tasks = FStorage.LoadTasks();
@@ -67,8 +75,12 @@ void TSchedulerEngine::Open() {
       if (Scheduled(FTasks->Items(i).Name())) FScheduler->DeleteTask(FTasks->Items(i).Name());
     FTasks = std::make_unique<TTaskCollection>();
     if (FStorage.IsOpen()) FStorage.Close();
+    // Every later call answers this failure until an opening succeeds, so that no client
+    // takes a store it could not read for an empty one.
+    if (!FOpenError) FOpenError = std::current_exception();
     throw;
   }
+  FOpenError = nullptr;
   SetActive(true);
   FOpened = true;
   FLog.LogInfo("Scheduler engine: Opened.");
@@ -145,6 +157,12 @@ void TSchedulerEngine::SetActive(bool active) {
   }
 }
 
+void TSchedulerEngine::RequireOpen() const {
+  if (FOpened) return;
+  if (FOpenError) std::rethrow_exception(FOpenError);
+  throw ETaskStorageError("Storage is closed!");
+}
+
 bool TSchedulerEngine::IsActive() const {
   return FSchedulerThread != nullptr;
 }
@@ -154,9 +172,11 @@ bool TSchedulerEngine::Scheduled(const std::string& name) const {
 }
 
 void TSchedulerEngine::AddTask(std::unique_ptr<TTask> task) {
+  RequireOpen();
   if (!task) throw Exception("AddTask: no task");
   const std::string name = task->Name();
   if (FTasks->FindByName(name)) throw Exception(TaskNameDuplicatedText(name));
+  RequireRunnable(*task->Schedule);
   FStorage.AddTask(*task);
   try {
     FScheduler->AddTask(task->Schedule);
@@ -169,6 +189,7 @@ void TSchedulerEngine::AddTask(std::unique_ptr<TTask> task) {
 }
 
 bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
+  RequireOpen();
   if (!task) throw Exception("UpdateTask: no task");
   const std::string name = task->Name();
   const int index = FTasks->IndexOfName(name);
@@ -177,6 +198,7 @@ bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
     return false;
   }
   task->Schedule->Validate();
+  RequireRunnable(*task->Schedule);
   FStorage.UpdateTask(*task);
   const TTask& old = FTasks->Items(index);
   if (old.Activity.Started) {
@@ -194,6 +216,7 @@ bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
 }
 
 bool TSchedulerEngine::DeleteTask(const std::string& name) {
+  RequireOpen();
   const TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("DeleteTask: '" + name + "' task not found.");
@@ -209,6 +232,7 @@ bool TSchedulerEngine::DeleteTask(const std::string& name) {
 }
 
 bool TSchedulerEngine::RunTask(const std::string& name) {
+  RequireOpen();
   TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("RunTask: " + name + " task not found!");
@@ -226,12 +250,14 @@ bool TSchedulerEngine::RunTask(const std::string& name) {
 }
 
 bool TSchedulerEngine::AbortTask(const std::string& name) {
+  RequireOpen();
   if (FStarted->Abort(name)) return true;
   FLog.LogInfo("StopTask: " + name + " task not found!");
   return false;
 }
 
 const TTaskActivity* TSchedulerEngine::GetTaskActivity(const std::string& name) {
+  RequireOpen();
   TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("GetTaskActivity: " + name + " task not found!");
@@ -244,14 +270,17 @@ const TTaskActivity* TSchedulerEngine::GetTaskActivity(const std::string& name) 
 }
 
 void TSchedulerEngine::GetTaskHistory(const std::string& name, int maxCount, TTaskHistoryCollection& list) {
+  RequireOpen();
   FStorage.GetTaskHistory(name, maxCount, list);
 }
 
 void TSchedulerEngine::ClearTaskHistory(const std::string& name) {
+  RequireOpen();
   FStorage.ClearTaskHistory(name);
 }
 
 std::string TSchedulerEngine::GetHistoryLog(int32_t id) {
+  RequireOpen();
   return FStorage.GetHistoryLog(id);
 }
 
