@@ -298,9 +298,26 @@ int TSchedulerEngine::RunningCount() const {
 
 int TSchedulerEngine::ProcessMessages() {
   int handled = 0;
-  while (auto m = FQueue->Take()) {
-    Dispatch(*m);
-    ++handled;
+  const auto drain = [&] {
+    while (auto m = FQueue->Take()) {
+      Dispatch(*m);
+      ++handled;
+    }
+  };
+  drain();
+  // A run whose finish message could not be posted is recorded from its thread's outcome.
+  // A message it did queue came before its listing: the queue goes first.
+  const std::vector<uint64_t> lost = FStarted->LostRunIds();
+  if (!lost.empty()) {
+    drain();
+    for (const TStartedTaskList::TFinishedRun& run : FStarted->TakeLostRuns(lost)) {
+      try {
+        RecordFinished(run);
+      } catch (const std::exception& e) {
+        FLog.LogError(std::string("WM_TASK_FINISHED fail: ") + e.what());
+      }
+      ++handled;
+    }
   }
   return handled;
 }
@@ -330,16 +347,25 @@ void TSchedulerEngine::Dispatch(TServiceMessage& message) {
 }
 
 void TSchedulerEngine::TaskFinished(const TTaskExecutionResult& result) {
-  const std::optional<std::string> name = FStarted->Finish(result);
-  if (!name) {
+  const std::optional<TStartedTaskList::TFinishedRun> run = FStarted->Finish(result);
+  if (!run) {
     FLog.LogError("FStartedTaskThreadList.IndexOf(TaskResult.FThread) = -1");
     return;
   }
+  RecordFinished(*run);
+}
+
+void TSchedulerEngine::RecordFinished(const TStartedTaskList::TFinishedRun& run) {
+  const std::string& taskName = run.TaskName;
+  const TTaskExecutionResult& result = run.Result;
+  // The thread's own error: handing on the run's end failed (the outcome is the thread's).
+  if (!run.Failure.empty())
+    FLog.LogError("Task '" + taskName + "': handing on the end of its run failed: " + run.Failure);
   const TDateTime finish = FClock->Now();
-  FLog.LogInfo(FormatDateTime("yyyy-mm-dd hh:nn:ss", finish) + ": Task '" + *name + "' is finished.");
-  TTask* task = FTasks->FindByName(*name);
+  FLog.LogInfo(FormatDateTime("yyyy-mm-dd hh:nn:ss", finish) + ": Task '" + taskName + "' is finished.");
+  TTask* task = FTasks->FindByName(taskName);
   if (!task) {
-    FLog.LogError("TaskFinished: " + *name + " task not found!");
+    FLog.LogError("TaskFinished: " + taskName + " task not found!");
     return;
   }
   TTaskActivity& a = task->Activity;
@@ -348,8 +374,8 @@ void TSchedulerEngine::TaskFinished(const TTaskExecutionResult& result) {
   a.LastRunResult = result.Result;
   a.LastRunMsg = result.Msg;
   a.LastRunLog = result.Log;
-  FStorage.SaveTaskResult(*name, result.Result, result.Log, result.Msg, a.LastRun, finish);
-  StatusChanged(*name);
+  FStorage.SaveTaskResult(taskName, result.Result, result.Log, result.Msg, a.LastRun, finish);
+  StatusChanged(taskName);
 }
 
 void TSchedulerEngine::StatusChanged(const std::string& name) {

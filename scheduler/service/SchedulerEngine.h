@@ -26,12 +26,9 @@
 #include "SchedulerOptions.h"
 #include "TaskModel.h"
 #include "TaskStorage.h"
+#include "TaskThread.h"
 
 class TEventLog;
-class TServiceMessageQueue;
-class TStartedTaskList;
-struct TServiceMessage;
-struct TTaskExecutionResult;
 
 class TSchedulerEngine {
  public:
@@ -106,6 +103,7 @@ class TSchedulerEngine {
   void TakeOverOlderInstallation();
   void Dispatch(TServiceMessage& message);
   void TaskFinished(const TTaskExecutionResult& result);
+  void RecordFinished(const TStartedTaskList::TFinishedRun& run);
   void StatusChanged(const std::string& name);
   bool Scheduled(const std::string& name) const;
 
