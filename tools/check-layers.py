@@ -91,9 +91,11 @@ INNER = {
     "wizard": {"wizard/models": [], "wizard": ["wizard/models"], "wizard/app": ["wizard", "wizard/models"]},
     "scheduler": {
         "scheduler/core": [],
+        # The bus helpers of the service program and the agent: who calls, stop signals.
+        "scheduler/service/bus": [],
         "scheduler/service": ["scheduler/core"],
-        "scheduler/service/server": ["scheduler/service", "scheduler/core"],
-        "scheduler/agent": ["scheduler/service", "scheduler/core"],
+        "scheduler/service/server": ["scheduler/service", "scheduler/service/bus", "scheduler/core"],
+        "scheduler/agent": ["scheduler/service", "scheduler/service/bus", "scheduler/core"],
         "scheduler/taskdialog": ["scheduler/agent", "scheduler/service", "scheduler/core"],
     },
 }

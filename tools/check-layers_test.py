@@ -34,6 +34,8 @@ UPWARD = [
      "scheduler/service -> scheduler/agent"),
     ("the scheduler service includes its program's server", "scheduler/service/Injected.h",
      '#include "SchedulerCOMServer.h"\n', "scheduler/service -> scheduler/service/server"),
+    ("the agent includes the service program's server", "scheduler/agent/Injected.cpp",
+     '#include "SchedulerCOMServer.h"\n', "scheduler/agent -> scheduler/service/server"),
     ("a dialect includes another it is not made from", "querybuilder/dialects/mysql/Injected.cpp",
      '#include "zqPGSQLSynProvider.h"\n', "querybuilder/dialects/mysql -> querybuilder/dialects/postgresql"),
     ("the wizard's models link the wizard", "wizard/models/CMakeLists.txt", None, "wizard/models -> wizard:"),
