@@ -40,16 +40,17 @@ void AppendFloat(std::string& out, double x, const TField& field) {
     else
       x = static_cast<double>(static_cast<float>(x));
   }
-  char buf[400];
-  if (std::trunc(x) == x && std::fabs(x) < 1e300) {
-    if (x == 0) {
-      out += '0';
-      return;
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    out.append(buf, r.ptr);
+  // The shortest text that reads back as the same double, in fixed notation unless the
+  // exponent form is shorter: so never more than 17 digits, well within what a DECIMAL
+  // literal holds (a whole number of 1e65 or more written out in full would be clipped to
+  // 65 nines). MySQL reads a number with an exponent as a DOUBLE and one without as a
+  // DECIMAL; either way a DOUBLE column gets the same double. Zero's sign needs the
+  // exponent form ("-0" is the integer 0).
+  if (x == 0) {
+    out += std::signbit(x) ? "-0e0" : "0";
     return;
   }
+  char buf[32];
   out.append(buf, ShortestDoubleChars(buf, x));
 }
 
