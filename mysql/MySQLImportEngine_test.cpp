@@ -693,6 +693,47 @@ TEST_F(MyImportTest, FractionsOfASecondArriveWholeFromEverySource) {
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
 }
 
+// A fraction of a second with more digits than its column keeps fails its row, named, in the
+// insert and update modes, mapped in another order than the table's; one that fits arrives,
+// trailing zeros being no digits lost.
+TEST_F(MyImportTest, FractionsBeyondTheirColumnFailTheirRow) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource(
+      "myimportcut", {"CREATE TABLE f (id INTEGER, fine TEXT, ts DATETIME, t TIME)",
+                      "INSERT INTO f VALUES (1, '2020-01-01 10:00:00.123456', '2020-01-01 10:00:00.123', '10:00:00')",
+                      "INSERT INTO f VALUES (2, '2020-01-01 10:00:00', '2020-01-01 10:00:00.123456', '10:00:00')",
+                      "INSERT INTO f VALUES (3, '2020-01-01 10:00:00', '2020-01-01 10:00:00.1230', '10:00:00.5')",
+                      "INSERT INTO f VALUES (4, '2020-01-01 10:00:00', '2020-01-01 10:00:00', '10:00:00.000')"});
+  for (const TDataImportMode mode : {TDataImportMode::dimInsertAll, TDataImportMode::dimInsertUpdate}) {
+    SCOPED_TRACE(DataImportModeName(mode));
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS f");
+    Admin->Connection().ExecSQL(
+        "CREATE TABLE f (t TIME, id INT PRIMARY KEY, ts DATETIME(3), fine DATETIME(6), d DATE)");
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = t->DestTable = "f";
+    t->DataImportMode = mode;
+    for (const char* name : {"id", "fine", "ts", "t"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = std::string(name) == "id";
+    }
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    Errors.clear();
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+    const std::vector<std::string> expected = {
+        "Table f, row 2, column ts: '2020-01-01 10:00:00.123456' has 6 digits of a second's fraction; its column "
+        "keeps 3",
+        "Table f, row 3, column t: '10:00:00.5' has 1 digit of a second's fraction; its column keeps 0"};
+    ASSERT_EQ(Errors.size(), expected.size()) << JoinStrings(Errors, "\n");
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(StartsStr(expected[i], Errors[i])) << Errors[i];
+    EXPECT_EQ(Rows("SELECT id, CAST(fine AS CHAR), CAST(ts AS CHAR), CAST(t AS CHAR) FROM f ORDER BY id"),
+              (std::vector<std::string>{"1|2020-01-01 10:00:00.123456|2020-01-01 10:00:00.123|10:00:00",
+                                        "4|2020-01-01 10:00:00.000000|2020-01-01 10:00:00.000|10:00:00"}));
+  }
+}
+
 // A double of an SQLite REAL column arrives as the same double, not as the 15 digits its
 // driver prints; a value that is no number still fails its row.
 TEST_F(MyImportTest, SqliteDoublesArriveExactly) {

@@ -2,14 +2,15 @@
 // the default data type map, created with the database script on a MariaDB server whose
 // default character set is latin1, and copied: the script is accepted and every row and
 // value arrives equal (fractions of a second, Norwegian, Chinese and emoji text, booleans,
-// single-precision limits, constant defaults). MariaDB text holding NUL characters arrives
-// whole.
+// single-precision limits, constant defaults). A SQLite database's integers and fractions of
+// a second, and MariaDB text holding NUL characters, arrive whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "BaseImportEngine.h"
+#include "ImportTestSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLDBConvertor.h"
@@ -254,6 +255,52 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerSourceToMySQL, ::testing::Values("postgr
 }  // namespace
 
 namespace {
+
+// A SQLite database converted with the default data type map and copied: its integers are
+// 64-bit, so INTEGER and INT become BIGINT (a declared SMALLINT stays one), and its date and
+// time columns keep six digits of a second's fraction, so that every value arrives whole; a
+// value with more digits than MySQL keeps fails its row with a message.
+TEST(SqliteSourceToMySQL, IntegersAndFractionsOfASecondArriveWhole) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  std::string file;
+  auto source = importtest::SqliteSource(
+      "sqliteconversion",
+      {"CREATE TABLE tall (id INTEGER PRIMARY KEY, stor INTEGER, liten SMALLINT, vanlig INT, stempel DATETIME, "
+       "tid TIME, ts TIMESTAMP)",
+       "INSERT INTO tall VALUES (1, 5000000000, 7, -9223372036854775808, '2020-01-01 10:00:00.123456', "
+       "'10:00:00.123456', '2021-06-30 23:59:59.999999')",
+       "INSERT INTO tall VALUES (2, 9223372036854775807, -32768, 2147483648, '1999-12-31 23:59:59', '23:59:59.5', "
+       "'2000-01-01 00:00:00.000001')",
+       "INSERT INTO tall VALUES (3, -1, 1, 1, '2020-01-01 10:00:00.1234567', NULL, NULL)"},
+      &file);
+  const std::vector<TCoreTable*> tables = ReadTables(*source, {"tall"});
+  auto dest = mytest::ConnectTestServer();
+  const std::string schema = "tv_tgt_sqlite_conversion";
+  const TCopy copy = ConvertAndCopy(*source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                                    schema + "' AND TABLE_NAME='tall' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|bigint(20)", "stor|bigint(20)", "liten|smallint(6)", "vanlig|bigint(20)",
+                                      "stempel|datetime(6)", "tid|time(6)", "ts|datetime(6)"}))
+      << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompletedWithErrors) << copy.Log;
+  ASSERT_EQ(copy.Errors.size(), 1u) << copy.Log;
+  EXPECT_TRUE(
+      StartsStr("Table tall, row 3, column stempel: '2020-01-01 10:00:00.1234567' has 7 digits of a second's "
+                "fraction; MySQL keeps at most 6",
+                copy.Errors[0]))
+      << copy.Errors[0];
+  EXPECT_EQ(mytest::Rows(*dest,
+                         "SELECT id, stor, liten, vanlig, CAST(stempel AS CHAR), CAST(tid AS CHAR), CAST(ts AS "
+                         "CHAR) FROM tall ORDER BY id"),
+            (std::vector<std::string>{
+                "1|5000000000|7|-9223372036854775808|2020-01-01 10:00:00.123456|10:00:00.123456|2021-06-30 "
+                "23:59:59.999999",
+                "2|9223372036854775807|-32768|2147483648|1999-12-31 23:59:59.000000|23:59:59.500000|2000-01-01 "
+                "00:00:00.000001"}));
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
 
 // Text read through the MariaDB ODBC driver arrives byte for byte: NUL characters inside
 // TEXT, VARCHAR and CHAR values, letters of two, three and four bytes, values that fill their
