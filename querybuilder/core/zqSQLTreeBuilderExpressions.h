@@ -9,14 +9,14 @@ class TzqSQLExpressionRules : public Base {
  protected:
   template <class T>
   using U = std::unique_ptr<T>;
+  using Base::C;
+  using Base::CommaList;
+  using Base::D;
+  using Base::FP;
+  using Base::ValueExpression;
   using typename Base::Dialect;
   using typename Base::P;
   using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
-  using Base::CommaList;
-  using Base::ValueExpression;
 
  public:
   using Base::Base;

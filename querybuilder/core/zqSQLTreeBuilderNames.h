@@ -8,14 +8,14 @@ class TzqSQLNameRules : public Base {
  protected:
   template <class T>
   using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
   using Base::C;
   using Base::D;
   using Base::FP;
   using Base::Quoted;
   using Base::UnquoteString;
+  using typename Base::Dialect;
+  using typename Base::P;
+  using typename Base::R;
 
  public:
   using Base::Base;
