@@ -595,8 +595,10 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
     EXPECT_EQ(e.rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u)
         << text.substr(0, 20) << e.substr(0, 200);
   }
-  // Signs repeat without nesting.
+  // Signs repeat without nesting, and a long chain of one operator is read along, not
+  // with a reading per operand waiting to leave it.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
+  for (const char* op : {" + ", " * ", " - "}) EXPECT_EQ(Error("select a" + Repeat(op + std::string("a"), 100000)), "");
   int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
   Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
   EXPECT_NE(Error("select a from t where"), "");
