@@ -26,6 +26,7 @@ namespace {
 // How the server reads a statement of the tables below.
 enum TServer {
   kServerReads,    // the server reads the printed statement
+  kRows,           // and its rows (values and column names) equal those of the original text
   kWider,          // the grammar reads more than the server: the server refuses it
   kServerRefuses,  // refused here and by the server
   kNarrower,       // the grammar refuses what the server reads
@@ -164,6 +165,17 @@ const Stmt kStatements[] = {
     {"SELECT a--1, b-- a note\n FROM t", "Select a - -1, b From t", kServerReads},
     {"SELECT a = 1, a > 2 AS big, NOT a, a != 1 FROM t", "Select a = 1, a > 2 As big, Not a, a != 1 From t",
      kServerReads},
+    // Hexadecimal and bit values in both forms; a name after the quote is an alias.
+    {"SELECT X'4D', x'4d', b'1001101', 0b11 + 0, X'' = '', b'' + 0, 0x4d, x'4D'a, b'1'b",
+     "Select X'4D', x'4d', b'1001101', 0b11 + 0, X'' = '', b'' + 0, 0x4d, x'4D' a, b'1' b", kRows},
+    // National strings, and strings written one after another, which the server joins.
+    {"SELECT N'x', n'it''s', N'a' 'b', 'ab' 'cd', 'ab' \"cd\" 'ef' AS x, _latin1'a' 'b' COLLATE latin1_bin AS c, "
+     "'a' /* c */ 'b'",
+     "Select N'x', n'it''s', N'a' 'b', 'ab' 'cd', 'ab' \"cd\" 'ef' As x, _latin1'a' 'b' Collate latin1_bin As c, 'a' "
+     "'b'",
+     kRows},
+    {"SELECT s FROM (SELECT 'abcd' AS s) q WHERE s = 'ab' 'cd' AND s LIKE 'a' '%'",
+     "Select s From (Select 'abcd' As s) q Where s = 'ab' 'cd' And s Like 'a' '%'", kRows},
 };
 
 struct Refused {
@@ -227,6 +239,17 @@ const Refused kRefused[] = {
      "Invalid SELECT statement.\r\n Unexpected token \"COLLATE\" at line 1, pos 25", kNarrower},
     {"SELECT SUBSTRING(s FROM 1 FOR 2) FROM t",
      "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20", kNarrower},
+    // A hexadecimal string of an odd count of digits; 0x and 0b numbers that name characters
+    // continue, which the server reads as names (not as a number and an alias).
+    {"SELECT x'4D4' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"x'4D4\" at line 1, pos 8",
+     kServerRefuses},
+    {"SELECT 0b1a, 0x1g FROM (SELECT 1 AS 0b1a, 2 AS 0x1g) q",
+     "Invalid SELECT statement.\r\n Unexpected token \"0b1a\" at line 1, pos 8", kNarrower},
+    {"SELECT 0x1g FROM (SELECT 2 AS 0x1g) q",
+     "Invalid SELECT statement.\r\n Unexpected token \"0x1g\" at line 1, pos 8", kNarrower},
+    // A string alias is one string.
+    {"SELECT a AS 'x' 'y' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"'y'\" at line 1, pos 17",
+     kServerRefuses},
 };
 
 class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
@@ -615,6 +638,26 @@ class MySQLServer : public ::testing::Test {
       return e.what();
     }
   }
+  // The column names and rows a statement returns, as one text ("error: ..." when it fails).
+  static std::string Rows(const std::string& sql) {
+    auto s = odbctest::MariaDbConnStr("qbmy");
+    if (!s) return "no server";
+    try {
+      TzqOdbcMetadataProvider m(*s);
+      std::unique_ptr<TDataSet> rows = m.CreateSQLDataSet(sql);
+      rows->Open();
+      std::string out;
+      for (int k = 0; k < rows->FieldCount(); ++k) out += rows->Fields(k).FieldName() + "|";
+      for (; !rows->Eof(); rows->Next()) {
+        out += "\n";
+        for (int k = 0; k < rows->FieldCount(); ++k)
+          out += (rows->Fields(k).IsNull() ? std::string("NULL") : "'" + rows->Fields(k).AsString() + "'") + "|";
+      }
+      return out;
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  }
   std::unique_ptr<odbctest::Conn> Conn;
   TzqMYSQLSyntaxProvider Provider;
   TzqBaseSQLContext Ctx;
@@ -624,10 +667,13 @@ TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
   for (const Stmt& s : kStatements) {
     const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(s.Text).get(), Ctx.SQLBuilder());
     const std::string error = Prepare(printed);
-    if (s.Server == kServerReads)
+    if (s.Server == kServerReads || s.Server == kRows)
       EXPECT_EQ(error, "") << printed;
     else
       EXPECT_NE(error, "") << "the server reads what the table says it refuses: " << printed;
+    if (s.Server == kRows && error.empty()) {
+      EXPECT_EQ(Rows(printed), Rows(s.Text)) << printed;
+    }
   }
   for (const Refused& r : kRefused) {
     const std::string error = Prepare(r.Text);
