@@ -121,7 +121,7 @@ TzqTableScanner::TComment TzqTableScanner::SkipComment() {
 }
 
 void TzqTableScanner::NextToken(TzqToken& token) {
-  if (Buffer.GetPosition() <= 1) SpecialMark = -1;  // the first token of a text
+  if (Position <= 0) SpecialMark = -1;  // the first token of a text
   for (;;) {
     if (SkipIgnorable)
       while (CurrentChar >= 0 && IgnoreSet.Contains(CurrentChar)) NextChar();
