@@ -9,6 +9,11 @@
 //                          nested sub-queries), SQL-92 and universal
 //   postgresql_statements_v1  statements in PostgreSQL's own forms, PostgreSQL only
 //   function_calls_v1      one SELECT of 1,000 function calls (built-in and others)
+//   long_chains_v1         one SELECT each of a chain of 100,000 operands joined by "+", by
+//                          "*" and by "-": the time must grow with the length, and the
+//                          readings followed at once stay far below the parser's limit
+//                          (ours only: libpg_query's output of such a tree recurses past
+//                          the stack)
 //   nested_readings_v1     constructs read two ways at every level (a function's argument,
 //                          brackets that open a value or a sub-query) at growing depths: the
 //                          time per statement must grow with the depth, not double per level
@@ -201,6 +206,18 @@ std::vector<std::string> FunctionCalls() {
   return {s + " FROM t"};
 }
 
+// Long chains of one operator: a grammar whose chain also leaves at every operator (for an
+// operator around it to continue) keeps a reading per operand and refuses such a text.
+std::vector<std::string> LongChains() {
+  std::vector<std::string> c;
+  for (const char* op : {" + ", " * ", " - "}) {
+    std::string s = "SELECT a";
+    for (int i = 1; i < 100000; ++i) s += op + std::string(i % 2 ? "b" : "a");
+    c.push_back(s + " FROM t");
+  }
+  return c;
+}
+
 // The two shapes at depths where a reading per way used to double per level.
 std::vector<std::string> NestedReadings() {
   std::vector<std::string> c;
@@ -260,10 +277,12 @@ int main(int argc, char** argv) {
   const struct {
     const char* Name;
     std::vector<std::string> Statements;
+    bool PgQuery = true;  // libpg_query is timed beside ours
   } workloads[] = {{"select_corpus_v1", SelectCorpus()},
                    {"outside_statements_v1", OutsideStatements()},
                    {"postgresql_statements_v1", PGSQLBenchStatements()},
-                   {"function_calls_v1", FunctionCalls()}};
+                   {"function_calls_v1", FunctionCalls()},
+                   {"long_chains_v1", LongChains(), false}};
 
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) { QbParsePg(s); };
@@ -299,17 +318,21 @@ int main(int argc, char** argv) {
       for (int r = 0; r < rounds; ++r) {
         mine.Add(TimeRound(w.Statements, ours));
 #ifdef TV_HAVE_PG_QUERY
-        theirs.Add(TimeRound(w.Statements, pg));
+        if (w.PgQuery) theirs.Add(TimeRound(w.Statements, pg));
 #endif
       }
       const double n = per * rounds;
       std::printf("  %-9s %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", dialect, n / mine.Total,
                   mine.Total / n * 1e6, mine.Best / per * 1e6);
 #ifdef TV_HAVE_PG_QUERY
-      std::printf("  pg_query  %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / theirs.Total,
-                  theirs.Total / n * 1e6, theirs.Best / per * 1e6);
-      std::printf("  ratio     %s time / pg_query time = %.2f (best rounds %.2f)\n", dialect, mine.Total / theirs.Total,
-                  mine.Best / theirs.Best);
+      if (!w.PgQuery) {
+        std::printf("  pg_query  not run on this workload\n");
+      } else {
+        std::printf("  pg_query  %10.0f statements/s  %8.2f us/statement (best round %8.2f us)\n", n / theirs.Total,
+                    theirs.Total / n * 1e6, theirs.Best / per * 1e6);
+        std::printf("  ratio     %s time / pg_query time = %.2f (best rounds %.2f)\n", dialect,
+                    mine.Total / theirs.Total, mine.Best / theirs.Best);
+      }
 #else
       std::printf("  pg_query  not available at build time\n");
 #endif

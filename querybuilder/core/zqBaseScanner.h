@@ -118,6 +118,9 @@ class TzqBaseScanner {
 
   bool SkipComments = true;
   bool SkipIgnorable = true;
+  // The server version the provider reads with (its SetupScanner sets it), for dialects
+  // whose tokens depend on it; 0 where none does.
+  int ServerVersion = 0;
 
  protected:
   virtual void CheckLiteral(TzqToken& token) = 0;

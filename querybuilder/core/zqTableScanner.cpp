@@ -121,9 +121,14 @@ TzqTableScanner::TComment TzqTableScanner::SkipComment() {
 }
 
 void TzqTableScanner::NextToken(TzqToken& token) {
+  if (Position <= 0) SpecialMark = -1;  // the first token of a text
   for (;;) {
     if (SkipIgnorable)
       while (CurrentChar >= 0 && IgnoreSet.Contains(CurrentChar)) NextChar();
+    if (FTables.SpecialCount && InList32(CurrentChar)) {
+      BeginToken(token);
+      if (ReadSpecial(token)) return;
+    }
     if (SkipComments && OpensComment(CurrentChar)) {
       BeginToken(token);
       TComment r = SkipComment();
@@ -142,7 +147,6 @@ void TzqTableScanner::NextToken(TzqToken& token) {
     token.Text.clear();
     return;
   }
-  if (FTables.SpecialCount && InList32(CurrentChar) && ReadSpecial(token)) return;
   int kind = RunMachine();
   EndToken(token);
   if (FTables.NonEmptyCount && token.Text.size() <= 2 && InList(FTables.NonEmpty, FTables.NonEmptyCount, kind))

@@ -93,9 +93,13 @@ class TzqTableScanner : public TzqBaseScanner {
   // Flags the ignorable characters below 65536 in IgnoreSet; the start states live in the
   // generated tables, so the base start table stays empty.
   void InitStartTable() override;
-  // Hooks of dialects with special tokens; the defaults do nothing.
+  // Hooks of dialects with special tokens; the defaults do nothing. ReadSpecial is asked
+  // before a comment is skipped, so that a dialect may read a comment of its own there.
   virtual bool ReadSpecial(TzqToken& /*token*/) { return false; }
   virtual void FinishToken(TzqToken& /*token*/) {}
+  // A byte offset in the text that a dialect's ReadSpecial keeps from one token to the next
+  // (where a form it opened closes); -1 where none is kept. Reset by each Scan's first token.
+  int64_t SpecialMark = -1;
 
  private:
   enum class TComment { None, Skipped, Unterminated };

@@ -183,6 +183,9 @@ class Analysis:
         """(production, description, [(branch name, look-ahead pairs)]) of every group,
         optional part and repetition."""
         self.compute_follow2()
+        for n in sorted(self.g.greedy):
+            if n not in self.g.rules:
+                fail('%%greedy names unknown production %s' % n)
         out = []
         for owner, r in self.g.rules.items():
             counter = [0]
@@ -213,9 +216,11 @@ class Analysis:
             self._points(owner, node.body, cont, out, counter)
         elif isinstance(node, Rep):
             counter[0] += 1
-            out.append((owner, 'repetition %d' % counter[0],
-                        [('another pass', self._la([node.body, node] + cont, owner, node.preds)),
-                         ('leaving', self._la(cont, owner))]))
+            again = self._la([node.body, node] + cont, owner, node.preds)
+            leave = self._la(cont, owner)
+            if owner in self.g.greedy:  # it leaves only where no pass can begin
+                leave = leave - again
+            out.append((owner, 'repetition %d' % counter[0], [('another pass', again), ('leaving', leave)]))
             self._points(owner, node.body, [node] + cont, out, counter)
         elif isinstance(node, Alt):
             counter[0] += 1

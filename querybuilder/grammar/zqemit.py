@@ -322,8 +322,13 @@ class Emitter:
         if self.a.f1(node.body)[0]:
             raise_error('%s: a repetition whose body can be empty' % owner)
         bcont = [node] + list(cont)
-        gx = lambda pos: self.guard_expr(None, cont, owner, [], pos)
         gb = lambda pos: self.guard_expr(node.body, bcont, owner, node.preds, pos)
+        gx = lambda pos: self.guard_expr(None, cont, owner, [], pos)
+        # The exits of several way points; a greedy repetition has none where a pass can begin
+        # (one way point where none can is handled before).
+        gxs = gx
+        if owner in self.g.greedy:
+            gxs = lambda pos: '(%s) && !(%s)' % (gx(pos), gb(pos))
         o = out.append
         o('%sif (!L.Empty()) {' % pad)
         o('%s  bool done%d = false;' % (pad, u))
@@ -339,11 +344,11 @@ class Emitter:
         o('%s  }' % pad)
         o('%s  if (!done%d) {' % (pad, u))
         o('%s    TzqLazyList exits%d;' % (pad, u))
-        o('%s    AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gx('p_'))))
+        o('%s    AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
         o('%s    while (KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
         o('%s      RecordDecision(L, 1);' % pad)
         self.rec(node.body, bcont, owner, out, ind + 3)
-        o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gx('p_'))))
+        o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
         o('%s    }' % pad)
         o('%s    L.MoveFrom(exits%d);' % (pad, u))
         o('%s  }' % pad)

@@ -182,6 +182,7 @@ class Grammar:
         self.scanner_order = []
         self.expect = {}          # production -> origin grammar of the declaration
         self.memo = set()
+        self.greedy = set()       # productions whose repetitions leave only where no pass can begin
         self.set_flags = {}       # production -> [(flag, value)]: flags it sets for its extent
 
     def kind(self, gname):
@@ -519,6 +520,8 @@ def read_grammar(path, _seen=None):
             expect.extend(parts[1:])
         elif d == '%memo':
             g.memo.update(parts[1:])
+        elif d == '%greedy':
+            g.greedy.update(parts[1:])
         elif d == '%set-flag':
             m = re.match(r'%set-flag\s+(!?)([A-Za-z_]\w*)\s+(\w+(?:\s+\w+)*)\s*$', s)
             if not m:
@@ -541,6 +544,7 @@ def read_grammar(path, _seen=None):
         g.scanner_order = list(parent.scanner_order)
         g.expect = dict(parent.expect)
         g.memo |= parent.memo
+        g.greedy |= parent.greedy
         g.set_flags = {n: list(v) for n, v in parent.set_flags.items()}
     else:
         g.files = [path]

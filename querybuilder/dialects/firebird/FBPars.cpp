@@ -22,6 +22,9 @@ class FBTreeBuilder : public TzqIBFamilyTreeBuilder<FBParser, FBTreeBuilder, TFb
  public:
   using TzqIBFamilyTreeBuilder::TzqIBFamilyTreeBuilder;
 
+  // q'{...}': the string as written.
+  U<TSQLExpressionConstant> literal_quoted(R& r) { return this->TextLiteral(r); }
+
   // --- WITH ---
 
   U<TSQLWithClause> with_clause(int n) {  // WITH [ RECURSIVE ] cte { "," cte }

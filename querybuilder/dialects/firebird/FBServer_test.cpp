@@ -196,6 +196,32 @@ TEST_F(FBServer, PrintedStatementsArePreparedByTheServer) {
   EXPECT_NE(Connection->PrepareError("select * from t cross join u on 1 = 1"), "");
 }
 
+// Forms the grammar reads as the server does, not as a name and an alias: the printed
+// statement returns the values and column names of the original.
+TEST_F(FBServer, PrintedLiteralsReturnTheOriginalsRows) {
+  ibt::TDialect<TzqFirebirdSyntaxProvider> d;
+  d.Provider.SetServerVersion(svFirebird2_5);
+  auto rows = [&](const std::string& sql) {
+    std::unique_ptr<TDataSet> ds = Connection->Query(sql);
+    std::string out;
+    try {
+      ds->Open();
+      for (int k = 0; k < ds->FieldCount(); ++k) out += ds->Fields(k).FieldName() + "|";
+      for (; !ds->Eof(); ds->Next())
+        for (int k = 0; k < ds->FieldCount(); ++k) out += "\n" + ds->Fields(k).AsString();
+    } catch (const std::exception& e) {
+      out = std::string("error: ") + e.what();
+    }
+    return out;
+  };
+  for (const char* text : {"select q'{it's}' as a, Q'!x!' as b, q'(a)' c, q'{a}b}' d, q'}a}' e from rdb$database",
+                           "select x'4D' a, 'ab' b from rdb$database where 'a''b' = q'[a'b]'"}) {
+    const std::string printed = d.Print(d.Ctx.ParseSelectStatement(text).get());
+    EXPECT_EQ(rows(printed), rows(text)) << printed;
+    EXPECT_EQ(rows(printed).rfind("error", 0), std::string::npos) << printed;
+  }
+}
+
 // Names Firebird reserves or reads as its own values (OVER, CURRENT_ROLE, ROW_COUNT, USER,
 // ...) keep their quotes: the printed statement returns the columns, not the server's values.
 TEST_F(FBServer, QuotedServerWordsReturnTheColumns) {

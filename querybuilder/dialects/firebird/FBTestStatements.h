@@ -36,6 +36,8 @@ const Statement kStatements[] = {
     {"date_and_binary_literals",
      "select date '2001-01-01', current_date, current_time, current_timestamp, x'0A', X'ff', user, rdb$db_key from t",
      "Select Date '2001-01-01', Current_Date, Current_Time, Current_Timestamp, x'0A', X'ff', User, RDB$DB_Key From t"},
+    {"quoted_strings", "select q'{it's}', Q'!x!', q'(a)' from t where b = q'[a'b]'",
+     "Select q'{it's}', Q'!x!', q'(a)' From t Where b = q'[a'b]'"},
     {"nulls_ordering", "select * from t order by a desc nulls last, b nulls first, c asc",
      "Select * From t Order By a Desc Nulls Last, b Nulls First, c"},
     {"for_update_of", "select a, b from t for update of a, b", "Select a, b From t For Update Of a, b"},

@@ -353,9 +353,40 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   }
 
   // Literals of MySQL's own labels.
-  U<TSQLExpressionConstant> literal_string(R& r) {
+  U<TSQLExpressionConstant> literal_string(R& r) { return D().string_literal(r.Child(P::kProd_string_literal)); }
+  U<TSQLExpressionConstant> literal_bit(R& r) { return NumberLiteral(r); }
+  // ( N'x' | [ _charset ] 'x' ) { 'y' } [ COLLATE c ]: each piece a string token as written,
+  // a blank between them, as the server joins them; N and the introducer stand against the
+  // first piece, the collation after the last.
+  U<TSQLExpressionConstant> string_literal(int n) {
+    TZQ_BUILDS(string_literal, "mysql");
+    R r(FP, n);
     auto c = NewNode<TSQLExpressionConstant>(C);
-    c->Add(D().token_string(r.Child(P::kProd_token_string)));
+    U<TastTokenIdentifier> introducer;
+    std::string text;
+    if (r.Decision() == P::Rule::string_literal::national) {
+      const std::string& national = r.Token().Text;  // N'x': N, then the string
+      introducer = NewNode<TastTokenIdentifier>(C, national.substr(0, 1), false);
+      text = national.substr(1);
+    } else {
+      if (r.Decision()) introducer = D().identifier(r.Child(P::kProd_identifier));
+      text = r.Token().Text;
+    }
+    auto piece = NewNode<TastTokenString>(C, text);
+    MySQLExtender(*piece).SetCharacterSet(std::move(introducer));
+    TastTokenString* last = piece.get();
+    c->Add(std::move(piece));
+    while (r.Decision()) {
+      auto next = NewNode<TastTokenString>(C, r.Token().Text);
+      last = next.get();
+      c->AddSpace(2);
+      c->Add(std::move(next));
+    }
+    if (r.Decision()) {
+      r.Token();
+      MySQLExtender(*last).SetCollation(D().identifier(r.Child(P::kProd_identifier)));
+    }
+    r.Done();
     return c;
   }
   U<TSQLExpressionConstant> literal_datetime(R& r) { return TextLiteral(r); }

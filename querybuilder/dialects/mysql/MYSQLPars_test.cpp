@@ -27,6 +27,7 @@ namespace {
 // How the server reads a statement of the tables below.
 enum TServer {
   kServerReads,    // the server reads the printed statement
+  kRows,           // and its rows (values and column names) equal those of the original text
   kWider,          // the grammar reads more than the server: the server refuses it
   kServerRefuses,  // refused here and by the server
   kNarrower,       // the grammar refuses what the server reads
@@ -165,6 +166,24 @@ const Stmt kStatements[] = {
     {"SELECT a--1, b-- a note\n FROM t", "Select a - -1, b From t", kServerReads},
     {"SELECT a = 1, a > 2 AS big, NOT a, a != 1 FROM t", "Select a = 1, a > 2 As big, Not a, a != 1 From t",
      kServerReads},
+    // Hexadecimal and bit values in both forms; a name after the quote is an alias.
+    {"SELECT X'4D', x'4d', b'1001101', 0b11 + 0, X'' = '', b'' + 0, 0x4d, x'4D'a, b'1'b",
+     "Select X'4D', x'4d', b'1001101', 0b11 + 0, X'' = '', b'' + 0, 0x4d, x'4D' a, b'1' b", kRows},
+    // National strings, and strings written one after another, which the server joins.
+    {"SELECT N'x', n'it''s', N'a' 'b', 'ab' 'cd', 'ab' \"cd\" 'ef' AS x, _latin1'a' 'b' COLLATE latin1_bin AS c, "
+     "'a' /* c */ 'b'",
+     "Select N'x', n'it''s', N'a' 'b', 'ab' 'cd', 'ab' \"cd\" 'ef' As x, _latin1'a' 'b' Collate latin1_bin As c, 'a' "
+     "'b'",
+     kRows},
+    {"SELECT s FROM (SELECT 'abcd' AS s) q WHERE s = 'ab' 'cd' AND s LIKE 'a' '%'",
+     "Select s From (Select 'abcd' As s) q Where s = 'ab' 'cd' And s Like 'a' '%'", kRows},
+    // Executable comments: the server runs their text, with a version number when its version
+    // reaches it (here the numbers are below or above every version of the tests).
+    {"SELECT /*!STRAIGHT_JOIN*/ 1 + /*! 2 + */ 3 AS a, 1 /*!40101 + 4 */ AS b, 1 /*!99999 + 8 */ AS c, "
+     "'x' /*! 'y' */ AS d",
+     "Select Straight_Join 1 + 2 + 3 As a, 1 + 4 As b, 1 As c, 'x' 'y' As d", kRows},
+    {"SELECT a FROM (SELECT 1 AS a /*!, 2 AS b */) q /*! WHERE a = 1 */",
+     "Select a From (Select 1 As a, 2 As b) q Where a = 1", kRows},
 };
 
 struct Refused {
@@ -228,6 +247,24 @@ const Refused kRefused[] = {
      "Invalid SELECT statement.\r\n Unexpected token \"COLLATE\" at line 1, pos 25", kNarrower},
     {"SELECT SUBSTRING(s FROM 1 FOR 2) FROM t",
      "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 20", kNarrower},
+    // A hexadecimal string of an odd count of digits; 0x and 0b numbers that name characters
+    // continue, which the server reads as names (not as a number and an alias).
+    {"SELECT x'4D4' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"x'4D4\" at line 1, pos 8",
+     kServerRefuses},
+    {"SELECT 0b1a, 0x1g FROM (SELECT 1 AS 0b1a, 2 AS 0x1g) q",
+     "Invalid SELECT statement.\r\n Unexpected token \"0b1a\" at line 1, pos 8", kNarrower},
+    {"SELECT 0x1g FROM (SELECT 2 AS 0x1g) q",
+     "Invalid SELECT statement.\r\n Unexpected token \"0x1g\" at line 1, pos 8", kNarrower},
+    // Executable comments whose reading could differ from the server's (at the parse tests'
+    // version, a MySQL one): a version number of six digits, no end, a comment inside.
+    {"SELECT 1 /*!100100 + 2 */", "Invalid SELECT statement.\r\n Unexpected token \"/*!100100\" at line 1, pos 10",
+     kNarrower},
+    {"SELECT 1 /*! + 2", "Invalid SELECT statement.\r\n Unexpected token \"/*!\" at line 1, pos 10", kServerRefuses},
+    {"SELECT 1 /*! + /* c */ 2 */", "Invalid SELECT statement.\r\n Unexpected token \"/*!\" at line 1, pos 10",
+     kNarrower},
+    // A string alias is one string.
+    {"SELECT a AS 'x' 'y' FROM t", "Invalid SELECT statement.\r\n Unexpected token \"'y'\" at line 1, pos 17",
+     kServerRefuses},
 };
 
 class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
@@ -307,6 +344,44 @@ TEST_F(MySQLParse, SelectBlocksKeepTheirMySQLParts) {
   st = Parse("SELECT a FROM t GROUP BY a, b WITH ROLLUP");
   EXPECT_TRUE(MySQLExtender(*Block(*st)->GroupBy()).WithRollup);
   EXPECT_EQ(Block(*st)->GroupBy()->GetCount(), 2);
+}
+
+// The version gates of executable comments, by the provider's server version: MySQL reads
+// /*!NNNNN when its version reaches the number and takes /*M! for a comment; MariaDB reads
+// /*!NNNNN below 50700, /*!NNNNNN and /*M! when its version reaches them. Where the provider's
+// number cannot tell ("5.1.73" may be 5.10), the comment is refused.
+const struct ExecutableCommentCase {
+  const char* Version;
+  const char* Text;
+  const char* Printed;  // or the error
+} kExecutableComments[] = {
+    {"5.02", "SELECT 1 /*!40101 + 2 */ /*!50500 + 4 */ /*!80000 + 8 */ /*! + 16 */ /*M! + 32 */", "Select 1 + 2 + 16"},
+    {"5.7.44", "SELECT 1 /*!40101 + 2 */ /*!50500 + 4 */ /*!80000 + 8 */ /*! + 16 */ /*M! + 32 */",
+     "Select 1 + 2 + 4 + 16"},
+    {"8.0.36", "SELECT 1 /*!40101 + 2 */ /*!50500 + 4 */ /*!80000 + 8 */ /*! + 16 */ /*M! + 32 */",
+     "Select 1 + 2 + 4 + 8 + 16"},
+    {"10.11.19", "SELECT 1 /*!40101 + 2 */ /*!50500 + 4 */ /*!80000 + 8 */ /*! + 16 */ /*M! + 32 */",
+     "Select 1 + 2 + 4 + 16 + 32"},
+    {"10.11.19", "SELECT 1 /*!100100 + 2 */ /*!101200 + 4 */ /*M!100100 + 8 */ /*M!50700 + 16 */ /*M!110000 + 32 */",
+     "Select 1 + 2 + 8 + 16"},
+    {"5.1.73", "SELECT 1 /*!50500 + 2 */",
+     "Invalid SELECT statement.\r\n Unexpected token \"/*!50500\" at line 1, pos 10"},
+    {"8.0.36", "SELECT 1 /*!100100 + 2 */",
+     "Invalid SELECT statement.\r\n Unexpected token \"/*!100100\" at line 1, pos 10"},
+    {"10.11.19", "SELECT 1 /*!1234 + 2 */",
+     "Invalid SELECT statement.\r\n Unexpected token \"/*!1234\" at line 1, pos 10"},
+};
+
+TEST_F(MySQLParse, ExecutableCommentsFollowTheServerVersion) {
+  for (const ExecutableCommentCase& c : kExecutableComments) {
+    SCOPED_TRACE(std::string(c.Version) + ": " + c.Text);
+    Provider.SetServerVersion(c.Version);
+    try {
+      EXPECT_EQ(Print(Ctx.ParseSelectStatement(c.Text).get()), c.Printed);
+    } catch (const EzqSQLError& e) {
+      EXPECT_STREQ(e.what(), c.Printed);
+    }
+  }
 }
 
 TEST_F(MySQLParse, IntoIsReadOnlyWhileTheProviderAllowsIt) {
@@ -563,19 +638,46 @@ class MySQLServer : public TzqDialectServerTest<TzqMYSQLSyntaxProvider> {
             "create table qbmy.v (c int)",
             "use qbmy",
         }));
+    // The version of the server, for the executable comments.
+    TzqOdbcMetadataProvider m(*odbctest::MariaDbConnStr());
+    Provider.SetServerVersion(MySQLServerVersionText(MySQLGetServerVersion(&m)));
+    Ctx.SetSyntaxProvider(&Provider);
   }
   // The server's error, or "" when it reads the statement.
   std::string Prepare(const std::string& sql) { return Run("prepare zq from " + CatalogueLiteral(sql, true)); }
+  // The column names and rows a statement returns, as one text ("error: ..." when it fails).
+  static std::string Rows(const std::string& sql) {
+    auto s = odbctest::MariaDbConnStr("qbmy");
+    if (!s) return "no server";
+    try {
+      TzqOdbcMetadataProvider m(*s);
+      std::unique_ptr<TDataSet> rows = m.CreateSQLDataSet(sql);
+      rows->Open();
+      std::string out;
+      for (int k = 0; k < rows->FieldCount(); ++k) out += rows->Fields(k).FieldName() + "|";
+      for (; !rows->Eof(); rows->Next()) {
+        out += "\n";
+        for (int k = 0; k < rows->FieldCount(); ++k)
+          out += (rows->Fields(k).IsNull() ? std::string("NULL") : "'" + rows->Fields(k).AsString() + "'") + "|";
+      }
+      return out;
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  }
 };
 
 TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
   for (const Stmt& s : kStatements) {
     const std::string printed = Printed(s.Text);
     const std::string error = Prepare(printed);
-    if (s.Server == kServerReads)
+    if (s.Server == kServerReads || s.Server == kRows)
       EXPECT_EQ(error, "") << printed;
     else
       EXPECT_NE(error, "") << "the server reads what the table says it refuses: " << printed;
+    if (s.Server == kRows && error.empty()) {
+      EXPECT_EQ(Rows(printed), Rows(s.Text)) << printed;
+    }
   }
   for (const Refused& r : kRefused) {
     const std::string error = Prepare(r.Text);
@@ -583,6 +685,20 @@ TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
       EXPECT_NE(error, "") << "the server reads " << r.Text;
     else
       EXPECT_EQ(error, "") << "the server refuses too, so the grammar is not narrower: " << r.Text;
+  }
+}
+// The executable comments of the version table that parse at the server's own version: the
+// printed statement returns the rows and column names of the original.
+TEST_F(MySQLServer, ExecutableCommentsAreReadAsTheServerRunsThem) {
+  for (const ExecutableCommentCase& c : kExecutableComments) {
+    std::unique_ptr<TSQLSelectStatement> st;
+    try {
+      st = Ctx.ParseSelectStatement(c.Text);
+    } catch (const EzqSQLError&) {
+      continue;  // refused at this version
+    }
+    const std::string printed = TastNode::BuildSQLText(st.get(), Ctx.SQLBuilder());
+    EXPECT_EQ(Rows(printed + " As v"), Rows(std::string(c.Text) + " AS v")) << printed;
   }
 }
 // Names MariaDB reserves or reads as its own values without brackets (CURRENT_DATE,

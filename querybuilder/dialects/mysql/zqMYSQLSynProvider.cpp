@@ -417,6 +417,10 @@ std::unique_ptr<TzqBaseScanner> TzqMYSQLSyntaxProvider::NewScanner() const {
   return std::make_unique<MYSQLScanner>();
 }
 
+void TzqMYSQLSyntaxProvider::SetupScanner(TzqBaseScanner& scanner) const {
+  scanner.ServerVersion = FServerVersion;
+}
+
 std::unique_ptr<TzqBaseParser> TzqMYSQLSyntaxProvider::NewParser(TzqBaseScanner* scanner,
                                                                  TzqBaseSQLContext* context) const {
   return std::make_unique<MYSQLParser>(scanner, context);

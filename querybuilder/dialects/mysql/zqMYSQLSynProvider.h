@@ -79,6 +79,8 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
 
  protected:
   std::unique_ptr<TzqBaseScanner> NewScanner() const override;
+  // The scanner reads executable comments (/*!50100 ... */) for the server version.
+  void SetupScanner(TzqBaseScanner& scanner) const override;
   std::unique_ptr<TzqBaseParser> NewParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context) const override;
 
  private:

@@ -638,6 +638,15 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return FieldSelections(r, std::move(p));
   }
   E value_expression_primary_dotted(R& r) { return DottedColumn(r); }
+
+  // ONLY object_name [ correlation_name ]
+  U<TSQLFromSource> table_reference_only(R& r) {
+    r.Token();
+    auto o = NewNode<TPGSQLFromOnlyObject>(C);
+    o->SetObjectName(D().object_name(r.Child(P::kProd_object_name)));
+    if (r.Decision()) o->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
+    return o;
+  }
   E value_expression_primary_parameter(R& r) {  // $n as one token
     auto p = NewNode<TPGSQLPositionalParam>(C);
     p->Number = IntegerOf(r.Token().Text.substr(1));

@@ -57,6 +57,10 @@ const Stmt kStatements[] = {
     {"select a as b from t", "Select a As b From t", kRows},
     {"select a from t b", "Select a From t b", kRows},
     {"select a from t as b", "Select a From t As b", kRows},
+    // ONLY reads a table without the tables that inherit from it.
+    {"select a from only pa", "Select a From Only pa", kRows},
+    {"select x.a, y.a from only qbpg.pa as x join only pa y on x.a = y.a, pa",
+     "Select x.a, y.a From Only qbpg.pa As x Inner Join Only pa y On x.a = y.a, pa", kRows},
     // The data filter road: FROM without a source.
     {"select * from where a = 1", "Select * From  Where a = 1", kWider},
     {"select * from", "Select * From", kWider},
@@ -226,6 +230,8 @@ const Refused kRefused[] = {
     {"select a from t limit 1 order by a", "Invalid SELECT statement.\r\n Unexpected token \"order\" at line 1, pos 25",
      kServerRefuses},
     {"select 1; select 2", "Invalid SELECT statement.\r\n Unexpected token \"select\" at line 1, pos 11", kNotSent},
+    {"select * from only (t)", "Invalid SELECT statement.\r\n Unexpected token \"(\" at line 1, pos 20", kNarrower},
+    {"select only from t", "Invalid SELECT statement.\r\n Unexpected token \"only\" at line 1, pos 8", kServerRefuses},
     {"select 1 union distinct select 2",
      "Invalid SELECT statement.\r\n Unexpected token \"distinct\" at line 1, pos 16", kNarrower},
     {"select * from (select 1)", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 25",
@@ -562,8 +568,10 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
         "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')})
     ExpectNestedTooDeeply(text);
-  // Signs repeat without nesting.
+  // Signs repeat without nesting, and a long chain of one operator is read along, not
+  // with a reading per operand waiting to leave it.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
+  for (const char* op : {" + ", " * ", " - "}) EXPECT_EQ(Error("select a" + Repeat(op + std::string("a"), 100000)), "");
   ExpectWayPointsReturned([&] {
     Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
     EXPECT_NE(Error("select a from t where"), "");
@@ -613,6 +621,10 @@ class PgSQLServer : public TzqDialectServerTest<TzqPGSQLSyntaxProvider> {
             "create table qbpg.t (a int, b int, c int, k int, s text, flag boolean, tags int[], at timestamptz, "
             "x timestamp, type int, data int, count int, \"date\" date, \"first\" int, p qbpg.pt)",
             "create table qbpg.u (a int, b int, y int)",
+            "create table qbpg.pa (a int)",
+            "create table qbpg.ch (b int) inherits (qbpg.pa)",
+            "insert into qbpg.pa values (1)",
+            "insert into qbpg.ch values (2, 3)",
             "insert into qbpg.t values (1, 2, 3, 5, 'ab', true, '{1,2,3}', '2020-01-02 03:04:05+02', "
             "'2020-01-02 03:04:05.25', 1, 7, 9, '2020-01-02', 4, row(6)), (2, 2, 1, 6, 'x%y', null, '{2}', null, "
             "null, 2, null, 1, null, null, null), (3, 1, 3, 0, null, false, null, '1999-12-31 23:59:59+00', "

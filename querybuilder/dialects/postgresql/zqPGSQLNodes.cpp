@@ -51,6 +51,13 @@ void TPGSQLOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 // --- $n ---
 
 TAST_CLASS_IMPL(TPGSQLPositionalParam, TSQLExpressionItem)
+TAST_CLASS_IMPL(TPGSQLFromOnlyObject, TSQLFromObject)
+
+void TPGSQLFromOnlyObject::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  b.WriteKeyword("Only");
+  b.RequestSpace(3);
+  TSQLFromObject::BuildSourceSQL(b, f);
+}
 void TPGSQLPositionalParam::DoAssign(const TastNodeBase* source) {
   TSQLExpressionItem::DoAssign(source);
   if (auto* s = dynamic_cast<const TPGSQLPositionalParam*>(source)) Number = s->Number;

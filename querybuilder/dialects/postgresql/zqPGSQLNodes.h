@@ -53,6 +53,15 @@ class TPGSQLExpressionArraySelection : public TSQLExpressionExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// FROM ONLY t: the table without the tables that inherit from it.
+class TPGSQLFromOnlyObject : public TSQLFromObject {
+  TAST_CLASS_DECL(TPGSQLFromOnlyObject)
+ public:
+  using TSQLFromObject::TSQLFromObject;
+  // "Only " before the object.
+  void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
 // LIMIT and OFFSET of a statement or sub-query, printed after its ORDER BY.
 class TPgSQLSubSelectStatementExtender : public TastExtender {
   TAST_CLASS_DECL(TPgSQLSubSelectStatementExtender)

@@ -210,6 +210,22 @@ class Conflicts(unittest.TestCase):
         self.assertEqual(self.analyse('s ::= ( ?next2not(B) A x | A B ) ;\nx ::= [ B ] C ;'), [])
         self.assertEqual(self.analyse('s ::= [ A B ] A B ;', '%expect-conflicts s\n')[0][1], 'optional part 1')
 
+    def test_a_greedy_repetition_leaves_only_where_no_pass_begins(self):
+        # A prefix A takes a whole chain, so a chain inside it could also leave at "(" for the
+        # chain around it to go on: a conflict, unless the production is greedy.
+        rules = 's ::= chain ;\nchain ::= item { "(" item } ;\nitem ::= ( prefixed: A chain | word: Word ) ;\n'
+        with self.assertRaises(GrammarError) as e:
+            self.analyse(rules)
+        self.assertIn('chain, repetition 1: another pass and leaving, e.g. on "(" Word', str(e.exception))
+        self.assertEqual(self.analyse(rules, '%greedy chain\n'), [])
+        g = GrammarFiles().read('g', base(rules, '%greedy chain\n'))
+        code = Emitter(g).grammar_cpp()
+        # The exits of the several way points' path are tested against the pass's guard too.
+        self.assertRegex(code, r'bool TParser::G\d+\(\[\[maybe_unused\]\] int p_\) \{ return \(.*\) && !\(.*\); \}')
+        with self.assertRaises(GrammarError) as err:
+            self.analyse(rules, '%greedy chain q\n')
+        self.assertIn('%greedy names unknown production q', str(err.exception))
+
     def test_every_cycle_of_calls_passes_a_remembered_production(self):
         g = GrammarFiles().read('g', base('s ::= x ;\nx ::= ( "(" y ")" | A ) ;\ny ::= ( x | B z ) ;\n'
                                           'z ::= ( "(" z ")" | C ) ;\n'))
