@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Exception.h"
 #include "zqASTTestTrees.h"
 
 namespace {
@@ -201,6 +202,40 @@ TEST(QualifiedName, XmlRoundTripAndMalformedNames) {
   ASSERT_EQ(coll->GetCount(), 2);
   EXPECT_TRUE(coll->GetItem(0)->CaseSensitive());
   EXPECT_FALSE(coll->GetItem(1)->CaseSensitive());
+}
+
+// How a name was written survives a copy and the saved form; a made name saves no writing,
+// and a new text makes a read name a made one.
+TEST(QualifiedName, WritingSurvivesCopiesAndTheSavedForm) {
+  TTestDialect d;
+  d.SetCaseSens(icsSensitiveLowerCase);
+  TastStandaloneContext ctx(&d);
+  auto n = NewNode<TSQLQualifiedName>(&ctx);
+  n->AppendPart(TastTokenIdentifier::CreateAsWritten(&ctx, "sch", true));
+  n->AppendPart(TastTokenIdentifier::CreateAsWritten(&ctx, "user", false));
+  n->AppendIdentifier("made", false);
+  const std::vector<TzqNameWriting> expected = {TzqNameWriting::nwMade, TzqNameWriting::nwBare,
+                                                TzqNameWriting::nwQuoted};
+  auto writings = [](const TSQLQualifiedName& name) {
+    std::vector<TzqNameWriting> w;
+    for (int i = 0; i < name.PartCount(); ++i) w.push_back(static_cast<TastTokenIdentifier*>(name.Part(i))->Writing());
+    return w;
+  };
+  EXPECT_EQ(writings(*n), expected);
+  EXPECT_EQ(writings(*n->Clone()), expected);
+
+  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlDocSetRootElement(doc, n->SaveToXML(doc, "n", "item"));
+  auto loaded = NewNode<TSQLQualifiedName>(&ctx);
+  loaded->LoadFromXML(xmlDocGetRootElement(doc), "item");
+  xmlFreeDoc(doc);
+  EXPECT_EQ(writings(*loaded), expected);
+  EXPECT_EQ(loaded->GetSQL(), n->GetSQL());
+  EXPECT_EQ(loaded->GetSQL(), "\"sch\".user.made");
+
+  auto* bare = static_cast<TastTokenIdentifier*>(loaded->Part(1));
+  bare->SetText("other");
+  EXPECT_EQ(bare->Writing(), TzqNameWriting::nwMade);
 }
 
 }  // namespace

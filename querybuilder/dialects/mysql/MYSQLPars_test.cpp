@@ -95,7 +95,7 @@ const Stmt kStatements[] = {
     {"SELECT t.a FROM (t, u)", "Select t.a From (t, u)", kServerReads},
     // Names the server reserves keep their quotes; others lose them.
     {"SELECT `a``b`, `Order Id`, `key`, `true`, `if`, `range`, `s` FROM t;",
-     "Select `a``b`, `Order Id`, `key`, `true`, `if`, `range`, s From t", kServerReads},
+     "Select `a``b`, `Order Id`, `key`, `true`, `if`, `range`, `s` From t", kServerReads},
     // KEY names things here (the server refuses it unquoted); TRUE is the literal.
     {"SELECT key, true FROM t", "Select `key`, True From t", kServerReads},
     {"SELECT a FROM t WHERE s = _utf8mb4'abc' COLLATE utf8mb4_bin AND s <> _latin1'x'",
@@ -557,7 +557,7 @@ TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
 TEST_F(MySQLParse, AnsiQuotesReadDoubleQuotedNames) {
   Provider.AnsiQuotes = true;
   auto st = Parse("SELECT \"Order Id\", \"a\"\"b\", 'x' FROM \"t\"");
-  EXPECT_EQ(Print(st.get()), "Select `Order Id`, `a\"b`, 'x' From t");
+  EXPECT_EQ(Print(st.get()), "Select `Order Id`, `a\"b`, 'x' From `t`");
   auto id = Ctx.ParseIdentifier("\"x y\"");
   ASSERT_TRUE(id);
   EXPECT_EQ(id->Text(), "x y");
