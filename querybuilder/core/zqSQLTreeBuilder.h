@@ -630,14 +630,16 @@ class TzqSQLTreeBuilder {
     r.Done();
     return id;
   }
-  U<TastTokenIdentifier> identifier_plain(R& r) { return NewNode<TastTokenIdentifier>(C, r.Token().Text, false); }
+  U<TastTokenIdentifier> identifier_plain(R& r) {
+    return TastTokenIdentifier::CreateAsWritten(C, r.Token().Text, false);
+  }
   U<TastTokenIdentifier> identifier_quoted(R& r) { return Quoted(r, "\"", "\""); }
   U<TastTokenIdentifier> identifier_bracketed(R& r) { return Quoted(r, "[", "]"); }
   U<TastTokenIdentifier> identifier_backquoted(R& r) { return Quoted(r, "`", "`"); }
   U<TastTokenIdentifier> identifier_keyword(R& r) {  // a keyword that may name things
     R w(FP, r.Child(P::kProd_non_reserved_word));
     w.Decision();
-    auto id = NewNode<TastTokenIdentifier>(C, w.Token().Text, false);
+    auto id = TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false);
     w.Done();
     return id;
   }
@@ -1392,7 +1394,7 @@ class TzqSQLTreeBuilder {
   // Unquotes a single-quoted text: the outer quotes go, doubled quotes become one.
   static std::string UnquoteString(const std::string& t) { return UnquoteIdentifier(t, "'", "'"); }
   U<TastTokenIdentifier> Quoted(R& r, const char* open, const char* close) {
-    return NewNode<TastTokenIdentifier>(C, UnquoteIdentifier(r.Token().Text, open, close), true);
+    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(r.Token().Text, open, close), true);
   }
   Dialect& D() { return static_cast<Dialect&>(*this); }
 
