@@ -176,21 +176,29 @@ TEST(QualifiedName, XmlRoundTripAndMalformedNames) {
   xmlFreeDoc(doc);
   EXPECT_NE(xml.find("case_sens=\"true\""), std::string::npos);
 
-  // One malformed name among good ones: the others load.
+  // Malformed names among good ones: the others load, and the caller is told which failed
+  // and why.
   std::string bad = StringReplace(xml, "<name>", "<name><item name=\"a\" case_sens=\"maybe\"/></name><name>", false);
+  bad = StringReplace(bad, "</names>", "<name><item name=\"b\" written=\"loud\"/></name></names>", false);
   for (const std::string& src : {xml, bad}) {
     xmlDocPtr d2 = xmlReadMemory(src.data(), static_cast<int>(src.size()), nullptr, nullptr, 0);
     ASSERT_NE(d2, nullptr);
     TSQLQualifiedNamesList loaded(&ctx);
-    loaded.LoadFromXML(xmlDocGetRootElement(d2), "name");
-    xmlFreeDoc(d2);
-    ASSERT_EQ(loaded.Count(), src == bad ? 3 : 2);
-    int first = src == bad ? 1 : 0;
-    EXPECT_EQ(loaded.GetItem(first)->GetSQL(), "db.\"My <Table> & \"\"x\"\"\"");
-    EXPECT_EQ(loaded.GetItem(first + 1)->GetSQL(), "plain");
-    if (src == bad) {
-      EXPECT_EQ(loaded.GetItem(0)->PartCount(), 0);
+    std::string error;
+    try {
+      loaded.LoadFromXML(xmlDocGetRootElement(d2), "name");
+    } catch (const Exception& e) {
+      error = e.what();
     }
+    xmlFreeDoc(d2);
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.GetItem(0)->GetSQL(), "db.\"My <Table> & \"\"x\"\"\"");
+    EXPECT_EQ(loaded.GetItem(1)->GetSQL(), "plain");
+    EXPECT_EQ(error, src == bad ? "Name 1 (element \"name\") was not loaded: Name part 1 (element \"item\") was not "
+                                  "loaded: 'maybe' is not a valid boolean value; Name 4 (element \"name\") was not "
+                                  "loaded: Name part 1 (element \"item\") was not loaded: 'loud' is not a way a name "
+                                  "is written (bare or quoted)"
+                                : "");
   }
 
   // case_sens as a number.
