@@ -509,15 +509,14 @@ class TastTokenString : public TastToken {
 };
 
 // How a name stands in the SQL text it was read from. A name read from the user's text
-// prints as it was written (icIfNeed): bare it stays bare, since a server may read a bare word
-// (USER, LOCALTIME) as its own value where quotes would make it a column; between quotes it
-// stays between quotes. A name the program makes (catalogue, designer, model) is "made" and
-// is quoted where the dialect needs it.
+// prints as it was written (icIfNeed): between quotes it stays between quotes, and a bare word
+// the server reads as its own value (USER, LOCALTIME) stays bare, where quotes would make it a
+// column. A name the program makes (catalogue, designer, model) is "made".
 enum class TzqNameWriting : uint8_t { nwMade, nwBare, nwQuoted };
 
 // A name: its text without quotes, whether it is case-sensitive (it was quoted) and how it was
-// written. It prints in the dialect's quotes where it needs them: written quoted; made and not
-// a valid plain name, or made with a case that would fold.
+// written. It prints in the dialect's quotes where it needs them: written quoted; otherwise,
+// unless it is a bare server value, when it is no valid plain name or its case would fold.
 class TastTokenIdentifier : public TastToken {
   TAST_CLASS_DECL(TastTokenIdentifier)
  public:
