@@ -526,19 +526,42 @@ _xmlNode* TSQLQualifiedName::SaveToXML(_xmlDoc* doc, const std::string& tag, con
   return e;
 }
 
+namespace {
+// Collects what failed while a list of elements loads, and reports it once all that loads
+// has loaded: the caller learns of every failure and keeps the rest.
+class TLoadFailures {
+ public:
+  void Add(const std::string& what, int number, const std::string& tag, const std::string& error) {
+    FText += (FText.empty() ? "" : "; ") +
+             Format("%s %d (element \"%s\") was not loaded: %s", what.c_str(), number, tag.c_str(), error.c_str());
+  }
+  void RaiseIfAny() const {
+    if (!FText.empty()) throw Exception(FText);
+  }
+
+ private:
+  std::string FText;
+};
+}  // namespace
+
 void TSQLQualifiedName::LoadFromXML(_xmlNode* element, const std::string& partTag) {
   Clear();
   if (!element) return;
+  TLoadFailures failures;
+  int number = 0;
   for (xmlNodePtr c = element->children; c; c = c->next) {
     if (!IsElement(c, partTag)) continue;
+    ++number;
     auto id = NewNode<TastTokenIdentifier>(SQLContext());
     try {
       id->LoadFromXML(c);
-    } catch (const Exception&) {
-      continue;  // a part that does not load is skipped
+    } catch (const Exception& e) {
+      failures.Add("Name part", number, partTag, e.what());
+      continue;
     }
     Add(std::move(id));
   }
+  failures.RaiseIfAny();
 }
 
 _xmlNode* TSQLQualifiedNamesList::SaveToXML(_xmlDoc* doc, const std::string& listTag,
@@ -551,16 +574,21 @@ _xmlNode* TSQLQualifiedNamesList::SaveToXML(_xmlDoc* doc, const std::string& lis
 void TSQLQualifiedNamesList::LoadFromXML(_xmlNode* element, const std::string& nameTag) {
   Clear();
   if (!element) return;
+  TLoadFailures failures;
+  int number = 0;
   for (xmlNodePtr c = element->children; c; c = c->next) {
     if (!IsElement(c, nameTag)) continue;
+    ++number;
     auto name = NewNode<TSQLQualifiedName>(FContext);
     try {
       name->LoadFromXML(c, "item");
-    } catch (const Exception&) {
-      continue;  // a name that does not load is skipped
+    } catch (const Exception& e) {
+      failures.Add("Name", number, nameTag, e.what());
+      continue;
     }
     Add(std::move(name));
   }
+  failures.RaiseIfAny();
 }
 
 _xmlNode* TSQLIdentifiersCollection::SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& itemTag) const {

@@ -49,8 +49,9 @@ class TSQLQualifiedName : public TastTokenList {
   std::unique_ptr<TSQLQualifiedName> Clone(TastContext* ctx = nullptr) const { return CloneAs<TSQLQualifiedName>(ctx); }
   // A new element named tag (not linked) with one element per part, item 0 first.
   _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& tag, const std::string& partTag) const;
-  // Clears the name, then reads one identifier per child element named partTag; an element
-  // that fails to load is skipped.
+  // Clears the name, then reads one identifier per child element named partTag. An element
+  // that fails to load is left out, and once the others have loaded an Exception names each
+  // one that failed (its number and the reason).
   void LoadFromXML(_xmlNode* element, const std::string& partTag);
 };
 
@@ -140,7 +141,8 @@ class TSQLQualifiedNamesList {
   void Assign(const TSQLQualifiedNamesList& other);
   // A new element named listTag (not linked) holding each name under nameTag, parts "item".
   _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& listTag, const std::string& nameTag) const;
-  // Clears, then loads one name per child element named nameTag; failing names are skipped.
+  // Clears, then loads one name per child element named nameTag. A name that fails to load
+  // is left out, and once the others have loaded an Exception names each one that failed.
   void LoadFromXML(_xmlNode* element, const std::string& nameTag);
 
  private:

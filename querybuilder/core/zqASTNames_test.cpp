@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Exception.h"
 #include "zqASTTestTrees.h"
 
 namespace {
@@ -175,21 +176,29 @@ TEST(QualifiedName, XmlRoundTripAndMalformedNames) {
   xmlFreeDoc(doc);
   EXPECT_NE(xml.find("case_sens=\"true\""), std::string::npos);
 
-  // One malformed name among good ones: the others load.
+  // Malformed names among good ones: the others load, and the caller is told which failed
+  // and why.
   std::string bad = StringReplace(xml, "<name>", "<name><item name=\"a\" case_sens=\"maybe\"/></name><name>", false);
+  bad = StringReplace(bad, "</names>", "<name><item name=\"b\" written=\"loud\"/></name></names>", false);
   for (const std::string& src : {xml, bad}) {
     xmlDocPtr d2 = xmlReadMemory(src.data(), static_cast<int>(src.size()), nullptr, nullptr, 0);
     ASSERT_NE(d2, nullptr);
     TSQLQualifiedNamesList loaded(&ctx);
-    loaded.LoadFromXML(xmlDocGetRootElement(d2), "name");
-    xmlFreeDoc(d2);
-    ASSERT_EQ(loaded.Count(), src == bad ? 3 : 2);
-    int first = src == bad ? 1 : 0;
-    EXPECT_EQ(loaded.GetItem(first)->GetSQL(), "db.\"My <Table> & \"\"x\"\"\"");
-    EXPECT_EQ(loaded.GetItem(first + 1)->GetSQL(), "plain");
-    if (src == bad) {
-      EXPECT_EQ(loaded.GetItem(0)->PartCount(), 0);
+    std::string error;
+    try {
+      loaded.LoadFromXML(xmlDocGetRootElement(d2), "name");
+    } catch (const Exception& e) {
+      error = e.what();
     }
+    xmlFreeDoc(d2);
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.GetItem(0)->GetSQL(), "db.\"My <Table> & \"\"x\"\"\"");
+    EXPECT_EQ(loaded.GetItem(1)->GetSQL(), "plain");
+    EXPECT_EQ(error, src == bad ? "Name 1 (element \"name\") was not loaded: Name part 1 (element \"item\") was not "
+                                  "loaded: 'maybe' is not a valid boolean value; Name 4 (element \"name\") was not "
+                                  "loaded: Name part 1 (element \"item\") was not loaded: 'loud' is not a way a name "
+                                  "is written (bare or quoted)"
+                                : "");
   }
 
   // case_sens as a number.
@@ -201,6 +210,40 @@ TEST(QualifiedName, XmlRoundTripAndMalformedNames) {
   ASSERT_EQ(coll->GetCount(), 2);
   EXPECT_TRUE(coll->GetItem(0)->CaseSensitive());
   EXPECT_FALSE(coll->GetItem(1)->CaseSensitive());
+}
+
+// How a name was written survives a copy and the saved form; a made name saves no writing,
+// and a new text makes a read name a made one.
+TEST(QualifiedName, WritingSurvivesCopiesAndTheSavedForm) {
+  TTestDialect d;
+  d.SetCaseSens(icsSensitiveLowerCase);
+  TastStandaloneContext ctx(&d);
+  auto n = NewNode<TSQLQualifiedName>(&ctx);
+  n->AppendPart(TastTokenIdentifier::CreateAsWritten(&ctx, "sch", true));
+  n->AppendPart(TastTokenIdentifier::CreateAsWritten(&ctx, "user", false));
+  n->AppendIdentifier("made", false);
+  const std::vector<TzqNameWriting> expected = {TzqNameWriting::nwMade, TzqNameWriting::nwBare,
+                                                TzqNameWriting::nwQuoted};
+  auto writings = [](const TSQLQualifiedName& name) {
+    std::vector<TzqNameWriting> w;
+    for (int i = 0; i < name.PartCount(); ++i) w.push_back(static_cast<TastTokenIdentifier*>(name.Part(i))->Writing());
+    return w;
+  };
+  EXPECT_EQ(writings(*n), expected);
+  EXPECT_EQ(writings(*n->Clone()), expected);
+
+  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlDocSetRootElement(doc, n->SaveToXML(doc, "n", "item"));
+  auto loaded = NewNode<TSQLQualifiedName>(&ctx);
+  loaded->LoadFromXML(xmlDocGetRootElement(doc), "item");
+  xmlFreeDoc(doc);
+  EXPECT_EQ(writings(*loaded), expected);
+  EXPECT_EQ(loaded->GetSQL(), n->GetSQL());
+  EXPECT_EQ(loaded->GetSQL(), "\"sch\".user.made");
+
+  auto* bare = static_cast<TastTokenIdentifier*>(loaded->Part(1));
+  bare->SetText("other");
+  EXPECT_EQ(bare->Writing(), TzqNameWriting::nwMade);
 }
 
 }  // namespace

@@ -833,6 +833,13 @@ std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateParsed(TastConte
   return p;
 }
 
+std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateAsWritten(TastContext* ctx, const std::string& text,
+                                                                          bool quoted) {
+  auto p = NewNode<TastTokenIdentifier>(ctx, text, quoted);
+  p->FWriting = quoted ? TzqNameWriting::nwQuoted : TzqNameWriting::nwBare;
+  return p;
+}
+
 void TastTokenIdentifier::ParseText(const std::string& text) {
   if (text.empty()) {
     Clear();
@@ -845,11 +852,22 @@ void TastTokenIdentifier::ParseText(const std::string& text) {
 
 void TastTokenIdentifier::SetText(const std::string& text) {
   TastToken::SetText(text);
+  FWriting = TzqNameWriting::nwMade;  // the new text was not read from the user's SQL
   UpdateValidUnquoted();
 }
 
 void TastTokenIdentifier::UpdateValidUnquoted() {
   FValidUnquoted = kNotAsked;
+  FServerValue = kNotAsked;
+}
+
+bool TastTokenIdentifier::WrittenAsServerValue() const {
+  if (FWriting != TzqNameWriting::nwBare) return false;
+  if (FServerValue == kNotAsked) {
+    TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
+    FServerValue = d && d->ReadsAsServerValue(FText);
+  }
+  return FServerValue;
 }
 
 bool TastTokenIdentifier::ValidUnquoted() const {
@@ -871,11 +889,14 @@ void TastTokenIdentifier::DoAssign(const TastNodeBase* source) {
   TastToken::DoAssign(source);
   if (auto* s = dynamic_cast<const TastTokenIdentifier*>(source)) {
     FCaseSensitive = s->FCaseSensitive;
-    if (s->SQLContext() == SQLContext())
+    FWriting = s->FWriting;
+    if (s->SQLContext() == SQLContext()) {
       FValidUnquoted = s->FValidUnquoted;
-    else
+      FServerValue = s->FServerValue;
+    } else
       UpdateValidUnquoted();
   } else {
+    FWriting = TzqNameWriting::nwMade;
     UpdateValidUnquoted();
   }
 }
@@ -889,6 +910,12 @@ bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
     case icAll:
       return true;
     case icIfNeed: {
+      // A name read from the user's text prints as written. Quoted it stays quoted. Bare, a
+      // word the server reads as its own value (USER, LOCALTIME) stays bare, as quotes would
+      // make it a column; another bare name is quoted only where it must be (a word the
+      // server refuses bare, which then reads as the name the grammar read).
+      if (FWriting == TzqNameWriting::nwQuoted) return true;
+      if (WrittenAsServerValue()) return false;
       if (!ValidUnquoted()) return true;
       TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
       if (!FCaseSensitive || !d || !d->IsCaseSensitive()) return false;
@@ -923,6 +950,9 @@ _xmlNode* TastTokenIdentifier::SaveToXML(_xmlDoc* doc, const std::string& tag) c
   xmlSetProp(e, reinterpret_cast<const xmlChar*>("name"), reinterpret_cast<const xmlChar*>(FText.c_str()));
   xmlSetProp(e, reinterpret_cast<const xmlChar*>("case_sens"),
              reinterpret_cast<const xmlChar*>(FCaseSensitive ? "true" : "false"));
+  if (FWriting != TzqNameWriting::nwMade)
+    xmlSetProp(e, reinterpret_cast<const xmlChar*>("written"),
+               reinterpret_cast<const xmlChar*>(FWriting == TzqNameWriting::nwBare ? "bare" : "quoted"));
   return e;
 }
 
@@ -951,6 +981,14 @@ void TastTokenIdentifier::LoadFromXML(_xmlNode* element) {
       FCaseSensitive = n != 0;
     else
       throw EConvertError(Format("'%s' is not a valid boolean value", v));
+  }
+  if (ReadProp(element, "written", v)) {
+    if (v == "bare")
+      FWriting = TzqNameWriting::nwBare;
+    else if (v == "quoted")
+      FWriting = TzqNameWriting::nwQuoted;
+    else
+      throw EConvertError(Format("'%s' is not a way a name is written (bare or quoted)", v));
   }
 }
 

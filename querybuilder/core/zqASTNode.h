@@ -71,6 +71,10 @@ class TastDialect {
   // after it as its operand, so that its operand is written as it was read, without
   // brackets; false (the default) where prefix operators bind as tightly as signs.
   virtual bool PrefixOperatorsTakeTheRest() const { return false; }
+  // True where the dialect's servers read the word, written without quotes, as a value of
+  // their own (CURRENT_USER, LOCALTIME, ROWNUM, ...) rather than as a name: a name written so
+  // prints bare and binds to no column. None in the base.
+  virtual bool ReadsAsServerValue(const std::string& /*word*/) const { return false; }
 
   bool IsCaseSensitive() const { return GetIdentCaseSens() != icsNonSensitive; }
   bool FoldsToUpperCase() const { return GetIdentCaseSens() == icsSensitiveUpperCase; }
@@ -504,9 +508,15 @@ class TastTokenString : public TastToken {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
-// A name: its text without quotes and whether it is case-sensitive (it was quoted). It
-// prints in the dialect's quotes where it needs them: not a valid plain name, or its case would
-// fold.
+// How a name stands in the SQL text it was read from. A name read from the user's text
+// prints as it was written (icIfNeed): between quotes it stays between quotes, and a bare word
+// the server reads as its own value (USER, LOCALTIME) stays bare, where quotes would make it a
+// column. A name the program makes (catalogue, designer, model) is "made".
+enum class TzqNameWriting : uint8_t { nwMade, nwBare, nwQuoted };
+
+// A name: its text without quotes, whether it is case-sensitive (it was quoted) and how it was
+// written. It prints in the dialect's quotes where it needs them: written quoted; otherwise,
+// unless it is a bare server value, when it is no valid plain name or its case would fold.
 class TastTokenIdentifier : public TastToken {
   TAST_CLASS_DECL(TastTokenIdentifier)
  public:
@@ -516,10 +526,19 @@ class TastTokenIdentifier : public TastToken {
   // The text parsed through the context (retried between the dialect's quotes); raises
   // EConvertError when it does not parse.
   static std::unique_ptr<TastTokenIdentifier> CreateParsed(TastContext* ctx, const std::string& text);
+  // A name as a tree builder reads it from the text: bare, or between quotes (then
+  // case-sensitive); it keeps that writing.
+  static std::unique_ptr<TastTokenIdentifier> CreateAsWritten(TastContext* ctx, const std::string& text, bool quoted);
   void ParseText(const std::string& text);
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool v) { FCaseSensitive = v; }
+  // How the name was written; a new text (SetText) makes it a made name.
+  TzqNameWriting Writing() const { return FWriting; }
+  void SetWriting(TzqNameWriting w) { FWriting = w; }
+  // Written bare, and a word the dialect's servers then read as a value of their own
+  // (TastDialect::ReadsAsServerValue): the server reads no name here.
+  bool WrittenAsServerValue() const;
   // Whether the text may stand without quotes in the context's dialect: asked of the context
   // when first needed (printing), not for every name a parse makes.
   bool ValidUnquoted() const;
@@ -533,10 +552,11 @@ class TastTokenIdentifier : public TastToken {
   void Print(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TzqIdentQuotation mode);
   bool NeedsQuotes(TzqIdentQuotation mode) const;
   // A new element named tag (not yet linked; the caller appends it) with the attributes
-  // "name" and "case_sens".
+  // "name" and "case_sens", and "written" ("bare" or "quoted") for a name read from a text.
   _xmlNode* SaveToXML(_xmlDoc* doc, const std::string& tag) const;
-  // Reads "name" and "case_sens" when present (case_sens: true/false in any case, or a
-  // number, 0 meaning false).
+  // Reads "name", "case_sens" and "written" when present (case_sens: true/false in any case,
+  // or a number, 0 meaning false; without "written" the name is a made one). A value that is
+  // none of these raises EConvertError.
   void LoadFromXML(_xmlNode* element);
   std::unique_ptr<TastTokenIdentifier> Clone(TastContext* ctx = nullptr) const {
     return CloneAs<TastTokenIdentifier>(ctx);
@@ -545,7 +565,9 @@ class TastTokenIdentifier : public TastToken {
  private:
   static constexpr int8_t kNotAsked = -1;
   bool FCaseSensitive = false;
+  TzqNameWriting FWriting = TzqNameWriting::nwMade;
   mutable int8_t FValidUnquoted = kNotAsked;  // 0, 1, or kNotAsked
+  mutable int8_t FServerValue = kNotAsked;    // the dialect's ReadsAsServerValue, as FValidUnquoted
 };
 
 // --- Layout nodes ---

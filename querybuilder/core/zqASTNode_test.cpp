@@ -16,6 +16,8 @@ struct IdentCase {
   bool caseSensitive;
   TzqIdentQuotation mode;
   const char* expected;
+  TzqNameWriting writing = TzqNameWriting::nwMade;
+  bool serverValue = false;  // the dialect reads the text bare as a value of its own
 };
 
 TEST(AstIdentifier, PrintsByQuoteModeAndCaseRule) {
@@ -34,14 +36,32 @@ TEST(AstIdentifier, PrintsByQuoteModeAndCaseRule) {
       {"nonsensitive_case_sensitive_ifneed", icsNonSensitive, "\"", "\"", "abc", true, icIfNeed, "abc"},
       {"unknown_mode_is_none", icsSensitiveUpperCase, "\"", "\"", "a b", true, static_cast<TzqIdentQuotation>(7),
        "a b"},
+      // A name read from the user's text prints as written: a bare word the server reads as
+      // its own value stays bare (made, it is quoted), quoted stays quoted; a bare word that
+      // is no plain name otherwise is quoted as a made one is; icAll and icNone still rule.
+      {"written_bare_server_value_stays_bare", icsSensitiveUpperCase, "\"", "\"", "a-b", false, icIfNeed, "a-b",
+       TzqNameWriting::nwBare, true},
+      {"made_server_value_quoted", icsSensitiveUpperCase, "\"", "\"", "a-b", false, icIfNeed, "\"A-B\"",
+       TzqNameWriting::nwMade, true},
+      {"written_bare_not_plain_quoted", icsSensitiveUpperCase, "\"", "\"", "a-b", false, icIfNeed, "\"A-B\"",
+       TzqNameWriting::nwBare},
+      {"written_bare_all", icsSensitiveUpperCase, "\"", "\"", "abc", false, icAll, "\"ABC\"", TzqNameWriting::nwBare,
+       true},
+      {"written_quoted_plain_stays_quoted", icsSensitiveUpperCase, "\"", "\"", "ABC", true, icIfNeed, "\"ABC\"",
+       TzqNameWriting::nwQuoted},
+      {"written_quoted_nonsensitive", icsNonSensitive, "`", "`", "abc", true, icIfNeed, "`abc`",
+       TzqNameWriting::nwQuoted},
+      {"written_quoted_none", icsSensitiveUpperCase, "\"", "\"", "abc", true, icNone, "abc", TzqNameWriting::nwQuoted},
   };
   for (auto& c : cases) {
     TTestDialect d;
     d.SetCaseSens(c.caseSens);
     d.QuoteBegin = c.quoteBegin;
     d.QuoteEnd = c.quoteEnd;
+    if (c.serverValue) d.ServerValues = {c.text};
     TastStandaloneContext ctx(&d);
     auto id = NewNode<TastTokenIdentifier>(&ctx, c.text, c.caseSensitive);
+    id->SetWriting(c.writing);
     TSQLBuilderFast b;
     b.SetQuoteIdentifiers(c.mode);
     EXPECT_EQ(tt::Sql(id.get(), b), c.expected) << c.name;

@@ -12,6 +12,16 @@ template <class T>
 std::unique_ptr<T> Downcast(std::unique_ptr<TastNode> node) {
   return std::unique_ptr<T>(static_cast<T*>(node.release()));
 }
+
+// A name or identifier parsed on its own is a name the program was given (a catalogue entry,
+// a name typed into a field), not a part of the user's SQL: it is quoted where it needs it.
+void MakeNamesMade(TastNodeBase* node) {
+  if (!node) return;
+  if (auto* id = dynamic_cast<TastTokenIdentifier*>(node)) id->SetWriting(TzqNameWriting::nwMade);
+  TastNodeList children;
+  node->GetChildren(children);
+  for (TastNodeBase* c : children) MakeNamesMade(c);
+}
 }  // namespace
 
 TzqBaseSQLContext::TzqBaseSQLContext(TzqUpdatablePersistent* owner) : TastContext(owner) {}
@@ -104,7 +114,9 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
   }
   int root = parser->Replay(entry);
   try {
-    return parser->BuildEntry(entry, root);
+    std::unique_ptr<TastNode> built = parser->BuildEntry(entry, root);
+    if (entry == TzqParseEntry::Identifier || entry == TzqParseEntry::ObjectName) MakeNamesMade(built.get());
+    return built;
   } catch (const EzqParseLimit& e) {
     throw EzqSQLError::CreateAt(message, e.what(), scanner->GetToken(e.TokenIndex));
   } catch (const EzqRefusedToken& e) {

@@ -233,6 +233,10 @@ void BindObjectName(TSQLDatabaseObject* n, Scope& scope) {
 void BindColumn(TSQLObjectColumn* c, Scope& scope) {
   TastContext* ctx = Ctx(*c);
   c->BoundSource = nullptr;
+  // A bare word the server reads as its own value (CURRENT_USER, LOCALTIME) is no column,
+  // whatever columns the sources have.
+  if (c->PartCount() == 1 && !c->DatabaseLink())
+    if (auto* id = TextIdentifier(c->Part(0)); id && id->WrittenAsServerValue()) return;
   TSQLFromSource* bound = nullptr;
   for (auto it = scope.Sources().rbegin(); it != scope.Sources().rend() && !bound; ++it) {
     TSQLFromSource* s = *it;
@@ -272,8 +276,24 @@ void BindColumn(TSQLObjectColumn* c, Scope& scope) {
   const int i = FindFieldIndex(*c, bound->Fields());
   if (i >= 0) {
     TzqMetadataField* f = bound->Fields().GetField(i);
+    // The column takes the field's spelling but keeps how the user wrote each part that is
+    // the same word: bare in any letter case (it matched by the dialect's rules), quoted
+    // exactly (quotes on another spelling would name another column). A field found by its
+    // alternate name is another word.
+    std::vector<std::pair<std::string, TzqNameWriting>> written;
+    for (int p = 0; p < c->PartCount(); ++p) {
+      auto* id = dynamic_cast<TastTokenIdentifier*>(c->Part(p));
+      written.emplace_back(id ? id->Text() : std::string(), id ? id->Writing() : TzqNameWriting::nwMade);
+    }
     c->Clear();
     for (int p = f->Name().PartCount() - 1; p >= 0; --p) c->PrependPart(f->Name().Part(p)->Clone(ctx));
+    for (int p = 0; p < c->PartCount() && p < static_cast<int>(written.size()); ++p) {
+      auto* id = dynamic_cast<TastTokenIdentifier*>(c->Part(p));
+      const auto& [text, writing] = written[p];
+      if (id && ((writing == TzqNameWriting::nwQuoted && id->Text() == text) ||
+                 (writing == TzqNameWriting::nwBare && Utf8Upper(id->Text()) == Utf8Upper(text))))
+        id->SetWriting(writing);
+    }
     c->SetMetadataField(f);
   }
 }

@@ -141,6 +141,23 @@ TEST_F(QueryFixup, CaseRulesOfTheDialect) {
   EXPECT_EQ(ItemColumn(b, 1)->BoundSource, nullptr);
 }
 
+// A bare word the server reads as its own value names no column, even where a source has a
+// column of that name; quoted it is the column. A bound column keeps how it was written.
+TEST_F(QueryFixup, BareServerValuesBindToNoColumn) {
+  Table("w", {"\"localtime\"", "\"localtimestamp\""});
+  auto st = Bound("select localtime, \"localtime\", localtimestamp, w.localtimestamp, \"localtimestamp\" from w");
+  TSQLSubQuerySelectExpression* b = Block(*st);
+  EXPECT_EQ(ItemColumn(b, 0)->BoundSource, nullptr);
+  EXPECT_NE(ItemColumn(b, 1)->BoundSource, nullptr);
+  EXPECT_EQ(ItemColumn(b, 2)->BoundSource, nullptr);
+  EXPECT_NE(ItemColumn(b, 3)->BoundSource, nullptr);
+  EXPECT_EQ(Text(st.get()),
+            "Select localtime, w.\"localtime\", localtimestamp, w.localtimestamp, w.\"localtimestamp\" From w");
+  // The field's spelling, the column's writing; quotes stay only on the same spelling
+  // ("B" found the field b: quoted, b would be another name).
+  EXPECT_EQ(Text(Bound("select \"a\", A, \"B\" from tab").get()), "Select tab.\"a\", tab.a, tab.b From tab");
+}
+
 TEST_F(QueryFixup, StatisticsListTheUsedObjectsAndColumns) {
   auto st = Bound("select t.a, t.b, t.a from tab t join t1 on t1.a = t.a");
   ResetStatsRecursive(st.get());

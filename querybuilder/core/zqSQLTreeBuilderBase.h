@@ -107,7 +107,7 @@ class TzqTreeBuilderBase {
   // Unquotes a single-quoted text: the outer quotes go, doubled quotes become one.
   static std::string UnquoteString(const std::string& t) { return UnquoteIdentifier(t, "'", "'"); }
   U<TastTokenIdentifier> Quoted(R& r, const char* open, const char* close) {
-    return NewNode<TastTokenIdentifier>(C, UnquoteIdentifier(r.Token().Text, open, close), true);
+    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(r.Token().Text, open, close), true);
   }
   Dialect& D() { return static_cast<Dialect&>(*this); }
 

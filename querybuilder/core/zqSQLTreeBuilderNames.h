@@ -88,14 +88,16 @@ class TzqSQLNameRules : public Base {
     r.Done();
     return id;
   }
-  U<TastTokenIdentifier> identifier_plain(R& r) { return NewNode<TastTokenIdentifier>(C, r.Token().Text, false); }
+  U<TastTokenIdentifier> identifier_plain(R& r) {
+    return TastTokenIdentifier::CreateAsWritten(C, r.Token().Text, false);
+  }
   U<TastTokenIdentifier> identifier_quoted(R& r) { return Quoted(r, "\"", "\""); }
   U<TastTokenIdentifier> identifier_bracketed(R& r) { return Quoted(r, "[", "]"); }
   U<TastTokenIdentifier> identifier_backquoted(R& r) { return Quoted(r, "`", "`"); }
   U<TastTokenIdentifier> identifier_keyword(R& r) {  // a keyword that may name things
     R w(FP, r.Child(P::kProd_non_reserved_word));
     w.Decision();
-    auto id = NewNode<TastTokenIdentifier>(C, w.Token().Text, false);
+    auto id = TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false);
     w.Done();
     return id;
   }

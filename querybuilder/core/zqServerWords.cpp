@@ -131,6 +131,32 @@ const char kAccess[] =
     "MONEY NO NOW NUMBER NUMERIC OLEOBJECT OPTION OWNERACCESS PARAMETERS PERCENT PIVOT PROCEDURE REAL SHORT SINGLE "
     "SMALLINT STRING TEXT TIME TIMESTAMP TOP TRANSFORM VALUE VARBINARY VARCHAR XOR YES YESNO";
 
+// The words each family reads, bare, as values of its own (in the order of TzqServerWords).
+const char kSQLValues[] =
+    "CURRENT_CATALOG CURRENT_DATE CURRENT_PATH CURRENT_ROLE CURRENT_SCHEMA CURRENT_TIME CURRENT_TIMESTAMP "
+    "CURRENT_USER LOCALTIME LOCALTIMESTAMP SESSION_USER SYSTEM_USER USER";
+const char kPostgreSQLValues[] =
+    "CURRENT_CATALOG CURRENT_DATE CURRENT_ROLE CURRENT_SCHEMA CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER LOCALTIME "
+    "LOCALTIMESTAMP SESSION_USER SYSTEM_USER USER";
+// MySQL's USER is no such value: without brackets it names a column.
+const char kMySQLValues[] =
+    "CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER LOCALTIME LOCALTIMESTAMP UTC_DATE UTC_TIME "
+    "UTC_TIMESTAMP";
+const char kFirebirdValues[] =
+    "CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_TRANSACTION CURRENT_USER "
+    "DELETING GDSCODE INSERTING LOCALTIME LOCALTIMESTAMP RDB$DB_KEY RDB$RECORD_VERSION RESETTING ROW_COUNT SQLCODE "
+    "SQLSTATE UPDATING USER";
+const char kInterBaseValues[] =
+    "CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER GDSCODE RDB$DB_KEY SQLCODE USER";
+const char kDB2Values[] =
+    "CURRENT_DATE CURRENT_LC_CTYPE CURRENT_PATH CURRENT_SCHEMA CURRENT_SERVER CURRENT_TIME CURRENT_TIMESTAMP "
+    "CURRENT_TIMEZONE CURRENT_USER SESSION_USER SYSTEM_USER USER";
+const char kOracleValues[] =
+    "COLUMN_VALUE CONNECT_BY_ISCYCLE CONNECT_BY_ISLEAF CURRENT_DATE CURRENT_TIMESTAMP DBTIMEZONE LEVEL LOCALTIMESTAMP "
+    "NESTED_TABLE_ID OBJECT_ID OBJECT_VALUE ORA_ROWSCN ROWNUM SESSIONTIMEZONE SYSDATE SYSTIMESTAMP UID USER";
+const char kMSSQLValues[] = "CURRENT_TIMESTAMP CURRENT_USER SESSION_USER SYSTEM_USER USER";
+const char kAccessValues[] = "";
+
 // One family's words, upper case.
 class TWordSet {
  public:
@@ -173,4 +199,13 @@ bool zqIsServerWord(TzqServerWords family, std::string_view name) {
                                    TWordSet{kCommon, kMSSQL},
                                    TWordSet{kCommon, kAccess}};
   return kSets[static_cast<int>(family)].Contains(name);
+}
+
+// A value is asked of the family's words too, so that no value list can name a word that a
+// made name would then print bare.
+bool zqIsServerValue(TzqServerWords family, std::string_view name) {
+  static const TWordSet kSets[] = {TWordSet{kSQLValues},      TWordSet{kPostgreSQLValues}, TWordSet{kMySQLValues},
+                                   TWordSet{kFirebirdValues}, TWordSet{kInterBaseValues},  TWordSet{kDB2Values},
+                                   TWordSet{kOracleValues},   TWordSet{kMSSQLValues},      TWordSet{kAccessValues}};
+  return kSets[static_cast<int>(family)].Contains(name) && zqIsServerWord(family, name);
 }

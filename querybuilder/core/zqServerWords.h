@@ -23,3 +23,9 @@ enum class TzqServerWords {
 
 // True when the name (ASCII letter case ignored) is a word of that server family.
 bool zqIsServerWord(TzqServerWords family, std::string_view name);
+
+// True when that server family reads the name, written without quotes, as a value of its
+// own: a special register, a context variable or a pseudo-column (CURRENT_USER, LOCALTIME,
+// ROWNUM, ...). Each is one of the family's words; a name written so must print bare, where
+// the family's other words may be quoted (the server refuses them bare).
+bool zqIsServerValue(TzqServerWords family, std::string_view name);

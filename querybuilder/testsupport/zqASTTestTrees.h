@@ -16,6 +16,7 @@ class TTestDialect : public TastDialect {
   bool Schemas = true, Databases = true, InnerRequired = true, OuterRequired = false;
   bool FunctionBrackets = true, AsForExpressionAlias = false, AsForObjectAlias = false;
   std::vector<std::string> Builtins;
+  std::vector<std::string> ServerValues;  // words the "server" reads bare as its own values
 
   void SetCaseSens(TzqIdentCaseSensitivity cs) { FIdentCaseSens = cs; }
   std::string GetQuoteBegin() const override { return QuoteBegin; }
@@ -27,6 +28,11 @@ class TTestDialect : public TastDialect {
   bool RequiresFunctionBrackets() const override { return FunctionBrackets; }
   bool RequiresAsForExpressionAlias() const override { return AsForExpressionAlias; }
   bool RequiresAsForObjectAlias() const override { return AsForObjectAlias; }
+  bool ReadsAsServerValue(const std::string& word) const override {
+    for (auto& v : ServerValues)
+      if (SameText(v, word)) return true;
+    return false;
+  }
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override {
     list.Clear();
     for (auto& n : Builtins) list.AddBuiltinName(n);

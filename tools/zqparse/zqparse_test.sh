@@ -20,7 +20,7 @@ expect sql92 'select a , b from t where x=1
 select "Order Id" from [t]' 'Select a, b From t Where x = 1
 Invalid SELECT statement.\r\n Unexpected token "[" at line 1, pos 24' 1
 expect universal 'select [Order Id], `b` from t
-select f(a = 1) from t' 'Select [Order Id], b From t
+select f(a = 1) from t' 'Select [Order Id], [b] From t
 Select f(a = 1) From t' 0
 expect "oracle 8" 'select * from a join b on 1 = 1
 select * from t for update nowait' 'Invalid SELECT statement.\r\n Unexpected token "join" at line 1, pos 17

@@ -255,7 +255,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     } else {
       R k(FP, r.Child(P::kProd_column_keyword));
       k.Decision();
-      col->AppendPart(NewNode<TastTokenIdentifier>(C, k.Token().Text, false));
+      col->AppendPart(TastTokenIdentifier::CreateAsWritten(C, k.Token().Text, false));
       k.Done();
     }
     r.Done();

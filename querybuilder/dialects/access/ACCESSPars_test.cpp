@@ -96,7 +96,7 @@ const Stmt kStatements[] = {
      "Select * From t Where a = ? And b = @id And c = :[my par] And d = ?[Start date] And e = :1"},
     // Names: up to four qualifiers, "!" as ".", keywords as column names.
     {"SELECT a.b.c.d.e, [Orders]![Amount], t.select, t.date, t.from, t.stdev, t.no, t.null, t.true FROM t",
-     "Select a.b.c.d.e, Orders.Amount, t.[select], t.[date], t.[from], t.stdev, t.[no], t.[null], t.[true] From t"},
+     "Select a.b.c.d.e, [Orders].[Amount], t.[select], t.[date], t.[from], t.stdev, t.[no], t.[null], t.[true] From t"},
     // Functions and aggregates.
     {"SELECT count(*), Count(x), COUNT(x), count(all x), count(distinct x), stdev(x), myfunc(distinct x), myfunc(), "
      "left(x, 2), Date(), sum(a + 1) FROM t",
@@ -161,7 +161,7 @@ TEST_F(AccessParse, SelectBlocksKeepTopAndIntoInTheirExtender) {
   EXPECT_EQ(Print(top->RowCount()), "10");
   ASSERT_TRUE(Ext(*st).IntoTarget());
   EXPECT_EQ(Ext(*st).IntoTarget()->PartCount(), 2);
-  EXPECT_EQ(Print(Ext(*st).IntoTarget()), "db.newtab");
+  EXPECT_EQ(Print(Ext(*st).IntoTarget()), "[db].newtab");
 
   // The reading with the count 5 * FROM, t as item and no FROM also ends the text: the
   // FROM clause comes first.

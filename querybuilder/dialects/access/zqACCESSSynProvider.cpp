@@ -131,6 +131,10 @@ bool TzqMSAccessSyntaxProvider::IsValidIdentifier(const std::string& text) const
   return (!text.empty() && text[0] == '[') || text.find('_') == std::string::npos;
 }
 
+bool TzqMSAccessSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swAccess, word);
+}
+
 int TzqMSAccessSyntaxProvider::OperatorLevel(const std::string& op) const {
   if (op == "&") return 1;
   if (op == "\\" || op == "^" || SameText(op, "mod")) return 2;

@@ -62,6 +62,7 @@ class TzqMSAccessSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalo
   // True for a text that begins with "[" or holds no "_": a name with an underscore is
   // written in brackets.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   // "&" binds as "+", "\", "^" and Mod as "*": the grammar's levels.
   int OperatorLevel(const std::string& op) const override;
   bool RequiresJoinBrackets() const override { return true; }

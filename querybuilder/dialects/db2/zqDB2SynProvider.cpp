@@ -326,3 +326,7 @@ std::unique_ptr<TzqBaseParser> TzqDB2SyntaxProvider::NewParser(TzqBaseScanner* s
 bool TzqDB2SyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swDB2, text);
 }
+
+bool TzqDB2SyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swDB2, word);
+}

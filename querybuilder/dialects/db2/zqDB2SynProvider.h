@@ -142,6 +142,7 @@ class TzqDB2SyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogueDi
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
 
   void GetCountFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;

@@ -15,6 +15,7 @@
 #include "zqFbSynProvider.h"
 #include "zqMetadata.h"
 #include "zqMetadataContainer.h"
+#include "zqQueryFixup.h"
 #include "zqScriptedProvider.h"
 
 namespace {
@@ -254,6 +255,66 @@ TEST_F(FBServer, QuotedServerWordsReturnTheColumns) {
   ASSERT_FALSE(rows->Eof()) << printed;
   ASSERT_EQ(rows->FieldCount(), i) << printed;
   for (int k = 0; k < i; ++k) EXPECT_EQ(rows->Fields(k).AsString(), std::to_string(k)) << names[k] << ": " << printed;
+}
+
+// Words the server reads as its own values when bare (USER, CURRENT_ROLE, LOCALTIME, ...),
+// written bare and quoted over a table that has columns of those names: printed as parsed,
+// and bound to the derived table's columns, each prints as written and returns the row of
+// its original text (the two texts are compared in one statement, so that the server's clock
+// reads the same for both).
+TEST_F(FBServer, WordsTheServerReadsAsItsValuesKeepTheirWriting) {
+  ibt::TDialect<TzqFirebirdSyntaxProvider> d;
+  const std::string table =
+      "(select 1 as \"USER\", 2 as \"CURRENT_USER\", 3 as \"CURRENT_ROLE\", 4 as \"CURRENT_CONNECTION\", 5 as "
+      "\"CURRENT_TRANSACTION\", 6 as \"CURRENT_DATE\", 7 as \"CURRENT_TIME\", 8 as \"CURRENT_TIMESTAMP\", 9 as "
+      "\"LOCALTIME\", 10 as \"LOCALTIMESTAMP\" from rdb$database) w";
+  const std::string printedTable =
+      "(Select 1 As \"USER\", 2 As \"CURRENT_USER\", 3 As \"CURRENT_ROLE\", 4 As \"CURRENT_CONNECTION\", 5 As "
+      "\"CURRENT_TRANSACTION\", 6 As \"CURRENT_DATE\", 7 As \"CURRENT_TIME\", 8 As \"CURRENT_TIMESTAMP\", 9 As "
+      "\"LOCALTIME\", 10 As \"LOCALTIMESTAMP\" From rdb$database) w";
+  // CURRENT_USER, CURRENT_ROLE, CURRENT_CONNECTION and CURRENT_TRANSACTION are read by the
+  // grammar only quoted.
+  const struct {
+    std::string Text, Printed, BoundPrinted;  // bound, a column prints with its source's alias
+  } statements[] = {
+      {"select user, localtime, localtimestamp, current_date, current_time, current_timestamp from " + table,
+       "Select User, localtime, localtimestamp, Current_Date, Current_Time, Current_Timestamp From " + printedTable,
+       "Select User, localtime, localtimestamp, Current_Date, Current_Time, Current_Timestamp From " + printedTable},
+      {"select \"USER\", \"CURRENT_USER\", \"CURRENT_ROLE\", \"CURRENT_CONNECTION\", \"CURRENT_TRANSACTION\", "
+       "\"CURRENT_DATE\", \"CURRENT_TIME\", \"CURRENT_TIMESTAMP\", \"LOCALTIME\", w.\"LOCALTIMESTAMP\" from " +
+           table,
+       "Select \"USER\", \"CURRENT_USER\", \"CURRENT_ROLE\", \"CURRENT_CONNECTION\", \"CURRENT_TRANSACTION\", "
+       "\"CURRENT_DATE\", \"CURRENT_TIME\", \"CURRENT_TIMESTAMP\", \"LOCALTIME\", w.\"LOCALTIMESTAMP\" From " +
+           printedTable,
+       "Select w.\"USER\", w.\"CURRENT_USER\", w.\"CURRENT_ROLE\", w.\"CURRENT_CONNECTION\", "
+       "w.\"CURRENT_TRANSACTION\", "
+       "w.\"CURRENT_DATE\", w.\"CURRENT_TIME\", w.\"CURRENT_TIMESTAMP\", w.\"LOCALTIME\", w.\"LOCALTIMESTAMP\" From " +
+           printedTable},
+      {"select \"LOCALTIME\", localtime from " + table +
+           " where \"USER\" = 1 and user <> '' and localtimestamp is not null and \"LOCALTIMESTAMP\" = 10",
+       "Select \"LOCALTIME\", localtime From " + printedTable +
+           " Where \"USER\" = 1 And User <> '' And localtimestamp Is Not Null And \"LOCALTIMESTAMP\" = 10",
+       "Select w.\"LOCALTIME\", localtime From " + printedTable +
+           " Where w.\"USER\" = 1 And User <> '' And localtimestamp Is Not Null And w.\"LOCALTIMESTAMP\" = 10"},
+  };
+  for (const auto& st : statements) {
+    SCOPED_TRACE(st.Text);
+    const std::string printed = d.Print(d.Ctx.ParseSelectStatement(st.Text).get());
+    EXPECT_EQ(printed, st.Printed);
+    EXPECT_EQ(d.Print(d.Ctx.ParseSelectStatement(printed).get()), printed);
+    auto bound = d.Ctx.ParseSelectStatement(st.Text);
+    PrepareAndFixup(bound.get());
+    const std::string boundPrinted = d.Print(bound.get());
+    EXPECT_EQ(boundPrinted, st.BoundPrinted);
+    for (const std::string& print : {printed, boundPrinted}) {
+      // One row each: their union is one row when they agree.
+      std::unique_ptr<TDataSet> rows = Connection->Query(st.Text + " union " + print);
+      ASSERT_NO_THROW(rows->Open()) << print;
+      int count = 0;
+      for (; !rows->Eof(); rows->Next()) ++count;
+      EXPECT_EQ(count, 1) << "rows differ: " << print;
+    }
+  }
 }
 
 class FBCatalogue : public FBServer {

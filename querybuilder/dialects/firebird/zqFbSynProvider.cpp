@@ -97,3 +97,7 @@ std::unique_ptr<TzqBaseParser> TzqFirebirdSyntaxProvider::NewParser(TzqBaseScann
 bool TzqFirebirdSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swFirebird, text);
 }
+
+bool TzqFirebirdSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swFirebird, word);
+}

@@ -17,6 +17,7 @@ class TzqFirebirdSyntaxProvider : public TzqIBBaseSyntaxProvider {
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   // The base settings; from another Firebird provider its server version too.
   void Assign(const TzqBaseSyntaxProvider& source) override;
 

@@ -128,3 +128,7 @@ std::unique_ptr<TzqBaseParser> TzqIBSyntaxProvider::NewParser(TzqBaseScanner* sc
 bool TzqIBSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swInterBase, text);
 }
+
+bool TzqIBSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swInterBase, word);
+}

@@ -53,6 +53,7 @@ class TzqIBSyntaxProvider : public TzqIBBaseSyntaxProvider {
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   bool SupportsDerivedTables() const override { return false; }
   bool SupportsUnionsInSubQueries() const override { return false; }
   bool SupportsDerivedTablesInSubQueries() const override { return false; }

@@ -494,3 +494,7 @@ void TzqMSSQLSyntaxProvider::LoadCustomAggregateFunctions(TzqSQLContext& ctx, Tz
 bool TzqMSSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swMSSQL, text);
 }
+
+bool TzqMSSQLSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swMSSQL, word);
+}

@@ -23,6 +23,7 @@ class TzqMSSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   // The base settings; from another SQL Server provider its server version and default
   // schema too.
   void Assign(const TzqBaseSyntaxProvider& source) override;

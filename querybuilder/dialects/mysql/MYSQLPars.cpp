@@ -238,7 +238,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   U<TastTokenIdentifier> identifier_quoted(R& r) {
     const std::string& text = r.Token().Text;
     const char* q = !text.empty() && text[0] == '"' ? "\"" : "`";
-    return NewNode<TastTokenIdentifier>(C, UnquoteIdentifier(text, q, q), true);
+    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(text, q, q), true);
   }
 
   // --- Conditions ---

@@ -20,7 +20,9 @@
 #include "zqLoadMetadataHelpers.h"
 #include "zqMYSQLNodes.h"
 #include "zqMYSQLSynProvider.h"
+#include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqQueryFixup.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -97,7 +99,7 @@ const Stmt kStatements[] = {
     {"SELECT t.a FROM (t, u)", "Select t.a From (t, u)", kServerReads},
     // Names the server reserves keep their quotes; others lose them.
     {"SELECT `a``b`, `Order Id`, `key`, `true`, `if`, `range`, `s` FROM t;",
-     "Select `a``b`, `Order Id`, `key`, `true`, `if`, `range`, s From t", kServerReads},
+     "Select `a``b`, `Order Id`, `key`, `true`, `if`, `range`, `s` From t", kServerReads},
     // KEY names things here (the server refuses it unquoted); TRUE is the literal.
     {"SELECT key, true FROM t", "Select `key`, True From t", kServerReads},
     {"SELECT a FROM t WHERE s = _utf8mb4'abc' COLLATE utf8mb4_bin AND s <> _latin1'x'",
@@ -601,7 +603,7 @@ TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
 TEST_F(MySQLParse, AnsiQuotesReadDoubleQuotedNames) {
   Provider.AnsiQuotes = true;
   auto st = Parse("SELECT \"Order Id\", \"a\"\"b\", 'x' FROM \"t\"");
-  EXPECT_EQ(Print(st.get()), "Select `Order Id`, `a\"b`, 'x' From t");
+  EXPECT_EQ(Print(st.get()), "Select `Order Id`, `a\"b`, 'x' From `t`");
   auto id = Ctx.ParseIdentifier("\"x y\"");
   ASSERT_TRUE(id);
   EXPECT_EQ(id->Text(), "x y");
@@ -636,6 +638,12 @@ class MySQLServer : public TzqDialectServerTest<TzqMYSQLSyntaxProvider> {
             "`range` int)",
             "create table qbmy.u (a int, b int, y int)",
             "create table qbmy.v (c int)",
+            "drop table if exists qbmy.w",
+            "create table qbmy.w (`user` int, `current_user` int, `current_role` int, `current_date` int, "
+            "`current_time` int, `current_timestamp` int, `localtime` int, `localtimestamp` int, `utc_date` int, "
+            "`utc_time` int, `utc_timestamp` int)",
+            "insert into qbmy.w values (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), (12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
+            "22)",
             "use qbmy",
         }));
     // The version of the server, for the executable comments.
@@ -724,5 +732,82 @@ TEST_F(MySQLServer, QuotedServerWordsReturnTheColumns) {
   ASSERT_FALSE(rows->Eof()) << printed;
   ASSERT_EQ(rows->FieldCount(), i) << printed;
   for (int k = 0; k < i; ++k) EXPECT_EQ(rows->Fields(k).AsString(), std::to_string(k)) << names[k] << ": " << printed;
+}
+
+// Words the server reads as its own values when bare (CURRENT_USER, CURRENT_ROLE, LOCALTIME,
+// UTC_DATE, ...), written bare and quoted over a table that has columns of those names:
+// printed as parsed, and as bound to the server's catalogue, each prints as written and
+// returns the rows of its original text.
+TEST_F(MySQLServer, WordsTheServerReadsAsItsValuesKeepTheirWriting) {
+  // UTC_DATE, UTC_TIME and UTC_TIMESTAMP are read by the grammar only quoted. USER is no
+  // value here but a word the lists reserve: bare it prints quoted, the same column.
+  const struct {
+    const char* Text;
+    const char* Printed;
+    const char* BoundPrinted;  // bound, a column prints with its source's name or alias
+  } statements[] = {
+      {"select current_user, current_role, current_date, current_time, current_timestamp, localtime, localtimestamp, "
+       "user from qbmy.w",
+       "Select Current_User, current_role, Current_Date, Current_Time, Current_TimeStamp, LocalTime, LocalTimeStamp, "
+       "`user` From qbmy.w",
+       "Select Current_User, current_role, Current_Date, Current_Time, Current_TimeStamp, LocalTime, LocalTimeStamp, "
+       "qbmy.w.`user` From qbmy.w"},
+      {"select `current_user`, `current_role`, `current_date`, `current_time`, `current_timestamp`, `localtime`, "
+       "`localtimestamp`, `utc_date`, `utc_time`, `utc_timestamp`, `user` from qbmy.w",
+       "Select `current_user`, `current_role`, `current_date`, `current_time`, `current_timestamp`, `localtime`, "
+       "`localtimestamp`, `utc_date`, `utc_time`, `utc_timestamp`, `user` From qbmy.w",
+       "Select qbmy.w.`current_user`, qbmy.w.`current_role`, qbmy.w.`current_date`, qbmy.w.`current_time`, "
+       "qbmy.w.`current_timestamp`, qbmy.w.`localtime`, qbmy.w.`localtimestamp`, qbmy.w.`utc_date`, "
+       "qbmy.w.`utc_time`, qbmy.w.`utc_timestamp`, qbmy.w.`user` From qbmy.w"},
+      {"select `current_user`, current_user as u, current_role as r from qbmy.w where `current_role` < 10 and "
+       "current_role is null order by `localtime` desc, localtime",
+       "Select `current_user`, Current_User As u, current_role As r From qbmy.w Where `current_role` < 10 And "
+       "current_role Is Null Order By `localtime` Desc, LocalTime",
+       "Select qbmy.w.`current_user`, Current_User As u, current_role As r From qbmy.w Where qbmy.w.`current_role` < "
+       "10 And current_role Is Null Order By qbmy.w.`localtime` Desc, LocalTime"},
+      {"select localtime as lt, `localtime`, q.`current_user`, current_user as cu from (select 5 as `localtime`, 6 as "
+       "`current_user`) q",
+       "Select LocalTime As lt, `localtime`, q.`current_user`, Current_User As cu From (Select 5 As `localtime`, 6 As "
+       "`current_user`) q",
+       "Select LocalTime As lt, q.`localtime`, q.`current_user`, Current_User As cu From (Select 5 As `localtime`, 6 "
+       "As "
+       "`current_user`) q"},
+  };
+  auto s = odbctest::MariaDbConnStr("qbmy");
+  ASSERT_TRUE(s);
+  TzqOdbcMetadataProvider m(*s);
+  TzqDialectCatalogueContext<TzqMYSQLSyntaxProvider> cat(&m);
+  auto o = NewMetadataObject(TzqObjectKind::Table, cat.Container.get(), &cat.Ctx);
+  auto db = NewNode<TSQLQualifiedName>(&cat.Ctx);
+  db->AppendIdentifier("qbmy", true);
+  o->SetDatabase(db.get());
+  o->SetName(NewNode<TastTokenIdentifier>(&cat.Ctx, "w", true).get());
+  TzqMetadataObject* w = o.get();
+  cat.Container->AddObject(std::move(o));
+  cat.Provider.LoadFieldsBySQL(cat.Ctx, *w);
+  ASSERT_EQ(w->GetFields().GetCount(), 11);
+  // A name from the catalogue is a made one: it is quoted, being a word of the server.
+  EXPECT_EQ(w->GetFields().GetField(1)->Name().GetSQL(), "`current_user`");
+  // The rows that differ in either direction, in one statement, so that the server's clock
+  // reads the same for both texts.
+  auto differing = [&m](const std::string& a, const std::string& b) {
+    std::unique_ptr<TDataSet> rows =
+        m.CreateSQLDataSet("((" + a + ") except all (" + b + ")) union all ((" + b + ") except all (" + a + "))");
+    rows->Open();
+    int count = 0;
+    for (; !rows->Eof(); rows->Next()) ++count;
+    return count;
+  };
+  for (const auto& st : statements) {
+    SCOPED_TRACE(st.Text);
+    const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(st.Text).get(), Ctx.SQLBuilder());
+    EXPECT_EQ(printed, st.Printed);
+    EXPECT_EQ(TastNode::BuildSQLText(Ctx.ParseSelectStatement(printed).get(), Ctx.SQLBuilder()), printed);
+    auto bound = cat.Ctx.ParseSelectStatement(st.Text);
+    PrepareAndFixup(bound.get());
+    const std::string boundPrinted = cat.Print(bound.get());
+    EXPECT_EQ(boundPrinted, st.BoundPrinted);
+    for (const std::string& print : {printed, boundPrinted}) EXPECT_EQ(differing(st.Text, print), 0) << print;
+  }
 }
 }  // namespace

@@ -315,6 +315,10 @@ bool TzqMYSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return true;
 }
 
+bool TzqMYSQLSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swMySQL, word);
+}
+
 void TzqMYSQLSyntaxProvider::GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const {
   list.Clear();
   for (const char* n : {"Bit_And", "Bit_Or", "Bit_XOr", "Std", "StdDev", "StdDev_Pop", "StdDev_Samp", "Var_Pop",

@@ -36,6 +36,7 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // False for the words the server reserves (KEY, MOD, TRUE, RANGE, ...): a name written so
   // keeps its back quotes when printed, where the server would read a keyword or a literal.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   std::string GetQuoteBegin() const override { return "`"; }
   std::string GetQuoteEnd() const override { return "`"; }
   // The server reads backslash escapes in strings: a backslash is written doubled, so that

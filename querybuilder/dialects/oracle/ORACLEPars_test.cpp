@@ -112,6 +112,12 @@ const Statement kStatements[] = {
      "Select s.t.c@lnk(+), t.RowNum, RowNum, c@l From s.t, u Where s.t.c(+) = u.c", kAll},
     {"constants", "select {d '2001-01-01'}, 0x1f, 1.5e3, .5, sysdate, uid, user, rowid, level, null, 'it''s' from dual",
      "Select {d '2001-01-01'}, 0x1f, 1.5e3, .5, SysDate, UId, User, RowId, Level, Null, 'it''s' From dual", kAll},
+    // Values the server reads bare stay bare (quoted they would be columns); quoted names
+    // stay quoted.
+    {"server_values_as_written",
+     "select systimestamp, dbtimezone, sessiontimezone, ora_rowscn, \"SYSTIMESTAMP\", \"ROWNUM\", \"Level\" from t",
+     "Select systimestamp, dbtimezone, sessiontimezone, ora_rowscn, \"SYSTIMESTAMP\", \"ROWNUM\", \"Level\" From t",
+     kAll},
     {"intervals",
      "select interval '5' day(3) to second(2), interval - '1-2' year to month, interval + '3' second(2, 3), interval "
      "'1' hour from dual",

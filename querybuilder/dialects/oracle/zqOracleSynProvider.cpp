@@ -451,3 +451,7 @@ void TzqOracleSyntaxProvider::LoadFieldsBySQL(TzqSQLContext& ctx, TzqMetadataObj
 bool TzqOracleSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swOracle, text);
 }
+
+bool TzqOracleSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swOracle, word);
+}

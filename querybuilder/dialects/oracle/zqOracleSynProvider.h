@@ -19,6 +19,7 @@ class TzqOracleSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   // The base settings; from another Oracle provider its server version too.
   void Assign(const TzqBaseSyntaxProvider& source) override;
 

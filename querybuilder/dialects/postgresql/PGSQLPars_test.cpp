@@ -18,8 +18,11 @@
 #include "zqDialectServerTest.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
+#include "zqMetadataContainer.h"
+#include "zqOdbcMetadataProvider.h"
 #include "zqPGSQLNodes.h"
 #include "zqPGSQLSynProvider.h"
+#include "zqQueryFixup.h"
 #include "zqWayPoints.h"
 
 #ifdef TV_HAVE_PG_QUERY
@@ -205,11 +208,11 @@ const Stmt kStatements[] = {
      "Select a From t Where s ~ 'x' And s !~* 'y' And s ~~ 'z%' And s !~~ 'w' And s >= 'a' And s <= 'b'", kRows},
     {"select a from t where a in (select a from u order by a limit 2 offset 1)",
      "Select a From t Where a In (Select a From u Order By a Limit 2 Offset 1)", kRows},
+    // A quoted name keeps its quotes: "A" is not the column a, and "a" is as written.
     {"SELECT A FROM T WHERE \"a\" > 1 ORDER BY 1 LIMIT 2147483647",
-     "Select A From T Where a > 1 Order By 1 Limit 2147483647", kRows},
-    // A quoted name with a capital keeps its quotes: "A" is not the column a.
+     "Select A From T Where \"a\" > 1 Order By 1 Limit 2147483647", kRows},
     {"select \"A\", \"Ab\", x.\"a\" from (select 1 as \"A\", 2 as \"Ab\", a from t) x where \"Ab\" > A",
-     "Select \"A\", \"Ab\", x.a From (Select 1 As \"A\", 2 As \"Ab\", a From t) x Where \"Ab\" > A", kRows},
+     "Select \"A\", \"Ab\", x.\"a\" From (Select 1 As \"A\", 2 As \"Ab\", a From t) x Where \"Ab\" > A", kRows},
 };
 
 enum TRefused {
@@ -633,6 +636,11 @@ class PgSQLServer : public TzqDialectServerTest<TzqPGSQLSyntaxProvider> {
             "create function qbpg.f(int, int) returns setof int language sql as 'select generate_series($1, $2)'",
             "create function qbpg.g(int) returns int language sql as 'select $1 * 2'",
             "create function qbpg.c(int) returns int language sql as 'select $1 + 1'",
+            "create table qbpg.w (\"user\" int, \"current_user\" int, \"session_user\" int, \"current_role\" int, "
+            "\"current_catalog\" int, \"current_schema\" int, \"localtime\" int, \"localtimestamp\" int, "
+            "\"current_date\" int, \"current_time\" int, \"current_timestamp\" int)",
+            "insert into qbpg.w values (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), (12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
+            "22)",
         }));
   }
   void TearDown() override {
@@ -649,6 +657,71 @@ class PgSQLServer : public TzqDialectServerTest<TzqPGSQLSyntaxProvider> {
     return "(select md5(coalesce(string_agg(zq::text, '|' order by zq::text), '')) from (" + sql + "\n) zq)";
   }
 };
+
+// Words the server reads as its own values when bare (the current role, the current time),
+// written bare and quoted over a table that has columns of those names: printed as parsed,
+// and as bound to the server's catalogue, each prints as written and returns the rows of its
+// original text.
+const struct {
+  const char* Text;
+  const char* Printed;
+  const char* BoundPrinted;  // bound, a column prints with its source's name or alias
+} kServerWordStatements[] = {
+    {"select user, current_user, session_user, current_role, current_catalog, current_schema from qbpg.w",
+     "Select user, current_user, session_user, current_role, current_catalog, current_schema From qbpg.w",
+     "Select user, current_user, session_user, current_role, current_catalog, current_schema From qbpg.w"},
+    {"select localtime, localtimestamp, current_date, current_time, current_timestamp from qbpg.w",
+     "Select localtime, localtimestamp, current_date, current_time, current_timestamp From qbpg.w",
+     "Select localtime, localtimestamp, current_date, current_time, current_timestamp From qbpg.w"},
+    {"select \"user\", \"current_user\", \"session_user\", \"current_role\", \"current_catalog\", \"current_schema\", "
+     "\"localtime\", \"localtimestamp\", \"current_date\", \"current_time\", \"current_timestamp\" from qbpg.w",
+     "Select \"user\", \"current_user\", \"session_user\", \"current_role\", \"current_catalog\", \"current_schema\", "
+     "\"localtime\", \"localtimestamp\", \"current_date\", \"current_time\", \"current_timestamp\" From qbpg.w",
+     "Select qbpg.w.\"user\", qbpg.w.\"current_user\", qbpg.w.\"session_user\", qbpg.w.\"current_role\", "
+     "qbpg.w.\"current_catalog\", qbpg.w.\"current_schema\", qbpg.w.\"localtime\", qbpg.w.\"localtimestamp\", "
+     "qbpg.w.\"current_date\", qbpg.w.\"current_time\", qbpg.w.\"current_timestamp\" From qbpg.w"},
+    {"select \"user\", user from qbpg.w where \"current_role\" < 10 and current_role = session_user",
+     "Select \"user\", user From qbpg.w Where \"current_role\" < 10 And current_role = session_user",
+     "Select qbpg.w.\"user\", user From qbpg.w Where qbpg.w.\"current_role\" < 10 And current_role = session_user"},
+    {"select \"localtime\" from qbpg.w order by \"localtimestamp\" desc, localtimestamp",
+     "Select \"localtime\" From qbpg.w Order By \"localtimestamp\" Desc, localtimestamp",
+     "Select qbpg.w.\"localtime\" From qbpg.w Order By \"localtimestamp\" Desc, localtimestamp"},
+    {"select localtimestamp, \"localtimestamp\", q.\"user\", user from (select 5 as \"localtimestamp\", 6 as "
+     "\"user\") q",
+     "Select localtimestamp, \"localtimestamp\", q.\"user\", user From (Select 5 As \"localtimestamp\", 6 As "
+     "\"user\") q",
+     "Select localtimestamp, q.\"localtimestamp\", q.\"user\", user From (Select 5 As \"localtimestamp\", 6 As "
+     "\"user\") q"},
+};
+
+TEST_F(PgSQLServer, WordsTheServerReadsAsItsValuesKeepTheirWriting) {
+  auto s = odbctest::PostgresConnStr();
+  ASSERT_TRUE(s);
+  TzqOdbcMetadataProvider m(*s);
+  TzqDialectCatalogueContext<TzqPGSQLSyntaxProvider> cat(&m);
+  auto o = NewMetadataObject(TzqObjectKind::Table, cat.Container.get(), &cat.Ctx);
+  o->SetSchema(NewNode<TastTokenIdentifier>(&cat.Ctx, "qbpg", true).get());
+  o->SetName(NewNode<TastTokenIdentifier>(&cat.Ctx, "w", true).get());
+  TzqMetadataObject* w = o.get();
+  cat.Container->AddObject(std::move(o));
+  cat.Provider.LoadFieldsBySQL(cat.Ctx, *w);
+  ASSERT_EQ(w->GetFields().GetCount(), 11);
+  // A name from the catalogue is a made one: it is quoted, being a word of the server.
+  EXPECT_EQ(w->GetFields().GetField(0)->Name().GetSQL(), "\"user\"");
+  for (const auto& st : kServerWordStatements) {
+    SCOPED_TRACE(st.Text);
+    const std::string printed = Print(Ctx.ParseSelectStatement(st.Text).get());
+    EXPECT_EQ(printed, st.Printed);
+    EXPECT_EQ(Print(Ctx.ParseSelectStatement(printed).get()), printed);
+    auto bound = cat.Ctx.ParseSelectStatement(st.Text);
+    PrepareAndFixup(bound.get());
+    const std::string boundPrinted = cat.Print(bound.get());
+    EXPECT_EQ(boundPrinted, st.BoundPrinted);
+    for (const std::string& print : {printed, boundPrinted})
+      EXPECT_EQ(Run("select 1 / (case when " + Rows(st.Text) + " = " + Rows(print) + " then 1 else 0 end)"), "")
+          << "rows differ: " << print;
+  }
+}
 
 TEST_F(PgSQLServer, ReadsWhatTheDialectPrintsAndReturnsTheSameRows) {
   for (const Stmt& s : kStatements) {

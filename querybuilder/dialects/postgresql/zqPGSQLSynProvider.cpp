@@ -215,3 +215,7 @@ void TzqPGSQLSyntaxProvider::SetupParser(TzqBaseParser& parser) const {
 bool TzqPGSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swPostgreSQL, text);
 }
+
+bool TzqPGSQLSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swPostgreSQL, word);
+}

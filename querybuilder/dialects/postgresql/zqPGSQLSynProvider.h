@@ -22,6 +22,7 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   // The base's assignment, then (from another PostgreSQL provider) its comparison operators
   // and its string reading.
   void Assign(const TzqBaseSyntaxProvider& source) override;

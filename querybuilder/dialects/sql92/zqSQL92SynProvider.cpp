@@ -60,3 +60,7 @@ std::unique_ptr<TzqBaseParser> TzqSQL92SyntaxProvider::NewParser(TzqBaseScanner*
 bool TzqSQL92SyntaxProvider::IsValidIdentifier(const std::string& text) const {
   return !zqIsServerWord(TzqServerWords::swSQL, text);
 }
+
+bool TzqSQL92SyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(TzqServerWords::swSQL, word);
+}

@@ -12,6 +12,7 @@ class TzqSQL92SyntaxProvider : public TzqBaseSyntaxProvider {
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h): such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
   void Assign(const TzqBaseSyntaxProvider& source) override;
 
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override;

@@ -248,9 +248,11 @@ std::unique_ptr<TzqBaseParser> TzqUniversalSyntaxProvider::NewParser(TzqBaseScan
   return std::make_unique<UNIVERSALParser>(scanner, context);
 }
 
-bool TzqUniversalSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+namespace {
+// The words of the current server kind's family.
+TzqServerWords FamilyOf(TzqUniversalSyntaxServerType type) {
   TzqServerWords family = TzqServerWords::swSQL;
-  switch (FCurrent->ServerType()) {
+  switch (type) {
     case TzqUniversalSyntaxServerType::ustMSSQL:
     case TzqUniversalSyntaxServerType::ustSybase:
       family = TzqServerWords::swMSSQL;
@@ -279,5 +281,14 @@ bool TzqUniversalSyntaxProvider::IsValidIdentifier(const std::string& text) cons
     default:
       break;
   }
-  return !zqIsServerWord(family, text);
+  return family;
+}
+}  // namespace
+
+bool TzqUniversalSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  return !zqIsServerWord(FamilyOf(FCurrent->ServerType()), text);
+}
+
+bool TzqUniversalSyntaxProvider::ReadsAsServerValue(const std::string& word) const {
+  return zqIsServerValue(FamilyOf(FCurrent->ServerType()), word);
 }

@@ -63,6 +63,7 @@ class TzqUniversalSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatal
   // False for a word the dialect's servers reserve or read as a value of their own
   // (zqServerWords.h) of the current server kind: such a name is printed in quotes.
   bool IsValidIdentifier(const std::string& text) const override;
+  bool ReadsAsServerValue(const std::string& word) const override;
 
   std::vector<std::string> BuiltinFunctionNames;
   bool AutoDetectServer = true;
