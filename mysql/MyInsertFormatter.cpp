@@ -547,7 +547,8 @@ void TMyInsertFormatter::Initialize() {
   FractionDigits.clear();
   auto* database = dynamic_cast<TMyDatabase*>(Database);
   if (!database || DestTable.empty()) return;
-  // The destination's columns in their order, with the digits each keeps (-1: no time).
+  // The destination's columns in their order, with the digits each keeps (-1: a date,
+  // kKeepsText: no date or time at all, so the text arrives as it stands).
   std::vector<std::pair<std::string, int>> columns;
   // A server before 5.6.4 keeps no fraction of a second at all.
   const bool fractions = database->ServerVersion() == 0 || database->ServerVersion() >= 50604;
@@ -560,7 +561,9 @@ void TMyInsertFormatter::Initialize() {
     for (q.First(); !q.Eof(); q.Next()) {
       const std::string type = LowerCase(q.Fields(1).AsString());
       const bool time = type == "datetime" || type == "timestamp" || type == "time";
-      columns.emplace_back(q.Fields(0).AsString(), !time                                ? -1
+      const bool temporal = time || type == "date" || type == "year";
+      columns.emplace_back(q.Fields(0).AsString(), !temporal                            ? kKeepsText
+                                                   : !time                              ? -1
                                                    : fractions && !q.Fields(2).IsNull() ? int(q.Fields(2).AsInteger())
                                                                                         : 0);
     }
@@ -571,7 +574,11 @@ void TMyInsertFormatter::Initialize() {
       const TMyFieldType t = f->FieldType();
       const bool time =
           t == TMyFieldType::myftDateTime || t == TMyFieldType::myftTimestamp || t == TMyFieldType::myftTime;
-      columns.emplace_back(f->GetName(), !time ? -1 : fractions ? int(std::clamp<int64_t>(f->Size(), 0, 6)) : 0);
+      const bool temporal = time || t == TMyFieldType::myftDate || t == TMyFieldType::myftYear;
+      columns.emplace_back(f->GetName(), !temporal   ? kKeepsText
+                                         : !time     ? -1
+                                         : fractions ? int(std::clamp<int64_t>(f->Size(), 0, 6))
+                                                     : 0);
     }
   }
   if (columns.empty()) return;
@@ -612,7 +619,7 @@ bool TMyInsertFormatter::AppendDateText(std::string& out, const TField& field) c
     while (digits > 0 && (*text)[point + digits] == '0') --digits;
     const size_t at = size_t(std::max(field.FieldNo(), 1) - 1);
     const int kept = at < FractionDigits.size() ? FractionDigits[at] : -1;
-    if (digits > 6 || (kept >= 0 && digits > size_t(kept)))
+    if (kept != kKeepsText && (digits > 6 || (kept >= 0 && digits > size_t(kept))))
       throw EConvertError(
           Format("Field %s: '%s' has %d %s of a second's fraction; %s", field.FieldName().c_str(), text->c_str(),
                  int(digits), digits == 1 ? "digit" : "digits",

@@ -8,6 +8,7 @@
 // The helpers are pure and may be called from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,11 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   // destination model's table of that name.
   void Initialize() override;
   // Those digits for each value of a row, by its place; -1 where the column is not known or
-  // holds no time of day. A date or time given as text whose fraction has more digits than
-  // its column keeps (more than 6: any column) raises EConvertError naming the field, so
-  // that its row fails instead of arriving cut.
+  // holds no time of day, kKeepsText where it holds no date or time at all (a text column
+  // keeps the value as it stands). A date or time given as text whose fraction has more
+  // digits than its column keeps (more than 6: any date or time column) raises
+  // EConvertError naming the field, so that its row fails instead of arriving cut.
+  static constexpr int kKeepsText = std::numeric_limits<int>::max();
   std::vector<int> FractionDigits;
   // Raises EConvertError naming the field for a value MySQL cannot take (a float that is
   // not a number, a number column holding text that is not a number) and

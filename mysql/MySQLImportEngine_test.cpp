@@ -734,6 +734,34 @@ TEST_F(MyImportTest, FractionsBeyondTheirColumnFailTheirRow) {
   }
 }
 
+// A date or time given as text that goes into a column which is no date or time (text the
+// user chose to keep as it stands) arrives whole, whatever its fraction's digits: only a date
+// or time column cuts a fraction.
+TEST_F(MyImportTest, DateTextIntoATextColumnArrivesWhole) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource("myimporttextdate",
+                                    {"CREATE TABLE g (id INTEGER, ts DATETIME, t TIME)",
+                                     "INSERT INTO g VALUES (1, '2020-01-01 10:00:00.1234567', '10:00:00.123456789')",
+                                     "INSERT INTO g VALUES (2, '2020-01-01 10:00:00.5', '23:59:59.1234567')"});
+  Admin->Connection().ExecSQL("DROP TABLE IF EXISTS g");
+  Admin->Connection().ExecSQL("CREATE TABLE g (id INT PRIMARY KEY, ts VARCHAR(40), t TEXT)");
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "g";
+  t->DataImportMode = TDataImportMode::dimInsertAll;
+  for (const char* name : {"id", "ts", "t"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  Errors.clear();
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << JoinStrings(Errors, "\n");
+  EXPECT_EQ(Rows("SELECT id, ts, t FROM g ORDER BY id"),
+            (std::vector<std::string>{"1|2020-01-01 10:00:00.1234567|10:00:00.123456789",
+                                      "2|2020-01-01 10:00:00.5|23:59:59.1234567"}));
+}
+
 // A double of an SQLite REAL column arrives as the same double, not as the 15 digits its
 // driver prints; a value that is no number still fails its row.
 TEST_F(MyImportTest, SqliteDoublesArriveExactly) {
