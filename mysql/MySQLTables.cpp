@@ -1047,6 +1047,10 @@ void TMyTable::Assign(const TPersistent& source) {
   CheckSumText = s->CheckSumText;
   FormatVersion = s->FormatVersion;
   RowFit = s->RowFit;
+  ShortenedKeyParts = s->ShortenedKeyParts;
+  LeftOutKeys = s->LeftOutKeys;
+  LeftOutForeignKeys = s->LeftOutForeignKeys;
+  KeyLimit = s->KeyLimit;
   FTableType = s->FTableType;
   Temporary = s->Temporary;
   FComment = s->FComment;
