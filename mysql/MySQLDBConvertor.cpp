@@ -662,6 +662,11 @@ void TMyDBConvertor::DropUnindexedForeignKeys(TMyDatabase& target) {
       const TMyTable* referenced = byName.Find(fk->ForeignTableName());
       if (!referenced || (indexed(table, fk->KeyColumns()) && indexed(*referenced, fk->ForeignKeyColumns()))) continue;
       table.LeftOutForeignKeys.push_back(fk->GetName());
+      // The index made for the key alone (FixKeys) goes with it.
+      const std::string own = "fk_index_" + fk->GetName();
+      for (int x = table.MyIndices().Count() - 1; x >= 0; --x)
+        if (table.MyIndices().GetItem(x)->GetName() == own) table.MyIndices().Delete(x);
+      std::erase_if(table.ShortenedKeyParts, [&](const auto& p) { return p.Index == own; });
       table.ForeignKeys().Delete(k);
     }
   }
@@ -1211,14 +1216,11 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
 std::string MyKeyFitNote(const TMyTable& table) {
   std::vector<std::string> notes;
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
-  const std::string limit =
-      Format("%d bytes, %d of one column", int(table.KeyLimit.KeyBytes), int(table.KeyLimit.PartBytes));
   if (!table.ShortenedKeyParts.empty()) {
     std::vector<std::string> parts;
     for (const auto& p : table.ShortenedKeyParts)
       parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
-    notes.push_back("A key of this table holds at most " + limit +
-                    "; so that they fit, these indexes use the first characters of these columns only: " +
+    notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
                     JoinStrings(parts, ", "));
   }
   if (!table.LeftOutKeys.empty()) {
@@ -1227,18 +1229,22 @@ std::string MyKeyFitNote(const TMyTable& table) {
       keys.push_back((k.Index == "PRIMARY KEY" ? k.Index : q(k.Index)) +
                      (k.NeededBytes > 0 ? Format(" (%d bytes)", int(k.NeededBytes))
                                         : std::string(" (a whole TEXT or BLOB column)")));
-    notes.push_back("A key of this table holds at most " + limit +
-                    "; these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns "
-                    "would allow fewer values than the source does: " +
-                    JoinStrings(keys, ", "));
+    notes.push_back(
+        "these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns would allow fewer "
+        "values than the source does: " +
+        JoinStrings(keys, ", "));
   }
   if (!table.LeftOutForeignKeys.empty()) {
     std::vector<std::string> keys;
     for (const std::string& k : table.LeftOutForeignKeys) keys.push_back(q(k));
-    notes.push_back("These foreign keys are left out, since no index holds their columns whole on both sides: " +
+    notes.push_back("these foreign keys are left out, since no index holds their columns whole on both sides: " +
                     JoinStrings(keys, ", "));
   }
-  return JoinStrings(notes, ". ");
+  if (notes.empty()) return {};
+  std::string limit = Format("A key of this table holds at most %d bytes", int(table.KeyLimit.KeyBytes));
+  if (table.KeyLimit.PartBytes < table.KeyLimit.KeyBytes)
+    limit += Format(", %d of one column", int(table.KeyLimit.PartBytes));
+  return limit + "; " + JoinStrings(notes, "; ");
 }
 
 std::string MyUtcNote(const TMyTable& table) {
