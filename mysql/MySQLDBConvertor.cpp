@@ -596,29 +596,51 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     for (const TTextPart& t : texts) total = std::min(kWhole, total + t.Bytes());
     if (total <= limit.KeyBytes && partsFit) continue;
     const size_t noted = table.ShortenedKeyParts.size();
-    bool fits = !index->Unique() && !index->IsPrimary();
-    if (fits) {
-      // The shortest parts stay whole while they take no more than an even share of the
-      // bytes left; the others share the rest, each within the limit of one column.
-      std::stable_sort(texts.begin(), texts.end(),
-                       [](const TTextPart& a, const TTextPart& b) { return a.Bytes() < b.Bytes(); });
-      int64_t budget = limit.KeyBytes - fixed;
-      for (size_t i = 0; i < texts.size() && fits; ++i) {
-        const int64_t share = std::min<int64_t>(budget / int64_t(texts.size() - i), limit.PartBytes);
-        TTextPart& t = texts[i];
-        if (t.Bytes() <= share) {
-          budget -= t.Bytes();
-          continue;
-        }
-        const int64_t prefix = share / t.CharBytes;
-        fits = prefix >= 1;
-        if (!fits) break;
-        t.Part->SetSubPart(int32_t(prefix));
-        table.ShortenedKeyParts.push_back({index->GetName(), t.Part->FieldName(), int32_t(prefix)});
-        budget -= prefix * t.CharBytes;
+    // A plain index indexes the first characters of its text parts. A UNIQUE or PRIMARY key
+    // must hold its columns whole: only the columns the conversion gave a length of its own
+    // (a source text of no declared length, kUnknownLengthKeySize) become shorter.
+    const bool unique = index->Unique() || index->IsPrimary();
+    std::vector<TTextPart> adjustable;
+    int64_t budget = limit.KeyBytes - fixed;
+    bool fits = true;
+    for (const TTextPart& t : texts) {
+      const TMyField* f = table.MyFields().FindByName(t.Part->FieldName());
+      if (!unique || (f && f->KeyLengthChosen && t.Part->SubPart() == 0)) {
+        adjustable.push_back(t);
+      } else {
+        budget -= t.Bytes();
+        fits = fits && t.Bytes() <= limit.PartBytes;
       }
     }
-    if (fits) continue;
+    // The shortest parts stay whole while they take no more than an even share of the bytes
+    // left; the others share the rest, each within the limit of one column.
+    std::stable_sort(adjustable.begin(), adjustable.end(),
+                     [](const TTextPart& a, const TTextPart& b) { return a.Bytes() < b.Bytes(); });
+    std::vector<std::pair<TTextPart, int64_t>> cuts;
+    for (size_t i = 0; i < adjustable.size() && fits; ++i) {
+      const int64_t share =
+          std::min<int64_t>(std::max<int64_t>(budget, 0) / int64_t(adjustable.size() - i), limit.PartBytes);
+      const TTextPart& t = adjustable[i];
+      if (t.Bytes() <= share) {
+        budget -= t.Bytes();
+        continue;
+      }
+      const int64_t chars = share / t.CharBytes;
+      fits = chars >= 1;
+      cuts.emplace_back(t, chars);
+      budget -= chars * t.CharBytes;
+    }
+    fits = fits && budget >= 0;
+    if (fits) {
+      for (const auto& [t, chars] : cuts) {
+        if (unique)
+          table.MyFields().FindByName(t.Part->FieldName())->SetSize(int32_t(chars));
+        else
+          t.Part->SetSubPart(int32_t(chars));
+        table.ShortenedKeyParts.push_back({index->GetName(), t.Part->FieldName(), int32_t(chars), unique});
+      }
+      continue;
+    }
     table.ShortenedKeyParts.resize(noted);
     std::vector<std::string> columns;
     for (int p = 0; p < index->Parts().Count(); ++p) columns.push_back(index->Parts()[p]->FieldName());
@@ -891,6 +913,7 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (IsTextType(f->FieldType()) && source.Size <= 0 && IsKeyColumn(sourceTable, source.Name)) {
     f->SetFieldType(T::myftVarChar);
     f->SetSize(kUnknownLengthKeySize);
+    f->KeyLengthChosen = true;
   }
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
@@ -1216,13 +1239,21 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
 std::string MyKeyFitNote(const TMyTable& table) {
   std::vector<std::string> notes;
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
-  if (!table.ShortenedKeyParts.empty()) {
-    std::vector<std::string> parts;
-    for (const auto& p : table.ShortenedKeyParts)
+  std::vector<std::string> parts, columns;
+  for (const auto& p : table.ShortenedKeyParts)
+    if (p.ColumnLength)
+      columns.push_back(q(p.Column) + Format(" VARCHAR(%d)", int(p.Prefix)) + " for " +
+                        (p.Index == "PRIMARY" ? std::string("PRIMARY KEY") : q(p.Index)));
+    else
       parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
+  if (!parts.empty())
     notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
                     JoinStrings(parts, ", "));
-  }
+  if (!columns.empty())
+    notes.push_back(
+        "so that their keys hold them whole, these columns of no declared length in the source are "
+        "shorter (a longer value fails its row): " +
+        JoinStrings(columns, ", "));
   if (!table.LeftOutKeys.empty()) {
     std::vector<std::string> keys;
     for (const auto& k : table.LeftOutKeys)

@@ -423,6 +423,7 @@ void TMyField::Assign(const TPersistent& source) {
     DefaultLeftOut = src->DefaultLeftOut;
     DefaultLeftOutReason = src->DefaultLeftOutReason;
     HoldsUtc = src->HoldsUtc;
+    KeyLengthChosen = src->KeyLengthChosen;
   }
   TMetaField::Assign(source);
 }

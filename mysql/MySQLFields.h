@@ -140,6 +140,9 @@ class TMyField : public TMetaField {
   std::string DefaultLeftOut, DefaultLeftOutReason;
   // The schema conversion reads the source's time stamps with time zone in UTC.
   bool HoldsUtc = false;
+  // The schema conversion gave the column its length: a key uses it, and the source's text
+  // has no declared length.
+  bool KeyLengthChosen = false;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;

@@ -277,6 +277,7 @@ class TMyTable : public TMetaTable {
   struct TShortenedKeyPart {
     std::string Index, Column;
     int32_t Prefix = 0;
+    bool ColumnLength = false;  // the column's length became Prefix (a UNIQUE or PRIMARY key)
   };
   std::vector<TShortenedKeyPart> ShortenedKeyParts;
   struct TLeftOutKey {

@@ -161,13 +161,16 @@ class SourceSchema : public ::testing::TestWithParam<const char*> {
 // index gets prefixes that share the 3072 bytes of an InnoDB key; a UNIQUE key, which would
 // allow fewer values with prefixes, is left out, and so is the foreign key that needs it,
 // while the others and every row arrive. A MariaDB source's prefixes stay as they are, and
-// its plain index on a TEXT column keeps its prefix.
+// its plain index on a TEXT column keeps its prefix. PostgreSQL's texts of no declared length,
+// which become VARCHAR(255) where a key uses them, become as short as their primary key needs.
 TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
   const std::string schema = Schema("keys");
   TSource src(Postgres(), "tv_src_keys");
   const std::string longText(2048, 'x');
   if (Postgres()) {
-    src.Exec({"DROP TABLE IF EXISTS tk_child, tk",
+    src.Exec({"DROP TABLE IF EXISTS tk_child, tk, tkt",
+              "CREATE TABLE tkt (a varchar, b varchar, c varchar, d varchar, PRIMARY KEY (a, b, c, d))",
+              "INSERT INTO tkt VALUES ('Åse', 'b', 'c', 'd'), ('Åse', 'b', 'c', 'D')",
               "CREATE TABLE tk (id integer PRIMARY KEY, k varchar(2048), u varchar(2048), w varchar(2048), n "
               "varchar(100), CONSTRAINT tk_u UNIQUE (u))",
               "CREATE INDEX tk_i ON tk (id, k)", "CREATE INDEX tk_kw ON tk (k, w, n)",
@@ -186,7 +189,9 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
          "INSERT INTO tk VALUES (2, REPEAT('x', 1000), REPEAT('y', 5000), REPEAT('w', 1000))",
          "INSERT INTO tk_child VALUES (10, 1)"});
   }
-  TResult r = ConvertAndCopy(src, {"tk", "tk_child"}, schema);
+  TResult r = ConvertAndCopy(
+      src, Postgres() ? std::vector<std::string>{"tk", "tk_child", "tkt"} : std::vector<std::string>{"tk", "tk_child"},
+      schema);
   ASSERT_EQ(r.ScriptError, "") << r.Script;
   EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
   EXPECT_EQ(Rows(r, "SELECT id, LENGTH(k) FROM " + schema + ".tk ORDER BY id"),
@@ -216,6 +221,17 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
                    "WHERE CONSTRAINT_SCHEMA = '" +
                        schema + "'"),
               (std::vector<std::string>{"tk_child_tk_id_fkey|tk"}));
+    EXPECT_EQ(IndexParts(r, schema, "tkt"), (std::vector<std::string>{"PRIMARY|1|a|NULL|1", "PRIMARY|2|b|NULL|1",
+                                                                      "PRIMARY|3|c|NULL|1", "PRIMARY|4|d|NULL|1"}));
+    EXPECT_EQ(Rows(r, "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                          "' AND TABLE_NAME = 'tkt'"),
+              (std::vector<std::string>(4, "varchar(192)")));
+    EXPECT_EQ(Rows(r, "SELECT a, d FROM " + schema + ".tkt ORDER BY BINARY d"),
+              (std::vector<std::string>{"Åse|D", "Åse|d"}));
+    EXPECT_NE(r.Script.find("these columns of no declared length in the source are shorter (a longer value fails "
+                            "its row): `a` VARCHAR(192) for PRIMARY KEY, `b` VARCHAR(192) for PRIMARY KEY"),
+              std::string::npos)
+        << r.Script;
   } else {
     EXPECT_EQ(IndexParts(r, schema, "tk"),
               (std::vector<std::string>{"PRIMARY|1|id|NULL|1", "tk_d|1|d|10|0", "tk_i|1|id|NULL|0", "tk_i|2|k|764|0",
