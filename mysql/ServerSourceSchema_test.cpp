@@ -22,6 +22,7 @@
 #include "OdbcTestSupport.h"
 #include "StringList.h"
 #include "TestEnv.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -244,6 +245,29 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
   }
   EXPECT_EQ(Rows(r, "SELECT id, tk_id FROM " + schema + ".tk_child"), (std::vector<std::string>{"10|1"}));
   r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  if (!Postgres()) return;
+
+  // For MariaDB 10.1, whose tables were COMPACT: no column of a key above 767 bytes. The
+  // script runs on this server with its tables made COMPACT as 10.1 made them.
+  TResult old = ConvertAndCopy(src, {"tk", "tk_child", "tkt"}, schema,
+                               {.Copy = false, .Charset = "", .AssumeVersion = "10.1.48"});
+  EXPECT_NE(old.Script.find("-- A key of this table holds at most 3072 bytes, 767 of one column; so that they fit"),
+            std::string::npos)
+      << old.Script;
+  const std::string compact = StringReplace(old.Script, "ENGINE=InnoDB", "ENGINE=InnoDB ROW_FORMAT=COMPACT");
+  TStringStream stream(compact);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*old.Dest, stream)) << compact;
+  EXPECT_EQ(IndexParts(old, schema, "tk"),
+            (std::vector<std::string>{"PRIMARY|1|id|NULL|1", "tk_i|1|id|NULL|0", "tk_i|2|k|191|0", "tk_kw|1|k|191|0",
+                                      "tk_kw|2|w|191|0", "tk_kw|3|n|NULL|0"}))
+      << compact;
+  EXPECT_EQ(Rows(old, "SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                          "' AND TABLE_NAME = 'tkt'"),
+            (std::vector<std::string>{"varchar(191)"}));
+  EXPECT_EQ(
+      Rows(old, "SELECT DISTINCT ROW_FORMAT FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + schema + "'"),
+      (std::vector<std::string>{"Compact"}));
+  old.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 
 // Values that a source's unique key tells apart arrive, as the source compares them: a
