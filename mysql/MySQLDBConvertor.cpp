@@ -930,10 +930,24 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   }
   const TMyDatabase* targetDb = table.GetMyDatabase();
   const int32_t version = targetDb ? targetDb->ServerVersion() : 0;
-  // A column of the source compares by its own collation where it names one (MySQL).
+  // A column of the source compares by its own collation where it names one: a MySQL source's
+  // is a MySQL collation; a SQL Server collation that tells case apart (_CS, _BIN) compares as
+  // the binary one, one that tells accents but not case apart (_CI_AS, its default) as the
+  // accent-sensitive one where the target has it (MariaDB 10.10, MySQL 8.0).
+  const TServerKind sourceKind = db ? db->ServerKind : ServerKind::Unknown;
   if (MyOptions().Charset.empty() && !source.Collation.empty() && MyFieldTypeHasCharset(f->FieldType())) {
-    const std::string collation = TargetCollation(source.Collation, version);
-    if (!SameText(collation, table.Options().Collation())) f->SetCollation(collation);
+    std::string collation;
+    const std::string upper = UpperCase(source.Collation);
+    if (sourceKind == ServerKind::MySQL)
+      collation = TargetCollation(source.Collation, version);
+    else if (sourceKind == ServerKind::MSSQL &&
+             (upper.find("_CS") != std::string::npos || EndsText("_BIN", upper) || EndsText("_BIN2", upper)))
+      collation = version > 0 && version < 50503 ? "utf8_bin" : "utf8mb4_bin";
+    else if (sourceKind == ServerKind::MSSQL && upper.find("_CI_AS") != std::string::npos)
+      collation = version >= 101000                      ? "utf8mb4_uca1400_as_ci"
+                  : version >= 80000 && version < 100000 ? "utf8mb4_0900_as_ci"
+                                                         : std::string();
+    if (!collation.empty() && !SameText(collation, table.Options().Collation())) f->SetCollation(collation);
   }
   // National text must hold every character: utf8mb4 where the server has it.
   if (IsNationalCharFieldType(source.FieldType)) {

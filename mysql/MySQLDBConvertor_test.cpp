@@ -309,6 +309,60 @@ TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
   }
 }
 
+// Collations of sources whose server cannot run here, as the catalogue names them: each column
+// compares on the MariaDB server as it did on its source (checked with the rows a unique key
+// of each column takes), and one the server lacks is its nearest.
+TEST(MyDBConvertor, SourceCollationsCompareOnTheTargetAsOnTheirSource) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  struct Case {
+    TServerKind kind;
+    const char* collation;
+    const char* expected;  // the column's collation on the target; "" the table's
+    int rows;              // of "a", "A", "e", "é": how many a unique key takes
+  } cases[] = {
+      {ServerKind::MSSQL, "SQL_Latin1_General_CP1_CI_AS", "utf8mb4_uca1400_as_ci", 3},
+      {ServerKind::MSSQL, "Latin1_General_CS_AS", "utf8mb4_bin", 4},
+      {ServerKind::MSSQL, "Latin1_General_BIN2", "utf8mb4_bin", 4},
+      {ServerKind::MSSQL, "Latin1_General_CI_AI", "", 2},
+      {ServerKind::MySQL, "utf8mb4_0900_ai_ci", "utf8mb4_unicode_520_ci", 2},
+      {ServerKind::MySQL, "utf8mb4_0900_as_cs", "utf8mb4_bin", 4},
+      {ServerKind::MySQL, "utf8mb3_general_ci", "utf8_general_ci", 2},
+  };
+  for (const Case& c : cases) {
+    TMemorySource src(c.kind);
+    TCoreTable* t = src.Tables().Add();
+    t->Name = "tc";
+    src.Field(t, "id", TSQLFieldType::sqlftInteger);
+    src.Field(t, "name", TSQLFieldType::sqlftVarchar, 10)->Collation = c.collation;
+    TCoreIndex* unique = t->Indexes().Add();
+    unique->Name = "ux_name";
+    unique->Unique = true;
+    unique->Parts.Add()->FieldName = "name";
+    auto conv = TCoreDBConvertor::Create<TMyDBConvertor>();
+    SelectAll(*conv, src);
+    auto dest = mytest::FreshTestDatabase("tv_collations");
+    conv->Convert(src, *dest);
+    TStringList ddl;
+    GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
+    const std::string script = ddl.Text();
+    TStringStream stream(script);
+    ASSERT_NO_THROW(ExecuteMySQLScript(*dest, stream)) << c.collation << "\n" << script;
+    EXPECT_EQ(dest->MyTables().GetItem(0)->MyFields().FindByName("name")->Collation(), c.expected) << c.collation;
+    int id = 0;
+    for (const char* v : {"a", "A", "e", "é"}) {
+      try {
+        dest->Connection().ExecSQL("INSERT INTO tc VALUES (" + std::to_string(++id) + ", '" + v + "')");
+      } catch (const std::exception&) {
+        // the key refuses a value equal to one before it
+      }
+    }
+    EXPECT_EQ(mytest::Rows(*dest, "SELECT COUNT(*) FROM tc"), (std::vector<std::string>{std::to_string(c.rows)}))
+        << c.collation << "\n"
+        << script;
+  }
+}
+
 TEST(MyDBConvertor, NamesUnderTheMySQLRules) {
   TMemorySource src(ServerKind::Access);
   for (const char* n : {"Order", "order", "2009", "a.b/c"}) {
