@@ -569,9 +569,15 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     int64_t CharBytes, Chars;
     int64_t Bytes() const { return Chars >= kWhole ? kWhole : Chars * CharBytes; }
   };
-  for (int x = table.MyIndices().Count() - 1; x >= 0; --x) {
-    TMyIndex* index = table.MyIndices().GetItem(x);
-    if (index->FullText()) continue;
+  // UNIQUE and PRIMARY keys first: the columns they shorten are then the columns the plain
+  // indexes see.
+  std::vector<TMyIndex*> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      TMyIndex* index = table.MyIndices().GetItem(x);
+      if (!index->FullText() && (index->Unique() || index->IsPrimary()) == (pass == 0)) order.push_back(index);
+    }
+  for (TMyIndex* index : order) {
     int64_t fixed = 0, total = 0;
     bool partsFit = true;
     std::vector<TTextPart> texts;
@@ -646,7 +652,7 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     for (int p = 0; p < index->Parts().Count(); ++p) columns.push_back(index->Parts()[p]->FieldName());
     table.LeftOutKeys.push_back(
         {index->IsPrimary() ? "PRIMARY KEY" : index->GetName(), total >= kWhole ? 0 : total, columns});
-    table.MyIndices().Delete(x);
+    table.MyIndices().Delete(index->Index());
   }
 }
 

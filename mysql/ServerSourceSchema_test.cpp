@@ -170,8 +170,9 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
   const std::string longText(2048, 'x');
   if (Postgres()) {
     src.Exec({"DROP TABLE IF EXISTS tk_child, tk, tkt",
-              "CREATE TABLE tkt (a varchar, b varchar, c varchar, d varchar, PRIMARY KEY (a, b, c, d))",
-              "INSERT INTO tkt VALUES ('Åse', 'b', 'c', 'd'), ('Åse', 'b', 'c', 'D')",
+              "CREATE TABLE tkt (a varchar, b varchar, c varchar, d varchar, e varchar, PRIMARY KEY (a, b, c, d))",
+              "CREATE INDEX tkt_i ON tkt (a, b, c, d, e)",
+              "INSERT INTO tkt VALUES ('Åse', 'b', 'c', 'd', 'e'), ('Åse', 'b', 'c', 'D', 'e')",
               "CREATE TABLE tk (id integer PRIMARY KEY, k varchar(2048), u varchar(2048), w varchar(2048), n "
               "varchar(100), CONSTRAINT tk_u UNIQUE (u))",
               "CREATE INDEX tk_i ON tk (id, k)", "CREATE INDEX tk_kw ON tk (k, w, n)",
@@ -205,8 +206,8 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
                                         "tk_kw|2|w|334|0", "tk_kw|3|n|NULL|0"}))
         << r.Script;
     EXPECT_NE(r.Script.find("-- A key of this table holds at most 3072 bytes; so that they fit, these indexes use the "
-                            "first characters of these columns only: `tk_kw` (`k`(334)), `tk_kw` (`w`(334)), `tk_i` "
-                            "(`k`(767)); these UNIQUE"),
+                            "first characters of these columns only: `tk_i` (`k`(767)), `tk_kw` (`k`(334)), `tk_kw` "
+                            "(`w`(334)); these UNIQUE"),
               std::string::npos)
         << r.Script;
     EXPECT_NE(r.Script.find("these UNIQUE or PRIMARY keys need more and are left out, since a part of their "
@@ -222,11 +223,15 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
                    "WHERE CONSTRAINT_SCHEMA = '" +
                        schema + "'"),
               (std::vector<std::string>{"tk_child_tk_id_fkey|tk"}));
-    EXPECT_EQ(IndexParts(r, schema, "tkt"), (std::vector<std::string>{"PRIMARY|1|a|NULL|1", "PRIMARY|2|b|NULL|1",
-                                                                      "PRIMARY|3|c|NULL|1", "PRIMARY|4|d|NULL|1"}));
+    // The key's columns are shortened first; the plain index over them shares its bytes.
+    EXPECT_EQ(IndexParts(r, schema, "tkt"),
+              (std::vector<std::string>{"PRIMARY|1|a|NULL|1", "PRIMARY|2|b|NULL|1", "PRIMARY|3|c|NULL|1",
+                                        "PRIMARY|4|d|NULL|1", "tkt_i|1|a|153|0", "tkt_i|2|b|153|0", "tkt_i|3|c|154|0",
+                                        "tkt_i|4|d|154|0", "tkt_i|5|e|154|0"}))
+        << r.Script;
     EXPECT_EQ(Rows(r, "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
-                          "' AND TABLE_NAME = 'tkt'"),
-              (std::vector<std::string>(4, "varchar(192)")));
+                          "' AND TABLE_NAME = 'tkt' ORDER BY ORDINAL_POSITION"),
+              (std::vector<std::string>{"varchar(192)", "varchar(192)", "varchar(192)", "varchar(192)", "longtext"}));
     EXPECT_EQ(Rows(r, "SELECT a, d FROM " + schema + ".tkt ORDER BY BINARY d"),
               (std::vector<std::string>{"Åse|D", "Åse|d"}));
     EXPECT_NE(r.Script.find("these columns of no declared length in the source are shorter (a longer value fails "
@@ -262,7 +267,7 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
                                       "tk_kw|2|w|191|0", "tk_kw|3|n|NULL|0"}))
       << compact;
   EXPECT_EQ(Rows(old, "SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
-                          "' AND TABLE_NAME = 'tkt'"),
+                          "' AND TABLE_NAME = 'tkt' AND COLUMN_NAME <> 'e'"),
             (std::vector<std::string>{"varchar(191)"}));
   EXPECT_EQ(
       Rows(old, "SELECT DISTINCT ROW_FORMAT FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + schema + "'"),
