@@ -852,7 +852,10 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     if ((t == T::myftDateTime || t == T::myftTimestamp) && f->Size() > 0 && SameText(value, "CURRENT_TIMESTAMP"))
       value += "(" + std::to_string(f->Size()) + ")";
     // A default of NULL is no default: it must not meet NOT NULL.
-    if (!value.empty() && !SameText(value, "NULL")) f->SetDefaultValue(value);
+    if (!value.empty() && !SameText(value, "NULL")) {
+      f->SetDefaultValue(value);
+      f->DefaultIsValue = !SameText(value, "CURRENT_TIMESTAMP") && !StartsText("CURRENT_TIMESTAMP(", value);
+    }
   }
   switch (source.FieldType) {
     case S::sqlftNVarcharMax:

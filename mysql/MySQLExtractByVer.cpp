@@ -109,7 +109,8 @@ bool OptionalDimension(T t, int32_t v) {
 std::string DefaultClause(const TMyField& c, int32_t v) {
   const T t = c.FieldType();
   const std::string& d = c.DefaultValue();
-  if (IsBlobOrText(t) && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() && !SameText(d, "NULL"))
+  if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
+      !SameText(d, "NULL"))
     return " DEFAULT (" + (d == "''" ? d : Literal(d)) + ")";
   if (IsBlobOrText(t) || t == T::myftUnknown) return {};
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";

@@ -424,6 +424,7 @@ void TMyField::Assign(const TPersistent& source) {
     DefaultLeftOutReason = src->DefaultLeftOutReason;
     HoldsUtc = src->HoldsUtc;
     KeyLengthChosen = src->KeyLengthChosen;
+    DefaultIsValue = src->DefaultIsValue;
   }
   TMetaField::Assign(source);
 }

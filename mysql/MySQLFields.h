@@ -143,6 +143,10 @@ class TMyField : public TMetaField {
   // The schema conversion gave the column its length: a key uses it, and the source's text
   // has no declared length.
   bool KeyLengthChosen = false;
+  // The schema conversion set DefaultValue to a constant's value: the database script writes
+  // it on a TEXT or BLOB column too (as an expression, where the server takes it). A default
+  // read from a server is the server's own text of it and is not written there.
+  bool DefaultIsValue = false;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;
