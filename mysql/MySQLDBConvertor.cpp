@@ -723,6 +723,11 @@ void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
     } else if ((IsTextType(t) || IsBlobType(t)) && !MyTakesBlobDefaults(version)) {
       leaveOut("the server takes no default on a " + f.GetTypeName() +
                " column (MariaDB does from 10.2.1, MySQL from 8.0.13)");
+    } else if (d == "''" && !IsTextType(t) && !IsBlobType(t) && !IsVariableText(t) && !IsFixedText(t) &&
+               t != T::myftSet) {
+      leaveOut("the empty text, which a " + f.GetTypeName() + " column does not take");
+    } else if (t == T::myftBit && d.find_first_not_of("0123456789") != std::string::npos) {
+      leaveOut("not a number, which a BIT column needs");
     }
   }
 }

@@ -82,7 +82,8 @@ class TMyDBConvertor : public TCoreDBConvertor {
   void DropUnindexedForeignKeys(TMyDatabase& target);
   // Leaves out the defaults that the column's final type cannot take on the target server
   // (TEXT and BLOB before MariaDB 10.2.1 and MySQL 8.0.13; a bit value on a column of no
-  // number type), and notes why; a bit value becomes its number.
+  // number type; the empty text on a number or date; a BIT's default that is no number), and
+  // notes why; a bit value becomes its number.
   void FitDefaults(TMyTable& table, int32_t version);
 };
 

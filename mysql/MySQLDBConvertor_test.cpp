@@ -363,6 +363,37 @@ TEST(MyDBConvertor, SourceCollationsCompareOnTheTargetAsOnTheirSource) {
   }
 }
 
+// Defaults a column's type does not take (SQLite allows '' on an INTEGER, a bit value on a
+// text): the script leaves them out naming the reason, and the server takes it; the others stay.
+TEST(MyDBConvertor, DefaultsTheColumnsTypeDoesNotTakeAreLeftOutWithTheirReason) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  TMemorySource src(0);
+  TCoreTable* t = src.Tables().Add();
+  t->Name = "td";
+  src.Field(t, "id", TSQLFieldType::sqlftInteger)->DefaultValue = "''";
+  src.Field(t, "v", TSQLFieldType::sqlftVarchar, 5)->DefaultValue = "''";
+  src.Field(t, "w", TSQLFieldType::sqlftVarchar, 5)->DefaultValue = "b'101'";
+  src.Field(t, "n", TSQLFieldType::sqlftSmallint)->DefaultValue = "b'101'";
+  auto conv = TCoreDBConvertor::Create<TMyDBConvertor>();
+  SelectAll(*conv, src);
+  auto dest = mytest::FreshTestDatabase("tv_defaults");
+  conv->Convert(src, *dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
+  const std::string script = ddl.Text();
+  EXPECT_NE(script.find("-- These columns' source defaults are left out: `id` (''): the empty text, which a "
+                        "INTEGER column does not take; `w` (b'101'): a bit value, which a VARCHAR column does not "
+                        "take\r\n"),
+            std::string::npos)
+      << script;
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*dest, stream)) << script;
+  dest->Connection().ExecSQL("INSERT INTO td (id) VALUES (1)");
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT id, CONCAT('[', v, ']'), w, n FROM td"),
+            (std::vector<std::string>{"1|[]|NULL|5"}));
+}
+
 TEST(MyDBConvertor, NamesUnderTheMySQLRules) {
   TMemorySource src(ServerKind::Access);
   for (const char* n : {"Order", "order", "2009", "a.b/c"}) {
