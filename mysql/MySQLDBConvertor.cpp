@@ -714,18 +714,18 @@ void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
     if (IsBitLiteral(d)) {
       const bool number = (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftBit || t == T::myftBoolean;
       if (!number) {
-        leaveOut("a bit value, which a " + f.GetTypeName() + " column does not take");
+        leaveOut("a bit value, which a column of type " + f.GetTypeName() + " does not take");
         continue;
       }
       uint64_t value = 0;
       for (size_t k = 2; k + 1 < d.size(); ++k) value = value * 2 + uint64_t(d[k] - '0');
       f.SetDefaultValue(std::to_string(value));
     } else if ((IsTextType(t) || IsBlobType(t)) && !MyTakesBlobDefaults(version)) {
-      leaveOut("the server takes no default on a " + f.GetTypeName() +
-               " column (MariaDB does from 10.2.1, MySQL from 8.0.13)");
+      leaveOut("the server takes no default on a column of type " + f.GetTypeName() +
+               " (MariaDB does from 10.2.1, MySQL from 8.0.13)");
     } else if (d == "''" && !IsTextType(t) && !IsBlobType(t) && !IsVariableText(t) && !IsFixedText(t) &&
                t != T::myftSet) {
-      leaveOut("the empty text, which a " + f.GetTypeName() + " column does not take");
+      leaveOut("the empty text, which a column of type " + f.GetTypeName() + " does not take");
     } else if (t == T::myftBit && d.find_first_not_of("0123456789") != std::string::npos) {
       leaveOut("not a number, which a BIT column needs");
     }

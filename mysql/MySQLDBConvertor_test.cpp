@@ -382,9 +382,9 @@ TEST(MyDBConvertor, DefaultsTheColumnsTypeDoesNotTakeAreLeftOutWithTheirReason) 
   TStringList ddl;
   GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
   const std::string script = ddl.Text();
-  EXPECT_NE(script.find("-- These columns' source defaults are left out: `id` (''): the empty text, which a "
-                        "INTEGER column does not take; `w` (b'101'): a bit value, which a VARCHAR column does not "
-                        "take\r\n"),
+  EXPECT_NE(script.find("-- These columns' source defaults are left out: `id` (''): the empty text, which a column "
+                        "of type INTEGER does not take; `w` (b'101'): a bit value, which a column of type VARCHAR "
+                        "does not take\r\n"),
             std::string::npos)
       << script;
   TStringStream stream(script);

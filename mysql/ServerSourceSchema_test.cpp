@@ -352,8 +352,8 @@ TEST_P(SourceSchema, ConstantDefaultsArriveAndLeftOutOnesAreNamedWithTheirReason
   TResult script =
       ConvertAndCopy(src, {"td"}, schema, {.Copy = false, .Charset = "", .AssumeVersion = kDefaultScriptServerVersion});
   EXPECT_NE(script.Script.find("-- These columns' source defaults are left out: `d` ('abc'): the server takes no "
-                               "default on a LONGTEXT column (MariaDB does from 10.2.1, MySQL from 8.0.13); `e` (''): "
-                               "the server takes no default on a LONGTEXT column"),
+                               "default on a column of type LONGTEXT (MariaDB does from 10.2.1, MySQL from 8.0.13); "
+                               "`e` (''): the server takes no default on a column of type LONGTEXT"),
             std::string::npos)
       << script.Script;
   EXPECT_NE(script.Script.find("`a` VARCHAR(20) NOT NULL DEFAULT ''"), std::string::npos) << script.Script;
