@@ -14,7 +14,7 @@
 #include "StringList.h"
 #include "TextUtils.h"
 
-const char* const kDefaultScriptServerVersion = "5.7.9";
+const char* const kDefaultScriptServerVersion = "5.7.0";
 
 namespace {
 

@@ -15,9 +15,8 @@ class TMyDatabase;
 class TProjectInfo;
 class TStringList;
 
-// The server version the script is written for when no server is connected: MySQL 5.7 (its
-// first release, 5.7.9, whose keys hold 3072 bytes), whose statements MySQL 8 and MariaDB
-// 10.2.2 and later accept too.
+// The server version the script is written for when no server is connected: MySQL 5.7,
+// whose statements MySQL 8 and MariaDB 10.2 and later accept too.
 extern const char* const kDefaultScriptServerVersion;
 
 // Reads the table names of the connected source, then, for each table the project copies

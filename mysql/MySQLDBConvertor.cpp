@@ -216,14 +216,16 @@ class TRowSize {
 
 // ---- keys ----
 // InnoDB keeps a key of at most 3072 bytes (16 KB pages), a column of it at most 767 bytes
-// with the COMPACT and REDUNDANT row formats and on servers before MySQL 5.7.7 and MariaDB
-// 10.2.2 (whose default row format or prefix setting allowed no more); MyISAM and Aria keys
-// hold 1000 bytes.
+// with the COMPACT and REDUNDANT row formats and on servers before MySQL 5.7 and MariaDB 10.2
+// (whose default row format or prefix setting allowed no more; the larger limit came with
+// 5.7.7 and 10.2.2, milestone releases before the first of their series, 5.7.9 and 10.2.6,
+// so that a version of "5.7" or "10.2" is such a server); MyISAM and Aria keys hold 1000
+// bytes.
 TMyTable::TKeyLimit KeyLimitOf(const TMyTable& table, int32_t version) {
   if (table.TableType() == TMyTableType::myttMyISAM || table.TableType() == TMyTableType::myttISAM) return {1000, 1000};
   const TMyRowFormat format = table.Options().RowFormat();
   const bool small = format == TMyRowFormat::myrfCompact || format == TMyRowFormat::myrfRedundant ||
-                     (version > 0 && (version < 50707 || (version >= 100000 && version < 100202)));
+                     (version > 0 && (version < 50700 || (version >= 100000 && version < 100200)));
   return {3072, small ? 767 : 3072};
 }
 
