@@ -623,6 +623,7 @@ void TCoreIndexPart::Assign(const TPersistent& source) {
   FieldName = p->FieldName;
   Desc = p->Desc;
   Index = p->Index;
+  PrefixLength = p->PrefixLength;
 }
 
 const TPropTable* TCoreIndex::Published() const {
@@ -768,6 +769,7 @@ void TCoreTable::Assign(const TPersistent& source) {
     Fields().Assign(t->Fields());
     Indexes().Assign(t->Indexes());
     ForeignKeys().Assign(t->ForeignKeys());
+    Collation = t->Collation;
   }
   TCoreNamedItem::Assign(source);
 }

@@ -332,6 +332,9 @@ class TCoreIndexPart : public TCollectionItem {
   std::string FieldName;
   bool Desc = false;
   int32_t Index = 0;  // hides TCollectionItem::Index(); use that for the position
+  // The source indexes only the column's first characters (bytes of a binary column); 0 for
+  // the whole column. Not stored in project files.
+  int64_t PrefixLength = 0;
 
   std::string ClassName() const override { return "TCoreIndexPart"; }
   const TPropTable* Published() const override;
@@ -418,6 +421,9 @@ class TCoreTable : public TCoreNamedItem, public ICoreFieldsOwner {
   TCoreForeignKeys& ForeignKeys() const;
   TCoreIndexes& Indexes() const;
   TCoreFields& GetFields() override { return Fields(); }
+  // The table's default collation where the source names one (MySQL); its text columns'
+  // own are their Collation. Not stored in project files.
+  std::string Collation;
 
  protected:
   virtual std::unique_ptr<TCoreFields> CreateFields();

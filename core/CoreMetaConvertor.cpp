@@ -56,6 +56,43 @@ std::string Dequote(const std::string& s) {
   return DequoteText(DequoteText(s, '\'', '\0'), '"', '\0');
 }
 
+// The text is one constant in that quote, its inner quotes doubled: 'it''s', not 'a'||'b'.
+bool IsOneQuoted(const std::string& s, char quote) {
+  if (s.size() < 2 || s.front() != quote || s.back() != quote) return false;
+  for (size_t i = 1; i + 1 < s.size(); ++i)
+    if (s[i] == quote && s[++i] != quote) return false;
+  return true;
+}
+
+// MySQL's current_timestamp(), now(3) and the like: the time of the insert, with or without
+// the digits of a fraction of a second.
+bool IsCurrentTimestampCall(const std::string& s) {
+  const std::string lower = LowerCase(s);
+  for (const char* name : {"current_timestamp(", "now("}) {
+    const size_t n = std::char_traits<char>::length(name);
+    if (lower.size() <= n || lower.compare(0, n, name) != 0 || lower.back() != ')') continue;
+    bool digits = true;
+    for (size_t i = n; i + 1 < lower.size(); ++i)
+      if (lower[i] < '0' || lower[i] > '9') digits = false;
+    if (digits) return true;
+  }
+  return false;
+}
+
+// A quoted constant followed by more than a cast: an expression ('a' || 'b').
+bool QuotedThenMore(const std::string& s) {
+  if (s.empty() || (s[0] != '\'' && s[0] != '"')) return false;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] != s[0]) continue;
+    if (i + 1 < s.size() && s[i + 1] == s[0]) {
+      ++i;
+      continue;
+    }
+    return i + 1 < s.size() && s.compare(i + 1, 2, "::") != 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- options and rules ----
@@ -279,30 +316,45 @@ TServerKind TCoreDBConvertor::SourceServerKind(const TCoreField& field) const {
   return FSource ? FSource->ServerKind : ServerKind::Unknown;
 }
 
-std::string TCoreDBConvertor::CleanDefault(const TCoreField& field) const {
+std::string TCoreDBConvertor::CleanDefault(const TCoreField& field, bool* quoted, bool* expression) const {
   const TServerKind kind = SourceServerKind(field);
   std::string text = field.DefaultValue;
   if (kind == ServerKind::PostgreSQL) {
     for (const char* ending : {"::character varying", "::bpchar", "::text"})
       if (EndsWithText(ending, text, true)) text.resize(text.size() - std::char_traits<char>::length(ending));
   }
+  bool isQuoted = IsOneQuoted(text, '\'') || IsOneQuoted(text, '"');
+  if (expression && !isQuoted) *expression = QuotedThenMore(text);
   text = Dequote(text);
   if (kind == ServerKind::MSSQL) {
     // SQL Server wraps defaults in brackets, often twice: ((0)).
     while (IsEnclosedInBrackets(text)) text = text.substr(1, text.size() - 2);
-    if (GetTargetServerKind() != ServerKind::MSSQL && StartsStr("N'", text)) text = Dequote(text.substr(1));
+    if (IsOneQuoted(text, '\'')) {
+      isQuoted = true;
+      text = Dequote(text);
+    }
+    if (GetTargetServerKind() != ServerKind::MSSQL && StartsStr("N'", text)) {
+      isQuoted = IsOneQuoted(text.substr(1), '\'');
+      text = Dequote(text.substr(1));
+    }
   }
+  if (quoted) *quoted = isQuoted;
   return text;
 }
 
 std::string TCoreDBConvertor::ConvertDefaultValue(const TCoreField& field) const {
-  const std::string text = CleanDefault(field);
+  bool quoted = false, expression = false;
+  const std::string text = CleanDefault(field, &quoted, &expression);
+  if (expression) return {};
+  // A quoted constant is a text, not a word of the lists: 'now()' stays that text.
+  if (quoted) return text.empty() ? GetLiteralText(LiteralKind::EmptyText) : text;
   if (SourceServerKind(field) == ServerKind::MSSQL && InList(text, {"CURRENT_TIMESTAMP", "current timestamp"}))
     return GetLiteralText(LiteralKind::MSSQLCurrentTimestamp);
   if (InList(text, {"1", "true", "yes", "=yes"})) return GetLiteralText(LiteralKind::True);
   if (InList(text, {"0", "false", "no", "=no"})) return GetLiteralText(LiteralKind::False);
   if (InList(text, {"now()", "CURRENT_TIMESTAMP", "getdate()", "current_date", "current date", "sysdate", "=now()",
-                    "=date()"}))
+                    "=date()"}) ||
+      IsCurrentTimestampCall(text))
     return GetLiteralText(LiteralKind::CurrentDateTime);
   if (InList(text, {"user_name()", "CURRENT_USER"})) return GetLiteralText(LiteralKind::CurrentUser);
   // A negative number is a value, not an expression.

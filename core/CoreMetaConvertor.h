@@ -82,7 +82,9 @@ class TCoreFieldMaps : public TCollection {
 // Literal kinds of GetLiteralText.
 namespace LiteralKind {
 constexpr int True = 1, False = 2, Null = 3, CurrentDateTime = 4, MSSQLCurrentTimestamp = 5, CurrentUser = 6;
-}
+// The empty text as a default: a target whose empty default text means "none" names it.
+constexpr int EmptyText = 7;
+}  // namespace LiteralKind
 
 class TCoreDBConvertor : public TPersistent {
  public:
@@ -115,10 +117,15 @@ class TCoreDBConvertor : public TPersistent {
   std::string GetUniqueTableName(const std::string& name, const std::string& defaultWord);
   std::string GetUniqueTableItemName(const std::string& itemName, const std::string& tableName, bool reset,
                                      const std::string& defaultWord);
-  // The source default as the target's default text; empty when it is dropped.
+  // The source default as the target's default text; empty when it is dropped. A quoted
+  // constant is the text it holds, whatever characters it has (the empty one as the
+  // target's EmptyText literal); an unquoted text is dropped when it looks like an
+  // expression (an operator, a bracket, a line break).
   std::string ConvertDefaultValue(const TCoreField& field) const;
-  // The default text cleaned of source quoting (first half of ConvertDefaultValue).
-  std::string CleanDefault(const TCoreField& field) const;
+  // The default text cleaned of source quoting (first half of ConvertDefaultValue); quoted,
+  // when given, tells whether it was one quoted constant, expression whether it was a quoted
+  // constant with more after it than a cast ('a' || 'b').
+  std::string CleanDefault(const TCoreField& field, bool* quoted = nullptr, bool* expression = nullptr) const;
 
   virtual std::unique_ptr<TCoreDBConvertorOptions> CreateOptions();
   virtual std::unique_ptr<TCoreFieldMaps> CreateFieldMaps();

@@ -44,6 +44,8 @@ class TPlainConvertor : public TCoreDBConvertor {
         return "NOW_LIT";
       case LiteralKind::MSSQLCurrentTimestamp:
         return "MSTS_LIT";
+      case LiteralKind::EmptyText:
+        return "EMPTY_LIT";
       default:
         return "";
     }
@@ -235,6 +237,21 @@ TEST(CoreDBConvertor, DefaultValues) {
       {ServerKind::PostgreSQL, "'x'::BPCHAR", "x"},
       {ServerKind::PostgreSQL, "nextval('s'::regclass)", ""},
       {ServerKind::Oracle, "sysdate", "NOW_LIT"},
+      // A quoted constant is the text it holds, whatever it looks like; the empty text too.
+      {ServerKind::MySQL, "''", "EMPTY_LIT"},
+      {ServerKind::PostgreSQL, "''::character varying", "EMPTY_LIT"},
+      {ServerKind::MSSQL, "('')", "EMPTY_LIT"},
+      {ServerKind::MSSQL, "('a-b')", "a-b"},
+      {ServerKind::MySQL, "'blue-theme'", "blue-theme"},
+      {ServerKind::MySQL, "'2024-01-01 10:00:00.123'", "2024-01-01 10:00:00.123"},
+      {ServerKind::MySQL, "'now()'", "now()"},
+      {ServerKind::MySQL, "'1'", "1"},
+      {ServerKind::MySQL, "'a''b'", "a'b"},
+      {ServerKind::MySQL, "'a'||'b'", ""},
+      // MySQL's time of the insert, with the digits of its fraction.
+      {ServerKind::MySQL, "current_timestamp()", "NOW_LIT"},
+      {ServerKind::MySQL, "current_timestamp(3)", "NOW_LIT"},
+      {ServerKind::MySQL, "current_timestamp(x)", ""},
   };
   auto c = TCoreDBConvertor::Create<TPlainConvertor>();
   for (const Case& k : cases) {

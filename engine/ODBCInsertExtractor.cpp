@@ -260,7 +260,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // The selected columns and how the dataset reads them, from a query without rows.
   const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
   std::vector<std::string> names;
-  std::vector<int> textColumns, realColumns, byteColumns;
+  std::vector<int> textColumns, realColumns, byteColumns, moneyColumns;
   std::vector<std::pair<int, TValueRead>> dateColumns;
   std::vector<TFieldRec> recs;
   bool packable = sqlite;
@@ -287,6 +287,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       if (postgres &&
           (read == TValueRead::DateText || read == TValueRead::TimeText || read == TValueRead::TimestampText))
         dateColumns.emplace_back(i, read);
+      if (postgres && SameText(q->FieldRecs()[size_t(i)].TypeName, "money")) moneyColumns.push_back(i);
     }
     probe->Close();
   } catch (const std::exception&) {
@@ -295,7 +296,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   }
   // Binary columns alone are read so only for their large values (TakeLargeSqliteValues).
   const bool takesBytes = !byteColumns.empty() && TakeLargeSqliteValues && ForwardOnly;
-  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && !takesBytes)
+  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !takesBytes)
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
   FOwnFunctions = sqlite && (!textColumns.empty() || !realColumns.empty() || takesBytes) && OwnSqliteFunctions &&
@@ -400,7 +401,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
   const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty() &&
                     SqliteStepsThroughRows(*odbc);
-  if (!withNul && realColumns.empty() && dateColumns.empty() && !take) return OpenQuery(select);
+  if (!withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
   // that they are text. A REAL value comes as the shortest text naming the stored double,
@@ -410,7 +411,9 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // not always do for large exponents); any other value of the column as it is, to be checked
   // as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
-  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time.
+  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time; money
+  // as its exact number (the driver reads it as a float), in the scale the database's
+  // lc_monetary gives it.
   FTextAsBytes = withNul;
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
@@ -430,6 +433,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)
       columns += "CAST(" + q + " AS TEXT) AS " + q;
+    else if (Listed(moneyColumns, i))
+      columns += "CAST(" + q + " AS numeric) AS " + q;
     else
       columns += q;
   }
@@ -443,7 +448,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     for (int i : takeColumns)
       if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
   FTakesLargeValues = !takenRecs.empty();
-  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty()) return OpenQuery(select);
+  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty())
+    return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.

@@ -304,6 +304,15 @@ bool TODBCDatabase::DoConnect() {
   }
   ReadTypeList();
   ServerKind = ServerKindFromDBMSName(d.DBMSName);
+  // PostgreSQL gives a timestamp with time zone as the wall time of the session's time zone,
+  // which the client's environment sets (PGTZ): the same instant read on two machines would
+  // differ, and the hour repeated when daylight saving time ends would read as one. The
+  // session reads such values in UTC.
+  if (ServerKind == ::ServerKind::PostgreSQL) {
+    TOdbcCatalogStatement st(*this);
+    auto sql = odbc::ToW("SET TIME ZONE 'UTC'");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "Cannot set the session's time zone: ");
+  }
   return true;
 }
 

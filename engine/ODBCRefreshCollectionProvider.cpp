@@ -380,6 +380,56 @@ std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
   return {};
 }
 
+// MySQL: the table's default collation and its text columns' collations (by column name),
+// which decide how the server compares their values; the driver does not tell them.
+std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::map<std::string, std::string>& columns) {
+  TOdbcCatalogStatement st(db);
+  auto name = odbc::ToW(table);
+  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR)), length2 = length;
+  for (SQLUSMALLINT n : {1, 2})
+    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0,
+                              name.data(), length, n == 1 ? &length : &length2),
+             "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT NULL, TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+      "UNION ALL SELECT COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+      "AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  std::string tableCollation;
+  while (st.Fetch()) {
+    const auto column = st.Text(1), collation = st.Text(2);
+    if (!collation) continue;
+    if (column)
+      columns[*column] = *collation;
+    else
+      tableCollation = *collation;
+  }
+  return tableCollation;
+}
+
+// MySQL: the prefix length of each index part that indexes only a column's first characters
+// (bytes of a binary column), by index and column name; the driver's SQLStatistics does not
+// tell it.
+std::map<std::pair<std::string, std::string>, int64_t> MySqlPrefixLengths(TODBCDatabase& db, const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  auto name = odbc::ToW(table);
+  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0, name.data(),
+                            length, &length),
+           "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT INDEX_NAME, COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+      "AND TABLE_NAME = ? AND SUB_PART IS NOT NULL");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  std::map<std::pair<std::string, std::string>, int64_t> prefixes;
+  while (st.Fetch()) {
+    const auto index = st.Text(1), column = st.Text(2);
+    const int64_t prefix = st.Int(3).value_or(0);
+    if (index && column && prefix > 0) prefixes[{*index, *column}] = prefix;
+  }
+  return prefixes;
+}
+
 // PostgreSQL: the declared type of each column of a table or view, as the server writes it
 // ("character varying", "numeric(100,40)", "integer[]"), by column name.
 std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
@@ -414,8 +464,9 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
 // reported as 255 characters, so that longer values failed; it gets no length, a text of any
 // length. A NUMERIC without a declared precision, which holds any number of digits, is
 // reported as NUMERIC(28,6), so that digits were lost: it gets PostgreSQL's own limits
-// (131072 digits before the point, 16383 after). A time or timestamp keeps the digits of its
-// fraction of a second: 6 unless it declares fewer (the driver says none for a TIME).
+// (131072 digits before the point, 16383 after). Money, reported as a float, is a number of
+// 19 digits, 2 after the point. A time or timestamp keeps the digits of its fraction of a
+// second: 6 unless it declares fewer (the driver says none for a TIME).
 void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
   using S = TSQLFieldType;
   const std::string t = LowerCase(Trim(declared));
@@ -427,6 +478,11 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
     // A boolean, however the driver is told to report it.
     f.FieldType = S::sqlftBoolean;
     f.Size = 1;
+  } else if (t == "money") {
+    // A float holds 15 digits: an amount is an exact number of cents of up to 19 digits.
+    f.FieldType = S::sqlftDecimal;
+    f.Size = 19;
+    f.Precision = 2;
   } else if (t == "numeric") {
     f.FieldType = S::sqlftNumeric;
     f.Size = 131072 + 16383;
@@ -480,6 +536,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   const std::map<std::string, std::string> declared = !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL
                                                           ? PostgresDeclaredTypes(db, owner.NameSpace, owner.Name)
                                                           : std::map<std::string, std::string>();
+  std::map<std::string, std::string> collations;
+  if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
+    if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
   // NormalizeField speaks of a table; a view's fields are tidied as those of a table of its name.
   TCoreTable scratch;
   scratch.Name = owner.Name;
@@ -514,6 +573,7 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     if (db.IsSqlite()) ApplySqliteStorage(*f);
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
+    if (auto it = collations.find(f->Name); it != collations.end()) f->Collation = it->second;
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   };
   const std::vector<TOdbcColumnRow>* kept =
@@ -678,6 +738,16 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
       if (column) PlacePart(*current, *column, ordinal, order && *order == "D");
     }
   }
+  const auto prefixes = !namesOnly && db->ServerKind == ::ServerKind::MySQL
+                            ? MySqlPrefixLengths(*db, table->Name)
+                            : std::map<std::pair<std::string, std::string>, int64_t>();
+  auto applyPrefixes = [&](TCoreIndex& index, const std::string& name) {
+    for (int i = 0; i < index.Parts.Count(); ++i)
+      if (auto it = prefixes.find({name, index.Parts[i]->FieldName}); it != prefixes.end())
+        index.Parts[i]->PrefixLength = it->second;
+  };
+  for (int i = 0; i < indexes->Count() && !prefixes.empty(); ++i)
+    applyPrefixes(*indexes->GetItem(i), indexes->GetItem(i)->Name);
   TCoreIndex* key = nullptr;
   {
     TOdbcCatalogStatement st(*db);
@@ -696,6 +766,7 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
       if (!namesOnly && column) PlacePart(*key, *column, seq, false);
     }
   }
+  if (key && !prefixes.empty()) applyPrefixes(*key, "PRIMARY");
   if (!key) return;
   const int keyPos = key->Index();
   const int same = indexes->IndexOf(key->Name, std::string());

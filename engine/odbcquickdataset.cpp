@@ -744,6 +744,14 @@ void TOdbcQuickQuery::DescribeColumns() {
     nameChars = size_t(std::find(name, name + nameChars, SQLWCHAR(0)) - name);
     r.Name = odbc::FromW(name, nameChars);
     r.Nullable = nullable;
+    if (FServerKind == 1) {
+      // PostgreSQL: the type tells what the SQL type hides (money is reported as a float).
+      SQLWCHAR typeName[128] = {0};
+      SQLSMALLINT typeLen = 0;
+      if (odbc::Succeeded(
+              SQLColAttributeW(FStmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof(typeName), &typeLen, nullptr)))
+        r.TypeName = odbc::FromW(typeName, size_t(std::clamp<SQLSMALLINT>(typeLen, 0, 254)) / sizeof(SQLWCHAR));
+    }
     FHasLongColumns = FHasLongColumns || r.IsLong;
     AddFieldFor(r);
     FRecs.push_back(std::move(r));

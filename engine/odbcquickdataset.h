@@ -73,6 +73,7 @@ struct TFieldRec {
   bool Unsigned = false;
   TValueRead Read = TValueRead::Text;
   bool TrimBlanks = false;  // a text column whose trailing blanks TrimTrailingSpaces removes
+  std::string TypeName;     // the server's type name; read for PostgreSQL only
 };
 
 class TOdbcQuickQuery : public TDataSet {

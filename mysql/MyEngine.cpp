@@ -131,8 +131,9 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   }
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
-    for (const std::string& note : {MyShortenedNamesNote(*tables.GetItem(i)), MyNumberAsTextNote(*tables.GetItem(i)),
-                                    MyRowFitNote(*tables.GetItem(i)), MyDefaultsLeftOutNote(*tables.GetItem(i))})
+    const TMyTable& table = *tables.GetItem(i);
+    for (const std::string& note : {MyShortenedNamesNote(table), MyNumberAsTextNote(table), MyRowFitNote(table),
+                                    MyKeyFitNote(table), MyDefaultsLeftOutNote(table), MyUtcNote(table)})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }

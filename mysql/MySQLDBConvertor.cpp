@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "CoreMeta.h"
 #include "MySQLCommon.h"
 #include "MySQLExtractByVer.h"
 #include "MySQLTables.h"
+#include "ODBCMeta.h"
 #include "StringList.h"
 #include "TextUtils.h"
 
@@ -157,6 +159,8 @@ class TRowSize {
     }
     return total + (nullable + 7) / 8;
   }
+
+ public:
   int CharBytes(const TMyField& f) const {
     if (!f.Collation().empty()) return MaxCharBytes(CharsetOfCollation(f.Collation()));
     if (!FTable.Options().Collation().empty()) return MaxCharBytes(CharsetOfCollation(FTable.Options().Collation()));
@@ -204,9 +208,72 @@ class TRowSize {
         return 12;  // long BLOB and TEXT, geometry
     }
   }
+
+ private:
   const TMyTable& FTable;
   const std::string& FDefaultCharset;
 };
+
+// ---- keys ----
+// InnoDB keeps a key of at most 3072 bytes (16 KB pages), a column of it at most 767 bytes
+// with the COMPACT and REDUNDANT row formats and on servers before MySQL 5.7 and MariaDB 10.2
+// (whose default row format or prefix setting allowed no more; the larger limit came with
+// 5.7.7 and 10.2.2, milestone releases before the first of their series, 5.7.9 and 10.2.6,
+// so that a version of "5.7" or "10.2" is such a server); MyISAM and Aria keys hold 1000
+// bytes.
+TMyTable::TKeyLimit KeyLimitOf(const TMyTable& table, int32_t version) {
+  if (table.TableType() == TMyTableType::myttMyISAM || table.TableType() == TMyTableType::myttISAM) return {1000, 1000};
+  const TMyRowFormat format = table.Options().RowFormat();
+  const bool small = format == TMyRowFormat::myrfCompact || format == TMyRowFormat::myrfRedundant ||
+                     (version > 0 && (version < 50700 || (version >= 100000 && version < 100200)));
+  return {3072, small ? 767 : 3072};
+}
+
+bool IsBlobType(T t) {
+  return t == T::myftTinyBlob || t == T::myftBlob || t == T::myftMediumBlob || t == T::myftLongBlob;
+}
+
+// ---- collations ----
+// A collation the target server has that compares as the given one does: the same one where
+// the server has it; else its nearest: MySQL 8's and MariaDB 10.10's Unicode collations
+// without accents and case the Unicode 5.2 one, the others of them binary (never equal where
+// the source saw a difference), a NO PAD one its PAD SPACE kind; utf8mb3 is named utf8.
+std::string TargetCollation(const std::string& collation, int32_t v) {
+  std::string c = LowerCase(collation);
+  if (StartsStr("utf8mb3_", c)) c = "utf8_" + c.substr(8);
+  if (v == 0) return c;
+  const std::string charset = CharsetOfCollation(c);
+  const bool mariaDB = v >= 100000;
+  auto nearest = [&] { return c.find("_ai_ci") != std::string::npos ? charset + "_unicode_520_ci" : charset + "_bin"; };
+  if (c.find("_0900_") != std::string::npos && (mariaDB || v < 80000)) return nearest();
+  if (c.find("_uca1400_") != std::string::npos && !(mariaDB && v >= 101000)) return nearest();
+  if (const size_t p = c.find("nopad_"); p != std::string::npos && !(mariaDB && v >= 100202)) c.erase(p, 6);
+  return c;
+}
+
+// The collation that compares text byte for byte, trailing blanks included, as PostgreSQL and
+// SQLite do: NO PAD from MariaDB 10.2.2 and MySQL 8.0.17, else the binary one.
+std::string ExactCollation(int32_t v) {
+  if (v >= 100202) return "utf8mb4_nopad_bin";
+  if (v >= 80017 && v < 100000) return "utf8mb4_0900_bin";
+  return v == 0 || v >= 50503 ? "utf8mb4_bin" : "utf8_bin";
+}
+
+// The source compares text byte for byte unless a column says otherwise.
+bool ComparesBytes(const TCoreDatabase* db) {
+  if (!db) return false;
+  if (db->ServerKind == ServerKind::PostgreSQL) return true;
+  const auto* odbc = dynamic_cast<const TODBCDatabase*>(db);
+  return odbc && odbc->IsSqlite();
+}
+
+// A default in the bit-value form of MySQL (b'101').
+bool IsBitLiteral(const std::string& d) {
+  if (d.size() < 3 || (d[0] != 'b' && d[0] != 'B') || d[1] != '\'' || d.back() != '\'') return false;
+  for (size_t i = 2; i + 1 < d.size(); ++i)
+    if (d[i] != '0' && d[i] != '1') return false;
+  return d.size() <= 3 + 64;
+}
 
 // The digits of a second's fraction of a source time or date-time, 0 to 6 (MySQL's most):
 // the source's decimal digits when it keeps them; else from the driver's column size, which
@@ -264,26 +331,26 @@ std::string UnicodeCollation(const TMyDatabase& target) {
 }
 
 // A PostgreSQL default that is a constant cast to a type ('2024-01-01'::date, '5'::numeric,
-// (-1)::integer): the constant's value, as the other conversions give it (unquoted); empty
-// for anything else.
-std::string PostgresCastConstant(const TCoreField& field) {
+// (-1)::integer, ''::text): the constant's value, as the other conversions give it
+// (unquoted); none for anything else.
+std::optional<std::string> PostgresCastConstant(const TCoreField& field) {
   const TCoreDatabase* db = field.GetDatabase();
-  if (!db || db->ServerKind != ServerKind::PostgreSQL) return {};
+  if (!db || db->ServerKind != ServerKind::PostgreSQL) return std::nullopt;
   std::string text = Trim(field.DefaultValue);
   const size_t cast = text.rfind("::");
-  if (cast == std::string::npos) return {};
+  if (cast == std::string::npos) return std::nullopt;
   const std::string type = text.substr(cast + 2);
   for (char c : type)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '(' || c == ')' || c == ',' ||
           c == '"' || c == '[' || c == ']'))
-      return {};
+      return std::nullopt;
   text = Trim(text.substr(0, cast));
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = Trim(text.substr(1, text.size() - 2));
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
     const std::string inner = text.substr(1, text.size() - 2);
     // One quoted constant: its inner quotes come doubled.
     for (size_t i = 0; i < inner.size(); ++i)
-      if (inner[i] == '\'' && (i + 1 >= inner.size() || inner[++i] != '\'')) return {};
+      if (inner[i] == '\'' && (i + 1 >= inner.size() || inner[++i] != '\'')) return std::nullopt;
     return StringReplace(inner, "''", "'");
   }
   char* end = nullptr;
@@ -291,7 +358,7 @@ std::string PostgresCastConstant(const TCoreField& field) {
     std::strtod(text.c_str(), &end);
     if (end && *end == '\0') return text;
   }
-  return {};
+  return std::nullopt;
 }
 
 bool IsIndexed(const TMyTable& table, const std::string& column) {
@@ -428,6 +495,8 @@ std::string TMyDBConvertor::GetLiteralText(int kind) const {
     case LiteralKind::CurrentDateTime:
     case LiteralKind::MSSQLCurrentTimestamp:
       return "CURRENT_TIMESTAMP";
+    case LiteralKind::EmptyText:
+      return "''";
     default:
       return {};
   }
@@ -486,7 +555,183 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
       if (TMyField* f = table->MyFields().FindByName(primary->Parts()[k]->FieldName()))
         f->SetFlags(f->Flags().With(F::myffNotNull));
   }
+  for (int i = 0; i < tables.Count(); ++i) FitKeys(*tables.GetItem(i), target->ServerVersion());
+  DropUnindexedForeignKeys(*target);
   for (int i = 0; i < tables.Count(); ++i) FitRow(*tables.GetItem(i));
+  for (int i = 0; i < tables.Count(); ++i) FitDefaults(*tables.GetItem(i), target->ServerVersion());
+}
+
+void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
+  const TRowSize size(table, MyOptions().Charset);
+  const TMyTable::TKeyLimit limit = KeyLimitOf(table, version);
+  table.KeyLimit = limit;
+  constexpr int64_t kWhole = INT64_MAX / 4;  // a TEXT or BLOB column without a prefix
+  struct TTextPart {
+    TMyIndexPart* Part;
+    int64_t CharBytes, Chars;
+    int64_t Bytes() const { return Chars >= kWhole ? kWhole : Chars * CharBytes; }
+  };
+  // UNIQUE and PRIMARY keys first: the columns they shorten are then the columns the plain
+  // indexes see.
+  std::vector<TMyIndex*> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      TMyIndex* index = table.MyIndices().GetItem(x);
+      if (!index->FullText() && (index->Unique() || index->IsPrimary()) == (pass == 0)) order.push_back(index);
+    }
+  for (TMyIndex* index : order) {
+    int64_t fixed = 0, total = 0;
+    bool partsFit = true;
+    std::vector<TTextPart> texts;
+    for (int p = 0; p < index->Parts().Count(); ++p) {
+      TMyIndexPart* part = index->Parts()[p];
+      const TMyField* f = table.MyFields().FindByName(part->FieldName());
+      if (!f) continue;
+      const T t = f->FieldType();
+      const bool bounded = IsVariableText(t) || IsFixedText(t);
+      if (!bounded && !IsTextType(t) && !IsBlobType(t)) {
+        fixed += TRowSize::FixedBytes(*f);
+        continue;
+      }
+      const int64_t length = bounded ? std::max<int64_t>(f->Size(), 1) : kWhole;
+      // A prefix as long as the column is the whole column (the server refuses it).
+      if (part->SubPart() >= length) part->SetSubPart(0);
+      const bool text = t == T::myftChar || t == T::myftVarChar || IsTextType(t);
+      texts.push_back({part, text ? size.CharBytes(*f) : 1, part->SubPart() > 0 ? part->SubPart() : length});
+      partsFit = partsFit && texts.back().Bytes() <= limit.PartBytes;
+    }
+    total = fixed;
+    for (const TTextPart& t : texts) total = std::min(kWhole, total + t.Bytes());
+    if (total <= limit.KeyBytes && partsFit) continue;
+    const size_t noted = table.ShortenedKeyParts.size();
+    // A plain index indexes the first characters of its text parts. A UNIQUE or PRIMARY key
+    // must hold its columns whole: only the columns the conversion gave a length of its own
+    // (a source text of no declared length, kUnknownLengthKeySize) become shorter.
+    const bool unique = index->Unique() || index->IsPrimary();
+    std::vector<TTextPart> adjustable;
+    int64_t budget = limit.KeyBytes - fixed;
+    bool fits = true;
+    for (const TTextPart& t : texts) {
+      const TMyField* f = table.MyFields().FindByName(t.Part->FieldName());
+      if (!unique || (f && f->KeyLengthChosen && t.Part->SubPart() == 0)) {
+        adjustable.push_back(t);
+      } else {
+        budget -= t.Bytes();
+        fits = fits && t.Bytes() <= limit.PartBytes;
+      }
+    }
+    // The shortest parts stay whole while they take no more than an even share of the bytes
+    // left; the others share the rest, each within the limit of one column.
+    std::stable_sort(adjustable.begin(), adjustable.end(),
+                     [](const TTextPart& a, const TTextPart& b) { return a.Bytes() < b.Bytes(); });
+    std::vector<std::pair<TTextPart, int64_t>> cuts;
+    for (size_t i = 0; i < adjustable.size() && fits; ++i) {
+      const int64_t share =
+          std::min<int64_t>(std::max<int64_t>(budget, 0) / int64_t(adjustable.size() - i), limit.PartBytes);
+      const TTextPart& t = adjustable[i];
+      if (t.Bytes() <= share) {
+        budget -= t.Bytes();
+        continue;
+      }
+      const int64_t chars = share / t.CharBytes;
+      fits = chars >= 1;
+      cuts.emplace_back(t, chars);
+      budget -= chars * t.CharBytes;
+    }
+    fits = fits && budget >= 0;
+    if (fits) {
+      for (const auto& [t, chars] : cuts) {
+        if (unique)
+          table.MyFields().FindByName(t.Part->FieldName())->SetSize(int32_t(chars));
+        else
+          t.Part->SetSubPart(int32_t(chars));
+        table.ShortenedKeyParts.push_back({index->GetName(), t.Part->FieldName(), int32_t(chars), unique});
+      }
+      continue;
+    }
+    table.ShortenedKeyParts.resize(noted);
+    std::vector<std::string> columns;
+    for (int p = 0; p < index->Parts().Count(); ++p) columns.push_back(index->Parts()[p]->FieldName());
+    table.LeftOutKeys.push_back(
+        {index->IsPrimary() ? "PRIMARY KEY" : index->GetName(), total >= kWhole ? 0 : total, columns});
+    table.MyIndices().Delete(index->Index());
+  }
+}
+
+void TMyDBConvertor::DropUnindexedForeignKeys(TMyDatabase& target) {
+  // The columns lead an index, in their order, each whole; or they led one that FitKeys
+  // shortened or left out.
+  auto leads = [](const std::vector<std::string>& parts, const TStringList& columns) {
+    bool leading = int(parts.size()) >= columns.Count() && columns.Count() > 0;
+    for (int p = 0; p < columns.Count() && leading; ++p) leading = SameText(parts[size_t(p)], columns[p]);
+    return leading;
+  };
+  auto indexed = [&](const TMyTable& table, const TStringList& columns) {
+    bool lost = false;
+    for (const auto& key : table.LeftOutKeys) lost = lost || leads(key.Columns, columns);
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      const TMyIndexParts& parts = table.MyIndices().GetItem(x)->Parts();
+      std::vector<std::string> names;
+      bool whole = true;
+      for (int p = 0; p < parts.Count(); ++p) {
+        names.push_back(parts[p]->FieldName());
+        if (p < columns.Count()) whole = whole && parts[p]->SubPart() == 0;
+      }
+      if (!leads(names, columns)) continue;
+      if (whole) return true;
+      lost = true;
+    }
+    return !lost;
+  };
+  TMyTables& tables = target.MyTables();
+  const TTablesByName byName(tables);
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable& table = *tables.GetItem(i);
+    for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
+      const TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
+      const TMyTable* referenced = byName.Find(fk->ForeignTableName());
+      if (!referenced || (indexed(table, fk->KeyColumns()) && indexed(*referenced, fk->ForeignKeyColumns()))) continue;
+      table.LeftOutForeignKeys.push_back(fk->GetName());
+      // The index made for the key alone (FixKeys) goes with it.
+      const std::string own = "fk_index_" + fk->GetName();
+      for (int x = table.MyIndices().Count() - 1; x >= 0; --x)
+        if (table.MyIndices().GetItem(x)->GetName() == own) table.MyIndices().Delete(x);
+      std::erase_if(table.ShortenedKeyParts, [&](const auto& p) { return p.Index == own; });
+      table.ForeignKeys().Delete(k);
+    }
+  }
+}
+
+void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    TMyField& f = *table.MyFields().GetItem(i);
+    const std::string d = f.DefaultValue();
+    if (d.empty() || d == kMyNoDefault) continue;
+    const T t = f.FieldType();
+    auto leaveOut = [&](const std::string& reason) {
+      f.DefaultLeftOut = d == "''" || IsBitLiteral(d) ? d : MySQLStringLiteral(d);
+      f.DefaultLeftOutReason = reason;
+      f.SetDefaultValue("");
+    };
+    if (IsBitLiteral(d)) {
+      const bool number = (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftBit || t == T::myftBoolean;
+      if (!number) {
+        leaveOut("a bit value, which a column of type " + f.GetTypeName() + " does not take");
+        continue;
+      }
+      uint64_t value = 0;
+      for (size_t k = 2; k + 1 < d.size(); ++k) value = value * 2 + uint64_t(d[k] - '0');
+      f.SetDefaultValue(std::to_string(value));
+    } else if ((IsTextType(t) || IsBlobType(t)) && !MyTakesBlobDefaults(version)) {
+      leaveOut("the server takes no default on a column of type " + f.GetTypeName() +
+               " (MariaDB does from 10.2.1, MySQL from 8.0.13)");
+    } else if (d == "''" && !IsTextType(t) && !IsBlobType(t) && !IsVariableText(t) && !IsFixedText(t) &&
+               t != T::myftSet) {
+      leaveOut("the empty text, which a column of type " + f.GetTypeName() + " does not take");
+    } else if (t == T::myftBit && d.find_first_not_of("0123456789") != std::string::npos) {
+      leaveOut("not a number, which a BIT column needs");
+    }
+  }
 }
 
 void TMyDBConvertor::FitRow(TMyTable& table) {
@@ -524,6 +769,24 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
   TMyTable* table = target.MyTables().Add();
   table->SetName(source.Name);
   table->ObjectId = static_cast<int32_t>(source.Id);
+  if (!MyOptions().Charset.empty()) {
+    TStringList collations;
+    GetMyCharsetCollations(MyOptions().Charset, collations);
+    if (collations.Count() > 0) table->Options().SetCollation(collations[0]);
+  } else if (!source.Collation.empty()) {
+    // The source's own rules of comparing text (MySQL): a unique key holds the same values.
+    table->Options().SetCollation(TargetCollation(source.Collation, target.ServerVersion()));
+  } else if (ComparesBytes(source.GetDatabase())) {
+    // A source that tells "a" from "A", "e" from "é" and "ss" from "ß" (PostgreSQL, SQLite):
+    // a case-insensitive table refused the second of such values in a unique key.
+    table->Options().SetCollation(ExactCollation(target.ServerVersion()));
+  } else {
+    // The readers hand every source's text over as Unicode: without a character set chosen,
+    // the table is one that holds every character, whatever the server's default is (a
+    // latin1 server refused every Chinese or emoji value). Sources that compare text without
+    // case (Access, SQL Server) keep doing so.
+    table->Options().SetCollation(UnicodeCollation(target));
+  }
   for (int i = 0; i < source.Fields().Count(); ++i)
     if (IsObjectSelected(source.Fields()[i]->Id)) ConvertField(source, *source.Fields()[i], *table);
   for (int i = 0; i < source.Indexes().Count(); ++i)
@@ -531,16 +794,6 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
   for (int i = 0; i < source.ForeignKeys().Count(); ++i)
     if (IsObjectSelected(source.ForeignKeys()[i]->Id)) ConvertForeignKey(*source.ForeignKeys()[i], *table);
   table->SetTableType(table->ForeignKeys().Count() > 0 ? TMyTableType::myttInnoDB : MyOptions().TableType);
-  if (!MyOptions().Charset.empty()) {
-    TStringList collations;
-    GetMyCharsetCollations(MyOptions().Charset, collations);
-    if (collations.Count() > 0) table->Options().SetCollation(collations[0]);
-  } else {
-    // The readers hand every source's text over as Unicode: without a character set chosen,
-    // the table is one that holds every character, whatever the server's default is (a
-    // latin1 server refused every Chinese or emoji value).
-    table->Options().SetCollation(UnicodeCollation(target));
-  }
 }
 
 void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table) {
@@ -590,19 +843,26 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (Options().KeepNotNull && source.NotNull) flags = flags.With(F::myffNotNull);
   f->SetFlags(flags);
   if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
-    std::string value = PostgresCastConstant(source);
-    if (value.empty()) value = ConvertDefaultValue(source);
+    const std::optional<std::string> constant = PostgresCastConstant(source);
+    std::string value = !constant           ? ConvertDefaultValue(source)
+                        : constant->empty() ? GetLiteralText(LiteralKind::EmptyText)
+                                            : *constant;
     // An expression of the source server (a function call) has no MySQL form: left out, and
     // the script says so. A key's sequence is the column's AUTO_INCREMENT.
     const std::string given = Trim(source.DefaultValue);
-    if (value.empty() && !source.AutoIncrement && !StartsText("nextval(", given) && !StartsText("NULL", given))
+    if (value.empty() && !source.AutoIncrement && !StartsText("nextval(", given) && !StartsText("NULL", given)) {
       f->DefaultLeftOut = given;
+      f->DefaultLeftOutReason = "the source server computes it, and it has no MySQL form";
+    }
     // The current time as the default of a column with a fraction of a second has that fraction.
     const T t = f->FieldType();
     if ((t == T::myftDateTime || t == T::myftTimestamp) && f->Size() > 0 && SameText(value, "CURRENT_TIMESTAMP"))
       value += "(" + std::to_string(f->Size()) + ")";
     // A default of NULL is no default: it must not meet NOT NULL.
-    if (!value.empty() && !SameText(value, "NULL")) f->SetDefaultValue(value);
+    if (!value.empty() && !SameText(value, "NULL")) {
+      f->SetDefaultValue(value);
+      f->DefaultIsValue = !SameText(value, "CURRENT_TIMESTAMP") && !StartsText("CURRENT_TIMESTAMP(", value);
+    }
   }
   switch (source.FieldType) {
     case S::sqlftNVarcharMax:
@@ -669,6 +929,7 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (IsTextType(f->FieldType()) && source.Size <= 0 && IsKeyColumn(sourceTable, source.Name)) {
     f->SetFieldType(T::myftVarChar);
     f->SetSize(kUnknownLengthKeySize);
+    f->KeyLengthChosen = true;
   }
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
@@ -683,11 +944,38 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SetFieldType(T::myftBinary);
     f->SetSize(8);
   }
+  const TMyDatabase* targetDb = table.GetMyDatabase();
+  const int32_t version = targetDb ? targetDb->ServerVersion() : 0;
+  // A column of the source compares by its own collation where it names one: a MySQL source's
+  // is a MySQL collation; a SQL Server collation that tells case apart (_CS, _BIN) compares as
+  // the binary one, one that tells accents but not case apart (_CI_AS, its default) as the
+  // accent-sensitive one where the target has it (MariaDB 10.10, MySQL 8.0).
+  const TServerKind sourceKind = db ? db->ServerKind : ServerKind::Unknown;
+  if (MyOptions().Charset.empty() && !source.Collation.empty() && MyFieldTypeHasCharset(f->FieldType())) {
+    std::string collation;
+    const std::string upper = UpperCase(source.Collation);
+    if (sourceKind == ServerKind::MySQL)
+      collation = TargetCollation(source.Collation, version);
+    else if (sourceKind == ServerKind::MSSQL &&
+             (upper.find("_CS") != std::string::npos || EndsText("_BIN", upper) || EndsText("_BIN2", upper)))
+      collation = version > 0 && version < 50503 ? "utf8_bin" : "utf8mb4_bin";
+    else if (sourceKind == ServerKind::MSSQL && upper.find("_CI_AS") != std::string::npos)
+      collation = version >= 101000                      ? "utf8mb4_uca1400_as_ci"
+                  : version >= 80000 && version < 100000 ? "utf8mb4_0900_as_ci"
+                                                         : std::string();
+    if (!collation.empty() && !SameText(collation, table.Options().Collation())) f->SetCollation(collation);
+  }
   // National text must hold every character: utf8mb4 where the server has it.
   if (IsNationalCharFieldType(source.FieldType)) {
-    const TMyDatabase* db2 = table.GetMyDatabase();
-    f->SetCollation(db2 && db2->ServerVersion() >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci");
+    const std::string charset =
+        CharsetOfCollation(f->Collation().empty() ? table.Options().Collation() : f->Collation());
+    const bool unicode = version > 0 && version < 50503 ? SameText(charset, "utf8") : SameText(charset, "utf8mb4");
+    if (!unicode) f->SetCollation(version == 0 || version >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci");
   }
+  // The reader takes PostgreSQL's time stamps with time zone in UTC (its session's time zone).
+  if (db && db->ServerKind == ServerKind::PostgreSQL &&
+      (SameText(source.TypeName, "timestamptz") || EndsText("with time zone", source.TypeName)))
+    f->HoldsUtc = true;
 }
 
 bool TMyDBConvertor::IsKeyColumn(const TCoreTable& table, const std::string& column) const {
@@ -723,15 +1011,16 @@ void TMyDBConvertor::ConvertIndex(TCoreIndex& source, TMyTable& table) {
   index->SetName(source.Primary ? "PRIMARY" : source.Name);
   index->ObjectId = static_cast<int32_t>(source.Id);
   index->SetUnique(source.Unique);
+  // Parts that are too long for a key are given prefixes or the key is left out once the
+  // columns' types are final (FitKeys).
   bool keep = true, descending = false;
   for (int i = 0; i < source.Parts.Count(); ++i) {
     const TCoreIndexPart* part = source.Parts.GetItem(i);
-    index->Parts().Add()->SetFieldName(part->FieldName);
+    TMyIndexPart* p = index->Parts().Add();
+    p->SetFieldName(part->FieldName);
+    if (part->PrefixLength > 0) p->SetSubPart(int32_t(std::min<int64_t>(part->PrefixLength, 65535)));
     descending = descending || part->Desc;
-    const TMyField* f = table.MyFields().FindByName(part->FieldName);
-    if (!f || IsTextType(f->FieldType()) ||
-        (source.Unique && (f->FieldType() == T::myftChar || f->FieldType() == T::myftVarChar) && f->Size() > 765))
-      keep = false;
+    if (!table.MyFields().FindByName(part->FieldName)) keep = false;
   }
   if (!keep) {
     table.MyIndices().Delete(index->Index());
@@ -970,11 +1259,62 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     const TMyField* f = table.MyFields().GetItem(i);
     if (!f->DefaultLeftOut.empty())
-      columns.push_back(QuoteMySingleIdentifier(f->GetName(), 50000, true, false) + " (" + f->DefaultLeftOut + ")");
+      columns.push_back(QuoteMySingleIdentifier(f->GetName(), 50000, true, false) + " (" + f->DefaultLeftOut +
+                        "): " + f->DefaultLeftOutReason);
   }
   if (columns.empty()) return {};
-  return "These columns' defaults are computed by the source server and have no MySQL form; they are left out: " +
-         JoinStrings(columns, ", ");
+  return "These columns' source defaults are left out: " + JoinStrings(columns, "; ");
+}
+
+std::string MyKeyFitNote(const TMyTable& table) {
+  std::vector<std::string> notes;
+  auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
+  std::vector<std::string> parts, columns;
+  for (const auto& p : table.ShortenedKeyParts)
+    if (p.ColumnLength)
+      columns.push_back(q(p.Column) + Format(" VARCHAR(%d)", int(p.Prefix)) + " for " +
+                        (p.Index == "PRIMARY" ? std::string("PRIMARY KEY") : q(p.Index)));
+    else
+      parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
+  if (!parts.empty())
+    notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
+                    JoinStrings(parts, ", "));
+  if (!columns.empty())
+    notes.push_back(
+        "so that their keys hold them whole, these columns of no declared length in the source are "
+        "shorter (a longer value fails its row): " +
+        JoinStrings(columns, ", "));
+  if (!table.LeftOutKeys.empty()) {
+    std::vector<std::string> keys;
+    for (const auto& k : table.LeftOutKeys)
+      keys.push_back((k.Index == "PRIMARY KEY" ? k.Index : q(k.Index)) +
+                     (k.NeededBytes > 0 ? Format(" (%d bytes)", int(k.NeededBytes))
+                                        : std::string(" (a whole TEXT or BLOB column)")));
+    notes.push_back(
+        "these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns would allow fewer "
+        "values than the source does: " +
+        JoinStrings(keys, ", "));
+  }
+  if (!table.LeftOutForeignKeys.empty()) {
+    std::vector<std::string> keys;
+    for (const std::string& k : table.LeftOutForeignKeys) keys.push_back(q(k));
+    notes.push_back("these foreign keys are left out, since no index holds their columns whole on both sides: " +
+                    JoinStrings(keys, ", "));
+  }
+  if (notes.empty()) return {};
+  std::string limit = Format("A key of this table holds at most %d bytes", int(table.KeyLimit.KeyBytes));
+  if (table.KeyLimit.PartBytes < table.KeyLimit.KeyBytes)
+    limit += Format(", %d of one column", int(table.KeyLimit.PartBytes));
+  return limit + "; " + JoinStrings(notes, "; ");
+}
+
+std::string MyUtcNote(const TMyTable& table) {
+  std::vector<std::string> columns;
+  for (int i = 0; i < table.MyFields().Count(); ++i)
+    if (table.MyFields().GetItem(i)->HoldsUtc)
+      columns.push_back(QuoteMySingleIdentifier(table.MyFields().GetItem(i)->GetName(), 50000, true, false));
+  if (columns.empty()) return {};
+  return "These columns hold the source's time stamps with time zone as UTC times: " + JoinStrings(columns, ", ");
 }
 
 std::string MyDatabaseCollation(const TMyDatabase& database) {

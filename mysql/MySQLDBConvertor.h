@@ -74,6 +74,17 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // Turns the widest variable-length columns into TEXT (binary ones into BLOB) until the
   // table's largest row is one the server and the table's engine accept, and notes it.
   void FitRow(TMyTable& table);
+  // Gives the text parts of an index that is longer than the server's key limit prefixes so
+  // that it fits, and notes them; a UNIQUE or PRIMARY key, which must hold its columns whole
+  // to allow what the source allows, is left out and noted instead, and so are the foreign
+  // keys that need it.
+  void FitKeys(TMyTable& table, int32_t version);
+  void DropUnindexedForeignKeys(TMyDatabase& target);
+  // Leaves out the defaults that the column's final type cannot take on the target server
+  // (TEXT and BLOB before MariaDB 10.2.1 and MySQL 8.0.13; a bit value on a column of no
+  // number type; the empty text on a number or date; a BIT's default that is no number), and
+  // notes why; a bit value becomes its number.
+  void FitDefaults(TMyTable& table, int32_t version);
 };
 
 // Renames a table of the target and points the foreign keys that reference it at the new name.
@@ -100,5 +111,11 @@ std::string MyDatabaseCollation(const TMyDatabase& database);
 // The character set a collation belongs to ("utf8mb4" of "utf8mb4_general_ci").
 std::string MyCharsetOfCollation(const std::string& collation);
 // The comment the database script writes before a table whose columns' source defaults were
-// left out (expressions of the source server); empty otherwise.
+// left out, naming each with its reason; empty otherwise.
 std::string MyDefaultsLeftOutNote(const TMyTable& table);
+// The comment the database script writes before a table whose indexes were given prefixes or
+// left out to fit the server's key limit; empty otherwise.
+std::string MyKeyFitNote(const TMyTable& table);
+// The comment the database script writes before a table whose columns hold PostgreSQL's
+// time stamps with time zone, read in UTC; empty otherwise.
+std::string MyUtcNote(const TMyTable& table);

@@ -309,6 +309,91 @@ TEST(MyDBConvertor, RowsTooLargeForTheEngineMoveTheirWidestColumnsOutOfTheRow) {
   }
 }
 
+// Collations of sources whose server cannot run here, as the catalogue names them: each column
+// compares on the MariaDB server as it did on its source (checked with the rows a unique key
+// of each column takes), and one the server lacks is its nearest.
+TEST(MyDBConvertor, SourceCollationsCompareOnTheTargetAsOnTheirSource) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  struct Case {
+    TServerKind kind;
+    const char* collation;
+    const char* expected;  // the column's collation on the target; "" the table's
+    int rows;              // of "a", "A", "e", "é": how many a unique key takes
+  } cases[] = {
+      {ServerKind::MSSQL, "SQL_Latin1_General_CP1_CI_AS", "utf8mb4_uca1400_as_ci", 3},
+      {ServerKind::MSSQL, "Latin1_General_CS_AS", "utf8mb4_bin", 4},
+      {ServerKind::MSSQL, "Latin1_General_BIN2", "utf8mb4_bin", 4},
+      {ServerKind::MSSQL, "Latin1_General_CI_AI", "", 2},
+      {ServerKind::MySQL, "utf8mb4_0900_ai_ci", "utf8mb4_unicode_520_ci", 2},
+      {ServerKind::MySQL, "utf8mb4_0900_as_cs", "utf8mb4_bin", 4},
+      {ServerKind::MySQL, "utf8mb3_general_ci", "utf8_general_ci", 2},
+  };
+  for (const Case& c : cases) {
+    TMemorySource src(c.kind);
+    TCoreTable* t = src.Tables().Add();
+    t->Name = "tc";
+    src.Field(t, "id", TSQLFieldType::sqlftInteger);
+    src.Field(t, "name", TSQLFieldType::sqlftVarchar, 10)->Collation = c.collation;
+    TCoreIndex* unique = t->Indexes().Add();
+    unique->Name = "ux_name";
+    unique->Unique = true;
+    unique->Parts.Add()->FieldName = "name";
+    auto conv = TCoreDBConvertor::Create<TMyDBConvertor>();
+    SelectAll(*conv, src);
+    auto dest = mytest::FreshTestDatabase("tv_collations");
+    conv->Convert(src, *dest);
+    TStringList ddl;
+    GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
+    const std::string script = ddl.Text();
+    TStringStream stream(script);
+    ASSERT_NO_THROW(ExecuteMySQLScript(*dest, stream)) << c.collation << "\n" << script;
+    EXPECT_EQ(dest->MyTables().GetItem(0)->MyFields().FindByName("name")->Collation(), c.expected) << c.collation;
+    int id = 0;
+    for (const char* v : {"a", "A", "e", "é"}) {
+      try {
+        dest->Connection().ExecSQL("INSERT INTO tc VALUES (" + std::to_string(++id) + ", '" + v + "')");
+      } catch (const std::exception&) {
+        // the key refuses a value equal to one before it
+      }
+    }
+    EXPECT_EQ(mytest::Rows(*dest, "SELECT COUNT(*) FROM tc"), (std::vector<std::string>{std::to_string(c.rows)}))
+        << c.collation << "\n"
+        << script;
+  }
+}
+
+// Defaults a column's type does not take (SQLite allows '' on an INTEGER, a bit value on a
+// text): the script leaves them out naming the reason, and the server takes it; the others stay.
+TEST(MyDBConvertor, DefaultsTheColumnsTypeDoesNotTakeAreLeftOutWithTheirReason) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  TMemorySource src(0);
+  TCoreTable* t = src.Tables().Add();
+  t->Name = "td";
+  src.Field(t, "id", TSQLFieldType::sqlftInteger)->DefaultValue = "''";
+  src.Field(t, "v", TSQLFieldType::sqlftVarchar, 5)->DefaultValue = "''";
+  src.Field(t, "w", TSQLFieldType::sqlftVarchar, 5)->DefaultValue = "b'101'";
+  src.Field(t, "n", TSQLFieldType::sqlftSmallint)->DefaultValue = "b'101'";
+  auto conv = TCoreDBConvertor::Create<TMyDBConvertor>();
+  SelectAll(*conv, src);
+  auto dest = mytest::FreshTestDatabase("tv_defaults");
+  conv->Convert(src, *dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*dest, ddl, false, false, true, false, dest->ServerVersion());
+  const std::string script = ddl.Text();
+  EXPECT_NE(script.find("-- These columns' source defaults are left out: `id` (''): the empty text, which a column "
+                        "of type INTEGER does not take; `w` (b'101'): a bit value, which a column of type VARCHAR "
+                        "does not take\r\n"),
+            std::string::npos)
+      << script;
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*dest, stream)) << script;
+  dest->Connection().ExecSQL("INSERT INTO td (id) VALUES (1)");
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT id, CONCAT('[', v, ']'), w, n FROM td"),
+            (std::vector<std::string>{"1|[]|NULL|5"}));
+}
+
 TEST(MyDBConvertor, NamesUnderTheMySQLRules) {
   TMemorySource src(ServerKind::Access);
   for (const char* n : {"Order", "order", "2009", "a.b/c"}) {

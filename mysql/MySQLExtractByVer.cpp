@@ -106,9 +106,12 @@ bool OptionalDimension(T t, int32_t v) {
   return (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftTimestamp || (t == T::myftBit && v > 50002);
 }
 
-std::string DefaultClause(const TMyField& c) {
+std::string DefaultClause(const TMyField& c, int32_t v) {
   const T t = c.FieldType();
   const std::string& d = c.DefaultValue();
+  if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
+      !SameText(d, "NULL"))
+    return " DEFAULT (" + (d == "''" ? d : Literal(d)) + ")";
   if (IsBlobOrText(t) || t == T::myftUnknown) return {};
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
   if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
@@ -127,6 +130,10 @@ void RemoveFirst(std::string& text, const std::string& what) {
 }
 
 }  // namespace
+
+bool MyTakesBlobDefaults(int32_t v) {
+  return v >= 100201 || (v >= 80013 && v < 100000);
+}
 
 bool IsMyReservedWord(const std::string& word) {
   int index = 0;
@@ -215,7 +222,7 @@ std::string MyColumnDefinition(TMyField& c, int32_t v) {
   if (flag(F::myffUnsigned)) s += " UNSIGNED";
   if (flag(F::myffZeroFill)) s += " ZEROFILL";
   if (flag(F::myffNotNull)) s += " NOT NULL";
-  s += DefaultClause(c);
+  s += DefaultClause(c, v);
   if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
   if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
   if (flag(F::myffPriKey)) s += " PRIMARY KEY";
@@ -235,7 +242,7 @@ std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
     p += QuoteMySingleIdentifier(part->FieldName(), v, quotes, false);
     if (!f) continue;
     const T t = f->FieldType();
-    if (IsBlobOrText(t) || t == T::myftChar || t == T::myftVarChar) {
+    if (IsBlobOrText(t) || t == T::myftChar || t == T::myftVarChar || t == T::myftBinary || t == T::myftVarBinary) {
       if (part->SubPart() > 0)
         p += Format("(%d)", part->SubPart());
       else if (IsBlobOrText(t) && !index.FullText())

@@ -28,5 +28,8 @@ std::string QuoteMyIdentifier(const std::string& name, int32_t version, bool for
 // a point in it stays inside the back quotes; raises Exception when it cannot be quoted.
 std::string QuoteMySingleIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
 bool IsMyReservedWord(const std::string& word);
+// The server takes a default on a TEXT or BLOB column, written as an expression: MariaDB
+// from 10.2.1, MySQL from 8.0.13.
+bool MyTakesBlobDefaults(int32_t version);
 std::string RemoveBackquotes(const std::string& text);
 std::string DequoteString(const std::string& text, char quote);

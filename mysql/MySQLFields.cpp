@@ -420,6 +420,11 @@ void TMyField::Assign(const TPersistent& source) {
     FCollation = src->FCollation;
     MovedOutOfRow = src->MovedOutOfRow;
     NumberAsText = src->NumberAsText;
+    DefaultLeftOut = src->DefaultLeftOut;
+    DefaultLeftOutReason = src->DefaultLeftOutReason;
+    HoldsUtc = src->HoldsUtc;
+    KeyLengthChosen = src->KeyLengthChosen;
+    DefaultIsValue = src->DefaultIsValue;
   }
   TMetaField::Assign(source);
 }

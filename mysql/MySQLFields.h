@@ -134,9 +134,19 @@ class TMyField : public TMetaField {
   // The schema conversion made the column text: its source numbers have more digits than
   // MySQL's DECIMAL holds.
   bool NumberAsText = false;
-  // The source's default that the schema conversion left out: an expression the source
-  // server computes (a function call), which has no MySQL form.
-  std::string DefaultLeftOut;
+  // The source's default that the schema conversion left out, and why: an expression the
+  // source server computes (a function call) has no MySQL form; a server may take no
+  // default on the column's type.
+  std::string DefaultLeftOut, DefaultLeftOutReason;
+  // The schema conversion reads the source's time stamps with time zone in UTC.
+  bool HoldsUtc = false;
+  // The schema conversion gave the column its length: a key uses it, and the source's text
+  // has no declared length.
+  bool KeyLengthChosen = false;
+  // The schema conversion set DefaultValue to a constant's value: the database script writes
+  // it on a TEXT or BLOB column too (as an expression, where the server takes it). A default
+  // read from a server is the server's own text of it and is not written there.
+  bool DefaultIsValue = false;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;

@@ -364,8 +364,10 @@ std::string TMyIndex::GetPartsText() const {
     if (!f) continue;
     std::string part = QuoteMyName(f->Name(), db);
     const auto t = static_cast<int>(f->FieldType());
-    if (t >= static_cast<int>(TMyFieldType::myftChar) && t <= static_cast<int>(TMyFieldType::myftLongText)) {
-      const bool lob = t >= static_cast<int>(TMyFieldType::myftTinyBlob);
+    const bool binary = f->FieldType() == TMyFieldType::myftBinary || f->FieldType() == TMyFieldType::myftVarBinary;
+    if ((t >= static_cast<int>(TMyFieldType::myftChar) && t <= static_cast<int>(TMyFieldType::myftLongText)) ||
+        binary) {
+      const bool lob = !binary && t >= static_cast<int>(TMyFieldType::myftTinyBlob);
       if (p->SubPart() > 0)
         part += Format("(%d)", p->SubPart());
       else if (lob && !FFullText)
@@ -1047,6 +1049,10 @@ void TMyTable::Assign(const TPersistent& source) {
   CheckSumText = s->CheckSumText;
   FormatVersion = s->FormatVersion;
   RowFit = s->RowFit;
+  ShortenedKeyParts = s->ShortenedKeyParts;
+  LeftOutKeys = s->LeftOutKeys;
+  LeftOutForeignKeys = s->LeftOutForeignKeys;
+  KeyLimit = s->KeyLimit;
   FTableType = s->FTableType;
   Temporary = s->Temporary;
   FComment = s->FComment;

@@ -270,6 +270,29 @@ class TMyTable : public TMetaTable {
     std::string Kind, From, To;
   };
   std::vector<TShortenedName> ShortenedNames;
+  // Set by the schema conversion for an index longer than the server's key limit: the text
+  // parts it indexes by their first characters only (Prefix, characters or bytes), and the
+  // keys it left out since a UNIQUE or PRIMARY key must hold its columns whole. The limit
+  // (bytes of a key, bytes of one column of it) is what the script names.
+  struct TShortenedKeyPart {
+    std::string Index, Column;
+    int32_t Prefix = 0;
+    bool ColumnLength = false;  // the column's length became Prefix (a UNIQUE or PRIMARY key)
+  };
+  std::vector<TShortenedKeyPart> ShortenedKeyParts;
+  struct TLeftOutKey {
+    std::string Index;
+    int64_t NeededBytes = 0;
+    std::vector<std::string> Columns;
+  };
+  std::vector<TLeftOutKey> LeftOutKeys;
+  // Foreign keys left out with them: the server needs an index that holds a foreign key's
+  // columns whole, on both sides, and the one that did was shortened or left out.
+  std::vector<std::string> LeftOutForeignKeys;
+  struct TKeyLimit {
+    int64_t KeyBytes = 0, PartBytes = 0;
+  };
+  TKeyLimit KeyLimit;
   bool ReadingRow() const { return FReadingRow; }
 
   bool IsNew() const { return ChangeList().HasKind(mk::Created); }

@@ -232,8 +232,8 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
                                "ORDER BY COLUMN_NAME"),
               (std::vector<std::string>{"antall|-1.50", "dag|'2024-05-17 00:00:00'", "kode|NULL"}))
         << script;
-    EXPECT_NE(script.find("-- These columns' defaults are computed by the source server and have no MySQL form; they "
-                          "are left out: `kode` (md5('x'::text))"),
+    EXPECT_NE(script.find("-- These columns' source defaults are left out: `kode` (md5('x'::text)): the source "
+                          "server computes it, and it has no MySQL form"),
               std::string::npos)
         << script;
   }

@@ -414,7 +414,8 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
 
 // A character beyond the Basic Multilingual Plane arrives whole, copied live and written
 // into the script file that the server's own client then loads: with no character set
-// chosen, the database script makes the table, and the database it creates, utf8mb4.
+// chosen, the database script makes the table, and the database it creates, utf8mb4, with the
+// binary collation that compares as SQLite does (NO PAD on the MariaDB server, PAD SPACE for 5.7).
 TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
   const std::string text = "smile \xF0\x9F\x98\x80, \xF0\x9D\x84\x9E and \xE5\x90\x8D\xE5\x89\x8D";
   std::string hex;
@@ -425,6 +426,7 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
   const std::string made = Database + "_made";
   for (const bool script : {false, true}) {
     SCOPED_TRACE(script ? "script file" : "live");
+    const std::string collation = script ? "utf8mb4_bin" : "utf8mb4_nopad_bin";
     Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
     auto form = Open();
     form->Model().Options().AskSaveProject = false;
@@ -451,9 +453,9 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     Next(*form);
     ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
     const std::string ddl = S(form->seSQLScript->text());
-    EXPECT_EQ(ddl.find("CREATE DATABASE `" + made + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;") == 0, script)
+    EXPECT_EQ(ddl.find("CREATE DATABASE `" + made + "` CHARACTER SET utf8mb4 COLLATE " + collation + ";") == 0, script)
         << ddl;
-    EXPECT_NE(ddl.find(")ENGINE=InnoDB CHARACTER SET 'utf8mb4'\nCOLLATE 'utf8mb4_general_ci';"), std::string::npos)
+    EXPECT_NE(ddl.find(")ENGINE=InnoDB CHARACTER SET 'utf8mb4'\nCOLLATE '" + collation + "';"), std::string::npos)
         << ddl;
     if (!script) {
       TScriptedDialogs dialogs;
@@ -491,7 +493,7 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     EXPECT_EQ(Rows("SELECT id, t FROM notes ORDER BY id"), (std::vector<std::string>{"1|" + text, "2|plain"}));
     EXPECT_EQ(Rows("SELECT TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + Database +
                    "' AND TABLE_NAME = 'notes'"),
-              (std::vector<std::string>{"utf8mb4_general_ci"}));
+              (std::vector<std::string>{collation}));
   }
 }
 

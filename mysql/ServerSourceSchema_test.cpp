@@ -1,0 +1,400 @@
+// PostgreSQL and MariaDB databases read through their ODBC drivers, converted with the
+// default data type map, created with the database script on the MariaDB test server and
+// copied: indexes too long for a key, unique keys of values that differ only by case or
+// accent, time stamps with time zone, money and constant defaults arrive as the source has
+// them, and the script says what it had to change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BaseImportEngine.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MyProjectScript.h"
+#include "MySQLDBConvertor.h"
+#include "MySQLImportEngine.h"
+#include "MySQLTables.h"
+#include "MySQLTestSupport.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "StringList.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+namespace {
+
+// A source database on one of the test servers: PostgreSQL's test database (schema public),
+// or a MariaDB database of its own, made anew.
+struct TSource {
+  TSource(bool postgres, const std::string& mariaDbName) : Postgres(postgres) {
+    if (postgres) {
+      ConnStr = *odbctest::PostgresConnStr();
+      NameSpace = "public";
+    } else {
+      Database = mariaDbName;
+      odbctest::Conn admin(*odbctest::MariaDbConnStr());
+      admin.Exec("DROP DATABASE IF EXISTS " + Database);
+      admin.Exec("CREATE DATABASE " + Database + " CHARACTER SET utf8mb4");
+      ConnStr = *odbctest::MariaDbConnStr(Database);
+    }
+  }
+  ~TSource() {
+    if (!Database.empty()) odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + Database);
+  }
+  void Exec(const std::vector<std::string>& statements) const {
+    odbctest::Conn c(ConnStr);
+    for (const std::string& sql : statements) c.Exec(sql);
+  }
+  bool Postgres;
+  std::string ConnStr, NameSpace, Database;
+};
+
+// What a conversion of the source's tables gave: the script, the server's refusal of it (empty
+// when it took it), and, when asked, the copy's end state and log.
+struct TResult {
+  std::string Script, ScriptError, CopyLog;
+  TImportState CopyState = TImportState::isNone;
+  std::unique_ptr<TMyDatabase> Dest;
+};
+
+struct TOptions {
+  bool Copy = true;
+  std::string Charset;        // the user's choice of the tables' character set
+  std::string AssumeVersion;  // a script for that server version, not run
+};
+
+TResult ConvertAndCopy(const TSource& src, const std::vector<std::string>& names, const std::string& schema,
+                       const TOptions& options = {}) {
+  InitMyEngine();
+  TResult r;
+  TODBCDatabase source;
+  source.DriverConnectString = src.ConnStr;
+  source.SetName("source");
+  EXPECT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  std::vector<TCoreTable*> tables;
+  for (const std::string& name : names) {
+    TCoreTable* t = source.Tables().Find(name, src.NameSpace);
+    EXPECT_NE(t, nullptr) << name;
+    if (!t) return r;
+    t->Fields().Refresh();
+    t->Indexes().Refresh();
+    t->ForeignKeys().Refresh();
+    tables.push_back(t);
+  }
+  r.Dest = mytest::ConnectTestServer();
+  r.Dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
+  r.Dest->SetName(schema);
+  if (!options.AssumeVersion.empty()) r.Dest->AssumeServerVersion(options.AssumeVersion);
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  static_cast<TMyDBConvertor&>(*convertor).MyOptions().Charset = options.Charset;
+  convertor->ClearSelection();
+  for (TCoreTable* t : tables) {
+    convertor->SetObjectSelected(true, t->Id);
+    for (int k = 0; k < t->Fields().Count(); ++k) convertor->SetObjectSelected(true, t->Fields()[k]->Id);
+    for (int k = 0; k < t->Indexes().Count(); ++k) convertor->SetObjectSelected(true, t->Indexes()[k]->Id);
+    for (int k = 0; k < t->ForeignKeys().Count(); ++k) convertor->SetObjectSelected(true, t->ForeignKeys()[k]->Id);
+  }
+  convertor->Convert(source, *r.Dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(*r.Dest, ddl, true, true, true, true, r.Dest->ServerVersion());
+  r.Script = ddl.Text();
+  if (!options.AssumeVersion.empty()) return r;
+  try {
+    TStringStream stream(r.Script);
+    ExecuteMySQLScript(*r.Dest, stream);
+  } catch (const std::exception& e) {
+    r.ScriptError = e.what();
+    return r;
+  }
+  if (!options.Copy) return r;
+  TMyProjectInfo project;
+  project.SourceDatabase().ConnectionType = "ODBC";
+  for (TCoreTable* t : tables) {
+    TMyTable* dest = r.Dest->MyTables().FindByName(t->Name);
+    EXPECT_NE(dest, nullptr) << t->Name;
+    if (!dest) return r;
+    TImportTable* it = project.ImportTableList().Add();
+    it->SourceTable = t->Name;
+    it->DestTable = dest->GetName();
+    for (int k = 0; k < dest->MyFields().Count(); ++k) {
+      TImportField* f = it->Fields.Add();
+      f->SourceField = f->DestField = dest->MyFields().GetItem(k)->GetName();
+    }
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = r.Dest.get();
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { r.CopyLog += text + "\n"; };
+  engine->Execute();
+  r.CopyState = engine->ResultState;
+  return r;
+}
+
+std::vector<std::string> Rows(TResult& r, const std::string& sql) {
+  return mytest::Rows(*r.Dest, sql);
+}
+
+// Each index part of a target table: index, position, column, prefix (NULL: whole), unique.
+std::vector<std::string> IndexParts(TResult& r, const std::string& schema, const std::string& table) {
+  return Rows(
+      r,
+      "SELECT INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, SUB_PART, NON_UNIQUE = 0 FROM information_schema.STATISTICS "
+      "WHERE TABLE_SCHEMA = '" +
+          schema + "' AND TABLE_NAME = '" + table + "' ORDER BY INDEX_NAME, SEQ_IN_INDEX");
+}
+
+class SourceSchema : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    TV_REQUIRE_SERVICE("mariadb");
+    if (Postgres()) TV_REQUIRE_SERVICE("postgres");
+  }
+  bool Postgres() const { return std::string(GetParam()) == "postgres"; }
+  std::string Schema(const std::string& what) const { return "tv_tgt_" + what + "_" + GetParam(); }
+};
+
+// PostgreSQL indexes its VARCHAR(2048) columns whole, which utf8mb4 makes 8192 bytes: a plain
+// index gets prefixes that share the 3072 bytes of an InnoDB key; a UNIQUE key, which would
+// allow fewer values with prefixes, is left out, and so is the foreign key that needs it,
+// while the others and every row arrive. A MariaDB source's prefixes stay as they are, and
+// its plain index on a TEXT column keeps its prefix. PostgreSQL's texts of no declared length,
+// which become VARCHAR(255) where a key uses them, become as short as their primary key needs.
+TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
+  const std::string schema = Schema("keys");
+  TSource src(Postgres(), "tv_src_keys");
+  const std::string longText(2048, 'x');
+  if (Postgres()) {
+    src.Exec({"DROP TABLE IF EXISTS tk_child, tk, tkt",
+              "CREATE TABLE tkt (a varchar, b varchar, c varchar, d varchar, e varchar, PRIMARY KEY (a, b, c, d))",
+              "CREATE INDEX tkt_i ON tkt (a, b, c, d, e)",
+              "INSERT INTO tkt VALUES ('Åse', 'b', 'c', 'd', 'e'), ('Åse', 'b', 'c', 'D', 'e')",
+              "CREATE TABLE tk (id integer PRIMARY KEY, k varchar(2048), u varchar(2048), w varchar(2048), n "
+              "varchar(100), CONSTRAINT tk_u UNIQUE (u))",
+              "CREATE INDEX tk_i ON tk (id, k)", "CREATE INDEX tk_kw ON tk (k, w, n)",
+              "CREATE TABLE tk_child (id integer PRIMARY KEY, tk_id integer REFERENCES tk (id), tk_u varchar(2048) "
+              "CONSTRAINT tk_child_u REFERENCES tk (u))",
+              "INSERT INTO tk VALUES (1, '" + longText + "', '" + longText + "', '" + longText + "', 'a')",
+              "INSERT INTO tk VALUES (2, '" + longText + "', 'y', '" + longText + "', 'b')",
+              "INSERT INTO tk_child VALUES (10, 1, 'y')"});
+  } else {
+    src.Exec(
+        {"CREATE TABLE tk (id INT PRIMARY KEY, k VARCHAR(1000), d TEXT, u VARCHAR(1000), KEY tk_i (id, k(764)), "
+         "KEY tk_d (d(10)), UNIQUE KEY tk_u (u(700)))",
+         "CREATE TABLE tk_child (id INT PRIMARY KEY, tk_id INT, FOREIGN KEY tk_child_id (tk_id) REFERENCES tk "
+         "(id))",
+         "INSERT INTO tk VALUES (1, REPEAT('x', 1000), REPEAT('y', 5000), REPEAT('z', 1000))",
+         "INSERT INTO tk VALUES (2, REPEAT('x', 1000), REPEAT('y', 5000), REPEAT('w', 1000))",
+         "INSERT INTO tk_child VALUES (10, 1)"});
+  }
+  TResult r = ConvertAndCopy(
+      src, Postgres() ? std::vector<std::string>{"tk", "tk_child", "tkt"} : std::vector<std::string>{"tk", "tk_child"},
+      schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(Rows(r, "SELECT id, LENGTH(k) FROM " + schema + ".tk ORDER BY id"),
+            (std::vector<std::string>{Postgres() ? "1|2048" : "1|1000", Postgres() ? "2|2048" : "2|1000"}));
+  if (Postgres()) {
+    // 4 bytes of the integer and 767 characters of 4 bytes; three parts share 3072 bytes, the
+    // short one whole (400 bytes), the two long ones 334 characters each.
+    EXPECT_EQ(IndexParts(r, schema, "tk"),
+              (std::vector<std::string>{"PRIMARY|1|id|NULL|1", "tk_i|1|id|NULL|0", "tk_i|2|k|767|0", "tk_kw|1|k|334|0",
+                                        "tk_kw|2|w|334|0", "tk_kw|3|n|NULL|0"}))
+        << r.Script;
+    EXPECT_NE(r.Script.find("-- A key of this table holds at most 3072 bytes; so that they fit, these indexes use the "
+                            "first characters of these columns only: `tk_i` (`k`(767)), `tk_kw` (`k`(334)), `tk_kw` "
+                            "(`w`(334)); these UNIQUE"),
+              std::string::npos)
+        << r.Script;
+    EXPECT_NE(r.Script.find("these UNIQUE or PRIMARY keys need more and are left out, since a part of their "
+                            "columns would allow fewer values than the source does: `tk_u` (8192 bytes)"),
+              std::string::npos)
+        << r.Script;
+    EXPECT_NE(r.Script.find("-- A key of this table holds at most 3072 bytes; these foreign keys are left out, "
+                            "since no index holds their columns whole on both sides: `tk_child_u`\r\n"),
+              std::string::npos)
+        << r.Script;
+    EXPECT_EQ(Rows(r,
+                   "SELECT CONSTRAINT_NAME, REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                   "WHERE CONSTRAINT_SCHEMA = '" +
+                       schema + "'"),
+              (std::vector<std::string>{"tk_child_tk_id_fkey|tk"}));
+    // The key's columns are shortened first; the plain index over them shares its bytes.
+    EXPECT_EQ(IndexParts(r, schema, "tkt"),
+              (std::vector<std::string>{"PRIMARY|1|a|NULL|1", "PRIMARY|2|b|NULL|1", "PRIMARY|3|c|NULL|1",
+                                        "PRIMARY|4|d|NULL|1", "tkt_i|1|a|153|0", "tkt_i|2|b|153|0", "tkt_i|3|c|154|0",
+                                        "tkt_i|4|d|154|0", "tkt_i|5|e|154|0"}))
+        << r.Script;
+    EXPECT_EQ(Rows(r, "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                          "' AND TABLE_NAME = 'tkt' ORDER BY ORDINAL_POSITION"),
+              (std::vector<std::string>{"varchar(192)", "varchar(192)", "varchar(192)", "varchar(192)", "longtext"}));
+    EXPECT_EQ(Rows(r, "SELECT a, d FROM " + schema + ".tkt ORDER BY BINARY d"),
+              (std::vector<std::string>{"Åse|D", "Åse|d"}));
+    EXPECT_NE(r.Script.find("these columns of no declared length in the source are shorter (a longer value fails "
+                            "its row): `a` VARCHAR(192) for PRIMARY KEY, `b` VARCHAR(192) for PRIMARY KEY"),
+              std::string::npos)
+        << r.Script;
+  } else {
+    EXPECT_EQ(IndexParts(r, schema, "tk"),
+              (std::vector<std::string>{"PRIMARY|1|id|NULL|1", "tk_d|1|d|10|0", "tk_i|1|id|NULL|0", "tk_i|2|k|764|0",
+                                        "tk_u|1|u|700|1"}))
+        << r.Script;
+    EXPECT_EQ(r.Script.find("A key of this table"), std::string::npos) << r.Script;
+    EXPECT_EQ(Rows(r, "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = '" +
+                          schema + "'"),
+              (std::vector<std::string>{"1"}));
+  }
+  EXPECT_EQ(Rows(r, "SELECT id, tk_id FROM " + schema + ".tk_child"), (std::vector<std::string>{"10|1"}));
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  if (!Postgres()) return;
+
+  // For MariaDB 10.1, whose tables were COMPACT: no column of a key above 767 bytes. The
+  // script runs on this server with its tables made COMPACT as 10.1 made them.
+  TResult old = ConvertAndCopy(src, {"tk", "tk_child", "tkt"}, schema,
+                               {.Copy = false, .Charset = "", .AssumeVersion = "10.1.48"});
+  EXPECT_NE(old.Script.find("-- A key of this table holds at most 3072 bytes, 767 of one column; so that they fit"),
+            std::string::npos)
+      << old.Script;
+  const std::string compact = StringReplace(old.Script, "ENGINE=InnoDB", "ENGINE=InnoDB ROW_FORMAT=COMPACT");
+  TStringStream stream(compact);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*old.Dest, stream)) << compact;
+  EXPECT_EQ(IndexParts(old, schema, "tk"),
+            (std::vector<std::string>{"PRIMARY|1|id|NULL|1", "tk_i|1|id|NULL|0", "tk_i|2|k|191|0", "tk_kw|1|k|191|0",
+                                      "tk_kw|2|w|191|0", "tk_kw|3|n|NULL|0"}))
+      << compact;
+  EXPECT_EQ(Rows(old, "SELECT DISTINCT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                          "' AND TABLE_NAME = 'tkt' AND COLUMN_NAME <> 'e'"),
+            (std::vector<std::string>{"varchar(191)"}));
+  EXPECT_EQ(
+      Rows(old, "SELECT DISTINCT ROW_FORMAT FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + schema + "'"),
+      (std::vector<std::string>{"Compact"}));
+  old.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+// Values that a source's unique key tells apart arrive, as the source compares them: a
+// PostgreSQL source compares byte for byte (case, accents, "ss" and "ß", trailing blanks); a
+// MariaDB source keeps its table's and columns' collations. A character set the user chose
+// still decides.
+TEST_P(SourceSchema, TablesCompareTextAsTheSourceDid) {
+  const std::string schema = Schema("collation");
+  TSource src(Postgres(), "tv_src_collation");
+  std::vector<std::string> names = {"a", "A", "e", "é", "ss", "ß"};
+  if (Postgres()) {
+    names.push_back("a ");
+    src.Exec({"DROP TABLE IF EXISTS tc", "CREATE TABLE tc (id integer PRIMARY KEY, name varchar(10) UNIQUE)"});
+  } else {
+    src.Exec(
+        {"CREATE TABLE tc (id INT PRIMARY KEY, name VARCHAR(10) COLLATE utf8mb4_bin UNIQUE, label VARCHAR(10) "
+         "CHARACTER SET latin1 COLLATE latin1_german2_ci, note VARCHAR(10)) COLLATE utf8mb4_unicode_ci"});
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    src.Exec({"INSERT INTO tc (id, name) VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')"});
+  TResult r = ConvertAndCopy(src, {"tc"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < names.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + names[i]);
+  EXPECT_EQ(Rows(r, "SELECT id, name FROM " + schema + ".tc ORDER BY id"), expected);
+  const std::vector<std::string> collations =
+      Postgres() ? std::vector<std::string>{"name|utf8mb4_nopad_bin"}
+                 : std::vector<std::string>{"label|latin1_german2_ci", "name|utf8mb4_bin", "note|utf8mb4_unicode_ci"};
+  EXPECT_EQ(Rows(r, "SELECT COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                        schema + "' AND COLLATION_NAME IS NOT NULL ORDER BY COLUMN_NAME"),
+            collations)
+      << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+
+  TResult chosen = ConvertAndCopy(src, {"tc"}, schema, {.Copy = false, .Charset = "latin1", .AssumeVersion = ""});
+  ASSERT_EQ(chosen.ScriptError, "") << chosen.Script;
+  EXPECT_EQ(Rows(chosen, "SELECT COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                             schema + "' AND COLUMN_NAME = 'name'"),
+            (std::vector<std::string>{"name|latin1_swedish_ci"}))
+      << chosen.Script;
+  chosen.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+// Constant defaults arrive whatever their text holds, the empty one too, so that an insert
+// that leaves their columns out gives the source's values; TEXT columns keep theirs on this
+// MariaDB. A script for a server that takes no default on a TEXT column (MySQL 5.7) leaves
+// them out and names each with that reason.
+TEST_P(SourceSchema, ConstantDefaultsArriveAndLeftOutOnesAreNamedWithTheirReason) {
+  const std::string schema = Schema("defaults");
+  TSource src(Postgres(), "tv_src_defaults");
+  if (Postgres()) {
+    src.Exec({"DROP TABLE IF EXISTS td",
+              "CREATE TABLE td (id integer PRIMARY KEY, a varchar(20) NOT NULL DEFAULT '', b varchar(20) DEFAULT "
+              "'blue-theme', c timestamp(3) DEFAULT '2024-01-01 10:00:00.123', d text DEFAULT 'abc', e text NOT NULL "
+              "DEFAULT '', f integer DEFAULT -5)"});
+  } else {
+    src.Exec(
+        {"CREATE TABLE td (id INT PRIMARY KEY, a VARCHAR(20) NOT NULL DEFAULT '', b VARCHAR(20) DEFAULT "
+         "'blue-theme', c DATETIME(3) DEFAULT '2024-01-01 10:00:00.123', d TEXT DEFAULT 'abc', e TEXT NOT NULL "
+         "DEFAULT '', f INT DEFAULT -5, g BIT(1) DEFAULT b'1')"});
+  }
+  src.Exec({"INSERT INTO td (id) VALUES (1)"});
+  TResult r = ConvertAndCopy(src, {"td"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".td (id) VALUES (2)");
+  const std::string columns =
+      std::string("id, CONCAT('[', a, ']'), b, c, d, CONCAT('[', e, ']'), f") + (Postgres() ? "" : ", g");
+  const std::string values = "|[]|blue-theme|2024-01-01 10:00:00.123|abc|[]|-5" + std::string(Postgres() ? "" : "|1");
+  EXPECT_EQ(Rows(r, "SELECT " + columns + " FROM " + schema + ".td ORDER BY id"),
+            (std::vector<std::string>{"1" + values, "2" + values}))
+      << r.Script;
+  EXPECT_EQ(r.Script.find("defaults are left out"), std::string::npos) << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+
+  TResult script =
+      ConvertAndCopy(src, {"td"}, schema, {.Copy = false, .Charset = "", .AssumeVersion = kDefaultScriptServerVersion});
+  EXPECT_NE(script.Script.find("-- These columns' source defaults are left out: `d` ('abc'): the server takes no "
+                               "default on a column of type LONGTEXT (MariaDB does from 10.2.1, MySQL from 8.0.13); "
+                               "`e` (''): the server takes no default on a column of type LONGTEXT"),
+            std::string::npos)
+      << script.Script;
+  EXPECT_NE(script.Script.find("`a` VARCHAR(20) NOT NULL DEFAULT ''"), std::string::npos) << script.Script;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SourceSchema, ::testing::Values("postgres", "mariadb"));
+
+// PostgreSQL: time stamps with time zone arrive as UTC times whatever the client's time zone
+// (PGTZ) is, so that the two instants of the hour repeated when Norway's summer time ended
+// stay apart; money arrives as DECIMAL(19,2) with every digit of its largest amounts.
+TEST(PostgresSourceSchema, TimeStampsWithTimeZoneArriveInUtcAndMoneyExactly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const char* old = std::getenv("PGTZ");
+  const std::string saved = old ? old : "";
+  setenv("PGTZ", "Europe/Oslo", 1);
+  const std::string schema = "tv_tgt_pgtypes";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS tz", "CREATE TABLE tz (id integer PRIMARY KEY, at timestamptz, amount money)",
+            "INSERT INTO tz VALUES (1, '2024-10-27 00:30:00+00', 92233720368547758.07), (2, '2024-10-27 "
+            "01:30:00.25+00', -92233720368547758.08), (3, '2024-03-31 01:00:00+00', 1234567890123456.78), (4, NULL, "
+            "0.01)"});
+  TResult r = ConvertAndCopy(src, {"tz"}, schema);
+  if (old)
+    setenv("PGTZ", saved.c_str(), 1);
+  else
+    unsetenv("PGTZ");
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(Rows(r, "SELECT id, at, amount FROM " + schema + ".tz ORDER BY id"),
+            (std::vector<std::string>{"1|2024-10-27 00:30:00.000000|92233720368547758.07",
+                                      "2|2024-10-27 01:30:00.250000|-92233720368547758.08",
+                                      "3|2024-03-31 01:00:00.000000|1234567890123456.78", "4|NULL|0.01"}))
+      << r.Script;
+  EXPECT_EQ(Rows(r, "SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                        "' AND COLUMN_NAME = 'amount'"),
+            (std::vector<std::string>{"decimal(19,2)"}));
+  EXPECT_NE(r.Script.find("-- These columns hold the source's time stamps with time zone as UTC times: `at`"),
+            std::string::npos)
+      << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+}  // namespace
