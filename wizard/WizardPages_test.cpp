@@ -515,6 +515,51 @@ TEST_F(SqliteMigration, ALostTargetConnectionIsMadeAgainWhenTheUserGoesOn) {
   EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
 }
 
+// Finish while the target server cannot be reached: the user is told that it must be, and
+// stays on the summary page, where Finish runs the migration once the server is back.
+TEST_F(SqliteMigration, FinishWithTheTargetGoneStaysOnTheSummaryAndRunsOnceItIsBack) {
+  Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO parent VALUES (1, 'one')"});
+  auto form = Open();
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+  }
+  for (int step = 0; step < 6 && PageOf(*form) != "tsSummary"; ++step) Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  form->Model().Options().AskSaveProject = false;
+  // The server goes away: the wizard's session ends and nothing answers at its address.
+  form->WizardModel().TargetConnection().Disconnect();
+  connecttest::TypeInto(form->MyDBConnectFrame->edPort, "1");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "&Finish");
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("The MySQL server must be reachable to run the migration."), std::string::npos)
+        << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[0].find("press Finish again"), std::string::npos) << dialogs.Seen[0];
+  }
+  EXPECT_EQ(PageOf(*form), "tsSummary");
+  EXPECT_EQ(S(form->bNext->text()), "&Finish");
+  EXPECT_TRUE(form->bNext->isEnabled());
+  EXPECT_TRUE(form->bBack->isEnabled());
+  EXPECT_EQ(One("SELECT COUNT(*) FROM parent"), "0");
+
+  // The server is back: Finish runs the migration.
+  connecttest::TypeInto(form->MyDBConnectFrame->edPort, QString::number(M.Port));
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("Close");
+    Click(*form, "&Finish");
+  }
+  EXPECT_EQ(PageOf(*form), "tsFinish");
+  EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
+}
+
 TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {
   Source({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
   auto form = Open();

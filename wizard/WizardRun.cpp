@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "BaseAppConsts.h"
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "ConnectEditors.h"
@@ -337,13 +338,20 @@ void TWizardRun::AddTasks(const TProjectInfo& project) {
 void TWizardRun::RunImport() {
   TWizardModel& model = FWizard.WizardModel();
   TCoreDatabase* source = model.SourceDatabase();
-  if (!source || !source->GetConnected())
-    throw Exception(NamedText("sNoSourceConnection",
-                              "The source database is not connected: go back to the "
-                              "Source Database page and connect it."));
   const bool script = FWizard.IsScriptMode();
   const bool dataOnly = FWizard.IsDataOnlyMode();
   TMetaDatabase& dest = script ? model.TargetModel() : model.TargetConnection();
+  // A run that cannot start leaves the user on the summary page, where Finish tries again.
+  const auto backToSummary = [&model] {
+    const int summary = model.IndexOfPage(kSummaryPage);
+    if (summary >= 0) model.SetActiveIndex(summary);
+  };
+  if (!source || !source->GetConnected()) {
+    backToSummary();
+    throw Exception(NamedText("sNoSourceConnection",
+                              "The source database is not connected: go back to the "
+                              "Source Database page and connect it."));
+  }
 
   FImportProgress = std::make_unique<TfmImportProgress>(&FWizard);
   struct TWindowGuard {
@@ -361,12 +369,20 @@ void TWizardRun::RunImport() {
     if (!project) throw Exception("The class factory made no migration project");
     model.SaveToProject(*project);
     AddTasks(*project);
-    if (!script && !dest.GetConnected()) {
-      THourglass wait;
-      FWizard.ApplyTargetSettings(dest);
-      dest.Connect();
-    } else {
-      FWizard.ReconnectLostTarget(dest);
+    try {
+      if (!script && !dest.GetConnected()) {
+        THourglass wait;
+        FWizard.ApplyTargetSettings(dest);
+        dest.Connect();
+      } else {
+        FWizard.ReconnectLostTarget(dest);
+      }
+    } catch (const std::exception& e) {
+      backToSummary();
+      throw Exception(NamedTextFmt("sTargetUnreachableFmt",
+                                   "%s\r\n\r\nThe %s server must be reachable to run the migration. Start it (or "
+                                   "correct the connection on the page of the transfer type) and press Finish again.",
+                                   std::string(e.what()), AppConsts().GetTargetDBMSName()));
     }
     std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
     engine->SourceDatabase = source;
