@@ -183,6 +183,7 @@ void TfmWizard::InitPages() {
   widget = MakeDataOptionsPage();
   AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
   BindPageModels();
+  CreateController();
 
   // Change notifications: the shown source frame's values go into its page's model; a
   // change in the ODBC or OLE DB frame marks the step changed.

@@ -2,8 +2,9 @@
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
 // Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
 // summary, decides which pages a migration passes through (structure and data, or data
-// only), and does each page's work when the user presses Next: it connects the source and
-// reads its catalogue, converts the ticked objects with the data type map, writes the
+// only), and does each page's work when the user presses Next: its controller
+// (TWizardController) connects the source and reads its catalogue; the window converts the
+// ticked objects with the data type map, writes the
 // database script and executes it statement by statement on the target, and fills the
 // data tables page; it maps the pages to a project and back and keeps their settings
 // across runs. The run itself (Finish) reads the project the pages make (SaveToProject),
@@ -25,6 +26,7 @@
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
 #include "TargetStructureModel.h"
+#include "WizardController.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -87,17 +89,15 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // The page models a project maps to.
   TMigrationPageModels ProjectPages() const;
 
+  // The wizard's work over the page models (connect, read the catalogue).
+  TWizardController& Controller() const { return *FController; }
+
   // ---- the source side ----
   // The shown frame's connection text (data source, connection string or file).
   std::string GetSourceConnectionText() const;
   // A new source database object of the chosen type (null when none is chosen).
   std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
   TBaseConnectFrame* ActiveSourceFrame() const;
-  TExtractFilter ExtractFilter() const;
-  bool MatchesExtractFilter(const std::string& name, const std::string& schema) const;
-  int CountTablesToExtract() const;
-  bool ConnectSource();
-  bool RefreshSourceObjects();
   // The connection test of the source page.
   void TestSourceConnection();
 
@@ -271,8 +271,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ShowSourceDatabasePage();
 
   QPoint FScriptMenuPoint;
-  std::unique_ptr<TfmDetailProgress> FRefreshProgress;
   std::unique_ptr<TWizardRun> FRun;
+  std::unique_ptr<IWizardView> FView;
+  std::unique_ptr<TWizardController> FController;
 
  private:
   QWidget* MakeConnectionTypePage();
@@ -322,10 +323,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool CanLeaveTransferType() const;
   void DataOptionsShown();
   void ScriptPageShown();
-  // A finished refresh window that reported errors is kept until the user closes it.
-  void FinishRefreshWindow(bool result);
-  void RefreshTableDetails(int stage);
   TProjectInfo* LoadedProjectInfo() const;
+  // The controller and the window's side of it (WizardSourcePages.cpp).
+  void CreateController();
+  friend class TWizardWindowView;
 
   TConnectionTypePageModel* FConnectionTypePage = nullptr;
   TSourceDatabasePageModel* FSourceDatabasePage = nullptr;

@@ -1,0 +1,275 @@
+#include "WizardController.h"
+
+#include "BaseOptions.h"
+#include "BaseProject.h"
+#include "CoreMeta.h"
+#include "Folders.h"
+#include "MigrateOptions.h"
+#include "MigrationPageModels.h"
+#include "ProfileClasses.h"
+#include "SchemaPageModels.h"
+#include "SourcePageModels.h"
+#include "SystemFunx.h"
+#include "TextFunx.h"
+#include "WizardLogic.h"
+#include "WizardModel.h"
+
+TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
+    : FModel(model), FPages(pages), FView(view) {}
+
+// ---- the source ----
+
+bool TWizardController::ProcessSourceDatabase(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource) {
+  const TSourceDatabasePageModel& page = FPages.SourceDatabase;
+  if (page.KeepsSource(FModel.SourceDatabase())) return true;
+  FModel.MarkStepChanged();
+  FModel.SetSourceDatabase(nullptr);
+  FPages.DatabaseScript.ScriptPending = true;
+  if (page.AsksToConfirmProvider() && !FView.ConfirmWarning(TSourceDatabasePageModel::ProviderWarningText()))
+    return false;
+  std::unique_ptr<TCoreDatabase> source = makeSource ? makeSource() : nullptr;
+  if (!source) return false;
+  FModel.SetSourceDatabase(std::move(source));
+  const bool result = ConnectSource();
+  auto* project = dynamic_cast<TProjectInfo*>(FModel.LoadedProject());
+  if (result && TSourceDatabasePageModel::AppliesProjectSchema(project, FModel.LoadedProjectApplied())) {
+    TSourceDatabasePageModel::ApplyProjectSchema(*project, FPages.Extract, FPages.DataOptions);
+    FView.ProjectSchemaApplied();
+  }
+  return result;
+}
+
+bool TWizardController::ConnectSource() {
+  TCoreDatabase& source = *FModel.SourceDatabase();
+  std::unique_ptr<IWizardProgress> window = FView.OpenProgress();
+  IWizardProgress& progress = *window;
+  progress.AddTask(NamedText("sConnectingToDatabase", "Connecting to the database..."), 0);
+  progress.AddTask(NamedText("sRetrievingSchemaInformation", "Retrieving schema information..."), 0);
+  progress.Progress(1, 2);
+  progress.Show();
+  FView.ProcessMessages();
+  bool result = false;
+  try {
+    if (!source.Connect()) throw Exception(TSourceDatabasePageModel::ConnectFailedText(source.GetName()));
+    if (progress.Stopping()) throw EAbort();
+    progress.Progress(15, 1);
+    progress.Progress(2, -1);
+    FView.ProcessMessages();
+    source.Tables().RefreshNames();
+    if (progress.Stopping()) throw EAbort();
+    progress.Progress(15, 1);
+    progress.Progress(2, -1);
+    progress.ProgressText(7, NamedText("sCompletedSuccessfully", "Process completed successfully!"));
+    FView.ProcessMessages();
+
+    FView.ReadPages();
+    FPages.Extract.SetSourceSchemas(source.UsedSchemaNames);
+    TDataOptionsPageModel& options = FPages.DataOptions;
+    std::vector<std::string> levels;
+    for (int level = 0; level <= 4; ++level)
+      if (source.SupportsIsolationLevel(static_cast<TTransactionIsolationLevel>(level)))
+        levels.push_back(IsolationLevelToText(static_cast<TTransactionIsolationLevel>(level)));
+    options.SourceConnected(levels);
+    options.UseForwardOnlyCursors = source.PrefersForwardOnlyCursor();
+    // The script file is named after a file source.
+    std::string folder;
+    if (auto* settings = dynamic_cast<TMigrateOptions*>(&FModel.Options());
+        settings && !settings->ScriptDirectory.empty() && DirectoryExists(settings->ScriptDirectory))
+      folder = settings->ScriptDirectory;
+    else
+      folder = GetApplicationDir();
+    FPages.TransferType.SetScriptDefaults(
+        FPages.ConnectionType.Type == TSourceConnectionType::Access ? source.GetName() : std::string(), folder);
+    FView.SourceConnected();
+    result = true;
+  } catch (const EAbort&) {
+    progress.ProgressNoText(7);
+  } catch (const std::exception& e) {
+    progress.ProgressText(12, e.what());
+    progress.Progress(9);
+    FView.ProcessMessages();
+  }
+  if (!result) progress.WaitForClose();
+  window.reset();
+  if (result && source.Tables().Count() == 0) {
+    FView.ShowInfo(TSourceDatabasePageModel::NoTablesText());
+    source.Disconnect();
+    result = false;
+  }
+  return result;
+}
+
+TSourceConnectionTest TWizardController::TestSourceConnection(TCoreDatabase& database) {
+  TSourceConnectionTest test;
+  try {
+    if (!database.Connect()) throw Exception("Cannot connect to " + database.GetName());
+    database.Disconnect();
+  } catch (const std::exception& e) {
+    test.Text = TSourceDatabasePageModel::TestFailedText(e.what());
+    return test;
+  }
+  test.Connected = true;
+  test.Text = TSourceDatabasePageModel::TestSucceededText();
+  return test;
+}
+
+// ---- the catalogue ----
+
+TExtractFilter TWizardController::ExtractFilter() const {
+  return FPages.Extract.Filter();
+}
+
+int TWizardController::CountTablesToExtract() const {
+  const TCoreDatabase* source = FModel.SourceDatabase();
+  if (!source) return 0;
+  const TCoreTables& tables = source->Tables();
+  if (FPages.Extract.ExtractAll) return tables.Count();
+  const TExtractFilter filter = ExtractFilter();
+  int count = 0;
+  for (int i = 0; i < tables.Count(); ++i)
+    if (MatchesExtractFilter(filter, tables[i]->Name, tables[i]->NameSpace)) ++count;
+  return count;
+}
+
+bool TWizardController::ProcessExtract() {
+  if (!FModel.IsStepChanged()) return true;
+  TCoreDatabase* source = FModel.SourceDatabase();
+  if (!source) return false;
+  source->Tables().RefreshNames();
+  try {
+    MatchesExtractFilter(ExtractFilter(), "", "");
+  } catch (const EBadLikeExpression& e) {
+    FView.ShowError(e.what());
+    return false;
+  }
+  return RefreshSourceObjects();
+}
+
+bool TWizardController::RefreshSourceObjects() {
+  TCoreDatabase& source = *FModel.SourceDatabase();
+  const int count = CountTablesToExtract();
+  const TExtractPageModel& extract = FPages.Extract;
+  if (count == 0) {
+    const std::string text = extract.NoTablesText();
+    if (!text.empty())
+      FView.ShowInfo(NamedTextFmt("sCouldNotFindTablesFmt", "Could not find tables in the database %s.", text));
+    return false;
+  }
+  const bool indices = extract.ReadsIndices();
+  const bool keys = extract.ReadsKeys();
+  const bool foreignKeys = extract.ReadsForeignKeys();
+  std::unique_ptr<IWizardProgress> window = FView.OpenProgress();
+  IWizardProgress& progress = *window;
+  progress.AddTask(NamedText("sRefreshingTables", "Refreshing tables..."), 0);
+  if (indices) progress.AddTask(NamedText("sRefreshingIndices", "Refreshing indices..."), 0);
+  if (keys) progress.AddTask(NamedText("sRefreshingKeys", "Refreshing primary and unique keys..."), 0);
+  if (foreignKeys) progress.AddTask(NamedText("sRefreshingForeignKeys", "Refreshing foreign keys..."), 0);
+  progress.AddTask(NamedText("sVisualizing", "Visualizing..."), 0);
+  const int stages = 1 + (indices ? 1 : 0) + (keys ? 1 : 0) + (foreignKeys ? 1 : 0);
+  progress.Progress(1, stages * count + 1);
+  progress.Show();
+  FView.ProcessMessages();
+  bool result = false;
+  try {
+    TCoreTables& tables = source.Tables();
+    for (int i = 0; i < tables.Count(); ++i) {
+      tables[i]->Fields().Clear();
+      tables[i]->ForeignKeys().Clear();
+      tables[i]->Indexes().Clear();
+    }
+    RefreshTableDetails(progress, 0);
+    if (indices) RefreshTableDetails(progress, 1);
+    if (keys) RefreshTableDetails(progress, 2);
+    if (foreignKeys) RefreshTableDetails(progress, 3);
+    source.RemoveDuplicateIndexes();
+    FView.SourceObjectsRead(source);
+    progress.Progress(2, -1);
+    progress.Progress(15, 1);
+    progress.ProgressNoText(7);
+    FView.ProcessMessages();
+    result = true;
+  } catch (const EAbort&) {
+    progress.ProgressNoText(7);
+  } catch (const std::exception& e) {
+    progress.ProgressText(12, e.what());
+    progress.Progress(9);
+    FView.ProcessMessages();
+  }
+  if (!result || progress.ErrorCount() > 0 || progress.ErrorRowCount() > 0) progress.WaitForClose();
+  return result;
+}
+
+void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage) {
+  TCoreDatabase& source = *FModel.SourceDatabase();
+  TCoreTables& tables = source.Tables();
+  const bool indicesRead = FPages.Extract.ReadsIndices();
+  const bool keysWanted = FPages.Extract.ReadsKeys();
+  const TExtractFilter filter = ExtractFilter();
+  int status = 1;
+  int withFields = 0;
+  for (int i = 0; i < tables.Count();) {
+    TCoreTable& table = *tables[i];
+    if (!MatchesExtractFilter(filter, table.Name, table.NameSpace)) {
+      tables.Delete(i);
+      continue;
+    }
+    try {
+      source.ClearWarnings();
+      switch (stage) {
+        case 0:
+          table.Fields().Refresh();
+          if (table.Fields().Count() > 0) ++withFields;
+          break;
+        case 1:
+          table.Indexes().Refresh();
+          break;
+        case 2:
+          // The keys are indexes with the primary or unique flag: read them when the indices
+          // were not, and drop the other indexes then.
+          if (!indicesRead) {
+            table.Indexes().Refresh();
+            for (int k = table.Indexes().Count() - 1; k >= 0; --k)
+              if (!table.Indexes()[k]->Primary && !table.Indexes()[k]->Unique) table.Indexes().Delete(k);
+          }
+          break;
+        case 3:
+          if (source.SupportsForeignKeys()) table.ForeignKeys().Refresh();
+          break;
+        default:
+          break;
+      }
+      // Indices without the keys: the primary and unique ones go.
+      if (stage == 1 && !keysWanted)
+        for (int k = table.Indexes().Count() - 1; k >= 0; --k)
+          if (table.Indexes()[k]->Primary || table.Indexes()[k]->Unique) table.Indexes().Delete(k);
+    } catch (const std::exception& e) {
+      status = 2;
+      if (stage == 0) throw;
+      progress.ProgressText(12, e.what());
+    }
+    if (status == 1 && source.GetWarningCount() > 0) status = 5;
+    for (int w = 0; w < source.GetWarningCount(); ++w) {
+      const TCoreWarningMessage& warning = *source.GetWarning(w);
+      const std::string name =
+          warning.SchemaName.empty() ? warning.ObjectName : warning.SchemaName + "." + warning.ObjectName;
+      std::string text;
+      if (warning.Code == TCoreWarningMessage::UnknownDataType)
+        text =
+            NamedTextFmt("sUnknownFieldType", "Table %s: Unknown data type for field %s", name, warning.SubObjectName);
+      else if (warning.Code == TCoreWarningMessage::NoFields)
+        text = NamedTextFmt("sFieldListEmpty", "Table %s: Can't retrieve fields", name);
+      else
+        text = NamedTextFmt("sUnknownError", "Table %s: Unknown error", name);
+      progress.ProgressText(16, text);
+    }
+    progress.Progress(2, -1);
+    FView.ProcessMessages();
+    if (progress.Stopping()) throw EAbort();
+    if (status == 2) break;
+    ++i;
+  }
+  if (stage == 0 && withFields == 0)
+    throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
+  progress.Progress(15, status);
+  FView.ProcessMessages();
+}

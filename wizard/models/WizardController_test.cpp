@@ -1,0 +1,463 @@
+// The wizard's work without a window: the migration model with its pages, the controller,
+// and a view that records what a window would show and answers its questions. The source is
+// a real SQLite file and a real MariaDB database, both through their ODBC drivers.
+#include "WizardController.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+
+#include "CoreMeta.h"
+#include "DataTablesPageModel.h"
+#include "MigrationPageModels.h"
+#include "MyAppConsts.h"
+#include "MyEngine.h"
+#include "MySQLTestSupport.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "OleDbMeta.h"
+#include "SchemaPageModels.h"
+#include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
+#include "TargetStructureModel.h"
+#include "TestEnv.h"
+#include "WizardModel.h"
+
+namespace {
+
+// The driver manager settles where the data sources are on its first use.
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
+// What one progress window was told.
+struct TProgressLog {
+  std::vector<std::string> Tasks;
+  std::vector<std::pair<int, int64_t>> Codes;
+  std::vector<std::pair<int, std::string>> Texts;
+  bool Shown = false;
+  bool Waited = false;
+  int Errors = 0, ErrorRows = 0;
+  std::vector<int64_t> Values(int code) const {
+    std::vector<int64_t> values;
+    for (const auto& [c, v] : Codes)
+      if (c == code) values.push_back(v);
+    return values;
+  }
+  std::vector<std::string> TextsOf(int code) const {
+    std::vector<std::string> texts;
+    for (const auto& [c, t] : Texts)
+      if (c == code) texts.push_back(t);
+    return texts;
+  }
+};
+
+class TRecordedProgress : public IWizardProgress {
+ public:
+  TRecordedProgress(TProgressLog& log, int stopAfter) : FLog(log), FStopAfter(stopAfter) {}
+  void AddTask(const std::string& name, int) override { FLog.Tasks.push_back(name); }
+  void Progress(int code, int64_t value) override { FLog.Codes.emplace_back(code, value); }
+  void ProgressText(int code, const std::string& text) override {
+    FLog.Texts.emplace_back(code, text);
+    if (code == 12) ++FLog.Errors;
+    if (code == 16) ++FLog.ErrorRows;
+  }
+  void ProgressNoText(int code) override { FLog.Texts.emplace_back(code, "<none>"); }
+  void Show() override { FLog.Shown = true; }
+  // Stop is pressed once the window has seen that many codes.
+  bool Stopping() const override { return FStopAfter >= 0 && static_cast<int>(FLog.Codes.size()) >= FStopAfter; }
+  int ErrorCount() const override { return FLog.Errors; }
+  int ErrorRowCount() const override { return FLog.ErrorRows; }
+  void WaitForClose() override { FLog.Waited = true; }
+
+ private:
+  TProgressLog& FLog;
+  int FStopAfter;
+};
+
+// A view without a screen: progress windows and messages are recorded, questions answered
+// from a list (a question without an answer fails the test).
+class TRecordedView : public IWizardView {
+ public:
+  std::unique_ptr<IWizardProgress> OpenProgress() override {
+    Windows.emplace_back();
+    return std::make_unique<TRecordedProgress>(Windows.back(), StopAfter);
+  }
+  bool ConfirmWarning(const std::string& text) override {
+    Messages.push_back("Confirm: " + text);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "a question without an answer: " << text;
+      return false;
+    }
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowInfo(const std::string& text) override { Messages.push_back("Information: " + text); }
+  void ShowWarning(const std::string& text) override { Messages.push_back("Warning: " + text); }
+  void ShowError(const std::string& text) override { Messages.push_back("Error: " + text); }
+  void ProcessMessages() override {}
+  void ReadPages() override { ++PagesRead; }
+  void SourceConnected() override { ++Connected; }
+  void ProjectSchemaApplied() override {}
+  void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
+
+  std::deque<TProgressLog> Windows;
+  std::vector<std::string> Messages;
+  std::deque<bool> Answers;
+  int StopAfter = -1;
+  int PagesRead = 0, Connected = 0;
+  TCoreDatabase* ObjectsRead = nullptr;
+};
+
+class TNoHost : public IWizardHost {
+ public:
+  void StateChanged() override {}
+  void ShowWarning(const std::string& text) override { ADD_FAILURE() << text; }
+  void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+  bool AskGotoPage(const std::string&, const std::vector<TGotoPageEntry>&, int&, bool&) override { return false; }
+  bool AskSelectProject(const TStringList&, std::string&, bool&, bool&) override { return false; }
+  std::optional<std::string> AskProjectFileToLoad() override { return std::nullopt; }
+  std::optional<std::string> AskProjectFileToSave(const std::string&) override { return std::nullopt; }
+  bool OfferSaveProjectDialog(std::string&, const std::function<bool(const std::string&)>&) override { return false; }
+  bool ConfirmQuit(const std::string&, const std::string&, bool&) override { return true; }
+  void ProcessMessages() override {}
+  void SetPagesVisible(bool) override {}
+};
+
+// The migration wizard without its window: the model with the migration pages in the
+// window's order, the controller over them, and the source page's work as Next runs it.
+class THeadlessWizard {
+ public:
+  THeadlessWizard() {
+    SetAppConstsClass(&TMyAppConsts::Instance());
+    InitMyEngine();
+    Model.CreateObjects(Host);
+    auto connectionType = std::make_unique<TConnectionTypePageModel>();
+    ConnectionType = connectionType.get();
+    auto source = std::make_unique<TSourceDatabasePageModel>(*ConnectionType);
+    Source = source.get();
+    auto extract = std::make_unique<TExtractPageModel>();
+    Extract = extract.get();
+    auto transferType = std::make_unique<TTransferTypePageModel>();
+    TransferType = transferType.get();
+    auto script = std::make_unique<TDatabaseScriptPageModel>();
+    DatabaseScript = script.get();
+    auto options = std::make_unique<TDataOptionsPageModel>();
+    DataOptions = options.get();
+    Model.AddPage(std::move(connectionType));
+    Model.AddPage(std::move(source));
+    Model.AddPage(std::move(extract));
+    Model.AddPage(std::make_unique<TMigrationTypePageModel>());
+    Model.AddPage(std::make_unique<TObjectsToTransferPageModel>());
+    Model.AddPage(std::move(transferType));
+    Model.AddPage(std::make_unique<TScriptOptionsPageModel>());
+    Model.AddPage(std::make_unique<TTargetStructurePageModel>());
+    Model.AddPage(std::move(script));
+    Model.AddPage(std::make_unique<TDataTablesPageModel>());
+    Model.AddPage(std::make_unique<TScriptsPageModel>());
+    Model.AddPage(std::move(options));
+    Controller = std::make_unique<TWizardController>(
+        Model, TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript},
+        View);
+    Source->Work = [this] {
+      // The source object of the chosen type, as the page's frame makes it.
+      return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
+        if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
+          auto database = std::make_unique<TOleDbDatabase>();
+          database->SetName(Source->Values.DBName);
+          return database;
+        }
+        auto database = std::make_unique<TODBCDatabase>();
+        database->SetName(Source->Values.DBName);
+        if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
+        return database;
+      });
+    };
+    Extract->Work = [this] { return Controller->ProcessExtract(); };
+    Model.InitPages();
+  }
+
+  // The ODBC source page with the data source (or a driver connection string under a name).
+  void ChooseSource(const std::string& name, const std::string& connectString = std::string()) {
+    Model.SetActiveIndex(Model.IndexOfPage(kSourceDatabasePage));
+    Source->Values.DBName = name;
+    ConnectString = connectString;
+  }
+  bool Next() { return Model.GoNext(); }
+  std::string Page() const { return Model.ActivePage()->Name(); }
+  TCoreDatabase& Catalogue() const { return *Model.SourceDatabase(); }
+  const TCoreTable* Table(const std::string& name) const {
+    for (int i = 0; i < Catalogue().Tables().Count(); ++i)
+      if (Catalogue().Tables()[i]->Name == name) return Catalogue().Tables()[i];
+    return nullptr;
+  }
+
+  TNoHost Host;
+  TMyWizardModel Model;
+  TRecordedView View;
+  TConnectionTypePageModel* ConnectionType;
+  TSourceDatabasePageModel* Source;
+  TExtractPageModel* Extract;
+  TTransferTypePageModel* TransferType;
+  TDatabaseScriptPageModel* DatabaseScript;
+  TDataOptionsPageModel* DataOptions;
+  std::unique_ptr<TWizardController> Controller;
+  std::string ConnectString;
+};
+
+// An SQLite file as an ODBC data source of its own.
+class SqliteSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    File = testenv::MakeTempDir("wizard-controller") + "/orders.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_controller_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+  }
+  void Source(const std::vector<std::string>& statements) {
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const std::string& sql : statements) c.Exec(sql);
+  }
+  std::string File, Dsn;
+};
+
+const std::vector<std::string> kOrderBook = {
+    "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), placed TEXT)",
+    "CREATE INDEX orders_placed ON orders (placed)", "CREATE TABLE parts (code TEXT PRIMARY KEY, label TEXT)"};
+
+TEST_F(SqliteSource, NextConnectsTheSourceAndReadsItsCatalogueInTwoProgressWindows) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Page(), kExtractPage);
+  ASSERT_EQ(w.View.Windows.size(), 1u);
+  const TProgressLog& connect = w.View.Windows[0];
+  EXPECT_EQ(connect.Tasks,
+            (std::vector<std::string>{"Connecting to the database...", "Retrieving schema information..."}));
+  EXPECT_TRUE(connect.Shown);
+  EXPECT_EQ(connect.Values(1), (std::vector<int64_t>{2}));
+  EXPECT_EQ(connect.Values(15), (std::vector<int64_t>{1, 1}));
+  EXPECT_EQ(connect.TextsOf(7), (std::vector<std::string>{"Process completed successfully!"}));
+  EXPECT_FALSE(connect.Waited) << "a window that went well closes by itself";
+  EXPECT_EQ(w.View.Connected, 1);
+  EXPECT_EQ(w.View.PagesRead, 1) << "the widgets' values are read before the work changes the models";
+  ASSERT_TRUE(w.Catalogue().GetConnected());
+  EXPECT_EQ(w.Catalogue().Tables().Count(), 3);
+  EXPECT_FALSE(w.DataOptions->IsolationLevels.empty()) << "the levels the source offers";
+  EXPECT_EQ(w.DataOptions->UseForwardOnlyCursors, w.Catalogue().PrefersForwardOnlyCursor());
+  EXPECT_TRUE(w.DatabaseScript->ScriptPending);
+
+  // The extract page reads every table's details.
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Page(), kMigrationTypePage);
+  ASSERT_EQ(w.View.Windows.size(), 2u);
+  const TProgressLog& refresh = w.View.Windows[1];
+  EXPECT_EQ(refresh.Tasks, (std::vector<std::string>{"Refreshing tables...", "Refreshing indices...",
+                                                     "Refreshing primary and unique keys...",
+                                                     "Refreshing foreign keys...", "Visualizing..."}));
+  EXPECT_EQ(refresh.Values(1), (std::vector<int64_t>{4 * 3 + 1})) << "a step per table and stage, and the last";
+  EXPECT_EQ(refresh.Values(2).size(), 4u * 3 + 1);
+  EXPECT_FALSE(refresh.Waited);
+  EXPECT_EQ(w.View.ObjectsRead, &w.Catalogue());
+  const TCoreTable* orders = w.Table("orders");
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->Fields().Count(), 3);
+  ASSERT_EQ(orders->ForeignKeys().Count(), 1);
+  bool placedIndex = false;
+  for (int i = 0; i < orders->Indexes().Count(); ++i) placedIndex |= orders->Indexes()[i]->Name == "orders_placed";
+  EXPECT_TRUE(placedIndex);
+
+  // Back on the source page with the same data source, Next keeps what was read.
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  EXPECT_EQ(w.View.Windows.size(), 2u) << "no new connection";
+  EXPECT_EQ(w.Page(), kExtractPage);
+}
+
+// The extract page's filter decides which tables and which of their parts are read.
+TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
+  Source(kOrderBook);
+  struct {
+    const char* Name;
+    bool TablesLike;
+    const char* Mask;
+    bool Skip;
+    std::vector<std::string> Tasks;
+    std::vector<std::string> Tables;
+  } const cases[] = {
+      {"tables like ord* without indices and keys",
+       true,
+       "ord*",
+       true,
+       {"Refreshing tables...", "Visualizing..."},
+       {"orders"}},
+      {"tables like *s, every stage",
+       true,
+       "*s",
+       false,
+       {"Refreshing tables...", "Refreshing indices...", "Refreshing primary and unique keys...",
+        "Refreshing foreign keys...", "Visualizing..."},
+       {"customers", "orders", "parts"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeadlessWizard w;
+    w.ChooseSource(Dsn);
+    ASSERT_TRUE(w.Next());
+    w.Extract->ExtractAll = false;
+    w.Extract->TablesLike = c.TablesLike;
+    w.Extract->Mask = c.Mask;
+    w.Extract->SkipIndices = w.Extract->SkipKeys = w.Extract->SkipForeignKeys = c.Skip;
+    ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+    ASSERT_EQ(w.View.Windows.size(), 2u);
+    EXPECT_EQ(w.View.Windows[1].Tasks, c.Tasks);
+    std::vector<std::string> tables;
+    for (int i = 0; i < w.Catalogue().Tables().Count(); ++i) tables.push_back(w.Catalogue().Tables()[i]->Name);
+    EXPECT_EQ(tables, c.Tables) << ::testing::PrintToString(w.View.Windows[1].Texts);
+    if (c.Skip) {
+      EXPECT_EQ(w.Table("orders")->Indexes().Count(), 0);
+      EXPECT_EQ(w.Table("orders")->ForeignKeys().Count(), 0);
+    }
+  }
+
+  // A mask that is no expression, and one that matches nothing, keep the page.
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  w.Extract->ExtractAll = false;
+  w.Extract->TablesLike = true;
+  w.Extract->Mask = "ab[c";
+  EXPECT_FALSE(w.Next());
+  w.Extract->Mask = "zz*";
+  EXPECT_FALSE(w.Next());
+  EXPECT_EQ(w.Page(), kExtractPage);
+  EXPECT_EQ(w.View.Messages,
+            (std::vector<std::string>{"Error: Syntax error in 'like as' expression at position 4",
+                                      "Information: Could not find tables in the database like as 'zz*'."}));
+  EXPECT_EQ(w.View.Windows.size(), 1u) << "no refresh window";
+}
+
+// What goes wrong is shown in the progress window, which stays until the user closes it,
+// and the page stays.
+TEST_F(SqliteSource, AFailedOrStoppedConnectStaysInTheWindowAndOnThePage) {
+  {
+    SCOPED_TRACE("no such data source");
+    THeadlessWizard w;
+    w.ChooseSource(Dsn + "_missing");
+    EXPECT_FALSE(w.Next());
+    EXPECT_EQ(w.Page(), kSourceDatabasePage);
+    ASSERT_EQ(w.View.Windows.size(), 1u);
+    const TProgressLog& window = w.View.Windows[0];
+    ASSERT_EQ(window.TextsOf(12).size(), 1u);
+    EXPECT_EQ(window.TextsOf(12)[0].rfind("Cannot connect to ODBC data source " + Dsn + "_missing: ", 0), 0u)
+        << window.TextsOf(12)[0];
+    EXPECT_EQ(window.Values(9).size(), 1u) << "the window ends as failed";
+    EXPECT_TRUE(window.Waited);
+    EXPECT_EQ(w.View.Connected, 0);
+  }
+  {
+    SCOPED_TRACE("stopped after the connect");
+    Source(kOrderBook);
+    THeadlessWizard w;
+    w.View.StopAfter = 1;
+    w.ChooseSource(Dsn);
+    EXPECT_FALSE(w.Next());
+    ASSERT_EQ(w.View.Windows.size(), 1u);
+    EXPECT_EQ(w.View.Windows[0].TextsOf(7), (std::vector<std::string>{"<none>"})) << "finished, no error";
+    EXPECT_TRUE(w.View.Windows[0].Waited);
+    EXPECT_EQ(w.View.Connected, 0);
+  }
+}
+
+TEST_F(SqliteSource, ASourceWithoutTablesIsSaidAndLetGo) {
+  Source({"CREATE VIEW just_one AS SELECT 1 AS one"});
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  EXPECT_FALSE(w.Next());
+  EXPECT_EQ(w.View.Messages, (std::vector<std::string>{"Information: The database does not have tables."}));
+  EXPECT_FALSE(w.Catalogue().GetConnected());
+}
+
+// A connection string over the provider for ODBC drivers reads no keys: the user is asked
+// first, and No connects nothing.
+TEST_F(SqliteSource, TheProviderForOdbcDriversIsConnectedOnlyWhenTheUserAgrees) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ConnectionType->Type = TSourceConnectionType::OLEDB;
+  w.ChooseSource("Provider=MSDASQL;DSN=" + Dsn);
+  w.View.Answers = {false};
+  EXPECT_FALSE(w.Next());
+  ASSERT_EQ(w.View.Messages.size(), 1u);
+  EXPECT_NE(w.View.Messages[0].find("OLE DB Provider for ODBC Drivers"), std::string::npos);
+  EXPECT_EQ(w.Model.SourceDatabase(), nullptr);
+  EXPECT_TRUE(w.View.Windows.empty());
+  w.View.Answers = {true};
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Catalogue().Tables().Count(), 3);
+}
+
+TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
+  Source(kOrderBook);
+  TODBCDatabase good;
+  good.SetName(Dsn);
+  const TSourceConnectionTest passed = TWizardController::TestSourceConnection(good);
+  EXPECT_TRUE(passed.Connected);
+  EXPECT_EQ(passed.Text, "Test connection succeeded!");
+  EXPECT_FALSE(good.GetConnected());
+  TODBCDatabase bad;
+  bad.SetName(Dsn + "_missing");
+  const TSourceConnectionTest failed = TWizardController::TestSourceConnection(bad);
+  EXPECT_FALSE(failed.Connected);
+  EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + Dsn + "_missing: "), std::string::npos)
+      << failed.Text;
+}
+
+// A MariaDB database read through its ODBC driver: its tables, keys and foreign keys.
+TEST(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
+  if (!testenv::MariaDb()) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  static std::atomic<int> counter{0};
+  const std::string database = "tv_wizctl_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  std::unique_ptr<TMyDatabase> server = mytest::FreshTestDatabase(database);
+  struct TDrop {
+    TMyDatabase& Server;
+    std::string Name;
+    ~TDrop() {
+      try {
+        Server.Connection().ExecSQL("DROP DATABASE IF EXISTS " + Name);
+      } catch (const std::exception&) {
+        // each run names its own database
+      }
+    }
+  } drop{*server, database};
+  for (const char* sql : {"CREATE TABLE authors (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, UNIQUE KEY (name))",
+                          "CREATE TABLE books (id INT PRIMARY KEY, author_id INT, title VARCHAR(80), KEY (title), "
+                          "FOREIGN KEY (author_id) REFERENCES authors (id))"})
+    server->Connection().ExecSQL(sql);
+
+  THeadlessWizard w;
+  w.ChooseSource("mariadb " + database, *odbctest::MariaDbConnStr(database));
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_EQ(w.View.Windows.size(), 2u);
+  EXPECT_EQ(w.View.Windows[1].ErrorRows, 0) << ::testing::PrintToString(w.View.Windows[1].Texts);
+  const TCoreTable* books = w.Table("books");
+  const TCoreTable* authors = w.Table("authors");
+  ASSERT_NE(books, nullptr);
+  ASSERT_NE(authors, nullptr);
+  EXPECT_EQ(books->Fields().Count(), 3);
+  ASSERT_EQ(books->ForeignKeys().Count(), 1);
+  bool primary = false, unique = false;
+  for (int i = 0; i < authors->Indexes().Count(); ++i) {
+    primary |= authors->Indexes()[i]->Primary;
+    unique |= authors->Indexes()[i]->Unique && !authors->Indexes()[i]->Primary;
+  }
+  EXPECT_TRUE(primary);
+  EXPECT_TRUE(unique);
+}
+
+}  // namespace
