@@ -149,21 +149,6 @@ void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
   my->UseTransactions = false;
 }
 
-bool TfmMyWizard::TargetConnectionAlive(TMetaDatabase& database) {
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return TfmWizard::TargetConnectionAlive(database);
-  return my->GetConnected() && my->Ping();
-}
-
-void TfmMyWizard::ReopenTargetConnection(TMetaDatabase& database) {
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return TfmWizard::ReopenTargetConnection(database);
-  // Only the session, with the settings it was opened with: connecting the database object
-  // again would read the server's catalogue into it, over the converted schema it holds.
-  if (my->Connection().Connected()) my->Connection().Disconnect();
-  my->Connection().Connect();
-}
-
 void TfmMyWizard::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
   auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
   if (!my) return;
@@ -240,10 +225,8 @@ std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, i
   return value;
 }
 
-int64_t TfmMyWizard::ExecuteStatement(const std::string& text) {
-  if (text.empty()) return 0;
-  TStringStream stream(text);
-  return ExecuteMySQLScript(MyTarget(WizardModel()), stream);
+std::unique_ptr<TWizardController> TfmMyWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {
+  return std::make_unique<TMyWizardController>(WizardModel(), pages, view);
 }
 
 namespace {

@@ -56,11 +56,6 @@ class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
 
-// States of the script execution log rows.
-namespace ScriptLogState {
-constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
-}
-
 class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   Q_OBJECT
  public:
@@ -111,6 +106,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
   virtual void GenerateDatabaseScript();
+  // Execute Database Script (the controller's; pressed during the run, it stops it).
   void ExecuteDatabaseScript();
   void SetExecutionPoint(int line, bool scroll);
   int GetExecutionPoint() const;
@@ -134,15 +130,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
   virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
-  virtual int64_t ExecuteStatement(const std::string&) { return 0; }
-  // The server still answers on the target's connection (a restart or a killed session
-  // leaves a connection that only looks open).
-  virtual bool TargetConnectionAlive(TMetaDatabase& database);
-  // Opens the target's session again; the database object keeps what it holds.
-  virtual void ReopenTargetConnection(TMetaDatabase& database);
-  // A lost target connection of a direct transfer is made again with the page's settings,
-  // and the user is told; false when the connection was alive (or none is used). Raises
-  // when the server cannot be reached again.
+  // A lost target connection of a direct transfer is made again, and the user is told
+  // (the controller's); false when the connection was alive (or none is used). Raises when
+  // the server cannot be reached again.
   bool ReconnectLostTarget(TMetaDatabase& database);
 
   // The data options scroll up and down only, and the lists are as wide as their column
@@ -324,8 +314,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void DataOptionsShown();
   void ScriptPageShown();
   TProjectInfo* LoadedProjectInfo() const;
-  // The controller and the window's side of it (WizardSourcePages.cpp).
+  // The controller and the window's side of it (WizardSourcePages.cpp); the product's
+  // controller is made by MakeController.
   void CreateController();
+  virtual std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view);
   friend class TWizardWindowView;
 
   TConnectionTypePageModel* FConnectionTypePage = nullptr;
@@ -360,8 +352,6 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   void ApplyTargetSettings(TMetaDatabase& database) override;
-  bool TargetConnectionAlive(TMetaDatabase& database) override;
-  void ReopenTargetConnection(TMetaDatabase& database) override;
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
@@ -371,10 +361,10 @@ class TfmMyWizard : public TfmWizard {
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
   std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
-  int64_t ExecuteStatement(const std::string& text) override;
   void SaveToProject(TProjectInfo& project) override;
   void LoadFromProject(const TProjectInfo& project) override;
 
  protected:
   void InitPages() override;
+  std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view) override;
 };

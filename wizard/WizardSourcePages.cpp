@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "AccessConnectFm.h"
@@ -185,17 +186,45 @@ class TWizardWindowView : public IWizardView {
     FForm.ShowDataOptionsPage();
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
+  void SetBusy(bool busy) override {
+    if (busy)
+      FWait = std::make_unique<THourglass>();
+    else
+      FWait.reset();
+  }
+
+  TStringList ScriptLines() override { return FForm.DatabaseScriptLines(); }
+  int ExecutionPoint() override { return FForm.GetExecutionPoint(); }
+  void SetExecutionPoint(int line) override { FForm.SetExecutionPoint(line, true); }
+  void ClearScriptLog() override { FForm.tlSQLScriptLog->clear(); }
+  void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) override {
+    FForm.AddScriptLogRow(state, line, start, message, length);
+  }
+  void ScriptExecutionChanged() override {
+    FForm.UpdateExecuteButton();
+    FForm.StateChanged();
+  }
+  int AskStatementFailed(const std::string& text) override {
+    return ShowMessageDlgButtons(
+        Q(text), TDialogKind::dkError,
+        {Q(NamedText("sAbort", "Abort")), Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))},
+        {100, 200, 300}, 0, 1);
+  }
 
  private:
   TfmWizard& FForm;
+  std::unique_ptr<THourglass> FWait;
 };
+
+std::unique_ptr<TWizardController> TfmWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {
+  return std::make_unique<TWizardController>(WizardModel(), pages, view);
+}
 
 void TfmWizard::CreateController() {
   FView = std::make_unique<TWizardWindowView>(*this);
-  FController = std::make_unique<TWizardController>(
-      WizardModel(),
+  FController = MakeController(
       TWizardControllerPages{ConnectionTypePage(), SourceDatabasePage(), ExtractPage(), TransferTypePage(),
-                             DataOptionsPage(), DatabaseScriptPage()},
+                             DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage()},
       *FView);
 }
 
@@ -261,30 +290,8 @@ void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
     GetDestConnectFrame()->ApplyToDatabase(&database);
 }
 
-bool TfmWizard::TargetConnectionAlive(TMetaDatabase& database) {
-  return database.GetConnected();
-}
-
-void TfmWizard::ReopenTargetConnection(TMetaDatabase& database) {
-  try {
-    if (database.GetConnected()) database.Disconnect();
-  } catch (const std::exception&) {
-    // The old connection is gone either way.
-  }
-  database.Connect();
-}
-
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
-  if (IsScriptMode() || TargetConnectionAlive(database)) return false;
-  {
-    THourglass wait;
-    ReopenTargetConnection(database);
-  }
-  ShowWarningMessage(Q(NamedTextFmt("sTargetReconnected",
-                                    "The connection to the %s server was lost (the server may have been restarted). "
-                                    "It has been connected again.",
-                                    AppConsts().GetTargetDBMSName())));
-  return true;
+  return Controller().ReconnectLostTarget(database);
 }
 
 bool TfmWizard::ProcessTransferType() {
@@ -293,7 +300,8 @@ bool TfmWizard::ProcessTransferType() {
   TBaseConnectFrame* frame = GetDestConnectFrame();
   const bool direct = !IsScriptMode();
   // Going on over a connection the server dropped connects again.
-  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) && !TargetConnectionAlive(target)) {
+  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) &&
+      !Controller().TargetConnectionAlive(target)) {
     try {
       ReconnectLostTarget(target);
     } catch (const std::exception& e) {

@@ -1,14 +1,23 @@
 #include "WizardController.h"
 
+#include <algorithm>
+
+#include "BaseAppConsts.h"
+#include "BaseEngine.h"
+#include "BaseMetaDatabase.h"
 #include "BaseOptions.h"
 #include "BaseProject.h"
+#include "BaseSqlParser.h"
 #include "CoreMeta.h"
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MySQLDatabase.h"
+#include "MySQLImportEngine.h"
 #include "ProfileClasses.h"
 #include "SchemaPageModels.h"
 #include "SourcePageModels.h"
+#include "Stream.h"
 #include "SystemFunx.h"
 #include "TextFunx.h"
 #include "WizardLogic.h"
@@ -16,6 +25,10 @@
 
 TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
     : FModel(model), FPages(pages), FView(view) {}
+
+bool TWizardController::IsScriptMode() const {
+  return !FPages.MigrationType.DataOnly && !FPages.TransferType.Direct;
+}
 
 // ---- the source ----
 
@@ -272,4 +285,142 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
     throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
   progress.Progress(15, status);
   FView.ProcessMessages();
+}
+
+// ---- the target ----
+
+bool TWizardController::TargetConnectionAlive(TMetaDatabase& database) {
+  return database.GetConnected();
+}
+
+void TWizardController::ReopenTargetConnection(TMetaDatabase& database) {
+  try {
+    if (database.GetConnected()) database.Disconnect();
+  } catch (const std::exception&) {
+    // The old connection is gone either way.
+  }
+  database.Connect();
+}
+
+bool TWizardController::ReconnectLostTarget(TMetaDatabase& database) {
+  if (IsScriptMode() || TargetConnectionAlive(database)) return false;
+  FView.SetBusy(true);
+  try {
+    ReopenTargetConnection(database);
+  } catch (...) {
+    FView.SetBusy(false);
+    throw;
+  }
+  FView.SetBusy(false);
+  FView.ShowWarning(NamedTextFmt("sTargetReconnected",
+                                 "The connection to the %s server was lost (the server may have been restarted). "
+                                 "It has been connected again.",
+                                 AppConsts().GetTargetDBMSName()));
+  return true;
+}
+
+// ---- the database script ----
+
+void TWizardController::ExecuteDatabaseScript() {
+  TDatabaseScriptPageModel& page = FPages.DatabaseScript;
+  if (page.Executing) {
+    page.StopRequested = true;
+    FView.ScriptExecutionChanged();
+    return;
+  }
+  // Run again after the server dropped the connection, the script goes to a new one.
+  ReconnectLostTarget(FModel.TargetModel());
+  page.ScriptPending = false;
+  page.StopRequested = false;
+  int processed = 0, errors = 0;
+  bool ignoreAll = false, interrupted = false;
+  page.Executing = true;
+  FView.ClearScriptLog();
+  FView.ScriptExecutionChanged();
+  struct TExecutingScope {
+    TDatabaseScriptPageModel& Page;
+    IWizardView& View;
+    ~TExecutingScope() {
+      Page.Executing = false;
+      View.ScriptExecutionChanged();
+    }
+  } scope{page, FView};
+  std::unique_ptr<TBaseParser> parser = FModel.Engine().CreateScriptParser();
+  const int first = std::max(1, FView.ExecutionPoint());
+  const std::vector<TScriptStatement> statements = SplitScriptFrom(FView.ScriptLines(), first, *parser);
+  for (const TScriptStatement& statement : statements) {
+    FView.SetExecutionPoint(statement.Line);
+    FView.ProcessMessages();
+    if (page.StopRequested) {
+      interrupted = true;
+      break;
+    }
+    // Counted once it runs: a stop before a statement leaves it out of the summary.
+    ++processed;
+    try {
+      ExecuteStatement(statement.Text);
+      FView.AddScriptLogRow(ScriptLogState::Succeeded, statement.Line, statement.Start, NamedText("sOK", "OK"),
+                            statement.Length);
+      FModel.MarkStepChanged();
+    } catch (const std::exception& e) {
+      ++errors;
+      FView.AddScriptLogRow(ScriptLogState::Failed, statement.Line, statement.Start, e.what(), statement.Length);
+      if (ignoreAll) continue;
+      const int answer = FView.AskStatementFailed(
+          NamedTextFmt("sStatementExecutionErrorFmt",
+                       "Error on execution statement at line %d:\r\r%s\r\r\rYou can abort the script execution, "
+                       "correct the statement, then continue by pressing the 'Execute Database Script' button.",
+                       statement.Line, std::string(e.what())));
+      if (answer == 100) {
+        interrupted = true;
+        break;
+      }
+      if (answer == 300) ignoreAll = true;
+    }
+  }
+  const std::string summary = NamedTextFmt("sStatementsProcessedFmt", "Statements processed: %d", processed) + "\r\n" +
+                              NamedTextFmt("sErrorsOccuredFmt", "Errors occurred: %d", errors);
+  std::string text;
+  if (interrupted) {
+    text = NamedText("sScriptInterrupted", "Interrupted by user!") + "\r\n" + summary;
+    FView.AddScriptLogRow(ScriptLogState::Interrupted, -1, 0, text, 0);
+  } else {
+    FView.SetExecutionPoint(0);
+    text = NamedText("sExecutionCompleted", "Execution completed.") + "\r\n" + summary;
+    FView.AddScriptLogRow(ScriptLogState::Completed, -1, 0, text, 0);
+  }
+  FView.ShowInfo(text);
+}
+
+// ---- the MySQL program ----
+
+namespace {
+
+TMyDatabase& MyTarget(TWizardModel& model) {
+  auto* target = dynamic_cast<TMyDatabase*>(&model.TargetModel());
+  if (!target) throw Exception("The target model is no MySQL database");
+  return *target;
+}
+
+}  // namespace
+
+bool TMyWizardController::TargetConnectionAlive(TMetaDatabase& database) {
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return TWizardController::TargetConnectionAlive(database);
+  return my->GetConnected() && my->Ping();
+}
+
+void TMyWizardController::ReopenTargetConnection(TMetaDatabase& database) {
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return TWizardController::ReopenTargetConnection(database);
+  // Only the session, with the settings it was opened with: connecting the database object
+  // again would read the server's catalogue into it, over the converted schema it holds.
+  if (my->Connection().Connected()) my->Connection().Disconnect();
+  my->Connection().Connect();
+}
+
+int64_t TMyWizardController::ExecuteStatement(const std::string& text) {
+  if (text.empty()) return 0;
+  TStringStream stream(text);
+  return ExecuteMySQLScript(MyTarget(FModel), stream);
 }

@@ -2,7 +2,10 @@
 // TWizardController: the migration wizard's work when the user goes on, free of widgets. It
 // connects the source and reads its catalogue (the names, then the fields, indexes, keys
 // and foreign keys of the tables the extract filter lets through), drives a progress window
-// of steps while it does, and puts what it found into the page models. The window hands it
+// of steps while it does, and puts what it found into the page models; it executes the
+// database script statement by statement on the target, asking what to do when one fails,
+// and connects a target again that the server dropped. TMyWizardController is the MySQL
+// program's: its statements go to the MySQL target. The window hands it
 // the wizard model and the page models and implements IWizardView: the progress windows,
 // the questions and messages (through the dialog service), and showing the results. Tests
 // implement the view without a screen. UI thread only; the view's ProcessMessages lets the
@@ -12,11 +15,15 @@
 #include <memory>
 #include <string>
 
+#include "StringList.h"
+
 class TCoreDatabase;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
 class TDataOptionsPageModel;
 class TExtractPageModel;
+class TMetaDatabase;
+class TMigrationTypePageModel;
 class TSourceDatabasePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
@@ -67,7 +74,29 @@ class IWizardView {
   virtual void ProjectSchemaApplied() = 0;
   // The catalogue's objects were read into the source: the objects page shows them.
   virtual void SourceObjectsRead(TCoreDatabase& source) = 0;
+  // The hourglass while the work waits for a server.
+  virtual void SetBusy(bool busy) = 0;
+
+  // ---- the database script page ----
+  // The database script as the page shows it (the user may have edited it).
+  virtual TStringList ScriptLines() = 0;
+  // The line of the execution point, 0 when there is none; setting 0 removes it. The page
+  // scrolls to a new point.
+  virtual int ExecutionPoint() = 0;
+  virtual void SetExecutionPoint(int line) = 0;
+  virtual void ClearScriptLog() = 0;
+  // A row of the script log (ScriptLogState); line -1 for the summary row.
+  virtual void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) = 0;
+  // The page's executing state or its stop request changed.
+  virtual void ScriptExecutionChanged() = 0;
+  // A statement failed: 100 abort, 200 ignore, 300 ignore all later failures.
+  virtual int AskStatementFailed(const std::string& text) = 0;
 };
+
+// States of the script execution log rows.
+namespace ScriptLogState {
+constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
+}
 
 // How the connection test of the source page went.
 struct TSourceConnectionTest {
@@ -83,11 +112,16 @@ struct TWizardControllerPages {
   TTransferTypePageModel& TransferType;
   TDataOptionsPageModel& DataOptions;
   TDatabaseScriptPageModel& DatabaseScript;
+  TMigrationTypePageModel& MigrationType;
 };
 
 class TWizardController {
  public:
   TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
+  virtual ~TWizardController() = default;
+
+  // The run writes a script file instead of copying into a live server.
+  bool IsScriptMode() const;
 
   // Next on the source database page. makeSource makes the source object of the chosen
   // type with the page's settings (null when there is none). A source connected under the
@@ -114,11 +148,44 @@ class TWizardController {
   // The tables of the source that pass the extract filter.
   int CountTablesToExtract() const;
 
- private:
-  TExtractFilter ExtractFilter() const;
-  void RefreshTableDetails(IWizardProgress& progress, int stage);
+  // Execute Database Script: the statements of the script from the execution point on, one
+  // by one on the target, each with its log row; a failure asks whether to abort (the point
+  // stays on it, so that the next run starts there once it is corrected), ignore it or
+  // ignore all later ones. Pressed again while it runs, it stops before the next statement.
+  // Ends with the summary row and message. A target the server dropped is connected again
+  // first.
+  void ExecuteDatabaseScript();
+  // A lost target connection of a direct transfer is made again, and the user is told;
+  // false when the connection was alive (or none is used). Raises when the server cannot
+  // be reached again.
+  bool ReconnectLostTarget(TMetaDatabase& database);
+  // The server still answers on the target's connection (a restart or a killed session
+  // leaves a connection that only looks open).
+  virtual bool TargetConnectionAlive(TMetaDatabase& database);
+
+ protected:
+  // One statement of the database script on the target; the rows it changed.
+  virtual int64_t ExecuteStatement(const std::string&) { return 0; }
+  // Opens the target's session again; the database object keeps what it holds.
+  virtual void ReopenTargetConnection(TMetaDatabase& database);
 
   TWizardModel& FModel;
   TWizardControllerPages FPages;
   IWizardView& FView;
+
+ private:
+  TExtractFilter ExtractFilter() const;
+  void RefreshTableDetails(IWizardProgress& progress, int stage);
+};
+
+// The MySQL program's controller: statements run as MySQL scripts on the MySQL target, whose
+// session is checked with a ping and reopened alone.
+class TMyWizardController : public TWizardController {
+ public:
+  using TWizardController::TWizardController;
+  bool TargetConnectionAlive(TMetaDatabase& database) override;
+
+ protected:
+  int64_t ExecuteStatement(const std::string& text) override;
+  void ReopenTargetConnection(TMetaDatabase& database) override;
 };

@@ -100,6 +100,33 @@ class TRecordedView : public IWizardView {
   void SourceConnected() override { ++Connected; }
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
+  void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
+  TStringList ScriptLines() override {
+    TStringList lines;
+    for (const std::string& line : Script) lines.Add(line);
+    return lines;
+  }
+  int ExecutionPoint() override { return Point; }
+  void SetExecutionPoint(int line) override {
+    Point = line;
+    // Stop is pressed while the statement at that line is about to run.
+    if (StopAtLine > 0 && line == StopAtLine && Controller) Controller->ExecuteDatabaseScript();
+  }
+  void ClearScriptLog() override { Log.clear(); }
+  void AddScriptLogRow(int state, int line, int, const std::string& message, int) override {
+    Log.push_back(std::to_string(state) + "|" + std::to_string(line) + "|" + message);
+  }
+  void ScriptExecutionChanged() override { ++ExecutionChanges; }
+  int AskStatementFailed(const std::string& text) override {
+    Messages.push_back("Question: " + text);
+    if (Decisions.empty()) {
+      ADD_FAILURE() << "a failed statement without an answer: " << text;
+      return 100;
+    }
+    const int answer = Decisions.front();
+    Decisions.pop_front();
+    return answer;
+  }
 
   std::deque<TProgressLog> Windows;
   std::vector<std::string> Messages;
@@ -107,6 +134,15 @@ class TRecordedView : public IWizardView {
   int StopAfter = -1;
   int PagesRead = 0, Connected = 0;
   TCoreDatabase* ObjectsRead = nullptr;
+  int Busy = 0;
+  // The database script page.
+  std::vector<std::string> Script;
+  int Point = 0;
+  std::vector<std::string> Log;
+  std::deque<int> Decisions;
+  int StopAtLine = 0;
+  int ExecutionChanges = 0;
+  TWizardController* Controller = nullptr;
 };
 
 class TNoHost : public IWizardHost {
@@ -144,10 +180,12 @@ class THeadlessWizard {
     DatabaseScript = script.get();
     auto options = std::make_unique<TDataOptionsPageModel>();
     DataOptions = options.get();
+    auto migrationType = std::make_unique<TMigrationTypePageModel>();
+    MigrationType = migrationType.get();
     Model.AddPage(std::move(connectionType));
     Model.AddPage(std::move(source));
     Model.AddPage(std::move(extract));
-    Model.AddPage(std::make_unique<TMigrationTypePageModel>());
+    Model.AddPage(std::move(migrationType));
     Model.AddPage(std::make_unique<TObjectsToTransferPageModel>());
     Model.AddPage(std::move(transferType));
     Model.AddPage(std::make_unique<TScriptOptionsPageModel>());
@@ -156,9 +194,12 @@ class THeadlessWizard {
     Model.AddPage(std::make_unique<TDataTablesPageModel>());
     Model.AddPage(std::make_unique<TScriptsPageModel>());
     Model.AddPage(std::move(options));
-    Controller = std::make_unique<TWizardController>(
-        Model, TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript},
-        View);
+    Controller =
+        std::make_unique<TMyWizardController>(Model,
+                                              TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType,
+                                                                     *DataOptions, *DatabaseScript, *MigrationType},
+                                              View);
+    View.Controller = Controller.get();
     Source->Work = [this] {
       // The source object of the chosen type, as the page's frame makes it.
       return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
@@ -201,6 +242,7 @@ class THeadlessWizard {
   TTransferTypePageModel* TransferType;
   TDatabaseScriptPageModel* DatabaseScript;
   TDataOptionsPageModel* DataOptions;
+  TMigrationTypePageModel* MigrationType;
   std::unique_ptr<TWizardController> Controller;
   std::string ConnectString;
 };
@@ -458,6 +500,165 @@ TEST(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
   }
   EXPECT_TRUE(primary);
   EXPECT_TRUE(unique);
+}
+
+// ---- the database script on the MariaDB test server ----
+
+class MariaDbTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto m = testenv::MariaDb();
+    if (!m) {
+      if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+      GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+    }
+    static std::atomic<int> counter{0};
+    Database = "tv_wizscript_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Server = mytest::FreshTestDatabase(Database);
+    // The wizard's target as the transfer type page connects it.
+    auto& target = dynamic_cast<TMyDatabase&>(W.Model.TargetModel());
+    target.SetHost(m->Host);
+    target.SetPort(std::to_string(m->Port));
+    target.SetLogin(m->User);
+    target.SetPassword(m->Password);
+    target.SetName(Database);
+    ASSERT_TRUE(target.Connect());
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kDatabaseScriptPage));
+  }
+  void TearDown() override {
+    if (!Server) return;
+    try {
+      Server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Database);
+    } catch (const std::exception&) {
+      // each run names its own database
+    }
+  }
+  std::vector<std::string> Tables() {
+    return mytest::Rows(*Server, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database +
+                                     "' ORDER BY TABLE_NAME");
+  }
+  // Ends the wizard's sessions on the server, as a restart does.
+  int KillWizardSessions() {
+    int killed = 0;
+    for (const std::string& id : mytest::Rows(*Server, "SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" +
+                                                           Database + "' AND ID <> CONNECTION_ID()")) {
+      Server->Connection().ExecSQL("KILL " + id);
+      ++killed;
+    }
+    return killed;
+  }
+
+  THeadlessWizard W;
+  std::string Database;
+  std::unique_ptr<TMyDatabase> Server;
+};
+
+// A failing statement stops the run with the server's message where the user aborts; the
+// mark stays on it, and once it is corrected the next run goes on from there.
+TEST_F(MariaDbTarget, AFailedStatementStopsAtItAndTheNextRunStartsThere) {
+  W.View.Script = {"CREATE TABLE parent (id INT PRIMARY KEY);", "CREATE TABLEX child (id INT);",
+                   "CREATE TABLE other (id INT);"};
+  W.View.Point = 1;
+  W.DatabaseScript->ScriptPending = true;
+  W.View.Decisions = {100};
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_EQ(W.View.Log.size(), 3u) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(W.View.Log[0], "0|1|OK");
+  EXPECT_EQ(W.View.Log[1].rfind("1|2|", 0), 0u);
+  EXPECT_NE(W.View.Log[1].find("You have an error in your SQL syntax"), std::string::npos) << W.View.Log[1];
+  EXPECT_EQ(W.View.Log[2], "2|-1|Interrupted by user!\r\nStatements processed: 2\r\nErrors occurred: 1");
+  ASSERT_EQ(W.View.Messages.size(), 2u);
+  EXPECT_EQ(W.View.Messages[0].rfind("Question: Error on execution statement at line 2:", 0), 0u) << W.View.Messages[0];
+  EXPECT_EQ(W.View.Messages[1], "Information: " + W.View.Log[2].substr(5));
+  EXPECT_EQ(W.View.Point, 2) << "the mark stays on the failed statement";
+  EXPECT_FALSE(W.DatabaseScript->ScriptPending);
+  EXPECT_FALSE(W.DatabaseScript->Executing);
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"parent"}));
+
+  W.View.Script[1] = "CREATE TABLE child (id INT);";
+  W.View.Messages.clear();
+  W.Controller->ExecuteDatabaseScript();
+  EXPECT_EQ(W.View.Log, (std::vector<std::string>{"0|2|OK", "0|3|OK",
+                                                  "3|-1|Execution completed.\r\nStatements processed: 2\r\nErrors "
+                                                  "occurred: 0"}));
+  EXPECT_EQ(W.View.Point, 0) << "a completed run removes the mark";
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"child", "other", "parent"}));
+}
+
+// Ignore goes on after a failure, Ignore All asks no more; Stop ends the run before the next
+// statement, which the next run starts with.
+TEST_F(MariaDbTarget, IgnoreIgnoreAllAndStop) {
+  struct {
+    const char* Name;
+    std::deque<int> Decisions;
+    int StopAtLine;
+    size_t Questions;
+    const char* Summary;
+    std::vector<std::string> Tables;
+    int Point;
+  } const cases[] = {
+      {"ignore each",
+       {200, 200},
+       0,
+       2,
+       "3|-1|Execution completed.\r\nStatements processed: 4\r\nErrors occurred: 2",
+       {"a1", "a4"},
+       0},
+      {"ignore all",
+       {300},
+       0,
+       1,
+       "3|-1|Execution completed.\r\nStatements processed: 4\r\nErrors occurred: 2",
+       {"a1", "a4"},
+       0},
+      {"stop before the fourth",
+       {200, 200},
+       4,
+       2,
+       "2|-1|Interrupted by user!\r\nStatements processed: 3\r\nErrors occurred: 2",
+       {"a1"},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::string& table : Tables()) Server->Connection().ExecSQL("DROP TABLE " + table);
+    W.View.Script = {"CREATE TABLE a1 (id INT);", "CREATE TABLEX a2 (id INT);", "CREATE TABLEX a3 (id INT);",
+                     "CREATE TABLE a4 (id INT);"};
+    W.View.Point = 1;
+    W.View.Messages.clear();
+    W.View.Decisions = c.Decisions;
+    W.View.StopAtLine = c.StopAtLine;
+    W.Controller->ExecuteDatabaseScript();
+    ASSERT_FALSE(W.View.Log.empty());
+    EXPECT_EQ(W.View.Log.back(), c.Summary);
+    EXPECT_EQ(W.View.Messages.size(), c.Questions + 1) << ::testing::PrintToString(W.View.Messages);
+    EXPECT_EQ(W.View.Log[2].rfind("1|3|", 0), 0u) << "the later failure is logged too";
+    EXPECT_EQ(Tables(), c.Tables);
+    EXPECT_EQ(W.View.Point, c.Point);
+    EXPECT_FALSE(W.DatabaseScript->Executing);
+  }
+}
+
+// The server dropped the wizard's session: the next script run connects again, says so,
+// and runs on the new session; a script-file transfer has no connection to look after.
+TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_FALSE(W.Controller->TargetConnectionAlive(W.Model.TargetModel()));
+  W.View.Script = {"CREATE TABLE t (id INT);"};
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_EQ(W.View.Messages.size(), 2u);
+  EXPECT_EQ(W.View.Messages[0],
+            "Warning: The connection to the MySQL server was lost (the server may have been restarted). It has been "
+            "connected again.");
+  EXPECT_EQ(W.View.Busy, 1) << "the hourglass while it connects";
+  EXPECT_EQ(W.View.Log.front(), "0|1|OK");
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"t"}));
+  EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "alive again";
+
+  W.TransferType->Direct = false;
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "a script file needs no server";
 }
 
 }  // namespace
