@@ -149,14 +149,6 @@ void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
   my->UseTransactions = false;
 }
 
-void TfmMyWizard::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
-  auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
-  if (!my) return;
-  my->MyOptions().TableType = StrToMyTableType(cbMySQLDefaultEngine->currentText().toStdString());
-  my->MyOptions().Charset =
-      cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
-}
-
 std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
   return MyTypeMapText(rule, GetTargetServerVersion());
 }

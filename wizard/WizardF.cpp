@@ -751,7 +751,7 @@ void TfmWizard::BindPageModels() {
   for (QComboBox* box : {cbSourceDBIsolationlevel, cbSourceDBEncoding})
     connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadDataOptionsPage);
   connect(edFailedSQLLogFile, &QLineEdit::textChanged, this, &TfmWizard::ReadDataOptionsPage);
-  for (QComboBox* box : {cbNamesStandard, cbNamesCase})
+  for (QComboBox* box : {cbNamesStandard, cbNamesCase, cbMySQLDefaultEngine, cbMySQLDefaultCharset})
     connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadScriptOptionsPage);
   for (QCheckBox* box : {cbConvertDefaults, cbGenerateDropTables, cbQuoteIdentifiers})
     connect(box, &QCheckBox::toggled, this, &TfmWizard::ReadScriptOptionsPage);
@@ -771,6 +771,9 @@ void TfmWizard::ReadScriptOptionsPage() {
   page.ConvertDefaults = cbConvertDefaults->isChecked();
   page.GenerateDropTables = cbGenerateDropTables->isChecked();
   page.QuoteIdentifiers = cbQuoteIdentifiers->isChecked();
+  page.TableEngine = cbMySQLDefaultEngine->currentText().toStdString();
+  page.TableCharset =
+      cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
 }
 
 TMigrationPageModels TfmWizard::ProjectPages() const {

@@ -3,14 +3,14 @@
 // Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
 // summary, decides which pages a migration passes through (structure and data, or data
 // only), and does each page's work when the user presses Next: its controller
-// (TWizardController) connects the source and reads its catalogue; the window converts the
-// ticked objects with the data type map, writes the
-// database script and executes it statement by statement on the target, and fills the
-// data tables page; it maps the pages to a project and back and keeps their settings
+// (TWizardController) connects the source and reads its catalogue, converts the ticked
+// objects with the data type map and executes the database script statement by statement
+// on the target; the window writes the database script and fills the data tables page; it
+// maps the pages to a project and back and keeps their settings
 // across runs. The run itself (Finish) reads the project the pages make (SaveToProject),
 // the source database, the target model and connection, and the log page.
-// TfmMyWizard fills what depends on the target: texts, dialogs, versions, statement
-// execution and the MySQL connection. UI thread only.
+// TfmMyWizard fills what depends on the target: texts, dialogs, versions and the MySQL
+// connection, and makes the MySQL controller. UI thread only.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -100,8 +100,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FillTypeMappings();
   // The rule of a type mapping row in the rule dialog; true when it was changed.
   bool EditTypeMapping(int row);
-  void ConvertToTarget();
-  void FillTargetTree();
+  // The structure page's model rows into its tree (after the controller converted).
+  void ShowTargetTree();
   void FillTargetDetails();
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
@@ -121,7 +121,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
 
   // ---- the product's operations ----
   virtual void ApplyTargetSettings(TMetaDatabase& database);
-  virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
   virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
   virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
@@ -352,7 +351,6 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   void ApplyTargetSettings(TMetaDatabase& database) override;
-  void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;

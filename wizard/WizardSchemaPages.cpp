@@ -330,27 +330,7 @@ bool TfmWizard::EditTypeMapping(int row) {
 }
 
 bool TfmWizard::ProcessAdvancedOptions() {
-  if (Model().IsStepChanged()) {
-    THourglass wait;
-    ConvertToTarget();
-    FillTargetTree();
-  }
-  return true;
-}
-
-void TfmWizard::ConvertToTarget() {
-  TWizardModel& model = WizardModel();
-  TCoreDBConvertor& convertor = model.Convertor();
-  ScriptOptionsPage().ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
-  ObjectsToTransferPage().ApplyTo(convertor);
-  RequireGlobalEngine().GetTables(model.TargetModel()).Clear();
-  convertor.Convert(*model.SourceDatabase(), model.TargetModel());
-  // The server refuses a table without columns: say which one instead.
-  TMetaTables& tables = RequireGlobalEngine().GetTables(model.TargetModel());
-  for (int i = 0; i < tables.Count(); ++i)
-    if (RequireGlobalEngine().GetFields(*tables.GetItem(i)).Count() == 0)
-      throw Exception("The table " + tables.GetItem(i)->GetName() +
-                      " has no column to create: tick at least one of its fields on the page of the source objects");
+  return Controller().ProcessAdvancedOptions();
 }
 
 // The tree's row pictures are the page model's row kinds.
@@ -360,9 +340,8 @@ static_assert(TargetRowKind::Table == RowImage::Table && TargetRowKind::Field ==
               TargetRowKind::IndexesGroup == RowImage::IndexesGroup &&
               TargetRowKind::ForeignKeysGroup == RowImage::ForeignKeysGroup);
 
-void TfmWizard::FillTargetTree() {
-  TTargetStructurePageModel& page = TargetStructurePage();
-  page.Fill(RequireGlobalEngine(), WizardModel().TargetModel());
+void TfmWizard::ShowTargetTree() {
+  const TTargetStructurePageModel& page = TargetStructurePage();
   tlTargetDB->setUpdatesEnabled(false);
   tlTargetDB->clear();
   auto add = [](QTreeWidgetItem* parent, const TTargetTreeRow& row) {

@@ -186,6 +186,7 @@ class TWizardWindowView : public IWizardView {
     FForm.ShowDataOptionsPage();
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
+  void TargetConverted() override { FForm.ShowTargetTree(); }
   void SetBusy(bool busy) override {
     if (busy)
       FWait = std::make_unique<THourglass>();
@@ -224,7 +225,8 @@ void TfmWizard::CreateController() {
   FView = std::make_unique<TWizardWindowView>(*this);
   FController = MakeController(
       TWizardControllerPages{ConnectionTypePage(), SourceDatabasePage(), ExtractPage(), TransferTypePage(),
-                             DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage()},
+                             DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage(), ObjectsToTransferPage(),
+                             ScriptOptionsPage(), TargetStructurePage()},
       *FView);
 }
 

@@ -9,9 +9,11 @@
 #include "BaseProject.h"
 #include "BaseSqlParser.h"
 #include "CoreMeta.h"
+#include "CoreMetaConvertor.h"
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
 #include "MySQLImportEngine.h"
 #include "ProfileClasses.h"
@@ -19,6 +21,7 @@
 #include "SourcePageModels.h"
 #include "Stream.h"
 #include "SystemFunx.h"
+#include "TargetStructureModel.h"
 #include "TextFunx.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
@@ -195,6 +198,7 @@ bool TWizardController::RefreshSourceObjects() {
     if (keys) RefreshTableDetails(progress, 2);
     if (foreignKeys) RefreshTableDetails(progress, 3);
     source.RemoveDuplicateIndexes();
+    FPages.ObjectsToTransfer.Selection.Load(&source);
     FView.SourceObjectsRead(source);
     progress.Progress(2, -1);
     progress.Progress(15, 1);
@@ -285,6 +289,38 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
     throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
   progress.Progress(15, status);
   FView.ProcessMessages();
+}
+
+// ---- the conversion ----
+
+bool TWizardController::ProcessAdvancedOptions() {
+  if (!FModel.IsStepChanged()) return true;
+  FView.SetBusy(true);
+  try {
+    ConvertToTarget();
+    FPages.TargetStructure.Fill(FModel.Engine(), FModel.TargetModel());
+  } catch (...) {
+    FView.SetBusy(false);
+    throw;
+  }
+  FView.SetBusy(false);
+  FView.TargetConverted();
+  return true;
+}
+
+void TWizardController::ConvertToTarget() {
+  TCoreDBConvertor& convertor = FModel.Convertor();
+  FPages.ScriptOptions.ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
+  FPages.ObjectsToTransfer.ApplyTo(convertor);
+  TBaseEngine& engine = FModel.Engine();
+  engine.GetTables(FModel.TargetModel()).Clear();
+  convertor.Convert(*FModel.SourceDatabase(), FModel.TargetModel());
+  // The server refuses a table without columns: say which one instead.
+  TMetaTables& tables = engine.GetTables(FModel.TargetModel());
+  for (int i = 0; i < tables.Count(); ++i)
+    if (engine.GetFields(*tables.GetItem(i)).Count() == 0)
+      throw Exception("The table " + tables.GetItem(i)->GetName() +
+                      " has no column to create: tick at least one of its fields on the page of the source objects");
 }
 
 // ---- the target ----
@@ -417,6 +453,14 @@ void TMyWizardController::ReopenTargetConnection(TMetaDatabase& database) {
   // again would read the server's catalogue into it, over the converted schema it holds.
   if (my->Connection().Connected()) my->Connection().Disconnect();
   my->Connection().Connect();
+}
+
+void TMyWizardController::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
+  auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
+  if (!my) return;
+  const TScriptOptionsPageModel& page = FPages.ScriptOptions;
+  my->MyOptions().TableType = StrToMyTableType(page.TableEngine);
+  my->MyOptions().Charset = page.TableCharset;
 }
 
 int64_t TMyWizardController::ExecuteStatement(const std::string& text) {

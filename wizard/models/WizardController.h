@@ -2,7 +2,8 @@
 // TWizardController: the migration wizard's work when the user goes on, free of widgets. It
 // connects the source and reads its catalogue (the names, then the fields, indexes, keys
 // and foreign keys of the tables the extract filter lets through), drives a progress window
-// of steps while it does, and puts what it found into the page models; it executes the
+// of steps while it does, and puts what it found into the page models; it converts the
+// ticked objects into the target model with the script options; it executes the
 // database script statement by statement on the target, asking what to do when one fails,
 // and connects a target again that the server dropped. TMyWizardController is the MySQL
 // program's: its statements go to the MySQL target. The window hands it
@@ -18,13 +19,17 @@
 #include "StringList.h"
 
 class TCoreDatabase;
+class TCoreDBConvertor;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
 class TDataOptionsPageModel;
 class TExtractPageModel;
 class TMetaDatabase;
 class TMigrationTypePageModel;
+class TObjectsToTransferPageModel;
+class TScriptOptionsPageModel;
 class TSourceDatabasePageModel;
+class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
 struct TExtractFilter;
@@ -72,8 +77,11 @@ class IWizardView {
   virtual void SourceConnected() = 0;
   // A loaded project chose the schema and isolation level on the pages that follow.
   virtual void ProjectSchemaApplied() = 0;
-  // The catalogue's objects were read into the source: the objects page shows them.
+  // The catalogue's objects were read into the source and its page's ticks: the objects
+  // page shows them.
   virtual void SourceObjectsRead(TCoreDatabase& source) = 0;
+  // The ticked objects were converted: the structure page shows its model's rows anew.
+  virtual void TargetConverted() = 0;
   // The hourglass while the work waits for a server.
   virtual void SetBusy(bool busy) = 0;
 
@@ -113,6 +121,9 @@ struct TWizardControllerPages {
   TDataOptionsPageModel& DataOptions;
   TDatabaseScriptPageModel& DatabaseScript;
   TMigrationTypePageModel& MigrationType;
+  TObjectsToTransferPageModel& ObjectsToTransfer;
+  TScriptOptionsPageModel& ScriptOptions;
+  TTargetStructurePageModel& TargetStructure;
 };
 
 class TWizardController {
@@ -148,6 +159,13 @@ class TWizardController {
   // The tables of the source that pass the extract filter.
   int CountTablesToExtract() const;
 
+  // Next on the script options page: after a change, ConvertToTarget and the structure
+  // page's rows.
+  bool ProcessAdvancedOptions();
+  // The ticked source objects into the target model with the script options and the data
+  // type map; raises, naming the table, when a table would have no column.
+  void ConvertToTarget();
+
   // Execute Database Script: the statements of the script from the execution point on, one
   // by one on the target, each with its log row; a failure asks whether to abort (the point
   // stays on it, so that the next run starts there once it is corrected), ignore it or
@@ -164,6 +182,8 @@ class TWizardController {
   virtual bool TargetConnectionAlive(TMetaDatabase& database);
 
  protected:
+  // The target's own convertor options (the MySQL engine and character set).
+  virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
   // One statement of the database script on the target; the rows it changed.
   virtual int64_t ExecuteStatement(const std::string&) { return 0; }
   // Opens the target's session again; the database object keeps what it holds.
@@ -186,6 +206,7 @@ class TMyWizardController : public TWizardController {
   bool TargetConnectionAlive(TMetaDatabase& database) override;
 
  protected:
+  void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   int64_t ExecuteStatement(const std::string& text) override;
   void ReopenTargetConnection(TMetaDatabase& database) override;
 };

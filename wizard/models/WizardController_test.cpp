@@ -13,8 +13,10 @@
 #include "MigrationPageModels.h"
 #include "MyAppConsts.h"
 #include "MyEngine.h"
+#include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
+#include "ObjectSelectionModel.h"
 #include "OdbcTestSupport.h"
 #include "OleDbMeta.h"
 #include "SchemaPageModels.h"
@@ -100,6 +102,7 @@ class TRecordedView : public IWizardView {
   void SourceConnected() override { ++Connected; }
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
+  void TargetConverted() override { ++Conversions; }
   void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
   TStringList ScriptLines() override {
     TStringList lines;
@@ -135,6 +138,7 @@ class TRecordedView : public IWizardView {
   int PagesRead = 0, Connected = 0;
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
+  int Conversions = 0;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
@@ -182,23 +186,30 @@ class THeadlessWizard {
     DataOptions = options.get();
     auto migrationType = std::make_unique<TMigrationTypePageModel>();
     MigrationType = migrationType.get();
+    auto objects = std::make_unique<TObjectsToTransferPageModel>();
+    Objects = objects.get();
+    auto scriptOptions = std::make_unique<TScriptOptionsPageModel>();
+    ScriptOptions = scriptOptions.get();
+    ScriptOptions->TableEngine = "InnoDB";
+    auto structure = std::make_unique<TTargetStructurePageModel>();
+    Structure = structure.get();
     Model.AddPage(std::move(connectionType));
     Model.AddPage(std::move(source));
     Model.AddPage(std::move(extract));
     Model.AddPage(std::move(migrationType));
-    Model.AddPage(std::make_unique<TObjectsToTransferPageModel>());
+    Model.AddPage(std::move(objects));
     Model.AddPage(std::move(transferType));
-    Model.AddPage(std::make_unique<TScriptOptionsPageModel>());
-    Model.AddPage(std::make_unique<TTargetStructurePageModel>());
+    Model.AddPage(std::move(scriptOptions));
+    Model.AddPage(std::move(structure));
     Model.AddPage(std::move(script));
     Model.AddPage(std::make_unique<TDataTablesPageModel>());
     Model.AddPage(std::make_unique<TScriptsPageModel>());
     Model.AddPage(std::move(options));
-    Controller =
-        std::make_unique<TMyWizardController>(Model,
-                                              TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType,
-                                                                     *DataOptions, *DatabaseScript, *MigrationType},
-                                              View);
+    Controller = std::make_unique<TMyWizardController>(
+        Model,
+        TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
+                               *MigrationType, *Objects, *ScriptOptions, *Structure},
+        View);
     View.Controller = Controller.get();
     Source->Work = [this] {
       // The source object of the chosen type, as the page's frame makes it.
@@ -215,6 +226,7 @@ class THeadlessWizard {
       });
     };
     Extract->Work = [this] { return Controller->ProcessExtract(); };
+    ScriptOptions->Work = [this] { return Controller->ProcessAdvancedOptions(); };
     Model.InitPages();
   }
 
@@ -243,6 +255,9 @@ class THeadlessWizard {
   TDatabaseScriptPageModel* DatabaseScript;
   TDataOptionsPageModel* DataOptions;
   TMigrationTypePageModel* MigrationType;
+  TObjectsToTransferPageModel* Objects;
+  TScriptOptionsPageModel* ScriptOptions;
+  TTargetStructurePageModel* Structure;
   std::unique_ptr<TWizardController> Controller;
   std::string ConnectString;
 };
@@ -454,6 +469,60 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
   EXPECT_FALSE(failed.Connected);
   EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + Dsn + "_missing: "), std::string::npos)
       << failed.Text;
+}
+
+// Next on the script options page converts the ticked objects with the page's options
+// into the MySQL target model, and its structure page gets the rows; a table left without
+// a column is refused by name.
+TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesOptions) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const auto node = [&](const std::string& caption) -> TSelectionNode* {
+    TSelectionNode* found = nullptr;
+    w.Objects->Selection.ForEachNode([&](TSelectionNode& n) {
+      if (!found && n.Kind == TSelectionNode::TKind::Table && n.Caption == caption) found = &n;
+    });
+    return found;
+  };
+  ASSERT_NE(node("parts"), nullptr) << "the objects page's ticks hold the catalogue read";
+  w.Objects->Selection.Click(*node("parts"));
+  w.ScriptOptions->TableEngine = "MyISAM";
+  w.ScriptOptions->NamesCase = 1;  // upper case
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(w.Next());
+  EXPECT_EQ(w.Page(), kTargetStructurePage);
+  EXPECT_EQ(w.View.Conversions, 1);
+  auto& target = dynamic_cast<TMyDatabase&>(w.Model.TargetModel());
+  std::vector<std::string> tables;
+  std::vector<std::string> engines;
+  for (int i = 0; i < target.MyTables().Count(); ++i) {
+    tables.push_back(target.MyTables().GetItem(i)->GetName());
+    engines.push_back(MyTableTypeToStr(target.MyTables().GetItem(i)->TableType()));
+  }
+  EXPECT_EQ(tables, (std::vector<std::string>{"CUSTOMERS", "ORDERS"}));
+  EXPECT_EQ(engines, (std::vector<std::string>{"MyISAM", "InnoDB"})) << "a table with a foreign key stays InnoDB";
+  ASSERT_EQ(w.Structure->Rows().size(), 2u);
+  EXPECT_EQ(w.Structure->Rows()[1].Name, "ORDERS");
+
+  // Every field of a table unticked: the conversion names the table.
+  TSelectionNode* customers = node("customers");
+  ASSERT_NE(customers, nullptr);
+  ASSERT_FALSE(customers->Children.empty());
+  w.Objects->Selection.Click(*customers->Children[0]);  // the fields group
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  try {
+    w.Next();
+    ADD_FAILURE() << "a table without a column was converted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The table CUSTOMERS has no column to create: tick at least one of its fields on the page of the source "
+              "objects");
+  }
+  EXPECT_EQ(w.Page(), kAdvancedOptionsPage);
+  EXPECT_EQ(w.View.Busy, w.View.Conversions + 1) << "the hourglass also on the failed conversion";
 }
 
 // A MariaDB database read through its ODBC driver: its tables, keys and foreign keys.
