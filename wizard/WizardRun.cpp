@@ -314,45 +314,12 @@ void TWizardRun::RunWizard() {
   RunImport();
 }
 
-void TWizardRun::AddTasks(const TProjectInfo& project) {
-  TfmImportProgress& window = *FImportProgress;
-  const bool dataOnly = FWizard.IsDataOnlyMode();
-  const TUserScripts& scripts = project.UserScripts();
-  const std::string sourceScript =
-      NamedText("sExecutingSourceDBUserScript", "Executing user SQL script on source database...");
-  const std::string destScript =
-      NamedText("sExecutingDestDBUserScript", "Executing user SQL script on destination database...");
-  window.AddTask(NamedText("sPreparing", "Preparing..."), 0);
-  if (dataOnly && StringsHasText(scripts.SourceDB.BeforeImport)) window.AddTask(sourceScript, 0);
-  if (dataOnly && StringsHasText(scripts.DestDB.BeforeImport)) window.AddTask(destScript, 0);
-  for (int i = 0; i < project.ImportTableList().Count(); ++i) {
-    const TImportTable& table = *project.ImportTableList().GetItem(i);
-    window.AddTask(NamedTextFmt("sCopyDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable),
-                   1);
-  }
-  if (dataOnly && StringsHasText(scripts.SourceDB.AfterImport)) window.AddTask(sourceScript, 0);
-  if (dataOnly && StringsHasText(scripts.DestDB.AfterImport)) window.AddTask(destScript, 0);
-  window.AddTask(NamedText("sCompletion", "Completion..."), 0);
-}
-
 void TWizardRun::RunImport() {
   TWizardModel& model = FWizard.WizardModel();
-  TCoreDatabase* source = model.SourceDatabase();
-  const bool script = FWizard.IsScriptMode();
-  const bool dataOnly = FWizard.IsDataOnlyMode();
-  TMetaDatabase& dest = script ? model.TargetModel() : model.TargetConnection();
-  // A run that cannot start leaves the user on the summary page, where Finish tries again.
-  const auto backToSummary = [&model] {
-    const int summary = model.IndexOfPage(kSummaryPage);
-    if (summary >= 0) model.SetActiveIndex(summary);
-  };
-  if (!source || !source->GetConnected()) {
-    backToSummary();
-    throw Exception(NamedText("sNoSourceConnection",
-                              "The source database is not connected: go back to the "
-                              "Source Database page and connect it."));
-  }
-
+  FResultText.clear();
+  // The project, the task rows, the connected target and the engine; a run that cannot
+  // start raises here and leaves the user on the summary page.
+  TRunPlan plan = FWizard.Controller().PrepareRun();
   FImportProgress = std::make_unique<TfmImportProgress>(&FWizard);
   struct TWindowGuard {
     TWizardRun& Run;
@@ -362,42 +329,17 @@ void TWizardRun::RunImport() {
     }
   } windowGuard{*this};
   FImportProgress->OnStop = [this](TfmProgress*, bool& canStop) { ConfirmStopImport(canStop); };
-  FResultText.clear();
-  {
-    std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
-    auto* project = dynamic_cast<TProjectInfo*>(base.get());
-    if (!project) throw Exception("The class factory made no migration project");
-    model.SaveToProject(*project);
-    AddTasks(*project);
-    try {
-      if (!script && !dest.GetConnected()) {
-        THourglass wait;
-        FWizard.ApplyTargetSettings(dest);
-        dest.Connect();
-      } else {
-        FWizard.ReconnectLostTarget(dest);
-      }
-    } catch (const std::exception& e) {
-      backToSummary();
-      throw Exception(NamedTextFmt("sTargetUnreachableFmt",
-                                   "%s\r\n\r\nThe %s server must be reachable to run the migration. Start it (or "
-                                   "correct the connection on the page of the transfer type) and press Finish again.",
-                                   std::string(e.what()), AppConsts().GetTargetDBMSName()));
-    }
-    std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
-    engine->SourceDatabase = source;
-    engine->DestDatabase = &dest;
-    engine->ProjectInfo = project;
-    engine->ImportDataOnly = dataOnly;
-    FProject = project;
-    FImportProgress->SetShowUpdated(dataOnly);
-    // The wizard takes no input while the run goes on: only the progress window does.
-    FImportProgress->setWindowModality(Qt::ApplicationModal);
-    FImportProgress->show();
-    FRunner.Run(*engine);
-    FResultText = engine->ResultText;
-    FProject = nullptr;
-  }
+  for (const auto& [name, tag] : plan.Tasks) FImportProgress->AddTask(name, tag);
+  FProject = &plan.ProjectInfo();
+  FImportProgress->SetShowUpdated(plan.DataOnly);
+  // The wizard takes no input while the run goes on: only the progress window does.
+  FImportProgress->setWindowModality(Qt::ApplicationModal);
+  FImportProgress->show();
+  FRunner.Run(*plan.Engine);
+  FResultText = plan.Engine->ResultText;
+  FProject = nullptr;
+  plan.Engine.reset();
+  plan.Project.reset();
   AutoSaveDetailedLog();
   if (!FResultText.empty()) ShowInfoMessage(Q(FResultText));
   FImportProgress->ShowPage(false);
@@ -468,28 +410,7 @@ void TWizardRun::EngineLog(const std::string& text, bool bold, bool error, bool 
 }
 
 TImportErrorDecision TWizardRun::EngineError(const std::string& message) {
-  const bool rollback = FProject && FProject->DataOptions().RollbackOnError;
-  const std::string text =
-      rollback ? NamedTextFmt("sScriptExecutionErrorRollback",
-                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to rollback all changes or "
-                              "to ignore the error and continue?",
-                              message)
-               : NamedTextFmt("sScriptExecutionErrorAbort",
-                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to abort the import process?",
-                              message);
-  const QStringList captions = {rollback ? Q(NamedText("sRollback", "Rollback")) : Q(NamedText("sAbort", "Abort")),
-                                Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))};
-  const int answer = ShowMessageDlgButtons(Q(text), TDialogKind::dkError, captions, {100, 101, 102}, 0, 1);
-  switch (answer) {
-    case 100:
-      return rollback ? TImportErrorDecision::iedRollback : TImportErrorDecision::iedAbort;
-    case 101:
-      return TImportErrorDecision::iedIgnore;
-    case 102:
-      return TImportErrorDecision::iedIgnoreAll;
-    default:
-      return TImportErrorDecision::iedAbort;
-  }
+  return FWizard.Controller().RunErrorDecision(message, FProject && FProject->DataOptions().RollbackOnError);
 }
 
 void TWizardRun::ConfirmStopImport(bool& canStop) {

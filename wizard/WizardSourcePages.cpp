@@ -187,6 +187,12 @@ class TWizardWindowView : public IWizardView {
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
+  void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
+  int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
+    QStringList buttons;
+    for (const std::string& caption : captions) buttons << Q(caption);
+    return ShowMessageDlgButtons(Q(text), TDialogKind::dkError, buttons, {100, 101, 102}, 0, 1);
+  }
   void SetBusy(bool busy) override {
     if (busy)
       FWait = std::make_unique<THourglass>();

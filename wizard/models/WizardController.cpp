@@ -4,6 +4,7 @@
 
 #include "BaseAppConsts.h"
 #include "BaseEngine.h"
+#include "BaseImportEngine.h"
 #include "BaseMetaDatabase.h"
 #include "BaseOptions.h"
 #include "BaseProject.h"
@@ -426,6 +427,109 @@ void TWizardController::ExecuteDatabaseScript() {
     FView.AddScriptLogRow(ScriptLogState::Completed, -1, 0, text, 0);
   }
   FView.ShowInfo(text);
+}
+
+// ---- the run ----
+
+TProjectInfo& TRunPlan::ProjectInfo() const {
+  return dynamic_cast<TProjectInfo&>(*Project);
+}
+
+std::vector<std::pair<std::string, int>> TWizardController::RunTasks(const TProjectInfo& project, bool dataOnly) {
+  std::vector<std::pair<std::string, int>> tasks;
+  const TUserScripts& scripts = project.UserScripts();
+  const std::string sourceScript =
+      NamedText("sExecutingSourceDBUserScript", "Executing user SQL script on source database...");
+  const std::string destScript =
+      NamedText("sExecutingDestDBUserScript", "Executing user SQL script on destination database...");
+  tasks.emplace_back(NamedText("sPreparing", "Preparing..."), 0);
+  if (dataOnly && StringsHasText(scripts.SourceDB.BeforeImport)) tasks.emplace_back(sourceScript, 0);
+  if (dataOnly && StringsHasText(scripts.DestDB.BeforeImport)) tasks.emplace_back(destScript, 0);
+  for (int i = 0; i < project.ImportTableList().Count(); ++i) {
+    const TImportTable& table = *project.ImportTableList().GetItem(i);
+    tasks.emplace_back(
+        NamedTextFmt("sCopyDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable), 1);
+  }
+  if (dataOnly && StringsHasText(scripts.SourceDB.AfterImport)) tasks.emplace_back(sourceScript, 0);
+  if (dataOnly && StringsHasText(scripts.DestDB.AfterImport)) tasks.emplace_back(destScript, 0);
+  tasks.emplace_back(NamedText("sCompletion", "Completion..."), 0);
+  return tasks;
+}
+
+TRunPlan TWizardController::PrepareRun() {
+  TCoreDatabase* source = FModel.SourceDatabase();
+  const bool script = IsScriptMode();
+  TRunPlan plan;
+  plan.DataOnly = FPages.MigrationType.DataOnly;
+  TMetaDatabase& dest = script ? FModel.TargetModel() : FModel.TargetConnection();
+  // A run that cannot start leaves the user on the summary page, where Finish tries again.
+  const auto backToSummary = [this] {
+    const int summary = FModel.IndexOfPage(kSummaryPage);
+    if (summary >= 0) FModel.SetActiveIndex(summary);
+  };
+  if (!source || !source->GetConnected()) {
+    backToSummary();
+    throw Exception(NamedText("sNoSourceConnection",
+                              "The source database is not connected: go back to the "
+                              "Source Database page and connect it."));
+  }
+  plan.Project = FModel.CreateProjectObject();
+  if (!dynamic_cast<TProjectInfo*>(plan.Project.get())) throw Exception("The class factory made no migration project");
+  TProjectInfo& project = plan.ProjectInfo();
+  FModel.SaveToProject(project);
+  plan.Tasks = RunTasks(project, plan.DataOnly);
+  try {
+    if (!script && !dest.GetConnected()) {
+      FView.SetBusy(true);
+      try {
+        FView.ApplyTargetSettings(dest);
+        dest.Connect();
+      } catch (...) {
+        FView.SetBusy(false);
+        throw;
+      }
+      FView.SetBusy(false);
+    } else {
+      ReconnectLostTarget(dest);
+    }
+  } catch (const std::exception& e) {
+    backToSummary();
+    throw Exception(NamedTextFmt("sTargetUnreachableFmt",
+                                 "%s\r\n\r\nThe %s server must be reachable to run the migration. Start it (or "
+                                 "correct the connection on the page of the transfer type) and press Finish again.",
+                                 std::string(e.what()), AppConsts().GetTargetDBMSName()));
+  }
+  plan.Engine = FModel.Engine().CreateImportEngine();
+  plan.Engine->SourceDatabase = source;
+  plan.Engine->DestDatabase = &dest;
+  plan.Engine->ProjectInfo = &project;
+  plan.Engine->ImportDataOnly = plan.DataOnly;
+  return plan;
+}
+
+TImportErrorDecision TWizardController::RunErrorDecision(const std::string& message, bool rollbackOnError) {
+  const std::string text =
+      rollbackOnError
+          ? NamedTextFmt("sScriptExecutionErrorRollback",
+                         "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to rollback all changes or "
+                         "to ignore the error and continue?",
+                         message)
+          : NamedTextFmt("sScriptExecutionErrorAbort",
+                         "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to abort the import process?",
+                         message);
+  const std::vector<std::string> captions = {
+      rollbackOnError ? NamedText("sRollback", "Rollback") : NamedText("sAbort", "Abort"),
+      NamedText("sIgnore", "Ignore"), NamedText("sIgnoreAll", "Ignore All")};
+  switch (FView.AskRunError(text, captions)) {
+    case 100:
+      return rollbackOnError ? TImportErrorDecision::iedRollback : TImportErrorDecision::iedAbort;
+    case 101:
+      return TImportErrorDecision::iedIgnore;
+    case 102:
+      return TImportErrorDecision::iedIgnoreAll;
+    default:
+      return TImportErrorDecision::iedAbort;
+  }
 }
 
 // ---- the MySQL program ----

@@ -15,11 +15,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BaseImportEngine.h"
 #include "StringList.h"
 
+class TBaseProject;
 class TCoreDatabase;
 class TCoreDBConvertor;
+class TProjectInfo;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
 class TDataOptionsPageModel;
@@ -99,6 +103,13 @@ class IWizardView {
   virtual void ScriptExecutionChanged() = 0;
   // A statement failed: 100 abort, 200 ignore, 300 ignore all later failures.
   virtual int AskStatementFailed(const std::string& text) = 0;
+
+  // ---- the run ----
+  // The destination page's connection settings into the target's database object.
+  virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // A block or statement of the run failed: the message with the three buttons (captions
+  // and results 100, 101, 102); Esc gives 101.
+  virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
 };
 
 // States of the script execution log rows.
@@ -110,6 +121,17 @@ constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
 struct TSourceConnectionTest {
   bool Connected = false;
   std::string Text;
+};
+
+// A run made ready by the controller: the project of the pages, the progress window's task
+// rows (name and tag: 1 for a table's row), the engine wired to the source, the destination
+// and the project; the caller runs the engine and keeps the plan until it has ended.
+struct TRunPlan {
+  std::unique_ptr<TBaseProject> Project;
+  std::vector<std::pair<std::string, int>> Tasks;
+  std::unique_ptr<TBaseImportEngine> Engine;
+  bool DataOnly = false;
+  TProjectInfo& ProjectInfo() const;
 };
 
 // The page models the controller reads and fills (owned by the wizard model's page list).
@@ -177,6 +199,18 @@ class TWizardController {
   // false when the connection was alive (or none is used). Raises when the server cannot
   // be reached again.
   bool ReconnectLostTarget(TMetaDatabase& database);
+  // Finish: the run made ready (RunPlan's work). A source that is not connected, or a
+  // target that cannot be reached, leaves the user on the summary page, where Finish tries
+  // again, and raises with a message that says so.
+  TRunPlan PrepareRun();
+  // The progress rows of the project's steps, as the engine reports them: "Preparing...",
+  // in data-only runs the "before" user scripts that hold text, a row per table, the
+  // "after" scripts, "Completion...".
+  static std::vector<std::pair<std::string, int>> RunTasks(const TProjectInfo& project, bool dataOnly);
+  // The user's decision on a failed block or statement of the run (Rollback or Abort,
+  // Ignore, Ignore All; Rollback with the project's RollbackOnError).
+  TImportErrorDecision RunErrorDecision(const std::string& message, bool rollbackOnError);
+
   // The server still answers on the target's connection (a restart or a killed session
   // leaves a connection that only looks open).
   virtual bool TargetConnectionAlive(TMetaDatabase& database);

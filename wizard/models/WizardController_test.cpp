@@ -11,8 +11,11 @@
 #include "CoreMeta.h"
 #include "DataTablesPageModel.h"
 #include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
 #include "MyAppConsts.h"
 #include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MyProjectMapping.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
@@ -103,6 +106,15 @@ class TRecordedView : public IWizardView {
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
   void TargetConverted() override { ++Conversions; }
+  void ApplyTargetSettings(TMetaDatabase& database) override {
+    if (ApplyTarget) ApplyTarget(database);
+  }
+  int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
+    std::string buttons;
+    for (const std::string& caption : captions) buttons += "[" + caption + "]";
+    Messages.push_back("Run error " + buttons + ": " + text);
+    return RunErrorAnswer;
+  }
   void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
   TStringList ScriptLines() override {
     TStringList lines;
@@ -139,6 +151,8 @@ class TRecordedView : public IWizardView {
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
   int Conversions = 0;
+  std::function<void(TMetaDatabase&)> ApplyTarget;
+  int RunErrorAnswer = 101;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
@@ -193,6 +207,10 @@ class THeadlessWizard {
     ScriptOptions->TableEngine = "InnoDB";
     auto structure = std::make_unique<TTargetStructurePageModel>();
     Structure = structure.get();
+    auto scripts = std::make_unique<TScriptsPageModel>();
+    Scripts = scripts.get();
+    // The frame's pages around the migration's, as the window has them.
+    Model.AddPage(std::make_unique<TWizardPageModel>(kWelcomePage, "Welcome"));
     Model.AddPage(std::move(connectionType));
     Model.AddPage(std::move(source));
     Model.AddPage(std::move(extract));
@@ -203,8 +221,10 @@ class THeadlessWizard {
     Model.AddPage(std::move(structure));
     Model.AddPage(std::move(script));
     Model.AddPage(std::make_unique<TDataTablesPageModel>());
-    Model.AddPage(std::make_unique<TScriptsPageModel>());
+    Model.AddPage(std::move(scripts));
     Model.AddPage(std::move(options));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kSummaryPage, "Summary"));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kFinishPage, "Finish"));
     Controller = std::make_unique<TMyWizardController>(
         Model,
         TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
@@ -258,6 +278,7 @@ class THeadlessWizard {
   TObjectsToTransferPageModel* Objects;
   TScriptOptionsPageModel* ScriptOptions;
   TTargetStructurePageModel* Structure;
+  TScriptsPageModel* Scripts;
   std::unique_ptr<TWizardController> Controller;
   std::string ConnectString;
 };
@@ -728,6 +749,154 @@ TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
   W.TransferType->Direct = false;
   ASSERT_GE(KillWizardSessions(), 1);
   EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "a script file needs no server";
+}
+
+// ---- Finish: an SQLite table copied into the MariaDB test server ----
+
+// The pages' share of the project, as the window's is: the page models, the MySQL
+// destination, and the table list of the data tables page.
+class TRunPages : public IMigrationPages {
+ public:
+  TRunPages(THeadlessWizard& wizard, TMyDestinationValues destination)
+      : FWizard(wizard), FDestination(std::move(destination)) {}
+  bool IsDataOnlyMode() const override { return FWizard.MigrationType->DataOnly; }
+  bool IsPagesBusy() const override { return false; }
+  void PagesToProject(TBaseProject& base) override {
+    auto& project = dynamic_cast<TMyProjectInfo&>(base);
+    const TMigrationPageModels pages{*FWizard.ConnectionType, *FWizard.Extract, *FWizard.MigrationType,
+                                     *FWizard.TransferType,   *FWizard.Scripts, *FWizard.DataOptions};
+    SavePagesToProject(
+        pages, FWizard.Source->Values, [] { return TStringList(); }, project);
+    SaveMyPagesToProject(pages, FDestination, project);
+    TImportTable& table = *project.ImportTableList().Add();
+    table.SourceTable = table.DestTable = "items";
+    for (const char* name : {"id", "name"}) {
+      TImportField& field = *table.Fields.Add();
+      field.SourceField = field.DestField = name;
+      field.KeyField = std::string(name) == "id";
+    }
+  }
+  void PagesFromProject(const TBaseProject&) override {}
+  void LoadPageOptions() override {}
+  void SavePageOptions() override {}
+
+ private:
+  THeadlessWizard& FWizard;
+  TMyDestinationValues FDestination;
+};
+
+class SqliteToMariaDb : public MariaDbTarget {
+ protected:
+  void SetUp() override {
+    MariaDbTarget::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    File = testenv::MakeTempDir("wizard-controller-run") + "/items.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_run_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const char* sql : {"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)",
+                            "INSERT INTO items VALUES (1, 'one'), (2, 'two'), (3, 'three')"})
+      c.Exec(sql);
+    Server->Connection().ExecSQL("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(10))");
+    Server->Connection().ExecSQL("INSERT INTO items VALUES (9, 'old')");
+    auto m = *testenv::MariaDb();
+    Destination.Host = m.Host;
+    Destination.Port = std::to_string(m.Port);
+    Destination.Login = m.User;
+    Destination.Password = m.Password;
+    Destination.DBName = Database;
+    // The destination page's settings, applied as its frame applies them.
+    W.View.ApplyTarget = [this](TMetaDatabase& database) {
+      auto& my = dynamic_cast<TMyDatabase&>(database);
+      my.SetHost(Destination.Host);
+      my.SetPort(Destination.Port);
+      my.SetLogin(Destination.Login);
+      my.SetPassword(Destination.Password);
+      my.SetName(Destination.DBName);
+    };
+    W.ChooseSource(Dsn);
+    ASSERT_TRUE(W.Next());
+    ASSERT_TRUE(W.Next());
+    W.MigrationType->DataOnly = true;
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kSummaryPage));
+  }
+  std::string File, Dsn;
+  TMyDestinationValues Destination;
+};
+
+// A data-only run with a destination "before" script: its rows are the engine's steps, and
+// the engine the plan wires copies the rows into the server.
+TEST_F(SqliteToMariaDb, FinishPlansTheRunsRowsConnectsTheTargetAndTheEngineCopies) {
+  W.Scripts->Lines(TUserScriptKind::DestBefore).Add("DELETE FROM items");
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  W.Model.TargetConnection().Disconnect();
+  TRunPlan plan = W.Controller->PrepareRun();
+  W.Model.SetPages(nullptr);
+  EXPECT_EQ(plan.Tasks,
+            (std::vector<std::pair<std::string, int>>{{"Preparing...", 0},
+                                                      {"Executing user SQL script on destination database...", 0},
+                                                      {"Copying data from items to items...", 1},
+                                                      {"Completion...", 0}}));
+  EXPECT_TRUE(W.Model.TargetConnection().GetConnected()) << "Finish connects the destination";
+  ASSERT_NE(plan.Engine, nullptr);
+  EXPECT_TRUE(plan.Engine->ImportDataOnly);
+  std::string log;
+  plan.Engine->OnLog = [&log](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log += text + "\n"; };
+  plan.Engine->Execute();
+  EXPECT_NE(plan.Engine->ResultText.find("1 of 1 object(s) has been copied successfully."), std::string::npos) << log;
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT id, name FROM items ORDER BY id"),
+            (std::vector<std::string>{"1|one", "2|two", "3|three"}));
+
+  // A structure-and-data run has no script rows, whatever the editors hold.
+  W.MigrationType->DataOnly = false;
+  TMyProjectInfo project;
+  TRunPages(W, Destination).PagesToProject(project);
+  EXPECT_EQ(TWizardController::RunTasks(project, false).size(), 3u);
+}
+
+// The destination gone at Finish: the user is told that it must be reachable and is back on
+// the summary page; the run's error question offers what the data options allow.
+TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  W.Model.TargetConnection().Disconnect();
+  Destination.Port = "1";
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kFinishPage));  // Finish shows the run's page first
+  try {
+    W.Controller->PrepareRun();
+    ADD_FAILURE() << "a run started without its destination";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("The MySQL server must be reachable to run the migration."), std::string::npos)
+        << e.what();
+  }
+  W.Model.SetPages(nullptr);
+  EXPECT_EQ(W.Page(), kSummaryPage) << "where Finish tries again";
+  EXPECT_FALSE(W.Model.TargetConnection().GetConnected());
+
+  struct {
+    bool Rollback;
+    int Answer;
+    TImportErrorDecision Decision;
+    const char* Buttons;
+  } const cases[] = {
+      {false, 100, TImportErrorDecision::iedAbort, "[Abort][Ignore][Ignore All]"},
+      {true, 100, TImportErrorDecision::iedRollback, "[Rollback][Ignore][Ignore All]"},
+      {true, 101, TImportErrorDecision::iedIgnore, "[Rollback][Ignore][Ignore All]"},
+      {false, 102, TImportErrorDecision::iedIgnoreAll, "[Abort][Ignore][Ignore All]"},
+  };
+  for (const auto& c : cases) {
+    W.View.Messages.clear();
+    W.View.RunErrorAnswer = c.Answer;
+    EXPECT_EQ(W.Controller->RunErrorDecision("Duplicate entry '1'", c.Rollback), c.Decision) << c.Buttons;
+    ASSERT_EQ(W.View.Messages.size(), 1u);
+    EXPECT_EQ(
+        W.View.Messages[0].rfind(
+            std::string("Run error ") + c.Buttons + ": Error occurs on script execution:\r\nDuplicate entry '1'", 0),
+        0u)
+        << W.View.Messages[0];
+  }
 }
 
 }  // namespace
