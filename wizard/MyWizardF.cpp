@@ -161,26 +161,6 @@ TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
   return [](QWidget* parent) { return std::make_unique<TfmMyEditDataTypeMap>(parent); };
 }
 
-int32_t TfmMyWizard::GetTargetServerVersion() const {
-  if (IsScriptMode()) return MyScriptServerVersion(TransferTypePage().ServerVersion);
-  const int32_t version =
-      GetGlobalEngine()->GetServerVersion(const_cast<TfmMyWizard*>(this)->WizardModel().TargetModel());
-  return version > 0 ? version : MyScriptServerVersion("5.7");
-}
-
-void TfmMyWizard::GenerateDatabaseScript() {
-  TMyDatabase& target = MyTarget(WizardModel());
-  const bool quoting = target.UseQuotes;
-  target.UseQuotes = ScriptOptionsPage().QuoteIdentifiers;
-  try {
-    TfmWizard::GenerateDatabaseScript();
-  } catch (...) {
-    target.UseQuotes = quoting;
-    throw;
-  }
-  target.UseQuotes = quoting;
-}
-
 bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
   TMyDatabase& target = MyTarget(WizardModel());
   const std::string oldName = columnName;

@@ -105,7 +105,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FillTargetDetails();
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
-  virtual void GenerateDatabaseScript();
+  // The controller's script into the page, the execution point on its first line.
+  void GenerateDatabaseScript();
   // Execute Database Script (the controller's; pressed during the run, it stops it).
   void ExecuteDatabaseScript();
   void SetExecutionPoint(int line, bool scroll);
@@ -124,7 +125,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
   virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
-  virtual int32_t GetTargetServerVersion() const { return 0; }
+  // The controller's target server version.
+  int32_t GetTargetServerVersion() const { return FController ? FController->TargetServerVersion() : 0; }
   virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
@@ -354,8 +356,6 @@ class TfmMyWizard : public TfmWizard {
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
-  int32_t GetTargetServerVersion() const override;
-  void GenerateDatabaseScript() override;
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
   std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;

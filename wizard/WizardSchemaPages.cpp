@@ -446,16 +446,11 @@ bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
 // ---- the database script ----
 
 void TfmWizard::GenerateDatabaseScript() {
-  TWizardModel& model = WizardModel();
-  TBaseEngine& engine = RequireGlobalEngine();
   seSQLScript->setReadOnly(true);
   seSQLScript->markerDeleteAll();
   TStringList lines;
-  const int32_t version = IsScriptMode() ? GetTargetServerVersion() : engine.GetServerVersion(model.TargetModel());
   try {
-    engine.BuildDDLScript(model.TargetModel(), lines, IsScriptMode() && cbAddCreateDatabase->isChecked(),
-                          !IsScriptMode() || cbAddUseDatabase->isChecked(), ScriptOptionsPage().GenerateDropTables,
-                          true, version);
+    lines = Controller().BuildDatabaseScript();
   } catch (...) {
     seSQLScript->setReadOnly(false);
     throw;

@@ -17,6 +17,7 @@
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
 #include "MySQLImportEngine.h"
+#include "MyWizardTexts.h"
 #include "ProfileClasses.h"
 #include "SchemaPageModels.h"
 #include "SourcePageModels.h"
@@ -358,6 +359,17 @@ bool TWizardController::ReconnectLostTarget(TMetaDatabase& database) {
 
 // ---- the database script ----
 
+TStringList TWizardController::BuildDatabaseScript() {
+  TBaseEngine& engine = FModel.Engine();
+  const bool script = IsScriptMode();
+  TStringList lines;
+  const int32_t version = script ? TargetServerVersion() : engine.GetServerVersion(FModel.TargetModel());
+  engine.BuildDDLScript(FModel.TargetModel(), lines, script && FPages.TransferType.AddCreateDatabase,
+                        !script || FPages.TransferType.AddUseDatabase, FPages.ScriptOptions.GenerateDropTables, true,
+                        version);
+  return lines;
+}
+
 void TWizardController::ExecuteDatabaseScript() {
   TDatabaseScriptPageModel& page = FPages.DatabaseScript;
   if (page.Executing) {
@@ -565,6 +577,27 @@ void TMyWizardController::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
   const TScriptOptionsPageModel& page = FPages.ScriptOptions;
   my->MyOptions().TableType = StrToMyTableType(page.TableEngine);
   my->MyOptions().Charset = page.TableCharset;
+}
+
+TStringList TMyWizardController::BuildDatabaseScript() {
+  TMyDatabase& target = MyTarget(FModel);
+  const bool quoting = target.UseQuotes;
+  target.UseQuotes = FPages.ScriptOptions.QuoteIdentifiers;
+  TStringList lines;
+  try {
+    lines = TWizardController::BuildDatabaseScript();
+  } catch (...) {
+    target.UseQuotes = quoting;
+    throw;
+  }
+  target.UseQuotes = quoting;
+  return lines;
+}
+
+int32_t TMyWizardController::TargetServerVersion() const {
+  if (IsScriptMode()) return MyScriptServerVersion(FPages.TransferType.ServerVersion);
+  const int32_t version = FModel.Engine().GetServerVersion(FModel.TargetModel());
+  return version > 0 ? version : MyScriptServerVersion("5.7");
 }
 
 int64_t TMyWizardController::ExecuteStatement(const std::string& text) {

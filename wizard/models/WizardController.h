@@ -188,6 +188,14 @@ class TWizardController {
   // type map; raises, naming the table, when a table would have no column.
   void ConvertToTarget();
 
+  // The database script of the target model: CREATE DATABASE and USE as the transfer type
+  // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
+  // tables and their keys, for the target's server version.
+  virtual TStringList BuildDatabaseScript();
+  // The server version the script and the editors are written for: the chosen one of a
+  // script file, else the connected server's.
+  virtual int32_t TargetServerVersion() const { return 0; }
+
   // Execute Database Script: the statements of the script from the execution point on, one
   // by one on the target, each with its log row; a failure asks whether to abort (the point
   // stays on it, so that the next run starts there once it is corrected), ignore it or
@@ -238,6 +246,10 @@ class TMyWizardController : public TWizardController {
  public:
   using TWizardController::TWizardController;
   bool TargetConnectionAlive(TMetaDatabase& database) override;
+  // Names are quoted in the script as the script options ask.
+  TStringList BuildDatabaseScript() override;
+  // A script file's version as chosen, else the server's (5.7 when it says none).
+  int32_t TargetServerVersion() const override;
 
  protected:
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;

@@ -856,6 +856,50 @@ TEST_F(SqliteToMariaDb, FinishPlansTheRunsRowsConnectsTheTargetAndTheEngineCopie
   EXPECT_EQ(TWizardController::RunTasks(project, false).size(), 3u);
 }
 
+// A structure-and-data migration without a window: the catalogue converted, the script
+// written for the live server (with its quoting choice) and executed there, statement by
+// statement, replacing the table the server had.
+TEST_F(SqliteToMariaDb, TheConvertedSchemaIsWrittenAsAScriptThatTheServerRuns) {
+  W.MigrationType->DataOnly = false;
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(W.Next());
+  ASSERT_EQ(W.Page(), kTargetStructurePage);
+  W.ScriptOptions->QuoteIdentifiers = false;
+  const TStringList plain = W.Controller->BuildDatabaseScript();
+  W.ScriptOptions->QuoteIdentifiers = true;
+  const TStringList quoted = W.Controller->BuildDatabaseScript();
+  const auto text = [](const TStringList& lines) {
+    std::string all;
+    for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
+    return all;
+  };
+  EXPECT_NE(text(plain).find("CREATE TABLE items"), std::string::npos) << text(plain);
+  EXPECT_NE(text(quoted).find("CREATE TABLE `items`"), std::string::npos) << text(quoted);
+  EXPECT_NE(text(quoted).find("USE `" + Database + "`"), std::string::npos) << "a live server gets USE";
+  EXPECT_EQ(text(quoted).find("CREATE DATABASE"), std::string::npos);
+  EXPECT_GT(W.Controller->TargetServerVersion(), 50500) << "the connected server's";
+
+  for (int i = 0; i < quoted.Count(); ++i) W.View.Script.push_back(quoted[i]);
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_FALSE(W.View.Log.empty());
+  EXPECT_NE(W.View.Log.back().find("Errors occurred: 0"), std::string::npos) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT COUNT(*) FROM items"), (std::vector<std::string>{"0"}))
+      << "the table was made anew";
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT COLUMN_NAME, COLUMN_KEY FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA='" +
+                             Database + "' AND TABLE_NAME='items' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|PRI", "name|"}));
+
+  // A script file is written for the version chosen on the page, with CREATE DATABASE.
+  W.TransferType->Direct = false;
+  W.TransferType->ServerVersion = "5.1";
+  W.TransferType->AddCreateDatabase = true;
+  EXPECT_LT(W.Controller->TargetServerVersion(), 50200) << "the page's, not the server's";
+  EXPECT_NE(text(W.Controller->BuildDatabaseScript()).find("CREATE DATABASE"), std::string::npos);
+}
+
 // The destination gone at Finish: the user is told that it must be reachable and is back on
 // the summary page; the run's error question offers what the data options allow.
 TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
