@@ -471,15 +471,7 @@ void TfmWizard::ScriptPageShown() {
 }
 
 bool TfmWizard::ProcessDatabaseScript() {
-  if (DatabaseScriptPage().MayGoOn(IsScriptMode())) {
-    if (Model().IsStepChanged()) {
-      THourglass wait;
-      FillDataTablesPage();
-    }
-    return true;
-  }
-  ShowInfoMessage(Q(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName())));
-  return false;
+  return Controller().ProcessDatabaseScript();
 }
 
 void TfmWizard::SetExecutionPoint(int line, bool scroll) {

@@ -188,6 +188,7 @@ class TWizardWindowView : public IWizardView {
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
   void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
+  void FillDataTables() override { FForm.FillDataTablesPage(); }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     QStringList buttons;
     for (const std::string& caption : captions) buttons << Q(caption);
@@ -232,7 +233,7 @@ void TfmWizard::CreateController() {
   FController = MakeController(
       TWizardControllerPages{ConnectionTypePage(), SourceDatabasePage(), ExtractPage(), TransferTypePage(),
                              DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage(), ObjectsToTransferPage(),
-                             ScriptOptionsPage(), TargetStructurePage()},
+                             ScriptOptionsPage(), TargetStructurePage(), ScriptsPage()},
       *FView);
 }
 
@@ -303,40 +304,8 @@ bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
 }
 
 bool TfmWizard::ProcessTransferType() {
-  TWizardModel& model = WizardModel();
-  TMetaDatabase& target = model.TargetModel();
-  TBaseConnectFrame* frame = GetDestConnectFrame();
-  const bool direct = !IsScriptMode();
-  // Going on over a connection the server dropped connects again.
-  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) &&
-      !Controller().TargetConnectionAlive(target)) {
-    try {
-      ReconnectLostTarget(target);
-    } catch (const std::exception& e) {
-      ShowErrorMessage(Q(e.what()));
-      return false;
-    }
-  }
-  if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
-    model.MarkStepChanged();
-    if (frame->SettingsDiffer(target)) DatabaseScriptPage().ScriptPending = true;
-    if (target.GetConnected()) target.Disconnect();
-    ApplyTargetSettings(target);
-    if (direct) {
-      try {
-        THourglass wait;
-        target.Connect();
-      } catch (const std::exception& e) {
-        ShowErrorMessage(Q(e.what()));
-        return false;
-      }
-    }
-    if (IsDataOnlyMode()) {
-      THourglass wait;
-      FillDataTablesPage();
-    }
-  }
-  ScriptsPage().SetDataOnly(IsDataOnlyMode());
+  if (!Controller().ProcessTransferType(GetDestConnectFrame()->SettingsDiffer(WizardModel().TargetModel())))
+    return false;
   paExecute->setVisible(!IsScriptMode());
   return true;
 }

@@ -20,6 +20,7 @@
 #include "MyWizardTexts.h"
 #include "ProfileClasses.h"
 #include "SchemaPageModels.h"
+#include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
 #include "Stream.h"
 #include "SystemFunx.h"
@@ -326,6 +327,68 @@ void TWizardController::ConvertToTarget() {
 }
 
 // ---- the target ----
+
+bool TWizardController::ProcessTransferType(bool settingsDiffer) {
+  TMetaDatabase& target = FModel.TargetModel();
+  const bool direct = !IsScriptMode();
+  const bool dataOnly = FPages.MigrationType.DataOnly;
+  // Going on over a connection the server dropped connects again.
+  if (direct && target.GetConnected() && !settingsDiffer && !TargetConnectionAlive(target)) {
+    try {
+      ReconnectLostTarget(target);
+    } catch (const std::exception& e) {
+      FView.ShowError(e.what());
+      return false;
+    }
+  }
+  if (!(direct && target.GetConnected() && !settingsDiffer && !FModel.IsStepChanged())) {
+    FModel.MarkStepChanged();
+    if (settingsDiffer) FPages.DatabaseScript.ScriptPending = true;
+    if (target.GetConnected()) target.Disconnect();
+    FView.ApplyTargetSettings(target);
+    if (direct) {
+      FView.SetBusy(true);
+      try {
+        target.Connect();
+      } catch (const std::exception& e) {
+        FView.SetBusy(false);
+        FView.ShowError(e.what());
+        return false;
+      }
+      FView.SetBusy(false);
+    }
+    if (dataOnly) {
+      FView.SetBusy(true);
+      try {
+        FView.FillDataTables();
+      } catch (...) {
+        FView.SetBusy(false);
+        throw;
+      }
+      FView.SetBusy(false);
+    }
+  }
+  FPages.Scripts.SetDataOnly(dataOnly);
+  return true;
+}
+
+bool TWizardController::ProcessDatabaseScript() {
+  if (FPages.DatabaseScript.MayGoOn(IsScriptMode())) {
+    if (FModel.IsStepChanged()) {
+      FView.SetBusy(true);
+      try {
+        FView.FillDataTables();
+      } catch (...) {
+        FView.SetBusy(false);
+        throw;
+      }
+      FView.SetBusy(false);
+    }
+    return true;
+  }
+  FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
+  return false;
+}
 
 bool TWizardController::TargetConnectionAlive(TMetaDatabase& database) {
   return database.GetConnected();

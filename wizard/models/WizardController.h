@@ -32,6 +32,7 @@ class TMetaDatabase;
 class TMigrationTypePageModel;
 class TObjectsToTransferPageModel;
 class TScriptOptionsPageModel;
+class TScriptsPageModel;
 class TSourceDatabasePageModel;
 class TTargetStructurePageModel;
 class TTransferTypePageModel;
@@ -107,6 +108,8 @@ class IWizardView {
   // ---- the run ----
   // The destination page's connection settings into the target's database object.
   virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // The data tables page is filled anew from the source and the target.
+  virtual void FillDataTables() = 0;
   // A block or statement of the run failed: the message with the three buttons (captions
   // and results 100, 101, 102); Esc gives 101.
   virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
@@ -146,6 +149,7 @@ struct TWizardControllerPages {
   TObjectsToTransferPageModel& ObjectsToTransfer;
   TScriptOptionsPageModel& ScriptOptions;
   TTargetStructurePageModel& TargetStructure;
+  TScriptsPageModel& Scripts;
 };
 
 class TWizardController {
@@ -195,6 +199,16 @@ class TWizardController {
   // The server version the script and the editors are written for: the chosen one of a
   // script file, else the connected server's.
   virtual int32_t TargetServerVersion() const { return 0; }
+
+  // Next on the transfer type page; settingsDiffer: the destination page's settings are not
+  // the ones the target was connected with. A live target the server dropped is connected
+  // again; after a change (or with new settings) the target is connected anew with the
+  // page's settings, and a data-only run's tables page is filled. A failed connect is shown
+  // and keeps the page.
+  bool ProcessTransferType(bool settingsDiffer);
+  // Next on the database script page: outside script mode the script must have run (the
+  // user is told so once); after a change the data tables page is filled.
+  bool ProcessDatabaseScript();
 
   // Execute Database Script: the statements of the script from the execution point on, one
   // by one on the target, each with its log row; a failure asks whether to abort (the point

@@ -109,6 +109,7 @@ class TRecordedView : public IWizardView {
   void ApplyTargetSettings(TMetaDatabase& database) override {
     if (ApplyTarget) ApplyTarget(database);
   }
+  void FillDataTables() override { ++TablesFilled; }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     std::string buttons;
     for (const std::string& caption : captions) buttons += "[" + caption + "]";
@@ -153,6 +154,7 @@ class TRecordedView : public IWizardView {
   int Conversions = 0;
   std::function<void(TMetaDatabase&)> ApplyTarget;
   int RunErrorAnswer = 101;
+  int TablesFilled = 0;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
@@ -228,7 +230,7 @@ class THeadlessWizard {
     Controller = std::make_unique<TMyWizardController>(
         Model,
         TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
-                               *MigrationType, *Objects, *ScriptOptions, *Structure},
+                               *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts},
         View);
     View.Controller = Controller.get();
     Source->Work = [this] {
@@ -749,6 +751,53 @@ TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
   W.TransferType->Direct = false;
   ASSERT_GE(KillWizardSessions(), 1);
   EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "a script file needs no server";
+}
+
+// Next on the transfer type page connects the target with the page's settings, connects a
+// dropped one again, and keeps the page when the server cannot be reached; Next on the
+// script page wants the script run first, once.
+TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheScriptRun) {
+  const testenv::MariaDbSettings m = *testenv::MariaDb();
+  std::string port = std::to_string(m.Port);
+  W.View.ApplyTarget = [&](TMetaDatabase& database) {
+    auto& my = dynamic_cast<TMyDatabase&>(database);
+    my.SetHost(m.Host);
+    my.SetPort(port);
+    my.SetLogin(m.User);
+    my.SetPassword(m.Password);
+    my.SetName(Database);
+  };
+  TMetaDatabase& target = W.Model.TargetModel();
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kTransferTypePage));
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_TRUE(W.Controller->ProcessTransferType(false));
+  ASSERT_FALSE(W.View.Messages.empty());
+  EXPECT_EQ(W.View.Messages[0].rfind("Warning: The connection to the MySQL server was lost", 0), 0u);
+  EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
+
+  port = "1";
+  W.View.Messages.clear();
+  EXPECT_FALSE(W.Controller->ProcessTransferType(true));
+  ASSERT_EQ(W.View.Messages.size(), 1u);
+  EXPECT_EQ(W.View.Messages[0].rfind("Error: ", 0), 0u) << W.View.Messages[0];
+  EXPECT_FALSE(target.GetConnected());
+  EXPECT_TRUE(W.DatabaseScript->ScriptPending) << "new settings want the script run again";
+  EXPECT_EQ(W.View.TablesFilled, 0);
+
+  port = std::to_string(m.Port);
+  W.MigrationType->DataOnly = true;
+  EXPECT_TRUE(W.Controller->ProcessTransferType(true));
+  EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
+  EXPECT_EQ(W.View.TablesFilled, 1) << "a data-only run goes on to its tables";
+  EXPECT_TRUE(W.Scripts->TabVisible) << "and shows the user scripts";
+
+  W.MigrationType->DataOnly = false;
+  W.View.Messages.clear();
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kDatabaseScriptPage));
+  EXPECT_FALSE(W.Controller->ProcessDatabaseScript());
+  EXPECT_EQ(W.View.Messages.size(), 1u);
+  EXPECT_TRUE(W.Controller->ProcessDatabaseScript()) << "the second Next goes on without the script";
+  EXPECT_EQ(W.View.TablesFilled, 2);
 }
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----
