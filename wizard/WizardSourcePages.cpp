@@ -189,6 +189,12 @@ class TWizardWindowView : public IWizardView {
   void TargetConverted() override { FForm.ShowTargetTree(); }
   void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
   void FillDataTables() override { FForm.FillDataTablesPage(); }
+  void MigrationTypeChosen() override {
+    FForm.ShowTransferTypePage();
+    const TTransferTypePageModel& page = FForm.TransferTypePage();
+    FForm.SetPageCaption(kTransferTypePage, Q(page.Caption));
+    FForm.SetPageComment(kTransferTypePage, page.Comment);
+  }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     QStringList buttons;
     for (const std::string& caption : captions) buttons << Q(caption);
@@ -268,24 +274,11 @@ bool TfmWizard::ProcessExtract() {
 
 bool TfmWizard::ProcessMigrationType() {
   ReadMigrationTypePage();
-  const TMigrationTypePageModel& type = MigrationTypePage();
-  TBaseWizardModel& model = Model();
-  for (const std::string& page : TMigrationTypePageModel::StructurePages())
-    model.Page(IndexOfPage(page)).TabVisible = !type.DataOnly;
-  ReadTransferTypePage();
-  TransferTypePage().Normalize();
-  ShowTransferTypePage();
-  const std::string target = AppConsts().GetTargetDBMSName();
-  SetPageCaption(kTransferTypePage, Q(type.TransferPageCaption(target)));
-  SetPageComment(kTransferTypePage, type.TransferPageComment(target));
-  return true;
+  return Controller().ProcessMigrationType();
 }
 
 bool TfmWizard::ProcessObjectsToTransfer() {
-  const std::string warning = ObjectsToTransferPage().LeaveWarning();
-  if (warning.empty()) return true;
-  ShowWarningMessage(Q(warning));
-  return false;
+  return Controller().ProcessObjectsToTransfer();
 }
 
 bool TfmWizard::CanLeaveTransferType() const {

@@ -294,6 +294,28 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
   FView.ProcessMessages();
 }
 
+// ---- migration type and objects ----
+
+bool TWizardController::ProcessMigrationType() {
+  FView.ReadPages();
+  const TMigrationTypePageModel& type = FPages.MigrationType;
+  for (const std::string& page : TMigrationTypePageModel::StructurePages())
+    FModel.Page(FModel.IndexOfPage(page)).TabVisible = !type.DataOnly;
+  FPages.TransferType.Normalize();
+  const std::string target = AppConsts().GetTargetDBMSName();
+  FPages.TransferType.Caption = type.TransferPageCaption(target);
+  FPages.TransferType.Comment = type.TransferPageComment(target);
+  FView.MigrationTypeChosen();
+  return true;
+}
+
+bool TWizardController::ProcessObjectsToTransfer() {
+  const std::string warning = FPages.ObjectsToTransfer.LeaveWarning();
+  if (warning.empty()) return true;
+  FView.ShowWarning(warning);
+  return false;
+}
+
 // ---- the conversion ----
 
 bool TWizardController::ProcessAdvancedOptions() {

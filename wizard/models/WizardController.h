@@ -108,6 +108,9 @@ class IWizardView {
   // ---- the run ----
   // The destination page's connection settings into the target's database object.
   virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // The migration type was chosen: the transfer type page's caption, comment and choices
+  // are new in the models.
+  virtual void MigrationTypeChosen() = 0;
   // The data tables page is filled anew from the source and the target.
   virtual void FillDataTables() = 0;
   // A block or statement of the run failed: the message with the three buttons (captions
@@ -200,6 +203,12 @@ class TWizardController {
   // script file, else the connected server's.
   virtual int32_t TargetServerVersion() const { return 0; }
 
+  // Next on the migration type page: a data-only run skips the structure pages; the
+  // transfer type page's choices, caption and comment follow the type.
+  bool ProcessMigrationType();
+  // Next on the objects page: at least one table must be ticked (else a warning keeps the
+  // page).
+  bool ProcessObjectsToTransfer();
   // Next on the transfer type page; settingsDiffer: the destination page's settings are not
   // the ones the target was connected with. A live target the server dropped is connected
   // again; after a change (or with new settings) the target is connected anew with the

@@ -110,6 +110,7 @@ class TRecordedView : public IWizardView {
     if (ApplyTarget) ApplyTarget(database);
   }
   void FillDataTables() override { ++TablesFilled; }
+  void MigrationTypeChosen() override { ++TypesChosen; }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     std::string buttons;
     for (const std::string& caption : captions) buttons += "[" + caption + "]";
@@ -155,6 +156,7 @@ class TRecordedView : public IWizardView {
   std::function<void(TMetaDatabase&)> ApplyTarget;
   int RunErrorAnswer = 101;
   int TablesFilled = 0;
+  int TypesChosen = 0;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
@@ -511,6 +513,23 @@ TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesO
     return found;
   };
   ASSERT_NE(node("parts"), nullptr) << "the objects page's ticks hold the catalogue read";
+  // The migration type: data only skips the structure pages, and the transfer type page
+  // says what it is for.
+  for (const bool dataOnly : {true, false}) {
+    w.MigrationType->DataOnly = dataOnly;
+    ASSERT_TRUE(w.Controller->ProcessMigrationType());
+    for (const std::string& page : TMigrationTypePageModel::StructurePages())
+      EXPECT_EQ(w.Model.Page(w.Model.IndexOfPage(page)).TabVisible, !dataOnly) << page;
+    EXPECT_EQ(w.TransferType->Caption, w.MigrationType->TransferPageCaption("MySQL"));
+  }
+  EXPECT_EQ(w.View.TypesChosen, 2);
+  // Nothing ticked keeps the objects page.
+  for (const auto& root : w.Objects->Selection.Roots()) w.Objects->Selection.SetLevel(*root, false, false);
+  EXPECT_FALSE(w.Controller->ProcessObjectsToTransfer());
+  ASSERT_FALSE(w.View.Messages.empty());
+  EXPECT_EQ(w.View.Messages.back().rfind("Warning: ", 0), 0u);
+  for (const auto& root : w.Objects->Selection.Roots()) w.Objects->Selection.SetLevel(*root, false, true);
+  EXPECT_TRUE(w.Controller->ProcessObjectsToTransfer());
   w.Objects->Selection.Click(*node("parts"));
   w.ScriptOptions->TableEngine = "MyISAM";
   w.ScriptOptions->NamesCase = 1;  // upper case
