@@ -341,8 +341,13 @@ void TfmImportProgress::Refresh(bool force) {
     row->setText(colExecution, Q(ElapsedTime(FTaskStartTick, now)));
     row->setTextAlignment(colExecution, Qt::AlignRight | Qt::AlignVCenter);
   }
-  if (!FRunEnded)
+  if (FRunEnded) {
+    // The bar agrees with the run's "n of m".
+    pbRecords->setRange(0, static_cast<int>(std::clamp<int64_t>(FRunTotal, 1, INT32_MAX)));
+    pbRecords->setValue(static_cast<int>(std::clamp<int64_t>(FRunProcessed, 0, pbRecords->maximum())));
+  } else {
     pbRecords->setValue(static_cast<int>(std::clamp<int64_t>(FRecordsProcessed, 0, pbRecords->maximum())));
+  }
   FLastRefreshTick = now;
   FLastRecordsProcessed = FRecordsProcessed;
 }

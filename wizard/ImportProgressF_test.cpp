@@ -159,6 +159,7 @@ TEST(ImportProgress, TheEndShowsTheRunsTotalsAndSpeed) {
     EXPECT_EQ(S(w.laRecordsFail), stopped ? "0" : "2");
     EXPECT_EQ(S(w.laSpeed), std::to_string(processed * 1000 / 4000)) << "over the 4 s of the run";
     EXPECT_EQ(S(w.laRecordsProgress), std::to_string(processed) + " of 800");
+    EXPECT_EQ(w.pbRecords->value() * 800 / w.pbRecords->maximum(), processed) << "the bar says the same";
     EXPECT_EQ(S(w.laTime), "00:00:04");
     EXPECT_EQ(Cell(w, 1, TfmImportProgress::colProcessed), "300") << "the rows keep their own figures";
     EXPECT_EQ(Cell(w, 2, TfmImportProgress::colProcessed), stopped ? "200" : "500");
