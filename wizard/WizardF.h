@@ -1,16 +1,14 @@
 #pragma once
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
 // Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
-// summary, decides which pages a migration passes through (structure and data, or data
-// only), and does each page's work when the user presses Next: its controller
-// (TWizardController) connects the source and reads its catalogue, converts the ticked
-// objects with the data type map and executes the database script statement by statement
-// on the target; the window writes the database script and fills the data tables page; it
-// maps the pages to a project and back and keeps their settings
-// across runs. The run itself (Finish) reads the project the pages make (SaveToProject),
-// the source database, the target model and connection, and the log page.
-// TfmMyWizard fills what depends on the target: texts, dialogs, versions and the MySQL
-// connection, and makes the MySQL controller. UI thread only.
+// summary, binds their widgets to the page models and shows what they hold. The work of
+// Next and Finish is its controller's (TWizardController, wizard/models): connecting the
+// source and reading its catalogue, the migration type, converting, writing and executing
+// the database script, connecting the target, making the run ready; the window is the
+// controller's view (progress windows, questions, showing results) and runs the engine
+// beside the window (TWizardRun). It maps the pages to a project and back and keeps their
+// settings across runs. TfmMyWizard fills what depends on the target: texts, dialogs, the
+// MySQL connection frame, and makes the MySQL controller. UI thread only.
 #include <QPoint>
 #include <functional>
 #include <memory>

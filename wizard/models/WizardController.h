@@ -1,16 +1,17 @@
 #pragma once
 // TWizardController: the migration wizard's work when the user goes on, free of widgets. It
 // connects the source and reads its catalogue (the names, then the fields, indexes, keys
-// and foreign keys of the tables the extract filter lets through), drives a progress window
-// of steps while it does, and puts what it found into the page models; it converts the
-// ticked objects into the target model with the script options; it executes the
-// database script statement by statement on the target, asking what to do when one fails,
-// and connects a target again that the server dropped. TMyWizardController is the MySQL
-// program's: its statements go to the MySQL target. The window hands it
-// the wizard model and the page models and implements IWizardView: the progress windows,
-// the questions and messages (through the dialog service), and showing the results. Tests
-// implement the view without a screen. UI thread only; the view's ProcessMessages lets the
-// window repaint and take a Stop between steps.
+// and foreign keys of the tables the extract filter lets through) in progress windows of
+// steps, and puts what it found into the page models; it applies the migration type,
+// converts the ticked objects into the target model with the script options, writes the
+// database script and executes it statement by statement on the target (asking what to do
+// when one fails), connects the target with the transfer type page's settings (again when
+// the server dropped it), and makes a run ready for Finish. TMyWizardController is the
+// MySQL program's: quoting, server versions, statements and sessions of the MySQL target.
+// The window hands it the wizard model and the page models and implements IWizardView: the
+// progress windows, the questions and messages (through the dialog service), and showing
+// the results; tests implement the view without a screen. UI thread only; the view's
+// ProcessMessages lets the window repaint and take a Stop between steps.
 #include <cstdint>
 #include <functional>
 #include <memory>
