@@ -20,8 +20,6 @@
 #include "BaseMetaDatabase.h"
 #include "ConnectEditors.h"
 #include "CreateShortcutOnDesktopF.h"
-#include "DateTime.h"
-#include "DetailedLog.h"
 #include "DialogService.h"
 #include "Folders.h"
 #include "ImportProgressF.h"
@@ -349,11 +347,8 @@ void TWizardRun::RunImport() {
 }
 
 void TWizardRun::AutoSaveDetailedLog() {
-  const auto* options = dynamic_cast<const TMigrateOptions*>(&FWizard.Model().Options());
-  if (!options || !options->EnableAutoLogSaving || options->AutoLogDir.empty() || !DirectoryExists(options->AutoLogDir))
-    return;
-  const std::string file =
-      IncludeTrailingPathDelimiter(options->AutoLogDir) + "log" + FormatDateTime("yyyy-mm-dd hhnnss", Now()) + ".xml";
+  const std::string file = FWizard.Controller().AutoDetailedLogFile();
+  if (file.empty()) return;
   try {
     SaveDetailedLog(file);
   } catch (const std::exception& e) {
@@ -429,33 +424,12 @@ void TWizardRun::ConfirmStopImport(bool& canStop) {
 }
 
 void TWizardRun::SaveDetailedLog(const std::string& fileName) {
-  TWizardModel& model = FWizard.WizardModel();
-  TDetailedLog log;
-  std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
-  auto* project = dynamic_cast<TProjectInfo*>(base.get());
-  if (!project) throw Exception("The class factory made no migration project");
-  model.SaveToProject(*project);
-  project->DestinationDatabase().Login.clear();
-  project->DestinationDatabase().Password.clear();
-  log.Project = project;
-  log.SourceDatabase = model.SourceDatabase();
-  log.ProductName = FWizard.windowTitle().toStdString();
-  TStringList script;
-  if (!FWizard.IsDataOnlyMode()) {
-    script = FWizard.DatabaseScriptLines();
-    log.SQLScript = &script;
-  }
-  const std::string failedLog = Trim(FWizard.edFailedSQLLogFile->text().toStdString());
-  if (FWizard.edFailedSQLLogFile->isEnabled() && !failedLog.empty() && FileExists(failedLog))
-    log.SQLErrorsLogFile = failedLog;
   TStringList runLog;
-  for (QTextBlock block = FWizard.meTransferDataLog->document()->begin(); block.isValid(); block = block.next())
-    runLog.Add(block.text().toStdString());
-  if (FWizard.meTransferDataLog->document()->isEmpty()) runLog.Clear();
-  log.TransferLog = &runLog;
-  log.Indent = false;
-  log.WriteEmptyValues = false;
-  log.SaveToFile(fileName);
+  if (!FWizard.meTransferDataLog->document()->isEmpty())
+    for (QTextBlock block = FWizard.meTransferDataLog->document()->begin(); block.isValid(); block = block.next())
+      runLog.Add(block.text().toStdString());
+  FWizard.Controller().SaveDetailedLog(fileName, FWizard.windowTitle().toStdString(), FWizard.DatabaseScriptLines(),
+                                       runLog);
 }
 
 void TWizardRun::SaveDetailedLogCommand() {

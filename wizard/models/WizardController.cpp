@@ -11,6 +11,8 @@
 #include "BaseSqlParser.h"
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
+#include "DateTime.h"
+#include "DetailedLog.h"
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
@@ -26,6 +28,7 @@
 #include "SystemFunx.h"
 #include "TargetStructureModel.h"
 #include "TextFunx.h"
+#include "TextUtils.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -627,6 +630,36 @@ TImportErrorDecision TWizardController::RunErrorDecision(const std::string& mess
     default:
       return TImportErrorDecision::iedAbort;
   }
+}
+
+void TWizardController::SaveDetailedLog(const std::string& fileName, const std::string& productName,
+                                        const TStringList& script, const TStringList& runLog) {
+  TDetailedLog log;
+  std::unique_ptr<TBaseProject> base = FModel.CreateProjectObject();
+  auto* project = dynamic_cast<TProjectInfo*>(base.get());
+  if (!project) throw Exception("The class factory made no migration project");
+  FModel.SaveToProject(*project);
+  project->DestinationDatabase().Login.clear();
+  project->DestinationDatabase().Password.clear();
+  log.Project = project;
+  log.SourceDatabase = FModel.SourceDatabase();
+  log.ProductName = productName;
+  if (!FPages.MigrationType.DataOnly) log.SQLScript = &script;
+  const TDataOptionsPageModel& options = FPages.DataOptions;
+  const std::string failedLog = Trim(options.SQLLogFile);
+  if (options.Enables().SQLLogControls && !failedLog.empty() && FileExists(failedLog)) log.SQLErrorsLogFile = failedLog;
+  log.TransferLog = &runLog;
+  log.Indent = false;
+  log.WriteEmptyValues = false;
+  log.SaveToFile(fileName);
+}
+
+std::string TWizardController::AutoDetailedLogFile() const {
+  const auto* options = dynamic_cast<const TMigrateOptions*>(&FModel.Options());
+  if (!options || !options->EnableAutoLogSaving || options->AutoLogDir.empty() || !DirectoryExists(options->AutoLogDir))
+    return std::string();
+  return IncludeTrailingPathDelimiter(options->AutoLogDir) + "log" + FormatDateTime("yyyy-mm-dd hhnnss", Now()) +
+         ".xml";
 }
 
 // ---- the MySQL program ----

@@ -243,6 +243,17 @@ class TWizardController {
   // Ignore, Ignore All; Rollback with the project's RollbackOnError).
   TImportErrorDecision RunErrorDecision(const std::string& message, bool rollbackOnError);
 
+  // The detailed log of the pages and the last run into the file: the pages' project
+  // without the destination's login and password, the source catalogue, the database
+  // script outside data-only runs, the failed-SQL log when the data options write one that
+  // exists, and the run log.
+  void SaveDetailedLog(const std::string& fileName, const std::string& productName, const TStringList& script,
+                       const TStringList& runLog);
+  // The file of the automatic detailed log ("log" and the local date and time, ".xml", in
+  // the options' log folder) when the options ask for one and the folder exists, else
+  // empty.
+  std::string AutoDetailedLogFile() const;
+
   // The server still answers on the target's connection (a restart or a killed session
   // leaves a connection that only looks open).
   virtual bool TargetConnectionAlive(TMetaDatabase& database);

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <deque>
+#include <fstream>
+#include <iterator>
 
 #include "CoreMeta.h"
 #include "DataTablesPageModel.h"
+#include "MigrateOptions.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
 #include "MyAppConsts.h"
@@ -966,6 +969,42 @@ TEST_F(SqliteToMariaDb, TheConvertedSchemaIsWrittenAsAScriptThatTheServerRuns) {
   W.TransferType->AddCreateDatabase = true;
   EXPECT_LT(W.Controller->TargetServerVersion(), 50200) << "the page's, not the server's";
   EXPECT_NE(text(W.Controller->BuildDatabaseScript()).find("CREATE DATABASE"), std::string::npos);
+}
+
+// The detailed log of the pages and the run: the run's lines, no destination login or
+// password, and no script block in a data-only run; the automatic one goes into the log
+// folder when the options ask for it and the folder exists.
+TEST_F(SqliteToMariaDb, TheDetailedLogKeepsTheRunAndNoDestinationLogin) {
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  const std::string folder = testenv::MakeTempDir("wizard-detailed-log");
+  TStringList script, runLog;
+  script.Add("CREATE TABLE never_shown (id INT);");
+  runLog.Add("Copying data from items to items...");
+  runLog.Add("Completed");
+  W.Controller->SaveDetailedLog(folder + "/log.xml", "Tarvosk test", script, runLog);
+  W.Model.SetPages(nullptr);
+  std::ifstream in(folder + "/log.xml", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Copying data from items to items..."), std::string::npos) << text;
+  EXPECT_NE(text.find("Tarvosk test"), std::string::npos);
+  EXPECT_EQ(text.find("never_shown"), std::string::npos) << "a data-only run has no database script";
+  EXPECT_EQ(text.find(">" + Destination.Login + "<"), std::string::npos) << "no destination login";
+  if (!Destination.Password.empty()) {
+    EXPECT_EQ(text.find(Destination.Password), std::string::npos);
+  }
+
+  auto& options = dynamic_cast<TMigrateOptions&>(W.Model.Options());
+  options.EnableAutoLogSaving = true;
+  options.AutoLogDir = folder;
+  const std::string file = W.Controller->AutoDetailedLogFile();
+  EXPECT_EQ(file.rfind(folder + "/log", 0), 0u) << file;
+  EXPECT_EQ(file.size(), (folder + "/log2026-01-01 000000.xml").size()) << file;
+  options.AutoLogDir = folder + "/missing";
+  EXPECT_EQ(W.Controller->AutoDetailedLogFile(), "");
+  options.AutoLogDir = folder;
+  options.EnableAutoLogSaving = false;
+  EXPECT_EQ(W.Controller->AutoDetailedLogFile(), "");
 }
 
 // The destination gone at Finish: the user is told that it must be reachable and is back on
