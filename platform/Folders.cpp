@@ -119,6 +119,10 @@ std::string XdgUserDir(const std::string& kind, const std::string& fallbackName)
   return ExcludeTrailingPathDelimiter(home);
 }
 
+std::string XdgConfiguredUserDir(const std::string& kind) {
+  return UserDirsEntry(kind);
+}
+
 std::string UserDocumentsDir() {
   return XdgUserDir("DOCUMENTS", "Documents");
 }

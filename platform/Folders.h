@@ -22,6 +22,9 @@ std::string XdgRuntimeDir();
 // A user folder of user-dirs.dirs ("DOCUMENTS", "DESKTOP", ...): the configured folder,
 // else ~/<fallbackName> when that exists, else the home folder; empty when HOME is unknown.
 std::string XdgUserDir(const std::string& kind, const std::string& fallbackName);
+// The folder user-dirs.dirs names for the kind, as it names it (which may be the home
+// folder); empty when the file names none.
+std::string XdgConfiguredUserDir(const std::string& kind);
 std::string UserDocumentsDir();
 std::string UserDesktopDir();
 

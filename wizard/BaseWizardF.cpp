@@ -372,7 +372,10 @@ void TfmBaseWizard::FitWindowToPages() {
   QSize least(652, 492);
   if (QLayout* frame = layout()) {
     frame->activate();
-    least = least.expandedTo(frame->totalMinimumSize());
+    QSize pages = frame->totalMinimumSize();
+    // The welcome page shows no header; every other page has it above it.
+    if (wipHeader->isHidden()) pages.rheight() += wipHeader->sizeHint().height();
+    least = least.expandedTo(pages);
   }
   least = least.boundedTo(maximumSize());
   setMinimumSize(least);

@@ -124,5 +124,6 @@ bool TfmCreateDesktopShortcut::ShowCreateShortcutDialog(const std::string& short
   dialog.ConsoleOptionsFrame->SetLogFile(logFile);
   if (DialogService().Exec(dialog) != 1) return false;
   if (linkFile) *linkFile = dialog.LinkFile();
+  ShowInfoMessage(Q(NamedTextFmt("sShortcutCreatedFmt", "The shortcut has been written to '%s'.", dialog.LinkFile())));
   return true;
 }

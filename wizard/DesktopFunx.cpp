@@ -111,6 +111,17 @@ std::string BuildDesktopEntry(const std::string& name, const std::string& descri
   return text;
 }
 
+std::string ShortcutDesktopDir() {
+  const std::string configured = XdgConfiguredUserDir("DESKTOP");
+  if (!configured.empty()) return configured;
+  const std::string home = HomeDir();
+  if (home.empty()) throw Exception("The home folder is unknown, so there is no desktop folder for the shortcut");
+  const std::string desktop = IncludeTrailingPathDelimiter(home) + "Desktop";
+  if (!ForceDirectories(desktop, 0700))
+    throw Exception(Format("Cannot create the desktop folder \"%s\". %s", desktop, std::strerror(errno)));
+  return desktop;
+}
+
 bool CreateShortcut(const std::string& target, const std::string& name, int location, std::string& linkFile,
                     const std::string& description, const std::vector<std::string>& args,
                     const std::string& workingFolder, const std::string& subFolder, bool terminal) {
@@ -124,7 +135,7 @@ bool CreateShortcut(const std::string& target, const std::string& name, int loca
   if (location == ShortcutLocation::QuickLaunch)
     folder = GetQuickLaunchDir();
   else if (location == ShortcutLocation::Desktop)
-    folder = GetDesktopDir();
+    folder = ShortcutDesktopDir();
   else
     return false;
   if (!subFolder.empty()) folder = IncludeTrailingPathDelimiter(folder) + subFolder;

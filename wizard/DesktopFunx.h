@@ -27,9 +27,15 @@ std::string BuildDesktopEntry(const std::string& name, const std::string& descri
                               const std::vector<std::string>& args, const std::string& workingFolder,
                               const std::string& icon, bool terminal);
 
+// The folder desktop shortcuts go to: the one the desktop's own settings name
+// (XDG_DESKTOP_DIR of user-dirs.dirs), else ~/Desktop, made (mode 0700) when it is missing.
+// Raises Exception when the home folder is unknown or the folder cannot be made.
+std::string ShortcutDesktopDir();
+
 // Writes the entry that starts target with the arguments. The file is name with the
-// extension ".desktop" in place of an extension it has, in the location's folder (and the
-// sub-folder below it when given); the working folder is the target's folder when empty.
+// extension ".desktop" in place of an extension it has, in the location's folder (the
+// desktop's is ShortcutDesktopDir) and the sub-folder below it when given; the working
+// folder is the target's folder when empty.
 // Any other location writes nothing and returns false. The entry is written whole or not at
 // all (a file beside it renamed into place) and made executable, as desktops want of a
 // launcher. Raises Exception naming the file when it cannot be written, or when the name is

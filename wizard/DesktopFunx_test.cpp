@@ -67,6 +67,54 @@ TEST_F(DesktopShortcut, WritesAValidExecutableEntryNamedAfterTheShortcut) {
   EXPECT_EQ(none, "unchanged");
 }
 
+// The shortcut goes where the desktop's own settings put the desktop; without a setting
+// into ~/Desktop, made for the user alone when it is missing, never loose into the home.
+TEST_F(DesktopShortcut, GoesToTheDesktopFolderTheSettingsNameElseToDesktopMadeForTheUser) {
+  struct {
+    const char* Name;
+    const char* UserDirs;  // null: no user-dirs.dirs
+    const char* Folder;    // below the home folder
+  } const cases[] = {
+      {"no settings, no folder", nullptr, "/Desktop"},
+      {"settings without a desktop", "XDG_MUSIC_DIR=\"$HOME/Musik\"\n", "/Desktop"},
+      {"a translated desktop", "# xdg-user-dirs\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "/Schreibtisch"},
+      {"the desktop is the home folder", "XDG_DESKTOP_DIR=\"$HOME/\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Home + "/Desktop");
+    std::filesystem::remove_all(Home + "/config/user-dirs.dirs");
+    if (c.UserDirs) {
+      std::filesystem::create_directories(Home + "/config");
+      wizardtest::WriteFile(Home + "/config/user-dirs.dirs", c.UserDirs);
+    }
+    std::string link;
+    ASSERT_TRUE(CreateShortcut("/bin/true", "run", ShortcutLocation::Desktop, link, "", {}, ""));
+    EXPECT_EQ(link, Home + c.Folder + "/run.desktop");
+    EXPECT_TRUE(FileExists(link));
+    if (std::string(c.Folder) == "/Desktop") {
+      struct stat st {};
+      ASSERT_EQ(::stat((Home + "/Desktop").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << "a new desktop folder is the user's alone";
+    }
+    std::filesystem::remove(link);
+  }
+}
+
+// The dialog tells the user where the shortcut was written.
+TEST_F(DesktopShortcut, TheDialogSaysWhereTheShortcutWasWritten) {
+  std::string link;
+  guitest::TScriptedDialogs dialogs;
+  dialogs.Then([](QDialog& d) { guitest::Click(d, "&OK"); });
+  dialogs.ThenClick("OK");
+  ASSERT_TRUE(TfmCreateDesktopShortcut::ShowCreateShortcutDialog("nightly", Home + "/p.xml", Home + "/log.txt", nullptr,
+                                                                 &link));
+  EXPECT_EQ(link, Home + "/Desktop/nightly.desktop");
+  EXPECT_TRUE(FileExists(link));
+  ASSERT_EQ(dialogs.Seen.size(), 2u);
+  EXPECT_EQ(dialogs.Seen[1], "Information: The shortcut has been written to '" + link + "'.");
+}
+
 TEST_F(DesktopShortcut, RefusesNamesThatLeaveTheFolderAndReportsAFailedWrite) {
   std::string link;
   for (const char* name : {"", "  ", "../evil", "a/b"})

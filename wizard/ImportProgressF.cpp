@@ -223,14 +223,24 @@ void TfmImportProgress::ResetCounters() {
   FRecordsProcessed = FRecordsFailed = FRecordsInserted = FRecordsUpdated = FLastRecordsProcessed = 0;
 }
 
+void TfmImportProgress::AddToRunTotals() {
+  FRunProcessed += FRecordsProcessed;
+  FRunInserted += FRecordsInserted;
+  FRunUpdated += FRecordsUpdated;
+  FRunFailed += FRecordsFailed;
+  if (FRecordsKnown && FRecordsTotal > 0) FRunTotal += FRecordsTotal;
+}
+
 void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
   const int taskBefore = FCurrentTask;
   TfmDetailProgress::ProgressEvent(r);
   switch (r.Code) {
     case 1:
       FRecordsKnown = false;
-      FStartTick = FTaskStartTick = TickCount();
+      FStartTick = FTaskStartTick = FClock();
       FRecordsTotal = 0;
+      FRunProcessed = FRunInserted = FRunUpdated = FRunFailed = FRunTotal = 0;
+      FRunEnded = false;
       pbRecords->setRange(0, 1);
       ResetCounters();
       Refresh(true);
@@ -244,9 +254,19 @@ void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
     case 107:
       Refresh(true);
       break;
-    case 15:
+    case 7:
+      // The step that was running when the run stopped still holds its counters.
+      AddToRunTotals();
       FRecordsKnown = false;
-      FTaskStartTick = TickCount();
+      FRecordsTotal = 0;
+      ResetCounters();
+      FRunEnded = true;
+      Refresh(true);
+      break;
+    case 15:
+      AddToRunTotals();
+      FRecordsKnown = false;
+      FTaskStartTick = FClock();
       ResetCounters();
       if (FCurrentTask > taskBefore) Refresh(true);
       break;
@@ -278,9 +298,18 @@ void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
 }
 
 void TfmImportProgress::Refresh(bool force) {
-  const uint32_t now = TickCount();
+  const uint32_t now = FClock();
   if (!force && now - FLastRefreshTick <= 999) return;
-  if (FRecordsKnown) {
+  if (FRunEnded) {
+    // The whole run: its totals, and its speed over the time from its start.
+    laRecordsProcessed->setText(QString::number(FRunProcessed));
+    laRecordsImported->setText(FShowUpdated ? QString("%1 / %2").arg(FRunInserted).arg(FRunUpdated)
+                                            : QString::number(FRunInserted));
+    laRecordsFail->setText(QString::number(FRunFailed));
+    const uint32_t elapsed = FStartTick == 0 ? 0 : now - FStartTick;
+    laSpeed->setText(QString::number(FRunProcessed * 1000 / std::max<uint32_t>(elapsed, 1)));
+    laRecordsProgress->setText(Q(NamedTextFmt("sProgressCapt", "%d of %d", FRunProcessed, FRunTotal)));
+  } else if (FRecordsKnown) {
     laRecordsProcessed->setText(QString::number(FRecordsProcessed));
     laRecordsImported->setText(FShowUpdated ? QString("%1 / %2").arg(FRecordsInserted).arg(FRecordsUpdated)
                                             : QString::number(FRecordsInserted));
@@ -301,7 +330,8 @@ void TfmImportProgress::Refresh(bool force) {
   laTotalErrors->setText(QString::number(FErrorCount + FErrorRowCount));
   if (QTreeWidgetItem* row = tlTasks->topLevelItem(FCurrentTask)) {
     // Record figures belong to the rows that copy a table; the other rows keep empty cells.
-    if (row->data(0, Qt::UserRole).toInt() != 0) {
+    // Once the run has ended the counters hold its totals: the rows keep their own figures.
+    if (row->data(0, Qt::UserRole).toInt() != 0 && !FRunEnded) {
       row->setText(colProcessed, QString::number(FRecordsProcessed));
       row->setText(colInserted, QString::number(FRecordsInserted));
       row->setText(colUpdated, QString::number(FRecordsUpdated));
@@ -311,7 +341,13 @@ void TfmImportProgress::Refresh(bool force) {
     row->setText(colExecution, Q(ElapsedTime(FTaskStartTick, now)));
     row->setTextAlignment(colExecution, Qt::AlignRight | Qt::AlignVCenter);
   }
-  pbRecords->setValue(static_cast<int>(std::clamp<int64_t>(FRecordsProcessed, 0, pbRecords->maximum())));
+  if (FRunEnded) {
+    // The bar agrees with the run's "n of m".
+    pbRecords->setRange(0, static_cast<int>(std::clamp<int64_t>(FRunTotal, 1, INT32_MAX)));
+    pbRecords->setValue(static_cast<int>(std::clamp<int64_t>(FRunProcessed, 0, pbRecords->maximum())));
+  } else {
+    pbRecords->setValue(static_cast<int>(std::clamp<int64_t>(FRecordsProcessed, 0, pbRecords->maximum())));
+  }
   FLastRefreshTick = now;
   FLastRecordsProcessed = FRecordsProcessed;
 }

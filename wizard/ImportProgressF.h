@@ -4,8 +4,11 @@
 // inserted/updated, failed), the run's elapsed time, the transfer speed, the total of
 // errors, the records and tables bars, and per task row its record figures and execution
 // time. The counters are stored at once but reach the screen at most once a second
-// (forced refreshes excepted). UI thread only.
+// (forced refreshes excepted). When the run has ended (code 7) the counters show the
+// run's totals over every table and its average speed. UI thread only.
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "DetailedProgressF.h"
 
@@ -38,6 +41,11 @@ class TfmImportProgress : public TfmDetailProgress {
   int64_t RecordsProcessed() const { return FRecordsProcessed; }
   int64_t RecordsTotal() const { return FRecordsTotal; }
 
+  // The millisecond tick the window measures times and speeds with; TickCount unless a
+  // caller hands it another (tests hand it one they move themselves).
+  using TClock = std::function<uint32_t()>;
+  void SetClock(TClock clock) { FClock = clock ? std::move(clock) : TClock(&TickCount); }
+
   // The task list's columns fitted to what they show: the status and figure columns as wide
   // as their texts, the name column the rest; the window widens (up to the screen) when a
   // task name would still be cut. Runs when the run starts and when the window is shown.
@@ -57,10 +65,16 @@ class TfmImportProgress : public TfmDetailProgress {
   // The counters to the screen; unless forced, at most once per 1000 ms.
   void Refresh(bool force);
   void ResetCounters();
+  // The counters of the table just done join the run's totals.
+  void AddToRunTotals();
 
+  TClock FClock = &TickCount;
   bool FRecordsKnown = false;
   uint32_t FLastRefreshTick = 0, FStartTick = 0, FTaskStartTick = 0;
   int64_t FRecordsProcessed = 0, FRecordsFailed = 0, FRecordsInserted = 0, FRecordsUpdated = 0, FRecordsTotal = 0,
           FLastRecordsProcessed = 0;
   bool FShowUpdated = false;
+  // The run's totals over the tables done so far, and whether the run has ended.
+  int64_t FRunProcessed = 0, FRunInserted = 0, FRunUpdated = 0, FRunFailed = 0, FRunTotal = 0;
+  bool FRunEnded = false;
 };

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
-#include <thread>
 
 #include "WizardTestSupport.h"
 
@@ -21,6 +20,14 @@ std::string Cell(const TfmImportProgress& w, int row, int column) {
   return w.tlTasks->topLevelItem(row)->text(column).toStdString();
 }
 
+// A clock the test moves by hand, so that no figure depends on how busy the machine is.
+struct TManualClock {
+  uint32_t Now = 1000;
+  void Attach(TfmImportProgress& w) {
+    w.SetClock([this] { return Now; });
+  }
+};
+
 TfmImportProgress& Started(TfmImportProgress& w, int tables) {
   w.AddTask("Preparing...", 0);
   for (int i = 0; i < tables; ++i) w.AddTask("Copying data from t" + std::to_string(i) + " to t...", 1);
@@ -31,14 +38,22 @@ TfmImportProgress& Started(TfmImportProgress& w, int tables) {
 
 TEST(ImportProgress, CountersReachTheScreenAtMostOnceASecondAndOnTheTablesRowOnly) {
   TfmImportProgress w;
+  TManualClock clock;
+  clock.Attach(w);
   Started(w, 2);
   EXPECT_EQ(S(w.laRecordsProcessed), "-") << "no row count yet";
   w.Progress(15, 1);  // Preparing done
   w.Progress(100, 10);
   EXPECT_EQ(S(w.laRecordsProgress), "0 of 10");
-  for (int i = 1; i <= 10; ++i) w.SetRecordsProcessed(i);
+  for (int i = 1; i <= 10; ++i) {
+    clock.Now += 99;
+    w.SetRecordsProcessed(i);
+  }
   w.SetRecordsInserted(10);
   EXPECT_EQ(S(w.laRecordsProcessed), "0") << "within the second after the forced refresh";
+  clock.Now += 10;
+  w.SetRecordsProcessed(10);
+  EXPECT_EQ(S(w.laRecordsProcessed), "10") << "a second after the forced refresh";
   w.Progress(106);
   EXPECT_EQ(S(w.laRecordsProcessed), "10");
   EXPECT_EQ(S(w.laRecordsImported), "10");
@@ -82,15 +97,76 @@ TEST(ImportProgress, UpdatedFiguresOnlyInDataOnlyRunsAndErrorsAreCounted) {
 
 TEST(ImportProgress, SpeedIsMeasuredBetweenTwoRefreshes) {
   TfmImportProgress w;
+  TManualClock clock;
+  clock.Attach(w);
   Started(w, 1);
   w.Progress(15, 1);
   w.Progress(100, 100000);
-  w.SetRecordsProcessed(1);  // the first refresh after the reset has nothing to compare with
-  std::this_thread::sleep_for(std::chrono::milliseconds(1010));
+  clock.Now += 1000;
+  w.SetRecordsProcessed(1);
+  EXPECT_EQ(S(w.laSpeed), "1") << "1 row in the second since the row count came";
+  clock.Now += 1250;
   w.SetRecordsProcessed(2001);
-  const int speed = std::stoi(S(w.laSpeed));
-  EXPECT_GT(speed, 1000);
-  EXPECT_LE(speed, 2000);
+  EXPECT_EQ(S(w.laSpeed), "1600") << "2000 rows in 1.25 s";
+  clock.Now += 500;
+  w.SetRecordsProcessed(2501);
+  EXPECT_EQ(S(w.laSpeed), "1600") << "within the second the label keeps its figure";
+  clock.Now += 500;
+  w.SetRecordsProcessed(4001);
+  EXPECT_EQ(S(w.laSpeed), "2000") << "2000 rows since the last refresh, 1 s ago";
+  EXPECT_EQ(S(w.laTime), "00:00:03");
+}
+
+// When the run ends the counters show the whole run, not the last step's "-": the rows of
+// every table, the run's average speed, and a stopped table's rows too.
+TEST(ImportProgress, TheEndShowsTheRunsTotalsAndSpeed) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped in the second table" : "completed");
+    TfmImportProgress w;
+    TManualClock clock;
+    clock.Attach(w);
+    w.SetShowUpdated(true);
+    Started(w, 2);
+    w.Progress(15, 1);
+    // First table: 300 rows, 290 inserted, 10 updated, 0 failed.
+    w.Progress(100, 300);
+    clock.Now += 1500;
+    w.SetRecordsProcessed(300);
+    w.SetRecordsInserted(290);
+    w.SetRecordsUpdated(10);
+    w.Progress(107);
+    w.Progress(15, 1);
+    w.Progress(2, -1);
+    // Second table: 200 of 500 rows when it is stopped, else all 500 with 2 failed.
+    w.Progress(100, 500);
+    clock.Now += 2500;
+    w.SetRecordsProcessed(stopped ? 200 : 500);
+    w.SetRecordsInserted(stopped ? 200 : 498);
+    w.SetRecordsFailed(stopped ? 0 : 2);
+    if (stopped) {
+      w.Progress(14, 4);
+      w.ProgressText(7, "Interrupted by user!");
+    } else {
+      w.Progress(107);
+      w.Progress(15, 5);
+      w.Progress(2, -1);
+      w.Progress(15, 1);  // Completion...
+      w.ProgressText(7, "Completed with error(s)");
+    }
+    const int64_t processed = stopped ? 500 : 800;
+    EXPECT_EQ(S(w.laRecordsProcessed), std::to_string(processed));
+    EXPECT_EQ(S(w.laRecordsImported), stopped ? "490 / 10" : "788 / 10");
+    EXPECT_EQ(S(w.laRecordsFail), stopped ? "0" : "2");
+    EXPECT_EQ(S(w.laSpeed), std::to_string(processed * 1000 / 4000)) << "over the 4 s of the run";
+    EXPECT_EQ(S(w.laRecordsProgress), std::to_string(processed) + " of 800");
+    EXPECT_EQ(w.pbRecords->value() * 800 / w.pbRecords->maximum(), processed) << "the bar says the same";
+    EXPECT_EQ(S(w.laTime), "00:00:04");
+    EXPECT_EQ(Cell(w, 1, TfmImportProgress::colProcessed), "300") << "the rows keep their own figures";
+    EXPECT_EQ(Cell(w, 2, TfmImportProgress::colProcessed), stopped ? "200" : "500");
+    // A new run starts from nothing.
+    w.Progress(1, 1);
+    EXPECT_EQ(S(w.laRecordsProcessed), "-");
+  }
 }
 
 // The names of the tasks are what the user reads: the status and figure columns take what

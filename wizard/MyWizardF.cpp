@@ -149,29 +149,6 @@ void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
   my->UseTransactions = false;
 }
 
-bool TfmMyWizard::TargetConnectionAlive(TMetaDatabase& database) {
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return TfmWizard::TargetConnectionAlive(database);
-  return my->GetConnected() && my->Ping();
-}
-
-void TfmMyWizard::ReopenTargetConnection(TMetaDatabase& database) {
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return TfmWizard::ReopenTargetConnection(database);
-  // Only the session, with the settings it was opened with: connecting the database object
-  // again would read the server's catalogue into it, over the converted schema it holds.
-  if (my->Connection().Connected()) my->Connection().Disconnect();
-  my->Connection().Connect();
-}
-
-void TfmMyWizard::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
-  auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
-  if (!my) return;
-  my->MyOptions().TableType = StrToMyTableType(cbMySQLDefaultEngine->currentText().toStdString());
-  my->MyOptions().Charset =
-      cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
-}
-
 std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
   return MyTypeMapText(rule, GetTargetServerVersion());
 }
@@ -182,26 +159,6 @@ std::string TfmMyWizard::GetObjectDescription(const TMetaItem* item) const {
 
 TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
   return [](QWidget* parent) { return std::make_unique<TfmMyEditDataTypeMap>(parent); };
-}
-
-int32_t TfmMyWizard::GetTargetServerVersion() const {
-  if (IsScriptMode()) return MyScriptServerVersion(TransferTypePage().ServerVersion);
-  const int32_t version =
-      GetGlobalEngine()->GetServerVersion(const_cast<TfmMyWizard*>(this)->WizardModel().TargetModel());
-  return version > 0 ? version : MyScriptServerVersion("5.7");
-}
-
-void TfmMyWizard::GenerateDatabaseScript() {
-  TMyDatabase& target = MyTarget(WizardModel());
-  const bool quoting = target.UseQuotes;
-  target.UseQuotes = ScriptOptionsPage().QuoteIdentifiers;
-  try {
-    TfmWizard::GenerateDatabaseScript();
-  } catch (...) {
-    target.UseQuotes = quoting;
-    throw;
-  }
-  target.UseQuotes = quoting;
 }
 
 bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
@@ -240,10 +197,8 @@ std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, i
   return value;
 }
 
-int64_t TfmMyWizard::ExecuteStatement(const std::string& text) {
-  if (text.empty()) return 0;
-  TStringStream stream(text);
-  return ExecuteMySQLScript(MyTarget(WizardModel()), stream);
+std::unique_ptr<TWizardController> TfmMyWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {
+  return std::make_unique<TMyWizardController>(WizardModel(), pages, view);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -42,6 +43,7 @@
 #include "SelectSourceObjectsFm.h"
 #include "TextFunx.h"
 #include "TreeListFunx.h"
+#include "WizardHeader.h"
 #include "WizardPageTools.h"
 #include "WizardRun.h"
 
@@ -181,6 +183,7 @@ void TfmWizard::InitPages() {
   widget = MakeDataOptionsPage();
   AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
   BindPageModels();
+  CreateController();
 
   // Change notifications: the shown source frame's values go into its page's model; a
   // change in the ODBC or OLE DB frame marks the step changed.
@@ -748,7 +751,7 @@ void TfmWizard::BindPageModels() {
   for (QComboBox* box : {cbSourceDBIsolationlevel, cbSourceDBEncoding})
     connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadDataOptionsPage);
   connect(edFailedSQLLogFile, &QLineEdit::textChanged, this, &TfmWizard::ReadDataOptionsPage);
-  for (QComboBox* box : {cbNamesStandard, cbNamesCase})
+  for (QComboBox* box : {cbNamesStandard, cbNamesCase, cbMySQLDefaultEngine, cbMySQLDefaultCharset})
     connect(box, &QComboBox::currentIndexChanged, this, &TfmWizard::ReadScriptOptionsPage);
   for (QCheckBox* box : {cbConvertDefaults, cbGenerateDropTables, cbQuoteIdentifiers})
     connect(box, &QCheckBox::toggled, this, &TfmWizard::ReadScriptOptionsPage);
@@ -768,6 +771,9 @@ void TfmWizard::ReadScriptOptionsPage() {
   page.ConvertDefaults = cbConvertDefaults->isChecked();
   page.GenerateDropTables = cbGenerateDropTables->isChecked();
   page.QuoteIdentifiers = cbQuoteIdentifiers->isChecked();
+  page.TableEngine = cbMySQLDefaultEngine->currentText().toStdString();
+  page.TableCharset =
+      cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
 }
 
 TMigrationPageModels TfmWizard::ProjectPages() const {
@@ -1020,7 +1026,8 @@ TProjectInfo* TfmWizard::LoadedProjectInfo() const {
 // ---- TfmMyWizard is in MyWizardF.cpp ----
 
 void TfmWizard::FitWindowToPages() {
-  if (auto* scroll = pcWizard->findChild<QScrollArea*>("saDataOptions"); scroll && scroll->widget())
+  auto* scroll = pcWizard->findChild<QScrollArea*>("saDataOptions");
+  if (scroll && scroll->widget())
     scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() +
                             scroll->verticalScrollBar()->sizeHint().width());
   for (QTreeView* tree : pcWizard->findChildren<QTreeView*>()) {
@@ -1039,4 +1046,27 @@ void TfmWizard::FitWindowToPages() {
     tree->setMinimumWidth(std::max(tree->minimumWidth(), least));
   }
   TfmBaseWizard::FitWindowToPages();
+  if (!scroll || !scroll->widget() || !layout()) return;
+  // The window opens where the data options show whole, without their scroll bar, as far
+  // as the screen lets it; only a smaller window scrolls them. The scroll area fills the
+  // page area, which is as large for every page (laid out now at the window's size).
+  layout()->activate();
+  layout()->setGeometry(rect());
+  QRect area = pcWizard->contentsRect();
+  // The welcome page shows no header; the other pages have that much less room.
+  if (wipHeader->isHidden()) area.setHeight(area.height() - wipHeader->sizeHint().height());
+  const int frame = 2 * scroll->frameWidth();
+  QWidget& options = *scroll->widget();
+  const int width = area.width() - frame - scroll->verticalScrollBar()->sizeHint().width();
+  int height = options.hasHeightForWidth() ? options.heightForWidth(width) : options.sizeHint().height();
+  // A box shown only for some runs (the foreign key checks of a MySQL target) gets its row.
+  for (const QAbstractButton* box : options.findChildren<QAbstractButton*>()) {
+    if (!box->isHidden()) continue;
+    const auto* grid = qobject_cast<const QGridLayout*>(box->parentWidget()->layout());
+    height += box->sizeHint().height() + (grid ? std::max(0, grid->verticalSpacing()) : 0);
+  }
+  QSize whole = size();
+  if (const int missing = height + frame - area.height(); missing > 0) whole.rheight() += missing;
+  if (const QScreen* screen = this->screen()) whole = whole.boundedTo(screen->availableGeometry().size());
+  resize(whole.expandedTo(minimumSize()));
 }

@@ -1,15 +1,14 @@
 #pragma once
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
 // Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
-// summary, decides which pages a migration passes through (structure and data, or data
-// only), and does each page's work when the user presses Next: it connects the source and
-// reads its catalogue, converts the ticked objects with the data type map, writes the
-// database script and executes it statement by statement on the target, and fills the
-// data tables page; it maps the pages to a project and back and keeps their settings
-// across runs. The run itself (Finish) reads the project the pages make (SaveToProject),
-// the source database, the target model and connection, and the log page.
-// TfmMyWizard fills what depends on the target: texts, dialogs, versions, statement
-// execution and the MySQL connection. UI thread only.
+// summary, binds their widgets to the page models and shows what they hold. The work of
+// Next and Finish is its controller's (TWizardController, wizard/models): connecting the
+// source and reading its catalogue, the migration type, converting, writing and executing
+// the database script, connecting the target, making the run ready; the window is the
+// controller's view (progress windows, questions, showing results) and runs the engine
+// beside the window (TWizardRun). It maps the pages to a project and back and keeps their
+// settings across runs. TfmMyWizard fills what depends on the target: texts, dialogs, the
+// MySQL connection frame, and makes the MySQL controller. UI thread only.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
 #include "TargetStructureModel.h"
+#include "WizardController.h"
 #include "WizardLogic.h"
 #include "WizardModel.h"
 
@@ -54,11 +54,6 @@ class TSQLEditFrame;
 class TSQLMemo;
 class TWizardRun;
 
-// States of the script execution log rows.
-namespace ScriptLogState {
-constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
-}
-
 class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   Q_OBJECT
  public:
@@ -87,17 +82,15 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // The page models a project maps to.
   TMigrationPageModels ProjectPages() const;
 
+  // The wizard's work over the page models (connect, read the catalogue).
+  TWizardController& Controller() const { return *FController; }
+
   // ---- the source side ----
   // The shown frame's connection text (data source, connection string or file).
   std::string GetSourceConnectionText() const;
   // A new source database object of the chosen type (null when none is chosen).
   std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
   TBaseConnectFrame* ActiveSourceFrame() const;
-  TExtractFilter ExtractFilter() const;
-  bool MatchesExtractFilter(const std::string& name, const std::string& schema) const;
-  int CountTablesToExtract() const;
-  bool ConnectSource();
-  bool RefreshSourceObjects();
   // The connection test of the source page.
   void TestSourceConnection();
 
@@ -105,12 +98,14 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FillTypeMappings();
   // The rule of a type mapping row in the rule dialog; true when it was changed.
   bool EditTypeMapping(int row);
-  void ConvertToTarget();
-  void FillTargetTree();
+  // The structure page's model rows into its tree (after the controller converted).
+  void ShowTargetTree();
   void FillTargetDetails();
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
-  virtual void GenerateDatabaseScript();
+  // The controller's script into the page, the execution point on its first line.
+  void GenerateDatabaseScript();
+  // Execute Database Script (the controller's; pressed during the run, it stops it).
   void ExecuteDatabaseScript();
   void SetExecutionPoint(int line, bool scroll);
   int GetExecutionPoint() const;
@@ -125,24 +120,18 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
 
   // ---- the product's operations ----
   virtual void ApplyTargetSettings(TMetaDatabase& database);
-  virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
   virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
   virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
-  virtual int32_t GetTargetServerVersion() const { return 0; }
+  // The controller's target server version.
+  int32_t GetTargetServerVersion() const { return FController ? FController->TargetServerVersion() : 0; }
   virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
   virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
-  virtual int64_t ExecuteStatement(const std::string&) { return 0; }
-  // The server still answers on the target's connection (a restart or a killed session
-  // leaves a connection that only looks open).
-  virtual bool TargetConnectionAlive(TMetaDatabase& database);
-  // Opens the target's session again; the database object keeps what it holds.
-  virtual void ReopenTargetConnection(TMetaDatabase& database);
-  // A lost target connection of a direct transfer is made again with the page's settings,
-  // and the user is told; false when the connection was alive (or none is used). Raises
-  // when the server cannot be reached again.
+  // A lost target connection of a direct transfer is made again, and the user is told
+  // (the controller's); false when the connection was alive (or none is used). Raises when
+  // the server cannot be reached again.
   bool ReconnectLostTarget(TMetaDatabase& database);
 
   // The data options scroll up and down only, and the lists are as wide as their column
@@ -271,8 +260,9 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ShowSourceDatabasePage();
 
   QPoint FScriptMenuPoint;
-  std::unique_ptr<TfmDetailProgress> FRefreshProgress;
   std::unique_ptr<TWizardRun> FRun;
+  std::unique_ptr<IWizardView> FView;
+  std::unique_ptr<TWizardController> FController;
 
  private:
   QWidget* MakeConnectionTypePage();
@@ -322,10 +312,12 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool CanLeaveTransferType() const;
   void DataOptionsShown();
   void ScriptPageShown();
-  // A finished refresh window that reported errors is kept until the user closes it.
-  void FinishRefreshWindow(bool result);
-  void RefreshTableDetails(int stage);
   TProjectInfo* LoadedProjectInfo() const;
+  // The controller and the window's side of it (WizardSourcePages.cpp); the product's
+  // controller is made by MakeController.
+  void CreateController();
+  virtual std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view);
+  friend class TWizardWindowView;
 
   TConnectionTypePageModel* FConnectionTypePage = nullptr;
   TSourceDatabasePageModel* FSourceDatabasePage = nullptr;
@@ -359,21 +351,16 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   void ApplyTargetSettings(TMetaDatabase& database) override;
-  bool TargetConnectionAlive(TMetaDatabase& database) override;
-  void ReopenTargetConnection(TMetaDatabase& database) override;
-  void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
-  int32_t GetTargetServerVersion() const override;
-  void GenerateDatabaseScript() override;
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
   std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
-  int64_t ExecuteStatement(const std::string& text) override;
   void SaveToProject(TProjectInfo& project) override;
   void LoadFromProject(const TProjectInfo& project) override;
 
  protected:
   void InitPages() override;
+  std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view) override;
 };

@@ -515,6 +515,51 @@ TEST_F(SqliteMigration, ALostTargetConnectionIsMadeAgainWhenTheUserGoesOn) {
   EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
 }
 
+// Finish while the target server cannot be reached: the user is told that it must be, and
+// stays on the summary page, where Finish runs the migration once the server is back.
+TEST_F(SqliteMigration, FinishWithTheTargetGoneStaysOnTheSummaryAndRunsOnceItIsBack) {
+  Source({"CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO parent VALUES (1, 'one')"});
+  auto form = Open();
+  ToDatabaseScript(*form);
+  if (HasFatalFailure()) return;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "Execute Database Script");
+  }
+  for (int step = 0; step < 6 && PageOf(*form) != "tsSummary"; ++step) Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsSummary");
+  form->Model().Options().AskSaveProject = false;
+  // The server goes away: the wizard's session ends and nothing answers at its address.
+  form->WizardModel().TargetConnection().Disconnect();
+  connecttest::TypeInto(form->MyDBConnectFrame->edPort, "1");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    Click(*form, "&Finish");
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+    EXPECT_NE(dialogs.Seen[0].find("The MySQL server must be reachable to run the migration."), std::string::npos)
+        << dialogs.Seen[0];
+    EXPECT_NE(dialogs.Seen[0].find("press Finish again"), std::string::npos) << dialogs.Seen[0];
+  }
+  EXPECT_EQ(PageOf(*form), "tsSummary");
+  EXPECT_EQ(S(form->bNext->text()), "&Finish");
+  EXPECT_TRUE(form->bNext->isEnabled());
+  EXPECT_TRUE(form->bBack->isEnabled());
+  EXPECT_EQ(One("SELECT COUNT(*) FROM parent"), "0");
+
+  // The server is back: Finish runs the migration.
+  connecttest::TypeInto(form->MyDBConnectFrame->edPort, QString::number(M.Port));
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    dialogs.ThenClick("Close");
+    Click(*form, "&Finish");
+  }
+  EXPECT_EQ(PageOf(*form), "tsFinish");
+  EXPECT_EQ(Rows("SELECT id, name FROM parent"), (std::vector<std::string>{"1|one"}));
+}
+
 TEST_F(SqliteMigration, IgnoreAllLogsLaterFailuresWithoutAskingAndStopEndsTheRunBeforeTheNextStatement) {
   Source({"CREATE TABLE t (id INTEGER PRIMARY KEY)"});
   auto form = Open();
@@ -737,8 +782,10 @@ using namespace pagestest;
 class OfflinePages : public wizardtest::ScratchHome {};
 
 // What of a page the user cannot read at the window's size: texts of labels and buttons cut
-// short or squeezed, column captions cut, and horizontal scroll bars.
-std::vector<std::string> CutTexts(QWidget& page) {
+// short or squeezed, column captions cut, and horizontal scroll bars. With `whole`, also
+// every control that a scroll area's edge cuts or hides (the page must show whole without
+// scrolling).
+std::vector<std::string> CutTexts(QWidget& page, bool whole) {
   std::vector<std::string> cut;
   const auto name = [](const QWidget* w, const QString& text) {
     return S(w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) + " \"" + S(text) +
@@ -750,6 +797,24 @@ std::vector<std::string> CutTexts(QWidget& page) {
     // measured through its parent.
     if (auto* area = qobject_cast<QScrollArea*>(w)) {
       if (area->horizontalScrollBar()->isVisible()) cut.push_back("horizontal scroll bar: " + name(w, ""));
+      if (whole && area->widget()) {
+        const QRect shown = area->viewport()->rect();
+        for (QWidget* control : area->widget()->findChildren<QWidget*>()) {
+          if (!control->isVisibleTo(area->widget()) || control->width() <= 0 || control->inherits("QGroupBox") ||
+              !(control->inherits("QAbstractButton") || control->inherits("QLabel") || control->inherits("QLineEdit") ||
+                control->inherits("QComboBox") || control->inherits("QAbstractSpinBox")))
+            continue;
+          const QRect at(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+          if (!shown.contains(at)) {
+            const auto* button = qobject_cast<QAbstractButton*>(control);
+            const auto* label = qobject_cast<QLabel*>(control);
+            cut.push_back("cut by the edge of " + name(w, "") + ": " +
+                          name(control, button  ? button->text()
+                                        : label ? label->text()
+                                                : QString()));
+          }
+        }
+      }
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
       if (label->text().isEmpty() || qobject_cast<QAbstractScrollArea*>(label->parentWidget()) ||
@@ -789,10 +854,11 @@ TEST_F(OfflinePages, EveryPageFitsAtTheOpeningAndTheSmallestSize) {
     for (const QSize size : {opening, form->minimumSize()}) {
       form->resize(size);
       for (int i = 0; i < form->pcWizard->count(); ++i) {
-        form->pcWizard->setCurrentIndex(i);
+        // Shown as the wizard shows it: with the page's header above it.
+        form->Model().SetActiveIndex(i);
         QApplication::processEvents();
         QWidget& page = *form->pcWizard->widget(i);
-        const std::vector<std::string> cut = CutTexts(page);
+        const std::vector<std::string> cut = CutTexts(page, size == opening);
         EXPECT_TRUE(cut.empty()) << (dataOnly ? "data only, " : "") << size.width() << "x" << size.height() << " "
                                  << S(page.objectName()) << ": " << ::testing::PrintToString(cut);
       }

@@ -15,12 +15,11 @@
 #include <thread>
 #include <utility>
 
+#include "BaseAppConsts.h"
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
 #include "ConnectEditors.h"
 #include "CreateShortcutOnDesktopF.h"
-#include "DateTime.h"
-#include "DetailedLog.h"
 #include "DialogService.h"
 #include "Folders.h"
 #include "ImportProgressF.h"
@@ -313,38 +312,12 @@ void TWizardRun::RunWizard() {
   RunImport();
 }
 
-void TWizardRun::AddTasks(const TProjectInfo& project) {
-  TfmImportProgress& window = *FImportProgress;
-  const bool dataOnly = FWizard.IsDataOnlyMode();
-  const TUserScripts& scripts = project.UserScripts();
-  const std::string sourceScript =
-      NamedText("sExecutingSourceDBUserScript", "Executing user SQL script on source database...");
-  const std::string destScript =
-      NamedText("sExecutingDestDBUserScript", "Executing user SQL script on destination database...");
-  window.AddTask(NamedText("sPreparing", "Preparing..."), 0);
-  if (dataOnly && StringsHasText(scripts.SourceDB.BeforeImport)) window.AddTask(sourceScript, 0);
-  if (dataOnly && StringsHasText(scripts.DestDB.BeforeImport)) window.AddTask(destScript, 0);
-  for (int i = 0; i < project.ImportTableList().Count(); ++i) {
-    const TImportTable& table = *project.ImportTableList().GetItem(i);
-    window.AddTask(NamedTextFmt("sCopyDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable),
-                   1);
-  }
-  if (dataOnly && StringsHasText(scripts.SourceDB.AfterImport)) window.AddTask(sourceScript, 0);
-  if (dataOnly && StringsHasText(scripts.DestDB.AfterImport)) window.AddTask(destScript, 0);
-  window.AddTask(NamedText("sCompletion", "Completion..."), 0);
-}
-
 void TWizardRun::RunImport() {
   TWizardModel& model = FWizard.WizardModel();
-  TCoreDatabase* source = model.SourceDatabase();
-  if (!source || !source->GetConnected())
-    throw Exception(NamedText("sNoSourceConnection",
-                              "The source database is not connected: go back to the "
-                              "Source Database page and connect it."));
-  const bool script = FWizard.IsScriptMode();
-  const bool dataOnly = FWizard.IsDataOnlyMode();
-  TMetaDatabase& dest = script ? model.TargetModel() : model.TargetConnection();
-
+  FResultText.clear();
+  // The project, the task rows, the connected target and the engine; a run that cannot
+  // start raises here and leaves the user on the summary page.
+  TRunPlan plan = FWizard.Controller().PrepareRun();
   FImportProgress = std::make_unique<TfmImportProgress>(&FWizard);
   struct TWindowGuard {
     TWizardRun& Run;
@@ -354,34 +327,17 @@ void TWizardRun::RunImport() {
     }
   } windowGuard{*this};
   FImportProgress->OnStop = [this](TfmProgress*, bool& canStop) { ConfirmStopImport(canStop); };
-  FResultText.clear();
-  {
-    std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
-    auto* project = dynamic_cast<TProjectInfo*>(base.get());
-    if (!project) throw Exception("The class factory made no migration project");
-    model.SaveToProject(*project);
-    AddTasks(*project);
-    if (!script && !dest.GetConnected()) {
-      THourglass wait;
-      FWizard.ApplyTargetSettings(dest);
-      dest.Connect();
-    } else {
-      FWizard.ReconnectLostTarget(dest);
-    }
-    std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
-    engine->SourceDatabase = source;
-    engine->DestDatabase = &dest;
-    engine->ProjectInfo = project;
-    engine->ImportDataOnly = dataOnly;
-    FProject = project;
-    FImportProgress->SetShowUpdated(dataOnly);
-    // The wizard takes no input while the run goes on: only the progress window does.
-    FImportProgress->setWindowModality(Qt::ApplicationModal);
-    FImportProgress->show();
-    FRunner.Run(*engine);
-    FResultText = engine->ResultText;
-    FProject = nullptr;
-  }
+  for (const auto& [name, tag] : plan.Tasks) FImportProgress->AddTask(name, tag);
+  FProject = &plan.ProjectInfo();
+  FImportProgress->SetShowUpdated(plan.DataOnly);
+  // The wizard takes no input while the run goes on: only the progress window does.
+  FImportProgress->setWindowModality(Qt::ApplicationModal);
+  FImportProgress->show();
+  FRunner.Run(*plan.Engine);
+  FResultText = plan.Engine->ResultText;
+  FProject = nullptr;
+  plan.Engine.reset();
+  plan.Project.reset();
   AutoSaveDetailedLog();
   if (!FResultText.empty()) ShowInfoMessage(Q(FResultText));
   FImportProgress->ShowPage(false);
@@ -391,11 +347,8 @@ void TWizardRun::RunImport() {
 }
 
 void TWizardRun::AutoSaveDetailedLog() {
-  const auto* options = dynamic_cast<const TMigrateOptions*>(&FWizard.Model().Options());
-  if (!options || !options->EnableAutoLogSaving || options->AutoLogDir.empty() || !DirectoryExists(options->AutoLogDir))
-    return;
-  const std::string file =
-      IncludeTrailingPathDelimiter(options->AutoLogDir) + "log" + FormatDateTime("yyyy-mm-dd hhnnss", Now()) + ".xml";
+  const std::string file = FWizard.Controller().AutoDetailedLogFile();
+  if (file.empty()) return;
   try {
     SaveDetailedLog(file);
   } catch (const std::exception& e) {
@@ -452,28 +405,7 @@ void TWizardRun::EngineLog(const std::string& text, bool bold, bool error, bool 
 }
 
 TImportErrorDecision TWizardRun::EngineError(const std::string& message) {
-  const bool rollback = FProject && FProject->DataOptions().RollbackOnError;
-  const std::string text =
-      rollback ? NamedTextFmt("sScriptExecutionErrorRollback",
-                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to rollback all changes or "
-                              "to ignore the error and continue?",
-                              message)
-               : NamedTextFmt("sScriptExecutionErrorAbort",
-                              "Error occurs on script execution:\r\n%s\r\n\r\nDo you want to abort the import process?",
-                              message);
-  const QStringList captions = {rollback ? Q(NamedText("sRollback", "Rollback")) : Q(NamedText("sAbort", "Abort")),
-                                Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))};
-  const int answer = ShowMessageDlgButtons(Q(text), TDialogKind::dkError, captions, {100, 101, 102}, 0, 1);
-  switch (answer) {
-    case 100:
-      return rollback ? TImportErrorDecision::iedRollback : TImportErrorDecision::iedAbort;
-    case 101:
-      return TImportErrorDecision::iedIgnore;
-    case 102:
-      return TImportErrorDecision::iedIgnoreAll;
-    default:
-      return TImportErrorDecision::iedAbort;
-  }
+  return FWizard.Controller().RunErrorDecision(message, FProject && FProject->DataOptions().RollbackOnError);
 }
 
 void TWizardRun::ConfirmStopImport(bool& canStop) {
@@ -492,33 +424,12 @@ void TWizardRun::ConfirmStopImport(bool& canStop) {
 }
 
 void TWizardRun::SaveDetailedLog(const std::string& fileName) {
-  TWizardModel& model = FWizard.WizardModel();
-  TDetailedLog log;
-  std::unique_ptr<TBaseProject> base = model.CreateProjectObject();
-  auto* project = dynamic_cast<TProjectInfo*>(base.get());
-  if (!project) throw Exception("The class factory made no migration project");
-  model.SaveToProject(*project);
-  project->DestinationDatabase().Login.clear();
-  project->DestinationDatabase().Password.clear();
-  log.Project = project;
-  log.SourceDatabase = model.SourceDatabase();
-  log.ProductName = FWizard.windowTitle().toStdString();
-  TStringList script;
-  if (!FWizard.IsDataOnlyMode()) {
-    script = FWizard.DatabaseScriptLines();
-    log.SQLScript = &script;
-  }
-  const std::string failedLog = Trim(FWizard.edFailedSQLLogFile->text().toStdString());
-  if (FWizard.edFailedSQLLogFile->isEnabled() && !failedLog.empty() && FileExists(failedLog))
-    log.SQLErrorsLogFile = failedLog;
   TStringList runLog;
-  for (QTextBlock block = FWizard.meTransferDataLog->document()->begin(); block.isValid(); block = block.next())
-    runLog.Add(block.text().toStdString());
-  if (FWizard.meTransferDataLog->document()->isEmpty()) runLog.Clear();
-  log.TransferLog = &runLog;
-  log.Indent = false;
-  log.WriteEmptyValues = false;
-  log.SaveToFile(fileName);
+  if (!FWizard.meTransferDataLog->document()->isEmpty())
+    for (QTextBlock block = FWizard.meTransferDataLog->document()->begin(); block.isValid(); block = block.next())
+      runLog.Add(block.text().toStdString());
+  FWizard.Controller().SaveDetailedLog(fileName, FWizard.windowTitle().toStdString(), FWizard.DatabaseScriptLines(),
+                                       runLog);
 }
 
 void TWizardRun::SaveDetailedLogCommand() {

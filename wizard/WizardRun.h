@@ -1,6 +1,7 @@
 #pragma once
-// The migration run of the wizard's Finish: TWizardRun builds a fresh project from the
-// pages, opens the import progress window with one task row per step, and runs the
+// The migration run of the wizard's Finish: TWizardRun has the controller make the run ready
+// (a fresh project from the pages, the task rows, the connected target, the engine), opens
+// the import progress window with one task row per step, and runs the
 // target's import engine on a worker thread of its own, so that the windows repaint and
 // Stop works during a long copy. The engine's three callbacks come back to the user
 // interface thread as queued events: progress codes to the progress window (the record
@@ -122,8 +123,6 @@ class TWizardRun : public QObject {
   void SaveDetailedLogCommand();
 
  private:
-  // The task rows of the project's steps.
-  void AddTasks(const TProjectInfo& project);
   void AutoSaveDetailedLog();
 
   TfmWizard& FWizard;

@@ -597,11 +597,14 @@ TEST_F(SqliteRun, TheSavedProjectsDesktopShortcutValidatesAndStartsTheProject) {
       Click(d, "&OK");
       linkFile = shortcut.LinkFile();
     });
+    dialogs.ThenClick("OK");
     form->Model().OfferSaveProject();
+    ASSERT_FALSE(linkFile.empty());
+    ASSERT_EQ(dialogs.Seen.size(), 3u);
+    EXPECT_EQ(dialogs.Seen[2], "Information: The shortcut has been written to '" + linkFile + "'.");
   }
-  ASSERT_FALSE(linkFile.empty());
   EXPECT_EQ(ExtractFileName(linkFile), "notes project (Tarvosk).desktop");
-  EXPECT_EQ(ExtractFileDir(linkFile), GetDesktopDir());
+  EXPECT_EQ(ExtractFileDir(linkFile), Home + "/Desktop");
   const TProcessResult valid = RunProcess("desktop-file-validate", {linkFile}, {});
   EXPECT_EQ(valid.ExitCode, 0) << valid.Output << valid.Errors;
   EXPECT_EQ(valid.Output + valid.Errors, "") << "not even a hint";

@@ -330,27 +330,7 @@ bool TfmWizard::EditTypeMapping(int row) {
 }
 
 bool TfmWizard::ProcessAdvancedOptions() {
-  if (Model().IsStepChanged()) {
-    THourglass wait;
-    ConvertToTarget();
-    FillTargetTree();
-  }
-  return true;
-}
-
-void TfmWizard::ConvertToTarget() {
-  TWizardModel& model = WizardModel();
-  TCoreDBConvertor& convertor = model.Convertor();
-  ScriptOptionsPage().ApplyTo(convertor.Options(), [this, &convertor] { ApplyConvertorOptions(convertor); });
-  ObjectsToTransferPage().ApplyTo(convertor);
-  RequireGlobalEngine().GetTables(model.TargetModel()).Clear();
-  convertor.Convert(*model.SourceDatabase(), model.TargetModel());
-  // The server refuses a table without columns: say which one instead.
-  TMetaTables& tables = RequireGlobalEngine().GetTables(model.TargetModel());
-  for (int i = 0; i < tables.Count(); ++i)
-    if (RequireGlobalEngine().GetFields(*tables.GetItem(i)).Count() == 0)
-      throw Exception("The table " + tables.GetItem(i)->GetName() +
-                      " has no column to create: tick at least one of its fields on the page of the source objects");
+  return Controller().ProcessAdvancedOptions();
 }
 
 // The tree's row pictures are the page model's row kinds.
@@ -360,9 +340,8 @@ static_assert(TargetRowKind::Table == RowImage::Table && TargetRowKind::Field ==
               TargetRowKind::IndexesGroup == RowImage::IndexesGroup &&
               TargetRowKind::ForeignKeysGroup == RowImage::ForeignKeysGroup);
 
-void TfmWizard::FillTargetTree() {
-  TTargetStructurePageModel& page = TargetStructurePage();
-  page.Fill(RequireGlobalEngine(), WizardModel().TargetModel());
+void TfmWizard::ShowTargetTree() {
+  const TTargetStructurePageModel& page = TargetStructurePage();
   tlTargetDB->setUpdatesEnabled(false);
   tlTargetDB->clear();
   auto add = [](QTreeWidgetItem* parent, const TTargetTreeRow& row) {
@@ -467,16 +446,11 @@ bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
 // ---- the database script ----
 
 void TfmWizard::GenerateDatabaseScript() {
-  TWizardModel& model = WizardModel();
-  TBaseEngine& engine = RequireGlobalEngine();
   seSQLScript->setReadOnly(true);
   seSQLScript->markerDeleteAll();
   TStringList lines;
-  const int32_t version = IsScriptMode() ? GetTargetServerVersion() : engine.GetServerVersion(model.TargetModel());
   try {
-    engine.BuildDDLScript(model.TargetModel(), lines, IsScriptMode() && cbAddCreateDatabase->isChecked(),
-                          !IsScriptMode() || cbAddUseDatabase->isChecked(), ScriptOptionsPage().GenerateDropTables,
-                          true, version);
+    lines = Controller().BuildDatabaseScript();
   } catch (...) {
     seSQLScript->setReadOnly(false);
     throw;
@@ -497,15 +471,7 @@ void TfmWizard::ScriptPageShown() {
 }
 
 bool TfmWizard::ProcessDatabaseScript() {
-  if (DatabaseScriptPage().MayGoOn(IsScriptMode())) {
-    if (Model().IsStepChanged()) {
-      THourglass wait;
-      FillDataTablesPage();
-    }
-    return true;
-  }
-  ShowInfoMessage(Q(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName())));
-  return false;
+  return Controller().ProcessDatabaseScript();
 }
 
 void TfmWizard::SetExecutionPoint(int line, bool scroll) {
@@ -558,77 +524,5 @@ void TfmWizard::GotoStatement() {
 }
 
 void TfmWizard::ExecuteDatabaseScript() {
-  TDatabaseScriptPageModel& page = DatabaseScriptPage();
-  if (page.Executing) {
-    page.StopRequested = true;
-    UpdateExecuteButton();
-    return;
-  }
-  // Run again after the server dropped the connection, the script goes to a new one.
-  ReconnectLostTarget(WizardModel().TargetModel());
-  page.ScriptPending = false;
-  page.StopRequested = false;
-  int processed = 0, errors = 0;
-  bool ignoreAll = false, interrupted = false;
-  page.Executing = true;
-  tlSQLScriptLog->clear();
-  UpdateExecuteButton();
-  StateChanged();
-  struct TExecutingScope {
-    TfmWizard& Form;
-    ~TExecutingScope() {
-      Form.DatabaseScriptPage().Executing = false;
-      Form.UpdateExecuteButton();
-      Form.StateChanged();
-    }
-  } scope{*this};
-  std::unique_ptr<TBaseParser> parser = RequireGlobalEngine().CreateScriptParser();
-  const int first = std::max(1, GetExecutionPoint());
-  const std::vector<TScriptStatement> statements = SplitScriptFrom(DatabaseScriptLines(), first, *parser);
-  for (const TScriptStatement& statement : statements) {
-    SetExecutionPoint(statement.Line, true);
-    QApplication::processEvents();
-    if (page.StopRequested) {
-      interrupted = true;
-      break;
-    }
-    // Counted once it runs: a stop before a statement leaves it out of the summary.
-    ++processed;
-    try {
-      ExecuteStatement(statement.Text);
-      AddScriptLogRow(ScriptLogState::Succeeded, statement.Line, statement.Start, NamedText("sOK", "OK"),
-                      statement.Length);
-      Model().MarkStepChanged();
-    } catch (const std::exception& e) {
-      ++errors;
-      AddScriptLogRow(ScriptLogState::Failed, statement.Line, statement.Start, e.what(), statement.Length);
-      if (ignoreAll) continue;
-      const int answer = ShowMessageDlgButtons(
-          Q(NamedTextFmt("sStatementExecutionErrorFmt",
-                         "Error on execution statement at line %d:\r\r%s\r\r\rYou can abort the script execution, "
-                         "correct the statement, then continue by pressing the 'Execute Database Script' button.",
-                         statement.Line, std::string(e.what()))),
-          TDialogKind::dkError,
-          {Q(NamedText("sAbort", "Abort")), Q(NamedText("sIgnore", "Ignore")),
-           Q(NamedText("sIgnoreAll", "Ignore All"))},
-          {100, 200, 300}, 0, 1);
-      if (answer == 100) {
-        interrupted = true;
-        break;
-      }
-      if (answer == 300) ignoreAll = true;
-    }
-  }
-  const std::string summary = NamedTextFmt("sStatementsProcessedFmt", "Statements processed: %d", processed) + "\r\n" +
-                              NamedTextFmt("sErrorsOccuredFmt", "Errors occurred: %d", errors);
-  std::string text;
-  if (interrupted) {
-    text = NamedText("sScriptInterrupted", "Interrupted by user!") + "\r\n" + summary;
-    AddScriptLogRow(ScriptLogState::Interrupted, -1, 0, text, 0);
-  } else {
-    SetExecutionPoint(0, true);
-    text = NamedText("sExecutionCompleted", "Execution completed.") + "\r\n" + summary;
-    AddScriptLogRow(ScriptLogState::Completed, -1, 0, text, 0);
-  }
-  ShowInfoMessage(Q(text));
+  Controller().ExecuteDatabaseScript();
 }

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QThread>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "AccessConnectFm.h"
@@ -120,317 +121,164 @@ bool TfmWizard::ProcessConnectionType() {
   return true;
 }
 
-bool TfmWizard::ProcessSourceDatabase() {
-  TWizardModel& model = WizardModel();
-  const TSourceDatabasePageModel& page = SourceDatabasePage();
-  if (page.KeepsSource(model.SourceDatabase())) return true;
-  model.MarkStepChanged();
-  model.SetSourceDatabase(nullptr);
-  DatabaseScriptPage().ScriptPending = true;
-  if (page.AsksToConfirmProvider() && !ConfirmWarningMessage(Q(TSourceDatabasePageModel::ProviderWarningText())))
-    return false;
-  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
-  if (!source) return false;
-  ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
-  model.SetSourceDatabase(std::move(source));
-  const bool result = ConnectSource();
-  TProjectInfo* project = LoadedProjectInfo();
-  if (result && TSourceDatabasePageModel::AppliesProjectSchema(project, Model().LoadedProjectApplied())) {
-    TSourceDatabasePageModel::ApplyProjectSchema(*project, ExtractPage(), DataOptionsPage());
-    ShowExtractPage();
-    ShowDataOptionsPage();
+// ---- the window side of the controller ----
+
+namespace {
+
+// The catalogue refresh's progress window for the controller.
+class TDetailProgressView : public IWizardProgress {
+ public:
+  explicit TDetailProgressView(QWidget* parent) : FWindow(parent) {}
+  void AddTask(const std::string& name, int tag) override { FWindow.AddTask(name, tag); }
+  void Progress(int code, int64_t value) override { FWindow.Progress(code, value); }
+  void ProgressText(int code, const std::string& text) override { FWindow.ProgressText(code, text); }
+  void ProgressNoText(int code) override { FWindow.ProgressNoText(code); }
+  void Show() override { FWindow.show(); }
+  bool Stopping() const override { return FWindow.Stopping(); }
+  int ErrorCount() const override { return FWindow.ErrorCount(); }
+  int ErrorRowCount() const override { return FWindow.ErrorRowCount(); }
+  void WaitForClose() override { FWindow.WaitForClose(); }
+
+ private:
+  TfmDetailProgress FWindow;
+};
+
+}  // namespace
+
+// The wizard window as the controller's view: its progress windows and messages, and the
+// page models shown in the widgets once the work changed them.
+class TWizardWindowView : public IWizardView {
+ public:
+  explicit TWizardWindowView(TfmWizard& form) : FForm(form) {}
+  std::unique_ptr<IWizardProgress> OpenProgress() override { return std::make_unique<TDetailProgressView>(&FForm); }
+  bool ConfirmWarning(const std::string& text) override { return ConfirmWarningMessage(Q(text)); }
+  void ShowInfo(const std::string& text) override { ShowInfoMessage(Q(text)); }
+  void ShowWarning(const std::string& text) override { ShowWarningMessage(Q(text)); }
+  void ShowError(const std::string& text) override { ShowErrorMessage(Q(text)); }
+  void ProcessMessages() override { FForm.ProcessMessages(); }
+  void ReadPages() override {
+    FForm.ReadExtractPage();
+    FForm.ReadDataOptionsPage();
+    FForm.ReadTransferTypePage();
   }
-  return result;
-}
-
-void TfmWizard::FinishRefreshWindow(bool result) {
-  TfmDetailProgress* window = FRefreshProgress.get();
-  if (window && (!result || window->ErrorCount() > 0 || window->ErrorRowCount() > 0)) window->WaitForClose();
-  FRefreshProgress.reset();
-}
-
-bool TfmWizard::ConnectSource() {
-  TWizardModel& model = WizardModel();
-  TCoreDatabase& source = *model.SourceDatabase();
-  FRefreshProgress = std::make_unique<TfmDetailProgress>(this);
-  TfmDetailProgress& progress = *FRefreshProgress;
-  progress.AddTask(NamedText("sConnectingToDatabase", "Connecting to the database..."), 0);
-  progress.AddTask(NamedText("sRetrievingSchemaInformation", "Retrieving schema information..."), 0);
-  progress.Progress(1, 2);
-  progress.show();
-  ProcessMessages();
-  bool result = false;
-  try {
-    if (!source.Connect()) throw Exception(TSourceDatabasePageModel::ConnectFailedText(source.GetName()));
-    if (progress.Stopping()) throw EAbort();
-    progress.Progress(15, 1);
-    progress.Progress(2, -1);
-    ProcessMessages();
-    source.Tables().RefreshNames();
-    if (progress.Stopping()) throw EAbort();
-    progress.Progress(15, 1);
-    progress.Progress(2, -1);
-    progress.ProgressText(7, NamedText("sCompletedSuccessfully", "Process completed successfully!"));
-    ProcessMessages();
-
-    TExtractPageModel& extract = ExtractPage();
-    ReadExtractPage();
-    extract.SetSourceSchemas(source.UsedSchemaNames);
+  void SourceConnected() override {
+    const TExtractPageModel& extract = FForm.ExtractPage();
     {
-      const QSignalBlocker block(cbSchemaToExtract);
-      cbSchemaToExtract->clear();
-      for (const std::string& schema : extract.Schemas) cbSchemaToExtract->addItem(Q(schema));
-      cbSchemaToExtract->setCurrentIndex(extract.SchemaIndex);
+      const QSignalBlocker block(FForm.cbSchemaToExtract);
+      FForm.cbSchemaToExtract->clear();
+      for (const std::string& schema : extract.Schemas) FForm.cbSchemaToExtract->addItem(Q(schema));
+      FForm.cbSchemaToExtract->setCurrentIndex(extract.SchemaIndex);
     }
-    ShowExtractPage();
-
-    TDataOptionsPageModel& options = DataOptionsPage();
-    ReadDataOptionsPage();
-    std::vector<std::string> levels;
-    for (int level = 0; level <= 4; ++level)
-      if (source.SupportsIsolationLevel(static_cast<TTransactionIsolationLevel>(level)))
-        levels.push_back(IsolationLevelToText(static_cast<TTransactionIsolationLevel>(level)));
-    options.SourceConnected(levels);
-    options.UseForwardOnlyCursors = source.PrefersForwardOnlyCursor();
+    FForm.ShowExtractPage();
+    const TDataOptionsPageModel& options = FForm.DataOptionsPage();
     {
-      const QSignalBlocker block(cbSourceDBIsolationlevel);
-      cbSourceDBIsolationlevel->clear();
-      for (const std::string& level : options.IsolationLevels) cbSourceDBIsolationlevel->addItem(Q(level));
-      cbSourceDBIsolationlevel->setCurrentIndex(options.IsolationIndex);
+      const QSignalBlocker block(FForm.cbSourceDBIsolationlevel);
+      FForm.cbSourceDBIsolationlevel->clear();
+      for (const std::string& level : options.IsolationLevels) FForm.cbSourceDBIsolationlevel->addItem(Q(level));
+      FForm.cbSourceDBIsolationlevel->setCurrentIndex(options.IsolationIndex);
     }
-    ShowDataOptionsPage();
-    cbUseForwardOnlyCursors->setChecked(options.UseForwardOnlyCursors);
-
-    // The script file is named after a file source.
-    std::string folder;
-    if (auto* settings = dynamic_cast<TMigrateOptions*>(&Model().Options());
-        settings && !settings->ScriptDirectory.empty() && DirectoryExists(settings->ScriptDirectory))
-      folder = settings->ScriptDirectory;
+    FForm.ShowDataOptionsPage();
+    FForm.cbUseForwardOnlyCursors->setChecked(options.UseForwardOnlyCursors);
+    FForm.ShowTransferTypePage();
+  }
+  void ProjectSchemaApplied() override {
+    FForm.ShowExtractPage();
+    FForm.ShowDataOptionsPage();
+  }
+  void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
+  void TargetConverted() override { FForm.ShowTargetTree(); }
+  void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
+  void FillDataTables() override { FForm.FillDataTablesPage(); }
+  void MigrationTypeChosen() override {
+    FForm.ShowTransferTypePage();
+    const TTransferTypePageModel& page = FForm.TransferTypePage();
+    FForm.SetPageCaption(kTransferTypePage, Q(page.Caption));
+    FForm.SetPageComment(kTransferTypePage, page.Comment);
+  }
+  int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
+    QStringList buttons;
+    for (const std::string& caption : captions) buttons << Q(caption);
+    return ShowMessageDlgButtons(Q(text), TDialogKind::dkError, buttons, {100, 101, 102}, 0, 1);
+  }
+  void SetBusy(bool busy) override {
+    if (busy)
+      FWait = std::make_unique<THourglass>();
     else
-      folder = GetApplicationDir();
-    ReadTransferTypePage();
-    TransferTypePage().SetScriptDefaults(
-        ConnectionTypePage().Type == TSourceConnectionType::Access ? source.GetName() : std::string(), folder);
-    ShowTransferTypePage();
-    result = true;
-  } catch (const EAbort&) {
-    progress.ProgressNoText(7);
-  } catch (const std::exception& e) {
-    progress.ProgressText(12, e.what());
-    progress.Progress(9);
-    ProcessMessages();
+      FWait.reset();
   }
-  if (!result) progress.WaitForClose();
-  FRefreshProgress.reset();
-  if (result && source.Tables().Count() == 0) {
-    ShowInfoMessage(Q(TSourceDatabasePageModel::NoTablesText()));
-    source.Disconnect();
-    result = false;
+
+  TStringList ScriptLines() override { return FForm.DatabaseScriptLines(); }
+  int ExecutionPoint() override { return FForm.GetExecutionPoint(); }
+  void SetExecutionPoint(int line) override { FForm.SetExecutionPoint(line, true); }
+  void ClearScriptLog() override { FForm.tlSQLScriptLog->clear(); }
+  void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) override {
+    FForm.AddScriptLogRow(state, line, start, message, length);
   }
-  return result;
+  void ScriptExecutionChanged() override {
+    FForm.UpdateExecuteButton();
+    FForm.StateChanged();
+  }
+  int AskStatementFailed(const std::string& text) override {
+    return ShowMessageDlgButtons(
+        Q(text), TDialogKind::dkError,
+        {Q(NamedText("sAbort", "Abort")), Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))},
+        {100, 200, 300}, 0, 1);
+  }
+
+ private:
+  TfmWizard& FForm;
+  std::unique_ptr<THourglass> FWait;
+};
+
+std::unique_ptr<TWizardController> TfmWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {
+  return std::make_unique<TWizardController>(WizardModel(), pages, view);
+}
+
+void TfmWizard::CreateController() {
+  FView = std::make_unique<TWizardWindowView>(*this);
+  FController = MakeController(
+      TWizardControllerPages{ConnectionTypePage(), SourceDatabasePage(), ExtractPage(), TransferTypePage(),
+                             DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage(), ObjectsToTransferPage(),
+                             ScriptOptionsPage(), TargetStructurePage(), ScriptsPage()},
+      *FView);
+}
+
+bool TfmWizard::ProcessSourceDatabase() {
+  return Controller().ProcessSourceDatabase([this] {
+    std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
+    if (source) ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
+    return source;
+  });
 }
 
 void TfmWizard::TestSourceConnection() {
   std::unique_ptr<TCoreDatabase> database = CreateSourceDatabase();
   if (!database) return;
   ActiveSourceFrame()->ApplyToCoreDatabase(database.get());
-  try {
+  TSourceConnectionTest test;
+  {
     THourglass wait;
-    if (!database->Connect()) throw Exception("Cannot connect to " + database->GetName());
-    database->Disconnect();
-  } catch (const std::exception& e) {
-    ShowErrorMessage(Q(TSourceDatabasePageModel::TestFailedText(e.what())));
-    return;
+    test = TWizardController::TestSourceConnection(*database);
   }
-  ShowInfoMessage(Q(TSourceDatabasePageModel::TestSucceededText()));
-}
-
-// ---- the objects to extract ----
-
-TExtractFilter TfmWizard::ExtractFilter() const {
-  return ExtractPage().Filter();
-}
-
-bool TfmWizard::MatchesExtractFilter(const std::string& name, const std::string& schema) const {
-  return ::MatchesExtractFilter(ExtractFilter(), name, schema);
-}
-
-int TfmWizard::CountTablesToExtract() const {
-  const TCoreDatabase* source = WizardModel().SourceDatabase();
-  if (!source) return 0;
-  const TCoreTables& tables = source->Tables();
-  if (ExtractPage().ExtractAll) return tables.Count();
-  int count = 0;
-  for (int i = 0; i < tables.Count(); ++i)
-    if (MatchesExtractFilter(tables[i]->Name, tables[i]->NameSpace)) ++count;
-  return count;
+  if (test.Connected)
+    ShowInfoMessage(Q(test.Text));
+  else
+    ShowErrorMessage(Q(test.Text));
 }
 
 bool TfmWizard::ProcessExtract() {
-  if (!Model().IsStepChanged()) return true;
-  TCoreDatabase* source = WizardModel().SourceDatabase();
-  if (!source) return false;
-  source->Tables().RefreshNames();
-  try {
-    MatchesExtractFilter("", "");
-  } catch (const EBadLikeExpression& e) {
-    ShowErrorMessage(Q(e.what()));
-    return false;
-  }
-  return RefreshSourceObjects();
-}
-
-bool TfmWizard::RefreshSourceObjects() {
-  TCoreDatabase& source = *WizardModel().SourceDatabase();
-  const int count = CountTablesToExtract();
-  const TExtractPageModel& extract = ExtractPage();
-  if (count == 0) {
-    const std::string text = extract.NoTablesText();
-    if (!text.empty())
-      ShowInfoMessage(Q(NamedTextFmt("sCouldNotFindTablesFmt", "Could not find tables in the database %s.", text)));
-    return false;
-  }
-  const bool indices = extract.ReadsIndices();
-  const bool keys = extract.ReadsKeys();
-  const bool foreignKeys = extract.ReadsForeignKeys();
-  FRefreshProgress = std::make_unique<TfmDetailProgress>(this);
-  TfmDetailProgress& progress = *FRefreshProgress;
-  progress.AddTask(NamedText("sRefreshingTables", "Refreshing tables..."), 0);
-  if (indices) progress.AddTask(NamedText("sRefreshingIndices", "Refreshing indices..."), 0);
-  if (keys) progress.AddTask(NamedText("sRefreshingKeys", "Refreshing primary and unique keys..."), 0);
-  if (foreignKeys) progress.AddTask(NamedText("sRefreshingForeignKeys", "Refreshing foreign keys..."), 0);
-  progress.AddTask(NamedText("sVisualizing", "Visualizing..."), 0);
-  const int stages = 1 + (indices ? 1 : 0) + (keys ? 1 : 0) + (foreignKeys ? 1 : 0);
-  progress.Progress(1, stages * count + 1);
-  progress.show();
-  ProcessMessages();
-  bool result = false;
-  try {
-    TCoreTables& tables = source.Tables();
-    for (int i = 0; i < tables.Count(); ++i) {
-      tables[i]->Fields().Clear();
-      tables[i]->ForeignKeys().Clear();
-      tables[i]->Indexes().Clear();
-    }
-    RefreshTableDetails(0);
-    if (indices) RefreshTableDetails(1);
-    if (keys) RefreshTableDetails(2);
-    if (foreignKeys) RefreshTableDetails(3);
-    source.RemoveDuplicateIndexes();
-    SelectSourceObjectsFrame->LoadDatabase(&source);
-    progress.Progress(2, -1);
-    progress.Progress(15, 1);
-    progress.ProgressNoText(7);
-    ProcessMessages();
-    result = true;
-  } catch (const EAbort&) {
-    progress.ProgressNoText(7);
-  } catch (const std::exception& e) {
-    progress.ProgressText(12, e.what());
-    progress.Progress(9);
-    ProcessMessages();
-  }
-  FinishRefreshWindow(result);
-  return result;
-}
-
-void TfmWizard::RefreshTableDetails(int stage) {
-  TCoreDatabase& source = *WizardModel().SourceDatabase();
-  TfmDetailProgress& progress = *FRefreshProgress;
-  TCoreTables& tables = source.Tables();
-  const bool indicesRead = ExtractPage().ReadsIndices();
-  const bool keysWanted = ExtractPage().ReadsKeys();
-  int status = 1;
-  int withFields = 0;
-  for (int i = 0; i < tables.Count();) {
-    TCoreTable& table = *tables[i];
-    if (!MatchesExtractFilter(table.Name, table.NameSpace)) {
-      tables.Delete(i);
-      continue;
-    }
-    try {
-      source.ClearWarnings();
-      switch (stage) {
-        case 0:
-          table.Fields().Refresh();
-          if (table.Fields().Count() > 0) ++withFields;
-          break;
-        case 1:
-          table.Indexes().Refresh();
-          break;
-        case 2:
-          // The keys are indexes with the primary or unique flag: read them when the indices
-          // were not, and drop the other indexes then.
-          if (!indicesRead) {
-            table.Indexes().Refresh();
-            for (int k = table.Indexes().Count() - 1; k >= 0; --k)
-              if (!table.Indexes()[k]->Primary && !table.Indexes()[k]->Unique) table.Indexes().Delete(k);
-          }
-          break;
-        case 3:
-          if (source.SupportsForeignKeys()) table.ForeignKeys().Refresh();
-          break;
-        default:
-          break;
-      }
-      // Indices without the keys: the primary and unique ones go.
-      if (stage == 1 && !keysWanted)
-        for (int k = table.Indexes().Count() - 1; k >= 0; --k)
-          if (table.Indexes()[k]->Primary || table.Indexes()[k]->Unique) table.Indexes().Delete(k);
-    } catch (const std::exception& e) {
-      status = 2;
-      if (stage == 0) throw;
-      progress.ProgressText(12, e.what());
-    }
-    if (status == 1 && source.GetWarningCount() > 0) status = 5;
-    for (int w = 0; w < source.GetWarningCount(); ++w) {
-      const TCoreWarningMessage& warning = *source.GetWarning(w);
-      const std::string name =
-          warning.SchemaName.empty() ? warning.ObjectName : warning.SchemaName + "." + warning.ObjectName;
-      std::string text;
-      if (warning.Code == TCoreWarningMessage::UnknownDataType)
-        text =
-            NamedTextFmt("sUnknownFieldType", "Table %s: Unknown data type for field %s", name, warning.SubObjectName);
-      else if (warning.Code == TCoreWarningMessage::NoFields)
-        text = NamedTextFmt("sFieldListEmpty", "Table %s: Can't retrieve fields", name);
-      else
-        text = NamedTextFmt("sUnknownError", "Table %s: Unknown error", name);
-      progress.ProgressText(16, text);
-    }
-    progress.Progress(2, -1);
-    ProcessMessages();
-    if (progress.Stopping()) throw EAbort();
-    if (status == 2) break;
-    ++i;
-  }
-  if (stage == 0 && withFields == 0)
-    throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
-  progress.Progress(15, status);
-  ProcessMessages();
+  return Controller().ProcessExtract();
 }
 
 // ---- migration type, objects, transfer type ----
 
 bool TfmWizard::ProcessMigrationType() {
   ReadMigrationTypePage();
-  const TMigrationTypePageModel& type = MigrationTypePage();
-  TBaseWizardModel& model = Model();
-  for (const std::string& page : TMigrationTypePageModel::StructurePages())
-    model.Page(IndexOfPage(page)).TabVisible = !type.DataOnly;
-  ReadTransferTypePage();
-  TransferTypePage().Normalize();
-  ShowTransferTypePage();
-  const std::string target = AppConsts().GetTargetDBMSName();
-  SetPageCaption(kTransferTypePage, Q(type.TransferPageCaption(target)));
-  SetPageComment(kTransferTypePage, type.TransferPageComment(target));
-  return true;
+  return Controller().ProcessMigrationType();
 }
 
 bool TfmWizard::ProcessObjectsToTransfer() {
-  const std::string warning = ObjectsToTransferPage().LeaveWarning();
-  if (warning.empty()) return true;
-  ShowWarningMessage(Q(warning));
-  return false;
+  return Controller().ProcessObjectsToTransfer();
 }
 
 bool TfmWizard::CanLeaveTransferType() const {
@@ -444,66 +292,13 @@ void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
     GetDestConnectFrame()->ApplyToDatabase(&database);
 }
 
-bool TfmWizard::TargetConnectionAlive(TMetaDatabase& database) {
-  return database.GetConnected();
-}
-
-void TfmWizard::ReopenTargetConnection(TMetaDatabase& database) {
-  try {
-    if (database.GetConnected()) database.Disconnect();
-  } catch (const std::exception&) {
-    // The old connection is gone either way.
-  }
-  database.Connect();
-}
-
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
-  if (IsScriptMode() || TargetConnectionAlive(database)) return false;
-  {
-    THourglass wait;
-    ReopenTargetConnection(database);
-  }
-  ShowWarningMessage(Q(NamedTextFmt("sTargetReconnected",
-                                    "The connection to the %s server was lost (the server may have been restarted). "
-                                    "It has been connected again.",
-                                    AppConsts().GetTargetDBMSName())));
-  return true;
+  return Controller().ReconnectLostTarget(database);
 }
 
 bool TfmWizard::ProcessTransferType() {
-  TWizardModel& model = WizardModel();
-  TMetaDatabase& target = model.TargetModel();
-  TBaseConnectFrame* frame = GetDestConnectFrame();
-  const bool direct = !IsScriptMode();
-  // Going on over a connection the server dropped connects again.
-  if (direct && target.GetConnected() && !frame->SettingsDiffer(target) && !TargetConnectionAlive(target)) {
-    try {
-      ReconnectLostTarget(target);
-    } catch (const std::exception& e) {
-      ShowErrorMessage(Q(e.what()));
-      return false;
-    }
-  }
-  if (!(direct && target.GetConnected() && !frame->SettingsDiffer(target) && !model.IsStepChanged())) {
-    model.MarkStepChanged();
-    if (frame->SettingsDiffer(target)) DatabaseScriptPage().ScriptPending = true;
-    if (target.GetConnected()) target.Disconnect();
-    ApplyTargetSettings(target);
-    if (direct) {
-      try {
-        THourglass wait;
-        target.Connect();
-      } catch (const std::exception& e) {
-        ShowErrorMessage(Q(e.what()));
-        return false;
-      }
-    }
-    if (IsDataOnlyMode()) {
-      THourglass wait;
-      FillDataTablesPage();
-    }
-  }
-  ScriptsPage().SetDataOnly(IsDataOnlyMode());
+  if (!Controller().ProcessTransferType(GetDestConnectFrame()->SettingsDiffer(WizardModel().TargetModel())))
+    return false;
   paExecute->setVisible(!IsScriptMode());
   return true;
 }

@@ -21,6 +21,10 @@ class TScriptOptionsPageModel : public TMigrationPageModel {
   bool ConvertDefaults = true;
   bool GenerateDropTables = true;
   bool QuoteIdentifiers = true;
+  // The target's default storage engine and character set of new tables as the page names
+  // them (a MySQL target's); an empty character set is the server's default.
+  std::string TableEngine;
+  std::string TableCharset;
 
   // "As Is", "MySQL", "ANSI SQL92", "ANSI SQL99".
   static const std::vector<std::string>& NameStandards();

@@ -1,0 +1,293 @@
+#pragma once
+// TWizardController: the migration wizard's work when the user goes on, free of widgets. It
+// connects the source and reads its catalogue (the names, then the fields, indexes, keys
+// and foreign keys of the tables the extract filter lets through) in progress windows of
+// steps, and puts what it found into the page models; it applies the migration type,
+// converts the ticked objects into the target model with the script options, writes the
+// database script and executes it statement by statement on the target (asking what to do
+// when one fails), connects the target with the transfer type page's settings (again when
+// the server dropped it), and makes a run ready for Finish. TMyWizardController is the
+// MySQL program's: quoting, server versions, statements and sessions of the MySQL target.
+// The window hands it the wizard model and the page models and implements IWizardView: the
+// progress windows, the questions and messages (through the dialog service), and showing
+// the results; tests implement the view without a screen. UI thread only; the view's
+// ProcessMessages lets the window repaint and take a Stop between steps.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseImportEngine.h"
+#include "StringList.h"
+
+class TBaseProject;
+class TCoreDatabase;
+class TCoreDBConvertor;
+class TProjectInfo;
+class TConnectionTypePageModel;
+class TDatabaseScriptPageModel;
+class TDataOptionsPageModel;
+class TExtractPageModel;
+class TMetaDatabase;
+class TMigrationTypePageModel;
+class TObjectsToTransferPageModel;
+class TScriptOptionsPageModel;
+class TScriptsPageModel;
+class TSourceDatabasePageModel;
+class TTargetStructurePageModel;
+class TTransferTypePageModel;
+class TWizardModel;
+struct TExtractFilter;
+
+// A progress window of steps, driven by the codes of the progress protocol: 1 start (the
+// number of steps), 2 a step done, 7 finished, 9 failed, 12 an error text, 15 the current
+// task's state (then the next task), 16 an error row.
+class IWizardProgress {
+ public:
+  virtual ~IWizardProgress() = default;
+  // A task row; all rows come before code 1.
+  virtual void AddTask(const std::string& name, int tag) = 0;
+  virtual void Progress(int code, int64_t value = 0) = 0;
+  virtual void ProgressText(int code, const std::string& text) = 0;
+  // A text code without a text.
+  virtual void ProgressNoText(int code) = 0;
+  virtual void Show() = 0;
+  // The user pressed Stop.
+  virtual bool Stopping() const = 0;
+  // Code-12 texts and error rows of this run.
+  virtual int ErrorCount() const = 0;
+  virtual int ErrorRowCount() const = 0;
+  // Keeps the window until the user closes it.
+  virtual void WaitForClose() = 0;
+};
+
+// The window side of the controller.
+class IWizardView {
+ public:
+  virtual ~IWizardView() = default;
+  virtual std::unique_ptr<IWizardProgress> OpenProgress() = 0;
+  // A warning with Yes and No; true for Yes.
+  virtual bool ConfirmWarning(const std::string& text) = 0;
+  virtual void ShowInfo(const std::string& text) = 0;
+  virtual void ShowWarning(const std::string& text) = 0;
+  virtual void ShowError(const std::string& text) = 0;
+  // Lets the windows repaint and take input.
+  virtual void ProcessMessages() = 0;
+  // The widgets' values into the page models the work reads (the extract filter, the data
+  // options, the transfer type) before it changes them.
+  virtual void ReadPages() = 0;
+  // The source is connected and its names read: the extract page's schema list, the data
+  // options' isolation levels and cursor, and the script file settings are new in their
+  // page models.
+  virtual void SourceConnected() = 0;
+  // A loaded project chose the schema and isolation level on the pages that follow.
+  virtual void ProjectSchemaApplied() = 0;
+  // The catalogue's objects were read into the source and its page's ticks: the objects
+  // page shows them.
+  virtual void SourceObjectsRead(TCoreDatabase& source) = 0;
+  // The ticked objects were converted: the structure page shows its model's rows anew.
+  virtual void TargetConverted() = 0;
+  // The hourglass while the work waits for a server.
+  virtual void SetBusy(bool busy) = 0;
+
+  // ---- the database script page ----
+  // The database script as the page shows it (the user may have edited it).
+  virtual TStringList ScriptLines() = 0;
+  // The line of the execution point, 0 when there is none; setting 0 removes it. The page
+  // scrolls to a new point.
+  virtual int ExecutionPoint() = 0;
+  virtual void SetExecutionPoint(int line) = 0;
+  virtual void ClearScriptLog() = 0;
+  // A row of the script log (ScriptLogState); line -1 for the summary row.
+  virtual void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) = 0;
+  // The page's executing state or its stop request changed.
+  virtual void ScriptExecutionChanged() = 0;
+  // A statement failed: 100 abort, 200 ignore, 300 ignore all later failures.
+  virtual int AskStatementFailed(const std::string& text) = 0;
+
+  // ---- the run ----
+  // The destination page's connection settings into the target's database object.
+  virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // The migration type was chosen: the transfer type page's caption, comment and choices
+  // are new in the models.
+  virtual void MigrationTypeChosen() = 0;
+  // The data tables page is filled anew from the source and the target.
+  virtual void FillDataTables() = 0;
+  // A block or statement of the run failed: the message with the three buttons (captions
+  // and results 100, 101, 102); Esc gives 101.
+  virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
+};
+
+// States of the script execution log rows.
+namespace ScriptLogState {
+constexpr int Succeeded = 0, Failed = 1, Interrupted = 2, Completed = 3;
+}
+
+// How the connection test of the source page went.
+struct TSourceConnectionTest {
+  bool Connected = false;
+  std::string Text;
+};
+
+// A run made ready by the controller: the project of the pages, the progress window's task
+// rows (name and tag: 1 for a table's row), the engine wired to the source, the destination
+// and the project; the caller runs the engine and keeps the plan until it has ended.
+struct TRunPlan {
+  std::unique_ptr<TBaseProject> Project;
+  std::vector<std::pair<std::string, int>> Tasks;
+  std::unique_ptr<TBaseImportEngine> Engine;
+  bool DataOnly = false;
+  TProjectInfo& ProjectInfo() const;
+};
+
+// The page models the controller reads and fills (owned by the wizard model's page list).
+struct TWizardControllerPages {
+  TConnectionTypePageModel& ConnectionType;
+  TSourceDatabasePageModel& SourceDatabase;
+  TExtractPageModel& Extract;
+  TTransferTypePageModel& TransferType;
+  TDataOptionsPageModel& DataOptions;
+  TDatabaseScriptPageModel& DatabaseScript;
+  TMigrationTypePageModel& MigrationType;
+  TObjectsToTransferPageModel& ObjectsToTransfer;
+  TScriptOptionsPageModel& ScriptOptions;
+  TTargetStructurePageModel& TargetStructure;
+  TScriptsPageModel& Scripts;
+};
+
+class TWizardController {
+ public:
+  TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
+  virtual ~TWizardController() = default;
+
+  // The run writes a script file instead of copying into a live server.
+  bool IsScriptMode() const;
+
+  // Next on the source database page. makeSource makes the source object of the chosen
+  // type with the page's settings (null when there is none). A source connected under the
+  // same settings stays; otherwise the new one is connected (ConnectSource) after the user
+  // confirmed a provider that reads no keys. False keeps the page.
+  bool ProcessSourceDatabase(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
+  // Connects the model's source and reads its table names in a progress window of two
+  // steps; a failure stays in the window until the user closes it. A source without tables
+  // is said so and disconnected. True when the source is connected with tables.
+  bool ConnectSource();
+  // The connection test of the source page: connects and disconnects the database, and
+  // says how it went (the window shows the text as information or as an error).
+  static TSourceConnectionTest TestSourceConnection(TCoreDatabase& database);
+
+  // Next on the extract page: when something before changed, the tables' details are read
+  // anew (RefreshSourceObjects); a bad name mask is said and keeps the page.
+  bool ProcessExtract();
+  // Reads the fields, then (as the extract page asks) the indexes, the keys and the foreign
+  // keys of the tables that pass the filter, dropping the others, in a progress window of
+  // a step per stage; a warning of the reader is an error row of its table. A finished
+  // window that reported errors is kept until the user closes it. True when the source's
+  // objects were read.
+  bool RefreshSourceObjects();
+  // The tables of the source that pass the extract filter.
+  int CountTablesToExtract() const;
+
+  // Next on the script options page: after a change, ConvertToTarget and the structure
+  // page's rows.
+  bool ProcessAdvancedOptions();
+  // The ticked source objects into the target model with the script options and the data
+  // type map; raises, naming the table, when a table would have no column.
+  void ConvertToTarget();
+
+  // The database script of the target model: CREATE DATABASE and USE as the transfer type
+  // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
+  // tables and their keys, for the target's server version.
+  virtual TStringList BuildDatabaseScript();
+  // The server version the script and the editors are written for: the chosen one of a
+  // script file, else the connected server's.
+  virtual int32_t TargetServerVersion() const { return 0; }
+
+  // Next on the migration type page: a data-only run skips the structure pages; the
+  // transfer type page's choices, caption and comment follow the type.
+  bool ProcessMigrationType();
+  // Next on the objects page: at least one table must be ticked (else a warning keeps the
+  // page).
+  bool ProcessObjectsToTransfer();
+  // Next on the transfer type page; settingsDiffer: the destination page's settings are not
+  // the ones the target was connected with. A live target the server dropped is connected
+  // again; after a change (or with new settings) the target is connected anew with the
+  // page's settings, and a data-only run's tables page is filled. A failed connect is shown
+  // and keeps the page.
+  bool ProcessTransferType(bool settingsDiffer);
+  // Next on the database script page: outside script mode the script must have run (the
+  // user is told so once); after a change the data tables page is filled.
+  bool ProcessDatabaseScript();
+
+  // Execute Database Script: the statements of the script from the execution point on, one
+  // by one on the target, each with its log row; a failure asks whether to abort (the point
+  // stays on it, so that the next run starts there once it is corrected), ignore it or
+  // ignore all later ones. Pressed again while it runs, it stops before the next statement.
+  // Ends with the summary row and message. A target the server dropped is connected again
+  // first.
+  void ExecuteDatabaseScript();
+  // A lost target connection of a direct transfer is made again, and the user is told;
+  // false when the connection was alive (or none is used). Raises when the server cannot
+  // be reached again.
+  bool ReconnectLostTarget(TMetaDatabase& database);
+  // Finish: the run made ready (RunPlan's work). A source that is not connected, or a
+  // target that cannot be reached, leaves the user on the summary page, where Finish tries
+  // again, and raises with a message that says so.
+  TRunPlan PrepareRun();
+  // The progress rows of the project's steps, as the engine reports them: "Preparing...",
+  // in data-only runs the "before" user scripts that hold text, a row per table, the
+  // "after" scripts, "Completion...".
+  static std::vector<std::pair<std::string, int>> RunTasks(const TProjectInfo& project, bool dataOnly);
+  // The user's decision on a failed block or statement of the run (Rollback or Abort,
+  // Ignore, Ignore All; Rollback with the project's RollbackOnError).
+  TImportErrorDecision RunErrorDecision(const std::string& message, bool rollbackOnError);
+
+  // The detailed log of the pages and the last run into the file: the pages' project
+  // without the destination's login and password, the source catalogue, the database
+  // script outside data-only runs, the failed-SQL log when the data options write one that
+  // exists, and the run log.
+  void SaveDetailedLog(const std::string& fileName, const std::string& productName, const TStringList& script,
+                       const TStringList& runLog);
+  // The file of the automatic detailed log ("log" and the local date and time, ".xml", in
+  // the options' log folder) when the options ask for one and the folder exists, else
+  // empty.
+  std::string AutoDetailedLogFile() const;
+
+  // The server still answers on the target's connection (a restart or a killed session
+  // leaves a connection that only looks open).
+  virtual bool TargetConnectionAlive(TMetaDatabase& database);
+
+ protected:
+  // The target's own convertor options (the MySQL engine and character set).
+  virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
+  // One statement of the database script on the target; the rows it changed.
+  virtual int64_t ExecuteStatement(const std::string&) { return 0; }
+  // Opens the target's session again; the database object keeps what it holds.
+  virtual void ReopenTargetConnection(TMetaDatabase& database);
+
+  TWizardModel& FModel;
+  TWizardControllerPages FPages;
+  IWizardView& FView;
+
+ private:
+  TExtractFilter ExtractFilter() const;
+  void RefreshTableDetails(IWizardProgress& progress, int stage);
+};
+
+// The MySQL program's controller: statements run as MySQL scripts on the MySQL target, whose
+// session is checked with a ping and reopened alone.
+class TMyWizardController : public TWizardController {
+ public:
+  using TWizardController::TWizardController;
+  bool TargetConnectionAlive(TMetaDatabase& database) override;
+  // Names are quoted in the script as the script options ask.
+  TStringList BuildDatabaseScript() override;
+  // A script file's version as chosen, else the server's (5.7 when it says none).
+  int32_t TargetServerVersion() const override;
+
+ protected:
+  void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
+  int64_t ExecuteStatement(const std::string& text) override;
+  void ReopenTargetConnection(TMetaDatabase& database) override;
+};

@@ -1,0 +1,1053 @@
+// The wizard's work without a window: the migration model with its pages, the controller,
+// and a view that records what a window would show and answers its questions. The source is
+// a real SQLite file and a real MariaDB database, both through their ODBC drivers.
+#include "WizardController.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <fstream>
+#include <iterator>
+
+#include "CoreMeta.h"
+#include "DataTablesPageModel.h"
+#include "MigrateOptions.h"
+#include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
+#include "MyAppConsts.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MyProjectMapping.h"
+#include "MySQLTables.h"
+#include "MySQLTestSupport.h"
+#include "ODBCMeta.h"
+#include "ObjectSelectionModel.h"
+#include "OdbcTestSupport.h"
+#include "OleDbMeta.h"
+#include "SchemaPageModels.h"
+#include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
+#include "TargetStructureModel.h"
+#include "TestEnv.h"
+#include "WizardModel.h"
+
+namespace {
+
+// The driver manager settles where the data sources are on its first use.
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
+// What one progress window was told.
+struct TProgressLog {
+  std::vector<std::string> Tasks;
+  std::vector<std::pair<int, int64_t>> Codes;
+  std::vector<std::pair<int, std::string>> Texts;
+  bool Shown = false;
+  bool Waited = false;
+  int Errors = 0, ErrorRows = 0;
+  std::vector<int64_t> Values(int code) const {
+    std::vector<int64_t> values;
+    for (const auto& [c, v] : Codes)
+      if (c == code) values.push_back(v);
+    return values;
+  }
+  std::vector<std::string> TextsOf(int code) const {
+    std::vector<std::string> texts;
+    for (const auto& [c, t] : Texts)
+      if (c == code) texts.push_back(t);
+    return texts;
+  }
+};
+
+class TRecordedProgress : public IWizardProgress {
+ public:
+  TRecordedProgress(TProgressLog& log, int stopAfter) : FLog(log), FStopAfter(stopAfter) {}
+  void AddTask(const std::string& name, int) override { FLog.Tasks.push_back(name); }
+  void Progress(int code, int64_t value) override { FLog.Codes.emplace_back(code, value); }
+  void ProgressText(int code, const std::string& text) override {
+    FLog.Texts.emplace_back(code, text);
+    if (code == 12) ++FLog.Errors;
+    if (code == 16) ++FLog.ErrorRows;
+  }
+  void ProgressNoText(int code) override { FLog.Texts.emplace_back(code, "<none>"); }
+  void Show() override { FLog.Shown = true; }
+  // Stop is pressed once the window has seen that many codes.
+  bool Stopping() const override { return FStopAfter >= 0 && static_cast<int>(FLog.Codes.size()) >= FStopAfter; }
+  int ErrorCount() const override { return FLog.Errors; }
+  int ErrorRowCount() const override { return FLog.ErrorRows; }
+  void WaitForClose() override { FLog.Waited = true; }
+
+ private:
+  TProgressLog& FLog;
+  int FStopAfter;
+};
+
+// A view without a screen: progress windows and messages are recorded, questions answered
+// from a list (a question without an answer fails the test).
+class TRecordedView : public IWizardView {
+ public:
+  std::unique_ptr<IWizardProgress> OpenProgress() override {
+    Windows.emplace_back();
+    return std::make_unique<TRecordedProgress>(Windows.back(), StopAfter);
+  }
+  bool ConfirmWarning(const std::string& text) override {
+    Messages.push_back("Confirm: " + text);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "a question without an answer: " << text;
+      return false;
+    }
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowInfo(const std::string& text) override { Messages.push_back("Information: " + text); }
+  void ShowWarning(const std::string& text) override { Messages.push_back("Warning: " + text); }
+  void ShowError(const std::string& text) override { Messages.push_back("Error: " + text); }
+  void ProcessMessages() override {}
+  void ReadPages() override { ++PagesRead; }
+  void SourceConnected() override { ++Connected; }
+  void ProjectSchemaApplied() override {}
+  void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
+  void TargetConverted() override { ++Conversions; }
+  void ApplyTargetSettings(TMetaDatabase& database) override {
+    if (ApplyTarget) ApplyTarget(database);
+  }
+  void FillDataTables() override { ++TablesFilled; }
+  void MigrationTypeChosen() override { ++TypesChosen; }
+  int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
+    std::string buttons;
+    for (const std::string& caption : captions) buttons += "[" + caption + "]";
+    Messages.push_back("Run error " + buttons + ": " + text);
+    return RunErrorAnswer;
+  }
+  void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
+  TStringList ScriptLines() override {
+    TStringList lines;
+    for (const std::string& line : Script) lines.Add(line);
+    return lines;
+  }
+  int ExecutionPoint() override { return Point; }
+  void SetExecutionPoint(int line) override {
+    Point = line;
+    // Stop is pressed while the statement at that line is about to run.
+    if (StopAtLine > 0 && line == StopAtLine && Controller) Controller->ExecuteDatabaseScript();
+  }
+  void ClearScriptLog() override { Log.clear(); }
+  void AddScriptLogRow(int state, int line, int, const std::string& message, int) override {
+    Log.push_back(std::to_string(state) + "|" + std::to_string(line) + "|" + message);
+  }
+  void ScriptExecutionChanged() override { ++ExecutionChanges; }
+  int AskStatementFailed(const std::string& text) override {
+    Messages.push_back("Question: " + text);
+    if (Decisions.empty()) {
+      ADD_FAILURE() << "a failed statement without an answer: " << text;
+      return 100;
+    }
+    const int answer = Decisions.front();
+    Decisions.pop_front();
+    return answer;
+  }
+
+  std::deque<TProgressLog> Windows;
+  std::vector<std::string> Messages;
+  std::deque<bool> Answers;
+  int StopAfter = -1;
+  int PagesRead = 0, Connected = 0;
+  TCoreDatabase* ObjectsRead = nullptr;
+  int Busy = 0;
+  int Conversions = 0;
+  std::function<void(TMetaDatabase&)> ApplyTarget;
+  int RunErrorAnswer = 101;
+  int TablesFilled = 0;
+  int TypesChosen = 0;
+  // The database script page.
+  std::vector<std::string> Script;
+  int Point = 0;
+  std::vector<std::string> Log;
+  std::deque<int> Decisions;
+  int StopAtLine = 0;
+  int ExecutionChanges = 0;
+  TWizardController* Controller = nullptr;
+};
+
+class TNoHost : public IWizardHost {
+ public:
+  void StateChanged() override {}
+  void ShowWarning(const std::string& text) override { ADD_FAILURE() << text; }
+  void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+  bool AskGotoPage(const std::string&, const std::vector<TGotoPageEntry>&, int&, bool&) override { return false; }
+  bool AskSelectProject(const TStringList&, std::string&, bool&, bool&) override { return false; }
+  std::optional<std::string> AskProjectFileToLoad() override { return std::nullopt; }
+  std::optional<std::string> AskProjectFileToSave(const std::string&) override { return std::nullopt; }
+  bool OfferSaveProjectDialog(std::string&, const std::function<bool(const std::string&)>&) override { return false; }
+  bool ConfirmQuit(const std::string&, const std::string&, bool&) override { return true; }
+  void ProcessMessages() override {}
+  void SetPagesVisible(bool) override {}
+};
+
+// The migration wizard without its window: the model with the migration pages in the
+// window's order, the controller over them, and the source page's work as Next runs it.
+class THeadlessWizard {
+ public:
+  THeadlessWizard() {
+    SetAppConstsClass(&TMyAppConsts::Instance());
+    InitMyEngine();
+    Model.CreateObjects(Host);
+    auto connectionType = std::make_unique<TConnectionTypePageModel>();
+    ConnectionType = connectionType.get();
+    auto source = std::make_unique<TSourceDatabasePageModel>(*ConnectionType);
+    Source = source.get();
+    auto extract = std::make_unique<TExtractPageModel>();
+    Extract = extract.get();
+    auto transferType = std::make_unique<TTransferTypePageModel>();
+    TransferType = transferType.get();
+    auto script = std::make_unique<TDatabaseScriptPageModel>();
+    DatabaseScript = script.get();
+    auto options = std::make_unique<TDataOptionsPageModel>();
+    DataOptions = options.get();
+    auto migrationType = std::make_unique<TMigrationTypePageModel>();
+    MigrationType = migrationType.get();
+    auto objects = std::make_unique<TObjectsToTransferPageModel>();
+    Objects = objects.get();
+    auto scriptOptions = std::make_unique<TScriptOptionsPageModel>();
+    ScriptOptions = scriptOptions.get();
+    ScriptOptions->TableEngine = "InnoDB";
+    auto structure = std::make_unique<TTargetStructurePageModel>();
+    Structure = structure.get();
+    auto scripts = std::make_unique<TScriptsPageModel>();
+    Scripts = scripts.get();
+    // The frame's pages around the migration's, as the window has them.
+    Model.AddPage(std::make_unique<TWizardPageModel>(kWelcomePage, "Welcome"));
+    Model.AddPage(std::move(connectionType));
+    Model.AddPage(std::move(source));
+    Model.AddPage(std::move(extract));
+    Model.AddPage(std::move(migrationType));
+    Model.AddPage(std::move(objects));
+    Model.AddPage(std::move(transferType));
+    Model.AddPage(std::move(scriptOptions));
+    Model.AddPage(std::move(structure));
+    Model.AddPage(std::move(script));
+    Model.AddPage(std::make_unique<TDataTablesPageModel>());
+    Model.AddPage(std::move(scripts));
+    Model.AddPage(std::move(options));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kSummaryPage, "Summary"));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kFinishPage, "Finish"));
+    Controller = std::make_unique<TMyWizardController>(
+        Model,
+        TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
+                               *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts},
+        View);
+    View.Controller = Controller.get();
+    Source->Work = [this] {
+      // The source object of the chosen type, as the page's frame makes it.
+      return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
+        if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
+          auto database = std::make_unique<TOleDbDatabase>();
+          database->SetName(Source->Values.DBName);
+          return database;
+        }
+        auto database = std::make_unique<TODBCDatabase>();
+        database->SetName(Source->Values.DBName);
+        if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
+        return database;
+      });
+    };
+    Extract->Work = [this] { return Controller->ProcessExtract(); };
+    ScriptOptions->Work = [this] { return Controller->ProcessAdvancedOptions(); };
+    Model.InitPages();
+  }
+
+  // The ODBC source page with the data source (or a driver connection string under a name).
+  void ChooseSource(const std::string& name, const std::string& connectString = std::string()) {
+    Model.SetActiveIndex(Model.IndexOfPage(kSourceDatabasePage));
+    Source->Values.DBName = name;
+    ConnectString = connectString;
+  }
+  bool Next() { return Model.GoNext(); }
+  std::string Page() const { return Model.ActivePage()->Name(); }
+  TCoreDatabase& Catalogue() const { return *Model.SourceDatabase(); }
+  const TCoreTable* Table(const std::string& name) const {
+    for (int i = 0; i < Catalogue().Tables().Count(); ++i)
+      if (Catalogue().Tables()[i]->Name == name) return Catalogue().Tables()[i];
+    return nullptr;
+  }
+
+  TNoHost Host;
+  TMyWizardModel Model;
+  TRecordedView View;
+  TConnectionTypePageModel* ConnectionType;
+  TSourceDatabasePageModel* Source;
+  TExtractPageModel* Extract;
+  TTransferTypePageModel* TransferType;
+  TDatabaseScriptPageModel* DatabaseScript;
+  TDataOptionsPageModel* DataOptions;
+  TMigrationTypePageModel* MigrationType;
+  TObjectsToTransferPageModel* Objects;
+  TScriptOptionsPageModel* ScriptOptions;
+  TTargetStructurePageModel* Structure;
+  TScriptsPageModel* Scripts;
+  std::unique_ptr<TWizardController> Controller;
+  std::string ConnectString;
+};
+
+// An SQLite file as an ODBC data source of its own.
+class SqliteSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    File = testenv::MakeTempDir("wizard-controller") + "/orders.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_controller_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+  }
+  void Source(const std::vector<std::string>& statements) {
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const std::string& sql : statements) c.Exec(sql);
+  }
+  std::string File, Dsn;
+};
+
+const std::vector<std::string> kOrderBook = {
+    "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), placed TEXT)",
+    "CREATE INDEX orders_placed ON orders (placed)", "CREATE TABLE parts (code TEXT PRIMARY KEY, label TEXT)"};
+
+TEST_F(SqliteSource, NextConnectsTheSourceAndReadsItsCatalogueInTwoProgressWindows) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Page(), kExtractPage);
+  ASSERT_EQ(w.View.Windows.size(), 1u);
+  const TProgressLog& connect = w.View.Windows[0];
+  EXPECT_EQ(connect.Tasks,
+            (std::vector<std::string>{"Connecting to the database...", "Retrieving schema information..."}));
+  EXPECT_TRUE(connect.Shown);
+  EXPECT_EQ(connect.Values(1), (std::vector<int64_t>{2}));
+  EXPECT_EQ(connect.Values(15), (std::vector<int64_t>{1, 1}));
+  EXPECT_EQ(connect.TextsOf(7), (std::vector<std::string>{"Process completed successfully!"}));
+  EXPECT_FALSE(connect.Waited) << "a window that went well closes by itself";
+  EXPECT_EQ(w.View.Connected, 1);
+  EXPECT_EQ(w.View.PagesRead, 1) << "the widgets' values are read before the work changes the models";
+  ASSERT_TRUE(w.Catalogue().GetConnected());
+  EXPECT_EQ(w.Catalogue().Tables().Count(), 3);
+  EXPECT_FALSE(w.DataOptions->IsolationLevels.empty()) << "the levels the source offers";
+  EXPECT_EQ(w.DataOptions->UseForwardOnlyCursors, w.Catalogue().PrefersForwardOnlyCursor());
+  EXPECT_TRUE(w.DatabaseScript->ScriptPending);
+
+  // The extract page reads every table's details.
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Page(), kMigrationTypePage);
+  ASSERT_EQ(w.View.Windows.size(), 2u);
+  const TProgressLog& refresh = w.View.Windows[1];
+  EXPECT_EQ(refresh.Tasks, (std::vector<std::string>{"Refreshing tables...", "Refreshing indices...",
+                                                     "Refreshing primary and unique keys...",
+                                                     "Refreshing foreign keys...", "Visualizing..."}));
+  EXPECT_EQ(refresh.Values(1), (std::vector<int64_t>{4 * 3 + 1})) << "a step per table and stage, and the last";
+  EXPECT_EQ(refresh.Values(2).size(), 4u * 3 + 1);
+  EXPECT_FALSE(refresh.Waited);
+  EXPECT_EQ(w.View.ObjectsRead, &w.Catalogue());
+  const TCoreTable* orders = w.Table("orders");
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->Fields().Count(), 3);
+  ASSERT_EQ(orders->ForeignKeys().Count(), 1);
+  bool placedIndex = false;
+  for (int i = 0; i < orders->Indexes().Count(); ++i) placedIndex |= orders->Indexes()[i]->Name == "orders_placed";
+  EXPECT_TRUE(placedIndex);
+
+  // Back on the source page with the same data source, Next keeps what was read.
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  EXPECT_EQ(w.View.Windows.size(), 2u) << "no new connection";
+  EXPECT_EQ(w.Page(), kExtractPage);
+}
+
+// The extract page's filter decides which tables and which of their parts are read.
+TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
+  Source(kOrderBook);
+  struct {
+    const char* Name;
+    bool TablesLike;
+    const char* Mask;
+    bool Skip;
+    std::vector<std::string> Tasks;
+    std::vector<std::string> Tables;
+  } const cases[] = {
+      {"tables like ord* without indices and keys",
+       true,
+       "ord*",
+       true,
+       {"Refreshing tables...", "Visualizing..."},
+       {"orders"}},
+      {"tables like *s, every stage",
+       true,
+       "*s",
+       false,
+       {"Refreshing tables...", "Refreshing indices...", "Refreshing primary and unique keys...",
+        "Refreshing foreign keys...", "Visualizing..."},
+       {"customers", "orders", "parts"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeadlessWizard w;
+    w.ChooseSource(Dsn);
+    ASSERT_TRUE(w.Next());
+    w.Extract->ExtractAll = false;
+    w.Extract->TablesLike = c.TablesLike;
+    w.Extract->Mask = c.Mask;
+    w.Extract->SkipIndices = w.Extract->SkipKeys = w.Extract->SkipForeignKeys = c.Skip;
+    ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+    ASSERT_EQ(w.View.Windows.size(), 2u);
+    EXPECT_EQ(w.View.Windows[1].Tasks, c.Tasks);
+    std::vector<std::string> tables;
+    for (int i = 0; i < w.Catalogue().Tables().Count(); ++i) tables.push_back(w.Catalogue().Tables()[i]->Name);
+    EXPECT_EQ(tables, c.Tables) << ::testing::PrintToString(w.View.Windows[1].Texts);
+    if (c.Skip) {
+      EXPECT_EQ(w.Table("orders")->Indexes().Count(), 0);
+      EXPECT_EQ(w.Table("orders")->ForeignKeys().Count(), 0);
+    }
+  }
+
+  // A mask that is no expression, and one that matches nothing, keep the page.
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  w.Extract->ExtractAll = false;
+  w.Extract->TablesLike = true;
+  w.Extract->Mask = "ab[c";
+  EXPECT_FALSE(w.Next());
+  w.Extract->Mask = "zz*";
+  EXPECT_FALSE(w.Next());
+  EXPECT_EQ(w.Page(), kExtractPage);
+  EXPECT_EQ(w.View.Messages,
+            (std::vector<std::string>{"Error: Syntax error in 'like as' expression at position 4",
+                                      "Information: Could not find tables in the database like as 'zz*'."}));
+  EXPECT_EQ(w.View.Windows.size(), 1u) << "no refresh window";
+}
+
+// What goes wrong is shown in the progress window, which stays until the user closes it,
+// and the page stays.
+TEST_F(SqliteSource, AFailedOrStoppedConnectStaysInTheWindowAndOnThePage) {
+  {
+    SCOPED_TRACE("no such data source");
+    THeadlessWizard w;
+    w.ChooseSource(Dsn + "_missing");
+    EXPECT_FALSE(w.Next());
+    EXPECT_EQ(w.Page(), kSourceDatabasePage);
+    ASSERT_EQ(w.View.Windows.size(), 1u);
+    const TProgressLog& window = w.View.Windows[0];
+    ASSERT_EQ(window.TextsOf(12).size(), 1u);
+    EXPECT_EQ(window.TextsOf(12)[0].rfind("Cannot connect to ODBC data source " + Dsn + "_missing: ", 0), 0u)
+        << window.TextsOf(12)[0];
+    EXPECT_EQ(window.Values(9).size(), 1u) << "the window ends as failed";
+    EXPECT_TRUE(window.Waited);
+    EXPECT_EQ(w.View.Connected, 0);
+  }
+  {
+    SCOPED_TRACE("stopped after the connect");
+    Source(kOrderBook);
+    THeadlessWizard w;
+    w.View.StopAfter = 1;
+    w.ChooseSource(Dsn);
+    EXPECT_FALSE(w.Next());
+    ASSERT_EQ(w.View.Windows.size(), 1u);
+    EXPECT_EQ(w.View.Windows[0].TextsOf(7), (std::vector<std::string>{"<none>"})) << "finished, no error";
+    EXPECT_TRUE(w.View.Windows[0].Waited);
+    EXPECT_EQ(w.View.Connected, 0);
+  }
+}
+
+TEST_F(SqliteSource, ASourceWithoutTablesIsSaidAndLetGo) {
+  Source({"CREATE VIEW just_one AS SELECT 1 AS one"});
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  EXPECT_FALSE(w.Next());
+  EXPECT_EQ(w.View.Messages, (std::vector<std::string>{"Information: The database does not have tables."}));
+  EXPECT_FALSE(w.Catalogue().GetConnected());
+}
+
+// A connection string over the provider for ODBC drivers reads no keys: the user is asked
+// first, and No connects nothing.
+TEST_F(SqliteSource, TheProviderForOdbcDriversIsConnectedOnlyWhenTheUserAgrees) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ConnectionType->Type = TSourceConnectionType::OLEDB;
+  w.ChooseSource("Provider=MSDASQL;DSN=" + Dsn);
+  w.View.Answers = {false};
+  EXPECT_FALSE(w.Next());
+  ASSERT_EQ(w.View.Messages.size(), 1u);
+  EXPECT_NE(w.View.Messages[0].find("OLE DB Provider for ODBC Drivers"), std::string::npos);
+  EXPECT_EQ(w.Model.SourceDatabase(), nullptr);
+  EXPECT_TRUE(w.View.Windows.empty());
+  w.View.Answers = {true};
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_EQ(w.Catalogue().Tables().Count(), 3);
+}
+
+TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
+  Source(kOrderBook);
+  TODBCDatabase good;
+  good.SetName(Dsn);
+  const TSourceConnectionTest passed = TWizardController::TestSourceConnection(good);
+  EXPECT_TRUE(passed.Connected);
+  EXPECT_EQ(passed.Text, "Test connection succeeded!");
+  EXPECT_FALSE(good.GetConnected());
+  TODBCDatabase bad;
+  bad.SetName(Dsn + "_missing");
+  const TSourceConnectionTest failed = TWizardController::TestSourceConnection(bad);
+  EXPECT_FALSE(failed.Connected);
+  EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + Dsn + "_missing: "), std::string::npos)
+      << failed.Text;
+}
+
+// Next on the script options page converts the ticked objects with the page's options
+// into the MySQL target model, and its structure page gets the rows; a table left without
+// a column is refused by name.
+TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesOptions) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const auto node = [&](const std::string& caption) -> TSelectionNode* {
+    TSelectionNode* found = nullptr;
+    w.Objects->Selection.ForEachNode([&](TSelectionNode& n) {
+      if (!found && n.Kind == TSelectionNode::TKind::Table && n.Caption == caption) found = &n;
+    });
+    return found;
+  };
+  ASSERT_NE(node("parts"), nullptr) << "the objects page's ticks hold the catalogue read";
+  // The migration type: data only skips the structure pages, and the transfer type page
+  // says what it is for.
+  for (const bool dataOnly : {true, false}) {
+    w.MigrationType->DataOnly = dataOnly;
+    ASSERT_TRUE(w.Controller->ProcessMigrationType());
+    for (const std::string& page : TMigrationTypePageModel::StructurePages())
+      EXPECT_EQ(w.Model.Page(w.Model.IndexOfPage(page)).TabVisible, !dataOnly) << page;
+    EXPECT_EQ(w.TransferType->Caption, w.MigrationType->TransferPageCaption("MySQL"));
+  }
+  EXPECT_EQ(w.View.TypesChosen, 2);
+  // Nothing ticked keeps the objects page.
+  for (const auto& root : w.Objects->Selection.Roots()) w.Objects->Selection.SetLevel(*root, false, false);
+  EXPECT_FALSE(w.Controller->ProcessObjectsToTransfer());
+  ASSERT_FALSE(w.View.Messages.empty());
+  EXPECT_EQ(w.View.Messages.back().rfind("Warning: ", 0), 0u);
+  for (const auto& root : w.Objects->Selection.Roots()) w.Objects->Selection.SetLevel(*root, false, true);
+  EXPECT_TRUE(w.Controller->ProcessObjectsToTransfer());
+  w.Objects->Selection.Click(*node("parts"));
+  w.ScriptOptions->TableEngine = "MyISAM";
+  w.ScriptOptions->NamesCase = 1;  // upper case
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(w.Next());
+  EXPECT_EQ(w.Page(), kTargetStructurePage);
+  EXPECT_EQ(w.View.Conversions, 1);
+  auto& target = dynamic_cast<TMyDatabase&>(w.Model.TargetModel());
+  std::vector<std::string> tables;
+  std::vector<std::string> engines;
+  for (int i = 0; i < target.MyTables().Count(); ++i) {
+    tables.push_back(target.MyTables().GetItem(i)->GetName());
+    engines.push_back(MyTableTypeToStr(target.MyTables().GetItem(i)->TableType()));
+  }
+  EXPECT_EQ(tables, (std::vector<std::string>{"CUSTOMERS", "ORDERS"}));
+  EXPECT_EQ(engines, (std::vector<std::string>{"MyISAM", "InnoDB"})) << "a table with a foreign key stays InnoDB";
+  ASSERT_EQ(w.Structure->Rows().size(), 2u);
+  EXPECT_EQ(w.Structure->Rows()[1].Name, "ORDERS");
+
+  // Every field of a table unticked: the conversion names the table.
+  TSelectionNode* customers = node("customers");
+  ASSERT_NE(customers, nullptr);
+  ASSERT_FALSE(customers->Children.empty());
+  w.Objects->Selection.Click(*customers->Children[0]);  // the fields group
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  try {
+    w.Next();
+    ADD_FAILURE() << "a table without a column was converted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The table CUSTOMERS has no column to create: tick at least one of its fields on the page of the source "
+              "objects");
+  }
+  EXPECT_EQ(w.Page(), kAdvancedOptionsPage);
+  EXPECT_EQ(w.View.Busy, w.View.Conversions + 1) << "the hourglass also on the failed conversion";
+}
+
+// A MariaDB database read through its ODBC driver: its tables, keys and foreign keys.
+TEST(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
+  if (!testenv::MariaDb()) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  static std::atomic<int> counter{0};
+  const std::string database = "tv_wizctl_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  std::unique_ptr<TMyDatabase> server = mytest::FreshTestDatabase(database);
+  struct TDrop {
+    TMyDatabase& Server;
+    std::string Name;
+    ~TDrop() {
+      try {
+        Server.Connection().ExecSQL("DROP DATABASE IF EXISTS " + Name);
+      } catch (const std::exception&) {
+        // each run names its own database
+      }
+    }
+  } drop{*server, database};
+  for (const char* sql : {"CREATE TABLE authors (id INT PRIMARY KEY, name VARCHAR(40) NOT NULL, UNIQUE KEY (name))",
+                          "CREATE TABLE books (id INT PRIMARY KEY, author_id INT, title VARCHAR(80), KEY (title), "
+                          "FOREIGN KEY (author_id) REFERENCES authors (id))"})
+    server->Connection().ExecSQL(sql);
+
+  THeadlessWizard w;
+  w.ChooseSource("mariadb " + database, *odbctest::MariaDbConnStr(database));
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_EQ(w.View.Windows.size(), 2u);
+  EXPECT_EQ(w.View.Windows[1].ErrorRows, 0) << ::testing::PrintToString(w.View.Windows[1].Texts);
+  const TCoreTable* books = w.Table("books");
+  const TCoreTable* authors = w.Table("authors");
+  ASSERT_NE(books, nullptr);
+  ASSERT_NE(authors, nullptr);
+  EXPECT_EQ(books->Fields().Count(), 3);
+  ASSERT_EQ(books->ForeignKeys().Count(), 1);
+  bool primary = false, unique = false;
+  for (int i = 0; i < authors->Indexes().Count(); ++i) {
+    primary |= authors->Indexes()[i]->Primary;
+    unique |= authors->Indexes()[i]->Unique && !authors->Indexes()[i]->Primary;
+  }
+  EXPECT_TRUE(primary);
+  EXPECT_TRUE(unique);
+}
+
+// ---- the database script on the MariaDB test server ----
+
+class MariaDbTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto m = testenv::MariaDb();
+    if (!m) {
+      if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+      GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+    }
+    static std::atomic<int> counter{0};
+    Database = "tv_wizscript_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Server = mytest::FreshTestDatabase(Database);
+    // The wizard's target as the transfer type page connects it.
+    auto& target = dynamic_cast<TMyDatabase&>(W.Model.TargetModel());
+    target.SetHost(m->Host);
+    target.SetPort(std::to_string(m->Port));
+    target.SetLogin(m->User);
+    target.SetPassword(m->Password);
+    target.SetName(Database);
+    ASSERT_TRUE(target.Connect());
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kDatabaseScriptPage));
+  }
+  void TearDown() override {
+    if (!Server) return;
+    try {
+      Server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Database);
+    } catch (const std::exception&) {
+      // each run names its own database
+    }
+  }
+  std::vector<std::string> Tables() {
+    return mytest::Rows(*Server, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database +
+                                     "' ORDER BY TABLE_NAME");
+  }
+  // Ends the wizard's sessions on the server, as a restart does.
+  int KillWizardSessions() {
+    int killed = 0;
+    for (const std::string& id : mytest::Rows(*Server, "SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" +
+                                                           Database + "' AND ID <> CONNECTION_ID()")) {
+      Server->Connection().ExecSQL("KILL " + id);
+      ++killed;
+    }
+    return killed;
+  }
+
+  THeadlessWizard W;
+  std::string Database;
+  std::unique_ptr<TMyDatabase> Server;
+};
+
+// A failing statement stops the run with the server's message where the user aborts; the
+// mark stays on it, and once it is corrected the next run goes on from there.
+TEST_F(MariaDbTarget, AFailedStatementStopsAtItAndTheNextRunStartsThere) {
+  W.View.Script = {"CREATE TABLE parent (id INT PRIMARY KEY);", "CREATE TABLEX child (id INT);",
+                   "CREATE TABLE other (id INT);"};
+  W.View.Point = 1;
+  W.DatabaseScript->ScriptPending = true;
+  W.View.Decisions = {100};
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_EQ(W.View.Log.size(), 3u) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(W.View.Log[0], "0|1|OK");
+  EXPECT_EQ(W.View.Log[1].rfind("1|2|", 0), 0u);
+  EXPECT_NE(W.View.Log[1].find("You have an error in your SQL syntax"), std::string::npos) << W.View.Log[1];
+  EXPECT_EQ(W.View.Log[2], "2|-1|Interrupted by user!\r\nStatements processed: 2\r\nErrors occurred: 1");
+  ASSERT_EQ(W.View.Messages.size(), 2u);
+  EXPECT_EQ(W.View.Messages[0].rfind("Question: Error on execution statement at line 2:", 0), 0u) << W.View.Messages[0];
+  EXPECT_EQ(W.View.Messages[1], "Information: " + W.View.Log[2].substr(5));
+  EXPECT_EQ(W.View.Point, 2) << "the mark stays on the failed statement";
+  EXPECT_FALSE(W.DatabaseScript->ScriptPending);
+  EXPECT_FALSE(W.DatabaseScript->Executing);
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"parent"}));
+
+  W.View.Script[1] = "CREATE TABLE child (id INT);";
+  W.View.Messages.clear();
+  W.Controller->ExecuteDatabaseScript();
+  EXPECT_EQ(W.View.Log, (std::vector<std::string>{"0|2|OK", "0|3|OK",
+                                                  "3|-1|Execution completed.\r\nStatements processed: 2\r\nErrors "
+                                                  "occurred: 0"}));
+  EXPECT_EQ(W.View.Point, 0) << "a completed run removes the mark";
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"child", "other", "parent"}));
+}
+
+// Ignore goes on after a failure, Ignore All asks no more; Stop ends the run before the next
+// statement, which the next run starts with.
+TEST_F(MariaDbTarget, IgnoreIgnoreAllAndStop) {
+  struct {
+    const char* Name;
+    std::deque<int> Decisions;
+    int StopAtLine;
+    size_t Questions;
+    const char* Summary;
+    std::vector<std::string> Tables;
+    int Point;
+  } const cases[] = {
+      {"ignore each",
+       {200, 200},
+       0,
+       2,
+       "3|-1|Execution completed.\r\nStatements processed: 4\r\nErrors occurred: 2",
+       {"a1", "a4"},
+       0},
+      {"ignore all",
+       {300},
+       0,
+       1,
+       "3|-1|Execution completed.\r\nStatements processed: 4\r\nErrors occurred: 2",
+       {"a1", "a4"},
+       0},
+      {"stop before the fourth",
+       {200, 200},
+       4,
+       2,
+       "2|-1|Interrupted by user!\r\nStatements processed: 3\r\nErrors occurred: 2",
+       {"a1"},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::string& table : Tables()) Server->Connection().ExecSQL("DROP TABLE " + table);
+    W.View.Script = {"CREATE TABLE a1 (id INT);", "CREATE TABLEX a2 (id INT);", "CREATE TABLEX a3 (id INT);",
+                     "CREATE TABLE a4 (id INT);"};
+    W.View.Point = 1;
+    W.View.Messages.clear();
+    W.View.Decisions = c.Decisions;
+    W.View.StopAtLine = c.StopAtLine;
+    W.Controller->ExecuteDatabaseScript();
+    ASSERT_FALSE(W.View.Log.empty());
+    EXPECT_EQ(W.View.Log.back(), c.Summary);
+    EXPECT_EQ(W.View.Messages.size(), c.Questions + 1) << ::testing::PrintToString(W.View.Messages);
+    EXPECT_EQ(W.View.Log[2].rfind("1|3|", 0), 0u) << "the later failure is logged too";
+    EXPECT_EQ(Tables(), c.Tables);
+    EXPECT_EQ(W.View.Point, c.Point);
+    EXPECT_FALSE(W.DatabaseScript->Executing);
+  }
+}
+
+// The server dropped the wizard's session: the next script run connects again, says so,
+// and runs on the new session; a script-file transfer has no connection to look after.
+TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_FALSE(W.Controller->TargetConnectionAlive(W.Model.TargetModel()));
+  W.View.Script = {"CREATE TABLE t (id INT);"};
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_EQ(W.View.Messages.size(), 2u);
+  EXPECT_EQ(W.View.Messages[0],
+            "Warning: The connection to the MySQL server was lost (the server may have been restarted). It has been "
+            "connected again.");
+  EXPECT_EQ(W.View.Busy, 1) << "the hourglass while it connects";
+  EXPECT_EQ(W.View.Log.front(), "0|1|OK");
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"t"}));
+  EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "alive again";
+
+  W.TransferType->Direct = false;
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_FALSE(W.Controller->ReconnectLostTarget(W.Model.TargetModel())) << "a script file needs no server";
+}
+
+// Next on the transfer type page connects the target with the page's settings, connects a
+// dropped one again, and keeps the page when the server cannot be reached; Next on the
+// script page wants the script run first, once.
+TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheScriptRun) {
+  const testenv::MariaDbSettings m = *testenv::MariaDb();
+  std::string port = std::to_string(m.Port);
+  W.View.ApplyTarget = [&](TMetaDatabase& database) {
+    auto& my = dynamic_cast<TMyDatabase&>(database);
+    my.SetHost(m.Host);
+    my.SetPort(port);
+    my.SetLogin(m.User);
+    my.SetPassword(m.Password);
+    my.SetName(Database);
+  };
+  TMetaDatabase& target = W.Model.TargetModel();
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kTransferTypePage));
+  ASSERT_GE(KillWizardSessions(), 1);
+  EXPECT_TRUE(W.Controller->ProcessTransferType(false));
+  ASSERT_FALSE(W.View.Messages.empty());
+  EXPECT_EQ(W.View.Messages[0].rfind("Warning: The connection to the MySQL server was lost", 0), 0u);
+  EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
+
+  port = "1";
+  W.View.Messages.clear();
+  EXPECT_FALSE(W.Controller->ProcessTransferType(true));
+  ASSERT_EQ(W.View.Messages.size(), 1u);
+  EXPECT_EQ(W.View.Messages[0].rfind("Error: ", 0), 0u) << W.View.Messages[0];
+  EXPECT_FALSE(target.GetConnected());
+  EXPECT_TRUE(W.DatabaseScript->ScriptPending) << "new settings want the script run again";
+  EXPECT_EQ(W.View.TablesFilled, 0);
+
+  port = std::to_string(m.Port);
+  W.MigrationType->DataOnly = true;
+  EXPECT_TRUE(W.Controller->ProcessTransferType(true));
+  EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
+  EXPECT_EQ(W.View.TablesFilled, 1) << "a data-only run goes on to its tables";
+  EXPECT_TRUE(W.Scripts->TabVisible) << "and shows the user scripts";
+
+  W.MigrationType->DataOnly = false;
+  W.View.Messages.clear();
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kDatabaseScriptPage));
+  EXPECT_FALSE(W.Controller->ProcessDatabaseScript());
+  EXPECT_EQ(W.View.Messages.size(), 1u);
+  EXPECT_TRUE(W.Controller->ProcessDatabaseScript()) << "the second Next goes on without the script";
+  EXPECT_EQ(W.View.TablesFilled, 2);
+}
+
+// ---- Finish: an SQLite table copied into the MariaDB test server ----
+
+// The pages' share of the project, as the window's is: the page models, the MySQL
+// destination, and the table list of the data tables page.
+class TRunPages : public IMigrationPages {
+ public:
+  TRunPages(THeadlessWizard& wizard, TMyDestinationValues destination)
+      : FWizard(wizard), FDestination(std::move(destination)) {}
+  bool IsDataOnlyMode() const override { return FWizard.MigrationType->DataOnly; }
+  bool IsPagesBusy() const override { return false; }
+  void PagesToProject(TBaseProject& base) override {
+    auto& project = dynamic_cast<TMyProjectInfo&>(base);
+    const TMigrationPageModels pages{*FWizard.ConnectionType, *FWizard.Extract, *FWizard.MigrationType,
+                                     *FWizard.TransferType,   *FWizard.Scripts, *FWizard.DataOptions};
+    SavePagesToProject(
+        pages, FWizard.Source->Values, [] { return TStringList(); }, project);
+    SaveMyPagesToProject(pages, FDestination, project);
+    TImportTable& table = *project.ImportTableList().Add();
+    table.SourceTable = table.DestTable = "items";
+    for (const char* name : {"id", "name"}) {
+      TImportField& field = *table.Fields.Add();
+      field.SourceField = field.DestField = name;
+      field.KeyField = std::string(name) == "id";
+    }
+  }
+  void PagesFromProject(const TBaseProject&) override {}
+  void LoadPageOptions() override {}
+  void SavePageOptions() override {}
+
+ private:
+  THeadlessWizard& FWizard;
+  TMyDestinationValues FDestination;
+};
+
+class SqliteToMariaDb : public MariaDbTarget {
+ protected:
+  void SetUp() override {
+    MariaDbTarget::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    File = testenv::MakeTempDir("wizard-controller-run") + "/items.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_run_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const char* sql : {"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)",
+                            "INSERT INTO items VALUES (1, 'one'), (2, 'two'), (3, 'three')"})
+      c.Exec(sql);
+    Server->Connection().ExecSQL("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(10))");
+    Server->Connection().ExecSQL("INSERT INTO items VALUES (9, 'old')");
+    auto m = *testenv::MariaDb();
+    Destination.Host = m.Host;
+    Destination.Port = std::to_string(m.Port);
+    Destination.Login = m.User;
+    Destination.Password = m.Password;
+    Destination.DBName = Database;
+    // The destination page's settings, applied as its frame applies them.
+    W.View.ApplyTarget = [this](TMetaDatabase& database) {
+      auto& my = dynamic_cast<TMyDatabase&>(database);
+      my.SetHost(Destination.Host);
+      my.SetPort(Destination.Port);
+      my.SetLogin(Destination.Login);
+      my.SetPassword(Destination.Password);
+      my.SetName(Destination.DBName);
+    };
+    W.ChooseSource(Dsn);
+    ASSERT_TRUE(W.Next());
+    ASSERT_TRUE(W.Next());
+    W.MigrationType->DataOnly = true;
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kSummaryPage));
+  }
+  std::string File, Dsn;
+  TMyDestinationValues Destination;
+};
+
+// A data-only run with a destination "before" script: its rows are the engine's steps, and
+// the engine the plan wires copies the rows into the server.
+TEST_F(SqliteToMariaDb, FinishPlansTheRunsRowsConnectsTheTargetAndTheEngineCopies) {
+  W.Scripts->Lines(TUserScriptKind::DestBefore).Add("DELETE FROM items");
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  W.Model.TargetConnection().Disconnect();
+  TRunPlan plan = W.Controller->PrepareRun();
+  W.Model.SetPages(nullptr);
+  EXPECT_EQ(plan.Tasks,
+            (std::vector<std::pair<std::string, int>>{{"Preparing...", 0},
+                                                      {"Executing user SQL script on destination database...", 0},
+                                                      {"Copying data from items to items...", 1},
+                                                      {"Completion...", 0}}));
+  EXPECT_TRUE(W.Model.TargetConnection().GetConnected()) << "Finish connects the destination";
+  ASSERT_NE(plan.Engine, nullptr);
+  EXPECT_TRUE(plan.Engine->ImportDataOnly);
+  std::string log;
+  plan.Engine->OnLog = [&log](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log += text + "\n"; };
+  plan.Engine->Execute();
+  EXPECT_NE(plan.Engine->ResultText.find("1 of 1 object(s) has been copied successfully."), std::string::npos) << log;
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT id, name FROM items ORDER BY id"),
+            (std::vector<std::string>{"1|one", "2|two", "3|three"}));
+
+  // A structure-and-data run has no script rows, whatever the editors hold.
+  W.MigrationType->DataOnly = false;
+  TMyProjectInfo project;
+  TRunPages(W, Destination).PagesToProject(project);
+  EXPECT_EQ(TWizardController::RunTasks(project, false).size(), 3u);
+}
+
+// A structure-and-data migration without a window: the catalogue converted, the script
+// written for the live server (with its quoting choice) and executed there, statement by
+// statement, replacing the table the server had.
+TEST_F(SqliteToMariaDb, TheConvertedSchemaIsWrittenAsAScriptThatTheServerRuns) {
+  W.MigrationType->DataOnly = false;
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(W.Next());
+  ASSERT_EQ(W.Page(), kTargetStructurePage);
+  W.ScriptOptions->QuoteIdentifiers = false;
+  const TStringList plain = W.Controller->BuildDatabaseScript();
+  W.ScriptOptions->QuoteIdentifiers = true;
+  const TStringList quoted = W.Controller->BuildDatabaseScript();
+  const auto text = [](const TStringList& lines) {
+    std::string all;
+    for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
+    return all;
+  };
+  EXPECT_NE(text(plain).find("CREATE TABLE items"), std::string::npos) << text(plain);
+  EXPECT_NE(text(quoted).find("CREATE TABLE `items`"), std::string::npos) << text(quoted);
+  EXPECT_NE(text(quoted).find("USE `" + Database + "`"), std::string::npos) << "a live server gets USE";
+  EXPECT_EQ(text(quoted).find("CREATE DATABASE"), std::string::npos);
+  EXPECT_GT(W.Controller->TargetServerVersion(), 50500) << "the connected server's";
+
+  for (int i = 0; i < quoted.Count(); ++i) W.View.Script.push_back(quoted[i]);
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_FALSE(W.View.Log.empty());
+  EXPECT_NE(W.View.Log.back().find("Errors occurred: 0"), std::string::npos) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT COUNT(*) FROM items"), (std::vector<std::string>{"0"}))
+      << "the table was made anew";
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT COLUMN_NAME, COLUMN_KEY FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA='" +
+                             Database + "' AND TABLE_NAME='items' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|PRI", "name|"}));
+
+  // A script file is written for the version chosen on the page, with CREATE DATABASE.
+  W.TransferType->Direct = false;
+  W.TransferType->ServerVersion = "5.1";
+  W.TransferType->AddCreateDatabase = true;
+  EXPECT_LT(W.Controller->TargetServerVersion(), 50200) << "the page's, not the server's";
+  EXPECT_NE(text(W.Controller->BuildDatabaseScript()).find("CREATE DATABASE"), std::string::npos);
+}
+
+// The detailed log of the pages and the run: the run's lines, no destination login or
+// password, and no script block in a data-only run; the automatic one goes into the log
+// folder when the options ask for it and the folder exists.
+TEST_F(SqliteToMariaDb, TheDetailedLogKeepsTheRunAndNoDestinationLogin) {
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  const std::string folder = testenv::MakeTempDir("wizard-detailed-log");
+  TStringList script, runLog;
+  script.Add("CREATE TABLE never_shown (id INT);");
+  runLog.Add("Copying data from items to items...");
+  runLog.Add("Completed");
+  W.Controller->SaveDetailedLog(folder + "/log.xml", "Tarvosk test", script, runLog);
+  W.Model.SetPages(nullptr);
+  std::ifstream in(folder + "/log.xml", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Copying data from items to items..."), std::string::npos) << text;
+  EXPECT_NE(text.find("Tarvosk test"), std::string::npos);
+  EXPECT_EQ(text.find("never_shown"), std::string::npos) << "a data-only run has no database script";
+  EXPECT_EQ(text.find(">" + Destination.Login + "<"), std::string::npos) << "no destination login";
+  if (!Destination.Password.empty()) {
+    EXPECT_EQ(text.find(Destination.Password), std::string::npos);
+  }
+
+  auto& options = dynamic_cast<TMigrateOptions&>(W.Model.Options());
+  options.EnableAutoLogSaving = true;
+  options.AutoLogDir = folder;
+  const std::string file = W.Controller->AutoDetailedLogFile();
+  EXPECT_EQ(file.rfind(folder + "/log", 0), 0u) << file;
+  EXPECT_EQ(file.size(), (folder + "/log2026-01-01 000000.xml").size()) << file;
+  options.AutoLogDir = folder + "/missing";
+  EXPECT_EQ(W.Controller->AutoDetailedLogFile(), "");
+  options.AutoLogDir = folder;
+  options.EnableAutoLogSaving = false;
+  EXPECT_EQ(W.Controller->AutoDetailedLogFile(), "");
+}
+
+// The destination gone at Finish: the user is told that it must be reachable and is back on
+// the summary page; the run's error question offers what the data options allow.
+TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
+  TRunPages pages(W, Destination);
+  W.Model.SetPages(&pages);
+  W.Model.TargetConnection().Disconnect();
+  Destination.Port = "1";
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kFinishPage));  // Finish shows the run's page first
+  try {
+    W.Controller->PrepareRun();
+    ADD_FAILURE() << "a run started without its destination";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("The MySQL server must be reachable to run the migration."), std::string::npos)
+        << e.what();
+  }
+  W.Model.SetPages(nullptr);
+  EXPECT_EQ(W.Page(), kSummaryPage) << "where Finish tries again";
+  EXPECT_FALSE(W.Model.TargetConnection().GetConnected());
+
+  struct {
+    bool Rollback;
+    int Answer;
+    TImportErrorDecision Decision;
+    const char* Buttons;
+  } const cases[] = {
+      {false, 100, TImportErrorDecision::iedAbort, "[Abort][Ignore][Ignore All]"},
+      {true, 100, TImportErrorDecision::iedRollback, "[Rollback][Ignore][Ignore All]"},
+      {true, 101, TImportErrorDecision::iedIgnore, "[Rollback][Ignore][Ignore All]"},
+      {false, 102, TImportErrorDecision::iedIgnoreAll, "[Abort][Ignore][Ignore All]"},
+  };
+  for (const auto& c : cases) {
+    W.View.Messages.clear();
+    W.View.RunErrorAnswer = c.Answer;
+    EXPECT_EQ(W.Controller->RunErrorDecision("Duplicate entry '1'", c.Rollback), c.Decision) << c.Buttons;
+    ASSERT_EQ(W.View.Messages.size(), 1u);
+    EXPECT_EQ(
+        W.View.Messages[0].rfind(
+            std::string("Run error ") + c.Buttons + ": Error occurs on script execution:\r\nDuplicate entry '1'", 0),
+        0u)
+        << W.View.Messages[0];
+  }
+}
+
+}  // namespace
