@@ -239,8 +239,9 @@ inline std::vector<std::pair<int, std::string>> HtmlListings(const std::string& 
       }
     }
     out.emplace_back(line, text);
-    at = b;
     if (e == std::string::npos) break;
+    line = LineAt(page, e, b, line);
+    at = e;
   }
   return out;
 }

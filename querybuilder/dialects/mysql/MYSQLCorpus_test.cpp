@@ -231,6 +231,7 @@ class TMariaDbCorpusServer : public corpus::TCorpusServer {
         for (unsigned k = 0; k < n; ++k)
           values.push_back(row[k] ? std::optional<std::string>(std::string(row[k], len[k])) : std::nullopt);
         out.Rows.push_back(std::move(values));
+        if (out.Rows.size() > 100000) out.Error = "more rows than the corpus compares";
       }
       mysql_free_result(res);
     } while (mysql_next_result(FMy) == 0);
