@@ -14,7 +14,6 @@ namespace corpus {
 
 class TOdbcCorpusServer : public TCorpusServer {
  public:
-  static constexpr size_t kRowLimit = 100000;
   explicit TOdbcCorpusServer(const std::string& connStr) : FConn(connStr) {}
 
   void Setup(const std::string& sql) override { Query(sql, false); }
@@ -38,7 +37,7 @@ class TOdbcCorpusServer : public TCorpusServer {
         std::vector<std::optional<std::string>> row;
         for (SQLUSMALLINT c = 1; c <= columns && out.Error.empty(); ++c) row.push_back(Value(st, c, out.Error));
         out.Rows.push_back(std::move(row));
-        if (out.Rows.size() > kRowLimit) out.Error = "more rows than the corpus compares";
+        if (out.Rows.size() > kRowLimit) out.Error = kTooManyRows;
       }
       if (out.Error.empty() && rc != SQL_NO_DATA) out.Error = "fetch: " + odbc::DiagnosticText(SQL_HANDLE_STMT, st, rc);
     }

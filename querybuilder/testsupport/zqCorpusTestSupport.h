@@ -246,6 +246,10 @@ inline std::vector<std::pair<int, std::string>> HtmlListings(const std::string& 
   return out;
 }
 
+// A result with more rows is not compared: the server answers it with an error.
+inline constexpr size_t kRowLimit = 10000;
+inline constexpr const char* kTooManyRows = "more rows than the corpus compares";
+
 // What a server answers to a query: its rows (each value its text, or none for NULL) or
 // its error.
 struct TRows {
@@ -319,6 +323,9 @@ class TCorpusRun {
   }
 
   TCorpusCounts Counts;
+  // The print of a parsed statement; by default the context's SQL builder's (a test of the
+  // run itself puts a wrong one here).
+  std::function<std::string(TSQLSelectStatement&, const std::string& original)> Printer;
 
  private:
   // True when the server accepted the statement.
@@ -345,7 +352,7 @@ class TCorpusRun {
       ADD_FAILURE() << where << ": the dialect read no statement from\n" << s.Text;
       return true;
     }
-    const std::string printed = TastNode::BuildSQLText(st.get(), FCtx.SQLBuilder());
+    const std::string printed = Printer ? Printer(*st, s.Text) : TastNode::BuildSQLText(st.get(), FCtx.SQLBuilder());
     TRows again = FServer->Rows(printed);
     TRows expected = first;
     if (!Ordered(*st)) {

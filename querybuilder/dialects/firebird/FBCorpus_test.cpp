@@ -98,8 +98,8 @@ class TFbCorpusServer : public corpus::TCorpusServer {
       for (int i = 0; i < da->sqld; ++i)
         row.push_back(nulls[size_t(i)] ? std::nullopt : std::optional<std::string>(Value(da->sqlvar[i])));
       out.Rows.push_back(std::move(row));
-      if (out.Rows.size() > 100000) {
-        out.Error = "more rows than the corpus compares";
+      if (out.Rows.size() > corpus::kRowLimit) {
+        out.Error = corpus::kTooManyRows;
         break;
       }
     }

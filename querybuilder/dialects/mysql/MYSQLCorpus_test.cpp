@@ -2,6 +2,8 @@
 // SELECT statements of the MariaDB test suite (package mariadb-test-data), each run on the
 // private MariaDB as written and as the dialect prints it, over the tables its own script
 // made; the rows must agree, or the dialect must refuse the statement.
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <mysql.h>
 
@@ -231,7 +233,7 @@ class TMariaDbCorpusServer : public corpus::TCorpusServer {
         for (unsigned k = 0; k < n; ++k)
           values.push_back(row[k] ? std::optional<std::string>(std::string(row[k], len[k])) : std::nullopt);
         out.Rows.push_back(std::move(values));
-        if (out.Rows.size() > 100000) out.Error = "more rows than the corpus compares";
+        if (out.Rows.size() > corpus::kRowLimit) out.Error = corpus::kTooManyRows;
       }
       mysql_free_result(res);
     } while (mysql_next_result(FMy) == 0);
@@ -300,6 +302,44 @@ TEST_F(MySQLCorpus, StatementsOfTheTestSuitePrintWithTheirMeaning) {
   }
   std::cout << kPackage << ": " << run.Counts << "\n";
   EXPECT_EQ(run.Counts.Accepted, rule.Total) << "the package gave fewer statements than the rule takes";
+}
+
+// The run itself tells a print with another meaning, naming the package, file and line:
+// other rows, rows in another order under ORDER BY, a print the server refuses. Rows in
+// another order without ORDER BY are the same rows.
+TEST_F(MySQLCorpus, ARunTellsAPrintWithAnotherMeaning) {
+  Admin->Exec("create database qbcorpus");
+  TMariaDbCorpusServer server(Port, "qbcorpus", Password, "qbcorpus");
+  server.Setup("create table t (a int)");
+  server.Setup("insert into t values (1), (2), (3)");
+  TzqDialectTestContext<TzqMYSQLSyntaxProvider> d;
+  struct TCase {
+    const char* Original;
+    const char* Printed;
+    bool Fails;
+  } cases[] = {
+      {"select a from t where a > 1", "select a from t", true},
+      {"select a from t order by a desc", "select a from t order by a", true},
+      {"select a from t where a > 1", "select a from t where a > 1 order by a desc", false},
+      {"select a from t", "select a from t where", true},
+      {"select a from t", "select a from t", false},
+  };
+  for (const TCase& c : cases) {
+    corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{"some-package", 10, 10});
+    run.Printer = [&](TSQLSelectStatement&, const std::string&) { return std::string(c.Printed); };
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      run.RunFile(server, "/a/file.test", {{7, c.Original}});
+    }
+    ASSERT_EQ(failures.size(), c.Fails ? 1 : 0) << c.Original << " / " << c.Printed;
+    if (c.Fails) {
+      EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                  ::testing::HasSubstr("some-package: /a/file.test:7: the print reads otherwise"));
+    }
+    EXPECT_EQ(run.Counts.Accepted, 1u) << c.Original;
+  }
 }
 
 // How the script reader cuts a mysqltest script: commands, blocks, variables and the

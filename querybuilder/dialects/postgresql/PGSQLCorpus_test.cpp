@@ -36,11 +36,12 @@ const std::vector<std::string> kSetupStarts = {"create table", "create temp",   
                                                "create index", "create unique", "create sequence",  "insert into",
                                                "update",       "alter table"};
 
-// A statement that reads the server's activity returns the text of the running statement,
-// which the print changes: its rows cannot agree.
-bool ReadsActivity(const std::string& text) {
+// Left out: a statement that reads the server's activity (it returns the text of the
+// running statement, which the print changes, so the rows cannot agree) and one that waits
+// on purpose (it only slows the run).
+bool LeftOut(const std::string& text) {
   const std::string l = corpus::Lower(text);
-  for (const char* w : {"pg_stat_activity", "pg_stat_get_backend_activity", "current_query("})
+  for (const char* w : {"pg_stat_activity", "pg_stat_get_backend_activity", "current_query(", "pg_sleep"})
     if (l.find(w) != std::string::npos) return true;
   return false;
 }
@@ -67,7 +68,7 @@ std::vector<TFileStatements> PackageStatements() {
     out.push_back(std::move(fs));
   }
   for (TFileStatements& fs : out)
-    std::erase_if(fs.Statements, [](const corpus::TStatement& s) { return ReadsActivity(s.Text); });
+    std::erase_if(fs.Statements, [](const corpus::TStatement& s) { return LeftOut(s.Text); });
   return out;
 }
 
