@@ -69,6 +69,7 @@ const std::vector<std::string>& TBaseConsoleProgram::Parameters() {
 
 int TBaseConsoleProgram::Run() {
   FResultMessage.clear();
+  FLogError.clear();
   int result = 1;
   try {
     LoadOptions();
@@ -87,12 +88,12 @@ int TBaseConsoleProgram::Run() {
     result = 1;
     FResultMessage = MaskPasswords(e.what());
     WriteConsole(FResultMessage);
-    try {
-      WriteLog(FResultMessage);
-    } catch (const std::exception&) {
-      // The log itself is what failed (a full disk): the console has the line, once.
-      FLogStream.reset();
-    }
+    WriteLog(FResultMessage);
+  }
+  if (!FLogError.empty()) {
+    // The run went on without its log; its result says that the log is incomplete.
+    if (result == 0 || result == 2) result = 1;
+    FResultMessage += (FResultMessage.empty() ? "" : "\r\n") + FLogError;
   }
   CloseLogFile();
   if (FConsoleOutput) {
@@ -163,7 +164,16 @@ void TBaseConsoleProgram::WriteLog(const std::string& text) {
   // The log's lines end in CR LF, also those inside a text of several lines.
   std::string line = StringReplace(StringReplace(text, "\r\n", "\n"), "\n", "\r\n");
   line += "\r\n";
-  FLogStream->WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
+  try {
+    FLogStream->WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
+  } catch (const std::exception& e) {
+    // The log cannot take more (its disk is full): the console says so once, the log is
+    // closed, and the run goes on to its end on the console, as the user may see what
+    // was copied; Run then fails the run.
+    FLogStream.reset();
+    FLogError = MaskPasswords(e.what());
+    WriteConsole(FLogError);
+  }
 }
 
 namespace {

@@ -55,7 +55,8 @@ class TBaseConsoleProgram {
   virtual void ShowUsage() = 0;
   virtual void ParseCommandLine();
   virtual int Execute() = 0;
-  // Appends the text and CR LF to the open log file; nothing without one.
+  // Appends the text and CR LF to the open log file; nothing without one. A write that
+  // fails closes the log and is told on the console once; the run goes on, and fails.
   virtual void WriteLog(const std::string& text);
   // The text and a line end to standard output.
   virtual void WriteConsole(const std::string& text);
@@ -81,6 +82,7 @@ class TBaseConsoleProgram {
   std::string FResultMessage;
   bool FOpenLog = false;
   std::unique_ptr<TBaseOptions> FOptions;
+  std::string FLogError;  // why the log was closed during the run; empty while it is fine
 
  private:
   std::vector<std::string> FParameters;

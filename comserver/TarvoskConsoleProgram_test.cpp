@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <regex>
 
 #include "ConsoleTestSupport.h"
@@ -344,6 +348,69 @@ TEST_F(SampleRun, AnSshServerSeenFirstIsNamedInTheRunLog) {
   const std::string again = ReadFile(Run.Path("again.log"));
   EXPECT_NE(again.find("Connecting to the destination database...\r\nOK"), std::string::npos) << again;
   EXPECT_EQ(again.find("The SSH server"), std::string::npos) << again;
+}
+
+// A log on a disk that fills in the middle of the copy: the failure is printed once, the
+// run goes on to every table's counts on the console and ends as failed; the rows copied
+// are in the server, and the log keeps what fitted.
+TEST_F(SampleRun, ALogOnADiskThatFillsDuringTheRunIsReportedOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the small file system for the log needs root";
+  WriteFile(Run.Path("sample.xml"), Project(Db.Password));
+  // A first run, its log on a roomy disk, shows where the log stands after the first table.
+  const TProcessResult first = Run.Run({"sample.xml", "-log=first.log"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Output << first.Errors;
+  const std::string firstLog = ReadFile(Run.Path("first.log"));
+  const size_t firstTable = firstLog.find("\r\n", firstLog.find("Records updated: ")) + 2;
+  ASSERT_NE(firstLog.find("Copying data from", firstTable), std::string::npos) << firstLog;
+  Query("DELETE FROM order_lines; DELETE FROM orders; DELETE FROM products; DELETE FROM customers;");
+
+  // One page of the small disk for the log, which holds the lines before it already (/A)
+  // but for the first table's and a few bytes; the rest of the disk is full.
+  const std::string disk = Run.Path("small disk");
+  ForceDirectories(disk);
+  if (::mount("tarvosk-test", disk.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  struct TUnmount {
+    std::string Dir;
+    ~TUnmount() { ::umount2(Dir.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  constexpr size_t kPage = 4096;
+  const size_t room = firstTable + 10;
+  ASSERT_LT(room, kPage);
+  const std::string before(kPage - room, 'x');
+  WriteFile(disk + "/run.log", before);
+  {
+    const int fd = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(kPage, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+
+  const TProcessResult r = Run.Run({"sample.xml", "-log=" + disk + "/run.log", "/A"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Output;
+  const std::string failure = "Stream write error \"" + disk + "/run.log\". No space left on device\n";
+  const size_t at = r.Output.find(failure);
+  ASSERT_NE(at, std::string::npos) << r.Output;
+  EXPECT_EQ(r.Output.find(failure, at + 1), std::string::npos) << "reported once:\n" << r.Output;
+  EXPECT_EQ(r.Errors, "");
+  // The failure came after the first table, and the console goes on to the end of the run.
+  const std::string after = r.Output.substr(at);
+  EXPECT_NE(r.Output.substr(0, at).find("Records inserted: 7\n"), std::string::npos) << r.Output;
+  EXPECT_NE(after.find("Copying data from order_lines to order_lines...\nCompleted\nRecords processed: 9\nRecords "
+                       "inserted: 9\n"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(after.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << after;
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM orders;"
+                  "SELECT COUNT(*) FROM order_lines;"),
+            "7\n5\n5\n9\n");
+  // The log has what fitted: what it held, then the run's lines up to the full page.
+  const std::string log = ReadFile(disk + "/run.log");
+  EXPECT_EQ(log.size(), kPage);
+  EXPECT_EQ(log.substr(0, before.size()), before);
+  EXPECT_NE(log.find("Records inserted: 7\r\n", before.size()), std::string::npos) << log.substr(before.size());
 }
 
 TEST_F(SampleRun, MissingTargetTableCompletesWithErrors) {

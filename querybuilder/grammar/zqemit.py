@@ -3,7 +3,7 @@ with its recognisers (over way-point lists, with a fast path for a single way po
 decision replays, the labels of the alternatives and the dispatch of labelled groups."""
 import os
 
-from zqgrammar import NT, T, Seq, Opt, Rep, Alt
+from zqgrammar import NT, T, Seq, Opt, Rep, Alt, GrammarError
 from zqanalysis import Analysis
 from zqscanner import build_tables
 
@@ -491,14 +491,16 @@ class Emitter:
             out.append('%s}' % pad)
 
     # --- Parser: labels ---------------------------------------------------------------
-    def labels(self, rule):
-        found = {}
+    @staticmethod
+    def branches(rule):
+        """Every alternative of every group of the rule, as (index in its group, branch), in
+        grammar order."""
+        found = []
 
         def visit(node):
             if isinstance(node, Alt):
                 for i, b in enumerate(node.branches):
-                    if b.label:
-                        found[b.label] = i
+                    found.append((i, b))
                     visit(b.body)
             elif isinstance(node, Seq):
                 for it in node.items:
@@ -508,12 +510,39 @@ class Emitter:
         visit(rule.body)
         return found
 
+    def labels(self, rule):
+        return {b.label: i for i, b in self.branches(rule) if b.label}
+
     @staticmethod
     def dispatch_group(rule):
         items = rule.body.items
         if len(items) == 1 and isinstance(items[0], Alt) and all(b.label for b in items[0].branches):
             return items[0]
         return None
+
+    def labelled_groups(self, rule):
+        """The labelled alternatives whose body begins with a group of labelled alternatives,
+        as (label, group), in grammar order: each gets a dispatch of that group of its own."""
+        found = []
+        for _, b in self.branches(rule):
+            node = b.body.items[0] if isinstance(b.body, Seq) and b.body.items else b.body
+            if b.label and isinstance(node, Alt) and all(x.label for x in node.branches):
+                found.append((b.label, node))
+        return found
+
+    @staticmethod
+    def dispatch_code(name, handler, grp, what):
+        """A dispatch over grp: reads its decision and calls b.<handler>_<label>(r, a...)."""
+        t = ['  // Calls b.%s_<label>(r, a...) for the alternative %s the replay took.' % (handler, what),
+             '  template <class B, class... A>',
+             '  static decltype(auto) Dispatch_%s(B& b, TzqCstReader& r, A&&... a) {' % name,
+             '    switch (r.Decision()) {']
+        for i, br in enumerate(grp.branches[:-1]):
+            t.append('      case %d: return b.%s_%s(r, static_cast<A&&>(a)...);' % (i, handler, br.label))
+        t.append('      default: return b.%s_%s(r, static_cast<A&&>(a)...);' % (handler, grp.branches[-1].label))
+        t.append('    }')
+        t.append('  }')
+        return t
 
     def pars_h(self):
         g = self.g
@@ -543,19 +572,21 @@ class Emitter:
                 t.append('      enum : int { %s };' % ', '.join('%s = %d' % (k, v) for k, v in labels.items()))
             t.append('    };')
         t.append('  };')
+        dispatches = {n for n, r in g.rules.items() if self.dispatch_group(r)}
         for n, r in g.rules.items():
             grp = self.dispatch_group(r)
-            if not grp:
-                continue
-            t.append('  // Calls b.%s_<label>(r) for the alternative the replay took.' % n)
-            t.append('  template <class B>')
-            t.append('  static decltype(auto) Dispatch_%s(B& b, TzqCstReader& r) {' % n)
-            t.append('    switch (r.Decision()) {')
-            for i, br in enumerate(grp.branches[:-1]):
-                t.append('      case %d: return b.%s_%s(r);' % (i, n, br.label))
-            t.append('      default: return b.%s_%s(r);' % (n, grp.branches[-1].label))
-            t.append('    }')
-            t.append('  }')
+            if grp:
+                t += self.dispatch_code(n, n, grp, 'of the production')
+            # A labelled alternative that begins with a group of labelled alternatives: the
+            # group's own dispatch, named after the alternative, calls the same handlers
+            # (<production>_<label>, the labels being unique in the production).
+            for label, inner in self.labelled_groups(r):
+                name = '%s_%s' % (n, label)
+                if name in dispatches:
+                    raise GrammarError('the dispatch of alternative %s of %s has the name of another dispatch (%s)'
+                                       % (label, n, name))
+                dispatches.add(name)
+                t += self.dispatch_code(name, n, inner, 'that %s begins with' % label)
         t.append('')
         t.append(' protected:')
         t.append('  void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) override;')

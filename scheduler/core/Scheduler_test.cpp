@@ -437,7 +437,8 @@ struct TEngineSide {
         Refused.push_back(std::string("Unable to run task: ") + e.what());
       }
     } else if (m.Msg == CORVANE_WM_TASK_FINISHED) {
-      Finished.emplace_back(Started.Finish(m.Result).value_or("?"), m.Result);
+      const auto run = Started.Finish(m.Result);
+      Finished.emplace_back(run ? run->TaskName : "?", m.Result);
     }
   }
 };

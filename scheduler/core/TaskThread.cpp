@@ -25,6 +25,8 @@ void TTaskThread::Start() {
     std::lock_guard<std::mutex> g(FWrapperLock);
     FAbortRequested = false;
   }
+  FEnded = false;
+  FError = nullptr;
   FRunning = true;
   FThread = std::thread([this] { Work(); });
 }
@@ -69,14 +71,24 @@ void TTaskThread::Work() {
     result = TTaskResult::trFailure;
     msg = "The task run failed with an unknown error.";
   }
+  FResult = result;
+  FMsg = msg;
+  FLog = log;
   FRunning = false;
   if (FOnCompleted) {
     try {
       FOnCompleted(*this, result, msg, log);
     } catch (...) {
-      // Nobody is left to tell on this thread: the run's outcome is lost, the thread ends.
+      // Nobody is left to tell on this thread: the error and the outcome stay with it.
+      FError = std::current_exception();
     }
   }
+  FEnded.store(true, std::memory_order_release);
+}
+
+TTaskExecutionResult TTaskThread::Outcome() const {
+  if (!Ended()) return {FId, TTaskResult::trNone, "", ""};
+  return {FId, FResult, FMsg, FLog};
 }
 
 TStartedTaskList::TStartedTaskList(std::shared_ptr<TServiceMessageQueue> queue, TExecWrapperFactory factory)
@@ -94,7 +106,8 @@ uint64_t TStartedTaskList::Start(const std::string& taskName, const TTaskAction&
   auto thread = std::make_unique<TTaskThread>(
       action.ToolID, action.ProjectFile, action.LogFile, FFactory,
       [queue = FQueue](const TTaskThread& t, TTaskResult result, const std::string& msg, const std::string& log) {
-        queue->PostFinished({t.Id(), result, msg, log});
+        if (!queue->PostFinished({t.Id(), result, msg, log}))
+          throw Exception("The scheduler's message queue is closed.");
       });
   TTaskThread& t = *thread;
   FRuns.push_back({taskName, std::move(thread)});
@@ -113,14 +126,27 @@ bool TStartedTaskList::IsStarted(const std::string& taskName) const {
   return false;
 }
 
-std::optional<std::string> TStartedTaskList::Finish(const TTaskExecutionResult& result) {
-  for (auto it = FRuns.begin(); it != FRuns.end(); ++it)
-    if (it->Thread->Id() == result.ThreadId) {
-      TRun run = std::move(*it);
-      FRuns.erase(it);
-      run.Thread->WaitFor();
-      return run.TaskName;
+TStartedTaskList::TFinishedRun TStartedTaskList::Remove(std::vector<TRun>::iterator at,
+                                                        const TTaskExecutionResult* posted) {
+  TRun run = std::move(*at);
+  FRuns.erase(at);
+  run.Thread->WaitFor();
+  TFinishedRun finished{run.TaskName, posted ? *posted : run.Thread->Outcome(), ""};
+  if (const std::exception_ptr error = run.Thread->Error()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      finished.Failure = e.what();
+    } catch (...) {
+      finished.Failure = "unknown error";
     }
+  }
+  return finished;
+}
+
+std::optional<TStartedTaskList::TFinishedRun> TStartedTaskList::Finish(const TTaskExecutionResult& result) {
+  for (auto it = FRuns.begin(); it != FRuns.end(); ++it)
+    if (it->Thread->Id() == result.ThreadId) return Remove(it, &result);
   return std::nullopt;
 }
 
@@ -135,4 +161,22 @@ bool TStartedTaskList::Abort(const std::string& taskName) {
 
 void TStartedTaskList::AbortAll() {
   for (auto& r : FRuns) r.Thread->Abort();
+}
+
+std::vector<uint64_t> TStartedTaskList::LostRunIds() const {
+  std::vector<uint64_t> ids;
+  for (const auto& r : FRuns)
+    if (r.Thread->Error()) ids.push_back(r.Thread->Id());
+  return ids;
+}
+
+std::vector<TStartedTaskList::TFinishedRun> TStartedTaskList::TakeLostRuns(const std::vector<uint64_t>& ids) {
+  std::vector<TFinishedRun> lost;
+  for (const uint64_t id : ids)
+    for (auto it = FRuns.begin(); it != FRuns.end(); ++it)
+      if (it->Thread->Id() == id) {
+        lost.push_back(Remove(it, nullptr));
+        break;
+      }
+  return lost;
 }

@@ -2,14 +2,17 @@
 // TTaskThread: one run of a task on a thread of its own. It makes the product's execution
 // wrapper by the tool identifier, runs the saved project through it and hands the outcome
 // to its completion callback on its own thread; every failure of the run becomes trFailure
-// with the failure's message, and nothing escapes the thread. The thread keeps copies of
-// what it runs, so the task may be changed or deleted meanwhile.
+// with the failure's message, and nothing escapes the thread. A failure of the callback
+// itself is kept as the thread's error, with the outcome it did not hand on. The thread
+// keeps copies of what it runs, so the task may be changed or deleted meanwhile.
 //
 // TStartedTaskList: the runs in progress, owned by the engine and used on its thread only.
 // It starts a task's run unless one is already in progress, posts each finished run to the
-// service's message queue, and ends a run's thread when its finish message is handled.
+// service's message queue, and ends a run's thread when its finish message is handled. A
+// run whose finish could not be posted is handed to the engine as lost (TakeLostRuns).
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,10 +22,8 @@
 #include <vector>
 
 #include "ExecWrapper.h"
+#include "ServiceMessages.h"
 #include "TaskModel.h"
-
-class TServiceMessageQueue;
-struct TTaskExecutionResult;
 
 class TTaskThread {
  public:
@@ -48,6 +49,12 @@ class TTaskThread {
   void WaitFor();
   // A process-wide unique number naming this run in its finish message.
   uint64_t Id() const { return FId; }
+  // True once the thread's work is over, its completion callback included.
+  bool Ended() const { return FEnded.load(std::memory_order_acquire); }
+  // Once ended: the failure of the completion callback, or none when it returned.
+  std::exception_ptr Error() const { return Ended() ? FError : nullptr; }
+  // Once ended: the run's outcome (also when the callback failed to hand it on).
+  TTaskExecutionResult Outcome() const;
 
   const int32_t ToolID;
   const std::string ProjectFile;
@@ -63,6 +70,11 @@ class TTaskThread {
   std::mutex FWrapperLock;  // held while the wrapper is made, aborted or freed
   std::unique_ptr<TAppComExecWrapper> FWrapper;
   bool FAbortRequested = false;  // asked for since Start; guarded by FWrapperLock
+  // Written by the thread before FEnded is set, read by others only after it is.
+  TTaskResult FResult = TTaskResult::trNone;
+  std::string FMsg, FLog;
+  std::exception_ptr FError;
+  std::atomic<bool> FEnded{false};
   std::thread FThread;
 };
 
@@ -78,19 +90,34 @@ class TStartedTaskList {
   // "RunTask: <name> task is already started!" while a run of that name is in progress.
   uint64_t Start(const std::string& taskName, const TTaskAction& action);
   bool IsStarted(const std::string& taskName) const;
-  // Handles a finish message: removes the run, waits for its thread to end and answers the
-  // task's name; none when no run of that thread is known.
-  std::optional<std::string> Finish(const TTaskExecutionResult& result);
+  // A run taken off the list, with its outcome.
+  struct TFinishedRun {
+    std::string TaskName;
+    TTaskExecutionResult Result;
+    std::string Failure;  // why handing on its end failed (the thread's error); empty: it did not
+  };
+  // Handles a finish message: removes the run, waits for its thread to end and answers it;
+  // none when no run of that thread is known.
+  std::optional<TFinishedRun> Finish(const TTaskExecutionResult& result);
   // False when no run of that name is in progress.
   bool Abort(const std::string& taskName);
   void AbortAll();
   int Count() const { return int(FRuns.size()); }
+
+  // The ids of the runs whose thread ended with an error. A finish message such a run did
+  // post is in the queue before its id is listed here: handle the queue, then take them.
+  std::vector<uint64_t> LostRunIds() const;
+  // Removes those of the runs named that are still listed, waits for their threads and
+  // answers them with the outcome their threads kept.
+  std::vector<TFinishedRun> TakeLostRuns(const std::vector<uint64_t>& ids);
 
  private:
   struct TRun {
     std::string TaskName;
     std::unique_ptr<TTaskThread> Thread;
   };
+  // Takes the run at the position off the list once its thread has ended.
+  TFinishedRun Remove(std::vector<TRun>::iterator at, const TTaskExecutionResult* posted);
   std::shared_ptr<TServiceMessageQueue> FQueue;
   TExecWrapperFactory FFactory;
   std::vector<TRun> FRuns;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "ServiceMessages.h"
 
@@ -118,6 +119,36 @@ TEST(TaskThread, ProductResultsAndFailures) {
   EXPECT_EQ(none.Msg, "Unable to start: Unknown Application!") << "a factory that makes nothing";
 }
 
+// A completion callback that fails: its error stays with the thread, beside the outcome it
+// did not hand on.
+TEST(TaskThread, AFailingCompletionIsKeptWithTheOutcome) {
+  TTaskThread thread(
+      1, "/p/x.xml", "/p/x.log",
+      [](int32_t) {
+        auto w = std::make_unique<TScriptedWrapper>();
+        w->Messages = {"one", "two"};
+        return w;
+      },
+      [](const TTaskThread&, TTaskResult, const std::string&, const std::string&) {
+        throw Exception("nobody listens");
+      });
+  EXPECT_FALSE(thread.Error());
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.Ended());
+  ASSERT_TRUE(thread.Error());
+  try {
+    std::rethrow_exception(thread.Error());
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "nobody listens");
+  }
+  const TTaskExecutionResult r = thread.Outcome();
+  EXPECT_EQ(r.ThreadId, thread.Id());
+  EXPECT_EQ(r.Result, TTaskResult::trSuccess);
+  EXPECT_EQ(r.Msg, "ran /p/x.xml into /p/x.log");
+  EXPECT_EQ(r.Log, "one\r\ntwo");
+}
+
 TEST(TaskThread, AbortReachesTheRunningProduct) {
   std::promise<void> running;
   std::promise<TOutcome> done;
@@ -195,4 +226,34 @@ TEST(StartedTaskList, RunsEndWithTheList) {
   queue->Close();
   EXPECT_FALSE(queue->PostTimeToStart("late")) << "a closed queue drops what comes";
   EXPECT_EQ(queue->Size(), 0u);
+}
+
+// A run whose end cannot be posted (the queue is closed) is not left in the list for ever:
+// it is answered as lost, with the outcome its thread kept and the reason.
+TEST(StartedTaskList, ARunWhoseEndCannotBePostedIsAnsweredAsLost) {
+  auto queue = std::make_shared<TServiceMessageQueue>();
+  queue->Close();
+  TStartedTaskList started(queue, [](int32_t) {
+    auto w = std::make_unique<TScriptedWrapper>();
+    w->Messages = {"copied"};
+    return w;
+  });
+  TTaskAction action;
+  action.ToolID = 1;
+  action.ProjectFile = "/p/lost.xml";
+  const uint64_t id = started.Start("lost", action);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (started.LostRunIds().empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(started.LostRunIds(), std::vector<uint64_t>{id});
+  EXPECT_TRUE(started.IsStarted("lost")) << "until taken";
+  const auto lost = started.TakeLostRuns({id, id + 1000});
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].TaskName, "lost");
+  EXPECT_EQ(lost[0].Result.ThreadId, id);
+  EXPECT_EQ(lost[0].Result.Result, TTaskResult::trSuccess);
+  EXPECT_EQ(lost[0].Result.Log, "copied");
+  EXPECT_EQ(lost[0].Failure, "The scheduler's message queue is closed.");
+  EXPECT_EQ(started.Count(), 0);
+  EXPECT_TRUE(started.TakeLostRuns({id}).empty());
 }

@@ -55,10 +55,22 @@ void TInterprocTask::LoadProperty(TPersistent& obj, const TPropInfo& prop) {
         }
         break;
       case TPropKind::Integer:
-      case TPropKind::Set:
         if (ReadString(prop.Name, text)) {
           int64_t v = 0;
           readable = TryStrToInt64(text, v) && v >= INT32_MIN && v <= INT32_MAX;
+        }
+        break;
+      case TPropKind::Set:
+        // A set is the sum of one bit per member: a number with other bits, or a negative
+        // one, names members that do not exist.
+        if (ReadString(prop.Name, text)) {
+          int64_t v = 0;
+          const int64_t all = (int64_t(1) << prop.Members.size()) - 1;
+          readable = TryStrToInt64(text, v) && v >= 0 && v <= all;
+          if (!readable && TryStrToInt64(text, v) && !prop.Members.empty())
+            throw Exception("The task's " + prop.Name + " cannot be read: \"" + text +
+                            "\" is not a sum of the values of " + prop.Members.front() + " (1) to " +
+                            prop.Members.back() + " (" + std::to_string((all + 1) / 2) + ")");
         }
         break;
       default:

@@ -14,6 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const kDatabaseFileName = "SchedulerDB.db";
+
+// A timetable that a client sends must be able to run: a weekly one needs a day.
+void RequireRunnable(const TSchedulerTask& s) {
+  if (s.TaskType == TSchedulerTaskType::ttRecurring && s.RepeatPeriod == TSchedulerTaskRepeatPeriod::rpWeek &&
+      s.WeekDays.Empty())
+    throw ETaskError("Task '" + s.Name +
+                     "': a weekly task needs at least one day of the week; without one it never runs.");
+}
 }  // namespace
 
 std::string TaskNameDuplicatedText(const std::string& name) {
@@ -47,8 +55,8 @@ TSchedulerEngine::~TSchedulerEngine() {
 
 void TSchedulerEngine::Open() {
   if (FOpened) return;
-  LoadOptions();
   try {
+    LoadOptions();
     FStorage.Open(ExcludeTrailingPathDelimiter(FOptions.DataDir));
     FLog.LogInfo("Scheduler engine: Storage is opened.");
     auto tasks = FStorage.LoadTasks();
@@ -67,8 +75,12 @@ void TSchedulerEngine::Open() {
       if (Scheduled(FTasks->Items(i).Name())) FScheduler->DeleteTask(FTasks->Items(i).Name());
     FTasks = std::make_unique<TTaskCollection>();
     if (FStorage.IsOpen()) FStorage.Close();
+    // Every later call answers this failure until an opening succeeds, so that no client
+    // takes a store it could not read for an empty one.
+    if (!FOpenError) FOpenError = std::current_exception();
     throw;
   }
+  FOpenError = nullptr;
   SetActive(true);
   FOpened = true;
   FLog.LogInfo("Scheduler engine: Opened.");
@@ -145,6 +157,12 @@ void TSchedulerEngine::SetActive(bool active) {
   }
 }
 
+void TSchedulerEngine::RequireOpen() const {
+  if (FOpened) return;
+  if (FOpenError) std::rethrow_exception(FOpenError);
+  throw ETaskStorageError("Storage is closed!");
+}
+
 bool TSchedulerEngine::IsActive() const {
   return FSchedulerThread != nullptr;
 }
@@ -154,9 +172,11 @@ bool TSchedulerEngine::Scheduled(const std::string& name) const {
 }
 
 void TSchedulerEngine::AddTask(std::unique_ptr<TTask> task) {
+  RequireOpen();
   if (!task) throw Exception("AddTask: no task");
   const std::string name = task->Name();
   if (FTasks->FindByName(name)) throw Exception(TaskNameDuplicatedText(name));
+  RequireRunnable(*task->Schedule);
   FStorage.AddTask(*task);
   try {
     FScheduler->AddTask(task->Schedule);
@@ -169,6 +189,7 @@ void TSchedulerEngine::AddTask(std::unique_ptr<TTask> task) {
 }
 
 bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
+  RequireOpen();
   if (!task) throw Exception("UpdateTask: no task");
   const std::string name = task->Name();
   const int index = FTasks->IndexOfName(name);
@@ -177,6 +198,7 @@ bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
     return false;
   }
   task->Schedule->Validate();
+  RequireRunnable(*task->Schedule);
   FStorage.UpdateTask(*task);
   const TTask& old = FTasks->Items(index);
   if (old.Activity.Started) {
@@ -194,6 +216,7 @@ bool TSchedulerEngine::UpdateTask(std::unique_ptr<TTask> task) {
 }
 
 bool TSchedulerEngine::DeleteTask(const std::string& name) {
+  RequireOpen();
   const TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("DeleteTask: '" + name + "' task not found.");
@@ -209,6 +232,7 @@ bool TSchedulerEngine::DeleteTask(const std::string& name) {
 }
 
 bool TSchedulerEngine::RunTask(const std::string& name) {
+  RequireOpen();
   TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("RunTask: " + name + " task not found!");
@@ -226,12 +250,14 @@ bool TSchedulerEngine::RunTask(const std::string& name) {
 }
 
 bool TSchedulerEngine::AbortTask(const std::string& name) {
+  RequireOpen();
   if (FStarted->Abort(name)) return true;
   FLog.LogInfo("StopTask: " + name + " task not found!");
   return false;
 }
 
 const TTaskActivity* TSchedulerEngine::GetTaskActivity(const std::string& name) {
+  RequireOpen();
   TTask* task = FTasks->FindByName(name);
   if (!task) {
     FLog.LogInfo("GetTaskActivity: " + name + " task not found!");
@@ -244,14 +270,17 @@ const TTaskActivity* TSchedulerEngine::GetTaskActivity(const std::string& name) 
 }
 
 void TSchedulerEngine::GetTaskHistory(const std::string& name, int maxCount, TTaskHistoryCollection& list) {
+  RequireOpen();
   FStorage.GetTaskHistory(name, maxCount, list);
 }
 
 void TSchedulerEngine::ClearTaskHistory(const std::string& name) {
+  RequireOpen();
   FStorage.ClearTaskHistory(name);
 }
 
 std::string TSchedulerEngine::GetHistoryLog(int32_t id) {
+  RequireOpen();
   return FStorage.GetHistoryLog(id);
 }
 
@@ -269,9 +298,26 @@ int TSchedulerEngine::RunningCount() const {
 
 int TSchedulerEngine::ProcessMessages() {
   int handled = 0;
-  while (auto m = FQueue->Take()) {
-    Dispatch(*m);
-    ++handled;
+  const auto drain = [&] {
+    while (auto m = FQueue->Take()) {
+      Dispatch(*m);
+      ++handled;
+    }
+  };
+  drain();
+  // A run whose finish message could not be posted is recorded from its thread's outcome.
+  // A message it did queue came before its listing: the queue goes first.
+  const std::vector<uint64_t> lost = FStarted->LostRunIds();
+  if (!lost.empty()) {
+    drain();
+    for (const TStartedTaskList::TFinishedRun& run : FStarted->TakeLostRuns(lost)) {
+      try {
+        RecordFinished(run);
+      } catch (const std::exception& e) {
+        FLog.LogError(std::string("WM_TASK_FINISHED fail: ") + e.what());
+      }
+      ++handled;
+    }
   }
   return handled;
 }
@@ -301,16 +347,25 @@ void TSchedulerEngine::Dispatch(TServiceMessage& message) {
 }
 
 void TSchedulerEngine::TaskFinished(const TTaskExecutionResult& result) {
-  const std::optional<std::string> name = FStarted->Finish(result);
-  if (!name) {
+  const std::optional<TStartedTaskList::TFinishedRun> run = FStarted->Finish(result);
+  if (!run) {
     FLog.LogError("FStartedTaskThreadList.IndexOf(TaskResult.FThread) = -1");
     return;
   }
+  RecordFinished(*run);
+}
+
+void TSchedulerEngine::RecordFinished(const TStartedTaskList::TFinishedRun& run) {
+  const std::string& taskName = run.TaskName;
+  const TTaskExecutionResult& result = run.Result;
+  // The thread's own error: handing on the run's end failed (the outcome is the thread's).
+  if (!run.Failure.empty())
+    FLog.LogError("Task '" + taskName + "': handing on the end of its run failed: " + run.Failure);
   const TDateTime finish = FClock->Now();
-  FLog.LogInfo(FormatDateTime("yyyy-mm-dd hh:nn:ss", finish) + ": Task '" + *name + "' is finished.");
-  TTask* task = FTasks->FindByName(*name);
+  FLog.LogInfo(FormatDateTime("yyyy-mm-dd hh:nn:ss", finish) + ": Task '" + taskName + "' is finished.");
+  TTask* task = FTasks->FindByName(taskName);
   if (!task) {
-    FLog.LogError("TaskFinished: " + *name + " task not found!");
+    FLog.LogError("TaskFinished: " + taskName + " task not found!");
     return;
   }
   TTaskActivity& a = task->Activity;
@@ -319,8 +374,8 @@ void TSchedulerEngine::TaskFinished(const TTaskExecutionResult& result) {
   a.LastRunResult = result.Result;
   a.LastRunMsg = result.Msg;
   a.LastRunLog = result.Log;
-  FStorage.SaveTaskResult(*name, result.Result, result.Log, result.Msg, a.LastRun, finish);
-  StatusChanged(*name);
+  FStorage.SaveTaskResult(taskName, result.Result, result.Log, result.Msg, a.LastRun, finish);
+  StatusChanged(taskName);
 }
 
 void TSchedulerEngine::StatusChanged(const std::string& name) {

@@ -16,6 +16,7 @@
 // updated keeps its run, whose result is recorded for the updated task.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,12 +26,9 @@
 #include "SchedulerOptions.h"
 #include "TaskModel.h"
 #include "TaskStorage.h"
+#include "TaskThread.h"
 
 class TEventLog;
-class TServiceMessageQueue;
-class TStartedTaskList;
-struct TServiceMessage;
-struct TTaskExecutionResult;
 
 class TSchedulerEngine {
  public:
@@ -51,6 +49,10 @@ class TSchedulerEngine {
   // activates the scheduler. A failure closes the database again and raises.
   void Open();
   bool IsOpen() const { return FOpened; }
+  // Raises, while the engine is not open, the first failure of its opening (a damaged
+  // database, say) or "Storage is closed!". Every operation on the tasks, their runs and
+  // their history below checks this first.
+  void RequireOpen() const;
   // Deactivates the scheduler, asks every run to abort and records the runs as they end,
   // saves the options and closes the database.
   void Close();
@@ -59,10 +61,12 @@ class TSchedulerEngine {
   void SetActive(bool active);
   bool IsActive() const;
 
-  // Raises the duplicate text for a name already known (exact comparison), and the
-  // database's error for a task it refuses; both leave the tasks unchanged.
+  // Raises the duplicate text for a name already known (exact comparison), ETaskError for
+  // a weekly timetable without a day (it would never run), and the database's error for a
+  // task it refuses; each leaves the tasks unchanged.
   void AddTask(std::unique_ptr<TTask> task);
-  // False (and an information line) when no task has the name.
+  // False (and an information line) when no task has the name; raises as AddTask for a
+  // timetable that cannot be used.
   bool UpdateTask(std::unique_ptr<TTask> task);
   // False (and an information line) when no task has the name; raises for a running task.
   bool DeleteTask(const std::string& name);
@@ -99,6 +103,7 @@ class TSchedulerEngine {
   void TakeOverOlderInstallation();
   void Dispatch(TServiceMessage& message);
   void TaskFinished(const TTaskExecutionResult& result);
+  void RecordFinished(const TStartedTaskList::TFinishedRun& run);
   void StatusChanged(const std::string& name);
   bool Scheduled(const std::string& name) const;
 
@@ -114,6 +119,7 @@ class TSchedulerEngine {
   std::unique_ptr<TSchedulerThread> FSchedulerThread;
   bool FOpened = false;
   bool FClosing = false;
+  std::exception_ptr FOpenError;  // the first failed opening since the last good one
 };
 
 // The text of a task name that is already taken.

@@ -108,14 +108,14 @@ class SchedulerEngineTest : public ::testing::Test {
     });
   }
 
-  std::unique_ptr<TSchedulerEngine> MakeEngine() {
+  std::unique_ptr<TSchedulerEngine> MakeEngine(std::function<void()> wakeUp = nullptr) {
     auto engine = std::make_unique<TSchedulerEngine>(
         Log,
         [product = Product](int32_t toolId) -> std::unique_ptr<TAppComExecWrapper> {
           if (toolId != 1) throw Exception(kUnknownApplication);
           return std::make_unique<TScriptedWrapper>(product);
         },
-        nullptr, DataDir);
+        std::move(wakeUp), DataDir);
     engine->OnStatusChanged = [this](const std::string& name) { StatusChanges.push_back(name); };
     return engine;
   }
@@ -287,6 +287,29 @@ TEST_F(SchedulerEngineTest, RunIsRecordedInActivityAndHistory) {
   EXPECT_EQ(StatusChanges, (Names{"due", "due", "now", "now"})) << "each run's start and end";
   EXPECT_EQ(engine->GetTaskActivity("none"), nullptr);
   EXPECT_TRUE(Logged("I GetTaskActivity: none task not found!"));
+}
+
+// A run's thread that fails to hand on its end (the wake-up of the engine's thread fails)
+// is reported, and its run is recorded once, from what was posted or what the thread kept.
+TEST_F(SchedulerEngineTest, AFailedHandingOnOfARunIsReportedAndTheRunRecorded) {
+  auto engine = MakeEngine([] { throw Exception("the event loop is gone"); });
+  engine->Open();
+  engine->AddTask(Task("lost"));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(engine->RunTask("lost")) << "the task is free to run again";
+    ASSERT_TRUE(PumpUntilIdle(*engine));
+    const TTaskActivity* a = engine->GetTaskActivity("lost");
+    EXPECT_FALSE(a->Started);
+    EXPECT_EQ(a->LastRunResult, TTaskResult::trSuccess);
+    EXPECT_EQ(a->LastRunMsg, "ran /p/lost.xml");
+  }
+  EXPECT_EQ(History(*engine, "lost"), (Names{"trSuccess ran /p/lost.xml", "trSuccess ran /p/lost.xml"}));
+  std::lock_guard<std::mutex> g(LinesLock);
+  EXPECT_EQ(std::count(Lines.begin(), Lines.end(),
+                       "E Task 'lost': handing on the end of its run failed: the event loop is gone"),
+            2);
+  for (const std::string& line : Lines) EXPECT_EQ(line.find("IndexOf"), std::string::npos) << line;
 }
 
 TEST_F(SchedulerEngineTest, RunningTaskRules) {

@@ -20,7 +20,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
   // for DB2's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
     return zqOneOf(production, {"select_statement", "sort_specification", "query_specification", "select_clause",
-                                "from_clause", "factor", "literal", "function_call"});
+                                "from_clause", "factor", "literal", "function_call", "data_type"});
   }
 
   // --- Statement ---
@@ -560,102 +560,8 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return f;
   }
 
-  U<TSQLType> data_type(int n) {
-    TZQ_BUILDS(data_type, "db2");
-    using A = P::Rule::data_type;
-    R r(FP, n);
-    U<TSQLType> result;
-    if (r.Decision() == A::named) {
-      R tn(FP, r.Child(P::kProd_type_name));
-      auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
-      tn.Done();
-      result = std::move(u);
-    } else {
-      auto st = NewNode<TSQLTypeStandard>(C);
-      auto toks = NewNode<TastNodeWithList>(C);
-      switch (r.Decision()) {
-        case A::double_precision:
-          r.Token();
-          r.Token();
-          toks->AddKeyword("Double");
-          toks->AddKeyword("Precision", true, 2);
-          break;
-        case A::character: {
-          switch (r.Decision()) {
-            case A::national_char:
-              if (r.Decision()) {
-                r.Token();
-                toks->AddKeyword("National");
-                toks->AddSpace(2);
-              }
-              r.Decision();
-              toks->AddKeyword(TypeWord(r));
-              OptionalVarying(r, *toks);
-              break;
-            case A::varchar:
-            case A::float_type:
-              toks->AddKeyword(TypeWord(r));
-              break;
-            default:  // NCHAR or BIT, [ VARYING ]
-              toks->AddKeyword(TypeWord(r));
-              OptionalVarying(r, *toks);
-              break;
-          }
-          if (r.Decision()) Length(r, *toks);
-          break;
-        }
-        case A::decimal:
-          r.Decision();
-          toks->AddKeyword(TypeWord(r));
-          if (r.Decision()) {
-            r.Token();
-            toks->AddSymbolToken("(");
-            toks->AddNumber(r.Token().Text);
-            if (r.Decision()) {
-              r.Token();
-              toks->AddSymbolToken(",");
-              toks->AddNumber(r.Token().Text);
-            }
-            r.Token();
-            toks->AddSymbolToken(")");
-          }
-          break;
-        case A::datetime:
-          r.Decision();
-          toks->AddKeyword(TypeWord(r));
-          if (r.Decision()) Length(r, *toks);
-          if (r.Decision()) {
-            r.Token();
-            r.Token();
-            r.Token();
-            toks->AddKeyword("With", true, 2);
-            toks->AddKeyword("Time", true, 2);
-            toks->AddKeyword("Zone", true, 2);
-          }
-          break;
-        default:  // A::interval
-          r.Token();
-          toks->AddKeyword("Interval");
-          toks->AddSpace(2);
-          if (r.Decision() == A::range) {
-            D().start_field(r.Child(P::kProd_start_field), *toks);
-            r.Token();
-            toks->AddSpace(2);
-            toks->AddKeyword("To", true, 2);
-            toks->AddSpace(2);
-            D().end_field(r.Child(P::kProd_end_field), *toks);
-          } else {
-            D().single_datetime_field(r.Child(P::kProd_single_datetime_field), *toks);
-          }
-          break;
-      }
-      st->SetTypeTokens(std::move(toks));
-      result = std::move(st);
-    }
-    r.Done();
-    return result;
-  }
+  // DB2's first standard type; the others are the family's.
+  void data_type_double_precision(R& r, TastNodeWithList& toks) { TwoWords(r, toks, "Double", "Precision"); }
 };
 }  // namespace
 

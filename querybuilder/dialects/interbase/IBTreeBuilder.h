@@ -53,7 +53,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   // hooks below for the family's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
     return zqOneOf(production, {"select_statement", "query_expression", "query_specification", "select_clause", "term",
-                                "literal", "function_call"});
+                                "literal", "function_call", "data_type"});
   }
 
   // [ with_clause ] query_expression [ order_by_clause ] [ for_update_clause ] [ ";" ]
@@ -313,83 +313,12 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
     else
       return D().qualified_name(r.Child(P::kProd_qualified_name));
   }
-  // The data types of CAST, spelled as they print.
-  U<TSQLType> data_type(int n) {
-    TZQ_BUILDS_IB(data_type);
-    using A = typename P::Rule::data_type;
-    static const char* const kSpellings[] = {"SmallInt", "Integer",   "Float",   "Double", "Date",
-                                             "Time",     "TimeStamp", "BLOb",    "NChar",  "VarChar",
-                                             "Char",     "Character", "Decimal", "Numeric"};
-    auto word = [](R& rr) { return zqKeywordSpelling(rr.Token().Text, kSpellings, std::size(kSpellings)); };
-    R r(FP, n);
-    U<TSQLType> result;
-    if (r.Decision() == A::named) {
-      R tn(FP, r.Child(P::kProd_type_name));
-      auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
-      tn.Done();
-      result = std::move(u);
-    } else {
-      auto st = NewNode<TSQLTypeStandard>(C);
-      auto toks = NewNode<TastNodeWithList>(C);
-      switch (r.Decision()) {
-        case A::simple: {
-          r.Decision();
-          const std::string w = word(r);
-          toks->AddKeyword(w, false, 2);
-          if (w == "Double") {
-            r.Token();
-            toks->AddKeyword("Precision", true, 2);
-          }
-          break;
-        }
-        case A::character: {
-          switch (r.Decision()) {
-            case A::nchar:
-              toks->AddKeyword(word(r), false, 2);
-              this->OptionalVarying(r, *toks);
-              break;
-            case A::varchar:
-              toks->AddKeyword(word(r), false, 2);
-              break;
-            default:  // A::national_char
-              if (r.Decision()) {
-                r.Token();
-                toks->AddKeyword("National", false, 2);
-                toks->AddSpace(2);
-              }
-              r.Decision();
-              toks->AddKeyword(word(r), false, 2);
-              this->OptionalVarying(r, *toks);
-              break;
-          }
-          if (r.Decision()) this->Length(r, *toks);
-          break;
-        }
-        default: {  // A::decimal
-          r.Decision();
-          toks->AddKeyword(word(r), false, 2);
-          if (r.Decision()) {
-            r.Token();
-            std::string precision = r.Token().Text;
-            toks->AddSymbolToken("(", false, 2);
-            toks->AddNumber(precision, false, 2);
-            if (r.Decision()) {
-              r.Token();
-              std::string scale = r.Token().Text;
-              toks->AddSymbolToken(",", false, 2);
-              toks->AddNumber(scale, false, 2);
-            }
-            r.Token();
-            toks->AddSymbolToken(")", false, 2);
-          }
-          break;
-        }
-      }
-      st->SetTypeTokens(std::move(toks));
-      result = std::move(st);
-    }
-    r.Done();
-    return result;
+  // The type words of CAST, spelled as they print; the family's data_type rules read them
+  // (InterBase's labels are some of the family's).
+  static constexpr const char* kIBTypeSpellings[] = {"SmallInt", "Integer",   "Float",   "Double", "Date",
+                                                     "Time",     "TimeStamp", "BLOb",    "NChar",  "VarChar",
+                                                     "Char",     "Character", "Decimal", "Numeric"};
+  std::string TypeWord(R& r) {
+    return zqKeywordSpelling(r.Token().Text, kIBTypeSpellings, std::size(kIBTypeSpellings));
   }
 };

@@ -801,51 +801,24 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     R r(FP, n);
     auto st = NewNode<TSQLTypeStandard>(C);
     auto toks = NewNode<TastNodeWithList>(C);
-    auto words = [&](const char* first, const char* second) {
-      r.Token();
-      r.Token();
-      toks->AddKeyword(first);
-      toks->AddKeyword(second, true, 2);
-    };
     switch (r.Decision()) {
       case A::named:
         toks->Add(D().qualified_name(r.Child(P::kProd_qualified_name)));
         break;
       case A::national_text:
-        words("National", "Text");
+        TwoWords(r, *toks, "National", "Text");
         break;
       case A::double_precision:
-        words("Double", "Precision");
+        TwoWords(r, *toks, "Double", "Precision");
         break;
-      case A::character:
-        if (r.Decision()) {
-          r.Token();
-          toks->AddKeyword("National");
-          toks->AddSpace(2);
-        }
-        toks->AddKeyword(r.Decision() == 0 ? "Char" : "Character");
-        r.Token();
-        if (r.Decision()) {
-          r.Token();
-          toks->AddKeyword("Varying", true, 2);
-        }
+      case A::character:  // [ NATIONAL ] ( CHAR | CHARACTER ) [ VARYING ], as the family reads it
+        D().data_type_national_char(r, *toks);
         break;
       default:
-        words("Binary", "Varying");
+        TwoWords(r, *toks, "Binary", "Varying");
         break;
     }
-    if (r.Decision()) {
-      r.Token();
-      toks->AddSymbolToken("(");
-      toks->AddNumber(r.Token().Text);
-      if (r.Decision()) {
-        r.Token();
-        toks->AddSymbolToken(",");
-        toks->AddNumber(r.Token().Text);
-      }
-      r.Token();
-      toks->AddSymbolToken(")");
-    }
+    if (r.Decision()) PrecisionScale(r, *toks);
     st->SetTypeTokens(std::move(toks));
     r.Done();
     return st;

@@ -23,7 +23,8 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
     return zqOneOf(production,
                    {"select_statement", "subquery_statement", "query_expression", "query_specification",
-                    "select_clause", "group_by_clause", "additive_expression", "term", "literal", "function_call"});
+                    "select_clause", "group_by_clause", "additive_expression", "term", "literal", "function_call",
+                    "data_type"});
   }
 
   // A statement has no ORDER BY of its own: the last block's is read with the block.
@@ -538,87 +539,47 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       "VarChar",      "Char",       "Character",  "Binary",        "VarBinary",  "BLOb",
       "Text",         "Float",      "Double",     "Decimal",       "Dec",        "Numeric",
       "Fixed",        "Enum",       "Set"};
-  std::string MySQLTypeWord(R& r) {
+  std::string TypeWord(R& r) {
     return zqKeywordSpelling(r.Token().Text, kMySQLTypeSpellings, std::size(kMySQLTypeSpellings));
   }
 
-  U<TSQLType> data_type(int n) {
-    TZQ_BUILDS(data_type, "mysql");
+  // The standard types of MySQL's labels, spelled by its TypeWord.
+  void data_type_plain(R& r, TastNodeWithList& toks) {
+    r.Decision();
+    toks.AddKeyword(TypeWord(r));
+  }
+  void data_type_sized(R& r, TastNodeWithList& toks) {
     using A = typename P::Rule::data_type;
-    R r(FP, n);
-    U<TSQLType> result;
-    if (r.Decision() == A::named) {
-      R tn(FP, r.Child(P::kProd_type_name));
-      auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
-      tn.Done();
-      r.Done();
-      return u;
+    if (r.Decision() == A::national_char)
+      D().data_type_national_char(r, toks);
+    else
+      toks.AddKeyword(TypeWord(r));
+    OptionalLength(r, toks);
+  }
+  // ( FLOAT | DOUBLE [ PRECISION ] | DECIMAL | DEC | NUMERIC | FIXED ) [ "(" precision [ "," scale ] ")" ]
+  void data_type_decimal(R& r, TastNodeWithList& toks) {
+    const bool isDouble = r.Decision() == 1;
+    toks.AddKeyword(TypeWord(r));
+    if (isDouble && r.Decision()) {
+      r.Token();
+      toks.AddKeyword("Precision", true, 2);
     }
-    auto st = NewNode<TSQLTypeStandard>(C);
-    auto toks = NewNode<TastNodeWithList>(C);
-    switch (r.Decision()) {
-      case A::plain:
-        r.Decision();
-        toks->AddKeyword(MySQLTypeWord(r));
-        break;
-      case A::sized:
-        if (r.Decision() == A::national_char) {
-          if (r.Decision()) {
-            r.Token();
-            toks->AddKeyword("National");
-            toks->AddSpace(2);
-          }
-          r.Decision();
-          toks->AddKeyword(MySQLTypeWord(r));
-          OptionalVarying(r, *toks);
-        } else {
-          toks->AddKeyword(MySQLTypeWord(r));
-        }
-        if (r.Decision()) Length(r, *toks);
-        break;
-      case A::decimal:
-        if (r.Decision() == 1) {  // DOUBLE [ PRECISION ]
-          toks->AddKeyword(MySQLTypeWord(r));
-          if (r.Decision()) {
-            r.Token();
-            toks->AddKeyword("Precision", true, 2);
-          }
-        } else {
-          toks->AddKeyword(MySQLTypeWord(r));
-        }
-        if (r.Decision()) {
-          r.Token();
-          toks->AddSymbolToken("(");
-          toks->AddNumber(r.Token().Text);
-          if (r.Decision()) {
-            r.Token();
-            toks->AddSymbolToken(",");
-            toks->AddNumber(r.Token().Text);
-          }
-          r.Token();
-          toks->AddSymbolToken(")");
-        }
-        break;
-      default: {  // A::enum_set: ENUM | SET "(" token_string { "," token_string } ")"
-        r.Decision();
-        toks->AddKeyword(MySQLTypeWord(r));
-        r.Token();
-        toks->AddSymbolToken("(");
-        toks->Add(D().token_string(r.Child(P::kProd_token_string)));
-        while (r.Decision()) {
-          r.Token();
-          toks->AddSymbolToken(",");
-          toks->Add(D().token_string(r.Child(P::kProd_token_string)));
-        }
-        r.Token();
-        toks->AddSymbolToken(")");
-        break;
-      }
+    if (r.Decision()) PrecisionScale(r, toks);
+  }
+  // ( ENUM | SET ) "(" token_string { "," token_string } ")"
+  void data_type_enum_set(R& r, TastNodeWithList& toks) {
+    r.Decision();
+    toks.AddKeyword(TypeWord(r));
+    r.Token();
+    toks.AddSymbolToken("(");
+    toks.Add(D().token_string(r.Child(P::kProd_token_string)));
+    while (r.Decision()) {
+      r.Token();
+      toks.AddSymbolToken(",");
+      toks.Add(D().token_string(r.Child(P::kProd_token_string)));
     }
-    st->SetTypeTokens(std::move(toks));
-    r.Done();
-    return st;
+    r.Token();
+    toks.AddSymbolToken(")");
   }
 };
 }  // namespace

@@ -29,7 +29,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   // below for Oracle's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
     return zqOneOf(production, {"select_statement", "subquery_statement", "query_expression", "sort_specification",
-                                "query_specification", "select_clause", "term", "factor"});
+                                "query_specification", "select_clause", "term", "factor", "data_type"});
   }
 
   // ( plain | with ) query_expression [ order_by_clause ] [ for_update_clause ]
@@ -1100,20 +1100,6 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
 
   // --- Data types ---
 
-  // "(" IntegerNumber [ "," IntegerNumber ] ")", the scale part optional.
-  void PrecisionAndScale(R& r, TastNodeWithList& toks) {
-    r.Token();
-    toks.AddSymbolToken("(");
-    toks.AddNumber(r.Token().Text);
-    if (r.Decision()) {
-      r.Token();
-      toks.AddSymbolToken(",");
-      toks.AddNumber(r.Token().Text);
-    }
-    r.Token();
-    toks.AddSymbolToken(")");
-  }
-
   // "(" IntegerNumber [ BYTE | CHAR ] ")" of VARCHAR2 and CHAR.
   void CharLength(R& r, TastNodeWithList& toks) {
     using A = P::Rule::data_type;
@@ -1129,175 +1115,77 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     toks.AddSymbolToken(")");
   }
 
-  U<TSQLType> data_type(int n) {
-    TZQ_BUILDS(data_type, "oracle");
-    using A = P::Rule::data_type;
-    R r(FP, n);
-    U<TSQLType> result;
-    if (r.Decision() == A::named) {
-      R tn(FP, r.Child(P::kProd_type_name));
-      auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(qualified_name(tn.Child(P::kProd_qualified_name)));
-      tn.Done();
-      result = std::move(u);
-    } else {
-      auto st = NewNode<TSQLTypeStandard>(C);
-      auto toks = NewNode<TastNodeWithList>(C);
-      StandardType(r, *toks);
-      st->SetTypeTokens(std::move(toks));
-      result = std::move(st);
-    }
-    r.Done();
-    return result;
+  // The standard types of Oracle's own labels, printed as Oracle writes them; the SQL-92
+  // ones (simple, character, decimal, interval) are the family's but for those below.
+  void data_type_varchar2(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "VarChar2");
+    CharLength(r, toks);
   }
-
-  void StandardType(R& r, TastNodeWithList& toks) {
-    using A = P::Rule::data_type;
-    auto word = [&](const char* spelling) {
+  void data_type_nvarchar2(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "NVarChar2");
+    Length(r, toks);
+  }
+  void data_type_number(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "Number");
+    if (r.Decision()) PrecisionScale(r, toks);
+  }
+  void data_type_long_type(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "Long"); }
+  void data_type_binary_float(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "Binary_Float"); }
+  void data_type_binary_double(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "Binary_Double"); }
+  void data_type_raw(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "Raw");
+    Length(r, toks);
+  }
+  void data_type_long_raw(R& r, TastNodeWithList& toks) {  // LONG_RAW or LONG RAW, printed as Oracle writes it
+    if (r.Decision() == 0) {
       r.Token();
-      toks.AddKeyword(spelling);
-    };
-    auto optionalLength = [&] {
-      if (r.Decision()) Length(r, toks);
-    };
-    switch (r.Decision()) {
-      case A::varchar2:
-        word("VarChar2");
-        CharLength(r, toks);
-        break;
-      case A::nvarchar2:
-        word("NVarChar2");
-        Length(r, toks);
-        break;
-      case A::number:
-        word("Number");
-        if (r.Decision()) PrecisionAndScale(r, toks);
-        break;
-      case A::long_type:
-        word("Long");
-        break;
-      case A::binary_float:
-        word("Binary_Float");
-        break;
-      case A::binary_double:
-        word("Binary_Double");
-        break;
-      case A::raw:
-        word("Raw");
-        Length(r, toks);
-        break;
-      case A::long_raw:  // LONG_RAW or LONG RAW, printed as Oracle writes it
-        if (r.Decision() == 0) {
-          r.Token();
-        } else {
-          r.Token();
-          r.Token();
-        }
-        toks.AddKeyword("Long");
-        toks.AddKeyword("Raw", true, 2);
-        break;
-      case A::rowid:
-        word("RowId");
-        break;
-      case A::urowid:
-        word("URowId");
-        optionalLength();
-        break;
-      case A::char_type:
-        word("Char");
-        if (r.Decision()) CharLength(r, toks);
-        break;
-      case A::nchar:
-        word("NChar");
-        optionalLength();
-        break;
-      case A::clob:
-        word("CLOB");
-        break;
-      case A::nclob:
-        word("NCLOB");
-        break;
-      case A::blob:
-        word("BLOB");
-        break;
-      case A::bfile:
-        word("BFile");
-        break;
-      case A::simple: {  // INT | INTEGER | SMALLINT | REAL | DOUBLE PRECISION | DATE
-        static const char* const kSimple[] = {"Int", "Integer", "SmallInt", "Real", "Double", "Date"};
-        const int d = r.Decision();
-        word(kSimple[d]);
-        if (d == 4) {
-          r.Token();
-          toks.AddKeyword("Precision", true, 2);
-        }
-        break;
+    } else {
+      r.Token();
+      r.Token();
+    }
+    toks.AddKeyword("Long");
+    toks.AddKeyword("Raw", true, 2);
+  }
+  void data_type_rowid(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "RowId"); }
+  void data_type_urowid(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "URowId");
+    OptionalLength(r, toks);
+  }
+  void data_type_char_type(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "Char");
+    if (r.Decision()) CharLength(r, toks);
+  }
+  void data_type_nchar(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, "NChar");
+    OptionalLength(r, toks);
+  }
+  void data_type_clob(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "CLOB"); }
+  void data_type_nclob(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "NCLOB"); }
+  void data_type_blob(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "BLOB"); }
+  void data_type_bfile(R& r, TastNodeWithList& toks) { TypeKeyword(r, toks, "BFile"); }
+  void data_type_national_char(R& r, TastNodeWithList& toks) {  // [ NATIONAL ] CHARACTER [ VARYING ]
+    if (r.Decision()) {
+      TypeKeyword(r, toks, "National");
+      toks.AddSpace(2);
+    }
+    TypeKeyword(r, toks, "Character");
+    OptionalVarying(r, toks);
+  }
+  // ( TIME | TIMESTAMP ) [ "(" IntegerNumber ")" ] [ WITH [ LOCAL ] TIME ZONE ]
+  void data_type_datetime(R& r, TastNodeWithList& toks) {
+    TypeKeyword(r, toks, r.Decision() == 0 ? "Time" : "TimeStamp");
+    OptionalLength(r, toks);
+    if (r.Decision()) {
+      r.Token();
+      toks.AddKeyword("With", true, 2);
+      if (r.Decision()) {
+        r.Token();
+        toks.AddKeyword("Local", true, 2);
       }
-      case A::character:
-        switch (r.Decision()) {
-          case A::national_char:
-            if (r.Decision()) {
-              word("National");
-              toks.AddSpace(2);
-            }
-            word("Character");
-            if (r.Decision()) {
-              r.Token();
-              toks.AddKeyword("Varying", true, 2);
-            }
-            break;
-          case A::varchar:
-            word("VarChar");
-            break;
-          case A::bit:
-            word("Bit");
-            if (r.Decision()) {
-              r.Token();
-              toks.AddKeyword("Varying", true, 2);
-            }
-            break;
-          default:
-            word("Float");
-            break;
-        }
-        optionalLength();
-        break;
-      case A::decimal: {
-        static const char* const kDecimal[] = {"Decimal", "Dec", "Numeric"};
-        word(kDecimal[r.Decision()]);
-        if (r.Decision()) PrecisionAndScale(r, toks);
-        break;
-      }
-      case A::datetime:
-        word(r.Decision() == 0 ? "Time" : "TimeStamp");
-        optionalLength();
-        if (r.Decision()) {
-          r.Token();
-          toks.AddKeyword("With", true, 2);
-          if (r.Decision()) {
-            r.Token();
-            toks.AddKeyword("Local", true, 2);
-          }
-          r.Token();
-          toks.AddKeyword("Time", true, 2);
-          r.Token();
-          toks.AddKeyword("Zone", true, 2);
-        }
-        break;
-      default:  // A::interval
-        word("Interval");
-        toks.AddSpace(2);
-        if (r.Decision() == A::range) {
-          start_field(r.Child(P::kProd_start_field), toks);
-          r.Token();
-          toks.AddSpace(2);
-          toks.AddKeyword("To", true, 2);
-          toks.AddSpace(2);
-          end_field(r.Child(P::kProd_end_field), toks);
-        } else {
-          single_datetime_field(r.Child(P::kProd_single_datetime_field), toks);
-        }
-        break;
+      r.Token();
+      toks.AddKeyword("Time", true, 2);
+      r.Token();
+      toks.AddKeyword("Zone", true, 2);
     }
   }
 

@@ -46,7 +46,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   // hooks below for PostgreSQL's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
     return zqOneOf(production, {"select_statement", "subquery_statement", "query_specification", "sort_specification",
-                                "literal", "function_call"});
+                                "literal", "function_call", "data_type"});
   }
 
   // query_expression [ order_by ] [ limit ] [ offset ], then the ";" of a statement.
@@ -788,99 +788,53 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   static constexpr const char* kSizedTypes[] = {"Bit",      "VarBit",  "Char",   "Interval",  "Float", "NChar",
                                                 "NVarChar", "VarChar", "Binary", "VarBinary", "Binary"};
 
-  void Size(R& r, TastNodeWithList& toks) {  // "(" integer ")"
+  // The standard types of PostgreSQL's own labels; DECIMAL and NUMERIC are the family's.
+  void data_type_plain(R& r, TastNodeWithList& toks) {
+    const int which = r.Decision();
     r.Token();
-    const std::string num = r.Token().Text;
-    r.Token();
-    toks.AddSymbolToken("(");
-    toks.AddNumber(num);
-    toks.AddSymbolToken(")");
-  }
-
-  U<TSQLType> data_type(int n) {
-    TZQ_BUILDS(data_type, "postgresql");
-    using A = typename P::Rule::data_type;
-    R r(FP, n);
-    U<TSQLType> result;
-    if (r.Decision() == A::named) {
-      R tn(FP, r.Child(P::kProd_type_name));
-      auto u = NewNode<TSQLTypeUser>(C);
-      u->SetTypeName(D().qualified_name(tn.Child(P::kProd_qualified_name)));
-      tn.Done();
-      result = std::move(u);
-    } else {
-      auto st = NewNode<TSQLTypeStandard>(C);
-      auto toks = NewNode<TastNodeWithList>(C);
-      switch (r.Decision()) {
-        case A::plain: {
-          const int which = r.Decision();
-          r.Token();
-          toks->AddKeyword(kPlainTypes[which]);
-          if (which == 14) {  // DOUBLE PRECISION
-            r.Token();
-            toks->AddKeyword("Precision", true, 2);
-          }
-          break;
-        }
-        case A::sized: {
-          const int which = r.Decision();
-          switch (which) {
-            case 0:  // BIT [ VARYING ]
-              r.Token();
-              toks->AddKeyword("Bit");
-              if (r.Decision()) {
-                r.Token();
-                toks->AddKeyword("Varying", true, 2);
-              }
-              break;
-            case 2:  // ( CHAR | CHARACTER ) [ VARYING ]
-              toks->AddKeyword(r.Decision() == 0 ? "Char" : "Character");
-              r.Token();
-              if (r.Decision()) {
-                r.Token();
-                toks->AddKeyword("Varying", true, 2);
-              }
-              break;
-            case 10:  // BINARY VARYING
-              r.Token();
-              r.Token();
-              toks->AddKeyword("Binary");
-              toks->AddKeyword("Varying", true, 2);
-              break;
-            default:
-              r.Token();
-              toks->AddKeyword(kSizedTypes[which]);
-              break;
-          }
-          if (r.Decision()) Size(r, *toks);
-          break;
-        }
-        case A::decimal: {
-          toks->AddKeyword(r.Decision() == 0 ? "Decimal" : "Numeric");
-          r.Token();
-          if (r.Decision()) PrecisionScale(r, *toks);
-          break;
-        }
-        default: {  // datetime: ( TIME | TIMESTAMP ) [ precision ] [ ( WITHOUT | WITH ) TIME ZONE ]
-          toks->AddKeyword(r.Decision() == 0 ? "Time" : "TimeStamp");
-          r.Token();
-          if (r.Decision()) Size(r, *toks);
-          if (r.Decision()) {
-            toks->AddKeyword(r.Decision() == A::without ? "Without" : "With", true, 2);
-            r.Token();
-            r.Token();
-            r.Token();
-            toks->AddKeyword("Time", true, 2);
-            toks->AddKeyword("Zone", true, 2);
-          }
-          break;
-        }
-      }
-      st->SetTypeTokens(std::move(toks));
-      result = std::move(st);
+    toks.AddKeyword(kPlainTypes[which]);
+    if (which == 14) {  // DOUBLE PRECISION
+      r.Token();
+      toks.AddKeyword("Precision", true, 2);
     }
-    r.Done();
-    return result;
+  }
+  void data_type_sized(R& r, TastNodeWithList& toks) {
+    const int which = r.Decision();
+    switch (which) {
+      case 0:  // BIT [ VARYING ]
+        r.Token();
+        toks.AddKeyword("Bit");
+        OptionalVarying(r, toks);
+        break;
+      case 2:  // ( CHAR | CHARACTER ) [ VARYING ]
+        toks.AddKeyword(r.Decision() == 0 ? "Char" : "Character");
+        r.Token();
+        OptionalVarying(r, toks);
+        break;
+      case 10:  // BINARY VARYING
+        TwoWords(r, toks, "Binary", "Varying");
+        break;
+      default:
+        r.Token();
+        toks.AddKeyword(kSizedTypes[which]);
+        break;
+    }
+    OptionalLength(r, toks);
+  }
+  // ( TIME | TIMESTAMP ) [ precision ] [ ( WITHOUT | WITH ) TIME ZONE ]
+  void data_type_datetime(R& r, TastNodeWithList& toks) {
+    using A = typename P::Rule::data_type;
+    toks.AddKeyword(r.Decision() == 0 ? "Time" : "TimeStamp");
+    r.Token();
+    OptionalLength(r, toks);
+    if (r.Decision()) {
+      toks.AddKeyword(r.Decision() == A::without ? "Without" : "With", true, 2);
+      r.Token();
+      r.Token();
+      r.Token();
+      toks.AddKeyword("Time", true, 2);
+      toks.AddKeyword("Zone", true, 2);
+    }
   }
 
   // Nested optional qualifiers before the name, the outermost decision read first; in the

@@ -125,10 +125,28 @@ class Labels(unittest.TestCase):
         g = GrammarFiles().read('g', base('s ::= ( one: A | two: B x ) ;\nx ::= ( C | A ) ;\n'))
         h = Emitter(g).pars_h()
         self.assertIn('enum : int { one = 0, two = 1 };', h)
-        self.assertIn('case 0: return b.s_one(r);', h)
-        self.assertIn('default: return b.s_two(r);', h)
+        self.assertIn('case 0: return b.s_one(r, static_cast<A&&>(a)...);', h)
+        self.assertIn('default: return b.s_two(r, static_cast<A&&>(a)...);', h)
         self.assertNotIn('Dispatch_x', h)
         self.assertIn('static constexpr std::string_view kGrammar = "g";', h)
+
+    def test_a_labelled_alternative_beginning_with_a_labelled_group_gets_its_dispatch(self):
+        g = GrammarFiles().read('g', base('s ::= ( one: A | two: ( three: B | four: C x ) [ A ] '
+                                          '| five: ( six: B | C ) ) ;\nx ::= ( C | A ) ;\n'))
+        h = Emitter(g).pars_h()
+        self.assertIn('enum : int { one = 0, two = 1, three = 0, four = 1, five = 2, six = 0 };', h)
+        nested = h[h.index('Dispatch_s_two('):]
+        nested = nested[:nested.index('  }\n  }')]
+        self.assertIn('case 0: return b.s_three(r, static_cast<A&&>(a)...);', nested)
+        self.assertIn('default: return b.s_four(r, static_cast<A&&>(a)...);', nested)
+        self.assertNotIn('Dispatch_s_five', h)  # not every alternative of its group is labelled
+
+    def test_a_dispatch_named_as_another_is_refused(self):
+        g = GrammarFiles().read('g', base('s ::= ( one: A | two: ( three: B | four: C ) ) ;\n'
+                                          's_two ::= ( five: A | six: B ) ;\n'))
+        with self.assertRaises(GrammarError) as e:
+            Emitter(g).pars_h()
+        self.assertIn('the dispatch of alternative two of s has the name of another dispatch (s_two)', str(e.exception))
 
     def test_bad_labels_are_refused(self):
         for rules, message in [('s ::= ( one: A | one: B ) ;', 'label one'),

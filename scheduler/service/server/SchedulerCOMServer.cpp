@@ -195,6 +195,30 @@ void TCorvaneSchedulerCOMServer::ProcessEngineMessages() {
   if (FEngine) FEngine->ProcessMessages();
 }
 
+// Another user's calls must not fill the owner's log (it rolls over at its size limit and
+// would lose the owner's own lines): one line per caller and minute, which counts the
+// calls left out since the caller's line before.
+void TCorvaneSchedulerCOMServer::LogRefusal(const std::string& member, const std::string& caller) {
+  constexpr auto kSpacing = std::chrono::minutes(1);
+  const auto now = FClock ? FClock() : std::chrono::steady_clock::now();
+  const auto known = FRefusals.find(caller);
+  if (known != FRefusals.end() && now - known->second.Logged < kSpacing) {
+    ++known->second.LeftOut;
+    return;
+  }
+  const int64_t leftOut = known != FRefusals.end() ? known->second.LeftOut : 0;
+  // Callers quiet for a minute with nothing left out are forgotten.
+  for (auto it = FRefusals.begin(); it != FRefusals.end();)
+    it = now - it->second.Logged >= kSpacing && it->second.LeftOut == 0 ? FRefusals.erase(it) : std::next(it);
+  FRefusals[caller] = {now, 0};
+  std::string line = "COM Server: The call " + member + " of user " + caller + " is refused.";
+  if (leftOut > 0)
+    line += " " + std::to_string(leftOut) +
+            (leftOut == 1 ? " more call of this user was" : " more calls of this user were") +
+            " refused since the line before, and not logged.";
+  FLog.LogMsg(line, TMsgType::mtWarning, TMsgSignificance::msMedium);
+}
+
 void TCorvaneSchedulerCOMServer::RequireStarted() const {
   if (!FEngine) throw Exception("The scheduler is not started.");
 }
@@ -209,8 +233,7 @@ bool TCorvaneSchedulerCOMServer::handleMessage(const QDBusMessage& message, cons
   const std::optional<uid_t> uid = FCallerUid ? FCallerUid(message) : std::nullopt;
   if (!uid || *uid != FOwnerUid) {
     const std::string who = uid ? std::to_string(*uid) : std::string("unknown");
-    FLog.LogMsg("COM Server: The call " + message.member().toStdString() + " of user " + who + " is refused.",
-                TMsgType::mtWarning, TMsgSignificance::msMedium);
+    LogRefusal(message.member().toStdString(), who);
     connection.send(message.createErrorReply(
         QDBusError::AccessDenied, QStringLiteral("The Corvane Task Scheduler of user %1 serves that user only; the "
                                                  "caller is user %2")
@@ -255,12 +278,14 @@ QDBusMessage TCorvaneSchedulerCOMServer::Call(const QDBusMessage& message) {
       {"GetTasks", "", "Unable to get tasks: ",
        [&]() -> QList<QVariant> {
          std::vector<std::string> records;
-         if (FEngine)
+         if (FEngine) {
+           FEngine->RequireOpen();
            for (int i = 0; i < FEngine->TaskCount(); ++i) {
              const TTask& t = FEngine->Tasks(i);
              TInterprocTask record(*t.Schedule, t.Action);
              records.push_back(StorageToXml(record));
            }
+         }
          return {Text(JoinXmlRecords(records))};
        }},
       {"AddTask", "s", "Unable to add task: ",
@@ -376,6 +401,7 @@ int32_t TCorvaneSchedulerCOMServer::Paused() const {
 
 void TCorvaneSchedulerCOMServer::SetPaused(int32_t value) {
   RequireStarted();
+  FEngine->RequireOpen();
   FEngine->SetActive(value != 1);
 }
 

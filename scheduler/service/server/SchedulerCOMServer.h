@@ -6,7 +6,9 @@
 // the owner's (the user whose service this is) are served, any other gets AccessDenied.
 // Every member reports its failure to the caller as a D-Bus error, and also writes it to
 // the event log. Changes of the tasks fail while the scheduler is not started; reads then
-// answer empty texts.
+// answer empty texts. Once started, while its task database could not be opened, every
+// member on the tasks answers the database's error, reads included. Refused calls of
+// another user are logged once a minute per user, with the number of those left out.
 //
 // The object, its engine and its calls live on the thread of the object (the program's
 // main thread); the engine's workers reach that thread only through queued calls to
@@ -18,7 +20,9 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +60,9 @@ class TCorvaneSchedulerCOMServer : public QDBusVirtualObject {
 
   // Replaces how the caller's user id is found (by default: asked of the bus).
   void SetCallerUid(TCallerUid callerUid) { FCallerUid = std::move(callerUid); }
+  // The clock that spaces the log lines of refused calls (by default the steady clock).
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(TClock clock) { FClock = std::move(clock); }
   // Called with the unique bus name of every accepted caller (the program's lifetime rule
   // of the on-demand mode watches them).
   std::function<void(const QString& caller)> OnCaller;
@@ -71,6 +78,7 @@ class TCorvaneSchedulerCOMServer : public QDBusVirtualObject {
   QDBusMessage Call(const QDBusMessage& message);
   QDBusMessage Properties(const QDBusMessage& message);
   void RequireStarted() const;
+  void LogRefusal(const std::string& member, const std::string& caller);
   void ConnectEvents(const QString& client);
   void DisconnectEvents(const QString& client, bool left);
   void DoSchedulerMessage(const std::string& msg, TMsgType type, TMsgSignificance significance);
@@ -85,6 +93,13 @@ class TCorvaneSchedulerCOMServer : public QDBusVirtualObject {
   std::string FDataFolder;
   uid_t FOwnerUid;
   TCallerUid FCallerUid;
+  TClock FClock;
+  // Per refused caller (user id): when its last line was logged, and its calls since then.
+  struct TRefusals {
+    std::chrono::steady_clock::time_point Logged;
+    int64_t LeftOut = 0;
+  };
+  std::map<std::string, TRefusals> FRefusals;
   std::shared_ptr<TWaker> FWaker;
   std::unique_ptr<TSchedulerEngine> FEngine;
   std::optional<TEventLog::TListenerId> FListener;

@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QObject>
 #include <condition_variable>
+#include <fstream>
 
 #include "InterprocTask.h"
 #include "SchedulerAppConsts.h"
@@ -65,6 +66,22 @@ std::string WithElement(const std::string& xml, const std::string& element, cons
 
 std::string TaskXml(const std::string& name) {
   return schedtest::TaskXml(name, 1, "/p/" + name + ".xml", Now() + 365);
+}
+
+// A weekly task, on Mondays.
+std::string Weekly(const std::string& name) {
+  return WithElement(WithElement(TaskXml(name), "TaskType", "ttRecurring"), "RepeatPeriod", "rpWeek");
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -123,7 +140,8 @@ TEST_F(SchedulerCOMServerTest, CallsOfAnotherUserAreRefused) {
   }
   EXPECT_EQ(Client.Paused(), -1) << "properties are checked too";
   EXPECT_FALSE(Server->IsStarted());
-  EXPECT_TRUE(Logged("W COM Server: The call Start of user " + std::to_string(::getuid() + 1000) + " is refused."));
+  EXPECT_TRUE(
+      Logged("W COM Server: The call CheckConnection of user " + std::to_string(::getuid() + 1000) + " is refused."));
   // A caller the bus cannot tell is refused as well.
   Server->SetCallerUid([](const QDBusMessage&) { return std::optional<uid_t>(); });
   EXPECT_FALSE(Client.Ok("CheckConnection"));
@@ -202,6 +220,29 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
       {"UpdateTask",
        {QString::fromStdString(WithElement(TaskXml("first"), "RepeatPeriod", "rpYear"))},
        "Unable to update task: The task's RepeatPeriod cannot be read: \"rpYear\""},
+      // A set of week days with bits beyond Sunday, or a negative one, names days that do
+      // not exist: refused, not cut down to the days it does name.
+      {"AddTask",
+       {QString::fromStdString(WithElement(Weekly("third"), "WeekDays", "128"))},
+       "Unable to add task: The task's WeekDays cannot be read: \"128\" is not a sum of the values of wdMonday "
+       "(1) to wdSunday (64)"},
+      {"AddTask",
+       {QString::fromStdString(WithElement(Weekly("third"), "WeekDays", "255"))},
+       "Unable to add task: The task's WeekDays cannot be read: \"255\" is not a sum of the values of wdMonday "
+       "(1) to wdSunday (64)"},
+      {"UpdateTask",
+       {QString::fromStdString(WithElement(Weekly("first"), "WeekDays", "-1"))},
+       "Unable to update task: The task's WeekDays cannot be read: \"-1\" is not a sum of the values of wdMonday "
+       "(1) to wdSunday (64)"},
+      // A weekly task without a day would never run.
+      {"AddTask",
+       {QString::fromStdString(WithElement(Weekly("third"), "WeekDays", "0"))},
+       "Unable to add task: Task 'third': a weekly task needs at least one day of the week; without one it never "
+       "runs."},
+      {"UpdateTask",
+       {QString::fromStdString(WithElement(Weekly("first"), "WeekDays", "0"))},
+       "Unable to update task: Task 'first': a weekly task needs at least one day of the week; without one it never "
+       "runs."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
@@ -210,6 +251,13 @@ TEST_F(SchedulerCOMServerTest, MembersAfterStart) {
     EXPECT_TRUE(Logged(std::string("E ") + c.error));
   }
   EXPECT_EQ(SplitXmlRecords(Client.Text("GetTasks")), records) << "a refused call changed the tasks";
+  // Any set of the seven days is taken as sent.
+  ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(WithElement(Weekly("weekly"), "WeekDays", "127"))}))
+      << Client.LastError;
+  const std::vector<std::string> withWeekly = SplitXmlRecords(Client.Text("GetTasks"));
+  ASSERT_EQ(withWeekly.size(), 3u);
+  EXPECT_EQ(TaskFromXml(withWeekly[2])->Schedule->WeekDays.Mask(), 127u);
+  ASSERT_TRUE(Client.Ok("DeleteTask", {"weekly"}));
   EXPECT_FALSE(Client.Ok("AddTask", {"<Root><Schedule>"}));
   EXPECT_EQ(Client.LastError.rfind("Unable to add task: ", 0), 0u) << Client.LastError;
 
@@ -298,6 +346,105 @@ TEST_F(SchedulerCOMServerTest, EventsGoToTheConnectedClientOnly) {
     std::lock_guard<std::mutex> g(LinesLock);
     return std::count(Lines.begin(), Lines.end(), "I Agent is disconnected.") == 2;
   }));
+}
+
+// Another user's refused calls reach the owner's log file once a minute per user, with the
+// number of calls left out; every call is still answered, and the owner's are served.
+TEST_F(SchedulerCOMServerTest, RefusedCallsAreLoggedOncePerCallerAndMinute) {
+  const std::string file = Dir + "/log/schedulerlog.txt";
+  Log.SetFileName(file);
+  auto now = std::chrono::steady_clock::now();
+  Server->SetClock([&now] { return now; });
+  uid_t caller = ::getuid() + 1000;
+  Server->SetCallerUid([&caller](const QDBusMessage&) { return std::optional<uid_t>(caller); });
+  const std::string other = std::to_string(::getuid() + 1000), third = std::to_string(::getuid() + 2000);
+  const auto refused = [&](const char* member) {
+    EXPECT_FALSE(Client.Ok(member));
+    EXPECT_EQ(Client.LastErrorName, "org.freedesktop.DBus.Error.AccessDenied");
+  };
+  constexpr int kCalls = 300;
+  for (int i = 0; i < kCalls; ++i) refused(i % 2 ? "GetTasks" : "DeleteTask");
+  EXPECT_EQ(Count(FileText(file), "is refused."), 1u);
+  EXPECT_NE(FileText(file).find("Warning: COM Server: The call DeleteTask of user " + other + " is refused.\r\n"),
+            std::string::npos)
+      << FileText(file);
+  // Each caller has a line of its own.
+  caller = ::getuid() + 2000;
+  refused("Start");
+  EXPECT_NE(FileText(file).find("The call Start of user " + third + " is refused.\r\n"), std::string::npos);
+  caller = ::getuid() + 1000;
+  now += std::chrono::seconds(59);
+  refused("GetTasks");
+  EXPECT_EQ(Count(FileText(file), "is refused."), 2u) << "the minute is not over";
+  now += std::chrono::seconds(2);
+  refused("RunTask");
+  EXPECT_NE(FileText(file).find("The call RunTask of user " + other + " is refused. " + std::to_string(kCalls) +
+                                " more calls of this user were refused since the line before, and not logged.\r\n"),
+            std::string::npos)
+      << FileText(file);
+  now += std::chrono::seconds(61);
+  refused("RunTask");
+  EXPECT_NE(FileText(file).find("The call RunTask of user " + other + " is refused.\r\n"), std::string::npos)
+      << "nothing left out this time";
+  EXPECT_EQ(Count(FileText(file), "is refused."), 4u);
+  EXPECT_LT(FileText(file).size(), 2000u);
+
+  caller = ::getuid();
+  EXPECT_TRUE(Client.Ok("CheckConnection")) << Client.LastError;
+  EXPECT_EQ(Count(FileText(file), "is refused."), 4u);
+}
+
+// A task database that cannot be read is never shown as an empty one: while it is closed,
+// every member on the tasks answers its error; once mended, the next Start opens it.
+TEST_F(SchedulerCOMServerTest, ADamagedTaskDatabaseAnswersItsErrorToEveryMember) {
+  ASSERT_TRUE(Client.Ok("Start")) << Client.LastError;
+  ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("kept"))})) << Client.LastError;
+  ASSERT_TRUE(Client.Ok("Stop"));
+  const std::string db = SchedulerDataDir() + "/SchedulerDB.db";
+  const std::string good = FileText(db);
+  ASSERT_FALSE(good.empty()) << db;
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << "this is a text file, not a database, and it is long enough";
+
+  EXPECT_FALSE(Client.Ok("Start"));
+  const std::string started = "COM Server: Unable to start: ";
+  ASSERT_EQ(Client.LastError.rfind(started, 0), 0u) << Client.LastError;
+  const std::string error = Client.LastError.substr(started.size());
+  EXPECT_EQ(error, "Unable to open the scheduler database '" + db + "'.\r\nfile is not a database");
+  EXPECT_TRUE(Client.Started());
+  EXPECT_EQ(Client.Paused(), 1);
+  struct Case {
+    const char* member;
+    QList<QVariant> args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"GetTasks", {}, "Unable to get tasks: "},
+      {"AddTask", {QString::fromStdString(TaskXml("new"))}, "Unable to add task: "},
+      {"UpdateTask", {QString::fromStdString(TaskXml("kept"))}, "Unable to update task: "},
+      {"DeleteTask", {"kept"}, "Unable to delete task: "},
+      {"RunTask", {"kept"}, "Unable to run task: "},
+      {"AbortTask", {"kept"}, "Unable to abort task: "},
+      {"GetTaskActivity", {"kept"}, "Unable to get task activity: "},
+      {"GetTaskHistory", {"kept", 0}, "Unable to get task history: "},
+      {"ClearTaskHistory", {"kept"}, "Unable to clear task history: "},
+      {"GetHistoryLog", {1}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    EXPECT_FALSE(Client.Ok(c.member, c.args));
+    EXPECT_EQ(Client.LastErrorName, "org.freedesktop.DBus.Error.Failed");
+    EXPECT_EQ(Client.LastError, c.text + error);
+  }
+  EXPECT_FALSE(Client.SetPaused(0));
+  EXPECT_EQ(Client.LastError, "Unable to set pause: " + error);
+  EXPECT_EQ(Client.Paused(), 1) << "a scheduler without its tasks is not resumed";
+
+  std::ofstream(db, std::ios::binary | std::ios::trunc) << good;
+  ASSERT_TRUE(Client.Ok("Start")) << Client.LastError;
+  const std::vector<std::string> tasks = SplitXmlRecords(Client.Text("GetTasks"));
+  ASSERT_EQ(tasks.size(), 1u) << Client.LastError;
+  EXPECT_EQ(TaskFromXml(tasks[0])->Name(), "kept");
+  EXPECT_EQ(Client.Paused(), 0);
 }
 
 // The event loop the object and its bus connections need.
