@@ -291,6 +291,8 @@ TEST_F(MySQLCorpus, StatementsOfTheTestSuitePrintWithTheirMeaning) {
     Admin->Exec("drop database if exists qbcorpus");
     Admin->Exec("create database qbcorpus");
     TMariaDbCorpusServer server(Port, "qbcorpus", Password, "qbcorpus");
+    // The suite's own runner starts its servers with MyISAM as the default engine.
+    server.Setup("set session default_storage_engine = MyISAM");
     if (!versionSet) {
       const corpus::TRows v = server.Rows("select version()");
       ASSERT_EQ(v.Error, "");
