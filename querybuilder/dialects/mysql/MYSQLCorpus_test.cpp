@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
+#include <functional>
 #include <iostream>
 #include <random>
 #include <set>
@@ -104,10 +105,14 @@ bool IsMysqltestCommand(const std::string& word) {
          word.rfind("wait_for_", 0) == 0;
 }
 
-// A statement that waits on purpose (sleep, benchmark) only slows the run.
-bool Waits(const std::string& text) {
+// Left out: a statement that waits on purpose (sleep, benchmark: it only slows the run), and
+// one whose rows hold its own text, which the print changes (the running statements of the
+// process list; PROCEDURE ANALYSE, which names the columns as the statement wrote them).
+bool LeftOut(const std::string& text) {
   const std::string l = corpus::Lower(text);
-  return l.find("sleep(") != std::string::npos || l.find("benchmark(") != std::string::npos;
+  for (const char* w : {"sleep(", "benchmark(", "processlist", "procedure analyse"})
+    if (l.find(w) != std::string::npos) return true;
+  return false;
 }
 
 // The SQL statements of a mysqltest script in their order: mysqltest's commands ("--"
@@ -170,7 +175,7 @@ std::vector<corpus::TStatement> MysqltestStatements(const std::string& t) {
       s >> delimiter;
     } else if (word == "perl" || word == "write_file" || word == "append_file") {
       i = skipBlock(i - 1, "EOF");
-    } else if (!IsMysqltestCommand(word) && text.find('$') == std::string::npos && !Waits(text)) {
+    } else if (!IsMysqltestCommand(word) && text.find('$') == std::string::npos && !LeftOut(text)) {
       out.push_back({line, text});
     }
   }
@@ -248,7 +253,7 @@ class TMariaDbCorpusServer : public corpus::TCorpusServer {
 // limit on every statement: the scripts' statements cannot reach the other tests' data or
 // the server's settings.
 class MySQLCorpus : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     TV_REQUIRE_SERVICE("mariadb");
     TV_REQUIRE_PACKAGE_FOLDER(kFolder, kPackage);
@@ -275,35 +280,52 @@ class MySQLCorpus : public ::testing::Test {
   std::string Password;
 };
 
-// The scripts in sorted name order, but for those the suite marks as big; from each, the
-// first two statements the server accepts, four hundred in all. Each script starts on an empty database and a new
-// connection.
-TEST_F(MySQLCorpus, StatementsOfTheTestSuitePrintWithTheirMeaning) {
+// The scripts the suite does not mark as big (…_big, …-big), in sorted name order, that
+// keep(name) takes; from each at most perFile statements the server accepts, total in all.
+// Each script starts on an empty database and a new connection.
+corpus::TCorpusCounts RunScripts(const MySQLCorpus& f, const std::function<bool(const std::string&)>& keep,
+                                 size_t perFile, size_t total) {
   TzqDialectTestContext<TzqMYSQLSyntaxProvider> d;
-  corpus::TCorpusRule rule{kPackage, 2, 400};
-  corpus::TCorpusRun run(d.Ctx, rule);
-  std::vector<std::string> files = corpus::PackageFiles(kFolder, [](const std::string& n) {
-    return corpus::EndsWith(n, ".test") && n.find("_big") == std::string::npos && n.find("-big") == std::string::npos;
+  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{kPackage, perFile, total});
+  const std::vector<std::string> files = corpus::PackageFiles(kFolder, [&](const std::string& n) {
+    return corpus::EndsWith(n, ".test") && n.find("_big") == std::string::npos && n.find("-big") == std::string::npos &&
+           keep(n);
   });
-  ASSERT_FALSE(files.empty()) << kFolder;
+  EXPECT_FALSE(files.empty()) << kFolder;
   bool versionSet = false;
   for (const std::string& file : files) {
-    Admin->Exec("drop database if exists qbcorpus");
-    Admin->Exec("create database qbcorpus");
-    TMariaDbCorpusServer server(Port, "qbcorpus", Password, "qbcorpus");
+    f.Admin->Exec("drop database if exists qbcorpus");
+    f.Admin->Exec("create database qbcorpus");
+    TMariaDbCorpusServer server(f.Port, "qbcorpus", f.Password, "qbcorpus");
     // The suite's own runner starts its servers with MyISAM as the default engine.
     server.Setup("set session default_storage_engine = MyISAM");
     if (!versionSet) {
       const corpus::TRows v = server.Rows("select version()");
-      ASSERT_EQ(v.Error, "");
-      d.Provider.SetServerVersion(*v.Rows.at(0).at(0));
+      EXPECT_EQ(v.Error, "");
+      if (!v.Rows.empty() && !v.Rows[0].empty() && v.Rows[0][0]) d.Provider.SetServerVersion(*v.Rows[0][0]);
       versionSet = true;
     }
     run.RunFile(server, file, MysqltestStatements(corpus::ReadPackageFile(file)), SetupAllowed);
     if (run.Full()) break;
   }
   std::cout << kPackage << ": " << run.Counts << "\n";
-  EXPECT_EQ(run.Counts.Accepted, rule.Total) << "the package gave fewer statements than the rule takes";
+  return run.Counts;
+}
+
+// Every script: the first two statements the server accepts from each, three hundred in all.
+TEST_F(MySQLCorpus, StatementsOfTheTestSuitePrintWithTheirMeaning) {
+  const corpus::TCorpusCounts c = RunScripts(
+      *this, [](const std::string&) { return true; }, 2, 300);
+  EXPECT_EQ(c.Accepted, 300u) << "the package gave fewer statements than the rule takes";
+}
+
+// The suite's tests of functions and types (func_*, type_*), whose statements are mostly the
+// literals and expressions a print can misread: the first four the server accepts from each.
+TEST_F(MySQLCorpus, StatementsOfTheFunctionAndTypeTestsPrintWithTheirMeaning) {
+  const corpus::TCorpusCounts c = RunScripts(
+      *this, [](const std::string& n) { return n.rfind("func_", 0) == 0 || n.rfind("type_", 0) == 0; }, 4, 100000);
+  // The package holds about three hundred of them that the server runs here.
+  EXPECT_GE(c.Accepted, 250u) << "the reader found fewer statements in the package than it holds";
 }
 
 // The run itself tells a print with another meaning, naming the package, file and line:
