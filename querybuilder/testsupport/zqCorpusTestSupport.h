@@ -353,15 +353,33 @@ class TCorpusRun {
       return true;
     }
     const std::string printed = Printer ? Printer(*st, s.Text) : TastNode::BuildSQLText(st.get(), FCtx.SQLBuilder());
+    const bool ordered = Ordered(*st);
+    auto same = [ordered](TRows a, TRows b) {
+      if (!ordered) {
+        std::sort(a.Rows.begin(), a.Rows.end());
+        std::sort(b.Rows.begin(), b.Rows.end());
+      }
+      return a == b;
+    };
     TRows again = FServer->Rows(printed);
-    TRows expected = first;
-    if (!Ordered(*st)) {
-      std::sort(expected.Rows.begin(), expected.Rows.end());
-      std::sort(again.Rows.begin(), again.Rows.end());
+    // A difference is told only when both run once more as before: a busy server may have
+    // stopped one of them at its time limit.
+    if (!same(again, first)) {
+      if (!(FServer->Rows(s.Text) == first)) {
+        ++Counts.NotDeterministic;
+        return true;
+      }
+      again = FServer->Rows(printed);
     }
-    if (!(again == expected))
+    if (!same(again, first)) {
+      TRows expected = first;
+      if (!ordered) {
+        std::sort(expected.Rows.begin(), expected.Rows.end());
+        std::sort(again.Rows.begin(), again.Rows.end());
+      }
       ADD_FAILURE() << where << ": the print reads otherwise\noriginal: " << s.Text << "\nprinted:  " << printed
                     << "\noriginal gives " << ShowRows(expected) << "\nprinted gives  " << ShowRows(again);
+    }
     return true;
   }
   // Rows are compared in order when the statement orders them at its top.

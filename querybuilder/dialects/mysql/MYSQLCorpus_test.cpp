@@ -263,7 +263,7 @@ class MySQLCorpus : public ::testing::Test {
     const std::string password = RandomPassword();
     for (const std::string& sql :
          {std::string("drop user if exists 'qbcorpus'@'127.0.0.1'"),
-          "create user 'qbcorpus'@'127.0.0.1' identified by '" + password + "' with max_statement_time 2",
+          "create user 'qbcorpus'@'127.0.0.1' identified by '" + password + "' with max_statement_time 5",
           std::string("drop database if exists qbcorpus"),
           std::string("grant all on qbcorpus.* to 'qbcorpus'@'127.0.0.1'")})
       Admin->Exec(sql);

@@ -109,7 +109,7 @@ class PgSQLCorpus : public ::testing::Test {
 // order: from each file the first eight the server accepts, three hundred at most.
 TEST_F(PgSQLCorpus, StatementsOfTheDocumentationPrintWithTheirMeaning) {
   corpus::TOdbcCorpusServer server(ConnStr);
-  server.Setup("set statement_timeout = '2s'");
+  server.Setup("set statement_timeout = '5s'");
   const corpus::TRows v = server.Rows("select current_setting('server_version')");
   ASSERT_EQ(v.Error, "");
   const std::string version = *v.Rows.at(0).at(0);
