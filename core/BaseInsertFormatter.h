@@ -33,6 +33,7 @@ class TBaseInsertFormatter : public TPersistent {
   std::string ClassName() const override { return "TBaseInsertFormatter"; }
 
   TMetaDatabase* Database = nullptr;  // the destination; not owned
+  std::string DestTable;              // the destination table, as the project names it
   TStringList FieldNames;             // destination columns in the order of the source columns
   bool TrimTrailingSpaces = false;
   TDataImportMode DataImportMode = TDataImportMode::dimInsertNew;

@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "AdoTypeCodes.h"
 #include "CoreMeta.h"
 #include "OleDbMeta.h"
 #include "OleDbProvider.h"
 
-// ADO data type codes of the ADOX catalogue.
-namespace AdoType {
-constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7, BSTR = 8, Error = 10,
-              Boolean = 11, Decimal = 14, TinyInt = 16, UnsignedTinyInt = 17, UnsignedSmallInt = 18, UnsignedInt = 19,
-              BigInt = 20, UnsignedBigInt = 21, FileTime = 64, GUID = 72, Binary = 128, Char = 129, WChar = 130,
-              Numeric = 131, DBDate = 133, DBTime = 134, DBTimeStamp = 135, Chapter = 136, VarNumeric = 139,
-              VarChar = 200, LongVarChar = 201, VarWChar = 202, LongVarWChar = 203, VarBinary = 204,
-              LongVarBinary = 205;
-}
 namespace AdoKey {
 constexpr int Primary = 1, Foreign = 2, Unique = 3;
 }

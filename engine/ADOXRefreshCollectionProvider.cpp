@@ -1,72 +1,8 @@
 #include "ADOXRefreshCollectionProvider.h"
 
 #include "ADOXMeta.h"
+#include "AdoTypeCodes.h"
 #include "DataSet.h"
-
-TSQLFieldType AdoxTypeToFieldType(int t) {
-  using F = TSQLFieldType;
-  switch (t) {
-    case 2:
-    case 18:
-      return F::sqlftSmallint;
-    case 3:
-    case 10:
-    case 19:
-    case 136:
-      return F::sqlftInteger;
-    case 4:
-      return F::sqlftFloat;
-    case 5:
-    case 64:
-    case 139:
-      return F::sqlftDouble;
-    case 6:
-      return F::sqlftCurrency;
-    case 7:
-    case 133:
-      return F::sqlftDate;
-    case 8:
-      return F::sqlftBSTR;
-    case 11:
-      return F::sqlftBoolean;
-    case 14:
-      return F::sqlftDecimal;
-    case 16:
-    case 17:
-      return F::sqlftTinyint;
-    case 20:
-    case 21:
-      return F::sqlftBigint;
-    case 72:
-      return F::sqlftGUID;
-    case 128:
-      return F::sqlftBinary;
-    case 129:
-      return F::sqlftChar;
-    case 130:
-      return F::sqlftWChar;
-    case 131:
-      return F::sqlftNumeric;
-    case 134:
-      return F::sqlftTime;
-    case 135:
-      return F::sqlftTimestamp;
-    case 200:
-      return F::sqlftVarchar;
-    case 201:
-      return F::sqlftLongvarchar;
-    case 202:
-      return F::sqlftWVarchar;
-    case 203:
-      return F::sqlftWLongvarchar;
-    case 204:
-      return F::sqlftVarbinary;
-    case 205:
-      return F::sqlftLongvarbinary;
-    default:
-      return F::sqlftUnknown;
-  }
-}
 
 namespace {
 
@@ -100,7 +36,7 @@ void RefreshFields(TADOXDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     f->Name = name;
     if (namesOnly || !c) continue;
     f->NotNull = !(c->Attributes & 2);
-    f->FieldType = AdoxTypeToFieldType(c->Type);
+    f->FieldType = AdoxFieldType(c->Type);
     f->Size = c->DefinedSize;
     if (c->Precision > 0) f->Size = c->Precision;
     f->Precision = c->NumericScale;

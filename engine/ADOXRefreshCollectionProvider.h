@@ -10,6 +10,3 @@ TV_REFRESH_PROVIDER(TADOXRefreshTableFieldsProvider)
 TV_REFRESH_PROVIDER(TADOXRefreshViewFieldsProvider)
 TV_REFRESH_PROVIDER(TADOXRefreshTableIndexesProvider)
 TV_REFRESH_PROVIDER(TADOXRefreshTableFKProvider)
-
-// The portable type of an ADO data type.
-TSQLFieldType AdoxTypeToFieldType(int adoType);

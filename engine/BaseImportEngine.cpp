@@ -455,6 +455,7 @@ TDataImportMode TBaseImportEngine::SetupInsertFormatter(TBaseInsertFormatter& fo
   }
   formatter.RaiseErrorOnInvalidChars = d.RaiseErrorOnInvalidChars;
   formatter.ExtractPicturesFromOleObjects = d.ExtractPicturesFromOleObjects;
+  formatter.DestTable = table.DestTable;
   formatter.FieldNames.Clear();
   for (int i = 0; i < table.Fields.Count(); ++i) {
     const TImportField* f = table.Fields.GetItem(i);

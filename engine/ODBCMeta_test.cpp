@@ -153,9 +153,10 @@ TEST_F(SqliteSource, DeclaredTypesKeepPrecisionScaleUnsignedAndAutoIncrement) {
     int64_t size, precision;
     bool isUnsigned, autoIncrement;
   } cases[] = {
-      {"id", S::sqlftInteger, 9, 0, false, true},      {"price", S::sqlftDecimal, 5, 2, false, false},
+      // SQLite's integers are 64-bit whatever the declaration says, unless it names a smaller type.
+      {"id", S::sqlftBigint, 9, 0, false, true},       {"price", S::sqlftDecimal, 5, 2, false, false},
       {"total", S::sqlftNumeric, 10, 2, false, false}, {"whole", S::sqlftDecimal, 12, 0, false, false},
-      {"qty", S::sqlftInteger, 9, 0, true, false},     {"big", S::sqlftBigint, 19, 0, true, false},
+      {"qty", S::sqlftBigint, 9, 0, true, false},      {"big", S::sqlftBigint, 19, 0, true, false},
       {"huge", S::sqlftBigint, 0, 0, true, false},     {"small", S::sqlftSmallint, 5, 0, true, false},
       {"d", S::sqlftDouble, 0, 0, false, false},       {"label", S::sqlftVarchar, 50, 0, false, false},
       {"y", S::sqlftVarchar, 0, 0, false, false},  // a text of unknown length

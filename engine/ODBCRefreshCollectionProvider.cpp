@@ -265,6 +265,24 @@ void ApplyDeclaredType(TCoreField& f) {
   if (d->Unsigned) f.Unsigned = true;
 }
 
+// SQLite keeps every integer in 64 bits and any text in a date or time column: an integer
+// column is a BIGINT unless its declared type names a smaller one, and a date-time or time
+// column keeps the six digits of a second's fraction that MySQL holds, since nothing tells
+// how many its values have.
+void ApplySqliteStorage(TCoreField& f) {
+  using S = TSQLFieldType;
+  if (f.FieldType == S::sqlftInteger) {
+    std::string base = UpperCase(Trim(f.TypeName));
+    base = Trim(base.substr(0, base.find_first_of("( ")));
+    if (base == "INT2")
+      f.FieldType = S::sqlftSmallint;
+    else if (base != "MEDIUMINT" && base != "INT4")
+      f.FieldType = S::sqlftBigint;
+  } else if (f.FieldType == S::sqlftTime || f.FieldType == S::sqlftTimestamp || f.FieldType == S::sqlftDatetime) {
+    f.Precision = 6;
+  }
+}
+
 // The column that a SQLite CREATE TABLE text declares AUTOINCREMENT (only an INTEGER PRIMARY
 // KEY column can be); empty when none. Quoted names, strings and comments are skipped.
 std::string SqliteAutoIncrementColumnOf(const std::string& sql) {
@@ -494,6 +512,7 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     ApplyDeclaredType(*f);
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
+    if (db.IsSqlite()) ApplySqliteStorage(*f);
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   };

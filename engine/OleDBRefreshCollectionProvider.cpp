@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "AdoTypeCodes.h"
 #include "ODBCMeta.h"
 #include "ODBCRefreshCollectionProvider.h"
 #include "OleDbMeta.h"
@@ -52,77 +53,6 @@ void RefreshObjects(TCoreDatabase& database, TCoreNamedItemCollection& collectio
   }
 }
 
-TSQLFieldType OleDbTypeToFieldType(int64_t code, int64_t flags) {
-  using F = TSQLFieldType;
-  const bool isLong = flags & DBType::FlagLong, fixed = flags & DBType::FlagFixed, rowver = flags & DBType::FlagRowVer;
-  switch (code) {
-    case 0:
-      return F::sqlftEmpty;
-    case 1:
-      return F::sqlftNull;
-    case 2:
-    case 18:
-      return F::sqlftSmallint;
-    case 3:
-    case 10:
-    case 19:
-    case 136:
-      return F::sqlftInteger;
-    case 4:
-      return F::sqlftFloat;
-    case 5:
-      return F::sqlftDouble;
-    case 6:
-      return F::sqlftCurrency;
-    case 7:
-      return F::sqlftDatetime;
-    case 8:
-      return F::sqlftBSTR;
-    case 9:
-      return F::sqlftIDispatch;
-    case 11:
-      return F::sqlftBoolean;
-    case 12:
-      return F::sqlftVariant;
-    case 13:
-      return F::sqlftIUnknown;
-    case 14:
-      return F::sqlftDecimal;
-    case 16:
-    case 17:
-      return F::sqlftTinyint;
-    case 20:
-    case 21:
-    case 64:
-      return F::sqlftBigint;
-    case 72:
-      return F::sqlftGUID;
-    case 128:
-      return isLong ? F::sqlftLongvarbinary : rowver ? F::sqlftTimestamp : fixed ? F::sqlftBinary : F::sqlftVarbinary;
-    case 129:
-      return isLong ? F::sqlftLongvarchar : fixed ? F::sqlftChar : F::sqlftVarchar;
-    case 130:
-      return isLong ? F::sqlftWLongvarchar : fixed ? F::sqlftWChar : F::sqlftWVarchar;
-    case 131:
-    case 139:
-      return F::sqlftNumeric;
-    case 132:
-      return F::sqlftUDT;
-    case 133:
-      return F::sqlftDate;
-    case 134:
-      return F::sqlftTime;
-    case 135:
-      return F::sqlftTimestamp;
-    case 138:
-      return F::sqlftPropVariant;
-    case 141:
-      return F::sqlftXml;
-    default:
-      return F::sqlftUnknown;
-  }
-}
-
 void RefreshFields(TOleDbDatabase& db, TCoreNamedItem& owner, TCoreFields& fields, bool namesOnly) {
   auto ds = db.Connection().OpenSchema(SchemaRowset::Columns, {"", owner.NameSpace, owner.Name, ""});
   std::vector<int64_t> ordinals;
@@ -151,7 +81,7 @@ void RefreshFields(TOleDbDatabase& db, TCoreNamedItem& owner, TCoreFields& field
     f->IsByteRef = type & 0x4000;
     f->IsVector = type & 0x1000;
     type &= ~int64_t(0x7000);
-    f->FieldType = OleDbTypeToFieldType(type, flags);
+    f->FieldType = OleDbFieldType(type, flags);
     const TField& maxLen = ds->FieldByName("CHARACTER_MAXIMUM_LENGTH");
     if (!maxLen.IsNull()) {
       int64_t v;

@@ -630,9 +630,12 @@ void TOdbcQuickQuery::Open() {
   if (FOpened) return;
   if (FDbc == SQL_NULL_HDBC) throw EODBCError("The ODBC dataset has no connection");
   try {
+    const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
+    // Asked before the statement runs, whose result may hold the connection.
+    FNarrowUtf8 =
+        (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) && ResultsAreUtf8();
     ExecuteStatement(Sql);
     FOpened = true;
-    const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
     FServerKind = 0;
     if (dbms.find("sql server") != std::string::npos)
       FServerKind = 5;
@@ -691,6 +694,20 @@ void TOdbcQuickQuery::Open() {
   }
 }
 
+bool TOdbcQuickQuery::ResultsAreUtf8() {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st))) return false;
+  std::string charset;
+  std::basic_string<SQLWCHAR> sql = odbc::ToW("SELECT @@character_set_results");
+  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQLINTEGER(sql.size()))) && odbc::Succeeded(SQLFetch(st))) {
+    char buf[64] = {0};
+    SQLLEN ind = 0;
+    if (odbc::Succeeded(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind > 0) charset = buf;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return StartsText("utf8", charset);
+}
+
 void TOdbcQuickQuery::DescribeColumns() {
   FRecs.clear();
   ClearFields();
@@ -712,6 +729,12 @@ void TOdbcQuickQuery::DescribeColumns() {
     };
     TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, listed(RawTextColumns))
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
+    if (FNarrowUtf8 && r.Read == TValueRead::WideText) {
+      // The text's own bytes, with the length the driver gives: every byte arrives.
+      r.CType = SQL_C_CHAR;
+      r.Read = TValueRead::Text;
+      if (!r.IsLong) r.BufferSize = SQLLEN(r.ColumnSize) * 4 + 1;
+    }
     for (const auto& [column, read] : TextReadAs)
       if (column == int(i) - 1) ReadTextAs(r, read);
     for (const auto& [column, plain] : TakenColumns)

@@ -4,7 +4,8 @@
 // reused for every row, columns bound when the result has no long columns, long values
 // read in pieces, no scrolling back on a forward-only cursor. Integers come out at 64 bits,
 // exact numbers (NUMERIC, DECIMAL, unsigned BIGINT) as decimal text, text as UTF-8 read
-// through the wide ODBC calls, dates and times as their ISO text with every digit of their
+// through the wide ODBC calls (from MySQL and MariaDB over a UTF-8 connection, as its bytes:
+// their driver's wide text ends at a NUL character), dates and times as their ISO text with every digit of their
 // fraction of a second ("2021-01-02 05:06:07.123456", "-838:59:59"). A value longer than the
 // size the driver described is read whole.
 //
@@ -148,6 +149,8 @@ class TOdbcQuickQuery : public TDataSet {
 
  private:
   void DescribeColumns();
+  // Whether the connection's results come in a UTF-8 character set (MySQL and MariaDB).
+  bool ResultsAreUtf8();
   static void ReadTextAs(TFieldRec& r, TValueRead read);
   void BindColumns();
   // How many rows a fetch asks for: 1 unless the result and the driver allow blocks.
@@ -187,6 +190,9 @@ class TOdbcQuickQuery : public TDataSet {
   int FServerKind = 0;
   bool FHasLongColumns = false;
   bool FSqlite = false;
+  // MySQL or MariaDB over a UTF-8 connection: text is read as its UTF-8 bytes (the MariaDB
+  // driver's wide text ends at a NUL character).
+  bool FNarrowUtf8 = false;
   bool FBindLong = false;      // long columns are bound too, a longer value read again whole
   bool FBound = false;         // the columns are bound (else every value comes from SQLGetData)
   bool FGetDataBound = false;  // the driver lets SQLGetData read bound columns, in any order

@@ -1,5 +1,6 @@
 #include "MyInsertFormatter.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -14,7 +15,10 @@
 #include "DataSet.h"
 #include "DateTime.h"
 #include "EncodingFunx.h"
+#include "MyConnection.h"
+#include "MySQLFields.h"
 #include "MySQLMeta.h"
+#include "MySQLTables.h"
 #include "Stream.h"
 #include "TextFunx.h"
 #include "TextUtils.h"
@@ -40,16 +44,17 @@ void AppendFloat(std::string& out, double x, const TField& field) {
     else
       x = static_cast<double>(static_cast<float>(x));
   }
-  char buf[400];
-  if (std::trunc(x) == x && std::fabs(x) < 1e300) {
-    if (x == 0) {
-      out += '0';
-      return;
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    out.append(buf, r.ptr);
+  // The shortest text that reads back as the same double, in fixed notation unless the
+  // exponent form is shorter: so never more than 17 digits, well within what a DECIMAL
+  // literal holds (a whole number of 1e65 or more written out in full would be clipped to
+  // 65 nines). MySQL reads a number with an exponent as a DOUBLE and one without as a
+  // DECIMAL; either way a DOUBLE column gets the same double. Zero's sign needs the
+  // exponent form ("-0" is the integer 0).
+  if (x == 0) {
+    out += std::signbit(x) ? "-0e0" : "0";
     return;
   }
+  char buf[32];
   out.append(buf, ShortestDoubleChars(buf, x));
 }
 
@@ -155,22 +160,6 @@ void AppendTimePart(std::string& out, const TDateParts& p) {
     if (p.MSec % 100 != 0) out += char('0' + p.MSec / 10 % 10);
     if (p.MSec % 10 != 0) out += char('0' + p.MSec % 10);
   }
-}
-
-// A date or time the source gave as its text ("2021-01-02 05:06:07.123456", "-838:59:59",
-// MySQL's zero dates): written as it stands, so that no digit of its fraction is lost; the
-// server checks it against the column. Other text is read as a date and time.
-bool AppendDateText(std::string& out, const Variant& v) {
-  if (v.GetKind() != Variant::Kind::String) return false;
-  const std::string* text = v.TextPtr();
-  if (!text || text->empty()) return false;
-  for (char c : *text)
-    if (!((c >= '0' && c <= '9') || c == '-' || c == ':' || c == ' ' || c == '.')) return false;
-  // Nothing in it needs an escape.
-  out += '\'';
-  out += *text;
-  out += '\'';
-  return true;
 }
 
 // 'yyyy-mm-dd', '0000-00-00 hh:nn:ss' for a time without a date, or 'yyyy-mm-dd hh:nn:ss';
@@ -554,6 +543,88 @@ int32_t TMyInsertFormatter::GetServerVersion() const {
   return database ? database->ServerVersion() : 0;
 }
 
+void TMyInsertFormatter::Initialize() {
+  FractionDigits.clear();
+  auto* database = dynamic_cast<TMyDatabase*>(Database);
+  if (!database || DestTable.empty()) return;
+  // The destination's columns in their order, with the digits each keeps (-1: no time).
+  std::vector<std::pair<std::string, int>> columns;
+  // A server before 5.6.4 keeps no fraction of a second at all.
+  const bool fractions = database->ServerVersion() == 0 || database->ServerVersion() >= 50604;
+  if (database->Connection().Connected()) {
+    TMyQuery q(database->Connection(),
+               std::string("SELECT COLUMN_NAME, DATA_TYPE") + (fractions ? ", DATETIME_PRECISION" : "") +
+                   " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                   MySQLStringLiteral(DestTable) + " ORDER BY ORDINAL_POSITION");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      const std::string type = LowerCase(q.Fields(1).AsString());
+      const bool time = type == "datetime" || type == "timestamp" || type == "time";
+      columns.emplace_back(q.Fields(0).AsString(), !time                                ? -1
+                                                   : fractions && !q.Fields(2).IsNull() ? int(q.Fields(2).AsInteger())
+                                                                                        : 0);
+    }
+    q.Close();
+  } else if (const TMyTable* table = database->MyTables().FindByName(DestTable)) {
+    for (int i = 0; i < table->MyFields().Count(); ++i) {
+      const TMyField* f = table->MyFields().GetItem(i);
+      const TMyFieldType t = f->FieldType();
+      const bool time =
+          t == TMyFieldType::myftDateTime || t == TMyFieldType::myftTimestamp || t == TMyFieldType::myftTime;
+      columns.emplace_back(f->GetName(), !time ? -1 : fractions ? int(std::clamp<int64_t>(f->Size(), 0, 6)) : 0);
+    }
+  }
+  if (columns.empty()) return;
+  if (FieldNames.Count() == 0) {
+    // Without a field list the values fill the columns in order.
+    for (const auto& [name, digits] : columns) FractionDigits.push_back(digits);
+    return;
+  }
+  for (int i = 0; i < FieldNames.Count(); ++i) {
+    int digits = -1;
+    for (const auto& [name, d] : columns)
+      if (SameText(name, FieldNames[i])) {
+        digits = d;
+        break;
+      }
+    FractionDigits.push_back(digits);
+  }
+}
+
+// A date or time the source gave as its text ("2021-01-02 05:06:07.123456", "-838:59:59",
+// MySQL's zero dates): written as it stands, so that no digit of its fraction is lost; the
+// server checks it against the column, except for the fraction, which the server cuts to
+// the column's digits without a word. Other text is read as a date and time.
+bool TMyInsertFormatter::AppendDateText(std::string& out, const TField& field) const {
+  const Variant& v = field.Value();
+  if (v.GetKind() != Variant::Kind::String) return false;
+  const std::string* text = v.TextPtr();
+  if (!text || text->empty()) return false;
+  size_t point = std::string::npos;
+  for (size_t i = 0; i < text->size(); ++i) {
+    const char c = (*text)[i];
+    if (c == '.') point = i;
+    if (!((c >= '0' && c <= '9') || c == '-' || c == ':' || c == ' ' || c == '.')) return false;
+  }
+  if (point != std::string::npos) {
+    // The digits of the fraction that count: trailing zeros lose nothing.
+    size_t digits = text->size() - point - 1;
+    while (digits > 0 && (*text)[point + digits] == '0') --digits;
+    const size_t at = size_t(std::max(field.FieldNo(), 1) - 1);
+    const int kept = at < FractionDigits.size() ? FractionDigits[at] : -1;
+    if (digits > 6 || (kept >= 0 && digits > size_t(kept)))
+      throw EConvertError(
+          Format("Field %s: '%s' has %d %s of a second's fraction; %s", field.FieldName().c_str(), text->c_str(),
+                 int(digits), digits == 1 ? "digit" : "digits",
+                 digits > 6 ? "MySQL keeps at most 6" : ("its column keeps " + std::to_string(kept)).c_str()));
+  }
+  // Nothing in it needs an escape.
+  out += '\'';
+  out += *text;
+  out += '\'';
+  return true;
+}
+
 void TMyInsertFormatter::AppendTextLiteral(std::string& out, std::string_view text) const {
   if (TrimTrailingSpaces) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
@@ -674,11 +745,11 @@ void TMyInsertFormatter::AppendValue(std::string& out, TField& field, int /*valu
       return;
     }
     case TFieldType::ftTime:
-      if (!AppendDateText(out, field.Value())) AppendTime(out, field.AsDateTime());
+      if (!AppendDateText(out, field)) AppendTime(out, field.AsDateTime());
       return;
     case TFieldType::ftDate:
     case TFieldType::ftDateTime:
-      if (!AppendDateText(out, field.Value())) AppendDateTime(out, field.AsDateTime());
+      if (!AppendDateText(out, field)) AppendDateTime(out, field.AsDateTime());
       return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:

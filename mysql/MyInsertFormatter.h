@@ -21,6 +21,15 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   std::string ClassName() const override { return "TMyInsertFormatter"; }
   // The destination's server version; 0 when there is no MySQL destination.
   int32_t GetServerVersion() const override;
+  // Finds how many digits of a second's fraction the destination's date and time columns
+  // keep: from the server's catalogue when the destination is connected, else from the
+  // destination model's table of that name.
+  void Initialize() override;
+  // Those digits for each value of a row, by its place; -1 where the column is not known or
+  // holds no time of day. A date or time given as text whose fraction has more digits than
+  // its column keeps (more than 6: any column) raises EConvertError naming the field, so
+  // that its row fails instead of arriving cut.
+  std::vector<int> FractionDigits;
   // Raises EConvertError naming the field for a value MySQL cannot take (a float that is
   // not a number, a number column holding text that is not a number) and
   // EUnicodeCodecError for undecodable source text with RaiseErrorOnInvalidChars.
@@ -39,6 +48,7 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
 
  private:
   void AppendTextLiteral(std::string& out, std::string_view text) const;
+  bool AppendDateText(std::string& out, const TField& field) const;
   void AppendEightBitText(std::string& out, const TField& field) const;
 };
 

@@ -256,8 +256,15 @@ TEST(MyInsertFormatter, NumbersAreExact) {
       {TFieldType::ftFloat, 3.0, "3"},
       {TFieldType::ftFloat, 2.5, "2.5"},
       {TFieldType::ftFloat, 0.1, "0.1"},
-      {TFieldType::ftFloat, -0.0, "0"},
-      {TFieldType::ftFloat, 1e20, "100000000000000000000"},
+      // Zero keeps its sign as a DOUBLE literal; a whole number is written out only where that
+      // is not longer than its exponent form (a DECIMAL literal of 65 digits or more is clipped).
+      {TFieldType::ftFloat, -0.0, "-0e0"},
+      {TFieldType::ftFloat, 0.0, "0"},
+      {TFieldType::ftFloat, 1250.0, "1250"},
+      {TFieldType::ftFloat, 1e20, "1e+20"},
+      {TFieldType::ftFloat, 1e65, "1e+65"},
+      {TFieldType::ftFloat, -1.7976931348623157e308, "-1.7976931348623157e+308"},
+      {TFieldType::ftFloat, 9007199254740993.0, "9007199254740992"},
       {TFieldType::ftFloat, 1.5e-10, "1.5e-10"},
       {TFieldType::ftCurrency, Variant::FromCurrency(922337203685477580), "92233720368547.758"},
       {TFieldType::ftCurrency, Variant::FromCurrency(-1), "-0.0001"},

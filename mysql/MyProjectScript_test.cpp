@@ -116,8 +116,8 @@ TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {
   const std::string s = "TABLE_SCHEMA='tv_projscript'";
   EXPECT_EQ(Rows(*db, "SELECT COLUMN_NAME, COLUMN_TYPE, EXTRA FROM information_schema.COLUMNS WHERE " + s +
                           " AND TABLE_NAME='items' ORDER BY ORDINAL_POSITION"),
-            (std::vector<std::string>{"id|int(11)|auto_increment", "y|longtext|", "e|longtext|", "u|longtext|",
-                                      "price|decimal(5,2)|", "total|decimal(10,2)|", "qty|int(11) unsigned|",
+            (std::vector<std::string>{"id|bigint(20)|auto_increment", "y|longtext|", "e|longtext|", "u|longtext|",
+                                      "price|decimal(5,2)|", "total|decimal(10,2)|", "qty|bigint(20) unsigned|",
                                       "huge|bigint(20) unsigned|"}));
   // The unnamed keys keep their references, to the renamed column too, under names of their own.
   EXPECT_EQ(Rows(*db,
@@ -132,7 +132,7 @@ TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {
   const auto wideTypes = Rows(*db, "SELECT DATA_TYPE, COUNT(*) FROM information_schema.COLUMNS WHERE " + s +
                                        " AND TABLE_NAME='wide' GROUP BY DATA_TYPE ORDER BY DATA_TYPE");
   ASSERT_EQ(wideTypes.size(), 3u) << JoinStrings(wideTypes, " ");
-  EXPECT_EQ(wideTypes[0], "int|1");
+  EXPECT_EQ(wideTypes[0], "bigint|1");
   EXPECT_EQ(wideTypes[1].substr(0, 5), "text|");
   EXPECT_EQ(wideTypes[2].substr(0, 8), "varchar|");
 
@@ -185,7 +185,7 @@ TEST_F(SqliteProject, KeysOverTextAndOverMismatchedTypesKeepTheirReferences) {
                  "information_schema.COLUMNS USING (TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME) WHERE "
                  "TABLE_SCHEMA='tv_projscript' ORDER BY TABLE_NAME, COLUMN_NAME, CONSTRAINT_NAME"),
             (std::vector<std::string>{"actors|id|double", "customers|code|varchar", "invoices|actor|double",
-                                      "invoices|code|varchar", "invoices|id|int"}));
+                                      "invoices|code|varchar", "invoices|id|bigint"}));
   EXPECT_EQ(Rows(*db,
                  "SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "
                  "CONSTRAINT_SCHEMA='tv_projscript'"),

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 
 #include "ImportTestSupport.h"
@@ -688,6 +693,47 @@ TEST_F(MyImportTest, FractionsOfASecondArriveWholeFromEverySource) {
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
 }
 
+// A fraction of a second with more digits than its column keeps fails its row, named, in the
+// insert and update modes, mapped in another order than the table's; one that fits arrives,
+// trailing zeros being no digits lost.
+TEST_F(MyImportTest, FractionsBeyondTheirColumnFailTheirRow) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource(
+      "myimportcut", {"CREATE TABLE f (id INTEGER, fine TEXT, ts DATETIME, t TIME)",
+                      "INSERT INTO f VALUES (1, '2020-01-01 10:00:00.123456', '2020-01-01 10:00:00.123', '10:00:00')",
+                      "INSERT INTO f VALUES (2, '2020-01-01 10:00:00', '2020-01-01 10:00:00.123456', '10:00:00')",
+                      "INSERT INTO f VALUES (3, '2020-01-01 10:00:00', '2020-01-01 10:00:00.1230', '10:00:00.5')",
+                      "INSERT INTO f VALUES (4, '2020-01-01 10:00:00', '2020-01-01 10:00:00', '10:00:00.000')"});
+  for (const TDataImportMode mode : {TDataImportMode::dimInsertAll, TDataImportMode::dimInsertUpdate}) {
+    SCOPED_TRACE(DataImportModeName(mode));
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS f");
+    Admin->Connection().ExecSQL(
+        "CREATE TABLE f (t TIME, id INT PRIMARY KEY, ts DATETIME(3), fine DATETIME(6), d DATE)");
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = t->DestTable = "f";
+    t->DataImportMode = mode;
+    for (const char* name : {"id", "fine", "ts", "t"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = std::string(name) == "id";
+    }
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    Errors.clear();
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+    const std::vector<std::string> expected = {
+        "Table f, row 2, column ts: '2020-01-01 10:00:00.123456' has 6 digits of a second's fraction; its column "
+        "keeps 3",
+        "Table f, row 3, column t: '10:00:00.5' has 1 digit of a second's fraction; its column keeps 0"};
+    ASSERT_EQ(Errors.size(), expected.size()) << JoinStrings(Errors, "\n");
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(StartsStr(expected[i], Errors[i])) << Errors[i];
+    EXPECT_EQ(Rows("SELECT id, CAST(fine AS CHAR), CAST(ts AS CHAR), CAST(t AS CHAR) FROM f ORDER BY id"),
+              (std::vector<std::string>{"1|2020-01-01 10:00:00.123456|2020-01-01 10:00:00.123|10:00:00",
+                                        "4|2020-01-01 10:00:00.000000|2020-01-01 10:00:00.000|10:00:00"}));
+  }
+}
+
 // A double of an SQLite REAL column arrives as the same double, not as the 15 digits its
 // driver prints; a value that is no number still fails its row.
 TEST_F(MyImportTest, SqliteDoublesArriveExactly) {
@@ -735,6 +781,157 @@ TEST_F(MyImportTest, SqliteDoublesArriveExactly) {
         std::vector<std::string>{"1"});
   }
   EXPECT_EQ(Rows("SELECT id, d, e FROM r WHERE id = 9"), std::vector<std::string>{"9|NULL|7"});
+}
+
+// The doubles a copy must keep: the limits, subnormals, zero of both signs, whole numbers
+// around 2^53 and from 1e15 to 1e23 (with their neighbours), short decimals, and doubles of
+// random bit patterns (a fixed seed), which are mostly of magnitudes far beyond what a DECIMAL
+// holds.
+std::vector<double> TrickyDoubles() {
+  using L = std::numeric_limits<double>;
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           L::max(),
+                           -L::max(),
+                           L::min(),
+                           -L::min(),
+                           L::denorm_min(),
+                           -L::denorm_min(),
+                           std::nextafter(L::min(), 0.0),
+                           0x1p-1050,
+                           0.1,
+                           0.2,
+                           0.1 + 0.2,
+                           1.0 / 3,
+                           2.5,
+                           -1234.5678,
+                           0.001,
+                           1e-5,
+                           123456.789,
+                           99.99,
+                           1e65,
+                           -9.99e64,
+                           1e100,
+                           1e300,
+                           -1.5e300,
+                           1e-300,
+                           4.35e-310,
+                           1.0};
+  for (int64_t k = -4; k <= 8; ++k) {
+    const double p = double((int64_t(1) << 53) + k);
+    v.push_back(p), v.push_back(-p);
+  }
+  for (double d = 1e15; d <= 1e23; d *= 10)
+    for (double x : {d, std::nextafter(d, 0.0), std::nextafter(d, HUGE_VAL)}) v.push_back(x);
+  std::mt19937_64 bits(20261228);
+  while (v.size() < 3000) {
+    const uint64_t b = bits();
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    if (std::isfinite(d)) v.push_back(d);
+  }
+  return v;
+}
+
+// Every double of SQLite REAL, DOUBLE and NUMERIC columns arrives bit for bit, whatever its
+// magnitude, compared on the server with the same double loaded from its shortest text:
+// rows read packed, column by column (a table with a binary column), and packed up to a row
+// that cannot be (a text with a NUL) and column by column after it; the forward-only cursor
+// on and off. An infinite value fails its row with a message.
+TEST_F(MyImportTest, EveryDoubleArrivesBitForBit) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<double> values = TrickyDoubles();
+  std::string file;
+  Source = importtest::SqliteSource("myimportbits",
+                                    {"CREATE TABLE packed (id INTEGER PRIMARY KEY, d REAL, e DOUBLE, n NUMERIC)",
+                                     "CREATE TABLE plain (id INTEGER PRIMARY KEY, d REAL, e DOUBLE, n NUMERIC, b BLOB)",
+                                     "CREATE TABLE rest (id INTEGER PRIMARY KEY, d REAL, e DOUBLE, n NUMERIC, t TEXT)"},
+                                    &file);
+  // The shortest text of each double with an exponent: a DOUBLE literal for the server.
+  auto shortest = [](double d) {
+    char buf[40];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific).ptr);
+  };
+  std::string reference = "INSERT INTO ref VALUES ";
+  {
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* table : {"packed", "plain", "rest"}) {
+      sqlite3_stmt* st = nullptr;
+      const std::string sql = std::string("INSERT INTO ") + table + " (id, d, e, n" +
+                              (std::string(table) == "plain"  ? ", b"
+                               : std::string(table) == "rest" ? ", t"
+                                                              : "") +
+                              ") VALUES (?, ?, ?, ?" + (std::string(table) == "packed" ? ")" : ", ?)");
+      ASSERT_EQ(sqlite3_prepare_v2(lite, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+      for (size_t i = 0; i < values.size() + 2; ++i) {
+        // The two rows after the values hold an infinite double.
+        const double d = i < values.size() ? values[i] : i == values.size() ? HUGE_VAL : -HUGE_VAL;
+        sqlite3_bind_int64(st, 1, int64_t(i) + 1);
+        for (int c = 2; c <= 4; ++c) sqlite3_bind_double(st, c, i < values.size() || c == 2 ? d : 0.0);
+        if (std::string(table) == "plain") sqlite3_bind_blob(st, 5, "\x01", 1, SQLITE_STATIC);
+        if (std::string(table) == "rest")
+          sqlite3_bind_text(st, 5, i == 1000 ? "a\0b" : "ab", i == 1000 ? 3 : 2, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(lite);
+  }
+  for (size_t i = 0; i < values.size(); ++i)
+    reference += (i ? ",(" : "(") + std::to_string(i + 1) + "," + shortest(values[i]) + ")";
+  Admin->Connection().ExecSQL("CREATE TABLE ref (id INT PRIMARY KEY, v DOUBLE)");
+  Admin->Connection().ExecSQL(reference);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward-only cursor" : "scrollable cursor");
+    Project.ImportTableList().Clear();
+    for (const char* name : {"packed", "plain", "rest"}) {
+      Admin->Connection().ExecSQL(std::string("DROP TABLE IF EXISTS ") + name);
+      // The binary column and the text with a NUL are copied too, so that they decide the reading.
+      const std::string extra = std::string(name) == "plain" ? "b" : std::string(name) == "rest" ? "t" : "";
+      Admin->Connection().ExecSQL(std::string("CREATE TABLE ") + name +
+                                  " (id INT PRIMARY KEY, d DOUBLE, e DOUBLE, n DOUBLE" +
+                                  (extra == "b"   ? ", b BLOB)"
+                                   : extra == "t" ? ", t TEXT)"
+                                                  : ")"));
+      TImportTable* t = Project.ImportTableList().Add();
+      t->SourceTable = t->DestTable = name;
+      std::vector<std::string> fields = {"id", "d", "e", "n"};
+      if (!extra.empty()) fields.push_back(extra);
+      for (const std::string& f : fields) {
+        TImportField* field = t->Fields.Add();
+        field->SourceField = field->DestField = f;
+      }
+    }
+    Project.DataOptions().SourceDBForwardCursor = forward;
+    Project.DataOptions().RecordsInBlock = 500;
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    Errors.clear();
+    EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+    const size_t n = values.size();
+    std::vector<std::string> expected;
+    for (const char* name : {"packed", "plain", "rest"})
+      for (size_t row : {n + 1, n + 2})
+        expected.push_back("Table " + std::string(name) + ", row " + std::to_string(row) + ", column d: the value " +
+                           (row == n + 1 ? "INF" : "-INF") + " cannot be written to MySQL");
+    ASSERT_EQ(Errors.size(), expected.size()) << JoinStrings(Errors, "\n");
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(StartsStr(expected[i], Errors[i])) << Errors[i];
+    for (const char* name : {"packed", "plain", "rest"}) {
+      SCOPED_TRACE(name);
+      const std::string t = name;
+      EXPECT_EQ(Rows("SELECT COUNT(*) FROM " + t), std::vector<std::string>{std::to_string(n)});
+      // Equal doubles (and equal as the server prints them, which shows a zero's sign).
+      EXPECT_EQ(
+          Rows("SELECT " + t + ".id, " + t + ".d, " + t + ".e, " + t + ".n, ref.v FROM ref LEFT JOIN " + t +
+               " USING (id) WHERE NOT (" + t + ".d = ref.v AND " + t + ".e = ref.v AND " + t + ".n = ref.v AND CAST(" +
+               t + ".d AS CHAR) = CAST(ref.v AS CHAR)) OR " + t + ".id IS NULL LIMIT 10"),
+          std::vector<std::string>{});
+    }
+  }
 }
 
 // max_allowed_packet of the test server is 64 MB: a row whose statement would be larger is

@@ -2,13 +2,15 @@
 // the default data type map, created with the database script on a MariaDB server whose
 // default character set is latin1, and copied: the script is accepted and every row and
 // value arrives equal (fractions of a second, Norwegian, Chinese and emoji text, booleans,
-// single-precision limits, constant defaults).
+// single-precision limits, constant defaults). A SQLite database's integers and fractions of
+// a second, and MariaDB text holding NUL characters, arrive whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "BaseImportEngine.h"
+#include "ImportTestSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLDBConvertor.h"
@@ -19,6 +21,7 @@
 #include "OdbcTestSupport.h"
 #include "StringList.h"
 #include "TestEnv.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -85,6 +88,86 @@ std::vector<std::string> Inserts(bool postgres) {
   };
 }
 
+// What a conversion and copy gave.
+struct TCopy {
+  std::string Script, Log;
+  bool ScriptRan = false;
+  TImportState State = TImportState::isCompleted;
+  std::vector<std::string> Errors;  // the rows and statements that failed
+};
+
+// Converts the source's tables with the default data type map into the schema (made anew),
+// runs the database script and copies every column of every table, two rows a block.
+TCopy ConvertAndCopy(TODBCDatabase& source, const std::vector<TCoreTable*>& tables, TMyDatabase& dest,
+                     const std::string& schema) {
+  TCopy out;
+  dest.Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
+  dest.SetName(schema);
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  convertor->ClearSelection();
+  for (TCoreTable* t : tables) {
+    convertor->SetObjectSelected(true, t->Id);
+    for (int k = 0; k < t->Fields().Count(); ++k) convertor->SetObjectSelected(true, t->Fields()[k]->Id);
+    for (int k = 0; k < t->Indexes().Count(); ++k) convertor->SetObjectSelected(true, t->Indexes()[k]->Id);
+    for (int k = 0; k < t->ForeignKeys().Count(); ++k) convertor->SetObjectSelected(true, t->ForeignKeys()[k]->Id);
+  }
+  convertor->Convert(source, dest);
+  TStringList ddl;
+  GetGlobalEngine()->BuildDDLScript(dest, ddl, true, true, true, true, dest.ServerVersion());
+  out.Script = ddl.Text();
+  TStringStream ddlStream(out.Script);
+  try {
+    ExecuteMySQLScript(dest, ddlStream);
+    out.ScriptRan = true;
+  } catch (const std::exception& e) {
+    out.Script += std::string("\n-- failed: ") + e.what();
+    return out;
+  }
+
+  TMyProjectInfo project;
+  project.SourceDatabase().ConnectionType = "ODBC";
+  project.DataOptions().RecordsInBlock = 2;
+  for (TCoreTable* from : tables) {
+    TMyTable* t = dest.MyTables().FindByName(from->Name);
+    if (!t) throw Exception("no table converted from " + from->Name);
+    TImportTable* it = project.ImportTableList().Add();
+    it->SourceTable = from->Name;
+    it->DestTable = t->GetName();
+    for (int k = 0; k < t->MyFields().Count(); ++k) {
+      TImportField* f = it->Fields.Add();
+      f->SourceField = f->DestField = t->MyFields().GetItem(k)->GetName();
+    }
+  }
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = &dest;
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { out.Log += text + "\n"; };
+  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    out.Errors.push_back(e.what());
+    d = TImportErrorDecision::iedIgnore;
+  };
+  engine->Execute();
+  out.State = engine->ResultState;
+  return out;
+}
+
+// The source's tables, read with their fields, indexes and foreign keys.
+std::vector<TCoreTable*> ReadTables(TODBCDatabase& source, const std::vector<std::string>& names,
+                                    const std::string& nameSpace = std::string()) {
+  source.Tables().Refresh();
+  std::vector<TCoreTable*> tables;
+  for (const std::string& name : names) {
+    TCoreTable* t = source.Tables().Find(name, nameSpace);
+    if (!t) throw Exception("no source table " + name);
+    t->Fields().Refresh();
+    t->Indexes().Refresh();
+    t->ForeignKeys().Refresh();
+    tables.push_back(t);
+  }
+  return tables;
+}
+
 class ServerSourceToMySQL : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
@@ -129,62 +212,16 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
   source.DriverConnectString = c.ConnStr;
   source.SetName("source");
   ASSERT_TRUE(source.Connect());
-  source.Tables().Refresh();
-  std::vector<TCoreTable*> tables;
-  for (const char* name : {"forfatter", "bok"}) {
-    TCoreTable* t = source.Tables().Find(name, c.NameSpace);
-    ASSERT_NE(t, nullptr) << name;
-    t->Fields().Refresh();
-    t->Indexes().Refresh();
-    t->ForeignKeys().Refresh();
-    tables.push_back(t);
-  }
+  const std::vector<TCoreTable*> tables = ReadTables(source, {"forfatter", "bok"}, c.NameSpace);
 
   // A server whose databases are latin1 unless the script says otherwise.
   const std::string schema = std::string("tv_tgt_conversion_") + GetParam();
   auto dest = mytest::ConnectTestServer();
   dest->Connection().ExecSQL("SET SESSION character_set_server = latin1, collation_server = latin1_swedish_ci");
-  dest->Connection().ExecSQL("DROP DATABASE IF EXISTS " + schema);
-  dest->SetName(schema);
-  auto convertor = GetGlobalEngine()->CreateDBConvertor();
-  convertor->ClearSelection();
-  for (TCoreTable* t : tables) {
-    convertor->SetObjectSelected(true, t->Id);
-    for (int k = 0; k < t->Fields().Count(); ++k) convertor->SetObjectSelected(true, t->Fields()[k]->Id);
-    for (int k = 0; k < t->Indexes().Count(); ++k) convertor->SetObjectSelected(true, t->Indexes()[k]->Id);
-    for (int k = 0; k < t->ForeignKeys().Count(); ++k) convertor->SetObjectSelected(true, t->ForeignKeys()[k]->Id);
-  }
-  convertor->Convert(source, *dest);
-  TStringList ddl;
-  GetGlobalEngine()->BuildDDLScript(*dest, ddl, true, true, true, true, dest->ServerVersion());
-  const std::string script = ddl.Text();
-  TStringStream ddlStream(script);
-  ASSERT_NO_THROW(ExecuteMySQLScript(*dest, ddlStream)) << script;
-
-  TMyProjectInfo project;
-  project.SourceDatabase().ConnectionType = "ODBC";
-  project.DataOptions().RecordsInBlock = 2;
-  for (size_t i = 0; i < tables.size(); ++i) {
-    TMyTable* t = dest->MyTables().FindByName(tables[i]->Name);
-    ASSERT_NE(t, nullptr) << tables[i]->Name;
-    TImportTable* it = project.ImportTableList().Add();
-    it->SourceTable = tables[i]->Name;
-    it->DestTable = t->GetName();
-    for (int k = 0; k < t->MyFields().Count(); ++k) {
-      TImportField* f = it->Fields.Add();
-      f->SourceField = f->DestField = t->MyFields().GetItem(k)->GetName();
-    }
-  }
-  auto engine = GetGlobalEngine()->CreateImportEngine();
-  engine->DestDatabase = dest.get();
-  engine->SourceDatabase = &source;
-  engine->ProjectInfo = &project;
-  std::vector<std::string> log;
-  engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log.push_back(text); };
-  engine->Execute();
-  std::string logText;
-  for (const std::string& l : log) logText += l + "\n";
-  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << logText << "\n" << script;
+  const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  const std::string& script = copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << "\n" << script;
   EXPECT_EQ(TargetRows(*dest), ExpectedRows(postgres)) << script;
   if (postgres) {
     EXPECT_EQ(mytest::Rows(*dest,
@@ -214,5 +251,103 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSourceToMySQL, ::testing::Values("postgres", "mariadb"));
+
+}  // namespace
+
+namespace {
+
+// A SQLite database converted with the default data type map and copied: its integers are
+// 64-bit, so INTEGER and INT become BIGINT (a declared SMALLINT stays one), and its date and
+// time columns keep six digits of a second's fraction, so that every value arrives whole; a
+// value with more digits than MySQL keeps fails its row with a message.
+TEST(SqliteSourceToMySQL, IntegersAndFractionsOfASecondArriveWhole) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  std::string file;
+  auto source = importtest::SqliteSource(
+      "sqliteconversion",
+      {"CREATE TABLE tall (id INTEGER PRIMARY KEY, stor INTEGER, liten SMALLINT, vanlig INT, stempel DATETIME, "
+       "tid TIME, ts TIMESTAMP)",
+       "INSERT INTO tall VALUES (1, 5000000000, 7, -9223372036854775808, '2020-01-01 10:00:00.123456', "
+       "'10:00:00.123456', '2021-06-30 23:59:59.999999')",
+       "INSERT INTO tall VALUES (2, 9223372036854775807, -32768, 2147483648, '1999-12-31 23:59:59', '23:59:59.5', "
+       "'2000-01-01 00:00:00.000001')",
+       "INSERT INTO tall VALUES (3, -1, 1, 1, '2020-01-01 10:00:00.1234567', NULL, NULL)"},
+      &file);
+  const std::vector<TCoreTable*> tables = ReadTables(*source, {"tall"});
+  auto dest = mytest::ConnectTestServer();
+  const std::string schema = "tv_tgt_sqlite_conversion";
+  const TCopy copy = ConvertAndCopy(*source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
+                                    schema + "' AND TABLE_NAME='tall' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|bigint(20)", "stor|bigint(20)", "liten|smallint(6)", "vanlig|bigint(20)",
+                                      "stempel|datetime(6)", "tid|time(6)", "ts|datetime(6)"}))
+      << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompletedWithErrors) << copy.Log;
+  ASSERT_EQ(copy.Errors.size(), 1u) << copy.Log;
+  EXPECT_TRUE(
+      StartsStr("Table tall, row 3, column stempel: '2020-01-01 10:00:00.1234567' has 7 digits of a second's "
+                "fraction; MySQL keeps at most 6",
+                copy.Errors[0]))
+      << copy.Errors[0];
+  EXPECT_EQ(mytest::Rows(*dest,
+                         "SELECT id, stor, liten, vanlig, CAST(stempel AS CHAR), CAST(tid AS CHAR), CAST(ts AS "
+                         "CHAR) FROM tall ORDER BY id"),
+            (std::vector<std::string>{
+                "1|5000000000|7|-9223372036854775808|2020-01-01 10:00:00.123456|10:00:00.123456|2021-06-30 "
+                "23:59:59.999999",
+                "2|9223372036854775807|-32768|2147483648|1999-12-31 23:59:59.000000|23:59:59.500000|2000-01-01 "
+                "00:00:00.000001"}));
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+// Text read through the MariaDB ODBC driver arrives byte for byte: NUL characters inside
+// TEXT, VARCHAR and CHAR values, letters of two, three and four bytes, values that fill their
+// column and long values whose NUL and letters lie where the reader's pieces meet.
+TEST(MariaDbSourceToMySQL, TextWithNulCharactersArrivesByteForByte) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  const std::string sourceDb = "tv_src_nul";
+  {
+    odbctest::Conn admin(*odbctest::MariaDbConnStr());
+    admin.Exec("DROP DATABASE IF EXISTS " + sourceDb);
+    admin.Exec("CREATE DATABASE " + sourceDb + " CHARACTER SET utf8mb4");
+  }
+  {
+    odbctest::Conn c(*odbctest::MariaDbConnStr(sourceDb));
+    c.Exec(
+        "CREATE TABLE tekst (id INT PRIMARY KEY, a TEXT, b VARCHAR(20), c CHAR(12), d LONGTEXT) CHARACTER SET utf8mb4");
+    const char* const rows[] = {
+        "(1, 'nul\\0byte', 'nul\\0byte', 'nul\\0byte', '\\0')",
+        "(2, 'Ærlig\\0Åse Øvrebø', 'Ærlig\\0Åse 😀', 'Ø\\0ø 東京', CONCAT('\\0', REPEAT('€', 30000), '\\0'))",
+        "(3, '\\0\\0', REPEAT('😀', 20), REPEAT('ø', 12), CONCAT(REPEAT('a', 65535), '\\0', '😀'))",
+        "(4, REPEAT('x\\0', 32767), CONCAT(REPEAT('é', 19), '\\0'), 'ab  \\0', CONCAT(REPEAT('b', 65534), 'é\\0é'))",
+        "(5, '', 'trailing  ', '', CONCAT(REPEAT('c', 131071), '😀', REPEAT('\\0', 3)))",
+    };
+    for (const char* row : rows) c.Exec(std::string("INSERT INTO tekst VALUES ") + row);
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = *odbctest::MariaDbConnStr(sourceDb);
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  const std::vector<TCoreTable*> tables = ReadTables(source, {"tekst"});
+  auto dest = mytest::ConnectTestServer();
+  const std::string schema = "tv_tgt_nul";
+  const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << JoinStrings(copy.Errors, "\n");
+  // Every value compared with its source on the server, as bytes.
+  const std::string compare = "SELECT s.id, t.id FROM " + sourceDb + ".tekst s LEFT JOIN " + schema +
+                              ".tekst t ON s.id = t.id WHERE t.id IS NULL OR NOT (HEX(s.a) = HEX(t.a) AND HEX(s.b) = "
+                              "HEX(t.b) AND HEX(s.c) = HEX(t.c) AND HEX(s.d) = HEX(t.d))";
+  EXPECT_EQ(mytest::Rows(*dest, compare), std::vector<std::string>{}) << copy.Script;
+  EXPECT_EQ(mytest::Rows(
+                *dest, "SELECT COUNT(*), SUM(LENGTH(a) + LENGTH(b) + LENGTH(c) + LENGTH(d)) FROM " + schema + ".tekst"),
+            mytest::Rows(*dest, "SELECT COUNT(*), SUM(LENGTH(a) + LENGTH(b) + LENGTH(c) + LENGTH(d)) FROM " + sourceDb +
+                                    ".tekst"));
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  dest->Connection().ExecSQL("DROP DATABASE " + sourceDb);
+}
 
 }  // namespace

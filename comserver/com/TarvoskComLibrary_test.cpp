@@ -299,13 +299,16 @@ TEST(TarvoskComLibrary, FailingRunsSayWhyInResultAndLastMessage) {
   }
 }
 
-// A log that cannot be written (a full disk): the failure is one event and the result.
+// A log that cannot be written (a full disk): the failure is one event, the run goes on
+// without its log, and the result names the run's end and the log's failure.
 TEST(TarvoskComLibrary, ALogOnAFullDiskIsOneEvent) {
   TEvents events;
-  const TOutcome o = RunProject(Folder().Path("missing.xml"), "/dev/full", true, events);
+  const std::string project = Folder().Path("missing.xml");
+  const TOutcome o = RunProject(project, "/dev/full", true, events);
   EXPECT_EQ(o.Code, 1);
-  EXPECT_EQ(o.Msg, "Stream write error \"/dev/full\". No space left on device");
-  EXPECT_EQ(std::count(events.Seen.begin(), events.Seen.end(), "msg:" + o.Msg), 1) << events.Seen.size();
+  const std::string full = "Stream write error \"/dev/full\". No space left on device";
+  EXPECT_EQ(o.Msg, "Cannot open file \"" + project + "\". No such file or directory\r\n" + full);
+  EXPECT_EQ(std::count(events.Seen.begin(), events.Seen.end(), "msg:" + full), 1) << events.Seen.size();
 }
 
 // ---- runs into the MariaDB test server ----

@@ -1,10 +1,12 @@
 #include "zqQBControlWidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 
 #include "GuiTestSupport.h"
 
@@ -175,13 +177,24 @@ TEST(DrawingRoutines, DrawCheckBoxesAndTextInsideTheirRectangle) {
     DrawCheckBox(painter, QRect(0, 0, 30, 30), 1, true);
     DrawCheckBox(painter, QRect(30, 0, 30, 4), 2, false);  // clipped to 4 rows
   }
-  bool drawn = false;
+  // The size is that of the indicator the style gives a real check box, and the box is drawn
+  // in a rectangle of that size centred in the one given.
+  QCheckBox real("x");
+  QStyleOptionButton option;
+  option.initFrom(&real);
+  const QSize size = GetCheckBoxSize();
+  EXPECT_EQ(size, real.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &real).size());
+  QRect box(QPoint(0, 0), size);
+  box.moveCenter(QRect(0, 0, 30, 30).center());
+  QRect drawn;
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x) drawn = drawn || image.pixelColor(x, y) != QColor(Qt::white);
-  EXPECT_TRUE(drawn);
+    for (int x = 0; x < 30; ++x)
+      if (image.pixelColor(x, y) != QColor(Qt::white)) drawn |= QRect(x, y, 1, 1);
+  EXPECT_FALSE(drawn.isEmpty());
+  EXPECT_TRUE(box.contains(drawn)) << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x"
+                                   << drawn.height() << " outside the box of " << size.width() << "x" << size.height();
   for (int y = 4; y < 30; ++y)
     for (int x = 30; x < 60; ++x) ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
-  EXPECT_EQ(GetCheckBoxSize(), GetCheckBoxSize());
 
   QImage text(100, 20, QImage::Format_ARGB32);
   text.fill(Qt::white);

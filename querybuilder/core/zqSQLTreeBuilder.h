@@ -10,15 +10,17 @@
 #include "zqSQLTreeBuilderSelect.h"
 #include "zqSQLTreeBuilderTypes.h"
 
+// The clause families, each over the one below it.
+template <class Parser, class Dialect>
+using TzqSQLTreeBuilderRules = TzqSQLTypeRules<
+    TzqSQLExpressionRules<TzqSQLFromRules<TzqSQLSelectRules<TzqSQLNameRules<TzqTreeBuilderBase<Parser, Dialect>>>>>>;
+
 // The tree builder the generated parsers use: turns the concrete tree of one parse into
 // nodes, rule by rule; a dialect derives from it (CRTP) and overrides rules by their labels.
 // Lives for one build; one thread.
 template <class Parser, class Dialect>
-class TzqSQLTreeBuilder
-    : public TzqSQLTypeRules<TzqSQLExpressionRules<
-          TzqSQLFromRules<TzqSQLSelectRules<TzqSQLNameRules<TzqTreeBuilderBase<Parser, Dialect>>>>>> {
-  using Rules = TzqSQLTypeRules<
-      TzqSQLExpressionRules<TzqSQLFromRules<TzqSQLSelectRules<TzqSQLNameRules<TzqTreeBuilderBase<Parser, Dialect>>>>>>;
+class TzqSQLTreeBuilder : public TzqSQLTreeBuilderRules<Parser, Dialect> {
+  using Rules = TzqSQLTreeBuilderRules<Parser, Dialect>;
 
  protected:
   using Rules::D;

@@ -43,6 +43,22 @@
       " a rule of its own: give it a tree-building rule of its own, or hooks for its own parts "               \
       "and name it in ReadsWithFamilyRule")
 
+// At the head of a clause family built over Base: the root's names (a dependent base gives
+// them no unqualified use) and its constructor.
+#define TZQ_CLAUSE_FAMILY(Base) \
+ protected:                     \
+  template <class T>            \
+  using U = std::unique_ptr<T>; \
+  using typename Base::Dialect; \
+  using typename Base::P;       \
+  using typename Base::R;       \
+  using Base::C;                \
+  using Base::D;                \
+  using Base::FP;               \
+                                \
+ public:                        \
+  using Base::Base
+
 // True when name is one of names (for a dialect's ReadsWithFamilyRule).
 constexpr bool zqOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)

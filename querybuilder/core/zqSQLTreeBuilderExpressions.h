@@ -6,21 +6,13 @@
 
 template <class Base>
 class TzqSQLExpressionRules : public Base {
+  TZQ_CLAUSE_FAMILY(Base);
+
  protected:
-  template <class T>
-  using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
   using Base::CommaList;
   using Base::ValueExpression;
 
  public:
-  using Base::Base;
-
   U<TSQLExpressionItem> value_expression(int n) {
     TZQ_BUILDS(value_expression, "sql92");
     R r(FP, n);

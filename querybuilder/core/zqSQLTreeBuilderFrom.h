@@ -5,18 +5,7 @@
 
 template <class Base>
 class TzqSQLFromRules : public Base {
- protected:
-  template <class T>
-  using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
-
- public:
-  using Base::Base;
+  TZQ_CLAUSE_FAMILY(Base);
 
   U<TSQLFromClause> from_clause(int n) {
     TZQ_BUILDS_WITH_HOOKS(from_clause, "sql92");

@@ -5,21 +5,13 @@
 
 template <class Base>
 class TzqSQLNameRules : public Base {
+  TZQ_CLAUSE_FAMILY(Base);
+
  protected:
-  template <class T>
-  using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
   using Base::Quoted;
   using Base::UnquoteString;
 
  public:
-  using Base::Base;
-
   // A string alias ('b') becomes a case-sensitive identifier of its text; an empty one ('')
   // names nothing and is refused, as an empty delimited name is.
   void alias_name(int n, TSQLAliasExpression& alias) {

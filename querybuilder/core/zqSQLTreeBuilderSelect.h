@@ -12,21 +12,13 @@ struct TzqSetOperator {
 
 template <class Base>
 class TzqSQLSelectRules : public Base {
+  TZQ_CLAUSE_FAMILY(Base);
+
  protected:
-  template <class T>
-  using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
   using Base::CommaList;
   using Base::ValueExpression;
 
  public:
-  using Base::Base;
-
   // [ head ] query_expression [ order_by_clause ] [ tail ] [ end ]: the parts around the
   // query expression are hooks, the SQL-92 ones an ORDER BY and a ";".
   U<TSQLSelectStatement> select_statement(int n) {

@@ -5,18 +5,7 @@
 
 template <class Base>
 class TzqSQLTypeRules : public Base {
- protected:
-  template <class T>
-  using U = std::unique_ptr<T>;
-  using typename Base::Dialect;
-  using typename Base::P;
-  using typename Base::R;
-  using Base::C;
-  using Base::D;
-  using Base::FP;
-
- public:
-  using Base::Base;
+  TZQ_CLAUSE_FAMILY(Base);
 
   // The parts of the types' tokens the dialects share.
   void Length(R& r, TastNodeWithList& toks) {  // "(" IntegerNumber ")"

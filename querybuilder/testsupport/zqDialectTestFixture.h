@@ -1,19 +1,23 @@
 #pragma once
 // The parse context of a dialect's tests: a context with the dialect's own provider, a
 // statement parsed, a tree printed with the context's SQL builder, the blocks of a
-// statement, the message a refused text gives. TzqDialectTestContext is a member or a base
-// of a test's own helper; TzqDialectParseTest is the same as a gtest fixture;
-// TzqDialectCatalogueContext adds a metadata provider and container for catalogue tests. One
-// test, one thread.
+// statement, the message a refused text gives, and the runners of a dialect's tables of
+// cases (printed statements, refused statements, the print-parse round trip, criteria
+// cells). TzqDialectTestContext is a member or a base of a test's own helper;
+// TzqDialectParseTest is the same as a gtest fixture; TzqDialectCatalogueContext adds a
+// metadata provider and container for catalogue tests. One test, one thread.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "zqAST.h"
+#include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
+#include "zqWayPoints.h"
 
 template <class TProvider, class TContext = TzqBaseSQLContext>
 struct TzqDialectTestContext {
@@ -50,6 +54,83 @@ struct TzqDialectTestContext {
       return e.what();
     }
     return parsed;
+  }
+
+  // The runners of a dialect's tables. A row of statements has Text and Printed, a row of
+  // refused statements Text and Message, a criteria cell Text and Class.
+
+  // Every statement parses and prints as the one-line builder writes it.
+  template <class TRows>
+  void ExpectPrints(const TRows& rows) {
+    for (const auto& s : rows) {
+      SCOPED_TRACE(s.Text);
+      EXPECT_EQ(Print(Parse(s.Text).get()), s.Printed);
+    }
+  }
+  // Every refused statement gives its exact message.
+  template <class TRows>
+  void ExpectRefused(const TRows& rows) {
+    for (const auto& r : rows) EXPECT_EQ(StatementError(r.Text, "(read without an error)"), r.Message) << r.Text;
+  }
+  // Every statement printed, parsed again and printed again: the texts and the trees'
+  // meanings agree (the printer may add brackets that the first tree had as precedence).
+  template <class TRows>
+  void ExpectRoundTrips(const TRows& rows) {
+    for (const auto& s : rows) {
+      SCOPED_TRACE(s.Text);
+      auto first = Parse(s.Text);
+      const std::string printed = Print(first.get());
+      std::unique_ptr<TSQLSelectStatement> second;
+      try {
+        second = Ctx.ParseSelectStatement(printed);
+      } catch (const EzqSQLError& e) {
+        ADD_FAILURE() << printed << ": " << e.what();
+        continue;
+      }
+      ASSERT_TRUE(second) << printed;
+      EXPECT_EQ(Print(second.get()), printed);
+      EXPECT_EQ(tt::Meaning(second.get()), tt::Meaning(first.get())) << printed;
+    }
+  }
+  // Trees built in code (tt::PrecedenceCases) print with the brackets and blanks their
+  // meaning needs: each print that the dialect reads (skip(printed) false) reads back as a
+  // condition of the same meaning.
+  template <class F>
+  void ExpectPrecedenceRoundTrips(F skip) {
+    for (auto& c : tt::PrecedenceCases(&Ctx)) {
+      const std::string printed = Print(c.tree.get());
+      if (!c.parses || skip(printed)) continue;
+      SCOPED_TRACE(c.name);
+      auto again = Ctx.ParseCondition(printed);
+      ASSERT_TRUE(again) << printed;
+      EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
+    }
+  }
+  // Criteria cells without a left operand: each reads, as a cell, as a node of its class
+  // with no left operand, and is no full condition.
+  template <class TRows>
+  void ExpectConditionCells(const TRows& cells) {
+    for (const auto& cell : cells) {
+      auto n = Ctx.ParseCondition(cell.Text, false);
+      ASSERT_TRUE(n) << cell.Text;
+      EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
+      EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
+      EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
+    }
+  }
+  // A statement nested deeper than the parser goes is refused, naming the limit.
+  void ExpectNestedTooDeeply(const std::string& text) {
+    const std::string e = StatementError(text, "(read without an error)");
+    EXPECT_EQ(e.rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u)
+        << text.substr(0, 20) << ": " << e.substr(0, 200);
+  }
+  // The parses of parse() (read and refused alike) give back every way point they took.
+  template <class F>
+  void ExpectWayPointsReturned(F parse) {
+    const int64_t points = TzqQBWayPointsCache::LiveCount(), lists = TzqQBWayPointListsCache::LiveCount();
+    parse();
+    EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), points);
+    EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), lists);
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -91,6 +92,11 @@ class TPrivateBus {
   }
   bool NameOwned(QDBusConnection& c, const char* name) const {
     return c.interface()->isServiceRegistered(QString::fromLatin1(name)).value();
+  }
+  // The process id of the name's owner; -1 while the name has none.
+  qint64 OwnerPid(QDBusConnection& c, const char* name) const {
+    const QDBusReply<uint> pid = c.interface()->servicePid(QString::fromLatin1(name));
+    return pid.isValid() ? qint64(pid.value()) : -1;
   }
 
   const std::string Address;

@@ -21,10 +21,9 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   // The productions mysql.grammar overrides that the family's rules read, with the hooks
   // below for MySQL's own parts.
   static constexpr bool ReadsWithFamilyRule(std::string_view production) {
-    return zqOneOf(production,
-                   {"select_statement", "subquery_statement", "query_expression", "query_specification",
-                    "select_clause", "group_by_clause", "additive_expression", "term", "literal", "function_call",
-                    "data_type"});
+    return zqOneOf(production, {"select_statement", "subquery_statement", "query_expression", "query_specification",
+                                "select_clause", "group_by_clause", "additive_expression", "term", "literal",
+                                "function_call", "data_type"});
   }
 
   // A statement has no ORDER BY of its own: the last block's is read with the block.

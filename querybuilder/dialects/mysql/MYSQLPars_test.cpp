@@ -15,6 +15,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectServerTest.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMYSQLNodes.h"
@@ -237,44 +238,18 @@ class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
 };
 
 TEST_F(MySQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
-  for (const Stmt& s : kStatements) {
-    SCOPED_TRACE(s.Text);
-    EXPECT_EQ(Print(Parse(s.Text).get()), s.Printed);
-  }
+  ExpectPrints(kStatements);
 }
 
 TEST_F(MySQLParse, RefusedStatementsNameTheFarthestToken) {
-  for (const Refused& r : kRefused) {
-    try {
-      Ctx.ParseSelectStatement(r.Text);
-      ADD_FAILURE() << r.Text;
-    } catch (const EzqSQLError& e) {
-      EXPECT_STREQ(e.what(), r.Message);
-    }
-  }
+  ExpectRefused(kRefused);
 }
 
-// Every statement printed, parsed again and printed again: the texts and the trees'
-// meanings agree (the printer may add brackets that the first tree had as precedence).
+// Every statement printed reads back as the same text and meaning; so do the trees built in
+// code (MySQL has no "||").
 TEST_F(MySQLParse, PrintingKeepsMeaning) {
-  for (const Stmt& s : kStatements) {
-    SCOPED_TRACE(s.Text);
-    auto first = Parse(s.Text);
-    const std::string printed = Print(first.get());
-    auto second = Ctx.ParseSelectStatement(printed);
-    ASSERT_TRUE(second) << printed;
-    EXPECT_EQ(Print(second.get()), printed);
-    EXPECT_EQ(tt::Meaning(second.get()), tt::Meaning(first.get())) << printed;
-  }
-  // Trees built in code print with the brackets and blanks their meaning needs.
-  for (auto& c : tt::PrecedenceCases(&Ctx)) {
-    const std::string printed = Print(c.tree.get());
-    if (!c.parses || printed.find("||") != std::string::npos) continue;  // MySQL has no "||"
-    SCOPED_TRACE(c.name);
-    auto again = Ctx.ParseCondition(printed);
-    ASSERT_TRUE(again) << printed;
-    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
-  }
+  ExpectRoundTrips(kStatements);
+  ExpectPrecedenceRoundTrips([](const std::string& printed) { return printed.find("||") != std::string::npos; });
 }
 
 TEST_F(MySQLParse, SelectBlocksKeepTheirMySQLParts) {
@@ -544,13 +519,7 @@ TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
                {"LIKE 'a%'", "TSQLExpressionLikeTemplate"}, {"NOT LIKE 'a%'", "TSQLExpressionLikeTemplate"},
                {"IS NULL", "TSQLExpressionIsNull"},         {"NOT BETWEEN 1 AND 2", "TSQLExpressionBetween"},
                {"IN (1, 2)", "TSQLExpressionInSet"}};
-  for (const Cell& cell : cells) {
-    auto n = Ctx.ParseCondition(cell.Text, false);
-    ASSERT_TRUE(n) << cell.Text;
-    EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
-    EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
-    EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
-  }
+  ExpectConditionCells(cells);
   // With a left operand "= TRUE" is read as the literal in both modes.
   EXPECT_EQ(Print(Ctx.ParseCondition("a = TRUE", false).get()), "a = True");
 }
@@ -569,61 +538,40 @@ TEST_F(MySQLParse, AnsiQuotesReadDoubleQuotedNames) {
 }
 
 TEST_F(MySQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
-  std::string text = "select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')');
-  try {
-    Ctx.ParseSelectStatement(text);
-    ADD_FAILURE();
-  } catch (const EzqSQLError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u) << e.what();
-  }
-  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
-  Parse("SELECT a, b FROM t JOIN u ON t.x = u.x WHERE a IN (1, 2, 3) LIMIT 1");
-  EXPECT_THROW(Ctx.ParseSelectStatement("SELECT a FROM t WHERE"), EzqSQLError);
-  EXPECT_THROW(Ctx.ParseSelectStatement(std::string(5000, '(')), EzqSQLError);
-  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
-  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+  ExpectNestedTooDeeply("select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'));
+  ExpectWayPointsReturned([&] {
+    Parse("SELECT a, b FROM t JOIN u ON t.x = u.x WHERE a IN (1, 2, 3) LIMIT 1");
+    EXPECT_THROW(Ctx.ParseSelectStatement("SELECT a FROM t WHERE"), EzqSQLError);
+    EXPECT_THROW(Ctx.ParseSelectStatement(std::string(5000, '(')), EzqSQLError);
+  });
 }
 
 // The printed statements against the private MariaDB: PREPARE reads them against a small
 // schema, without running them.
-class MySQLServer : public ::testing::Test {
+class MySQLServer : public TzqDialectServerTest<TzqMYSQLSyntaxProvider> {
  protected:
   void SetUp() override {
     TV_REQUIRE_SERVICE("mariadb");
-    auto s = odbctest::MariaDbConnStr();
-    ASSERT_TRUE(s);
-    Conn = std::make_unique<odbctest::Conn>(*s);
-    for (const char* sql : {
-             "create database if not exists qbmy",
-             "drop table if exists qbmy.t, qbmy.u, qbmy.v",
-             "create table qbmy.t (a int, b int, c int, d datetime, s varchar(40), k int, `a``b` int, `Order Id` int, "
-             "`date` date, `year` int, `count` int, `key` int, `text` text, `div` int, `true` int, `if` int, "
-             "`range` int)",
-             "create table qbmy.u (a int, b int, y int)",
-             "create table qbmy.v (c int)",
-             "use qbmy",
-         })
-      Conn->Exec(sql);
-    Ctx.SetSyntaxProvider(&Provider);
+    ASSERT_NO_FATAL_FAILURE(Connect(
+        odbctest::MariaDbConnStr(),
+        {
+            "create database if not exists qbmy",
+            "drop table if exists qbmy.t, qbmy.u, qbmy.v",
+            "create table qbmy.t (a int, b int, c int, d datetime, s varchar(40), k int, `a``b` int, `Order Id` int, "
+            "`date` date, `year` int, `count` int, `key` int, `text` text, `div` int, `true` int, `if` int, "
+            "`range` int)",
+            "create table qbmy.u (a int, b int, y int)",
+            "create table qbmy.v (c int)",
+            "use qbmy",
+        }));
   }
-  void TearDown() override { Ctx.SetSyntaxProvider(nullptr); }
   // The server's error, or "" when it reads the statement.
-  std::string Prepare(const std::string& sql) {
-    try {
-      Conn->Exec("prepare zq from " + CatalogueLiteral(sql, true));
-      return "";
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-  }
-  std::unique_ptr<odbctest::Conn> Conn;
-  TzqMYSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
+  std::string Prepare(const std::string& sql) { return Run("prepare zq from " + CatalogueLiteral(sql, true)); }
 };
 
 TEST_F(MySQLServer, ReadsWhatTheDialectPrintsAndRefusesWhatItRefuses) {
   for (const Stmt& s : kStatements) {
-    const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(s.Text).get(), Ctx.SQLBuilder());
+    const std::string printed = Printed(s.Text);
     const std::string error = Prepare(printed);
     if (s.Server == kServerReads)
       EXPECT_EQ(error, "") << printed;
@@ -652,8 +600,7 @@ TEST_F(MySQLServer, QuotedServerWordsReturnTheColumns) {
     inner += std::string(i ? ", " : "") + std::to_string(i) + " as `" + n + "`";
     ++i;
   }
-  const std::string printed = TastNode::BuildSQLText(
-      Ctx.ParseSelectStatement("select " + outer + " from (select " + inner + ") q").get(), Ctx.SQLBuilder());
+  const std::string printed = Printed("select " + outer + " from (select " + inner + ") q");
   auto s = odbctest::MariaDbConnStr("qbmy");
   ASSERT_TRUE(s);
   TzqOdbcMetadataProvider m(*s);

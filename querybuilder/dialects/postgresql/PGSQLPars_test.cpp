@@ -15,6 +15,7 @@
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
+#include "zqDialectServerTest.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqPGSQLNodes.h"
@@ -310,43 +311,18 @@ class PgSQLParse : public TzqDialectParseTest<TzqPGSQLSyntaxProvider> {
 };
 
 TEST_F(PgSQLParse, StatementsPrintAsTheOneLineBuilderWritesThem) {
-  for (const Stmt& s : kStatements) {
-    SCOPED_TRACE(s.Text);
-    EXPECT_EQ(Print(Parse(s.Text).get()), s.Printed);
-  }
+  ExpectPrints(kStatements);
 }
 
 TEST_F(PgSQLParse, RefusedStatementsNameTheFarthestToken) {
-  for (const Refused& r : kRefused) EXPECT_EQ(Error(r.Text), r.Message) << r.Text;
+  ExpectRefused(kRefused);
 }
 
-// Every statement printed, parsed again and printed again: the texts and the trees'
-// meanings agree.
+// Every statement printed reads back as the same text and meaning; so do the trees built in
+// code ("~" is a comparison operator here, which never begins an operand).
 TEST_F(PgSQLParse, PrintingKeepsMeaning) {
-  for (const Stmt& s : kStatements) {
-    SCOPED_TRACE(s.Text);
-    auto first = Parse(s.Text);
-    const std::string printed = Print(first.get());
-    std::unique_ptr<TSQLSelectStatement> second;
-    try {
-      second = Ctx.ParseSelectStatement(printed);
-    } catch (const EzqSQLError& e) {
-      ADD_FAILURE() << printed << ": " << e.what();
-      continue;
-    }
-    ASSERT_TRUE(second) << printed;
-    EXPECT_EQ(Print(second.get()), printed);
-    EXPECT_EQ(tt::Meaning(second.get()), tt::Meaning(first.get())) << printed;
-  }
-  for (auto& c : tt::PrecedenceCases(&Ctx)) {
-    const std::string printed = Print(c.tree.get());
-    // "~" is a comparison operator here, which never begins an operand.
-    if (!c.parses || printed.find('~') != std::string::npos) continue;
-    SCOPED_TRACE(c.name);
-    auto again = Ctx.ParseCondition(printed);
-    ASSERT_TRUE(again) << printed;
-    EXPECT_EQ(tt::Meaning(again.get()), tt::Meaning(c.tree.get())) << printed;
-  }
+  ExpectRoundTrips(kStatements);
+  ExpectPrecedenceRoundTrips([](const std::string& printed) { return printed.find('~') != std::string::npos; });
 }
 
 TEST_F(PgSQLParse, StatementsAndBlocksKeepTheirPostgreSQLParts) {
@@ -462,13 +438,7 @@ TEST_F(PgSQLParse, CriteriaCellsWithoutLeftOperand) {
                {"IN (1, 2)", "TSQLExpressionInSet"},         {"NOT IN (1)", "TSQLExpressionInSet"},
                {"IS NULL", "TSQLExpressionIsNull"},          {"ISNULL", "TSQLExpressionIsNullOp"},
                {"NOTNULL", "TSQLExpressionNotNull"}};
-  for (const Cell& cell : cells) {
-    auto n = Ctx.ParseCondition(cell.Text, false);
-    ASSERT_TRUE(n) << cell.Text;
-    EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
-    EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
-    EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
-  }
+  ExpectConditionCells(cells);
   EXPECT_EQ(Print(Ctx.ParseCondition("= 5 OR = 6", false).get()), " = 5 Or = 6");
   EXPECT_EQ(Print(Ctx.ParseCondition("> 1 AND < 5", false).get()), " > 1 And < 5");
   // "@" is no comparison operator: a prefix operator applied to 5.
@@ -590,19 +560,15 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
 TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
   for (const std::string& text :
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
-        "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')}) {
-    const std::string e = Error(text);
-    EXPECT_EQ(e.rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u)
-        << text.substr(0, 20) << e.substr(0, 200);
-  }
+        "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')})
+    ExpectNestedTooDeeply(text);
   // Signs repeat without nesting.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
-  int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
-  Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
-  EXPECT_NE(Error("select a from t where"), "");
-  EXPECT_NE(Error(std::string(5000, '(')), "");
-  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), wp);
-  EXPECT_EQ(TzqQBWayPointListsCache::LiveCount(), wl);
+  ExpectWayPointsReturned([&] {
+    Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
+    EXPECT_NE(Error("select a from t where"), "");
+    EXPECT_NE(Error(std::string(5000, '(')), "");
+  });
 }
 
 #ifdef TV_HAVE_PG_QUERY
@@ -631,47 +597,34 @@ TEST_F(PgSQLParse, ReadsWhatPostgreSQLsOwnParserReads) {
 
 // The printed statements against the private PostgreSQL server: PREPARE reads each against
 // a small schema; those that read rows run as written and as printed, and the rows agree.
-class PgSQLServer : public ::testing::Test {
+class PgSQLServer : public TzqDialectServerTest<TzqPGSQLSyntaxProvider> {
  protected:
   void SetUp() override {
     TV_REQUIRE_SERVICE("postgres");
-    auto s = odbctest::PostgresConnStr();
-    ASSERT_TRUE(s);
-    Conn = std::make_unique<odbctest::Conn>(*s);
-    for (const char* sql : {
-             "drop schema if exists qbpg cascade",
-             "create schema qbpg",
-             "set search_path = qbpg, public",
-             "create type qbpg.pt as (b int)",
-             "create domain qbpg.mood as int",
-             "create domain qbpg.ints as int[]",
-             "create table qbpg.t (a int, b int, c int, k int, s text, flag boolean, tags int[], at timestamptz, "
-             "x timestamp, type int, data int, count int, \"date\" date, \"first\" int, p qbpg.pt)",
-             "create table qbpg.u (a int, b int, y int)",
-             "insert into qbpg.t values (1, 2, 3, 5, 'ab', true, '{1,2,3}', '2020-01-02 03:04:05+02', "
-             "'2020-01-02 03:04:05.25', 1, 7, 9, '2020-01-02', 4, row(6)), (2, 2, 1, 6, 'x%y', null, '{2}', null, "
-             "null, 2, null, 1, null, null, null), (3, 1, 3, 0, null, false, null, '1999-12-31 23:59:59+00', "
-             "'1999-12-31 23:59:59', 3, 1, 2, '1999-12-31', 1, row(null))",
-             "insert into qbpg.u values (1, 1, 10), (2, 3, 20), (5, 2, 30)",
-             "create function qbpg.f(int, int) returns setof int language sql as 'select generate_series($1, $2)'",
-             "create function qbpg.g(int) returns int language sql as 'select $1 * 2'",
-             "create function qbpg.c(int) returns int language sql as 'select $1 + 1'",
-         })
-      Conn->Exec(sql);
-    Ctx.SetSyntaxProvider(&Provider);
+    ASSERT_NO_FATAL_FAILURE(Connect(
+        odbctest::PostgresConnStr(),
+        {
+            "drop schema if exists qbpg cascade",
+            "create schema qbpg",
+            "set search_path = qbpg, public",
+            "create type qbpg.pt as (b int)",
+            "create domain qbpg.mood as int",
+            "create domain qbpg.ints as int[]",
+            "create table qbpg.t (a int, b int, c int, k int, s text, flag boolean, tags int[], at timestamptz, "
+            "x timestamp, type int, data int, count int, \"date\" date, \"first\" int, p qbpg.pt)",
+            "create table qbpg.u (a int, b int, y int)",
+            "insert into qbpg.t values (1, 2, 3, 5, 'ab', true, '{1,2,3}', '2020-01-02 03:04:05+02', "
+            "'2020-01-02 03:04:05.25', 1, 7, 9, '2020-01-02', 4, row(6)), (2, 2, 1, 6, 'x%y', null, '{2}', null, "
+            "null, 2, null, 1, null, null, null), (3, 1, 3, 0, null, false, null, '1999-12-31 23:59:59+00', "
+            "'1999-12-31 23:59:59', 3, 1, 2, '1999-12-31', 1, row(null))",
+            "insert into qbpg.u values (1, 1, 10), (2, 3, 20), (5, 2, 30)",
+            "create function qbpg.f(int, int) returns setof int language sql as 'select generate_series($1, $2)'",
+            "create function qbpg.g(int) returns int language sql as 'select $1 * 2'",
+            "create function qbpg.c(int) returns int language sql as 'select $1 + 1'",
+        }));
   }
   void TearDown() override {
-    Ctx.SetSyntaxProvider(nullptr);
     if (Conn) Conn->Exec("drop schema if exists qbpg cascade");
-  }
-  // The server's error, or "" when it succeeds.
-  std::string Run(const std::string& sql) {
-    try {
-      Conn->Exec(sql);
-      return "";
-    } catch (const std::exception& e) {
-      return e.what();
-    }
   }
   std::string Prepare(const std::string& sql) {
     const std::string e = Run("prepare zq as " + sql);
@@ -683,14 +636,11 @@ class PgSQLServer : public ::testing::Test {
   static std::string Rows(const std::string& sql) {
     return "(select md5(coalesce(string_agg(zq::text, '|' order by zq::text), '')) from (" + sql + "\n) zq)";
   }
-  std::unique_ptr<odbctest::Conn> Conn;
-  TzqPGSQLSyntaxProvider Provider;
-  TzqBaseSQLContext Ctx;
 };
 
 TEST_F(PgSQLServer, ReadsWhatTheDialectPrintsAndReturnsTheSameRows) {
   for (const Stmt& s : kStatements) {
-    const std::string printed = TastNode::BuildSQLText(Ctx.ParseSelectStatement(s.Text).get(), Ctx.SQLBuilder());
+    const std::string printed = Printed(s.Text);
     const std::string error = Prepare(printed);
     if (s.Server == kWider) {
       EXPECT_NE(error, "") << "the server reads what the table says it refuses: " << printed;

@@ -230,13 +230,7 @@ TEST_F(SQL92Parse, CriteriaCellsWithoutLeftOperand) {
   } cells[] = {{"> 2", "TSQLExpressionOperatorBinary"},         {"LIKE 'a%'", "TSQLExpressionLikeTemplate"},
                {"NOT LIKE 'a%'", "TSQLExpressionLikeTemplate"}, {"IS NULL", "TSQLExpressionIsNull"},
                {"BETWEEN 1 AND 2", "TSQLExpressionBetween"},    {"IN (1, 2)", "TSQLExpressionInSet"}};
-  for (const auto& cell : cells) {
-    auto n = Ctx.ParseCondition(cell.Text, false);
-    ASSERT_TRUE(n) << cell.Text;
-    EXPECT_STREQ(n->ClassName(), cell.Class) << cell.Text;
-    EXPECT_EQ(static_cast<TSQLExpressionExpressionItem*>(n.get())->Expression(), nullptr) << cell.Text;
-    EXPECT_EQ(Ctx.ParseCondition(cell.Text, true), nullptr) << cell.Text;
-  }
+  ExpectConditionCells(cells);
 }
 
 TEST_F(SQL92Parse, IdentifiersAndNames) {

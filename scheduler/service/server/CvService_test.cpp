@@ -42,13 +42,15 @@ class TServiceProcess {
     if (FProcess.state() != QProcess::NotRunning) FProcess.terminate();
     return WaitExit();
   }
-  // The exit code once it has ended by itself.
+  // The exit code once it has ended by itself; -1 for one that crashed or did not end.
   int WaitExit() {
     if (FProcess.state() != QProcess::NotRunning) {
-      EXPECT_TRUE(FProcess.waitForFinished(30000)) << "the program did not end";
+      EXPECT_TRUE(FProcess.waitForFinished(30000)) << "the program did not end:\n" << Output();
     }
+    if (FProcess.state() != QProcess::NotRunning) return -1;
     return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
   }
+  qint64 Pid() const { return FProcess.processId(); }
   std::string Output() {
     FOutput += FProcess.readAll().toStdString();
     return FOutput;
@@ -88,10 +90,15 @@ class CvServiceTest : public ::testing::Test {
   }
   std::string DataFolder() const { return Odbc.Dir + "/home/.config/Orlanek/Corvane Task Scheduler"; }
 
-  // The program in console mode, once it owns its bus name.
-  void StartConsole(TServiceProcess& p) {
-    p.Start(Env(), {"-c"});
-    ASSERT_TRUE(WaitFor([&] { return Bus.NameOwned(Connection, cvservice::kServiceName); })) << p.Output();
+  // The program in console mode, once it owns its bus name: this process, not one before
+  // it that is still on the bus (calls to the name would go to that one).
+  void StartConsole(TServiceProcess& p) { StartOwner(p, {"-c"}); }
+  void StartOwner(TServiceProcess& p, const QStringList& args) {
+    p.Start(Env(), args);
+    ASSERT_TRUE(WaitFor([&] { return Bus.OwnerPid(Connection, cvservice::kServiceName) == p.Pid(); }))
+        << "the bus name's owner is process " << Bus.OwnerPid(Connection, cvservice::kServiceName) << ", not "
+        << p.Pid() << "\n"
+        << p.Output();
   }
 
   // A fresh target database with the sample's tables; the project file that fills it.
@@ -166,7 +173,7 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
     EXPECT_EQ(history[0].ExecResult, TTaskResult::trSuccess);
     EXPECT_EQ(Client.Text("GetHistoryLog", {history[0].ID}), a.LastRunLog);
 
-    EXPECT_EQ(service.Stop(), 0);
+    EXPECT_EQ(service.Stop(), 0) << service.Output();
     const std::string out = service.Output();
     for (const char* line :
          {"Scheduler: starting as console...OK", "Task 'sample' is added.", "Scheduler engine: sample task is started.",
@@ -186,10 +193,10 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
   TServiceProcess again;
   StartConsole(again);
   const std::vector<std::string> tasks = SplitXmlRecords(Client.Text("GetTasks"));
-  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(tasks.size(), 1u) << Client.LastError << "\n" << again.Output();
   EXPECT_EQ(TaskFromXml(tasks[0])->Action.ProjectFile, project);
-  EXPECT_EQ(History("sample").size(), 1u);
-  EXPECT_EQ(again.Stop(), 0);
+  EXPECT_EQ(History("sample").size(), 1u) << Client.LastError;
+  EXPECT_EQ(again.Stop(), 0) << again.Output();
 }
 
 TEST_F(CvServiceTest, AStopAskedForAsTheRunBeginsStopsIt) {
@@ -269,8 +276,7 @@ TEST_F(CvServiceTest, ModesAndASecondInstance) {
   // Without arguments the program runs as the service: the same scheduler, nothing printed.
   {
     TServiceProcess service;
-    service.Start(Env(), {});
-    ASSERT_TRUE(WaitFor([&] { return Bus.NameOwned(Connection, cvservice::kServiceName); })) << service.Output();
+    StartOwner(service, {});
     ASSERT_TRUE(WaitFor([&] { return Client.Paused() == 0; }));
     EXPECT_EQ(service.Stop(), 0);
     EXPECT_EQ(service.Output(), "");
