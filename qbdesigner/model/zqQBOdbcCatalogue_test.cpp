@@ -10,13 +10,15 @@
 #include "zqOdbcMetadataProvider.h"
 #include "zqQBDatasourceFields.h"
 #include "zqQBModelTestSupport.h"
+#include "zqQBOptions.h"
 
 namespace {
 
 struct TServer {
   std::string ConnectionString;
-  std::string Prefix;  // the schema the tables are in, with its dot; empty for the default one
-  std::string Notes;   // the mixed-case table as a query writes it
+  std::string Prefix;                   // the schema the tables are in, with its dot; empty for the default one
+  std::string Notes;                    // the mixed-case table as a query writes it
+  std::vector<std::string> PriceTypes;  // the fields list's types of the prices table
 };
 
 void Check(const TServer& server) {
@@ -72,10 +74,23 @@ void Check(const TServer& server) {
   int n = 0;
   for (rows->First(); !rows->Eof(); rows->Next()) ++n;
   EXPECT_EQ(n, 2) << sql;
+
+  // The fields list shows each column's type as the catalogue names it, with its length or
+  // its precision and scale.
+  m.Set("select * from " + p + "prices pr");
+  TzqDatasource* prices = m.Source("pr");
+  ASSERT_TRUE(prices && prices->GetFields());
+  std::vector<std::string> types;
+  for (int i = 0; i < prices->GetFields()->GetCount(); ++i)
+    types.push_back(
+        FieldsListTypeText(prices->GetFields()->GetField(i), &dialect, m.QB->FieldsListOptions().TypeColumnOptions()));
+  EXPECT_EQ(types, server.PriceTypes);
   m.QB->SetMetadataProvider(nullptr);
 }
 
 const char* const kTables[] = {
+    "create table %sprices (id int primary key, code char(3), name varchar(40), amount decimal(10,2), memo text, "
+    "rate double precision)",
     "create table %scustomers (id int primary key, name varchar(40))",
     "create table %sorders (id int primary key, customer_id int references %scustomers (id))",
     "create table %s%s (id int primary key, order_id int references %sorders (id), note varchar(40))",
@@ -104,7 +119,10 @@ TEST(OdbcCatalogue, MariaDB) {
     c.Exec("use qbcat");
     CreateTables(c, "", "OrderNotes");
   }
-  Check({*odbctest::MariaDbConnStr("qbcat"), "", "OrderNotes"});
+  Check({*odbctest::MariaDbConnStr("qbcat"),
+         "",
+         "OrderNotes",
+         {"Int", "Char(3)", "Varchar(40)", "Decimal(10,2)", "Text", "Double"}});
 }
 
 TEST(OdbcCatalogue, PostgreSQL) {
@@ -117,5 +135,10 @@ TEST(OdbcCatalogue, PostgreSQL) {
     CreateTables(c, "qbcat.", "\"OrderNotes\"");
   }
   // The mixed-case name keeps its quotes: PostgreSQL folds a bare one to lower case.
-  Check({*conn, "qbcat.", "qbcat.\"OrderNotes\""});
+  Check({*conn,
+         "qbcat.",
+         "qbcat.\"OrderNotes\"",
+         // PostgreSQL's own names; "bpchar" is no type of SQL-92 that the universal dialect
+         // gives a length.
+         {"Int4", "Bpchar", "Varchar(40)", "Numeric(10,2)", "Text", "Float8"}});
 }

@@ -19,7 +19,13 @@ class TzqOdbcMetadataProvider : public TzqBaseMetadataProvider {
   void DoDisconnect() override;
   std::unique_ptr<TDataSet> CreateSQLDataSet(const std::string& sql) override;
   std::string GetDescription() override { return "ODBC metadata provider"; }
+  // The fields as the base reads them from an empty result, then each field's type as the
+  // driver's catalogue (SQLColumns) names it, with its length, precision and scale: the
+  // result's own description knows only the engine's field types.
+  void LoadTableFieldsByQuery(TzqSQLContext& ctx, TzqMetadataObject& object) override;
+  void LoadViewFieldsByQuery(TzqSQLContext& ctx, TzqMetadataObject& object) override;
 
  private:
+  void AddCatalogueTypes(TzqMetadataObject& object);
   void* FDbc = nullptr;  // the connection handle (SQLHDBC), null while not connected
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "OdbcTestSupport.h"
 #include "TextUtils.h"
 #include "zqLoadMetadataHelpers.h"
@@ -30,7 +32,7 @@ TEST(OdbcMetadataProvider, SQLiteCatalogueAndFields) {
   const std::string file = testenv::MakeTempDir("qbmeta") + "/cat.db";
   {
     odbctest::Conn c(odbctest::SqliteConnStr(file));
-    c.Exec("create table items (id integer not null primary key, name varchar(40))");
+    c.Exec("create table items (id integer not null primary key, name varchar(40), price decimal(10,2), note text)");
     c.Exec("create view cheap as select id from items");
   }
   TMetaFixture fx;
@@ -46,8 +48,17 @@ TEST(OdbcMetadataProvider, SQLiteCatalogueAndFields) {
   TzqMetadataObject* items = fx.Container->FindObject(*fx.Name("items"));
   ASSERT_NE(items, nullptr);
   items->EnsureFieldsLoaded();
-  ASSERT_EQ(items->GetFields().GetCount(), 2);
+  ASSERT_EQ(items->GetFields().GetCount(), 4);
   EXPECT_EQ(items->GetFields().GetField(1)->GetNameStrNotQuoted(), "name");
+  // Each field's type as the catalogue names it, with its length, precision and scale.
+  using TType = std::tuple<std::string, int, int, int>;  // name, size, precision, scale
+  std::vector<TType> types;
+  for (int i = 0; i < items->GetFields().GetCount(); ++i) {
+    const TzqMetadataField* f = items->GetFields().GetField(i);
+    types.emplace_back(Utf8Lower(f->FieldTypeName()), f->Size(), f->Precision(), f->Scale());
+  }
+  EXPECT_EQ(types, (std::vector<TType>{
+                       {"integer", 0, 0, 0}, {"varchar", 40, 0, 0}, {"decimal", 0, 10, 2}, {"text", 0, 0, 0}}));
   // The container document keeps what was read.
   TzqMetadataContainer copy(nullptr, &fx.Ctx);
   copy.SetXML(fx.Container->GetXML());

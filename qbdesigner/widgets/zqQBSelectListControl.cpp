@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include "MsgDialogs.h"
 #include "zqQBDatasource.h"
@@ -99,6 +101,40 @@ void ShowDesignerPopup(TzqQueryBuilder& builder, TzqPopupMenu* menu, const QPoin
 
 // ---- The item model: view coordinates over the grid's ----
 
+QString TzqQueryBuilderSelectListControl::ElidedCellText(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const QString ellipsis = QStringLiteral("\u2026");
+  const int room = width - metrics.horizontalAdvance(ellipsis);
+  // The longest start of the text that fits beside the ellipsis.
+  int fit = 0;
+  for (int lo = 0, hi = int(text.size()); lo <= hi;) {
+    const int mid = (lo + hi) / 2;
+    if (metrics.horizontalAdvance(text.left(mid)) <= room) {
+      fit = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  // Back to the end of the last word that fits whole.
+  int cut = fit;
+  if (fit < text.size() && !text[fit].isSpace()) {
+    int space = fit - 1;
+    while (space > 0 && !text[space].isSpace()) --space;
+    if (space > 0) cut = space;
+  }
+  while (cut > 0 && text[cut - 1].isSpace()) --cut;
+  return text.left(cut) + ellipsis;
+}
+
+QString TzqQueryBuilderSelectListControl::CellToolTip(const QModelIndex& index) const {
+  if (!index.isValid()) return QString();
+  const QString text = index.data().toString();
+  const QRect cell = visualRect(index);
+  const int width = cell.adjusted(2, 0, -1, 0).width();
+  return fontMetrics().horizontalAdvance(text) > width ? text : QString();
+}
+
 class TGridItemModel : public QAbstractTableModel {
  public:
   explicit TGridItemModel(TzqQueryBuilderSelectListControl* grid) : QAbstractTableModel(grid), FGrid(grid) {}
@@ -174,8 +210,24 @@ class TzqQueryBuilderSelectListControl::TDelegate : public QStyledItemDelegate {
     painter->save();
     painter->setPen(fore);
     painter->setClipRect(r);
-    painter->drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    const QRect text = TextRect(r);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      ElidedCellText(index.data().toString(), painter->fontMetrics(), text.width()));
     painter->restore();
+  }
+  // The part of a cell its text is drawn in.
+  static QRect TextRect(const QRect& cell) { return cell.adjusted(2, 0, -1, 0); }
+
+  // A text cut short shows whole in the cell's tooltip.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = FGrid->CellToolTip(index);
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {

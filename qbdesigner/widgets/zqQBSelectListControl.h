@@ -26,6 +26,7 @@
 #include "zqQBPopupMenu.h"
 #include "zqQBSelectListGrid.h"
 
+class QFontMetrics;
 class QListWidget;
 class TzqSelectList;
 class TzqSelectItem;
@@ -159,6 +160,13 @@ class TzqQueryBuilderSelectListControl : public TzqDrawGridBase,
   // coordinates, or the header row when onHeader.
   bool AcceptsDrop(const QMimeData* mime) const;
   bool DropAt(const QMimeData* mime, const QPoint& viewportPos, bool onHeader);
+
+  // The text a cell shows in width pixels: the whole text when it fits, else the words that
+  // fit followed by "…" (the characters that fit when not even the first word does).
+  static QString ElidedCellText(const QString& text, const QFontMetrics& metrics, int width);
+  // The whole text of a cell (view coordinates) that its column shows cut short, as its
+  // tooltip shows it; empty when the text fits.
+  QString CellToolTip(const QModelIndex& index) const;
 
   // TzqDrawGridBase hooks, in view coordinates.
   QString GetCellText(int column, int row) const override;

@@ -1,9 +1,11 @@
 #include "zqQBSelectListControl.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
 
 #include "zqQBFieldsList.h"
 #include "zqQBGridTestSupport.h"
@@ -319,4 +321,39 @@ TEST(ColumnsGrid, DropDownList) {
   EXPECT_EQ(e->text(), "For values");
   Key(e, Qt::Key_Return);
   EXPECT_EQ(s.M.Row(0).ConditionsType(), ctWhere);
+}
+
+// A text wider than its column ends with "…" after its last whole word; the cell's tooltip
+// shows it whole. A text that fits shows as it is, with no tooltip.
+TEST(ColumnsGrid, LongTextsAreElidedAtAWordAndShownWholeInTheTooltip) {
+  const QFontMetrics m(QApplication::font());
+  const QString text = "t.n + t.n * 2 + coalesce(t.s, 'none')";
+  const int wide = m.horizontalAdvance(text);
+  struct TCase {
+    const char* Name;
+    int Width;
+    QString Shown;
+  } cases[] = {
+      {"fits", wide, text},
+      {"after a word", m.horizontalAdvance("t.n + t.n * 2 + coal\u2026"), "t.n + t.n * 2 +\u2026"},
+      {"first word too wide", m.horizontalAdvance("t.\u2026"), "t.\u2026"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TzqQueryBuilderSelectListControl::ElidedCellText(text, m, c.Width).toStdString(), c.Shown.toStdString())
+        << c.Name;
+
+  TShownModel s("select t.n + t.n * 2 + coalesce(t.s, 'none') as total, n from t");
+  TzqQueryBuilderSelectListControl& g = s.Grid();
+  const QModelIndex longCell = g.IndexOf(s.Col(slcExpression), 1), shortCell = g.IndexOf(s.Col(slcExpression), 2);
+  const int column = longCell.column();
+  g.setColumnWidth(column, g.fontMetrics().horizontalAdvance("t.n + t.n * 2") + 8);
+  TShownModel::Settle();
+  EXPECT_EQ(g.CellToolTip(longCell).toStdString(), "t.n + t.n * 2 + Coalesce(t.s, 'none')");
+  EXPECT_EQ(g.CellToolTip(shortCell).toStdString(), "");
+  // The tooltip the grid shows when the mouse rests on the cell.
+  const QPoint at = g.visualRect(longCell).center();
+  QHelpEvent help(QEvent::ToolTip, at, g.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(g.viewport(), &help);
+  EXPECT_EQ(QToolTip::text().toStdString(), "t.n + t.n * 2 + Coalesce(t.s, 'none')");
+  QToolTip::hideText();
 }

@@ -126,6 +126,7 @@ const Stmt kStatements[] = {
     {"SELECT ?, @p, ~ 5, - - 1, - ~ a, a DIV b, a MOD b, a <=> b, a % 2, -a * b / 2, a - b - c, a - (b - c) FROM t",
      "Select ?, @p, ~ 5, - -1, - ~ a, a DIV b, a MOD b, a <=> b, a % 2, -a * b / 2, a - b - c, a - (b - c) From t",
      kServerReads},
+    {"SELECT @\"teSt\", @'a b', @`c` FROM t", "Select @\"teSt\", @'a b', @`c` From t", kServerReads},
     {"SELECT :p, ?p FROM t", "Select :p, ?p From t", kWider},
     {"SELECT a !< b, a !> b FROM t", "Select a !< b, a !> b From t", kWider},
     {"SELECT CASE WHEN a = 1 THEN 'x' END, CASE k WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END, CURRENT_DATE, "
