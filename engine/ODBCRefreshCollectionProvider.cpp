@@ -353,17 +353,24 @@ std::string SqliteAutoIncrementColumnOf(const std::string& sql) {
   return {};
 }
 
+// Runs a catalogue query whose parameters (as many as it has) all stand for the table name.
+void ExecuteForTable(TOdbcCatalogStatement& st, const std::string& query, const std::string& table,
+                     SQLUSMALLINT parameters = 1) {
+  auto name = odbc::ToW(table);
+  std::vector<SQLLEN> lengths(parameters, SQLLEN(name.size() * sizeof(SQLWCHAR)));
+  for (SQLUSMALLINT n = 1; n <= parameters; ++n)
+    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0,
+                              name.data(), lengths[n - 1], &lengths[n - 1]),
+             "SQLBindParameter: ");
+  auto sql = odbc::ToW(query);
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+}
+
 // The first column of the first row of a query with the table name as its one parameter;
 // empty when there is no row.
 std::string QueryForTable(TODBCDatabase& db, const std::string& query, const std::string& table) {
   TOdbcCatalogStatement st(db);
-  auto name = odbc::ToW(table);
-  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR));
-  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0, name.data(),
-                            length, &length),
-           "SQLBindParameter: ");
-  auto sql = odbc::ToW(query);
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  ExecuteForTable(st, query, table);
   if (!st.Fetch()) return {};
   return st.Text(1).value_or(std::string());
 }
@@ -384,17 +391,12 @@ std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
 // which decide how the server compares their values; the driver does not tell them.
 std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::map<std::string, std::string>& columns) {
   TOdbcCatalogStatement st(db);
-  auto name = odbc::ToW(table);
-  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR)), length2 = length;
-  for (SQLUSMALLINT n : {1, 2})
-    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0,
-                              name.data(), length, n == 1 ? &length : &length2),
-             "SQLBindParameter: ");
-  auto sql = odbc::ToW(
+  ExecuteForTable(
+      st,
       "SELECT NULL, TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
       "UNION ALL SELECT COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-      "AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+      "AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL",
+      table, 2);
   std::string tableCollation;
   while (st.Fetch()) {
     const auto column = st.Text(1), collation = st.Text(2);
@@ -412,15 +414,10 @@ std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::ma
 // tell it.
 std::map<std::pair<std::string, std::string>, int64_t> MySqlPrefixLengths(TODBCDatabase& db, const std::string& table) {
   TOdbcCatalogStatement st(db);
-  auto name = odbc::ToW(table);
-  SQLLEN length = SQLLEN(name.size() * sizeof(SQLWCHAR));
-  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, name.size() + 1, 0, name.data(),
-                            length, &length),
-           "SQLBindParameter: ");
-  auto sql = odbc::ToW(
-      "SELECT INDEX_NAME, COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-      "AND TABLE_NAME = ? AND SUB_PART IS NOT NULL");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  ExecuteForTable(st,
+                  "SELECT INDEX_NAME, COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                  "DATABASE() AND TABLE_NAME = ? AND SUB_PART IS NOT NULL",
+                  table);
   std::map<std::pair<std::string, std::string>, int64_t> prefixes;
   while (st.Fetch()) {
     const auto index = st.Text(1), column = st.Text(2);

@@ -669,12 +669,7 @@ TEST(SqliteToMySQL, TablesKeysAndRowsArrive) {
   project.DataOptions().RecordsInBlock = 10;
   for (int i = 0; i < dest->MyTables().Count(); ++i) {
     TMyTable* t = dest->MyTables().GetItem(i);
-    TImportTable* it = project.ImportTableList().Add();
-    it->SourceTable = it->DestTable = t->GetName();
-    for (int k = 0; k < t->MyFields().Count(); ++k) {
-      TImportField* f = it->Fields.Add();
-      f->SourceField = f->DestField = t->MyFields().GetItem(k)->GetName();
-    }
+    AddTableOfSameFields(project.ImportTableList(), t->GetName(), *t);
   }
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = dest.get();

@@ -9,7 +9,22 @@
 
 #include "MyConnection.h"
 #include "MySQLMeta.h"
+#include "MySQLTables.h"
+#include "ProfileClasses.h"
 #include "TestEnv.h"
+
+// Adds to a project's tables one that copies source into dest, each of dest's fields from the
+// source field of its name.
+inline TImportTable* AddTableOfSameFields(TImportTableList& list, const std::string& source, TMyTable& dest) {
+  TImportTable* it = list.Add();
+  it->SourceTable = source;
+  it->DestTable = dest.GetName();
+  for (int k = 0; k < dest.MyFields().Count(); ++k) {
+    TImportField* f = it->Fields.Add();
+    f->SourceField = f->DestField = dest.MyFields().GetItem(k)->GetName();
+  }
+  return it;
+}
 
 template <class TDatabase>
 class TMySQLServerTest : public ::testing::Test {

@@ -117,13 +117,7 @@ TResult ConvertAndCopy(const TSource& src, const std::vector<std::string>& names
     TMyTable* dest = r.Dest->MyTables().FindByName(t->Name);
     EXPECT_NE(dest, nullptr) << t->Name;
     if (!dest) return r;
-    TImportTable* it = project.ImportTableList().Add();
-    it->SourceTable = t->Name;
-    it->DestTable = dest->GetName();
-    for (int k = 0; k < dest->MyFields().Count(); ++k) {
-      TImportField* f = it->Fields.Add();
-      f->SourceField = f->DestField = dest->MyFields().GetItem(k)->GetName();
-    }
+    AddTableOfSameFields(project.ImportTableList(), t->Name, *dest);
   }
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = r.Dest.get();

@@ -130,13 +130,7 @@ TCopy ConvertAndCopy(TODBCDatabase& source, const std::vector<TCoreTable*>& tabl
   for (TCoreTable* from : tables) {
     TMyTable* t = dest.MyTables().FindByName(from->Name);
     if (!t) throw Exception("no table converted from " + from->Name);
-    TImportTable* it = project.ImportTableList().Add();
-    it->SourceTable = from->Name;
-    it->DestTable = t->GetName();
-    for (int k = 0; k < t->MyFields().Count(); ++k) {
-      TImportField* f = it->Fields.Add();
-      f->SourceField = f->DestField = t->MyFields().GetItem(k)->GetName();
-    }
+    AddTableOfSameFields(project.ImportTableList(), from->Name, *t);
   }
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = &dest;
