@@ -552,7 +552,9 @@ void TMyInsertFormatter::Initialize() {
   std::vector<std::pair<std::string, int>> columns;
   // A server before 5.6.4 keeps no fraction of a second at all.
   const bool fractions = database->ServerVersion() == 0 || database->ServerVersion() >= 50604;
-  if (database->Connection().Connected()) {
+  // information_schema came with MySQL 5.0; before it the model tells the columns.
+  const bool catalogue = database->ServerVersion() == 0 || database->ServerVersion() >= 50000;
+  if (catalogue && database->Connection().Connected()) {
     TMyQuery q(database->Connection(),
                std::string("SELECT COLUMN_NAME, DATA_TYPE") + (fractions ? ", DATETIME_PRECISION" : "") +
                    " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
