@@ -9,8 +9,8 @@
 //                          nested sub-queries), SQL-92 and universal
 //   postgresql_statements_v1  statements in PostgreSQL's own forms, PostgreSQL only
 //   function_calls_v1      one SELECT of 1,000 function calls (built-in and others)
-//   long_chains_v1         one SELECT each of a chain of 100,000 operands joined by "+", by
-//                          "*" and by "-": the time must grow with the length, and the
+//   long_chains_v1         one SELECT each of a chain of 100,000 operands (--chain-terms) joined
+//                          by "+", by "*" and by "-": the time must grow with the length, and the
 //                          readings followed at once stay far below the parser's limit
 //                          (ours only: libpg_query's output of such a tree recurses past
 //                          the stack)
@@ -28,9 +28,10 @@
 // that it does not read are left out of its runs (and counted), so add a workload of its own
 // where too many are.
 //
-// Usage: bench_qbparse [rounds] [--dialect NAME]... [--workload NAME]...
+// Usage: bench_qbparse [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N]
 // Without --dialect every dialect runs, without --workload every workload (the nested readings
-// and the memory figures too). Instruction counts of one dialect against libpg_query on one
+// and the memory figures too). --chain-terms shortens the long chains for the brief run, which
+// a sanitizer build would otherwise spend minutes on. Instruction counts of one dialect against libpg_query on one
 // workload, free of the machine's load:
 //   valgrind --tool=callgrind --callgrind-out-file=cg.out
 //     bench_qbparse 5 --dialect postgresql --workload select_corpus_v1
@@ -208,11 +209,11 @@ std::vector<std::string> FunctionCalls() {
 
 // Long chains of one operator: a grammar whose chain also leaves at every operator (for an
 // operator around it to continue) keeps a reading per operand and refuses such a text.
-std::vector<std::string> LongChains() {
+std::vector<std::string> LongChains(int terms) {
   std::vector<std::string> c;
   for (const char* op : {" + ", " * ", " - "}) {
     std::string s = "SELECT a";
-    for (int i = 1; i < 100000; ++i) s += op + std::string(i % 2 ? "b" : "a");
+    for (int i = 1; i < terms; ++i) s += op + std::string(i % 2 ? "b" : "a");
     c.push_back(s + " FROM t");
   }
   return c;
@@ -257,16 +258,18 @@ size_t Bytes(const std::vector<std::string>& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 20;
+  int rounds = 20, chainTerms = 100000;
   std::vector<std::string> onlyDialects, onlyWorkloads;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--dialect" || a == "--workload") && i + 1 < argc) {
       (a == "--dialect" ? onlyDialects : onlyWorkloads).push_back(argv[++i]);
+    } else if (a == "--chain-terms" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      chainTerms = std::atoi(argv[++i]);
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
       rounds = std::atoi(a.c_str());
     } else {
-      std::fprintf(stderr, "usage: %s [rounds] [--dialect NAME]... [--workload NAME]...\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N]\n", argv[0]);
       return 2;
     }
   }
@@ -282,7 +285,7 @@ int main(int argc, char** argv) {
                    {"outside_statements_v1", OutsideStatements()},
                    {"postgresql_statements_v1", PGSQLBenchStatements()},
                    {"function_calls_v1", FunctionCalls()},
-                   {"long_chains_v1", LongChains(), false}};
+                   {"long_chains_v1", LongChains(chainTerms), false}};
 
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) { QbParsePg(s); };
