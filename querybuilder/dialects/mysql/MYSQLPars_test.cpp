@@ -202,6 +202,8 @@ const Stmt kStatements[] = {
      "(Select 9 As "
      "12ab, 10 As `5`, 11 As `1e5`, 12 As `1e`) q",
      kRows},
+    {"SELECT 1a.2b, 12ab, qbmy.1a.12ab + 1 AS c FROM qbmy.1a WHERE 1a.2b = 7",
+     "Select 1a.2b, 12ab, qbmy.1a.12ab + 1 As c From qbmy.1a Where 1a.2b = 7", kRows},
     {"SELECT 1e5x, 12e3a, 1e+5x, 1.5ab, .5a, 1.e5x, 2.a, 1e5_",
      "Select 1e5 x, 12e3 a, 1e+5 x, 1.5 ab, .5 a, 1.e5 x, 2. a, 1e5 _", kRows},
 };
@@ -670,6 +672,9 @@ class MySQLServer : public TzqDialectServerTest<TzqMYSQLSyntaxProvider> {
             "`utc_time` int, `utc_timestamp` int)",
             "insert into qbmy.w values (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), (12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
             "22)",
+            "drop table if exists qbmy.`1a`",
+            "create table qbmy.`1a` (`2b` int, `12ab` int)",
+            "insert into qbmy.`1a` values (7, 8)",
             "use qbmy",
         }));
     // The version of the server, for the executable comments.
