@@ -198,7 +198,9 @@ TEST_F(FBServer, PrintedStatementsArePreparedByTheServer) {
 }
 
 // Forms the grammar reads as the server does, not as a name and an alias: the printed
-// statement returns the values and column names of the original.
+// statement returns the values and column names of the original. Firebird ends a number
+// before the letters after it ("12ab" is 12 and the alias AB), and refuses "_", "$" or an
+// exponent without its digits after one; so does the grammar, at that token.
 TEST_F(FBServer, PrintedLiteralsReturnTheOriginalsRows) {
   ibt::TDialect<TzqFirebirdSyntaxProvider> d;
   d.Provider.SetServerVersion(svFirebird2_5);
@@ -216,10 +218,29 @@ TEST_F(FBServer, PrintedLiteralsReturnTheOriginalsRows) {
     return out;
   };
   for (const char* text : {"select q'{it's}' as a, Q'!x!' as b, q'(a)' c, q'{a}b}' d, q'}a}' e from rdb$database",
-                           "select x'4D' a, 'ab' b from rdb$database where 'a''b' = q'[a'b]'"}) {
+                           "select x'4D' a, 'ab' b from rdb$database where 'a''b' = q'[a'b]'",
+                           "select 12ab, 1e5x, 1.5ab, .5a, 0x1z, 1.e5x, 7\"q\" from rdb$database"}) {
     const std::string printed = d.Print(d.Ctx.ParseSelectStatement(text).get());
     EXPECT_EQ(rows(printed), rows(text)) << printed;
     EXPECT_EQ(rows(printed).rfind("error", 0), std::string::npos) << printed;
+  }
+  const struct {
+    const char* Text;
+    const char* Token;
+  } refused[] = {{"select 12_3 from rdb$database", "_"},
+                 {"select 1e from rdb$database", "1e"},
+                 {"select 1ea from rdb$database", "1e"},
+                 {"select 1e+x from rdb$database", "1e+"},
+                 {"select 123$ from rdb$database", "$"}};
+  for (const auto& r : refused) {
+    EXPECT_NE(Connection->PrepareError(r.Text), "") << "the server reads " << r.Text;
+    try {
+      d.Ctx.ParseSelectStatement(r.Text);
+      ADD_FAILURE() << "read: " << r.Text;
+    } catch (const EzqSQLError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("Unexpected token \"") + r.Token + "\""), std::string::npos)
+          << e.what();
+    }
   }
 }
 

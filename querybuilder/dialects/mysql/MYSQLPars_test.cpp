@@ -187,6 +187,25 @@ const Stmt kStatements[] = {
      "Select Straight_Join 1 + 2 + 3 As a, 1 + 4 As b, 1 As c, 'x' 'y' As d", kRows},
     {"SELECT a FROM (SELECT 1 AS a /*!, 2 AS b */) q /*! WHERE a = 1 */",
      "Select a From (Select 1 As a, 2 As b) q Where a = 1", kRows},
+    // Digits that name characters continue are a name to the server, as are digits and an
+    // "e" without an exponent's digit: a column, a table or an alias. After an exponent or a
+    // point the number ends and the name after it is its alias.
+    {"SELECT 12ab, 12_3, 123$, 1ea, 1E, 0e, q.12ab + 1 FROM (SELECT 1 AS `12ab`, 2 AS `12_3`, 3 AS `123$`, "
+     "4 AS `1ea`, 5 AS `1e`, 6 AS `0e`) q",
+     "Select 12ab, 12_3, 123$, 1ea, 1E, 0e, q.12ab + 1 From (Select 1 As `12ab`, 2 As `12_3`, 3 As `123$`, 4 As "
+     "`1ea`, 5 As `1e`, 6 As `0e`) q",
+     kRows},
+    {"SELECT 1a.x, 1a.`2b` AS 3c, 12ab, 1a.2b, q.5, q.1e5, q.1e+5 AS s FROM (SELECT 7 AS x, 8 AS `2b`) 1a, (SELECT 9 "
+     "AS 12ab, "
+     "10 AS `5`, 11 AS `1e5`, 12 AS `1e`) q",
+     "Select 1a.x, 1a.`2b` As 3c, 12ab, 1a.2b, q.`5`, q.`1e5`, q.1e + 5 As s From (Select 7 As x, 8 As `2b`) 1a, "
+     "(Select 9 As "
+     "12ab, 10 As `5`, 11 As `1e5`, 12 As `1e`) q",
+     kRows},
+    {"SELECT 1a.2b, 12ab, qbmy.1a.12ab + 1 AS c FROM qbmy.1a WHERE 1a.2b = 7",
+     "Select 1a.2b, 12ab, qbmy.1a.12ab + 1 As c From qbmy.1a Where 1a.2b = 7", kRows},
+    {"SELECT 1e5x, 12e3a, 1e+5x, 1.5ab, .5a, 1.e5x, 2.a, 1e5_",
+     "Select 1e5 x, 12e3 a, 1e+5 x, 1.5 ab, .5 a, 1.e5 x, 2. a, 1e5 _", kRows},
 };
 
 struct Refused {
@@ -258,6 +277,14 @@ const Refused kRefused[] = {
      "Invalid SELECT statement.\r\n Unexpected token \"0b1a\" at line 1, pos 8", kNarrower},
     {"SELECT 0x1g FROM (SELECT 2 AS 0x1g) q",
      "Invalid SELECT statement.\r\n Unexpected token \"0x1g\" at line 1, pos 8", kNarrower},
+    // Digits, an "e" and a sign without a digit after it: the server reads the name 1e and
+    // the sign.
+    {"SELECT 1e+x FROM (SELECT 1 AS `1e`, 2 AS x) q",
+     "Invalid SELECT statement.\r\n Unexpected token \"1e+\" at line 1, pos 8", kNarrower},
+    {"SELECT 1.5e FROM t", "Invalid SELECT statement.\r\n Unexpected token \"1.5e\" at line 1, pos 8", kServerRefuses},
+    // After a quoted name and a point, ".5" is a number, as to the server.
+    {"SELECT `q`.5 FROM (SELECT 7 AS `5`) q", "Invalid SELECT statement.\r\n Unexpected token \".5\" at line 1, pos 11",
+     kServerRefuses},
     // Executable comments whose reading could differ from the server's (at the parse tests'
     // version, a MySQL one): a version number of six digits, no end, a comment inside.
     {"SELECT 1 /*!100100 + 2 */", "Invalid SELECT statement.\r\n Unexpected token \"/*!100100\" at line 1, pos 10",
@@ -645,6 +672,9 @@ class MySQLServer : public TzqDialectServerTest<TzqMYSQLSyntaxProvider> {
             "`utc_time` int, `utc_timestamp` int)",
             "insert into qbmy.w values (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11), (12, 13, 14, 15, 16, 17, 18, 19, 20, 21, "
             "22)",
+            "drop table if exists qbmy.`1a`",
+            "create table qbmy.`1a` (`2b` int, `12ab` int)",
+            "insert into qbmy.`1a` values (7, 8)",
             "use qbmy",
         }));
     // The version of the server, for the executable comments.

@@ -1,6 +1,6 @@
 // What the MySQL scanners read by hand: executable comments, whose text the server runs,
-// and a hexadecimal or bit number that name characters continue, which the server reads as
-// a name ("0x1g", "0b12").
+// numbers that name characters continue, which the server reads as names ("12ab", "0x1g"),
+// and the name after a qualifier and a point, which may begin with digits ("t.5").
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -30,6 +30,11 @@ namespace {
 // A name character of the scanners: code unit 0, "$", a digit, a letter, "_", or "~" and above.
 bool NameChar(int32_t c) {
   return c == 0 || c == '$' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c >= 0x7e;
+}
+// A character of a name that begins with digits: as above but "~", which the server reads
+// as an operator after a number.
+bool DigitsNameChar(int32_t c) {
+  return c != '~' && NameChar(c);
 }
 bool Digit(char c) {
   return c >= '0' && c <= '9';
@@ -75,11 +80,45 @@ class MYSQLScanHooks {
   // word becomes an error token, so that the parser refuses it where it stands (read as the
   // number and a name after it, the name would be taken for an alias). X'..' and b'..' end at
   // their quote.
+  //
+  // Other digits that a name character continues are a name too ("12ab", "12_3", "123$"), and
+  // so are digits with an "e" that no exponent's digit follows ("1e", "12ea"); this word is
+  // an identifier of its own, printed as written. An exponent ends the number ("1e5x" is 1e5
+  // and a name after it, as "1.5ab" is 1.5 and a name), and "1e+" without a digit after the
+  // sign stays an error token.
   void EndNumberAsWritten(TzqToken& token) {
+    if (token.Kind == MYSQLTok::IntegerNumber || token.Kind == MYSQLTok::NoSymbol) {
+      if (!DigitsName(token.Text)) return;
+      while (DigitsNameChar(Cur())) Next();
+      End(token);
+      token.Kind = MYSQLTok::Identifier;
+      return;
+    }
     if (token.Text.size() < 2 || token.Text[0] != '0' || !NameChar(Cur())) return;
     while (NameChar(Cur())) Next();
     End(token);
     token.Kind = MYSQLTok::NoSymbol;
+  }
+
+  // At "." or a digit. A word written without quotes that a point and a name character
+  // follow at once is a qualifier to the server, and what follows the point is a name even
+  // where it begins with digits ("1a.2b", "t.5", "t.1e5"): the point is a token of its own
+  // and the digits and name characters after it are one name. False elsewhere.
+  bool NameAfterPoint(TzqToken& token) {
+    const std::string_view text = Text();
+    const size_t at = Pos() - 1;  // the current character, one byte
+    if (Cur() == '.') {
+      if (at == 0 || !WordByte(text[at - 1]) || at + 1 >= text.size() || !Digit(text[at + 1])) return false;
+      Next();
+      End(token);
+      token.Kind = MYSQLTok::Dot;
+      return true;
+    }
+    if (at < 2 || text[at - 1] != '.' || !WordByte(text[at - 2])) return false;
+    while (DigitsNameChar(Cur())) Next();
+    End(token);
+    token.Kind = MYSQLTok::Identifier;
+    return true;
   }
 
   // At "/" or "*". "/*!" opens an executable comment: without a version number, or with one of
@@ -156,6 +195,20 @@ class MYSQLScanHooks {
     token.Kind = MYSQLTok::NoSymbol;
     return true;
   }
+  // Whether a token read as digits, or as digits and an "e" (an error token), begins a name
+  // at the current character: digits that a name character continues, or digits and an "e".
+  bool DigitsName(const std::string& text) const {
+    size_t digits = 0;
+    while (digits < text.size() && Digit(text[digits])) ++digits;
+    if (digits == 0) return false;
+    if (digits == text.size()) return DigitsNameChar(Cur());
+    return digits + 1 == text.size() && (text[digits] == 'e' || text[digits] == 'E');
+  }
+  // Whether a byte of the text ends a word written without quotes.
+  static bool WordByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || c == '$' || c == '_' || Digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
   int32_t Cur() const { return S.*MYSQLScanAccess::kCurrentChar; }
   void Next() { (S.*MYSQLScanAccess::kNextChar)(); }
   void End(TzqToken& token) { (S.*MYSQLScanAccess::kEndToken)(token); }
@@ -172,12 +225,14 @@ void MYSQLScanner::FinishToken(TzqToken& token) {
   MYSQLScanHooks(*this, false).EndNumberAsWritten(token);
 }
 bool MYSQLScanner::ReadSpecial(TzqToken& token) {
-  return MYSQLScanHooks(*this, false).Read(token);
+  MYSQLScanHooks hooks(*this, false);
+  return CurrentChar == '/' || CurrentChar == '*' ? hooks.Read(token) : hooks.NameAfterPoint(token);
 }
 
 void MYSQLANSIScanner::FinishToken(TzqToken& token) {
   MYSQLScanHooks(*this, true).EndNumberAsWritten(token);
 }
 bool MYSQLANSIScanner::ReadSpecial(TzqToken& token) {
-  return MYSQLScanHooks(*this, true).Read(token);
+  MYSQLScanHooks hooks(*this, true);
+  return CurrentChar == '/' || CurrentChar == '*' ? hooks.Read(token) : hooks.NameAfterPoint(token);
 }

@@ -57,6 +57,9 @@ const Stmt kStatements[] = {
     {"select 1 union all select 2 except select 3 intersect (select 4)",
      "Select 1 Union All Select 2 Except Select 3 Intersect (Select 4)", kRows},
     {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
+    // A number ends before a name only where something stands between them.
+    {"select 1e5 as x, 1.5 as ab, .5 as a, 12::int as c, 2+3 as d",
+     "Select 1e5 As x, 1.5 As ab, .5 As a, 12::Int As c, 2 + 3 As d", kRows},
     {"select a as b from t", "Select a As b From t", kRows},
     {"select a from t b", "Select a From t b", kRows},
     {"select a from t as b", "Select a From t As b", kRows},
@@ -285,6 +288,20 @@ const Refused kRefused[] = {
      kServerRefuses},
     {"select x'1F'", "Invalid SELECT statement.\r\n Unexpected token \"'1F'\" at line 1, pos 9", kNarrower},
     {"select array[1, 2]", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 15", kNarrower},
+    // A number or parameter that a name continues at once is trailing junk to the server, never
+    // a number and an alias or a keyword.
+    {"select 12ab from t", "Invalid SELECT statement.\r\n Unexpected token \"12ab\" at line 1, pos 8", kServerRefuses},
+    {"select 1e5x, 1.5ab from t", "Invalid SELECT statement.\r\n Unexpected token \"1e5x\" at line 1, pos 8",
+     kServerRefuses},
+    {"select .5a", "Invalid SELECT statement.\r\n Unexpected token \".5a\" at line 1, pos 8", kServerRefuses},
+    {"select 1from t", "Invalid SELECT statement.\r\n Unexpected token \"1from\" at line 1, pos 8", kServerRefuses},
+    {"select a from t where a = 1and b = 2",
+     "Invalid SELECT statement.\r\n Unexpected token \"1and\" at line 1, pos 27", kServerRefuses},
+    {"select a from t where a = $1and b = 2",
+     "Invalid SELECT statement.\r\n Unexpected token \"$1and\" at line 1, pos 27", kServerRefuses},
+    {"select 12_3", "Invalid SELECT statement.\r\n Unexpected token \"12_3\" at line 1, pos 8", kServerRefuses},
+    {"select 1e", "Invalid SELECT statement.\r\n Unexpected token \"1e\" at line 1, pos 8", kServerRefuses},
+    {"select 123$", "Invalid SELECT statement.\r\n Unexpected token \"$\" at line 1, pos 11", kServerRefuses},
     // Unfinished strings, names and comments are error tokens at their start.
     {"select * from t where s = 'open", "Invalid SELECT statement.\r\n Unexpected token \"'open\" at line 1, pos 27",
      kServerRefuses},

@@ -1,5 +1,6 @@
 // What the PostgreSQL scanners read by hand: dollar-quoted strings, whose closing delimiter
-// repeats the opening tag, and a string continued after a line break.
+// repeats the opening tag, a string continued after a line break, and a number that a name
+// continues at once, which the server refuses.
 #include "PGSQLScan.h"
 #include "PGSQLTokens.h"
 
@@ -11,6 +12,13 @@ bool TagStart(int32_t c) {
 }
 bool TagPart(int32_t c) {
   return TagStart(c) || (c >= '0' && c <= '9');
+}
+// The characters of the scanner's names: those that begin one, and after them digits and "$".
+bool NameStart(int32_t c) {
+  return c == 0 || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0x7f && c != 0x91);
+}
+bool NamePart(int32_t c) {
+  return NameStart(c) || c == '$' || (c >= '0' && c <= '9');
 }
 }  // namespace
 
@@ -62,6 +70,16 @@ class PGSQLScanHooks {
     (S.*PGSQLScanAccess::kEndToken)(token);
     token.Kind = PGSQLTok::StringLiteral;
     return true;
+  }
+
+  // A number or a $n parameter that a name continues at once ("12ab", "1.5e", "1e5x", "1from",
+  // "$1and") is refused by the server as trailing junk; read as the number and a name after
+  // it, the name would be an alias or a keyword. The whole word becomes an error token.
+  void EndNumberAsWritten(TzqToken& token) {
+    if (!NameStart(Cur())) return;
+    while (NamePart(Cur())) Next();
+    (S.*PGSQLScanAccess::kEndToken)(token);
+    token.Kind = PGSQLTok::NoSymbol;
   }
 
   // After a string's closing quote: blanks holding a line break, then a quote, continue the
@@ -131,8 +149,17 @@ bool PGSQLScanner::ReadSpecial(TzqToken& token) {
   return PGSQLScanHooks(*this).DollarQuoted(token);
 }
 
+namespace {
+bool IsNumber(int kind) {
+  return kind == PGSQLTok::IntegerNumber || kind == PGSQLTok::RealNumber || kind == PGSQLTok::PositionalParameter;
+}
+}  // namespace
+
 void PGSQLScanner::FinishToken(TzqToken& token) {
-  PGSQLScanHooks(*this).Continue(token, token.Kind == PGSQLTok::EscapeString);
+  if (IsNumber(token.Kind))
+    PGSQLScanHooks(*this).EndNumberAsWritten(token);
+  else
+    PGSQLScanHooks(*this).Continue(token, token.Kind == PGSQLTok::EscapeString);
 }
 
 bool PGSQLEscapeScanner::ReadSpecial(TzqToken& token) {
@@ -140,5 +167,8 @@ bool PGSQLEscapeScanner::ReadSpecial(TzqToken& token) {
 }
 
 void PGSQLEscapeScanner::FinishToken(TzqToken& token) {
-  PGSQLScanHooks(*this).Continue(token, token.Kind != PGSQLTok::UnicodeString);
+  if (IsNumber(token.Kind))
+    PGSQLScanHooks(*this).EndNumberAsWritten(token);
+  else
+    PGSQLScanHooks(*this).Continue(token, token.Kind != PGSQLTok::UnicodeString);
 }
