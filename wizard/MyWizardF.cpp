@@ -130,25 +130,6 @@ void TfmMyWizard::InitPages() {
   FillTypeMappings();
 }
 
-void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
-  TfmWizard::ApplyTargetSettings(database);
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return;
-  if (!IsScriptMode()) {
-    // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
-    // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
-    my->ClientCharset.clear();
-    my->SetCompress(MyDBConnectFrame->GetCompressedProtocol());
-  } else {
-    // The script is written for the version chosen on the page.
-    const int32_t version = GetTargetServerVersion();
-    my->AssumeServerVersion(std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
-                            std::to_string(version % 100));
-  }
-  my->UseQuotes = true;
-  my->UseTransactions = false;
-}
-
 std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
   return MyTypeMapText(rule, GetTargetServerVersion());
 }
@@ -242,6 +223,10 @@ void ShowMyDestination(TMyDBConnectFrame& frame, const TMyDestinationValues& val
 }
 
 }  // namespace
+
+TMyDestinationValues TfmMyWizard::ReadDestination() {
+  return ReadMyDestination(*MyDBConnectFrame);
+}
 
 void TfmMyWizard::SaveToProject(TProjectInfo& project) {
   TfmWizard::SaveToProject(project);

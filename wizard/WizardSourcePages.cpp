@@ -187,7 +187,7 @@ class TWizardWindowView : public IWizardView {
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
-  void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
+  TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
   void FillDataTables() override { FForm.FillDataTablesPage(); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
@@ -283,13 +283,6 @@ bool TfmWizard::ProcessObjectsToTransfer() {
 
 bool TfmWizard::CanLeaveTransferType() const {
   return TransferTypePage().CanGoNext();
-}
-
-void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
-  if (IsScriptMode())
-    database.SetName(TransferTypePage().TargetDatabaseName());
-  else
-    GetDestConnectFrame()->ApplyToDatabase(&database);
 }
 
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {

@@ -16,11 +16,13 @@
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
 #include "MySQLImportEngine.h"
 #include "MyWizardTexts.h"
 #include "ProfileClasses.h"
+#include "SSHTunnels.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
@@ -370,7 +372,7 @@ bool TWizardController::ProcessTransferType(bool settingsDiffer) {
     FModel.MarkStepChanged();
     if (settingsDiffer) FPages.DatabaseScript.ScriptPending = true;
     if (target.GetConnected()) target.Disconnect();
-    FView.ApplyTargetSettings(target);
+    ApplyTargetSettings(target);
     if (direct) {
       FView.SetBusy(true);
       try {
@@ -413,6 +415,34 @@ bool TWizardController::ProcessDatabaseScript() {
   }
   FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
   return false;
+}
+
+void TWizardController::ApplyTargetSettings(TMetaDatabase& database) {
+  ApplyTarget(database, IsScriptMode() ? TMyDestinationValues() : FView.DestinationValues());
+}
+
+void TWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) {
+  if (IsScriptMode()) {
+    database.SetName(FPages.TransferType.TargetDatabaseName());
+    return;
+  }
+  database.SetHost(destination.Host);
+  database.SetPort(destination.Port);
+  database.SetLogin(destination.Login);
+  database.SetPassword(destination.Password);
+  auto* ssh = dynamic_cast<ISSHTunnelSettings*>(&database);
+  if (!ssh) return;
+  ssh->SetSSHEnabled(destination.SSHEnable);
+  if (!destination.SSHEnable) return;
+  int64_t port = 0;
+  if (!TryStrToInt64(Trim(destination.SSHPort), port) || port < 0 || port > 2147483647)
+    throw EConvertError("'" + destination.SSHPort + "' is not a valid SSH port");
+  ssh->SetSSHHost(destination.SSHHost);
+  ssh->SetSSHPort(static_cast<int>(port));
+  ssh->SetSSHLogin(destination.SSHLogin);
+  ssh->SetSSHPassword(destination.SSHPassword);
+  ssh->SetSSHUseKeyFile(destination.SSHKeyAuth);
+  ssh->SetSSHKeyFile(destination.SSHPrivateKey);
 }
 
 bool TWizardController::TargetConnectionAlive(TMetaDatabase& database) {
@@ -582,7 +612,7 @@ TRunPlan TWizardController::PrepareRun() {
     if (!script && !dest.GetConnected()) {
       FView.SetBusy(true);
       try {
-        FView.ApplyTargetSettings(dest);
+        ApplyTargetSettings(dest);
         dest.Connect();
       } catch (...) {
         FView.SetBusy(false);
@@ -687,6 +717,28 @@ void TMyWizardController::ReopenTargetConnection(TMetaDatabase& database) {
   // again would read the server's catalogue into it, over the converted schema it holds.
   if (my->Connection().Connected()) my->Connection().Disconnect();
   my->Connection().Connect();
+}
+
+void TMyWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) {
+  TWizardController::ApplyTarget(database, destination);
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return;
+  if (!IsScriptMode()) {
+    my->SetHost(destination.Host);
+    my->SetPort(destination.Port);
+    my->SetCompress(destination.CompressData);
+    my->SetName(destination.DBName);
+    // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
+    // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
+    my->ClientCharset.clear();
+  } else {
+    // The script is written for the version chosen on the page.
+    const int32_t version = TargetServerVersion();
+    my->AssumeServerVersion(std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
+                            std::to_string(version % 100));
+  }
+  my->UseQuotes = true;
+  my->UseTransactions = false;
 }
 
 void TMyWizardController::ApplyConvertorOptions(TCoreDBConvertor& convertor) {

@@ -39,6 +39,7 @@ class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
 struct TExtractFilter;
+struct TMyDestinationValues;
 
 // A progress window of steps, driven by the codes of the progress protocol: 1 start (the
 // number of steps), 2 a step done, 7 finished, 9 failed, 12 an error text, 15 the current
@@ -107,8 +108,8 @@ class IWizardView {
   virtual int AskStatementFailed(const std::string& text) = 0;
 
   // ---- the run ----
-  // The destination page's connection settings into the target's database object.
-  virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // The destination page's connection settings as its frame holds them.
+  virtual TMyDestinationValues DestinationValues() = 0;
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
@@ -258,7 +259,15 @@ class TWizardController {
   // leaves a connection that only looks open).
   virtual bool TargetConnectionAlive(TMetaDatabase& database);
 
+  // The transfer type page's settings into the target's database object before it is
+  // connected: a script file's database name, else the destination page's connection
+  // (host, port, login, password and, when the tunnel is on, the SSH settings); raises
+  // naming a tunnel port that is no number.
+  void ApplyTargetSettings(TMetaDatabase& database);
+
  protected:
+  // The settings into the database; destination is empty in script mode.
+  virtual void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination);
   // The target's own convertor options (the MySQL engine and character set).
   virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
   // One statement of the database script on the target; the rows it changed.
@@ -287,6 +296,10 @@ class TMyWizardController : public TWizardController {
   int32_t TargetServerVersion() const override;
 
  protected:
+  // Besides the frame's settings: a live server gets the database name and compression and
+  // speaks the session's own character set; a script is written for the chosen version.
+  // Names are quoted, and the statements run outside transactions.
+  void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) override;
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   int64_t ExecuteStatement(const std::string& text) override;
   void ReopenTargetConnection(TMetaDatabase& database) override;

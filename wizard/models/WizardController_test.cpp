@@ -21,6 +21,7 @@
 #include "MyProjectMapping.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
+#include "MyWizardTexts.h"
 #include "ODBCMeta.h"
 #include "ObjectSelectionModel.h"
 #include "OdbcTestSupport.h"
@@ -109,8 +110,9 @@ class TRecordedView : public IWizardView {
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
   void TargetConverted() override { ++Conversions; }
-  void ApplyTargetSettings(TMetaDatabase& database) override {
-    if (ApplyTarget) ApplyTarget(database);
+  TMyDestinationValues DestinationValues() override {
+    ++DestinationReads;
+    return Destination;
   }
   void FillDataTables() override { ++TablesFilled; }
   void MigrationTypeChosen() override { ++TypesChosen; }
@@ -156,7 +158,9 @@ class TRecordedView : public IWizardView {
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
   int Conversions = 0;
-  std::function<void(TMetaDatabase&)> ApplyTarget;
+  // The destination page's frame.
+  TMyDestinationValues Destination;
+  int DestinationReads = 0;
   int RunErrorAnswer = 101;
   int TablesFilled = 0;
   int TypesChosen = 0;
@@ -780,15 +784,11 @@ TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
 // script page wants the script run first, once.
 TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheScriptRun) {
   const testenv::MariaDbSettings m = *testenv::MariaDb();
-  std::string port = std::to_string(m.Port);
-  W.View.ApplyTarget = [&](TMetaDatabase& database) {
-    auto& my = dynamic_cast<TMyDatabase&>(database);
-    my.SetHost(m.Host);
-    my.SetPort(port);
-    my.SetLogin(m.User);
-    my.SetPassword(m.Password);
-    my.SetName(Database);
-  };
+  W.View.Destination.Host = m.Host;
+  W.View.Destination.Port = std::to_string(m.Port);
+  W.View.Destination.Login = m.User;
+  W.View.Destination.Password = m.Password;
+  W.View.Destination.DBName = Database;
   TMetaDatabase& target = W.Model.TargetModel();
   W.Model.SetActiveIndex(W.Model.IndexOfPage(kTransferTypePage));
   ASSERT_GE(KillWizardSessions(), 1);
@@ -797,7 +797,7 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_EQ(W.View.Messages[0].rfind("Warning: The connection to the MySQL server was lost", 0), 0u);
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
 
-  port = "1";
+  W.View.Destination.Port = "1";
   W.View.Messages.clear();
   EXPECT_FALSE(W.Controller->ProcessTransferType(true));
   ASSERT_EQ(W.View.Messages.size(), 1u);
@@ -806,7 +806,7 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_TRUE(W.DatabaseScript->ScriptPending) << "new settings want the script run again";
   EXPECT_EQ(W.View.TablesFilled, 0);
 
-  port = std::to_string(m.Port);
+  W.View.Destination.Port = std::to_string(m.Port);
   W.MigrationType->DataOnly = true;
   EXPECT_TRUE(W.Controller->ProcessTransferType(true));
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
@@ -820,6 +820,58 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_EQ(W.View.Messages.size(), 1u);
   EXPECT_TRUE(W.Controller->ProcessDatabaseScript()) << "the second Next goes on without the script";
   EXPECT_EQ(W.View.TablesFilled, 2);
+}
+
+// The transfer type page's settings as the target gets them: a script file's database name
+// and chosen server version without asking the frame; a live server's connection from the
+// frame, its tunnel only when it is on, the session's own character set and compression.
+TEST(TargetSettings, TheTargetGetsThePagesSettingsForAScriptOrALiveServer) {
+  THeadlessWizard w;
+  auto& target = dynamic_cast<TMyDatabase&>(w.Model.TargetModel());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = "  shop  ";
+  w.TransferType->ServerVersion = "5.0";
+  target.UseQuotes = false;
+  target.UseTransactions = true;
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_EQ(target.GetName(), "shop");
+  EXPECT_EQ(target.ServerVersion(), MyScriptServerVersion("5.0"));
+  EXPECT_EQ(w.View.DestinationReads, 0) << "a script file reads no connection";
+  EXPECT_TRUE(target.UseQuotes);
+  EXPECT_FALSE(target.UseTransactions);
+
+  w.TransferType->Direct = true;
+  target.ClientCharset = "latin1";
+  w.View.Destination = {"db.example.lan",   "3307",   "migrate", "pw'1",   "orderbook", true, true,
+                        "gate.example.lan", " 2222 ", "tunnel",  "secret", "/keys/id",  true};
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_EQ(std::vector<std::string>({target.GetHost(), target.GetPort(), target.GetLogin(), target.GetPassword(),
+                                      target.GetName(), target.ClientCharset}),
+            std::vector<std::string>({"db.example.lan", "3307", "migrate", "pw'1", "orderbook", ""}));
+  EXPECT_TRUE(target.Compress());
+  EXPECT_TRUE(target.GetSSHEnabled());
+  EXPECT_EQ(std::vector<std::string>({target.GetSSHHost(), std::to_string(target.GetSSHPort()), target.GetSSHLogin(),
+                                      target.GetSSHPassword(), target.GetSSHKeyFile()}),
+            std::vector<std::string>({"gate.example.lan", "2222", "tunnel", "secret", "/keys/id"}));
+  EXPECT_TRUE(target.GetSSHUseKeyFile());
+
+  // A tunnel that is off takes none of its fields, whatever they hold; one that is on names
+  // a port that is no number.
+  w.View.Destination.SSHEnable = false;
+  w.View.Destination.SSHPort = "ssh";
+  w.View.Destination.SSHHost = "elsewhere";
+  w.View.Destination.CompressData = false;
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_FALSE(target.GetSSHEnabled());
+  EXPECT_EQ(target.GetSSHHost(), "gate.example.lan");
+  EXPECT_FALSE(target.Compress());
+  w.View.Destination.SSHEnable = true;
+  try {
+    w.Controller->ApplyTargetSettings(target);
+    ADD_FAILURE() << "a tunnel port that is no number was taken";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("'ssh' is not a valid SSH port"), std::string::npos) << e.what();
+  }
 }
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----
@@ -877,15 +929,7 @@ class SqliteToMariaDb : public MariaDbTarget {
     Destination.Login = m.User;
     Destination.Password = m.Password;
     Destination.DBName = Database;
-    // The destination page's settings, applied as its frame applies them.
-    W.View.ApplyTarget = [this](TMetaDatabase& database) {
-      auto& my = dynamic_cast<TMyDatabase&>(database);
-      my.SetHost(Destination.Host);
-      my.SetPort(Destination.Port);
-      my.SetLogin(Destination.Login);
-      my.SetPassword(Destination.Password);
-      my.SetName(Destination.DBName);
-    };
+    W.View.Destination = Destination;
     W.ChooseSource(Dsn);
     ASSERT_TRUE(W.Next());
     ASSERT_TRUE(W.Next());
@@ -1014,6 +1058,7 @@ TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
   W.Model.SetPages(&pages);
   W.Model.TargetConnection().Disconnect();
   Destination.Port = "1";
+  W.View.Destination.Port = "1";
   W.Model.SetActiveIndex(W.Model.IndexOfPage(kFinishPage));  // Finish shows the run's page first
   try {
     W.Controller->PrepareRun();
