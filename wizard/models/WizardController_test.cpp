@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <fstream>
@@ -366,6 +367,19 @@ TEST_F(SqliteSource, NextConnectsTheSourceAndReadsItsCatalogueInTwoProgressWindo
 }
 
 // The extract page's filter decides which tables and which of their parts are read.
+// The source scripts' editors of a read SQLite source draw and complete its tables.
+TEST_F(SqliteSource, TheSourceScriptEditorsGetTheCataloguesTables) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  TScriptsPageModel::TSourceEditing editing = TScriptsPageModel::SourceEditing(&w.Catalogue());
+  std::sort(editing.Tables.begin(), editing.Tables.end());
+  EXPECT_EQ(editing.Tables, (std::vector<std::string>{"customers", "orders", "parts"}));
+  EXPECT_EQ(editing.Dialect, TScriptsPageModel::SourceDialect(w.Catalogue().ServerKind));
+}
+
 TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
   Source(kOrderBook);
   struct {
