@@ -143,33 +143,22 @@ TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
 }
 
 bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
-  TMyDatabase& target = MyTarget(WizardModel());
   const std::string oldName = columnName;
-  if (!ShowEditColumnDialog(tableName, columnName, target, GetTargetServerVersion(), this)) return false;
-  if (columnName != oldName) {
-    // The dialog renamed the column; the key parts and references follow the new name.
-    TMyTable* table = nullptr;
-    for (int i = 0; i < target.MyTables().Count() && !table; ++i)
-      if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
-    TMyField* field = table ? table->MyFields().FindByName(columnName) : nullptr;
-    if (table && field) {
-      field->SetName(oldName);
-      RenameMyColumn(target, *table, *field, columnName);
-    }
-  }
+  if (!ShowEditColumnDialog(tableName, columnName, MyTarget(WizardModel()), GetTargetServerVersion(), this))
+    return false;
+  MyController().ColumnRenamed(tableName, oldName, columnName);
   return true;
 }
 
 bool TfmMyWizard::EditTable(std::string& tableName) {
-  TMyDatabase& target = MyTarget(WizardModel());
   const std::string oldName = tableName;
-  if (!ShowEditTableDialog(tableName, target, GetTargetServerVersion(), this)) return false;
-  if (tableName != oldName)
-    if (TMyTable* table = target.MyTables().FindByName(tableName)) {
-      table->SetName(oldName);
-      RenameMyTable(target, *table, tableName);
-    }
+  if (!ShowEditTableDialog(tableName, MyTarget(WizardModel()), GetTargetServerVersion(), this)) return false;
+  MyController().TableRenamed(oldName, tableName);
   return true;
+}
+
+TMyWizardController& TfmMyWizard::MyController() const {
+  return dynamic_cast<TMyWizardController&>(Controller());
 }
 
 std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int index) const {

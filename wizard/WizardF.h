@@ -365,4 +365,7 @@ class TfmMyWizard : public TfmWizard {
  protected:
   void InitPages() override;
   std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view) override;
+
+ private:
+  TMyWizardController& MyController() const;
 };

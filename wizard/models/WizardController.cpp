@@ -353,6 +353,14 @@ void TWizardController::ConvertToTarget() {
                       " has no column to create: tick at least one of its fields on the page of the source objects");
 }
 
+bool TWizardController::EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit) {
+  TCoreFieldMaps& maps = FModel.Convertor().FieldMaps();
+  if (index < 0 || index >= maps.Count()) return false;
+  if (!edit(*maps.GetItem(index))) return false;
+  FModel.MarkStepChanged();
+  return true;
+}
+
 // ---- the target ----
 
 bool TWizardController::ProcessTransferType(bool settingsDiffer) {
@@ -768,6 +776,30 @@ int32_t TMyWizardController::TargetServerVersion() const {
   if (IsScriptMode()) return MyScriptServerVersion(FPages.TransferType.ServerVersion);
   const int32_t version = FModel.Engine().GetServerVersion(FModel.TargetModel());
   return version > 0 ? version : MyScriptServerVersion("5.7");
+}
+
+void TMyWizardController::ColumnRenamed(const std::string& tableName, const std::string& oldName,
+                                        const std::string& newName) {
+  if (newName == oldName) return;
+  TMyDatabase& target = MyTarget(FModel);
+  TMyTable* table = nullptr;
+  for (int i = 0; i < target.MyTables().Count() && !table; ++i)
+    if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
+  TMyField* field = table ? table->MyFields().FindByName(newName) : nullptr;
+  if (!table || !field) return;
+  // The editor wrote the new name: the rename starts from the old one, so that what names
+  // the column is found.
+  field->SetName(oldName);
+  RenameMyColumn(target, *table, *field, newName);
+}
+
+void TMyWizardController::TableRenamed(const std::string& oldName, const std::string& newName) {
+  if (newName == oldName) return;
+  TMyDatabase& target = MyTarget(FModel);
+  if (TMyTable* table = target.MyTables().FindByName(newName)) {
+    table->SetName(oldName);
+    RenameMyTable(target, *table, newName);
+  }
 }
 
 int64_t TMyWizardController::ExecuteStatement(const std::string& text) {

@@ -24,6 +24,7 @@
 class TBaseProject;
 class TCoreDatabase;
 class TCoreDBConvertor;
+struct TCoreFieldMap;
 class TProjectInfo;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
@@ -197,6 +198,11 @@ class TWizardController {
   // type map; raises, naming the table, when a table would have no column.
   void ConvertToTarget();
 
+  // A rule of the data type map edited: edit (the editor dialog) changes the rule at index
+  // and says whether the user kept the change; a kept change is converted on the next Next.
+  // False for an index outside the map or a cancelled edit.
+  bool EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit);
+
   // The database script of the target model: CREATE DATABASE and USE as the transfer type
   // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
   // tables and their keys, for the target's server version.
@@ -294,6 +300,11 @@ class TMyWizardController : public TWizardController {
   TStringList BuildDatabaseScript() override;
   // A script file's version as chosen, else the server's (5.7 when it says none).
   int32_t TargetServerVersion() const override;
+  // The structure page's editors renamed a column (the column holds newName) or a table:
+  // the keys, indexes and foreign keys that name it follow. No rename (or an object the
+  // target does not hold) changes nothing.
+  void ColumnRenamed(const std::string& tableName, const std::string& oldName, const std::string& newName);
+  void TableRenamed(const std::string& oldName, const std::string& newName);
 
  protected:
   // Besides the frame's settings: a live server gets the database name and compression and

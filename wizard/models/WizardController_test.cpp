@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "CoreMeta.h"
+#include "CoreMetaConvertor.h"
 #include "DataTablesPageModel.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
@@ -378,6 +379,52 @@ TEST_F(SqliteSource, TheSourceScriptEditorsGetTheCataloguesTables) {
   std::sort(editing.Tables.begin(), editing.Tables.end());
   EXPECT_EQ(editing.Tables, (std::vector<std::string>{"customers", "orders", "parts"}));
   EXPECT_EQ(editing.Dialect, TScriptsPageModel::SourceDialect(w.Catalogue().ServerKind));
+}
+
+// An edited rule of the data type map is converted on the next Next of the script options
+// page; an edit the user cancelled, or a row outside the map, leaves the conversion as it is.
+TEST_F(SqliteSource, AnEditedTypeMappingIsConvertedAgain) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const int advanced = w.Model.IndexOfPage(kAdvancedOptionsPage);
+  w.Model.SetActiveIndex(advanced);
+  ASSERT_TRUE(w.Next());
+  ASSERT_EQ(w.View.Conversions, 1);
+  const auto nextAgain = [&] {
+    w.Model.SetActiveIndex(advanced);
+    EXPECT_TRUE(w.Next());
+    return w.View.Conversions;
+  };
+  // The conversion is up to date: only a later page has changed since.
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kTargetStructurePage));
+  w.Model.MarkStepChanged();
+  ASSERT_EQ(nextAgain(), 1) << "nothing changed, nothing converted";
+
+  TCoreFieldMaps& maps = w.Model.Convertor().FieldMaps();
+  ASSERT_GT(maps.Count(), 0);
+  int edits = 0;
+  const auto keep = [&](bool kept) {
+    return [&edits, kept](TCoreFieldMap& rule) {
+      ++edits;
+      rule.Size = 77;
+      return kept;
+    };
+  };
+  for (const int outside : {-1, maps.Count()}) {
+    w.Model.SetActiveIndex(advanced);
+    EXPECT_FALSE(w.Controller->EditTypeMapping(outside, keep(true))) << outside;
+  }
+  EXPECT_EQ(edits, 0) << "no rule outside the map is edited";
+  w.Model.SetActiveIndex(advanced);
+  EXPECT_FALSE(w.Controller->EditTypeMapping(0, keep(false)));
+  EXPECT_EQ(nextAgain(), 1) << "a cancelled edit";
+  w.Model.SetActiveIndex(advanced);
+  EXPECT_TRUE(w.Controller->EditTypeMapping(maps.Count() - 1, keep(true)));
+  EXPECT_EQ(maps.GetItem(maps.Count() - 1)->Size, 77);
+  EXPECT_EQ(nextAgain(), 2) << "a kept edit is converted";
 }
 
 TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
@@ -886,6 +933,60 @@ TEST(TargetSettings, TheTargetGetsThePagesSettingsForAScriptOrALiveServer) {
   } catch (const EConvertError& e) {
     EXPECT_NE(std::string(e.what()).find("'ssh' is not a valid SSH port"), std::string::npos) << e.what();
   }
+}
+
+// A column and a table renamed in the structure page's editors: the foreign key that names
+// them follows, and the script the server runs creates the key under the new names.
+TEST_F(MariaDbTarget, RenamedColumnsAndTablesCarryTheirForeignKeysIntoTheScript) {
+  const std::string file = testenv::MakeTempDir("wizard-controller-rename") + "/orders.db";
+  static int counter = 0;
+  const std::string dsn = "tv_wizard_rename_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (const std::string& sql : kOrderBook) c.Exec(sql);
+  }
+  W.ChooseSource(dsn);
+  ASSERT_TRUE(W.Next()) << ::testing::PrintToString(W.View.Messages);
+  ASSERT_TRUE(W.Next()) << ::testing::PrintToString(W.View.Messages);
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(W.Next());
+  auto& target = dynamic_cast<TMyDatabase&>(W.Model.TargetModel());
+  auto& controller = dynamic_cast<TMyWizardController&>(*W.Controller);
+  // As the editors leave them: the new name is in the object.
+  TMyTable* customers = target.MyTables().FindByName("customers");
+  TMyTable* orders = target.MyTables().FindByName("orders");
+  ASSERT_TRUE(customers && orders);
+  TMyField* id = customers->MyFields().FindByName("id");
+  TMyField* customerId = orders->MyFields().FindByName("customer_id");
+  ASSERT_TRUE(id && customerId);
+  customerId->SetName("client_id");
+  controller.ColumnRenamed("orders", "customer_id", "client_id");
+  id->SetName("cid");
+  controller.ColumnRenamed("customers", "id", "cid");
+  customers->SetName("clients");
+  controller.TableRenamed("customers", "clients");
+  // No rename, and names the target does not hold, change nothing.
+  controller.ColumnRenamed("orders", "placed", "placed");
+  controller.ColumnRenamed("nowhere", "a", "b");
+  controller.TableRenamed("nowhere", "elsewhere");
+
+  const TStringList script = W.Controller->BuildDatabaseScript();
+  for (int i = 0; i < script.Count(); ++i) W.View.Script.push_back(script[i]);
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_FALSE(W.View.Log.empty());
+  EXPECT_NE(W.View.Log.back().find("Errors occurred: 0"), std::string::npos) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME FROM "
+                         "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA='" +
+                             Database + "' AND REFERENCED_TABLE_NAME IS NOT NULL"),
+            (std::vector<std::string>{"orders|client_id|clients|cid"}));
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
+                         "TABLE_SCHEMA='" +
+                             Database + "' AND CONSTRAINT_NAME='PRIMARY' ORDER BY TABLE_NAME"),
+            (std::vector<std::string>{"clients|cid", "orders|id", "parts|code"}));
 }
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----
