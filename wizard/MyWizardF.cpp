@@ -102,30 +102,16 @@ void TfmMyWizard::InitPages() {
   laIsolationLevel->setText("isolation level");
 
   // The script file's character sets, the storage engines and the table character sets.
-  TStringList charsets;
-  FillMyCharsetList(charsets);
-  std::vector<std::string>& fileCharsets = TransferTypePage().FileCharsets;
-  fileCharsets.clear();
-  for (int i = 0; i < charsets.Count(); ++i)
-    if (MySQLCharsetToEncodingType(charsets[i]) != 0) fileCharsets.push_back(GetMyCharsetDisplayName(charsets[i]));
-  // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
-  const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
-  if (std::find(fileCharsets.begin(), fileCharsets.end(), utf8mb4) == fileCharsets.end()) {
-    const auto utf8 = std::find(fileCharsets.begin(), fileCharsets.end(), GetMyCharsetDisplayName("utf8"));
-    fileCharsets.insert(utf8 == fileCharsets.end() ? fileCharsets.begin() : utf8 + 1, utf8mb4);
-  }
+  const TMyPageLists lists = MyPageLists();
+  TransferTypePage().FileCharsets = lists.FileCharsets;
   cbDestSQLFileEncoding->clear();
-  for (const std::string& charset : fileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
-  // The sources' text reaches the wizard as Unicode (wide ODBC calls, Access, the providers):
-  // the script file is written in utf8mb4, which holds every character.
-  cbDestSQLFileEncoding->setCurrentIndex(std::max(0, cbDestSQLFileEncoding->findText(Q(utf8mb4))));
+  for (const std::string& charset : lists.FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
+  cbDestSQLFileEncoding->setCurrentIndex(lists.FileCharsetIndex);
   cbMySQLDefaultEngine->clear();
-  for (int t = 0; t <= 12; ++t) cbMySQLDefaultEngine->addItem(Q(MyTableTypeToStr(static_cast<TMyTableType>(t))));
-  // InnoDB keeps a failed block's rows out of the table, so that the copy's counts stay true.
-  cbMySQLDefaultEngine->setCurrentIndex(cbMySQLDefaultEngine->findText("InnoDB"));
+  for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
+  cbMySQLDefaultEngine->setCurrentIndex(lists.EngineIndex);
   cbMySQLDefaultCharset->clear();
-  cbMySQLDefaultCharset->addItem(Q(NamedText("sDefault", "Default")));
-  for (int i = 0; i < charsets.Count(); ++i) cbMySQLDefaultCharset->addItem(Q(charsets[i]));
+  for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
   cbMySQLDefaultCharset->setCurrentIndex(0);
   FillTypeMappings();
 }

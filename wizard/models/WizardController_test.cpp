@@ -935,6 +935,15 @@ TEST(TargetSettings, TheTargetGetsThePagesSettingsForAScriptOrALiveServer) {
   }
 }
 
+// The table character sets the script options page offers are ones the server takes.
+TEST_F(MariaDbTarget, TheTableCharacterSetsAreOnesTheServerTakes) {
+  const TMyPageLists lists = MyPageLists();
+  for (size_t i = 1; i < lists.TableCharsets.size(); ++i) {
+    const std::string& charset = lists.TableCharsets[i];
+    EXPECT_NO_THROW(mytest::Rows(*Server, "SELECT CONVERT('a' USING " + charset + ")")) << charset;
+  }
+}
+
 // A column and a table renamed in the structure page's editors: the foreign key that names
 // them follows, and the script the server runs creates the key under the new names.
 TEST_F(MariaDbTarget, RenamedColumnsAndTablesCarryTheirForeignKeysIntoTheScript) {
