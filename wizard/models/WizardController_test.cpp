@@ -13,6 +13,7 @@
 
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
+#include "DataTablesModel.h"
 #include "DataTablesPageModel.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
@@ -942,6 +943,27 @@ TEST_F(MariaDbTarget, TheTableCharacterSetsAreOnesTheServerTakes) {
     const std::string& charset = lists.TableCharsets[i];
     EXPECT_NO_THROW(mytest::Rows(*Server, "SELECT CONVERT('a' USING " + charset + ")")) << charset;
   }
+}
+
+// The data tables page of a data-only run reads the live server's tables over the wizard's
+// second connection, each with its key, a referenced table before the one that references it.
+TEST_F(MariaDbTarget, TheDataTablesPageReadsTheServersTablesInTheOrderOfTheirKeys) {
+  Server->Connection().ExecSQL("CREATE TABLE b_customers (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=InnoDB");
+  Server->Connection().ExecSQL(
+      "CREATE TABLE a_orders (no INT PRIMARY KEY, customer INT, FOREIGN KEY (customer) REFERENCES b_customers (id)) "
+      "ENGINE=InnoDB");
+  TDataTablesModel tables;
+  TMetaDatabase& connection = W.Model.TargetConnection();
+  tables.LoadTables(W.Model.Engine(), nullptr, W.Model.TargetModel(), false, true, nullptr, &connection);
+  EXPECT_TRUE(connection.GetConnected());
+  std::vector<std::string> rows;
+  for (int i = 0; i < tables.RowCount(); ++i) {
+    const TDataTableRow& row = tables.Row(i);
+    rows.push_back(row.Info.TargetName + "|" + row.Info.KeyFieldNames.CommaText());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"b_customers|id", "a_orders|no"}));
+  EXPECT_TRUE(tables.DataOnly());
+  EXPECT_FALSE(tables.FromModel());
 }
 
 // A column and a table renamed in the structure page's editors: the foreign key that names
