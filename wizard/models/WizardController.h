@@ -5,9 +5,11 @@
 // steps, and puts what it found into the page models; it applies the migration type,
 // converts the ticked objects into the target model with the script options, writes the
 // database script and executes it statement by statement on the target (asking what to do
-// when one fails), connects the target with the transfer type page's settings (again when
-// the server dropped it), and makes a run ready for Finish. TMyWizardController is the
-// MySQL program's: quoting, server versions, statements and sessions of the MySQL target.
+// when one fails), applies the transfer type page's settings to the target and connects it
+// (again when the server dropped it), keeps the target's keys right when the structure
+// page's editors rename a column or table, takes the edits of the data type map, and makes
+// a run ready for Finish. TMyWizardController is the MySQL program's: quoting, server
+// versions, statements and sessions of the MySQL target.
 // The window hands it the wizard model and the page models and implements IWizardView: the
 // progress windows, the questions and messages (through the dialog service), and showing
 // the results; tests implement the view without a screen. UI thread only; the view's
