@@ -168,24 +168,7 @@ void TDataTablesFrame::SetDataOnly(bool value) {
 
 void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
                                   TProjectInfo* project, TMetaDatabase* targetDatabase) {
-  TBaseEngine& engine = RequireGlobalEngine();
-  SetDataOnly(dataOnly);
-  if (targetDatabase && targetDatabase->GetConnected()) targetDatabase->Disconnect();
-
-  TMetaTables* tables = nullptr;
-  if (fromModel) {
-    tables = &engine.GetTables(*targetModel);
-  } else {
-    targetDatabase->AssignSettings(*targetModel);
-    targetDatabase->Connect();
-    tables = &engine.GetTables(*targetDatabase);
-    engine.RefreshCollection(*tables, true, true);
-    // The keys order the tables: a referenced table's rows go first.
-    for (int i = 0; i < tables->Count(); ++i) engine.GetForeignKeys(*tables->GetItem(i)).Refresh();
-  }
-  if (!fromModel && !dataOnly) TDataTablesModel::LinkServerTables(*tables, engine.GetTables(*targetModel));
-
-  FModel.Load(engine, source, *tables, SortTablesByDependencies(engine, *tables), fromModel, dataOnly, project);
+  FModel.LoadTables(RequireGlobalEngine(), source, *targetModel, fromModel, dataOnly, project, targetDatabase);
   FShownRow = -1;
   RebuildList();
   FocusRow(RowCount() == 0 ? -1 : 0);

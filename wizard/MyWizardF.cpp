@@ -102,51 +102,18 @@ void TfmMyWizard::InitPages() {
   laIsolationLevel->setText("isolation level");
 
   // The script file's character sets, the storage engines and the table character sets.
-  TStringList charsets;
-  FillMyCharsetList(charsets);
-  std::vector<std::string>& fileCharsets = TransferTypePage().FileCharsets;
-  fileCharsets.clear();
-  for (int i = 0; i < charsets.Count(); ++i)
-    if (MySQLCharsetToEncodingType(charsets[i]) != 0) fileCharsets.push_back(GetMyCharsetDisplayName(charsets[i]));
-  // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
-  const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
-  if (std::find(fileCharsets.begin(), fileCharsets.end(), utf8mb4) == fileCharsets.end()) {
-    const auto utf8 = std::find(fileCharsets.begin(), fileCharsets.end(), GetMyCharsetDisplayName("utf8"));
-    fileCharsets.insert(utf8 == fileCharsets.end() ? fileCharsets.begin() : utf8 + 1, utf8mb4);
-  }
+  const TMyPageLists lists = MyPageLists();
+  TransferTypePage().FileCharsets = lists.FileCharsets;
   cbDestSQLFileEncoding->clear();
-  for (const std::string& charset : fileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
-  // The sources' text reaches the wizard as Unicode (wide ODBC calls, Access, the providers):
-  // the script file is written in utf8mb4, which holds every character.
-  cbDestSQLFileEncoding->setCurrentIndex(std::max(0, cbDestSQLFileEncoding->findText(Q(utf8mb4))));
+  for (const std::string& charset : lists.FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
+  cbDestSQLFileEncoding->setCurrentIndex(lists.FileCharsetIndex);
   cbMySQLDefaultEngine->clear();
-  for (int t = 0; t <= 12; ++t) cbMySQLDefaultEngine->addItem(Q(MyTableTypeToStr(static_cast<TMyTableType>(t))));
-  // InnoDB keeps a failed block's rows out of the table, so that the copy's counts stay true.
-  cbMySQLDefaultEngine->setCurrentIndex(cbMySQLDefaultEngine->findText("InnoDB"));
+  for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
+  cbMySQLDefaultEngine->setCurrentIndex(lists.EngineIndex);
   cbMySQLDefaultCharset->clear();
-  cbMySQLDefaultCharset->addItem(Q(NamedText("sDefault", "Default")));
-  for (int i = 0; i < charsets.Count(); ++i) cbMySQLDefaultCharset->addItem(Q(charsets[i]));
+  for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
   cbMySQLDefaultCharset->setCurrentIndex(0);
   FillTypeMappings();
-}
-
-void TfmMyWizard::ApplyTargetSettings(TMetaDatabase& database) {
-  TfmWizard::ApplyTargetSettings(database);
-  auto* my = dynamic_cast<TMyDatabase*>(&database);
-  if (!my) return;
-  if (!IsScriptMode()) {
-    // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
-    // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
-    my->ClientCharset.clear();
-    my->SetCompress(MyDBConnectFrame->GetCompressedProtocol());
-  } else {
-    // The script is written for the version chosen on the page.
-    const int32_t version = GetTargetServerVersion();
-    my->AssumeServerVersion(std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
-                            std::to_string(version % 100));
-  }
-  my->UseQuotes = true;
-  my->UseTransactions = false;
 }
 
 std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
@@ -162,33 +129,22 @@ TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
 }
 
 bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
-  TMyDatabase& target = MyTarget(WizardModel());
   const std::string oldName = columnName;
-  if (!ShowEditColumnDialog(tableName, columnName, target, GetTargetServerVersion(), this)) return false;
-  if (columnName != oldName) {
-    // The dialog renamed the column; the key parts and references follow the new name.
-    TMyTable* table = nullptr;
-    for (int i = 0; i < target.MyTables().Count() && !table; ++i)
-      if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
-    TMyField* field = table ? table->MyFields().FindByName(columnName) : nullptr;
-    if (table && field) {
-      field->SetName(oldName);
-      RenameMyColumn(target, *table, *field, columnName);
-    }
-  }
+  if (!ShowEditColumnDialog(tableName, columnName, MyTarget(WizardModel()), GetTargetServerVersion(), this))
+    return false;
+  MyController().ColumnRenamed(tableName, oldName, columnName);
   return true;
 }
 
 bool TfmMyWizard::EditTable(std::string& tableName) {
-  TMyDatabase& target = MyTarget(WizardModel());
   const std::string oldName = tableName;
-  if (!ShowEditTableDialog(tableName, target, GetTargetServerVersion(), this)) return false;
-  if (tableName != oldName)
-    if (TMyTable* table = target.MyTables().FindByName(tableName)) {
-      table->SetName(oldName);
-      RenameMyTable(target, *table, tableName);
-    }
+  if (!ShowEditTableDialog(tableName, MyTarget(WizardModel()), GetTargetServerVersion(), this)) return false;
+  MyController().TableRenamed(oldName, tableName);
   return true;
+}
+
+TMyWizardController& TfmMyWizard::MyController() const {
+  return dynamic_cast<TMyWizardController&>(Controller());
 }
 
 std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int index) const {
@@ -242,6 +198,10 @@ void ShowMyDestination(TMyDBConnectFrame& frame, const TMyDestinationValues& val
 }
 
 }  // namespace
+
+TMyDestinationValues TfmMyWizard::ReadDestination() {
+  return ReadMyDestination(*MyDBConnectFrame);
+}
 
 void TfmMyWizard::SaveToProject(TProjectInfo& project) {
   TfmWizard::SaveToProject(project);

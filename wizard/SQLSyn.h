@@ -9,28 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// The dialects, in the order of the editor's dialect list.
-enum class TSQLDialect : uint8_t {
-  sqlStandard,
-  sqlInterbase6,
-  sqlInterbase65,
-  sqlInterbase7,
-  sqlInterbase71,
-  sqlInterbase75,
-  sqlFirebird1,
-  sqlFirebird15,
-  sqlFirebird2,
-  sqlMSSQL7,
-  sqlMySQL,
-  sqlMySQL5,
-  sqlOracle,
-  sqlSybase,
-  sqlIngres,
-  sqlMSSQL2K,
-  sqlPostgreSQL,
-  sqlDB2,
-  sqlDBISAM
-};
+#include "SQLDialect.h"
 
 bool IsInterBaseFamily(TSQLDialect dialect);
 bool IsMySQLFamily(TSQLDialect dialect);

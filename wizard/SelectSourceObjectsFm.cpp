@@ -48,40 +48,6 @@ TCoreItemId IdOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables) {
-  const int n = tables.Count();
-  std::vector<std::vector<int>> lists;
-  for (int i = 0; i < n; ++i) {
-    std::vector<int> list{i};
-    for (int j = 0; j < n; ++j)
-      if (j != i && engine.TableDependsOn(*tables.GetItem(j), *tables.GetItem(i))) list.push_back(j);
-    lists.push_back(std::move(list));
-  }
-  std::vector<int> result;
-  bool emitted = true;
-  while (emitted) {
-    emitted = false;
-    for (size_t k = 0; k < lists.size();) {
-      if (lists[k].size() != 1) {
-        ++k;
-        continue;
-      }
-      const int table = lists[k][0];
-      result.push_back(table);
-      lists.erase(lists.begin() + static_cast<long>(k));
-      for (std::vector<int>& other : lists)
-        for (size_t m = 1; m < other.size();)
-          if (other[m] == table)
-            other.erase(other.begin() + static_cast<long>(m));
-          else
-            ++m;
-      emitted = true;
-    }
-  }
-  for (const std::vector<int>& left : lists) result.push_back(left[0]);
-  return result;
-}
-
 TSelectSourceObjectsFrame::TSelectSourceObjectsFrame(QWidget* parent) : TBaseFrame(parent) {
   setObjectName("SelectSourceObjectsFrame");
   auto* layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 
 #include "BaseF.h"
 #include "CoreMeta.h"
+#include "DataTablesModel.h"
 #include "ObjectSelectionModel.h"
 
 class QAction;
@@ -23,11 +24,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBaseEngine;
 class TMetaTables;
-
-// The positions of the tables in an order where every table comes after the tables it
-// references (by the engine's dependency test; a reference to itself is ignored). Tables in
-// a reference cycle, and those depending on them, follow at the end in collection order.
-std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables);
 
 class TSelectSourceObjectsFrame : public TBaseFrame {
   Q_OBJECT

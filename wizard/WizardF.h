@@ -20,6 +20,7 @@
 #include "EditDataTypeMapF.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
+#include "MyProjectMapping.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
@@ -119,7 +120,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void SetupSourceScriptEditors();
 
   // ---- the product's operations ----
-  virtual void ApplyTargetSettings(TMetaDatabase& database);
+  // The destination frame's connection settings (the controller applies them to the target).
+  virtual TMyDestinationValues ReadDestination() = 0;
   virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
   virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
@@ -350,7 +352,7 @@ class TfmMyWizard : public TfmWizard {
   TMyDBConnectFrame* MyDBConnectFrame = nullptr;
 
   TBaseConnectFrame* GetDestConnectFrame() override;
-  void ApplyTargetSettings(TMetaDatabase& database) override;
+  TMyDestinationValues ReadDestination() override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
@@ -363,4 +365,7 @@ class TfmMyWizard : public TfmWizard {
  protected:
   void InitPages() override;
   std::unique_ptr<TWizardController> MakeController(TWizardControllerPages pages, IWizardView& view) override;
+
+ private:
+  TMyWizardController& MyController() const;
 };

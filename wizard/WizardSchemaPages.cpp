@@ -319,13 +319,12 @@ void TfmWizard::FillTypeMappings() {
 bool TfmWizard::EditTypeMapping(int row) {
   QTreeWidgetItem* item = tlDataTypeMappings->topLevelItem(row);
   if (!item) return false;
-  TCoreFieldMaps& maps = WizardModel().Convertor().FieldMaps();
   const int index = item->data(0, kRowDataRole).toInt();
-  if (index < 0 || index >= maps.Count()) return false;
-  TCoreFieldMap& rule = *maps.GetItem(index);
-  if (!TfmEditDataTypeMap::Execute(GetTypeMapEditorClass(), rule, &WizardModel().TargetModel(), this)) return false;
-  item->setText(1, Q(GetTypeMapText(rule)));
-  Model().MarkStepChanged();
+  if (!Controller().EditTypeMapping(index, [this](TCoreFieldMap& rule) {
+        return TfmEditDataTypeMap::Execute(GetTypeMapEditorClass(), rule, &WizardModel().TargetModel(), this);
+      }))
+    return false;
+  item->setText(1, Q(GetTypeMapText(*WizardModel().Convertor().FieldMaps().GetItem(index))));
   return true;
 }
 

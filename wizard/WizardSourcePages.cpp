@@ -187,7 +187,7 @@ class TWizardWindowView : public IWizardView {
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
-  void ApplyTargetSettings(TMetaDatabase& database) override { FForm.ApplyTargetSettings(database); }
+  TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
   void FillDataTables() override { FForm.FillDataTablesPage(); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
@@ -285,13 +285,6 @@ bool TfmWizard::CanLeaveTransferType() const {
   return TransferTypePage().CanGoNext();
 }
 
-void TfmWizard::ApplyTargetSettings(TMetaDatabase& database) {
-  if (IsScriptMode())
-    database.SetName(TransferTypePage().TargetDatabaseName());
-  else
-    GetDestConnectFrame()->ApplyToDatabase(&database);
-}
-
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
   return Controller().ReconnectLostTarget(database);
 }
@@ -313,42 +306,13 @@ void TfmWizard::FillDataTablesPage() {
 }
 
 void TfmWizard::SetupSourceScriptEditors() {
-  const TCoreDatabase* source = WizardModel().SourceDatabase();
-  TSQLDialect dialect = TSQLDialect::sqlStandard;
-  switch (source ? source->ServerKind : ServerKind::Unknown) {
-    case ServerKind::MSSQL:
-    case ServerKind::Access:
-      dialect = TSQLDialect::sqlMSSQL2K;
-      break;
-    case ServerKind::Oracle:
-      dialect = TSQLDialect::sqlOracle;
-      break;
-    case ServerKind::InterBase:
-      dialect = TSQLDialect::sqlInterbase75;
-      break;
-    case ServerKind::MySQL:
-      dialect = TSQLDialect::sqlMySQL5;
-      break;
-    case ServerKind::PostgreSQL:
-      dialect = TSQLDialect::sqlPostgreSQL;
-      break;
-    case ServerKind::DB2:
-      dialect = TSQLDialect::sqlDB2;
-      break;
-    case ServerKind::Firebird:
-      dialect = TSQLDialect::sqlFirebird2;
-      break;
-    default:
-      break;
-  }
+  const TScriptsPageModel::TSourceEditing editing = TScriptsPageModel::SourceEditing(WizardModel().SourceDatabase());
   QStringList tables;
-  if (source)
-    for (int i = 0; i < source->Tables().Count(); ++i) tables << Q(source->Tables()[i]->Name);
+  for (const std::string& table : editing.Tables) tables << Q(table);
   for (TSQLEditFrame* editor : {SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame}) {
-    editor->SetSQLDialect(dialect);
+    editor->SetSQLDialect(editing.Dialect);
     TSQLSyn& syn = editor->seSQLEdit->Lexer().Syn();
-    syn.TableNames.clear();
-    for (const QString& t : tables) syn.TableNames.push_back(t.toStdString());
+    syn.TableNames = editing.Tables;
     QStringList words;
     for (const std::string& word : syn.KeyWords()) words << Q(word);
     editor->SetAutoCompleteItems(words + tables);

@@ -68,6 +68,59 @@ void TDataTablesModel::LinkServerTables(TMetaTables& serverTables, TMetaTables& 
   }
 }
 
+std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables) {
+  const int n = tables.Count();
+  std::vector<std::vector<int>> lists;
+  for (int i = 0; i < n; ++i) {
+    std::vector<int> list{i};
+    for (int j = 0; j < n; ++j)
+      if (j != i && engine.TableDependsOn(*tables.GetItem(j), *tables.GetItem(i))) list.push_back(j);
+    lists.push_back(std::move(list));
+  }
+  std::vector<int> result;
+  bool emitted = true;
+  while (emitted) {
+    emitted = false;
+    for (size_t k = 0; k < lists.size();) {
+      if (lists[k].size() != 1) {
+        ++k;
+        continue;
+      }
+      const int table = lists[k][0];
+      result.push_back(table);
+      lists.erase(lists.begin() + static_cast<long>(k));
+      for (std::vector<int>& other : lists)
+        for (size_t m = 1; m < other.size();)
+          if (other[m] == table)
+            other.erase(other.begin() + static_cast<long>(m));
+          else
+            ++m;
+      emitted = true;
+    }
+  }
+  for (const std::vector<int>& left : lists) result.push_back(left[0]);
+  return result;
+}
+
+void TDataTablesModel::LoadTables(TBaseEngine& engine, TCoreDatabase* source, TMetaDatabase& targetModel,
+                                  bool fromModel, bool dataOnly, TProjectInfo* project, TMetaDatabase* targetDatabase) {
+  SetDataOnly(dataOnly);
+  if (targetDatabase && targetDatabase->GetConnected()) targetDatabase->Disconnect();
+  TMetaTables* tables = nullptr;
+  if (fromModel) {
+    tables = &engine.GetTables(targetModel);
+  } else {
+    targetDatabase->AssignSettings(targetModel);
+    targetDatabase->Connect();
+    tables = &engine.GetTables(*targetDatabase);
+    engine.RefreshCollection(*tables, true, true);
+    // The keys order the tables: a referenced table's rows go first.
+    for (int i = 0; i < tables->Count(); ++i) engine.GetForeignKeys(*tables->GetItem(i)).Refresh();
+  }
+  if (!fromModel && !dataOnly) LinkServerTables(*tables, engine.GetTables(targetModel));
+  Load(engine, source, *tables, SortTablesByDependencies(engine, *tables), fromModel, dataOnly, project);
+}
+
 void TDataTablesModel::Load(TBaseEngine& engine, TCoreDatabase* source, TMetaTables& tables,
                             const std::vector<int>& order, bool fromModel, bool dataOnly, TProjectInfo* project) {
   FSourceDatabase = source;

@@ -18,6 +18,7 @@
 class TBaseEngine;
 class TImportTable;
 class TImportTableList;
+class TMetaDatabase;
 class TMetaTables;
 class TProjectInfo;
 
@@ -72,6 +73,11 @@ struct TDataTablesEnables {
   bool EditSources = false;  // Source Table and Source Field are chosen in drop-downs
 };
 
+// The positions of the tables in an order where every table comes after the tables it
+// references (by the engine's dependency test; a reference to itself is ignored). Tables in
+// a reference cycle, and those depending on them, follow at the end in collection order.
+std::vector<int> SortTablesByDependencies(const TBaseEngine& engine, const TMetaTables& tables);
+
 class TDataTablesModel {
  public:
   TDataTablesModel();
@@ -89,6 +95,12 @@ class TDataTablesModel {
   // source table and maps its fields.
   void Load(TBaseEngine& engine, TCoreDatabase* source, TMetaTables& tables, const std::vector<int>& order,
             bool fromModel, bool dataOnly, TProjectInfo* project);
+  // The page's tables read and loaded: the target model's (fromModel: a script file), else
+  // the live server's, read anew over targetDatabase connected with the model's settings,
+  // with their foreign keys and, outside data-only runs, linked to the model's tables. A
+  // referenced table comes before the tables that reference it.
+  void LoadTables(TBaseEngine& engine, TCoreDatabase* source, TMetaDatabase& targetModel, bool fromModel, bool dataOnly,
+                  TProjectInfo* project, TMetaDatabase* targetDatabase);
   // Forgets the rows: the page is empty until it is loaded again.
   void Reset();
   bool Loaded() const { return FLoaded; }

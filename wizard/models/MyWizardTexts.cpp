@@ -1,5 +1,8 @@
 #include "MyWizardTexts.h"
 
+#include <algorithm>
+
+#include "MyEngine.h"
 #include "MySQLCommon.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -7,6 +10,7 @@
 #include "MySQLTables.h"
 #include "ObjDescription.h"
 #include "StringList.h"
+#include "TextFunx.h"
 #include "TextUtils.h"
 
 std::string MyTypeMapText(const TCoreFieldMap& rule, int32_t serverVersion) {
@@ -139,4 +143,26 @@ int32_t MyScriptServerVersion(const std::string& versionText) {
   if (versionText == "5.1") return 50101;
   if (versionText == "5.7") return 50701;
   return 40101;
+}
+
+TMyPageLists MyPageLists() {
+  TMyPageLists lists;
+  TStringList charsets;
+  FillMyCharsetList(charsets);
+  std::vector<std::string>& files = lists.FileCharsets;
+  for (int i = 0; i < charsets.Count(); ++i)
+    if (MySQLCharsetToEncodingType(charsets[i]) != 0) files.push_back(GetMyCharsetDisplayName(charsets[i]));
+  // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
+  const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
+  if (std::find(files.begin(), files.end(), utf8mb4) == files.end()) {
+    const auto utf8 = std::find(files.begin(), files.end(), GetMyCharsetDisplayName("utf8"));
+    files.insert(utf8 == files.end() ? files.begin() : utf8 + 1, utf8mb4);
+  }
+  lists.FileCharsetIndex = static_cast<int>(std::find(files.begin(), files.end(), utf8mb4) - files.begin());
+  for (int t = 0; t <= 12; ++t) lists.Engines.push_back(MyTableTypeToStr(static_cast<TMyTableType>(t)));
+  const auto innodb = std::find(lists.Engines.begin(), lists.Engines.end(), "InnoDB");
+  lists.EngineIndex = innodb == lists.Engines.end() ? -1 : static_cast<int>(innodb - lists.Engines.begin());
+  lists.TableCharsets.push_back(NamedText("sDefault", "Default"));
+  for (int i = 0; i < charsets.Count(); ++i) lists.TableCharsets.push_back(charsets[i]);
+  return lists;
 }

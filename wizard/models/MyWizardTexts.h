@@ -4,6 +4,7 @@
 // its details grid, and the server version a script is written for. Widget-free.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCoreFieldMap;
 class TMetaItem;
@@ -20,3 +21,17 @@ std::string MyDestPropertyValue(const TMetaItem* item, int kind, int index);
 // The server version of the script file's "MySQL version" choice ("4.1" and any other
 // text: 40101).
 int32_t MyScriptServerVersion(const std::string& versionText);
+
+// The lists of the MySQL pages: the script file's character sets (display names of the
+// character sets that have an encoding, utf8mb4 right after utf8) with utf8mb4 chosen, since
+// the sources' text reaches the wizard as Unicode and utf8mb4 holds every character; the
+// storage engines with InnoDB chosen, which keeps a failed block's rows out of the table so
+// that the copy's counts stay true; the table character sets after "Default" (the server's).
+struct TMyPageLists {
+  std::vector<std::string> FileCharsets;
+  int FileCharsetIndex = 0;
+  std::vector<std::string> Engines;
+  int EngineIndex = 0;
+  std::vector<std::string> TableCharsets;
+};
+TMyPageLists MyPageLists();

@@ -86,3 +86,33 @@ std::string TScriptsPageModel::Hint() {
 std::string TScriptsPageModel::AbortCaption() {
   return "Abort import process on script execution error";
 }
+
+TSQLDialect TScriptsPageModel::SourceDialect(TServerKind kind) {
+  switch (kind) {
+    case ServerKind::MSSQL:
+    case ServerKind::Access:
+      return TSQLDialect::sqlMSSQL2K;
+    case ServerKind::Oracle:
+      return TSQLDialect::sqlOracle;
+    case ServerKind::InterBase:
+      return TSQLDialect::sqlInterbase75;
+    case ServerKind::MySQL:
+      return TSQLDialect::sqlMySQL5;
+    case ServerKind::PostgreSQL:
+      return TSQLDialect::sqlPostgreSQL;
+    case ServerKind::DB2:
+      return TSQLDialect::sqlDB2;
+    case ServerKind::Firebird:
+      return TSQLDialect::sqlFirebird2;
+    default:
+      return TSQLDialect::sqlStandard;
+  }
+}
+
+TScriptsPageModel::TSourceEditing TScriptsPageModel::SourceEditing(const TCoreDatabase* source) {
+  TSourceEditing editing;
+  if (!source) return editing;
+  editing.Dialect = SourceDialect(source->ServerKind);
+  for (int i = 0; i < source->Tables().Count(); ++i) editing.Tables.push_back(source->Tables()[i]->Name);
+  return editing;
+}

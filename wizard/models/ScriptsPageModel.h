@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CoreMeta.h"
 #include "MigrationPageModels.h"
 #include "ProfileClasses.h"
+#include "SQLDialect.h"
 
 // What a row of the script type tree (and the page beside it) stands for. Root is the
 // hint shown for the two database rows.
@@ -36,6 +38,15 @@ class TScriptsPageModel : public TMigrationPageModel {
   bool EditorEnabled(TUserScriptKind kind) const { return kind != TUserScriptKind::Root && kind == Shown; }
   // The page is offered in data-only runs only.
   void SetDataOnly(bool dataOnly) { TabVisible = dataOnly; }
+
+  // The source scripts' editors: the dialect of the source's server kind (standard SQL for
+  // a kind without its own) and the source's table names, which they draw and complete.
+  static TSQLDialect SourceDialect(TServerKind kind);
+  struct TSourceEditing {
+    TSQLDialect Dialect = TSQLDialect::sqlStandard;
+    std::vector<std::string> Tables;
+  };
+  static TSourceEditing SourceEditing(const TCoreDatabase* source);
 
   // ---- texts ----
   struct TTreeRow {

@@ -71,4 +71,24 @@ TEST(ScriptsPage, TheTreeHasBothDatabasesWithTheirTwoScripts) {
   EXPECT_NE(TScriptsPageModel::Hint().find("BEFORE the import process starts"), std::string::npos);
 }
 
+// The source scripts' editors speak the source server's dialect; kinds without one of their
+// own get standard SQL.
+TEST(ScriptsPage, TheSourceEditorsSpeakTheSourceServersDialect) {
+  const std::pair<TServerKind, TSQLDialect> cases[] = {
+      {ServerKind::MSSQL, TSQLDialect::sqlMSSQL2K},     {ServerKind::Access, TSQLDialect::sqlMSSQL2K},
+      {ServerKind::Oracle, TSQLDialect::sqlOracle},     {ServerKind::InterBase, TSQLDialect::sqlInterbase75},
+      {ServerKind::MySQL, TSQLDialect::sqlMySQL5},      {ServerKind::PostgreSQL, TSQLDialect::sqlPostgreSQL},
+      {ServerKind::DB2, TSQLDialect::sqlDB2},           {ServerKind::Firebird, TSQLDialect::sqlFirebird2},
+      {ServerKind::Unknown, TSQLDialect::sqlStandard},  {ServerKind::Paradox, TSQLDialect::sqlStandard},
+      {ServerKind::Informix, TSQLDialect::sqlStandard},
+  };
+  for (const auto& [kind, dialect] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_EQ(TScriptsPageModel::SourceDialect(kind), dialect);
+  }
+  const TScriptsPageModel::TSourceEditing none = TScriptsPageModel::SourceEditing(nullptr);
+  EXPECT_EQ(none.Dialect, TSQLDialect::sqlStandard);
+  EXPECT_TRUE(none.Tables.empty());
+}
+
 }  // namespace

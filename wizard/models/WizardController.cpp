@@ -16,11 +16,13 @@
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
 #include "MySQLImportEngine.h"
 #include "MyWizardTexts.h"
 #include "ProfileClasses.h"
+#include "SSHTunnels.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
@@ -351,6 +353,14 @@ void TWizardController::ConvertToTarget() {
                       " has no column to create: tick at least one of its fields on the page of the source objects");
 }
 
+bool TWizardController::EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit) {
+  TCoreFieldMaps& maps = FModel.Convertor().FieldMaps();
+  if (index < 0 || index >= maps.Count()) return false;
+  if (!edit(*maps.GetItem(index))) return false;
+  FModel.MarkStepChanged();
+  return true;
+}
+
 // ---- the target ----
 
 bool TWizardController::ProcessTransferType(bool settingsDiffer) {
@@ -370,7 +380,7 @@ bool TWizardController::ProcessTransferType(bool settingsDiffer) {
     FModel.MarkStepChanged();
     if (settingsDiffer) FPages.DatabaseScript.ScriptPending = true;
     if (target.GetConnected()) target.Disconnect();
-    FView.ApplyTargetSettings(target);
+    ApplyTargetSettings(target);
     if (direct) {
       FView.SetBusy(true);
       try {
@@ -413,6 +423,34 @@ bool TWizardController::ProcessDatabaseScript() {
   }
   FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
   return false;
+}
+
+void TWizardController::ApplyTargetSettings(TMetaDatabase& database) {
+  ApplyTarget(database, IsScriptMode() ? TMyDestinationValues() : FView.DestinationValues());
+}
+
+void TWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) {
+  if (IsScriptMode()) {
+    database.SetName(FPages.TransferType.TargetDatabaseName());
+    return;
+  }
+  database.SetHost(destination.Host);
+  database.SetPort(destination.Port);
+  database.SetLogin(destination.Login);
+  database.SetPassword(destination.Password);
+  auto* ssh = dynamic_cast<ISSHTunnelSettings*>(&database);
+  if (!ssh) return;
+  ssh->SetSSHEnabled(destination.SSHEnable);
+  if (!destination.SSHEnable) return;
+  int64_t port = 0;
+  if (!TryStrToInt64(Trim(destination.SSHPort), port) || port < 0 || port > 2147483647)
+    throw EConvertError("'" + destination.SSHPort + "' is not a valid SSH port");
+  ssh->SetSSHHost(destination.SSHHost);
+  ssh->SetSSHPort(static_cast<int>(port));
+  ssh->SetSSHLogin(destination.SSHLogin);
+  ssh->SetSSHPassword(destination.SSHPassword);
+  ssh->SetSSHUseKeyFile(destination.SSHKeyAuth);
+  ssh->SetSSHKeyFile(destination.SSHPrivateKey);
 }
 
 bool TWizardController::TargetConnectionAlive(TMetaDatabase& database) {
@@ -582,7 +620,7 @@ TRunPlan TWizardController::PrepareRun() {
     if (!script && !dest.GetConnected()) {
       FView.SetBusy(true);
       try {
-        FView.ApplyTargetSettings(dest);
+        ApplyTargetSettings(dest);
         dest.Connect();
       } catch (...) {
         FView.SetBusy(false);
@@ -689,6 +727,28 @@ void TMyWizardController::ReopenTargetConnection(TMetaDatabase& database) {
   my->Connection().Connect();
 }
 
+void TMyWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) {
+  TWizardController::ApplyTarget(database, destination);
+  auto* my = dynamic_cast<TMyDatabase*>(&database);
+  if (!my) return;
+  if (!IsScriptMode()) {
+    my->SetHost(destination.Host);
+    my->SetPort(destination.Port);
+    my->SetCompress(destination.CompressData);
+    my->SetName(destination.DBName);
+    // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
+    // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
+    my->ClientCharset.clear();
+  } else {
+    // The script is written for the version chosen on the page.
+    const int32_t version = TargetServerVersion();
+    my->AssumeServerVersion(std::to_string(version / 10000) + "." + std::to_string(version / 100 % 100) + "." +
+                            std::to_string(version % 100));
+  }
+  my->UseQuotes = true;
+  my->UseTransactions = false;
+}
+
 void TMyWizardController::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
   auto* my = dynamic_cast<TMyDBConvertor*>(&convertor);
   if (!my) return;
@@ -716,6 +776,30 @@ int32_t TMyWizardController::TargetServerVersion() const {
   if (IsScriptMode()) return MyScriptServerVersion(FPages.TransferType.ServerVersion);
   const int32_t version = FModel.Engine().GetServerVersion(FModel.TargetModel());
   return version > 0 ? version : MyScriptServerVersion("5.7");
+}
+
+void TMyWizardController::ColumnRenamed(const std::string& tableName, const std::string& oldName,
+                                        const std::string& newName) {
+  if (newName == oldName) return;
+  TMyDatabase& target = MyTarget(FModel);
+  TMyTable* table = nullptr;
+  for (int i = 0; i < target.MyTables().Count() && !table; ++i)
+    if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
+  TMyField* field = table ? table->MyFields().FindByName(newName) : nullptr;
+  if (!table || !field) return;
+  // The editor wrote the new name: the rename starts from the old one, so that what names
+  // the column is found.
+  field->SetName(oldName);
+  RenameMyColumn(target, *table, *field, newName);
+}
+
+void TMyWizardController::TableRenamed(const std::string& oldName, const std::string& newName) {
+  if (newName == oldName) return;
+  TMyDatabase& target = MyTarget(FModel);
+  if (TMyTable* table = target.MyTables().FindByName(newName)) {
+    table->SetName(oldName);
+    RenameMyTable(target, *table, newName);
+  }
 }
 
 int64_t TMyWizardController::ExecuteStatement(const std::string& text) {

@@ -5,9 +5,11 @@
 // steps, and puts what it found into the page models; it applies the migration type,
 // converts the ticked objects into the target model with the script options, writes the
 // database script and executes it statement by statement on the target (asking what to do
-// when one fails), connects the target with the transfer type page's settings (again when
-// the server dropped it), and makes a run ready for Finish. TMyWizardController is the
-// MySQL program's: quoting, server versions, statements and sessions of the MySQL target.
+// when one fails), applies the transfer type page's settings to the target and connects it
+// (again when the server dropped it), keeps the target's keys right when the structure
+// page's editors rename a column or table, takes the edits of the data type map, and makes
+// a run ready for Finish. TMyWizardController is the MySQL program's: quoting, server
+// versions, statements and sessions of the MySQL target.
 // The window hands it the wizard model and the page models and implements IWizardView: the
 // progress windows, the questions and messages (through the dialog service), and showing
 // the results; tests implement the view without a screen. UI thread only; the view's
@@ -24,6 +26,7 @@
 class TBaseProject;
 class TCoreDatabase;
 class TCoreDBConvertor;
+struct TCoreFieldMap;
 class TProjectInfo;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
@@ -39,6 +42,7 @@ class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
 struct TExtractFilter;
+struct TMyDestinationValues;
 
 // A progress window of steps, driven by the codes of the progress protocol: 1 start (the
 // number of steps), 2 a step done, 7 finished, 9 failed, 12 an error text, 15 the current
@@ -107,8 +111,8 @@ class IWizardView {
   virtual int AskStatementFailed(const std::string& text) = 0;
 
   // ---- the run ----
-  // The destination page's connection settings into the target's database object.
-  virtual void ApplyTargetSettings(TMetaDatabase& database) = 0;
+  // The destination page's connection settings as its frame holds them.
+  virtual TMyDestinationValues DestinationValues() = 0;
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
@@ -196,6 +200,11 @@ class TWizardController {
   // type map; raises, naming the table, when a table would have no column.
   void ConvertToTarget();
 
+  // A rule of the data type map edited: edit (the editor dialog) changes the rule at index
+  // and says whether the user kept the change; a kept change is converted on the next Next.
+  // False for an index outside the map or a cancelled edit.
+  bool EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit);
+
   // The database script of the target model: CREATE DATABASE and USE as the transfer type
   // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
   // tables and their keys, for the target's server version.
@@ -258,7 +267,15 @@ class TWizardController {
   // leaves a connection that only looks open).
   virtual bool TargetConnectionAlive(TMetaDatabase& database);
 
+  // The transfer type page's settings into the target's database object before it is
+  // connected: a script file's database name, else the destination page's connection
+  // (host, port, login, password and, when the tunnel is on, the SSH settings); raises
+  // naming a tunnel port that is no number.
+  void ApplyTargetSettings(TMetaDatabase& database);
+
  protected:
+  // The settings into the database; destination is empty in script mode.
+  virtual void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination);
   // The target's own convertor options (the MySQL engine and character set).
   virtual void ApplyConvertorOptions(TCoreDBConvertor&) {}
   // One statement of the database script on the target; the rows it changed.
@@ -285,8 +302,17 @@ class TMyWizardController : public TWizardController {
   TStringList BuildDatabaseScript() override;
   // A script file's version as chosen, else the server's (5.7 when it says none).
   int32_t TargetServerVersion() const override;
+  // The structure page's editors renamed a column (the column holds newName) or a table:
+  // the keys, indexes and foreign keys that name it follow. No rename (or an object the
+  // target does not hold) changes nothing.
+  void ColumnRenamed(const std::string& tableName, const std::string& oldName, const std::string& newName);
+  void TableRenamed(const std::string& oldName, const std::string& newName);
 
  protected:
+  // Besides the frame's settings: a live server gets the database name and compression and
+  // speaks the session's own character set; a script is written for the chosen version.
+  // Names are quoted, and the statements run outside transactions.
+  void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination) override;
   void ApplyConvertorOptions(TCoreDBConvertor& convertor) override;
   int64_t ExecuteStatement(const std::string& text) override;
   void ReopenTargetConnection(TMetaDatabase& database) override;

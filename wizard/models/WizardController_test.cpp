@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <fstream>
 #include <iterator>
 
 #include "CoreMeta.h"
+#include "CoreMetaConvertor.h"
+#include "DataTablesModel.h"
 #include "DataTablesPageModel.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
@@ -21,6 +24,7 @@
 #include "MyProjectMapping.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
+#include "MyWizardTexts.h"
 #include "ODBCMeta.h"
 #include "ObjectSelectionModel.h"
 #include "OdbcTestSupport.h"
@@ -109,8 +113,9 @@ class TRecordedView : public IWizardView {
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
   void TargetConverted() override { ++Conversions; }
-  void ApplyTargetSettings(TMetaDatabase& database) override {
-    if (ApplyTarget) ApplyTarget(database);
+  TMyDestinationValues DestinationValues() override {
+    ++DestinationReads;
+    return Destination;
   }
   void FillDataTables() override { ++TablesFilled; }
   void MigrationTypeChosen() override { ++TypesChosen; }
@@ -156,7 +161,9 @@ class TRecordedView : public IWizardView {
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
   int Conversions = 0;
-  std::function<void(TMetaDatabase&)> ApplyTarget;
+  // The destination page's frame.
+  TMyDestinationValues Destination;
+  int DestinationReads = 0;
   int RunErrorAnswer = 101;
   int TablesFilled = 0;
   int TypesChosen = 0;
@@ -362,6 +369,65 @@ TEST_F(SqliteSource, NextConnectsTheSourceAndReadsItsCatalogueInTwoProgressWindo
 }
 
 // The extract page's filter decides which tables and which of their parts are read.
+// The source scripts' editors of a read SQLite source draw and complete its tables.
+TEST_F(SqliteSource, TheSourceScriptEditorsGetTheCataloguesTables) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  TScriptsPageModel::TSourceEditing editing = TScriptsPageModel::SourceEditing(&w.Catalogue());
+  std::sort(editing.Tables.begin(), editing.Tables.end());
+  EXPECT_EQ(editing.Tables, (std::vector<std::string>{"customers", "orders", "parts"}));
+  EXPECT_EQ(editing.Dialect, TScriptsPageModel::SourceDialect(w.Catalogue().ServerKind));
+}
+
+// An edited rule of the data type map is converted on the next Next of the script options
+// page; an edit the user cancelled, or a row outside the map, leaves the conversion as it is.
+TEST_F(SqliteSource, AnEditedTypeMappingIsConvertedAgain) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const int advanced = w.Model.IndexOfPage(kAdvancedOptionsPage);
+  w.Model.SetActiveIndex(advanced);
+  ASSERT_TRUE(w.Next());
+  ASSERT_EQ(w.View.Conversions, 1);
+  const auto nextAgain = [&] {
+    w.Model.SetActiveIndex(advanced);
+    EXPECT_TRUE(w.Next());
+    return w.View.Conversions;
+  };
+  // The conversion is up to date: only a later page has changed since.
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kTargetStructurePage));
+  w.Model.MarkStepChanged();
+  ASSERT_EQ(nextAgain(), 1) << "nothing changed, nothing converted";
+
+  TCoreFieldMaps& maps = w.Model.Convertor().FieldMaps();
+  ASSERT_GT(maps.Count(), 0);
+  int edits = 0;
+  const auto keep = [&](bool kept) {
+    return [&edits, kept](TCoreFieldMap& rule) {
+      ++edits;
+      rule.Size = 77;
+      return kept;
+    };
+  };
+  for (const int outside : {-1, maps.Count()}) {
+    w.Model.SetActiveIndex(advanced);
+    EXPECT_FALSE(w.Controller->EditTypeMapping(outside, keep(true))) << outside;
+  }
+  EXPECT_EQ(edits, 0) << "no rule outside the map is edited";
+  w.Model.SetActiveIndex(advanced);
+  EXPECT_FALSE(w.Controller->EditTypeMapping(0, keep(false)));
+  EXPECT_EQ(nextAgain(), 1) << "a cancelled edit";
+  w.Model.SetActiveIndex(advanced);
+  EXPECT_TRUE(w.Controller->EditTypeMapping(maps.Count() - 1, keep(true)));
+  EXPECT_EQ(maps.GetItem(maps.Count() - 1)->Size, 77);
+  EXPECT_EQ(nextAgain(), 2) << "a kept edit is converted";
+}
+
 TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
   Source(kOrderBook);
   struct {
@@ -780,15 +846,11 @@ TEST_F(MariaDbTarget, ALostTargetIsConnectedAgainBeforeTheScriptRuns) {
 // script page wants the script run first, once.
 TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheScriptRun) {
   const testenv::MariaDbSettings m = *testenv::MariaDb();
-  std::string port = std::to_string(m.Port);
-  W.View.ApplyTarget = [&](TMetaDatabase& database) {
-    auto& my = dynamic_cast<TMyDatabase&>(database);
-    my.SetHost(m.Host);
-    my.SetPort(port);
-    my.SetLogin(m.User);
-    my.SetPassword(m.Password);
-    my.SetName(Database);
-  };
+  W.View.Destination.Host = m.Host;
+  W.View.Destination.Port = std::to_string(m.Port);
+  W.View.Destination.Login = m.User;
+  W.View.Destination.Password = m.Password;
+  W.View.Destination.DBName = Database;
   TMetaDatabase& target = W.Model.TargetModel();
   W.Model.SetActiveIndex(W.Model.IndexOfPage(kTransferTypePage));
   ASSERT_GE(KillWizardSessions(), 1);
@@ -797,7 +859,7 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_EQ(W.View.Messages[0].rfind("Warning: The connection to the MySQL server was lost", 0), 0u);
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
 
-  port = "1";
+  W.View.Destination.Port = "1";
   W.View.Messages.clear();
   EXPECT_FALSE(W.Controller->ProcessTransferType(true));
   ASSERT_EQ(W.View.Messages.size(), 1u);
@@ -806,7 +868,7 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_TRUE(W.DatabaseScript->ScriptPending) << "new settings want the script run again";
   EXPECT_EQ(W.View.TablesFilled, 0);
 
-  port = std::to_string(m.Port);
+  W.View.Destination.Port = std::to_string(m.Port);
   W.MigrationType->DataOnly = true;
   EXPECT_TRUE(W.Controller->ProcessTransferType(true));
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
@@ -820,6 +882,142 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   EXPECT_EQ(W.View.Messages.size(), 1u);
   EXPECT_TRUE(W.Controller->ProcessDatabaseScript()) << "the second Next goes on without the script";
   EXPECT_EQ(W.View.TablesFilled, 2);
+}
+
+// The transfer type page's settings as the target gets them: a script file's database name
+// and chosen server version without asking the frame; a live server's connection from the
+// frame, its tunnel only when it is on, the session's own character set and compression.
+TEST(TargetSettings, TheTargetGetsThePagesSettingsForAScriptOrALiveServer) {
+  THeadlessWizard w;
+  auto& target = dynamic_cast<TMyDatabase&>(w.Model.TargetModel());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = "  shop  ";
+  w.TransferType->ServerVersion = "5.0";
+  target.UseQuotes = false;
+  target.UseTransactions = true;
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_EQ(target.GetName(), "shop");
+  EXPECT_EQ(target.ServerVersion(), MyScriptServerVersion("5.0"));
+  EXPECT_EQ(w.View.DestinationReads, 0) << "a script file reads no connection";
+  EXPECT_TRUE(target.UseQuotes);
+  EXPECT_FALSE(target.UseTransactions);
+
+  w.TransferType->Direct = true;
+  target.ClientCharset = "latin1";
+  w.View.Destination = {"db.example.lan",   "3307",   "migrate", "pw'1",   "orderbook", true, true,
+                        "gate.example.lan", " 2222 ", "tunnel",  "secret", "/keys/id",  true};
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_EQ(std::vector<std::string>({target.GetHost(), target.GetPort(), target.GetLogin(), target.GetPassword(),
+                                      target.GetName(), target.ClientCharset}),
+            std::vector<std::string>({"db.example.lan", "3307", "migrate", "pw'1", "orderbook", ""}));
+  EXPECT_TRUE(target.Compress());
+  EXPECT_TRUE(target.GetSSHEnabled());
+  EXPECT_EQ(std::vector<std::string>({target.GetSSHHost(), std::to_string(target.GetSSHPort()), target.GetSSHLogin(),
+                                      target.GetSSHPassword(), target.GetSSHKeyFile()}),
+            std::vector<std::string>({"gate.example.lan", "2222", "tunnel", "secret", "/keys/id"}));
+  EXPECT_TRUE(target.GetSSHUseKeyFile());
+
+  // A tunnel that is off takes none of its fields, whatever they hold; one that is on names
+  // a port that is no number.
+  w.View.Destination.SSHEnable = false;
+  w.View.Destination.SSHPort = "ssh";
+  w.View.Destination.SSHHost = "elsewhere";
+  w.View.Destination.CompressData = false;
+  w.Controller->ApplyTargetSettings(target);
+  EXPECT_FALSE(target.GetSSHEnabled());
+  EXPECT_EQ(target.GetSSHHost(), "gate.example.lan");
+  EXPECT_FALSE(target.Compress());
+  w.View.Destination.SSHEnable = true;
+  try {
+    w.Controller->ApplyTargetSettings(target);
+    ADD_FAILURE() << "a tunnel port that is no number was taken";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("'ssh' is not a valid SSH port"), std::string::npos) << e.what();
+  }
+}
+
+// The table character sets the script options page offers are ones the server takes.
+TEST_F(MariaDbTarget, TheTableCharacterSetsAreOnesTheServerTakes) {
+  const TMyPageLists lists = MyPageLists();
+  for (size_t i = 1; i < lists.TableCharsets.size(); ++i) {
+    const std::string& charset = lists.TableCharsets[i];
+    EXPECT_NO_THROW(mytest::Rows(*Server, "SELECT CONVERT('a' USING " + charset + ")")) << charset;
+  }
+}
+
+// The data tables page of a data-only run reads the live server's tables over the wizard's
+// second connection, each with its key, a referenced table before the one that references it.
+TEST_F(MariaDbTarget, TheDataTablesPageReadsTheServersTablesInTheOrderOfTheirKeys) {
+  Server->Connection().ExecSQL("CREATE TABLE b_customers (id INT PRIMARY KEY, name VARCHAR(20)) ENGINE=InnoDB");
+  Server->Connection().ExecSQL(
+      "CREATE TABLE a_orders (no INT PRIMARY KEY, customer INT, FOREIGN KEY (customer) REFERENCES b_customers (id)) "
+      "ENGINE=InnoDB");
+  TDataTablesModel tables;
+  TMetaDatabase& connection = W.Model.TargetConnection();
+  tables.LoadTables(W.Model.Engine(), nullptr, W.Model.TargetModel(), false, true, nullptr, &connection);
+  EXPECT_TRUE(connection.GetConnected());
+  std::vector<std::string> rows;
+  for (int i = 0; i < tables.RowCount(); ++i) {
+    const TDataTableRow& row = tables.Row(i);
+    rows.push_back(row.Info.TargetName + "|" + row.Info.KeyFieldNames.CommaText());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"b_customers|id", "a_orders|no"}));
+  EXPECT_TRUE(tables.DataOnly());
+  EXPECT_FALSE(tables.FromModel());
+}
+
+// A column and a table renamed in the structure page's editors: the foreign key that names
+// them follows, and the script the server runs creates the key under the new names.
+TEST_F(MariaDbTarget, RenamedColumnsAndTablesCarryTheirForeignKeysIntoTheScript) {
+  const std::string file = testenv::MakeTempDir("wizard-controller-rename") + "/orders.db";
+  static int counter = 0;
+  const std::string dsn = "tv_wizard_rename_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (const std::string& sql : kOrderBook) c.Exec(sql);
+  }
+  W.ChooseSource(dsn);
+  ASSERT_TRUE(W.Next()) << ::testing::PrintToString(W.View.Messages);
+  ASSERT_TRUE(W.Next()) << ::testing::PrintToString(W.View.Messages);
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(W.Next());
+  auto& target = dynamic_cast<TMyDatabase&>(W.Model.TargetModel());
+  auto& controller = dynamic_cast<TMyWizardController&>(*W.Controller);
+  // As the editors leave them: the new name is in the object.
+  TMyTable* customers = target.MyTables().FindByName("customers");
+  TMyTable* orders = target.MyTables().FindByName("orders");
+  ASSERT_TRUE(customers && orders);
+  TMyField* id = customers->MyFields().FindByName("id");
+  TMyField* customerId = orders->MyFields().FindByName("customer_id");
+  ASSERT_TRUE(id && customerId);
+  customerId->SetName("client_id");
+  controller.ColumnRenamed("orders", "customer_id", "client_id");
+  id->SetName("cid");
+  controller.ColumnRenamed("customers", "id", "cid");
+  customers->SetName("clients");
+  controller.TableRenamed("customers", "clients");
+  // No rename, and names the target does not hold, change nothing.
+  controller.ColumnRenamed("orders", "placed", "placed");
+  controller.ColumnRenamed("nowhere", "a", "b");
+  controller.TableRenamed("nowhere", "elsewhere");
+
+  const TStringList script = W.Controller->BuildDatabaseScript();
+  for (int i = 0; i < script.Count(); ++i) W.View.Script.push_back(script[i]);
+  W.View.Point = 1;
+  W.Controller->ExecuteDatabaseScript();
+  ASSERT_FALSE(W.View.Log.empty());
+  EXPECT_NE(W.View.Log.back().find("Errors occurred: 0"), std::string::npos) << ::testing::PrintToString(W.View.Log);
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT TABLE_NAME, COLUMN_NAME, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME FROM "
+                         "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA='" +
+                             Database + "' AND REFERENCED_TABLE_NAME IS NOT NULL"),
+            (std::vector<std::string>{"orders|client_id|clients|cid"}));
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
+                         "TABLE_SCHEMA='" +
+                             Database + "' AND CONSTRAINT_NAME='PRIMARY' ORDER BY TABLE_NAME"),
+            (std::vector<std::string>{"clients|cid", "orders|id", "parts|code"}));
 }
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----
@@ -877,15 +1075,7 @@ class SqliteToMariaDb : public MariaDbTarget {
     Destination.Login = m.User;
     Destination.Password = m.Password;
     Destination.DBName = Database;
-    // The destination page's settings, applied as its frame applies them.
-    W.View.ApplyTarget = [this](TMetaDatabase& database) {
-      auto& my = dynamic_cast<TMyDatabase&>(database);
-      my.SetHost(Destination.Host);
-      my.SetPort(Destination.Port);
-      my.SetLogin(Destination.Login);
-      my.SetPassword(Destination.Password);
-      my.SetName(Destination.DBName);
-    };
+    W.View.Destination = Destination;
     W.ChooseSource(Dsn);
     ASSERT_TRUE(W.Next());
     ASSERT_TRUE(W.Next());
@@ -1014,6 +1204,7 @@ TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
   W.Model.SetPages(&pages);
   W.Model.TargetConnection().Disconnect();
   Destination.Port = "1";
+  W.View.Destination.Port = "1";
   W.Model.SetActiveIndex(W.Model.IndexOfPage(kFinishPage));  // Finish shows the run's page first
   try {
     W.Controller->PrepareRun();

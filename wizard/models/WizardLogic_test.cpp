@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "BaseEngine.h"
 #include "Folders.h"
 #include "MyEngine.h"
+#include "MySQLCommon.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
 #include "MySQLFields.h"
@@ -95,6 +97,29 @@ TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
     ForceDirectories(readOnly, 0555);
     EXPECT_EQ(DefaultFailedSQLLogFile(readOnly, data), data + "/errors.txt");
   }
+}
+
+// The MySQL pages' lists: the script file's character sets offer utf8mb4 right after utf8
+// and choose it, the storage engines choose InnoDB, the table character sets start with the
+// server's default.
+TEST(WizardTexts, TheMySQLPagesListsAndTheirChoices) {
+  const TMyPageLists lists = MyPageLists();
+  const auto& files = lists.FileCharsets;
+  const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
+  ASSERT_GE(lists.FileCharsetIndex, 0);
+  ASSERT_LT(lists.FileCharsetIndex, static_cast<int>(files.size()));
+  EXPECT_EQ(files[lists.FileCharsetIndex], utf8mb4);
+  EXPECT_EQ(std::count(files.begin(), files.end(), utf8mb4), 1);
+  const auto utf8 = std::find(files.begin(), files.end(), GetMyCharsetDisplayName("utf8"));
+  ASSERT_NE(utf8, files.end());
+  ASSERT_NE(utf8 + 1, files.end());
+  EXPECT_EQ(*(utf8 + 1), utf8mb4);
+  ASSERT_GE(lists.EngineIndex, 0);
+  EXPECT_EQ(lists.Engines[lists.EngineIndex], "InnoDB");
+  EXPECT_EQ(std::count(lists.Engines.begin(), lists.Engines.end(), "MyISAM"), 1);
+  ASSERT_GT(lists.TableCharsets.size(), 1u);
+  EXPECT_EQ(lists.TableCharsets[0], "Default");
+  EXPECT_NE(std::find(lists.TableCharsets.begin(), lists.TableCharsets.end(), "latin1"), lists.TableCharsets.end());
 }
 
 TEST(WizardTexts, TypeRulesAsTheMappingListShowsThem) {
