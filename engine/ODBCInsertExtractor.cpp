@@ -58,13 +58,14 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
     if (odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) {
       // One pass over the rows: a page cache would only hold pages that are not read again.
       auto pragma = odbc::ToW("PRAGMA cache_size = 16");
-      SQLExecDirectW(st, pragma.data(), SQLINTEGER(pragma.size()));
+      SQLExecDirectW(st, pragma.data(), SQL_NTS);
       SQLFreeStmt(st, SQL_CLOSE);
       auto text = odbc::ToW(sql);
       SQLBIGINT v = 0;
       SQLLEN ind = 0;
-      ok = odbc::Succeeded(SQLExecDirectW(st, text.data(), SQLINTEGER(text.size()))) && odbc::Succeeded(SQLFetch(st)) &&
-           odbc::Succeeded(SQLGetData(st, 1, SQL_C_SBIGINT, &v, sizeof v, &ind)) && ind != SQL_NULL_DATA;
+      ok = odbc::Succeeded(SQLExecDirectW(st, text.data(), odbc::StatementLength(text))) &&
+           odbc::Succeeded(SQLFetch(st)) && odbc::Succeeded(SQLGetData(st, 1, SQL_C_SBIGINT, &v, sizeof v, &ind)) &&
+           ind != SQL_NULL_DATA;
       count = int64_t(v);
       SQLFreeHandle(SQL_HANDLE_STMT, st);
     }

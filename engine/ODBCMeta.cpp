@@ -311,7 +311,7 @@ bool TODBCDatabase::DoConnect() {
   if (ServerKind == ::ServerKind::PostgreSQL) {
     TOdbcCatalogStatement st(*this);
     auto sql = odbc::ToW("SET TIME ZONE 'UTC'");
-    st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "Cannot set the session's time zone: ");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQL_NTS), "Cannot set the session's time zone: ");
   }
   return true;
 }
@@ -451,7 +451,7 @@ TDataSet* TODBCDatabase::OpenQuery(const std::string& sql, TCoreQueryOptions opt
   SQLHSTMT st = SQL_NULL_HSTMT;
   odbc::Check(SQLAllocHandle(SQL_HANDLE_STMT, FHdbc, &st), SQL_HANDLE_DBC, FHdbc);
   auto w = odbc::ToW(sql);
-  SQLRETURN rc = SQLExecDirectW(st, w.data(), SQLINTEGER(w.size()));
+  SQLRETURN rc = SQLExecDirectW(st, w.data(), odbc::StatementLength(w));
   try {
     if (rc != SQL_NO_DATA) odbc::Check(rc, SQL_HANDLE_STMT, st);
   } catch (...) {

@@ -363,7 +363,7 @@ void ExecuteForTable(TOdbcCatalogStatement& st, const std::string& query, const 
                               name.data(), lengths[n - 1], &lengths[n - 1]),
              "SQLBindParameter: ");
   auto sql = odbc::ToW(query);
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
 }
 
 // The first column of the first row of a query with the table name as its one parameter;
@@ -447,7 +447,7 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
       "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
       "c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND "
       "NOT a.attisdropped");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
   std::map<std::string, std::string> types;
   while (st.Fetch()) {
     const auto name = st.Text(1), type = st.Text(2);
@@ -508,7 +508,7 @@ void FractionDigitsFromQuery(TODBCDatabase& db, const TCoreNamedItem& owner, TCo
     const std::string table =
         (owner.NameSpace.empty() ? std::string() : db.QuoteName(owner.NameSpace) + ".") + db.QuoteName(owner.Name);
     auto sql = odbc::ToW("SELECT * FROM " + table + " WHERE 1=0");
-    st.Check(SQLExecDirectW(st.Handle(), sql.data(), SQLINTEGER(sql.size())), "SQLExecDirect: ");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
     SQLSMALLINT count = 0;
     if (!odbc::Succeeded(SQLNumResultCols(st.Handle(), &count)) || count != fields.Count()) return;
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {

@@ -255,6 +255,10 @@ std::basic_string<SQLWCHAR> ToW(const std::string& utf8) {
   return std::basic_string<SQLWCHAR>(u.begin(), u.end());
 }
 
+SQLINTEGER StatementLength(const std::basic_string<SQLWCHAR>& text) {
+  return text.find(SQLWCHAR(0)) == std::basic_string<SQLWCHAR>::npos ? SQL_NTS : SQLINTEGER(text.size());
+}
+
 std::string FromW(const SQLWCHAR* text, size_t chars) {
   std::u16string u(chars, u'\0');
   for (size_t i = 0; i < chars; ++i) u[i] = static_cast<char16_t>(text[i]);

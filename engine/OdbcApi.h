@@ -72,6 +72,11 @@ bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes);
 void ForgetTakenValues();
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
+// The length to hand a driver with a statement's text: SQL_NTS (the text ends at its
+// terminator) unless the text holds a NUL of its own. The MariaDB driver reads a text of a
+// given length one code unit further for each character beyond the Basic Multilingual Plane
+// (an emoji, say), past the end of the text.
+SQLINTEGER StatementLength(const std::basic_string<SQLWCHAR>& text);
 std::string FromW(const SQLWCHAR* text, size_t chars);
 // A SQLWCHAR text of a byte length as ODBC reports it (SQL_NTS: up to the terminator).
 std::string FromWBytes(const SQLWCHAR* text, SQLLEN bytes);

@@ -66,7 +66,7 @@ class Conn {
     SQLHSTMT st;
     SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &st);
     auto w = odbc::ToW(sql);
-    SQLRETURN rc = SQLExecDirectW(st, w.data(), SQLINTEGER(w.size()));
+    SQLRETURN rc = SQLExecDirectW(st, w.data(), odbc::StatementLength(w));
     if (rc != SQL_NO_DATA) {
       try {
         odbc::Check(rc, SQL_HANDLE_STMT, st, sql + ": ");

@@ -622,7 +622,7 @@ void TOdbcQuickQuery::ExecuteStatement(const std::string& text) {
   rc = SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(CursorType)), 0);
   if (rc == SQL_ERROR) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE) failed");
   std::basic_string<SQLWCHAR> sql = odbc::ToW(text);
-  rc = SQLExecDirectW(FStmt, sql.data(), SQLINTEGER(sql.size()));
+  rc = SQLExecDirectW(FStmt, sql.data(), odbc::StatementLength(sql));
   if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) RaiseStmt(rc, "SQLExecDirect failed");
 }
 
@@ -699,7 +699,7 @@ bool TOdbcQuickQuery::ResultsAreUtf8() {
   if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st))) return false;
   std::string charset;
   std::basic_string<SQLWCHAR> sql = odbc::ToW("SELECT @@character_set_results");
-  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQLINTEGER(sql.size()))) && odbc::Succeeded(SQLFetch(st))) {
+  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
     char buf[64] = {0};
     SQLLEN ind = 0;
     if (odbc::Succeeded(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind > 0) charset = buf;

@@ -255,6 +255,18 @@ TEST(OdbcQuickQueryServers, MariaDbExactNumbersAndUnicode) {
   EXPECT_EQ(q.Fields(4).AsString(), "2001-02-03 04:05:06.789012");
   EXPECT_EQ(DateTimeToISO(q.Fields(4).AsDateTime()), "2001-02-03 04:05:06.789");
   EXPECT_EQ(q.Fields(5).FieldName(), "Größe");
+  q.Close();
+  // A statement whose text holds characters beyond the Basic Multilingual Plane: the driver
+  // reads a text of a given length one code unit further for each of them.
+  q.Sql =
+      "SELECT s, '🐘🐘🐘 😀' AS e, 'Ærlig\\0Åse Øvrebø' AS f, 'Ærlig\\0Åse 😀' AS g FROM t WHERE s <> '🐘🐘' AND "
+      "s = '😀ß漢字'";
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsString(), "😀ß漢字");
+  EXPECT_EQ(q.Fields(1).AsString(), "🐘🐘🐘 😀");
+  EXPECT_EQ(q.Fields(1).FieldName(), "e");
+  EXPECT_EQ(q.Fields(3).AsString(), std::string("Ærlig") + '\0' + "Åse 😀");
 }
 
 // Dates and times read as the text MySQL writes them: every digit of a fraction of a second

@@ -26,7 +26,7 @@ class TOdbcCorpusServer : public TCorpusServer {
     SQLHSTMT st = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, FConn.Dbc, &st);
     auto w = odbc::ToW(sql);
-    SQLRETURN rc = SQLExecDirectW(st, w.data(), SQLINTEGER(w.size()));
+    SQLRETURN rc = SQLExecDirectW(st, w.data(), odbc::StatementLength(w));
     if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) {
       out.Error = odbc::DiagnosticText(SQL_HANDLE_STMT, st, rc);
       if (out.Error.empty()) out.Error = "failed";
