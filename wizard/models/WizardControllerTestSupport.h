@@ -1,0 +1,431 @@
+#pragma once
+// The wizard's controller without a window, for its tests: the migration model with its
+// pages in the window's order, the controller over them, and a view that records what a
+// window would show and answers its questions; fixtures for an SQLite file as an ODBC data
+// source, the MariaDB test server as target, and a copy from one into the other.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CoreMeta.h"
+#include "MigrateOptions.h"
+#include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
+#include "MyAppConsts.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MyProjectMapping.h"
+#include "MySQLTables.h"
+#include "MySQLTestSupport.h"
+#include "ODBCMeta.h"
+#include "OdbcTestSupport.h"
+#include "OleDbMeta.h"
+#include "SchemaPageModels.h"
+#include "ScriptsPageModel.h"
+#include "SourcePageModels.h"
+#include "TargetStructureModel.h"
+#include "TestEnv.h"
+#include "WizardController.h"
+#include "WizardModel.h"
+
+namespace wizardtest {
+
+// The driver manager settles where the data sources are on its first use.
+const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
+
+// What one progress window was told.
+struct TProgressLog {
+  std::vector<std::string> Tasks;
+  std::vector<std::pair<int, int64_t>> Codes;
+  std::vector<std::pair<int, std::string>> Texts;
+  bool Shown = false;
+  bool Waited = false;
+  int Errors = 0, ErrorRows = 0;
+  std::vector<int64_t> Values(int code) const {
+    std::vector<int64_t> values;
+    for (const auto& [c, v] : Codes)
+      if (c == code) values.push_back(v);
+    return values;
+  }
+  std::vector<std::string> TextsOf(int code) const {
+    std::vector<std::string> texts;
+    for (const auto& [c, t] : Texts)
+      if (c == code) texts.push_back(t);
+    return texts;
+  }
+};
+
+class TRecordedProgress : public IWizardProgress {
+ public:
+  TRecordedProgress(TProgressLog& log, int stopAfter) : FLog(log), FStopAfter(stopAfter) {}
+  void AddTask(const std::string& name, int) override { FLog.Tasks.push_back(name); }
+  void Progress(int code, int64_t value) override { FLog.Codes.emplace_back(code, value); }
+  void ProgressText(int code, const std::string& text) override {
+    FLog.Texts.emplace_back(code, text);
+    if (code == 12) ++FLog.Errors;
+    if (code == 16) ++FLog.ErrorRows;
+  }
+  void ProgressNoText(int code) override { FLog.Texts.emplace_back(code, "<none>"); }
+  void Show() override { FLog.Shown = true; }
+  // Stop is pressed once the window has seen that many codes.
+  bool Stopping() const override { return FStopAfter >= 0 && static_cast<int>(FLog.Codes.size()) >= FStopAfter; }
+  int ErrorCount() const override { return FLog.Errors; }
+  int ErrorRowCount() const override { return FLog.ErrorRows; }
+  void WaitForClose() override { FLog.Waited = true; }
+
+ private:
+  TProgressLog& FLog;
+  int FStopAfter;
+};
+
+// A view without a screen: progress windows and messages are recorded, questions answered
+// from a list (a question without an answer fails the test).
+class TRecordedView : public IWizardView {
+ public:
+  std::unique_ptr<IWizardProgress> OpenProgress() override {
+    Windows.emplace_back();
+    return std::make_unique<TRecordedProgress>(Windows.back(), StopAfter);
+  }
+  bool ConfirmWarning(const std::string& text) override {
+    Messages.push_back("Confirm: " + text);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "a question without an answer: " << text;
+      return false;
+    }
+    const bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowInfo(const std::string& text) override { Messages.push_back("Information: " + text); }
+  void ShowWarning(const std::string& text) override { Messages.push_back("Warning: " + text); }
+  void ShowError(const std::string& text) override { Messages.push_back("Error: " + text); }
+  void ProcessMessages() override {}
+  void ReadPages() override { ++PagesRead; }
+  void SourceConnected() override { ++Connected; }
+  void ProjectSchemaApplied() override {}
+  void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
+  void TargetConverted() override { ++Conversions; }
+  TMyDestinationValues DestinationValues() override {
+    ++DestinationReads;
+    return Destination;
+  }
+  void FillDataTables() override { ++TablesFilled; }
+  void MigrationTypeChosen() override { ++TypesChosen; }
+  int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
+    std::string buttons;
+    for (const std::string& caption : captions) buttons += "[" + caption + "]";
+    Messages.push_back("Run error " + buttons + ": " + text);
+    return RunErrorAnswer;
+  }
+  void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
+  TStringList ScriptLines() override {
+    TStringList lines;
+    for (const std::string& line : Script) lines.Add(line);
+    return lines;
+  }
+  int ExecutionPoint() override { return Point; }
+  void SetExecutionPoint(int line) override {
+    Point = line;
+    // Stop is pressed while the statement at that line is about to run.
+    if (StopAtLine > 0 && line == StopAtLine && Controller) Controller->ExecuteDatabaseScript();
+  }
+  void ClearScriptLog() override { Log.clear(); }
+  void AddScriptLogRow(int state, int line, int, const std::string& message, int) override {
+    Log.push_back(std::to_string(state) + "|" + std::to_string(line) + "|" + message);
+  }
+  void ScriptExecutionChanged() override { ++ExecutionChanges; }
+  int AskStatementFailed(const std::string& text) override {
+    Messages.push_back("Question: " + text);
+    if (Decisions.empty()) {
+      ADD_FAILURE() << "a failed statement without an answer: " << text;
+      return 100;
+    }
+    const int answer = Decisions.front();
+    Decisions.pop_front();
+    return answer;
+  }
+
+  std::deque<TProgressLog> Windows;
+  std::vector<std::string> Messages;
+  std::deque<bool> Answers;
+  int StopAfter = -1;
+  int PagesRead = 0, Connected = 0;
+  TCoreDatabase* ObjectsRead = nullptr;
+  int Busy = 0;
+  int Conversions = 0;
+  // The destination page's frame.
+  TMyDestinationValues Destination;
+  int DestinationReads = 0;
+  int RunErrorAnswer = 101;
+  int TablesFilled = 0;
+  int TypesChosen = 0;
+  // The database script page.
+  std::vector<std::string> Script;
+  int Point = 0;
+  std::vector<std::string> Log;
+  std::deque<int> Decisions;
+  int StopAtLine = 0;
+  int ExecutionChanges = 0;
+  TWizardController* Controller = nullptr;
+};
+
+class TNoHost : public IWizardHost {
+ public:
+  void StateChanged() override {}
+  void ShowWarning(const std::string& text) override { ADD_FAILURE() << text; }
+  void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+  bool AskGotoPage(const std::string&, const std::vector<TGotoPageEntry>&, int&, bool&) override { return false; }
+  bool AskSelectProject(const TStringList&, std::string&, bool&, bool&) override { return false; }
+  std::optional<std::string> AskProjectFileToLoad() override { return std::nullopt; }
+  std::optional<std::string> AskProjectFileToSave(const std::string&) override { return std::nullopt; }
+  bool OfferSaveProjectDialog(std::string&, const std::function<bool(const std::string&)>&) override { return false; }
+  bool ConfirmQuit(const std::string&, const std::string&, bool&) override { return true; }
+  void ProcessMessages() override {}
+  void SetPagesVisible(bool) override {}
+};
+
+// The migration wizard without its window: the model with the migration pages in the
+// window's order, the controller over them, and the source page's work as Next runs it.
+class THeadlessWizard {
+ public:
+  THeadlessWizard() {
+    SetAppConstsClass(&TMyAppConsts::Instance());
+    InitMyEngine();
+    Model.CreateObjects(Host);
+    auto connectionType = std::make_unique<TConnectionTypePageModel>();
+    ConnectionType = connectionType.get();
+    auto source = std::make_unique<TSourceDatabasePageModel>(*ConnectionType);
+    Source = source.get();
+    auto extract = std::make_unique<TExtractPageModel>();
+    Extract = extract.get();
+    auto transferType = std::make_unique<TTransferTypePageModel>();
+    TransferType = transferType.get();
+    auto script = std::make_unique<TDatabaseScriptPageModel>();
+    DatabaseScript = script.get();
+    auto options = std::make_unique<TDataOptionsPageModel>();
+    DataOptions = options.get();
+    auto migrationType = std::make_unique<TMigrationTypePageModel>();
+    MigrationType = migrationType.get();
+    auto objects = std::make_unique<TObjectsToTransferPageModel>();
+    Objects = objects.get();
+    auto scriptOptions = std::make_unique<TScriptOptionsPageModel>();
+    ScriptOptions = scriptOptions.get();
+    ScriptOptions->TableEngine = "InnoDB";
+    auto structure = std::make_unique<TTargetStructurePageModel>();
+    Structure = structure.get();
+    auto scripts = std::make_unique<TScriptsPageModel>();
+    Scripts = scripts.get();
+    // The frame's pages around the migration's, as the window has them.
+    Model.AddPage(std::make_unique<TWizardPageModel>(kWelcomePage, "Welcome"));
+    Model.AddPage(std::move(connectionType));
+    Model.AddPage(std::move(source));
+    Model.AddPage(std::move(extract));
+    Model.AddPage(std::move(migrationType));
+    Model.AddPage(std::move(objects));
+    Model.AddPage(std::move(transferType));
+    Model.AddPage(std::move(scriptOptions));
+    Model.AddPage(std::move(structure));
+    Model.AddPage(std::move(script));
+    Model.AddPage(std::make_unique<TDataTablesPageModel>());
+    Model.AddPage(std::move(scripts));
+    Model.AddPage(std::move(options));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kSummaryPage, "Summary"));
+    Model.AddPage(std::make_unique<TWizardPageModel>(kFinishPage, "Finish"));
+    Controller = std::make_unique<TMyWizardController>(
+        Model,
+        TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
+                               *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts},
+        View);
+    View.Controller = Controller.get();
+    Source->Work = [this] {
+      // The source object of the chosen type, as the page's frame makes it.
+      return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
+        if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
+          auto database = std::make_unique<TOleDbDatabase>();
+          database->SetName(Source->Values.DBName);
+          return database;
+        }
+        auto database = std::make_unique<TODBCDatabase>();
+        database->SetName(Source->Values.DBName);
+        if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
+        return database;
+      });
+    };
+    Extract->Work = [this] { return Controller->ProcessExtract(); };
+    ScriptOptions->Work = [this] { return Controller->ProcessAdvancedOptions(); };
+    Model.InitPages();
+  }
+
+  // The ODBC source page with the data source (or a driver connection string under a name).
+  void ChooseSource(const std::string& name, const std::string& connectString = std::string()) {
+    Model.SetActiveIndex(Model.IndexOfPage(kSourceDatabasePage));
+    Source->Values.DBName = name;
+    ConnectString = connectString;
+  }
+  bool Next() { return Model.GoNext(); }
+  std::string Page() const { return Model.ActivePage()->Name(); }
+  TCoreDatabase& Catalogue() const { return *Model.SourceDatabase(); }
+  const TCoreTable* Table(const std::string& name) const {
+    for (int i = 0; i < Catalogue().Tables().Count(); ++i)
+      if (Catalogue().Tables()[i]->Name == name) return Catalogue().Tables()[i];
+    return nullptr;
+  }
+
+  TNoHost Host;
+  TMyWizardModel Model;
+  TRecordedView View;
+  TConnectionTypePageModel* ConnectionType;
+  TSourceDatabasePageModel* Source;
+  TExtractPageModel* Extract;
+  TTransferTypePageModel* TransferType;
+  TDatabaseScriptPageModel* DatabaseScript;
+  TDataOptionsPageModel* DataOptions;
+  TMigrationTypePageModel* MigrationType;
+  TObjectsToTransferPageModel* Objects;
+  TScriptOptionsPageModel* ScriptOptions;
+  TTargetStructurePageModel* Structure;
+  TScriptsPageModel* Scripts;
+  std::unique_ptr<TWizardController> Controller;
+  std::string ConnectString;
+};
+
+// An SQLite file as an ODBC data source of its own.
+class SqliteSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    File = testenv::MakeTempDir("wizard-controller") + "/orders.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_controller_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+  }
+  void Source(const std::vector<std::string>& statements) {
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const std::string& sql : statements) c.Exec(sql);
+  }
+  std::string File, Dsn;
+};
+
+const std::vector<std::string> kOrderBook = {
+    "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), placed TEXT)",
+    "CREATE INDEX orders_placed ON orders (placed)", "CREATE TABLE parts (code TEXT PRIMARY KEY, label TEXT)"};
+
+// ---- the database script on the MariaDB test server ----
+
+class MariaDbTarget : public TMySQLServerTest<TMyDatabase> {
+ protected:
+  void SetUp() override {
+    TMySQLServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    static std::atomic<int> counter{0};
+    Database = "tv_wizscript_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Server = mytest::FreshTestDatabase(Database);
+    // The wizard's target as the transfer type page connects it.
+    auto& target = dynamic_cast<TMyDatabase&>(W.Model.TargetModel());
+    target.SetHost(M.Host);
+    target.SetPort(std::to_string(M.Port));
+    target.SetLogin(M.User);
+    target.SetPassword(M.Password);
+    target.SetName(Database);
+    ASSERT_TRUE(target.Connect());
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kDatabaseScriptPage));
+  }
+  void TearDown() override {
+    if (!Server) return;
+    try {
+      Server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + Database);
+    } catch (const std::exception&) {
+      // each run names its own database
+    }
+  }
+  std::vector<std::string> Tables() {
+    return mytest::Rows(*Server, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='" + Database +
+                                     "' ORDER BY TABLE_NAME");
+  }
+  // Ends the wizard's sessions on the server, as a restart does.
+  int KillWizardSessions() {
+    int killed = 0;
+    for (const std::string& id : mytest::Rows(*Server, "SELECT ID FROM information_schema.PROCESSLIST WHERE DB='" +
+                                                           Database + "' AND ID <> CONNECTION_ID()")) {
+      Server->Connection().ExecSQL("KILL " + id);
+      ++killed;
+    }
+    return killed;
+  }
+
+  THeadlessWizard W;
+  std::string Database;
+  std::unique_ptr<TMyDatabase> Server;
+};
+
+// ---- Finish: an SQLite table copied into the MariaDB test server ----
+
+// The pages' share of the project, as the window's is: the page models, the MySQL
+// destination, and the table list of the data tables page.
+class TRunPages : public IMigrationPages {
+ public:
+  TRunPages(THeadlessWizard& wizard, TMyDestinationValues destination)
+      : FWizard(wizard), FDestination(std::move(destination)) {}
+  bool IsDataOnlyMode() const override { return FWizard.MigrationType->DataOnly; }
+  bool IsPagesBusy() const override { return false; }
+  void PagesToProject(TBaseProject& base) override {
+    auto& project = dynamic_cast<TMyProjectInfo&>(base);
+    const TMigrationPageModels pages{*FWizard.ConnectionType, *FWizard.Extract, *FWizard.MigrationType,
+                                     *FWizard.TransferType,   *FWizard.Scripts, *FWizard.DataOptions};
+    SavePagesToProject(
+        pages, FWizard.Source->Values, [] { return TStringList(); }, project);
+    SaveMyPagesToProject(pages, FDestination, project);
+    TImportTable& table = *project.ImportTableList().Add();
+    table.SourceTable = table.DestTable = "items";
+    for (const char* name : {"id", "name"}) {
+      TImportField& field = *table.Fields.Add();
+      field.SourceField = field.DestField = name;
+      field.KeyField = std::string(name) == "id";
+    }
+  }
+  void PagesFromProject(const TBaseProject&) override {}
+  void LoadPageOptions() override {}
+  void SavePageOptions() override {}
+
+ private:
+  THeadlessWizard& FWizard;
+  TMyDestinationValues FDestination;
+};
+
+class SqliteToMariaDb : public MariaDbTarget {
+ protected:
+  void SetUp() override {
+    MariaDbTarget::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    File = testenv::MakeTempDir("wizard-controller-run") + "/items.db";
+    static int counter = 0;
+    Dsn = "tv_wizard_run_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    for (const char* sql : {"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)",
+                            "INSERT INTO items VALUES (1, 'one'), (2, 'two'), (3, 'three')"})
+      c.Exec(sql);
+    Server->Connection().ExecSQL("CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(10))");
+    Server->Connection().ExecSQL("INSERT INTO items VALUES (9, 'old')");
+    Destination.Host = M.Host;
+    Destination.Port = std::to_string(M.Port);
+    Destination.Login = M.User;
+    Destination.Password = M.Password;
+    Destination.DBName = Database;
+    W.View.Destination = Destination;
+    W.ChooseSource(Dsn);
+    ASSERT_TRUE(W.Next());
+    ASSERT_TRUE(W.Next());
+    W.MigrationType->DataOnly = true;
+    W.Model.SetActiveIndex(W.Model.IndexOfPage(kSummaryPage));
+  }
+  std::string File, Dsn;
+  TMyDestinationValues Destination;
+};
+
+}  // namespace wizardtest
