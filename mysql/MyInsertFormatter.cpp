@@ -548,8 +548,12 @@ void TMyInsertFormatter::Initialize() {
   auto* database = dynamic_cast<TMyDatabase*>(Database);
   if (!database || DestTable.empty()) return;
   // The destination's columns in their order, with the digits each keeps (-1: a date,
-  // kKeepsText: no date or time at all, so the text arrives as it stands).
+  // kKeepsText: no date or time at all, so the text arrives as it stands), from the
+  // catalogue or else the model.
   std::vector<std::pair<std::string, int>> columns;
+  const auto keptDigits = [](bool time, bool temporal, int64_t fraction) {
+    return !temporal ? kKeepsText : !time ? -1 : int(std::clamp<int64_t>(fraction, 0, 6));
+  };
   // A server before 5.6.4 keeps no fraction of a second at all.
   const bool fractions = database->ServerVersion() == 0 || database->ServerVersion() >= 50604;
   // information_schema came with MySQL 5.0; before it the model tells the columns.
@@ -563,11 +567,9 @@ void TMyInsertFormatter::Initialize() {
     for (q.First(); !q.Eof(); q.Next()) {
       const std::string type = LowerCase(q.Fields(1).AsString());
       const bool time = type == "datetime" || type == "timestamp" || type == "time";
-      const bool temporal = time || type == "date" || type == "year";
-      columns.emplace_back(q.Fields(0).AsString(), !temporal                            ? kKeepsText
-                                                   : !time                              ? -1
-                                                   : fractions && !q.Fields(2).IsNull() ? int(q.Fields(2).AsInteger())
-                                                                                        : 0);
+      columns.emplace_back(q.Fields(0).AsString(),
+                           keptDigits(time, time || type == "date" || type == "year",
+                                      fractions && !q.Fields(2).IsNull() ? q.Fields(2).AsInteger() : 0));
     }
     q.Close();
   } else if (const TMyTable* table = database->MyTables().FindByName(DestTable)) {
@@ -576,11 +578,9 @@ void TMyInsertFormatter::Initialize() {
       const TMyFieldType t = f->FieldType();
       const bool time =
           t == TMyFieldType::myftDateTime || t == TMyFieldType::myftTimestamp || t == TMyFieldType::myftTime;
-      const bool temporal = time || t == TMyFieldType::myftDate || t == TMyFieldType::myftYear;
-      columns.emplace_back(f->GetName(), !temporal   ? kKeepsText
-                                         : !time     ? -1
-                                         : fractions ? int(std::clamp<int64_t>(f->Size(), 0, 6))
-                                                     : 0);
+      columns.emplace_back(f->GetName(),
+                           keptDigits(time, time || t == TMyFieldType::myftDate || t == TMyFieldType::myftYear,
+                                      fractions ? f->Size() : 0));
     }
   }
   if (columns.empty()) return;
