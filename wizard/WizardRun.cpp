@@ -1,11 +1,10 @@
 #include "WizardRun.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,17 +12,12 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "BaseAppConsts.h"
-#include "BaseEngine.h"
-#include "BaseMetaDatabase.h"
 #include "ConnectEditors.h"
 #include "CreateShortcutOnDesktopF.h"
 #include "DialogService.h"
 #include "Folders.h"
 #include "ImportProgressF.h"
-#include "MigrateOptions.h"
 #include "MsgDialogs.h"
-#include "ProfileClasses.h"
 #include "SaveProjectDialogF.h"
 #include "StringList.h"
 #include "SystemFunx.h"

@@ -177,7 +177,10 @@ TEST_F(FinishRun, StopAsksAndOnlyYesStopsTheRun) {
       EXPECT_EQ(copied, kRows) << "all rows";
       EXPECT_EQ(W.Controller->ResultText().rfind("Data copying process is completed successfully!", 0), 0u)
           << W.Controller->ResultText();
-      EXPECT_EQ(Window().Values(101).back(), kRows);
+      const std::vector<int64_t> read = Window().Values(101);
+      EXPECT_EQ(read.back(), kRows);
+      // The engine reports every row read; the window hears the counters now and then.
+      EXPECT_LT(read.size(), static_cast<size_t>(kRows / 10)) << "the counters are not held back";
     }
     EXPECT_EQ(e.back(), "close");
     EXPECT_EQ(ForeignThreadEvents, 0);
