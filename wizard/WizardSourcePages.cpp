@@ -36,6 +36,7 @@
 #include "TextUtils.h"
 #include "WizardF.h"
 #include "WizardPageTools.h"
+#include "WizardRun.h"
 
 using namespace wizardpage;
 
@@ -224,6 +225,15 @@ class TWizardWindowView : public IWizardView {
         {Q(NamedText("sAbort", "Abort")), Q(NamedText("sIgnore", "Ignore")), Q(NamedText("sIgnoreAll", "Ignore All"))},
         {100, 200, 300}, 0, 1);
   }
+  std::unique_ptr<IImportProgress> OpenImportProgress() override { return FForm.Run().OpenImportProgress(); }
+  IRunLoop& RunLoop() override { return FForm.Run().RunLoop(); }
+  bool Confirm(const std::string& text) override { return ConfirmMessage(Q(text)); }
+  void ClearRunLog() override { FForm.Run().ClearRunLog(); }
+  void AddRunLogLine(const std::string& text, bool bold, bool error, bool blankLineBefore) override {
+    FForm.Run().AddRunLogLine(text, bold, error, blankLineBefore);
+  }
+  TStringList RunLogLines() override { return FForm.Run().RunLogLines(); }
+  std::string ProductName() override { return FForm.windowTitle().toStdString(); }
 
  private:
   TfmWizard& FForm;

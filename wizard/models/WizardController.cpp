@@ -670,6 +670,121 @@ TImportErrorDecision TWizardController::RunErrorDecision(const std::string& mess
   }
 }
 
+void TWizardController::RunWizard() {
+  FView.ClearRunLog();
+  RunImport();
+}
+
+void TWizardController::RunImport() {
+  FResultText.clear();
+  // The project, the task rows, the connected target and the engine; a run that cannot
+  // start raises here and leaves the user on the summary page.
+  TRunPlan plan = PrepareRun();
+  std::unique_ptr<IImportProgress> progress = FView.OpenImportProgress();
+  // The window and the run's project are let go also when the run raises.
+  struct TRunGuard {
+    TWizardController& Controller;
+    ~TRunGuard() {
+      Controller.FImportProgress = nullptr;
+      Controller.FRunProject = nullptr;
+    }
+  } guard{*this};
+  FImportProgress = progress.get();
+  progress->SetStopHandler([this] { return ConfirmStopImport(); });
+  for (const auto& [name, tag] : plan.Tasks) progress->AddTask(name, tag);
+  FRunProject = &plan.ProjectInfo();
+  progress->SetShowUpdated(plan.DataOnly);
+  progress->Show();
+  FRunner.OnProgress = [this](int code, int64_t value, const std::string& text, bool hasText) {
+    EngineProgress(code, value, text, hasText);
+  };
+  FRunner.OnLog = [this](const std::string& text, bool blankLineBefore, bool isError, bool bold) {
+    EngineLog(text, bold, isError, blankLineBefore);
+  };
+  FRunner.OnError = [this](const std::string& message) { return EngineError(message); };
+  FRunner.Run(*plan.Engine, FView.RunLoop());
+  FResultText = plan.Engine->ResultText;
+  FRunProject = nullptr;
+  plan.Engine.reset();
+  plan.Project.reset();
+  AutoSaveDetailedLog();
+  if (!FResultText.empty()) FView.ShowInfo(FResultText);
+  progress->ShowTasks();
+  progress->WaitForClose();
+  FImportProgress = nullptr;
+  progress.reset();
+  if (FModel.Options().AskSaveProject) FModel.OfferSaveProject();
+}
+
+void TWizardController::AutoSaveDetailedLog() {
+  const std::string file = AutoDetailedLogFile();
+  if (file.empty()) return;
+  try {
+    SaveRunDetailedLog(file);
+  } catch (const std::exception& e) {
+    EngineLog(NamedTextFmt("sDetailedLogFailed", "The detailed log could not be saved to '%s': %s", file, e.what()),
+              false, true, true);
+    return;
+  }
+  EngineLog("\r\n" + NamedTextFmt("sDetailedLogSaved", "Detailed log has been successfully saved to '%s'", file), false,
+            false, true);
+}
+
+void TWizardController::EngineProgress(int code, int64_t value, const std::string& text, bool hasText) {
+  if (!FImportProgress) return;
+  IImportProgress& window = *FImportProgress;
+  switch (code) {
+    case 101:
+      window.SetRecordsProcessed(value);
+      break;
+    case 102:
+      window.SetRecordsInserted(value);
+      break;
+    case 104:
+      window.SetRecordsUpdated(value);
+      break;
+    case 103:
+      window.SetRecordsFailed(value);
+      break;
+    default:
+      // A text code whose text is empty is one without text (nil).
+      if (hasText && !text.empty())
+        window.ProgressText(code, text);
+      else if (hasText)
+        window.ProgressNoText(code);
+      else
+        window.Progress(code, value);
+      break;
+  }
+}
+
+void TWizardController::EngineLog(const std::string& text, bool bold, bool error, bool blankLine) {
+  FView.AddRunLogLine(text, bold, error, blankLine);
+}
+
+TImportErrorDecision TWizardController::EngineError(const std::string& message) {
+  return RunErrorDecision(message, FRunProject && FRunProject->DataOptions().RollbackOnError);
+}
+
+bool TWizardController::ConfirmStopImport() {
+  // The engine waits at its next report while the user decides.
+  FRunner.Hold(true);
+  bool answer = false;
+  try {
+    answer = FView.Confirm(NamedText("sStopImportQuestion", "Do you really want to abort the import process?"));
+  } catch (...) {
+    FRunner.Hold(false);
+    throw;
+  }
+  if (answer && FRunner.Running()) FRunner.RequestAbort();
+  FRunner.Hold(false);
+  return answer;
+}
+
+void TWizardController::SaveRunDetailedLog(const std::string& fileName) {
+  SaveDetailedLog(fileName, FView.ProductName(), FView.ScriptLines(), FView.RunLogLines());
+}
+
 void TWizardController::SaveDetailedLog(const std::string& fileName, const std::string& productName,
                                         const TStringList& script, const TStringList& runLog) {
   TDetailedLog log;

@@ -7,9 +7,11 @@
 // database script and executes it statement by statement on the target (asking what to do
 // when one fails), applies the transfer type page's settings to the target and connects it
 // (again when the server dropped it), keeps the target's keys right when the structure
-// page's editors rename a column or table, takes the edits of the data type map, and makes
-// a run ready for Finish. TMyWizardController is the MySQL program's: quoting, server
-// versions, statements and sessions of the MySQL target.
+// page's editors rename a column or table, takes the edits of the data type map, and runs
+// Finish's migration (the engine on a worker thread beside the view's loop, the import
+// progress window, the run log, the stop and error questions, the detailed log).
+// TMyWizardController is the MySQL program's: quoting, server versions, statements and
+// sessions of the MySQL target.
 // The window hands it the wizard model and the page models and implements IWizardView: the
 // progress windows, the questions and messages (through the dialog service), and showing
 // the results; tests implement the view without a screen. UI thread only; the view's
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "BaseImportEngine.h"
+#include "ImportRunner.h"
 #include "StringList.h"
 
 class TBaseProject;
@@ -41,6 +44,7 @@ class TSourceDatabasePageModel;
 class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
+class IImportProgress;
 struct TExtractFilter;
 struct TMyDestinationValues;
 
@@ -121,6 +125,19 @@ class IWizardView {
   // A block or statement of the run failed: the message with the three buttons (captions
   // and results 100, 101, 102); Esc gives 101.
   virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
+  // The import progress window of a run, not shown yet.
+  virtual std::unique_ptr<IImportProgress> OpenImportProgress() = 0;
+  // The loop of the user interface thread that the run's engine reports through.
+  virtual IRunLoop& RunLoop() = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
+  // The run log page: emptied, a line appended (after a blank line when asked and the log
+  // holds lines; red for an error), and its lines read back.
+  virtual void ClearRunLog() = 0;
+  virtual void AddRunLogLine(const std::string& text, bool bold, bool error, bool blankLineBefore) = 0;
+  virtual TStringList RunLogLines() = 0;
+  // The product the detailed log names (the window's caption).
+  virtual std::string ProductName() = 0;
 };
 
 // States of the script execution log rows.
@@ -143,6 +160,22 @@ struct TRunPlan {
   std::unique_ptr<TBaseImportEngine> Engine;
   bool DataOnly = false;
   TProjectInfo& ProjectInfo() const;
+};
+
+// The progress window of a run: the task rows and codes of IWizardProgress, the record
+// counters of the table being copied, and the Stop button, which asks the handler first.
+class IImportProgress : public IWizardProgress {
+ public:
+  // The Updated column and caption (data-only runs).
+  virtual void SetShowUpdated(bool show) = 0;
+  virtual void SetRecordsProcessed(int64_t value) = 0;
+  virtual void SetRecordsInserted(int64_t value) = 0;
+  virtual void SetRecordsUpdated(int64_t value) = 0;
+  virtual void SetRecordsFailed(int64_t value) = 0;
+  // Brings the task list to the front.
+  virtual void ShowTasks() = 0;
+  // Stop calls confirm; the window stops only when it says true.
+  virtual void SetStopHandler(std::function<bool()> confirm) = 0;
 };
 
 // The page models the controller reads and fills (owned by the wizard model's page list).
@@ -251,6 +284,35 @@ class TWizardController {
   // The user's decision on a failed block or statement of the run (Rollback or Abort,
   // Ignore, Ignore All; Rollback with the project's RollbackOnError).
   TImportErrorDecision RunErrorDecision(const std::string& message, bool rollbackOnError);
+  // Finish: the run log emptied, then RunImport.
+  void RunWizard();
+  // The run of Finish: the plan (PrepareRun, which may raise before anything is shown), the
+  // import progress window with its task rows (the Updated column in data-only runs), the
+  // engine run on a worker beside the loop of the view, its result text kept, the
+  // automatic detailed log with its line in the run log, the result shown, the window's
+  // task list brought to front until the user closes it, and the offer to save the
+  // project when the options ask. The window, the project and the engine are freed also
+  // when the run raises; a failure of the engine or of a report's handler is raised after
+  // the worker has ended.
+  void RunImport();
+  bool ImportRunning() const { return FRunner.Running(); }
+  // The progress window of the run in progress (null outside a run).
+  IImportProgress* ImportProgress() const { return FImportProgress; }
+  // The engine's result text of the last run.
+  const std::string& ResultText() const { return FResultText; }
+  // The engine's reports on the user interface thread: the counters and codes to the
+  // progress window, the lines to the run log, the error question (RunErrorDecision with
+  // the run's RollbackOnError).
+  void EngineProgress(int code, int64_t value, const std::string& text, bool hasText);
+  void EngineLog(const std::string& text, bool bold, bool error, bool blankLine);
+  TImportErrorDecision EngineError(const std::string& message);
+  // Stop in the progress window: the engine waits at its next report while the user is
+  // asked "Do you really want to abort the import process?"; on Yes it stops at its next
+  // row. True for Yes.
+  bool ConfirmStopImport();
+  // SaveDetailedLog with what the view shows: its product name, the database script and
+  // the run log.
+  void SaveRunDetailedLog(const std::string& fileName);
 
   // The detailed log of the pages and the last run into the file: the pages' project
   // without the destination's login and password, the source catalogue, the database
@@ -290,6 +352,13 @@ class TWizardController {
  private:
   TExtractFilter ExtractFilter() const;
   void RefreshTableDetails(IWizardProgress& progress, int stage);
+  void AutoSaveDetailedLog();
+
+  // The run of Finish.
+  TImportRunner FRunner;
+  IImportProgress* FImportProgress = nullptr;  // during a run
+  TProjectInfo* FRunProject = nullptr;         // during a run
+  std::string FResultText;
 };
 
 // The MySQL program's controller: statements run as MySQL scripts on the MySQL target, whose

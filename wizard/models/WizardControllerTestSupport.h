@@ -172,6 +172,131 @@ class TRecordedView : public IWizardView {
   int StopAtLine = 0;
   int ExecutionChanges = 0;
   TWizardController* Controller = nullptr;
+
+  // ---- Finish ----
+  // What one import progress window was told, in order: "task <name>", "<code>=<value>"
+  // (the record counters too), "<code>:<text>", "<code>:<none>", "show", "tasks", "close".
+  struct TImportWindow {
+    std::vector<std::string> Events;
+    bool ShowUpdated = false;
+    bool Stopped = false;  // Stop was pressed and let through
+    bool Freed = false;
+    int Errors = 0, ErrorRows = 0;
+    std::function<bool()> StopHandler;
+    // Stop as the window's button presses it; true when the window stops.
+    bool PressStop() {
+      const bool stop = StopHandler ? StopHandler() : true;
+      Stopped = Stopped || stop;
+      return stop;
+    }
+    std::vector<int64_t> Values(int code) const {
+      std::vector<int64_t> values;
+      const std::string prefix = std::to_string(code) + "=";
+      for (const std::string& e : Events)
+        if (e.rfind(prefix, 0) == 0) values.push_back(std::stoll(e.substr(prefix.size())));
+      return values;
+    }
+    std::vector<std::string> TextsOf(int code) const {
+      std::vector<std::string> texts;
+      const std::string prefix = std::to_string(code) + ":";
+      for (const std::string& e : Events)
+        if (e.rfind(prefix, 0) == 0) texts.push_back(e.substr(prefix.size()));
+      return texts;
+    }
+  };
+  class TImportWindowView : public IImportProgress {
+   public:
+    TImportWindowView(TRecordedView& view, TImportWindow& window) : FView(view), FWindow(window) {}
+    ~TImportWindowView() override { FWindow.Freed = true; }
+    void AddTask(const std::string& name, int) override { Event("task " + name); }
+    void Progress(int code, int64_t value) override { Event(std::to_string(code) + "=" + std::to_string(value)); }
+    void ProgressText(int code, const std::string& text) override {
+      if (code == 12) ++FWindow.Errors;
+      if (code == 16) ++FWindow.ErrorRows;
+      Event(std::to_string(code) + ":" + text);
+    }
+    void ProgressNoText(int code) override { Event(std::to_string(code) + ":<none>"); }
+    void Show() override { Event("show"); }
+    bool Stopping() const override { return FWindow.Stopped; }
+    int ErrorCount() const override { return FWindow.Errors; }
+    int ErrorRowCount() const override { return FWindow.ErrorRows; }
+    void WaitForClose() override { Event("close"); }
+    void SetShowUpdated(bool show) override { FWindow.ShowUpdated = show; }
+    void SetRecordsProcessed(int64_t value) override { Progress(101, value); }
+    void SetRecordsInserted(int64_t value) override { Progress(102, value); }
+    void SetRecordsFailed(int64_t value) override { Progress(103, value); }
+    void SetRecordsUpdated(int64_t value) override { Progress(104, value); }
+    void ShowTasks() override { Event("tasks"); }
+    void SetStopHandler(std::function<bool()> confirm) override { FWindow.StopHandler = std::move(confirm); }
+
+   private:
+    void Event(const std::string& text) {
+      FWindow.Events.push_back(text);
+      // The window's own handling of what it was told, where a test presses Stop.
+      if (FView.OnImportEvent) FView.OnImportEvent(FWindow, text);
+    }
+    TRecordedView& FView;
+    TImportWindow& FWindow;
+  };
+  // The user interface thread's loop without Qt: a wait on a condition.
+  class TWaitLoop : public IRunLoop {
+   public:
+    void Wake() override {
+      std::lock_guard<std::mutex> guard(FLock);
+      ++FWakes;
+      ++Wakes;
+      FChanged.notify_all();
+    }
+    void RunUntilQuit(const std::function<void()>& onWake) override {
+      std::unique_lock<std::mutex> lock(FLock);
+      ++Runs;
+      while (!FQuit) {
+        FChanged.wait(lock, [this] { return FWakes > 0 || FQuit; });
+        if (FWakes == 0) continue;
+        FWakes = 0;
+        lock.unlock();
+        onWake();
+        lock.lock();
+      }
+      FQuit = false;
+    }
+    void Quit() override {
+      std::lock_guard<std::mutex> guard(FLock);
+      FQuit = true;
+      FChanged.notify_all();
+    }
+    int Wakes = 0, Runs = 0;  // under the lock while a run goes on
+
+   private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    int FWakes = 0;
+    bool FQuit = false;
+  };
+  std::unique_ptr<IImportProgress> OpenImportProgress() override {
+    ImportWindows.emplace_back();
+    return std::make_unique<TImportWindowView>(*this, ImportWindows.back());
+  }
+  IRunLoop& RunLoop() override { return Loop; }
+  bool Confirm(const std::string& text) override { return ConfirmWarning(text); }
+  void ClearRunLog() override { RunLog.clear(); }
+  void AddRunLogLine(const std::string& text, bool, bool error, bool blankLineBefore) override {
+    if (blankLineBefore && !RunLog.empty()) RunLog.emplace_back();
+    RunLog.push_back(error ? "[red] " + text : text);
+  }
+  TStringList RunLogLines() override {
+    TStringList lines;
+    for (const std::string& line : RunLog) lines.Add(line);
+    return lines;
+  }
+  std::string ProductName() override { return Product; }
+
+  std::deque<TImportWindow> ImportWindows;
+  // Called after each thing an import progress window was told, on the thread that told it.
+  std::function<void(TImportWindow& window, const std::string& event)> OnImportEvent;
+  TWaitLoop Loop;
+  std::vector<std::string> RunLog;
+  std::string Product = "Tarvosk headless";
 };
 
 class TNoHost : public IWizardHost {
