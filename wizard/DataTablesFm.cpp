@@ -23,7 +23,6 @@
 #include "WizardPageTools.h"
 
 using wizardpage::NamedAction;
-using wizardpage::RequireGlobalEngine;
 
 namespace {
 
@@ -157,6 +156,10 @@ void TDataTablesFrame::SetBarManager(TBarManager* manager) {
 
 void TDataTablesFrame::SetDataOnly(bool value) {
   FModel.SetDataOnly(value);
+  ShowEnables();
+}
+
+void TDataTablesFrame::ShowEnables() {
   const TDataTablesEnables enables = FModel.Enables();
   tlImportedTables->setColumnHidden(colCopyMode, !enables.ImportModeColumn);
   tlCopyTableDataFields->setColumnHidden(colKeyField, !enables.KeyFieldColumn);
@@ -166,12 +169,11 @@ void TDataTablesFrame::SetDataOnly(bool value) {
     a->setEnabled(enables.SetForAllCommands);
 }
 
-void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
-                                  TProjectInfo* project, TMetaDatabase* targetDatabase) {
-  FModel.LoadTables(RequireGlobalEngine(), source, *targetModel, fromModel, dataOnly, project, targetDatabase);
+void TDataTablesFrame::ShowTables() {
+  ShowEnables();
   FShownRow = -1;
   RebuildList();
-  FocusRow(RowCount() == 0 ? -1 : 0);
+  FocusRow(FModel.FirstShownRow());
 }
 
 void TDataTablesFrame::Reset() {

@@ -41,10 +41,9 @@ class TDataTablesFrame : public TBaseFrame {
   QAction *aSelectAllTables, *aUnselectAllTables, *aSetForAllTables, *aSetAllToInsertNew, *aSetAllToInsertOrUpdate,
       *aSetAllToUpdateExisting, *aSetAllToInsertAll;
 
-  // Fills the page (see the class comment); the project restores its table list once, in
-  // data-only mode. Failures of the target server pass on.
-  void LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
-                  TProjectInfo* project, TMetaDatabase* targetDatabase);
+  // Shows the rows the model's LoadTables filled (the wizard's controller fills it): the
+  // columns of its mode and the row it focuses first.
+  void ShowTables();
   // The field grid's edits into the focused row (before the page is checked or saved).
   void StoreEdits();
   // The rows again after the check before Next, with their warnings; the row the check
@@ -90,6 +89,8 @@ class TDataTablesFrame : public TBaseFrame {
   void ShowFieldMapping(int index);
   void StoreFieldMapping(int index);
   void RebuildList();
+  // The columns and commands the model's mode shows.
+  void ShowEnables();
   // Shows the rows again and focuses the given one (the shown field grid stored first).
   void RefreshRows(int focus);
 
