@@ -176,13 +176,6 @@ void TDataTablesFrame::ShowTables() {
   FocusRow(FModel.FirstShownRow());
 }
 
-void TDataTablesFrame::Reset() {
-  FModel.Reset();
-  FShownRow = -1;
-  RebuildList();
-  ShowFieldMapping(-1);
-}
-
 // ---- the list ----
 
 void TDataTablesFrame::RebuildList() {
@@ -414,9 +407,4 @@ void TDataTablesFrame::ShowCheck(const TDataTablesCheck& check) {
   FShownRow = -1;
   RebuildList();
   FocusRow(check.FocusRow >= 0 ? check.FocusRow : FocusedRow());
-}
-
-void TDataTablesFrame::SaveToImportTables(TImportTableList& list) {
-  StoreFieldMapping(FShownRow);
-  FModel.SaveToImportTables(list);
 }

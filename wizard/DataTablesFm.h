@@ -3,9 +3,9 @@
 // be copied, each with its tick, its source table, its import mode and its row filter, and
 // below the focused table which source field feeds each target field (and, for updates,
 // which fields form the key). The rows and their rules are the page's TDataTablesModel
-// (the check before Next is the page model's, TDataTablesPageModel); the frame reads the
-// target tables (connecting the target server where needed), shows the model in its lists
-// and hands the user's edits to it. The databases stay the wizard's. UI thread only.
+// (the check before Next is the page model's, TDataTablesPageModel; the wizard's controller
+// fills the model with the target tables); the frame shows the model in its lists and
+// hands the user's edits to it. The databases stay the wizard's. UI thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +20,6 @@ class QLabel;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TImportTableList;
-class TMetaDatabase;
-class TProjectInfo;
 
 class TDataTablesFrame : public TBaseFrame {
   Q_OBJECT
@@ -49,14 +46,8 @@ class TDataTablesFrame : public TBaseFrame {
   // The rows again after the check before Next, with their warnings; the row the check
   // names is focused.
   void ShowCheck(const TDataTablesCheck& check);
-  // One table per ticked row, in row order.
-  void SaveToImportTables(TImportTableList& list);
   void SetDataOnly(bool value);
   bool DataOnly() const { return FModel.DataOnly(); }
-  // LoadTables has filled the page (since the frame was made or last Reset).
-  bool Loaded() const { return FModel.Loaded(); }
-  // Forgets the rows: a new project or source makes the page empty until it is filled.
-  void Reset();
 
   // Rows (top-level rows of the list) and their records.
   int RowCount() const { return FModel.RowCount(); }

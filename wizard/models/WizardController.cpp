@@ -18,6 +18,7 @@
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
 #include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -318,6 +319,34 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
     throw Exception(NamedText("sCouldNotRetrieveStructure", "Could not retrieve structure of the database."));
   progress.Progress(15, status);
   FView.ProcessMessages();
+}
+
+// ---- projects and options ----
+
+void TWizardController::SaveTablesToProject(TProjectInfo& project) {
+  const TDataTablesModel& tables = FPages.DataTables.Tables();
+  if (tables.Loaded() || !FModel.LoadedProjectApplied()) tables.SaveToImportTables(project.ImportTableList());
+}
+
+void TWizardController::ProjectLoaded() {
+  FPages.DataTables.Tables().Reset();
+  if (!FModel.IsActive(kWelcomePage)) FModel.SetActiveIndex(FModel.IndexOfPage(kConnectionTypePage));
+  FModel.MarkStepChanged();
+}
+
+bool TWizardController::LoadPageOptions() {
+  const auto* options = dynamic_cast<const TMigrateOptions*>(&FModel.Options());
+  if (!options) return false;
+  ::LoadPageOptions(FPages.DataOptions, *options, GetApplicationDir(), AppConsts().GetDataDir());
+  return true;
+}
+
+void TWizardController::SavePageOptions() {
+  auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
+  if (!options) return;
+  ::SavePageOptions(TMigrationPageModels{FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
+                                         FPages.TransferType, FPages.Scripts, FPages.DataOptions},
+                    *options);
 }
 
 // ---- migration type and objects ----

@@ -202,6 +202,21 @@ class TWizardController {
   // The tables of the source that pass the extract filter.
   int CountTablesToExtract() const;
 
+  // ---- projects and options ----
+  // The pages' table list into the project: the data tables page's ticked rows; a loaded
+  // project that was applied to the pages keeps its own list until the page was filled.
+  void SaveTablesToProject(TProjectInfo& project);
+  // A project was loaded into the pages: the data tables page is empty until it is filled
+  // again, the user goes on from the connection type page (a wizard still on its welcome
+  // page stays there), and the step counts as changed.
+  void ProjectLoaded();
+  // The options file's settings of the pages: the data options' SQL log (without a file
+  // name, the default log file of the program's or the user's data folder); false when the
+  // options are no migration options. Saving writes the script folder (in script mode) and
+  // the SQL log settings where the log can be written.
+  bool LoadPageOptions();
+  void SavePageOptions();
+
   // Next on the script options page: after a change, ConvertToTarget and the structure
   // page's rows.
   bool ProcessAdvancedOptions();

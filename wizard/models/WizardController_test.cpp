@@ -672,6 +672,29 @@ TEST_F(MariaDbTarget, TheDataTablesPageReadsTheServersTablesInTheOrderOfTheirKey
   EXPECT_FALSE(tables.FromModel());
 }
 
+// A project of a data-only run of the wizard's pages into the destination whose table list
+// updates items from the source of that name, with a row filter; the file's name.
+std::string SaveItemsProject(THeadlessWizard& w, const TMyDestinationValues& destination, const std::string& dsn) {
+  TMyProjectInfo saved;
+  SaveMyPagesToProject(TMigrationPageModels{*w.ConnectionType, *w.Extract, *w.MigrationType, *w.TransferType,
+                                            *w.Scripts, *w.DataOptions},
+                       destination, saved);
+  saved.SourceDatabase().DBName = dsn;
+  TImportTable& table = *saved.ImportTableList().Add();
+  table.SourceTable = table.DestTable = "items";
+  table.Imported = true;
+  table.DataImportMode = TDataImportMode::dimUpdate;
+  table.SourceWhereFilter = "id > 1";
+  for (const char* name : {"id", "name"}) {
+    TImportField& field = *table.Fields.Add();
+    field.SourceField = field.DestField = name;
+    field.KeyField = std::string(name) == "id";
+  }
+  const std::string file = testenv::MakeTempDir("wizard-controller-project") + "/project.xml";
+  saved.SaveToFile(file);
+  return file;
+}
+
 // The controller fills the data tables page as the run will use it: a data-only run from the
 // server's tables over the second connection (a loaded project's list once, when it was
 // applied to the pages), a script file from the converted model without the server.
@@ -694,23 +717,8 @@ TEST_F(SqliteToMariaDb, TheDataTablesPageIsFilledFromWhatTheRunUses) {
   EXPECT_FALSE(tables.FromModel());
   EXPECT_EQ(rows(), (std::vector<std::string>{"items<items|Insert New|"}));
 
-  // A loaded project's table list, as the data-only run it describes saved it.
-  TMyProjectInfo saved;
-  SaveMyPagesToProject(TMigrationPageModels{*W.ConnectionType, *W.Extract, *W.MigrationType, *W.TransferType,
-                                            *W.Scripts, *W.DataOptions},
-                       Destination, saved);
-  saved.SourceDatabase().DBName = Dsn;
-  TImportTable& table = *saved.ImportTableList().Add();
-  table.SourceTable = table.DestTable = "items";
-  table.DataImportMode = TDataImportMode::dimUpdate;
-  table.SourceWhereFilter = "id > 1";
-  for (const char* name : {"id", "name"}) {
-    TImportField& field = *table.Fields.Add();
-    field.SourceField = field.DestField = name;
-    field.KeyField = std::string(name) == "id";
-  }
-  const std::string file = testenv::MakeTempDir("wizard-controller-tables") + "/project.xml";
-  saved.SaveToFile(file);
+  // A loaded project's table list.
+  const std::string file = SaveItemsProject(W, Destination, Dsn);
   W.Model.LoadProject(file);
   ASSERT_TRUE(W.Model.LoadedProjectApplied());
   W.MigrationType->DataOnly = true;
@@ -732,6 +740,45 @@ TEST_F(SqliteToMariaDb, TheDataTablesPageIsFilledFromWhatTheRunUses) {
   EXPECT_FALSE(connection.GetConnected());
   EXPECT_EQ(rows(), (std::vector<std::string>{"items<items|Insert New|"}));
   EXPECT_EQ(W.View.TablesFilled, 4);
+}
+
+// A loaded project: the data tables page is emptied and the user starts again from the
+// connection type (a wizard on its welcome page stays there); the project's table list
+// stands in what is saved until the page was filled, then the page's ticked rows do.
+TEST_F(SqliteToMariaDb, ALoadedProjectsTablesStandUntilThePageIsFilled) {
+  TDataTablesModel& tables = W.DataTables->Tables();
+  W.Controller->FillDataTables();
+  ASSERT_EQ(tables.RowCount(), 1);
+  W.Model.LoadProject(SaveItemsProject(W, Destination, Dsn));
+  ASSERT_TRUE(W.Model.LoadedProjectApplied());
+  W.Controller->ProjectLoaded();
+  EXPECT_EQ(W.Page(), kConnectionTypePage);
+  EXPECT_TRUE(W.Model.IsStepChanged());
+  EXPECT_EQ(tables.RowCount(), 0);
+  EXPECT_FALSE(tables.Loaded());
+
+  const auto saved = [this] {
+    TMyProjectInfo project;
+    project.Assign(*W.Model.LoadedProject());
+    W.Controller->SaveTablesToProject(project);
+    std::vector<std::string> out;
+    for (int i = 0; i < project.ImportTableList().Count(); ++i) {
+      const TImportTable& table = *project.ImportTableList().GetItem(i);
+      out.push_back(table.DestTable + "<" + table.SourceTable + "|" + table.SourceWhereFilter);
+    }
+    return out;
+  };
+  EXPECT_EQ(saved(), (std::vector<std::string>{"items<items|id > 1"})) << "the project's list stands";
+  W.MigrationType->DataOnly = true;
+  W.Controller->FillDataTables();
+  tables.SetFilter(0, "id > 2");
+  EXPECT_EQ(saved(), (std::vector<std::string>{"items<items|id > 2"})) << "the page's rows, once it was filled";
+  tables.SetTableSelected(0, false);
+  EXPECT_EQ(saved(), std::vector<std::string>{}) << "an unticked table is not copied";
+
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kWelcomePage));
+  W.Controller->ProjectLoaded();
+  EXPECT_EQ(W.Page(), kWelcomePage);
 }
 
 // A column and a table renamed in the structure page's editors: the foreign key that names
