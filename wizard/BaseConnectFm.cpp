@@ -20,13 +20,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-int SSHPortNumber(const std::string& text) {
-  int64_t port = 0;
-  if (!TryStrToInt64(Trim(text), port) || port < 0 || port > 2147483647)
-    throw EConvertError("'" + text + "' is not a valid SSH port");
-  return static_cast<int>(port);
-}
-
 }  // namespace
 
 void BindButtonToAction(QPushButton* button, QAction* action) {
@@ -165,24 +158,34 @@ void TBaseConnectFrame::LoadDefaultSettings(const std::string& basePath) {
   UpdateActions();
 }
 
+TMyDestinationValues TBaseConnectFrame::ConnectionValues() const {
+  TMyDestinationValues values;
+  values.Host = GetHost();
+  values.Port = GetPort();
+  values.Login = GetLogin();
+  values.Password = GetPassword();
+  if (const ISSHTunnelSwitch* tunnel = GetSSHTunnelSwitch()) values.SSHEnable = tunnel->GetUseSSHTunnel();
+  if (const ISSHConnectFrame* ssh = GetSSHConnectFrame()) {
+    values.SSHHost = ssh->GetHost();
+    values.SSHPort = ssh->GetPort();
+    values.SSHLogin = ssh->GetLogin();
+    values.SSHPassword = ssh->GetPassword();
+    values.SSHPrivateKey = ssh->GetPrivateKey();
+    values.SSHKeyAuth = ssh->GetKeyAuth();
+  }
+  return values;
+}
+
+TDestinationParts TBaseConnectFrame::ConnectionParts() const {
+  TDestinationParts parts;
+  parts.SSH = GetSSHConnectFrame() && GetSSHTunnelSwitch();
+  parts.Compression = false;
+  parts.DBName = false;
+  return parts;
+}
+
 void TBaseConnectFrame::ApplyToDatabase(TMetaDatabase* database) const {
-  if (!database) return;
-  database->SetHost(GetHost());
-  database->SetPort(GetPort());
-  database->SetLogin(GetLogin());
-  database->SetPassword(GetPassword());
-  const ISSHConnectFrame* ssh = GetSSHConnectFrame();
-  const ISSHTunnelSwitch* tunnel = GetSSHTunnelSwitch();
-  auto* settings = dynamic_cast<ISSHTunnelSettings*>(database);
-  if (!ssh || !tunnel || !settings) return;
-  settings->SetSSHEnabled(tunnel->GetUseSSHTunnel());
-  if (!tunnel->GetUseSSHTunnel()) return;
-  settings->SetSSHHost(ssh->GetHost());
-  settings->SetSSHPort(SSHPortNumber(ssh->GetPort()));
-  settings->SetSSHLogin(ssh->GetLogin());
-  settings->SetSSHPassword(ssh->GetPassword());
-  settings->SetSSHUseKeyFile(ssh->GetKeyAuth());
-  settings->SetSSHKeyFile(ssh->GetPrivateKey());
+  if (database) ApplyDestination(ConnectionValues(), *database, ConnectionParts());
 }
 
 void TBaseConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {
@@ -204,18 +207,7 @@ void TBaseConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {
 }
 
 bool TBaseConnectFrame::SettingsDiffer(const TMetaDatabase& database) const {
-  if (database.GetHost() != GetHost() || database.GetPort() != GetPort() || database.GetLogin() != GetLogin() ||
-      database.GetPassword() != GetPassword())
-    return true;
-  const ISSHConnectFrame* ssh = GetSSHConnectFrame();
-  const ISSHTunnelSwitch* tunnel = GetSSHTunnelSwitch();
-  const auto* settings = dynamic_cast<const ISSHTunnelSettings*>(&database);
-  if (!ssh || !tunnel || !settings) return false;
-  if (settings->GetSSHEnabled() != tunnel->GetUseSSHTunnel()) return true;
-  if (!settings->GetSSHEnabled()) return false;
-  return settings->GetSSHHost() != ssh->GetHost() || std::to_string(settings->GetSSHPort()) != ssh->GetPort() ||
-         settings->GetSSHLogin() != ssh->GetLogin() || settings->GetSSHPassword() != ssh->GetPassword() ||
-         settings->GetSSHUseKeyFile() != ssh->GetKeyAuth() || settings->GetSSHKeyFile() != ssh->GetPrivateKey();
+  return DestinationDiffers(ConnectionValues(), database, ConnectionParts());
 }
 
 std::unique_ptr<TCoreDatabase> TBaseConnectFrame::CreateConfiguredDatabase() const {

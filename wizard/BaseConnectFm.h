@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BaseF.h"
+#include "DestinationSettings.h"
 
 class QAction;
 class QPushButton;
@@ -112,13 +113,19 @@ class TBaseConnectFrame : public TBaseFrame {
   // The frame's sub-key under the product key ("MySQLConnection").
   virtual std::string GetSettingsKey() const = 0;
   void SaveDefaultSettings();
-  // The frame's settings into a model database (host, port, login, password, SSH).
+  // The frame's connection values as its widgets hold them: host, port, login, password
+  // and, with the tunnel, its switch and the SSH frame's values; frames with more settings
+  // add theirs. ConnectionParts says which of them the frame has.
+  virtual TMyDestinationValues ConnectionValues() const;
+  virtual TDestinationParts ConnectionParts() const;
+  // The frame's settings into a model database (ApplyDestination over ConnectionValues).
   // Raises EConvertError when the SSH port is not a whole number.
-  virtual void ApplyToDatabase(TMetaDatabase* database) const;
+  void ApplyToDatabase(TMetaDatabase* database) const;
   // The frame's settings into a database object of the portable model.
   virtual void ApplyToCoreDatabase(TCoreDatabase* database) const;
-  // True when the connection the model database would open is not the frame's.
-  virtual bool SettingsDiffer(const TMetaDatabase& database) const;
+  // True when the connection the model database would open is not the frame's
+  // (DestinationDiffers over ConnectionValues).
+  bool SettingsDiffer(const TMetaDatabase& database) const;
   virtual bool HasSetting(TConnectSetting setting) const = 0;
   // The optional capabilities (null when the frame has none).
   virtual ISSHConnectFrame* GetSSHConnectFrame() { return nullptr; }

@@ -23,7 +23,6 @@
 #include "WizardPageTools.h"
 
 using wizardpage::NamedAction;
-using wizardpage::RequireGlobalEngine;
 
 namespace {
 
@@ -157,6 +156,10 @@ void TDataTablesFrame::SetBarManager(TBarManager* manager) {
 
 void TDataTablesFrame::SetDataOnly(bool value) {
   FModel.SetDataOnly(value);
+  ShowEnables();
+}
+
+void TDataTablesFrame::ShowEnables() {
   const TDataTablesEnables enables = FModel.Enables();
   tlImportedTables->setColumnHidden(colCopyMode, !enables.ImportModeColumn);
   tlCopyTableDataFields->setColumnHidden(colKeyField, !enables.KeyFieldColumn);
@@ -166,19 +169,11 @@ void TDataTablesFrame::SetDataOnly(bool value) {
     a->setEnabled(enables.SetForAllCommands);
 }
 
-void TDataTablesFrame::LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
-                                  TProjectInfo* project, TMetaDatabase* targetDatabase) {
-  FModel.LoadTables(RequireGlobalEngine(), source, *targetModel, fromModel, dataOnly, project, targetDatabase);
+void TDataTablesFrame::ShowTables() {
+  ShowEnables();
   FShownRow = -1;
   RebuildList();
-  FocusRow(RowCount() == 0 ? -1 : 0);
-}
-
-void TDataTablesFrame::Reset() {
-  FModel.Reset();
-  FShownRow = -1;
-  RebuildList();
-  ShowFieldMapping(-1);
+  FocusRow(FModel.FirstShownRow());
 }
 
 // ---- the list ----
@@ -412,9 +407,4 @@ void TDataTablesFrame::ShowCheck(const TDataTablesCheck& check) {
   FShownRow = -1;
   RebuildList();
   FocusRow(check.FocusRow >= 0 ? check.FocusRow : FocusedRow());
-}
-
-void TDataTablesFrame::SaveToImportTables(TImportTableList& list) {
-  StoreFieldMapping(FShownRow);
-  FModel.SaveToImportTables(list);
 }

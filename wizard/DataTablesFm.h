@@ -3,9 +3,9 @@
 // be copied, each with its tick, its source table, its import mode and its row filter, and
 // below the focused table which source field feeds each target field (and, for updates,
 // which fields form the key). The rows and their rules are the page's TDataTablesModel
-// (the check before Next is the page model's, TDataTablesPageModel); the frame reads the
-// target tables (connecting the target server where needed), shows the model in its lists
-// and hands the user's edits to it. The databases stay the wizard's. UI thread only.
+// (the check before Next is the page model's, TDataTablesPageModel; the wizard's controller
+// fills the model with the target tables); the frame shows the model in its lists and
+// hands the user's edits to it. The databases stay the wizard's. UI thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +20,6 @@ class QLabel;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TImportTableList;
-class TMetaDatabase;
-class TProjectInfo;
 
 class TDataTablesFrame : public TBaseFrame {
   Q_OBJECT
@@ -41,23 +38,16 @@ class TDataTablesFrame : public TBaseFrame {
   QAction *aSelectAllTables, *aUnselectAllTables, *aSetForAllTables, *aSetAllToInsertNew, *aSetAllToInsertOrUpdate,
       *aSetAllToUpdateExisting, *aSetAllToInsertAll;
 
-  // Fills the page (see the class comment); the project restores its table list once, in
-  // data-only mode. Failures of the target server pass on.
-  void LoadTables(TCoreDatabase* source, TMetaDatabase* targetModel, bool fromModel, bool dataOnly,
-                  TProjectInfo* project, TMetaDatabase* targetDatabase);
+  // Shows the rows the model's LoadTables filled (the wizard's controller fills it): the
+  // columns of its mode and the row it focuses first.
+  void ShowTables();
   // The field grid's edits into the focused row (before the page is checked or saved).
   void StoreEdits();
   // The rows again after the check before Next, with their warnings; the row the check
   // names is focused.
   void ShowCheck(const TDataTablesCheck& check);
-  // One table per ticked row, in row order.
-  void SaveToImportTables(TImportTableList& list);
   void SetDataOnly(bool value);
   bool DataOnly() const { return FModel.DataOnly(); }
-  // LoadTables has filled the page (since the frame was made or last Reset).
-  bool Loaded() const { return FModel.Loaded(); }
-  // Forgets the rows: a new project or source makes the page empty until it is filled.
-  void Reset();
 
   // Rows (top-level rows of the list) and their records.
   int RowCount() const { return FModel.RowCount(); }
@@ -90,6 +80,8 @@ class TDataTablesFrame : public TBaseFrame {
   void ShowFieldMapping(int index);
   void StoreFieldMapping(int index);
   void RebuildList();
+  // The columns and commands the model's mode shows.
+  void ShowEnables();
   // Shows the rows again and focuses the given one (the shown field grid stored first).
   void RefreshRows(int focus);
 

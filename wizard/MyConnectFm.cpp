@@ -182,13 +182,16 @@ void TMyConnectFrame::SaveSettings(const std::string& path) {
   RegWriteBool(path, "CompressedProtocol", GetCompressedProtocol());
 }
 
-void TMyConnectFrame::ApplyToDatabase(TMetaDatabase* database) const {
-  TBaseConnectFrame::ApplyToDatabase(database);
-  if (auto* my = dynamic_cast<TMyDatabase*>(database)) {
-    my->SetHost(GetHost());
-    my->SetPort(GetPort());
-    my->SetCompress(GetCompressedProtocol());
-  }
+TMyDestinationValues TMyConnectFrame::ConnectionValues() const {
+  TMyDestinationValues values = TBaseConnectFrame::ConnectionValues();
+  values.CompressData = GetCompressedProtocol();
+  return values;
+}
+
+TDestinationParts TMyConnectFrame::ConnectionParts() const {
+  TDestinationParts parts = TBaseConnectFrame::ConnectionParts();
+  parts.Compression = true;
+  return parts;
 }
 
 void TMyConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {

@@ -45,7 +45,9 @@ class TMyConnectFrame : public TBaseConnectFrame, public ISSHTunnelSwitch {
   bool CheckSettings() const override;
   void LoadSettings(const std::string& path) override;
   void SaveSettings(const std::string& path) override;
-  void ApplyToDatabase(TMetaDatabase* database) const override;
+  // Besides the base's values, the compression switch.
+  TMyDestinationValues ConnectionValues() const override;
+  TDestinationParts ConnectionParts() const override;
   void ApplyToCoreDatabase(TCoreDatabase* database) const override;
   std::unique_ptr<TCoreDatabase> CreateDatabaseObject() const override;
   std::string GetSettingsKey() const override { return "MySQLConnection"; }

@@ -59,13 +59,16 @@ void TMyDBConnectFrame::LoadFromDatabase(const TMetaDatabase* database) {
   if (database) SetDBName(database->GetName());
 }
 
-bool TMyDBConnectFrame::SettingsDiffer(const TMetaDatabase& database) const {
-  return TMyConnectFrame::SettingsDiffer(database) || database.GetName() != GetDBName();
+TMyDestinationValues TMyDBConnectFrame::ConnectionValues() const {
+  TMyDestinationValues values = TMyConnectFrame::ConnectionValues();
+  values.DBName = GetDBName();
+  return values;
 }
 
-void TMyDBConnectFrame::ApplyToDatabase(TMetaDatabase* database) const {
-  TMyConnectFrame::ApplyToDatabase(database);
-  if (database) database->SetName(GetDBName());
+TDestinationParts TMyDBConnectFrame::ConnectionParts() const {
+  TDestinationParts parts = TMyConnectFrame::ConnectionParts();
+  parts.DBName = true;
+  return parts;
 }
 
 void TMyDBConnectFrame::ApplyToCoreDatabase(TCoreDatabase* database) const {

@@ -20,8 +20,9 @@ class TMyDBConnectFrame : public TMyConnectFrame {
   bool HasSetting(TConnectSetting setting) const override;
   bool CheckSettings() const override;
   void LoadFromDatabase(const TMetaDatabase* database) override;
-  bool SettingsDiffer(const TMetaDatabase& database) const override;
-  void ApplyToDatabase(TMetaDatabase* database) const override;
+  // Besides the server's values, the database name.
+  TMyDestinationValues ConnectionValues() const override;
+  TDestinationParts ConnectionParts() const override;
   void ApplyToCoreDatabase(TCoreDatabase* database) const override;
 
   // The database list is about to open: the server's databases under the create entry.

@@ -32,16 +32,6 @@
 
 using namespace wizardpage;
 
-namespace {
-
-TMyDatabase& MyTarget(TWizardModel& model) {
-  auto* target = dynamic_cast<TMyDatabase*>(&model.TargetModel());
-  if (!target) throw Exception("The target model is no MySQL database");
-  return *target;
-}
-
-}  // namespace
-
 TfmMyWizard::TfmMyWizard(QWidget* parent) : TfmWizard(std::make_unique<TMyWizardModel>(), parent) {
   setObjectName("fmMyWizard");
 }
@@ -130,7 +120,7 @@ TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
 
 bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnName) {
   const std::string oldName = columnName;
-  if (!ShowEditColumnDialog(tableName, columnName, MyTarget(WizardModel()), GetTargetServerVersion(), this))
+  if (!ShowEditColumnDialog(tableName, columnName, MyController().MyTarget(), GetTargetServerVersion(), this))
     return false;
   MyController().ColumnRenamed(tableName, oldName, columnName);
   return true;
@@ -138,7 +128,7 @@ bool TfmMyWizard::EditColumn(const std::string& tableName, std::string& columnNa
 
 bool TfmMyWizard::EditTable(std::string& tableName) {
   const std::string oldName = tableName;
-  if (!ShowEditTableDialog(tableName, MyTarget(WizardModel()), GetTargetServerVersion(), this)) return false;
+  if (!ShowEditTableDialog(tableName, MyController().MyTarget(), GetTargetServerVersion(), this)) return false;
   MyController().TableRenamed(oldName, tableName);
   return true;
 }
@@ -158,26 +148,6 @@ std::unique_ptr<TWizardController> TfmMyWizard::MakeController(TWizardController
 }
 
 namespace {
-
-TMyDestinationValues ReadMyDestination(TMyDBConnectFrame& frame) {
-  TMyDestinationValues values;
-  values.Host = frame.GetHost();
-  values.Port = frame.GetPort();
-  values.Login = frame.GetLogin();
-  values.Password = frame.GetPassword();
-  values.DBName = frame.GetDBName();
-  values.CompressData = frame.GetCompressedProtocol();
-  values.SSHEnable = frame.GetUseSSHTunnel();
-  if (const ISSHConnectFrame* ssh = frame.GetSSHFrame()) {
-    values.SSHHost = ssh->GetHost();
-    values.SSHPort = ssh->GetPort();
-    values.SSHLogin = ssh->GetLogin();
-    values.SSHPassword = ssh->GetPassword();
-    values.SSHPrivateKey = ssh->GetPrivateKey();
-    values.SSHKeyAuth = ssh->GetKeyAuth();
-  }
-  return values;
-}
 
 void ShowMyDestination(TMyDBConnectFrame& frame, const TMyDestinationValues& values) {
   frame.SetHost(values.Host);
@@ -200,13 +170,13 @@ void ShowMyDestination(TMyDBConnectFrame& frame, const TMyDestinationValues& val
 }  // namespace
 
 TMyDestinationValues TfmMyWizard::ReadDestination() {
-  return ReadMyDestination(*MyDBConnectFrame);
+  return MyDBConnectFrame->ConnectionValues();
 }
 
 void TfmMyWizard::SaveToProject(TProjectInfo& project) {
   TfmWizard::SaveToProject(project);
   if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
-    SaveMyPagesToProject(ProjectPages(), ReadMyDestination(*MyDBConnectFrame), *my);
+    SaveMyPagesToProject(ProjectPages(), MyDBConnectFrame->ConnectionValues(), *my);
 }
 
 void TfmMyWizard::LoadFromProject(const TProjectInfo& project) {

@@ -91,6 +91,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   std::string GetSourceConnectionText() const;
   // A new source database object of the chosen type (null when none is chosen).
   std::unique_ptr<TCoreDatabase> CreateSourceDatabase() const;
+  // The same with the shown frame's settings, as the controller connects it.
+  std::unique_ptr<TCoreDatabase> CreateConfiguredSource() const;
   TBaseConnectFrame* ActiveSourceFrame() const;
   // The connection test of the source page.
   void TestSourceConnection();
@@ -116,7 +118,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool Executing() const { return FDatabaseScriptPage && FDatabaseScriptPage->Executing; }
   // Selects the statement of the focused log row in the script.
   void GotoStatement();
-  void FillDataTablesPage();
   void SetupSourceScriptEditors();
 
   // ---- the product's operations ----

@@ -766,6 +766,9 @@ TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
   EXPECT_EQ(restored.ImportMode, "Insert or Update");
   EXPECT_EQ(restored.Info.Filter, "city = 'Berlin'");
   EXPECT_TRUE(restored.Info.GetKeyFlag(0));
+  // A data-only page shows what the user maps: the import mode and the key fields.
+  EXPECT_FALSE(again->DataTablesFrame->tlImportedTables->isColumnHidden(TDataTablesFrame::colCopyMode));
+  EXPECT_FALSE(again->DataTablesFrame->tlCopyTableDataFields->isColumnHidden(TDataTablesFrame::colKeyField));
   auto* filterLabel =
       again->DataTablesFrame->tlImportedTables
           ->itemWidget(again->DataTablesFrame->tlImportedTables->topLevelItem(0), TDataTablesFrame::colFilter)

@@ -1,7 +1,8 @@
 // The migration wizard's pages as a project and back, and their settings kept across runs
 // (the options file and the connection frames' registry keys): the page models map to the
-// project (MigrationProjectMapping.h); here the window adds what only its widgets hold, the
-// data tables page's list.
+// project (MigrationProjectMapping.h) and the controller decides the data tables page's
+// list, the page after a load and the options of the pages; here the window reads its
+// widgets into the models and shows them again.
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -9,13 +10,10 @@
 #include "BaseAppConsts.h"
 #include "ConnectEditors.h"
 #include "DataTablesFm.h"
-#include "Folders.h"
-#include "MigrateOptions.h"
 #include "ODBCConnectFm.h"
 #include "OleDBConnectFm.h"
 #include "ProfileClasses.h"
 #include "SQLEditFm.h"
-#include "SystemFunx.h"
 #include "TextUtils.h"
 #include "WizardF.h"
 #include "WizardLogic.h"
@@ -35,9 +33,8 @@ void TfmWizard::SaveToProject(TProjectInfo& project) {
   ReadSourceDatabasePage();
   SavePagesToProject(
       ProjectPages(), SourceDatabasePage().Values, [this] { return DatabaseScriptLines(); }, project);
-  // Until the data tables page was filled, a loaded project's table list stands as it was.
-  if (DataTablesFrame->Loaded() || !Model().LoadedProjectApplied())
-    DataTablesFrame->SaveToImportTables(project.ImportTableList());
+  DataTablesFrame->StoreEdits();
+  Controller().SaveTablesToProject(project);
 }
 
 void TfmWizard::LoadFromProject(const TProjectInfo& project) {
@@ -45,7 +42,6 @@ void TfmWizard::LoadFromProject(const TProjectInfo& project) {
   ShowConnectionTypePage();
   ShowSourceDatabasePage();
   ShowExtractPage();
-  DataTablesFrame->Reset();
   ShowMigrationTypePage();
   ShowTransferTypePage();
   ShowScriptsPage();
@@ -56,9 +52,8 @@ void TfmWizard::LoadFromProject(const TProjectInfo& project) {
     for (const std::string& level : DataOptionsPage().IsolationLevels) cbSourceDBIsolationlevel->addItem(Q(level));
   }
   ShowDataOptionsPage();
-
-  if (!Model().IsActive(kWelcomePage)) Model().SetActiveIndex(IndexOfPage("tsConnectionType"));
-  Model().MarkStepChanged();
+  Controller().ProjectLoaded();
+  DataTablesFrame->ShowTables();
 }
 
 void TfmWizard::LoadPageOptions() {
@@ -67,15 +62,13 @@ void TfmWizard::LoadPageOptions() {
                                                                             AccessConnectFrame, GetDestConnectFrame()})
     frame->LoadDefaultSettings(key);
   ReadSourceDatabasePage();
-  auto* options = dynamic_cast<TMigrateOptions*>(&Model().Options());
-  if (!options) return;
-  ::LoadPageOptions(DataOptionsPage(), *options, GetApplicationDir(), AppConsts().GetDataDir());
+  if (!Controller().LoadPageOptions()) return;
   ShowDataOptionsPage();
   SQLLogRulesChanged();
 }
 
 void TfmWizard::SavePageOptions() {
-  if (auto* options = dynamic_cast<TMigrateOptions*>(&Model().Options())) ::SavePageOptions(ProjectPages(), *options);
+  Controller().SavePageOptions();
   GetDestConnectFrame()->SaveDefaultSettings();
   for (TBaseConnectFrame* frame :
        std::initializer_list<TBaseConnectFrame*>{ODBCConnectFrame, OleDBConnectFrame, AccessConnectFrame})

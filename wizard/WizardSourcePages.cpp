@@ -189,7 +189,7 @@ class TWizardWindowView : public IWizardView {
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
   TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
-  void FillDataTables() override { FForm.FillDataTablesPage(); }
+  void FillDataTables(const TDataTablesModel&) override { FForm.DataTablesFrame->ShowTables(); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
     const TTransferTypePageModel& page = FForm.TransferTypePage();
@@ -249,31 +249,22 @@ void TfmWizard::CreateController() {
   FController = MakeController(
       TWizardControllerPages{ConnectionTypePage(), SourceDatabasePage(), ExtractPage(), TransferTypePage(),
                              DataOptionsPage(), DatabaseScriptPage(), MigrationTypePage(), ObjectsToTransferPage(),
-                             ScriptOptionsPage(), TargetStructurePage(), ScriptsPage()},
+                             ScriptOptionsPage(), TargetStructurePage(), ScriptsPage(), DataTablesPage()},
       *FView);
 }
 
 bool TfmWizard::ProcessSourceDatabase() {
-  return Controller().ProcessSourceDatabase([this] {
-    std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
-    if (source) ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
-    return source;
-  });
+  return Controller().ProcessSourceDatabase([this] { return CreateConfiguredSource(); });
+}
+
+std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
+  if (source) ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
+  return source;
 }
 
 void TfmWizard::TestSourceConnection() {
-  std::unique_ptr<TCoreDatabase> database = CreateSourceDatabase();
-  if (!database) return;
-  ActiveSourceFrame()->ApplyToCoreDatabase(database.get());
-  TSourceConnectionTest test;
-  {
-    THourglass wait;
-    test = TWizardController::TestSourceConnection(*database);
-  }
-  if (test.Connected)
-    ShowInfoMessage(Q(test.Text));
-  else
-    ShowErrorMessage(Q(test.Text));
+  Controller().TestSourceConnection([this] { return CreateConfiguredSource(); });
 }
 
 bool TfmWizard::ProcessExtract() {
@@ -300,20 +291,12 @@ bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
 }
 
 bool TfmWizard::ProcessTransferType() {
-  if (!Controller().ProcessTransferType(GetDestConnectFrame()->SettingsDiffer(WizardModel().TargetModel())))
-    return false;
+  if (!Controller().ProcessTransferType()) return false;
   paExecute->setVisible(!IsScriptMode());
   return true;
 }
 
 // ---- data tables and scripts ----
-
-void TfmWizard::FillDataTablesPage() {
-  TWizardModel& model = WizardModel();
-  DataTablesFrame->LoadTables(model.SourceDatabase(), &model.TargetModel(), IsScriptMode(), IsDataOnlyMode(),
-                              Model().LoadedProjectApplied() ? LoadedProjectInfo() : nullptr,
-                              &model.TargetConnection());
-}
 
 void TfmWizard::SetupSourceScriptEditors() {
   const TScriptsPageModel::TSourceEditing editing = TScriptsPageModel::SourceEditing(WizardModel().SourceDatabase());

@@ -104,6 +104,8 @@ class TDataTablesModel {
   // Forgets the rows: the page is empty until it is loaded again.
   void Reset();
   bool Loaded() const { return FLoaded; }
+  // The row a page shows first after a load: the first one, -1 when there is none.
+  int FirstShownRow() const { return RowCount() == 0 ? -1 : 0; }
 
   void SetDataOnly(bool value) { FDataOnly = value; }
   bool DataOnly() const { return FDataOnly; }

@@ -11,11 +11,14 @@
 #include "BaseSqlParser.h"
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
+#include "DataTablesPageModel.h"
 #include "DateTime.h"
+#include "DestinationSettings.h"
 #include "DetailedLog.h"
 #include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
+#include "MigrationProjectMapping.h"
 #include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -72,8 +75,7 @@ bool TWizardController::ConnectSource() {
   progress.Progress(1, 2);
   progress.Show();
   FView.ProcessMessages();
-  bool result = false;
-  try {
+  bool result = RunInProgress(progress, [&] {
     if (!source.Connect()) throw Exception(TSourceDatabasePageModel::ConnectFailedText(source.GetName()));
     if (progress.Stopping()) throw EAbort();
     progress.Progress(15, 1);
@@ -105,14 +107,7 @@ bool TWizardController::ConnectSource() {
     FPages.TransferType.SetScriptDefaults(
         FPages.ConnectionType.Type == TSourceConnectionType::Access ? source.GetName() : std::string(), folder);
     FView.SourceConnected();
-    result = true;
-  } catch (const EAbort&) {
-    progress.ProgressNoText(7);
-  } catch (const std::exception& e) {
-    progress.ProgressText(12, e.what());
-    progress.Progress(9);
-    FView.ProcessMessages();
-  }
+  });
   if (!result) progress.WaitForClose();
   window.reset();
   if (result && source.Tables().Count() == 0) {
@@ -135,6 +130,41 @@ TSourceConnectionTest TWizardController::TestSourceConnection(TCoreDatabase& dat
   test.Connected = true;
   test.Text = TSourceDatabasePageModel::TestSucceededText();
   return test;
+}
+
+bool TWizardController::TestSourceConnection(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource) {
+  std::unique_ptr<TCoreDatabase> database = makeSource ? makeSource() : nullptr;
+  if (!database) return false;
+  TSourceConnectionTest test;
+  WhileBusy([&] { test = TestSourceConnection(*database); });
+  if (test.Connected)
+    FView.ShowInfo(test.Text);
+  else
+    FView.ShowError(test.Text);
+  return test.Connected;
+}
+
+bool TWizardController::RunInProgress(IWizardProgress& progress, const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const EAbort&) {
+    progress.ProgressNoText(7);
+  } catch (const std::exception& e) {
+    progress.ProgressText(12, e.what());
+    progress.Progress(9);
+    FView.ProcessMessages();
+  }
+  return false;
+}
+
+void TWizardController::WhileBusy(const std::function<void()>& work) {
+  struct TBusy {
+    IWizardView& View;
+    explicit TBusy(IWizardView& view) : View(view) { View.SetBusy(true); }
+    ~TBusy() { View.SetBusy(false); }
+  } busy(FView);
+  work();
 }
 
 // ---- the catalogue ----
@@ -193,8 +223,7 @@ bool TWizardController::RefreshSourceObjects() {
   progress.Progress(1, stages * count + 1);
   progress.Show();
   FView.ProcessMessages();
-  bool result = false;
-  try {
+  const bool result = RunInProgress(progress, [&] {
     TCoreTables& tables = source.Tables();
     for (int i = 0; i < tables.Count(); ++i) {
       tables[i]->Fields().Clear();
@@ -212,14 +241,7 @@ bool TWizardController::RefreshSourceObjects() {
     progress.Progress(15, 1);
     progress.ProgressNoText(7);
     FView.ProcessMessages();
-    result = true;
-  } catch (const EAbort&) {
-    progress.ProgressNoText(7);
-  } catch (const std::exception& e) {
-    progress.ProgressText(12, e.what());
-    progress.Progress(9);
-    FView.ProcessMessages();
-  }
+  });
   if (!result || progress.ErrorCount() > 0 || progress.ErrorRowCount() > 0) progress.WaitForClose();
   return result;
 }
@@ -299,6 +321,34 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
   FView.ProcessMessages();
 }
 
+// ---- projects and options ----
+
+void TWizardController::SaveTablesToProject(TProjectInfo& project) {
+  const TDataTablesModel& tables = FPages.DataTables.Tables();
+  if (tables.Loaded() || !FModel.LoadedProjectApplied()) tables.SaveToImportTables(project.ImportTableList());
+}
+
+void TWizardController::ProjectLoaded() {
+  FPages.DataTables.Tables().Reset();
+  if (!FModel.IsActive(kWelcomePage)) FModel.SetActiveIndex(FModel.IndexOfPage(kConnectionTypePage));
+  FModel.MarkStepChanged();
+}
+
+bool TWizardController::LoadPageOptions() {
+  const auto* options = dynamic_cast<const TMigrateOptions*>(&FModel.Options());
+  if (!options) return false;
+  ::LoadPageOptions(FPages.DataOptions, *options, GetApplicationDir(), AppConsts().GetDataDir());
+  return true;
+}
+
+void TWizardController::SavePageOptions() {
+  auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
+  if (!options) return;
+  ::SavePageOptions(TMigrationPageModels{FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
+                                         FPages.TransferType, FPages.Scripts, FPages.DataOptions},
+                    *options);
+}
+
 // ---- migration type and objects ----
 
 bool TWizardController::ProcessMigrationType() {
@@ -325,15 +375,10 @@ bool TWizardController::ProcessObjectsToTransfer() {
 
 bool TWizardController::ProcessAdvancedOptions() {
   if (!FModel.IsStepChanged()) return true;
-  FView.SetBusy(true);
-  try {
+  WhileBusy([this] {
     ConvertToTarget();
     FPages.TargetStructure.Fill(FModel.Engine(), FModel.TargetModel());
-  } catch (...) {
-    FView.SetBusy(false);
-    throw;
-  }
-  FView.SetBusy(false);
+  });
   FView.TargetConverted();
   return true;
 }
@@ -363,8 +408,13 @@ bool TWizardController::EditTypeMapping(int index, const std::function<bool(TCor
 
 // ---- the target ----
 
-bool TWizardController::ProcessTransferType(bool settingsDiffer) {
+bool TWizardController::TargetSettingsDiffer() {
+  return DestinationDiffers(FView.DestinationValues(), FModel.TargetModel());
+}
+
+bool TWizardController::ProcessTransferType() {
   TMetaDatabase& target = FModel.TargetModel();
+  const bool settingsDiffer = TargetSettingsDiffer();
   const bool direct = !IsScriptMode();
   const bool dataOnly = FPages.MigrationType.DataOnly;
   // Going on over a connection the server dropped connects again.
@@ -382,26 +432,14 @@ bool TWizardController::ProcessTransferType(bool settingsDiffer) {
     if (target.GetConnected()) target.Disconnect();
     ApplyTargetSettings(target);
     if (direct) {
-      FView.SetBusy(true);
       try {
-        target.Connect();
+        WhileBusy([&target] { target.Connect(); });
       } catch (const std::exception& e) {
-        FView.SetBusy(false);
         FView.ShowError(e.what());
         return false;
       }
-      FView.SetBusy(false);
     }
-    if (dataOnly) {
-      FView.SetBusy(true);
-      try {
-        FView.FillDataTables();
-      } catch (...) {
-        FView.SetBusy(false);
-        throw;
-      }
-      FView.SetBusy(false);
-    }
+    if (dataOnly) FillDataTables();
   }
   FPages.Scripts.SetDataOnly(dataOnly);
   return true;
@@ -409,20 +447,22 @@ bool TWizardController::ProcessTransferType(bool settingsDiffer) {
 
 bool TWizardController::ProcessDatabaseScript() {
   if (FPages.DatabaseScript.MayGoOn(IsScriptMode())) {
-    if (FModel.IsStepChanged()) {
-      FView.SetBusy(true);
-      try {
-        FView.FillDataTables();
-      } catch (...) {
-        FView.SetBusy(false);
-        throw;
-      }
-      FView.SetBusy(false);
-    }
+    if (FModel.IsStepChanged()) FillDataTables();
     return true;
   }
   FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
   return false;
+}
+
+void TWizardController::FillDataTables() {
+  // A loaded project restores its table list only once it was applied to the pages.
+  auto* project = FModel.LoadedProjectApplied() ? dynamic_cast<TProjectInfo*>(FModel.LoadedProject()) : nullptr;
+  TDataTablesModel& tables = FPages.DataTables.Tables();
+  WhileBusy([&] {
+    tables.LoadTables(FModel.Engine(), FModel.SourceDatabase(), FModel.TargetModel(), IsScriptMode(),
+                      FPages.MigrationType.DataOnly, project, &FModel.TargetConnection());
+  });
+  FView.FillDataTables(tables);
 }
 
 void TWizardController::ApplyTargetSettings(TMetaDatabase& database) {
@@ -434,23 +474,7 @@ void TWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinatio
     database.SetName(FPages.TransferType.TargetDatabaseName());
     return;
   }
-  database.SetHost(destination.Host);
-  database.SetPort(destination.Port);
-  database.SetLogin(destination.Login);
-  database.SetPassword(destination.Password);
-  auto* ssh = dynamic_cast<ISSHTunnelSettings*>(&database);
-  if (!ssh) return;
-  ssh->SetSSHEnabled(destination.SSHEnable);
-  if (!destination.SSHEnable) return;
-  int64_t port = 0;
-  if (!TryStrToInt64(Trim(destination.SSHPort), port) || port < 0 || port > 2147483647)
-    throw EConvertError("'" + destination.SSHPort + "' is not a valid SSH port");
-  ssh->SetSSHHost(destination.SSHHost);
-  ssh->SetSSHPort(static_cast<int>(port));
-  ssh->SetSSHLogin(destination.SSHLogin);
-  ssh->SetSSHPassword(destination.SSHPassword);
-  ssh->SetSSHUseKeyFile(destination.SSHKeyAuth);
-  ssh->SetSSHKeyFile(destination.SSHPrivateKey);
+  ApplyDestination(destination, database);
 }
 
 bool TWizardController::TargetConnectionAlive(TMetaDatabase& database) {
@@ -468,14 +492,7 @@ void TWizardController::ReopenTargetConnection(TMetaDatabase& database) {
 
 bool TWizardController::ReconnectLostTarget(TMetaDatabase& database) {
   if (IsScriptMode() || TargetConnectionAlive(database)) return false;
-  FView.SetBusy(true);
-  try {
-    ReopenTargetConnection(database);
-  } catch (...) {
-    FView.SetBusy(false);
-    throw;
-  }
-  FView.SetBusy(false);
+  WhileBusy([this, &database] { ReopenTargetConnection(database); });
   FView.ShowWarning(NamedTextFmt("sTargetReconnected",
                                  "The connection to the %s server was lost (the server may have been restarted). "
                                  "It has been connected again.",
@@ -817,15 +834,11 @@ std::string TWizardController::AutoDetailedLogFile() const {
 
 // ---- the MySQL program ----
 
-namespace {
-
-TMyDatabase& MyTarget(TWizardModel& model) {
-  auto* target = dynamic_cast<TMyDatabase*>(&model.TargetModel());
+TMyDatabase& TMyWizardController::MyTarget() const {
+  auto* target = dynamic_cast<TMyDatabase*>(&FModel.TargetModel());
   if (!target) throw Exception("The target model is no MySQL database");
   return *target;
 }
-
-}  // namespace
 
 bool TMyWizardController::TargetConnectionAlive(TMetaDatabase& database) {
   auto* my = dynamic_cast<TMyDatabase*>(&database);
@@ -847,10 +860,6 @@ void TMyWizardController::ApplyTarget(TMetaDatabase& database, const TMyDestinat
   auto* my = dynamic_cast<TMyDatabase*>(&database);
   if (!my) return;
   if (!IsScriptMode()) {
-    my->SetHost(destination.Host);
-    my->SetPort(destination.Port);
-    my->SetCompress(destination.CompressData);
-    my->SetName(destination.DBName);
     // Empty: the session speaks utf8mb4 (utf8 on a server older than 5.5.3), so that
     // characters beyond the Basic Multilingual Plane arrive as the console runner sends them.
     my->ClientCharset.clear();
@@ -873,7 +882,7 @@ void TMyWizardController::ApplyConvertorOptions(TCoreDBConvertor& convertor) {
 }
 
 TStringList TMyWizardController::BuildDatabaseScript() {
-  TMyDatabase& target = MyTarget(FModel);
+  TMyDatabase& target = MyTarget();
   const bool quoting = target.UseQuotes;
   target.UseQuotes = FPages.ScriptOptions.QuoteIdentifiers;
   TStringList lines;
@@ -896,7 +905,7 @@ int32_t TMyWizardController::TargetServerVersion() const {
 void TMyWizardController::ColumnRenamed(const std::string& tableName, const std::string& oldName,
                                         const std::string& newName) {
   if (newName == oldName) return;
-  TMyDatabase& target = MyTarget(FModel);
+  TMyDatabase& target = MyTarget();
   TMyTable* table = nullptr;
   for (int i = 0; i < target.MyTables().Count() && !table; ++i)
     if (target.MyTables().GetItem(i)->GetName() == tableName) table = target.MyTables().GetItem(i);
@@ -910,7 +919,7 @@ void TMyWizardController::ColumnRenamed(const std::string& tableName, const std:
 
 void TMyWizardController::TableRenamed(const std::string& oldName, const std::string& newName) {
   if (newName == oldName) return;
-  TMyDatabase& target = MyTarget(FModel);
+  TMyDatabase& target = MyTarget();
   if (TMyTable* table = target.MyTables().FindByName(newName)) {
     table->SetName(oldName);
     RenameMyTable(target, *table, newName);
@@ -920,5 +929,5 @@ void TMyWizardController::TableRenamed(const std::string& oldName, const std::st
 int64_t TMyWizardController::ExecuteStatement(const std::string& text) {
   if (text.empty()) return 0;
   TStringStream stream(text);
-  return ExecuteMySQLScript(MyTarget(FModel), stream);
+  return ExecuteMySQLScript(MyTarget(), stream);
 }

@@ -34,6 +34,8 @@ class TProjectInfo;
 class TConnectionTypePageModel;
 class TDatabaseScriptPageModel;
 class TDataOptionsPageModel;
+class TDataTablesModel;
+class TDataTablesPageModel;
 class TExtractPageModel;
 class TMetaDatabase;
 class TMigrationTypePageModel;
@@ -47,6 +49,7 @@ class TWizardModel;
 class IImportProgress;
 struct TExtractFilter;
 struct TMyDestinationValues;
+class TMyDatabase;
 
 // A progress window of steps, driven by the codes of the progress protocol: 1 start (the
 // number of steps), 2 a step done, 7 finished, 9 failed, 12 an error text, 15 the current
@@ -120,8 +123,9 @@ class IWizardView {
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
-  // The data tables page is filled anew from the source and the target.
-  virtual void FillDataTables() = 0;
+  // The controller filled the data tables page's model anew (FillDataTables): the page
+  // shows its rows.
+  virtual void FillDataTables(const TDataTablesModel& tables) = 0;
   // A block or statement of the run failed: the message with the three buttons (captions
   // and results 100, 101, 102); Esc gives 101.
   virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
@@ -191,6 +195,7 @@ struct TWizardControllerPages {
   TScriptOptionsPageModel& ScriptOptions;
   TTargetStructurePageModel& TargetStructure;
   TScriptsPageModel& Scripts;
+  TDataTablesPageModel& DataTables;
 };
 
 class TWizardController {
@@ -211,8 +216,12 @@ class TWizardController {
   // is said so and disconnected. True when the source is connected with tables.
   bool ConnectSource();
   // The connection test of the source page: connects and disconnects the database, and
-  // says how it went (the window shows the text as information or as an error).
+  // says how it went.
   static TSourceConnectionTest TestSourceConnection(TCoreDatabase& database);
+  // The source page's Test Connection: the source made by makeSource (as for Next; nothing
+  // when it makes none) is tested under the hourglass, and the view shows the text as
+  // information or as an error. True when it connected.
+  bool TestSourceConnection(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
 
   // Next on the extract page: when something before changed, the tables' details are read
   // anew (RefreshSourceObjects); a bad name mask is said and keeps the page.
@@ -225,6 +234,21 @@ class TWizardController {
   bool RefreshSourceObjects();
   // The tables of the source that pass the extract filter.
   int CountTablesToExtract() const;
+
+  // ---- projects and options ----
+  // The pages' table list into the project: the data tables page's ticked rows; a loaded
+  // project that was applied to the pages keeps its own list until the page was filled.
+  void SaveTablesToProject(TProjectInfo& project);
+  // A project was loaded into the pages: the data tables page is empty until it is filled
+  // again, the user goes on from the connection type page (a wizard still on its welcome
+  // page stays there), and the step counts as changed.
+  void ProjectLoaded();
+  // The options file's settings of the pages: the data options' SQL log (without a file
+  // name, the default log file of the program's or the user's data folder); false when the
+  // options are no migration options. Saving writes the script folder (in script mode) and
+  // the SQL log settings where the log can be written.
+  bool LoadPageOptions();
+  void SavePageOptions();
 
   // Next on the script options page: after a change, ConvertToTarget and the structure
   // page's rows.
@@ -252,15 +276,24 @@ class TWizardController {
   // Next on the objects page: at least one table must be ticked (else a warning keeps the
   // page).
   bool ProcessObjectsToTransfer();
-  // Next on the transfer type page; settingsDiffer: the destination page's settings are not
-  // the ones the target was connected with. A live target the server dropped is connected
-  // again; after a change (or with new settings) the target is connected anew with the
-  // page's settings, and a data-only run's tables page is filled. A failed connect is shown
-  // and keeps the page.
-  bool ProcessTransferType(bool settingsDiffer);
+  // Next on the transfer type page. A live target the server dropped is connected again;
+  // after a change (or when the destination's settings are not the ones the target was
+  // connected with, TargetSettingsDiffer) the target is connected anew with the page's
+  // settings, and a data-only run's tables page is filled. A failed connect is shown and
+  // keeps the page.
+  bool ProcessTransferType();
+  // The destination page's settings (the view's DestinationValues) are not the ones the
+  // target model holds (DestinationDiffers).
+  bool TargetSettingsDiffer();
   // Next on the database script page: outside script mode the script must have run (the
   // user is told so once); after a change the data tables page is filled.
   bool ProcessDatabaseScript();
+  // The data tables page's model filled anew under the hourglass, then shown by the view:
+  // from the target model in script mode, else from the server's tables read over the
+  // target connection; in data-only mode the source tables are chosen by the user, and a
+  // loaded project that was applied to the pages restores its table list (once). Failures
+  // of the target server pass on.
+  void FillDataTables();
 
   // Execute Database Script: the statements of the script from the execution point on, one
   // by one on the target, each with its log row; a failure asks whether to abort (the point
@@ -351,6 +384,11 @@ class TWizardController {
 
  private:
   TExtractFilter ExtractFilter() const;
+  // Runs the work of a progress window: a Stop ends it with code 7, a failure shows its text
+  // (code 12) and ends the window failed (code 9). True when the work ran to its end.
+  bool RunInProgress(IWizardProgress& progress, const std::function<void()>& work);
+  // The work under the hourglass; what it raises passes on.
+  void WhileBusy(const std::function<void()>& work);
   void RefreshTableDetails(IWizardProgress& progress, int stage);
   void AutoSaveDetailedLog();
 
@@ -376,6 +414,8 @@ class TMyWizardController : public TWizardController {
   // target does not hold) changes nothing.
   void ColumnRenamed(const std::string& tableName, const std::string& oldName, const std::string& newName);
   void TableRenamed(const std::string& oldName, const std::string& newName);
+  // The target model as the MySQL database it is; raises when it is another.
+  TMyDatabase& MyTarget() const;
 
  protected:
   // Besides the frame's settings: a live server gets the database name and compression and

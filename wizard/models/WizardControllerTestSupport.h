@@ -114,7 +114,10 @@ class TRecordedView : public IWizardView {
     ++DestinationReads;
     return Destination;
   }
-  void FillDataTables() override { ++TablesFilled; }
+  void FillDataTables(const TDataTablesModel& tables) override {
+    ++TablesFilled;
+    FilledTables = &tables;
+  }
   void MigrationTypeChosen() override { ++TypesChosen; }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     std::string buttons;
@@ -163,6 +166,7 @@ class TRecordedView : public IWizardView {
   int DestinationReads = 0;
   int RunErrorAnswer = 101;
   int TablesFilled = 0;
+  const TDataTablesModel* FilledTables = nullptr;
   int TypesChosen = 0;
   // The database script page.
   std::vector<std::string> Script;
@@ -356,7 +360,9 @@ class THeadlessWizard {
     Model.AddPage(std::move(scriptOptions));
     Model.AddPage(std::move(structure));
     Model.AddPage(std::move(script));
-    Model.AddPage(std::make_unique<TDataTablesPageModel>());
+    auto dataTables = std::make_unique<TDataTablesPageModel>();
+    DataTables = dataTables.get();
+    Model.AddPage(std::move(dataTables));
     Model.AddPage(std::move(scripts));
     Model.AddPage(std::move(options));
     Model.AddPage(std::make_unique<TWizardPageModel>(kSummaryPage, "Summary"));
@@ -364,7 +370,7 @@ class THeadlessWizard {
     Controller = std::make_unique<TMyWizardController>(
         Model,
         TWizardControllerPages{*ConnectionType, *Source, *Extract, *TransferType, *DataOptions, *DatabaseScript,
-                               *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts},
+                               *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts, *DataTables},
         View);
     View.Controller = Controller.get();
     Source->Work = [this] {
@@ -415,6 +421,7 @@ class THeadlessWizard {
   TScriptOptionsPageModel* ScriptOptions;
   TTargetStructurePageModel* Structure;
   TScriptsPageModel* Scripts;
+  TDataTablesPageModel* DataTables;
   std::unique_ptr<TWizardController> Controller;
   std::string ConnectString;
 };

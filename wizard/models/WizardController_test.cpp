@@ -29,17 +29,29 @@
 #include "ObjectSelectionModel.h"
 #include "OdbcTestSupport.h"
 #include "OleDbMeta.h"
+#include "ProfileClasses.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
 #include "TargetStructureModel.h"
 #include "TestEnv.h"
+#include "TextUtils.h"
 #include "WizardControllerTestSupport.h"
 #include "WizardModel.h"
 
 namespace {
 
 using namespace wizardtest;
+
+// The MySQL wizard's model makes the program's engine when nothing made it before, as a
+// test run that starts with this suite finds it.
+TEST(HeadlessWizard, BuildsWhenNoEngineWasMadeBefore) {
+  DoneMyEngine();
+  ASSERT_EQ(GetGlobalEngine(), nullptr);
+  THeadlessWizard w;
+  EXPECT_NE(GetGlobalEngine(), nullptr);
+  EXPECT_EQ(&w.Model.Engine(), GetGlobalEngine());
+}
 TEST_F(SqliteSource, NextConnectsTheSourceAndReadsItsCatalogueInTwoProgressWindows) {
   Source(kOrderBook);
   THeadlessWizard w;
@@ -285,6 +297,25 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
   EXPECT_FALSE(failed.Connected);
   EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + Dsn + "_missing: "), std::string::npos)
       << failed.Text;
+
+  // The page's button: the source as the page makes it, under the hourglass, and the text
+  // as information or as an error; no source made, nothing shown.
+  THeadlessWizard w;
+  const auto source = [](const std::string& name) {
+    return [name]() -> std::unique_ptr<TCoreDatabase> {
+      auto database = std::make_unique<TODBCDatabase>();
+      database->SetName(name);
+      return database;
+    };
+  };
+  EXPECT_TRUE(w.Controller->TestSourceConnection(source(Dsn)));
+  EXPECT_FALSE(w.Controller->TestSourceConnection(source(Dsn + "_missing")));
+  EXPECT_FALSE(w.Controller->TestSourceConnection([] { return std::unique_ptr<TCoreDatabase>(); }));
+  ASSERT_EQ(w.View.Messages.size(), 2u);
+  EXPECT_EQ(w.View.Messages[0], "Information: Test connection succeeded!");
+  EXPECT_EQ(w.View.Messages[1], "Error: " + failed.Text);
+  EXPECT_EQ(w.View.Busy, 2);
+  EXPECT_EQ(w.Model.SourceDatabase(), nullptr) << "a test keeps no source";
 }
 
 // Next on the script options page converts the ticked objects with the page's options
@@ -359,11 +390,9 @@ TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesO
 }
 
 // A MariaDB database read through its ODBC driver: its tables, keys and foreign keys.
-TEST(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
-  if (!testenv::MariaDb()) {
-    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
-    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
-  }
+using MariaDbSource = TMySQLServerTest<TMyDatabase>;
+
+TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
   static std::atomic<int> counter{0};
   const std::string database = "tv_wizctl_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   std::unique_ptr<TMyDatabase> server = mytest::FreshTestDatabase(database);
@@ -527,14 +556,18 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
   TMetaDatabase& target = W.Model.TargetModel();
   W.Model.SetActiveIndex(W.Model.IndexOfPage(kTransferTypePage));
   ASSERT_GE(KillWizardSessions(), 1);
-  EXPECT_TRUE(W.Controller->ProcessTransferType(false));
+  EXPECT_FALSE(W.Controller->TargetSettingsDiffer()) << "the page names the connection the target has";
+  EXPECT_TRUE(W.Controller->ProcessTransferType());
   ASSERT_FALSE(W.View.Messages.empty());
   EXPECT_EQ(W.View.Messages[0].rfind("Warning: The connection to the MySQL server was lost", 0), 0u);
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
+  W.View.Destination.DBName = UpperCase(Database);
+  EXPECT_TRUE(W.Controller->TargetSettingsDiffer()) << "database names differ in letter case";
+  W.View.Destination.DBName = Database;
 
   W.View.Destination.Port = "1";
   W.View.Messages.clear();
-  EXPECT_FALSE(W.Controller->ProcessTransferType(true));
+  EXPECT_FALSE(W.Controller->ProcessTransferType());
   ASSERT_EQ(W.View.Messages.size(), 1u);
   EXPECT_EQ(W.View.Messages[0].rfind("Error: ", 0), 0u) << W.View.Messages[0];
   EXPECT_FALSE(target.GetConnected());
@@ -543,7 +576,7 @@ TEST_F(MariaDbTarget, TheTransferTypeConnectsTheTargetAndTheScriptPageWantsTheSc
 
   W.View.Destination.Port = std::to_string(m.Port);
   W.MigrationType->DataOnly = true;
-  EXPECT_TRUE(W.Controller->ProcessTransferType(true));
+  EXPECT_TRUE(W.Controller->ProcessTransferType());
   EXPECT_TRUE(W.Controller->TargetConnectionAlive(target));
   EXPECT_EQ(W.View.TablesFilled, 1) << "a data-only run goes on to its tables";
   EXPECT_TRUE(W.Scripts->TabVisible) << "and shows the user scripts";
@@ -637,6 +670,115 @@ TEST_F(MariaDbTarget, TheDataTablesPageReadsTheServersTablesInTheOrderOfTheirKey
   EXPECT_EQ(rows, (std::vector<std::string>{"b_customers|id", "a_orders|no"}));
   EXPECT_TRUE(tables.DataOnly());
   EXPECT_FALSE(tables.FromModel());
+}
+
+// A project of a data-only run of the wizard's pages into the destination whose table list
+// updates items from the source of that name, with a row filter; the file's name.
+std::string SaveItemsProject(THeadlessWizard& w, const TMyDestinationValues& destination, const std::string& dsn) {
+  TMyProjectInfo saved;
+  SaveMyPagesToProject(TMigrationPageModels{*w.ConnectionType, *w.Extract, *w.MigrationType, *w.TransferType,
+                                            *w.Scripts, *w.DataOptions},
+                       destination, saved);
+  saved.SourceDatabase().DBName = dsn;
+  TImportTable& table = *saved.ImportTableList().Add();
+  table.SourceTable = table.DestTable = "items";
+  table.Imported = true;
+  table.DataImportMode = TDataImportMode::dimUpdate;
+  table.SourceWhereFilter = "id > 1";
+  for (const char* name : {"id", "name"}) {
+    TImportField& field = *table.Fields.Add();
+    field.SourceField = field.DestField = name;
+    field.KeyField = std::string(name) == "id";
+  }
+  const std::string file = testenv::MakeTempDir("wizard-controller-project") + "/project.xml";
+  saved.SaveToFile(file);
+  return file;
+}
+
+// The controller fills the data tables page as the run will use it: a data-only run from the
+// server's tables over the second connection (a loaded project's list once, when it was
+// applied to the pages), a script file from the converted model without the server.
+TEST_F(SqliteToMariaDb, TheDataTablesPageIsFilledFromWhatTheRunUses) {
+  TMetaDatabase& connection = W.Model.TargetConnection();
+  TDataTablesModel& tables = W.DataTables->Tables();
+  const auto rows = [&tables] {
+    std::vector<std::string> out;
+    for (int i = 0; i < tables.RowCount(); ++i) {
+      const TDataTableRow& row = tables.Row(i);
+      out.push_back(row.DestTable + "<" + row.SourceTable + "|" + row.ImportMode + "|" + row.Info.Filter);
+    }
+    return out;
+  };
+  W.Controller->FillDataTables();
+  EXPECT_EQ(W.View.FilledTables, &tables) << "the view shows the page's model";
+  EXPECT_EQ(W.View.Busy, 1);
+  EXPECT_TRUE(connection.GetConnected());
+  EXPECT_TRUE(tables.DataOnly());
+  EXPECT_FALSE(tables.FromModel());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"items<items|Insert New|"}));
+
+  // A loaded project's table list.
+  const std::string file = SaveItemsProject(W, Destination, Dsn);
+  W.Model.LoadProject(file);
+  ASSERT_TRUE(W.Model.LoadedProjectApplied());
+  W.MigrationType->DataOnly = true;
+  W.Controller->FillDataTables();
+  EXPECT_EQ(rows(),
+            (std::vector<std::string>{"items<items|" + DataImportModeCaption(TDataImportMode::dimUpdate) + "|id > 1"}));
+  W.Controller->FillDataTables();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"items<items|Insert New|"})) << "the list is restored once";
+
+  // A script file: the converted model's tables, the server left alone.
+  W.MigrationType->DataOnly = false;
+  W.TransferType->Direct = false;
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kAdvancedOptionsPage));
+  W.Model.MarkStepChanged();
+  ASSERT_TRUE(W.Next());
+  W.Controller->FillDataTables();
+  EXPECT_TRUE(tables.FromModel());
+  EXPECT_FALSE(tables.DataOnly());
+  EXPECT_FALSE(connection.GetConnected());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"items<items|Insert New|"}));
+  EXPECT_EQ(W.View.TablesFilled, 4);
+}
+
+// A loaded project: the data tables page is emptied and the user starts again from the
+// connection type (a wizard on its welcome page stays there); the project's table list
+// stands in what is saved until the page was filled, then the page's ticked rows do.
+TEST_F(SqliteToMariaDb, ALoadedProjectsTablesStandUntilThePageIsFilled) {
+  TDataTablesModel& tables = W.DataTables->Tables();
+  W.Controller->FillDataTables();
+  ASSERT_EQ(tables.RowCount(), 1);
+  W.Model.LoadProject(SaveItemsProject(W, Destination, Dsn));
+  ASSERT_TRUE(W.Model.LoadedProjectApplied());
+  W.Controller->ProjectLoaded();
+  EXPECT_EQ(W.Page(), kConnectionTypePage);
+  EXPECT_TRUE(W.Model.IsStepChanged());
+  EXPECT_EQ(tables.RowCount(), 0);
+  EXPECT_FALSE(tables.Loaded());
+
+  const auto saved = [this] {
+    TMyProjectInfo project;
+    project.Assign(*W.Model.LoadedProject());
+    W.Controller->SaveTablesToProject(project);
+    std::vector<std::string> out;
+    for (int i = 0; i < project.ImportTableList().Count(); ++i) {
+      const TImportTable& table = *project.ImportTableList().GetItem(i);
+      out.push_back(table.DestTable + "<" + table.SourceTable + "|" + table.SourceWhereFilter);
+    }
+    return out;
+  };
+  EXPECT_EQ(saved(), (std::vector<std::string>{"items<items|id > 1"})) << "the project's list stands";
+  W.MigrationType->DataOnly = true;
+  W.Controller->FillDataTables();
+  tables.SetFilter(0, "id > 2");
+  EXPECT_EQ(saved(), (std::vector<std::string>{"items<items|id > 2"})) << "the page's rows, once it was filled";
+  tables.SetTableSelected(0, false);
+  EXPECT_EQ(saved(), std::vector<std::string>{}) << "an unticked table is not copied";
+
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kWelcomePage));
+  W.Controller->ProjectLoaded();
+  EXPECT_EQ(W.Page(), kWelcomePage);
 }
 
 // A column and a table renamed in the structure page's editors: the foreign key that names

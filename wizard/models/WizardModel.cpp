@@ -8,6 +8,7 @@
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
 #include "MigrateClassFactory.h"
+#include "MyEngine.h"
 #include "TextFunx.h"
 #include "WizardLogic.h"
 
@@ -29,8 +30,10 @@ void Disconnect(TMetaDatabase& database) {
 
 }  // namespace
 
-TWizardModel::TWizardModel()
-    : FEngine(&RequireEngine()),
+TWizardModel::TWizardModel() : TWizardModel(RequireEngine()) {}
+
+TWizardModel::TWizardModel(TBaseEngine& engine)
+    : FEngine(&engine),
       FTargetModel(FEngine->NewDatabase()),
       FTargetConnection(FEngine->NewDatabase()),
       FConvertor(FEngine->CreateDBConvertor()) {}
@@ -109,6 +112,8 @@ bool TWizardModel::CanClose() {
   Options().ConfirmExit = !checked;
   return true;
 }
+
+TMyWizardModel::TMyWizardModel() : TWizardModel(InitMyEngine()) {}
 
 std::unique_ptr<TBaseAppClassFactory> TMyWizardModel::CreateClassFactory() {
   return std::make_unique<TMyMigrateClassFactory>();

@@ -32,6 +32,8 @@ class TWizardModel : public TBaseWizardModel {
  public:
   // Takes the global engine; raises Exception when the program made none.
   TWizardModel();
+  // Over the given engine, which outlives the model.
+  explicit TWizardModel(TBaseEngine& engine);
   ~TWizardModel() override;
 
   TBaseEngine& Engine() const { return *FEngine; }
@@ -78,7 +80,12 @@ class TWizardModel : public TBaseWizardModel {
   IMigrationPages* FPages = nullptr;
 };
 
+// Over the MySQL engine, made here when the program has not made it yet (InitMyEngine
+// makes it once; the program frees it with DoneMyEngine after the model is gone).
 class TMyWizardModel : public TWizardModel {
+ public:
+  TMyWizardModel();
+
  protected:
   std::unique_ptr<TBaseAppClassFactory> CreateClassFactory() override;
 };
