@@ -12,7 +12,6 @@
 #include <optional>
 #include <thread>
 
-#include "DataTablesPageModel.h"  // the support header uses it without including it
 #include "WizardControllerTestSupport.h"
 
 namespace {
@@ -31,16 +30,7 @@ int IndexOf(const std::vector<std::string>& events, const std::string& prefix, i
   return -1;
 }
 
-// The headless wizard's model needs the engine when it is made, before the wizard's own
-// constructor sets it up: this base comes first.
-struct TEngineFirst {
-  TEngineFirst() {
-    SetAppConstsClass(&TMyAppConsts::Instance());
-    InitMyEngine();
-  }
-};
-
-class FinishRun : private TEngineFirst, public SqliteToMariaDb {
+class FinishRun : public SqliteToMariaDb {
  protected:
   void SetUp() override {
     SqliteToMariaDb::SetUp();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CoreMeta.h"
+#include "DataTablesPageModel.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
