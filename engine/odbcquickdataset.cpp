@@ -1,11 +1,15 @@
 #include "odbcquickdataset.h"
 
+#include <iconv.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "BaseInsertFormatter.h"
 #include "DateTime.h"
@@ -371,7 +375,169 @@ bool IsTextSqlType(SQLSMALLINT t) {
   }
 }
 
+// The first row of a statement's result, each value as its 8-bit text (nullopt for NULL);
+// nullopt when the statement fails or gives no row.
+std::optional<std::vector<std::optional<std::string>>> FirstRow(SQLHDBC dbc, const std::string& text, int columns) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) return std::nullopt;
+  std::optional<std::vector<std::optional<std::string>>> row;
+  std::basic_string<SQLWCHAR> sql = odbc::ToW(text);
+  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
+    row.emplace();
+    for (int c = 1; c <= columns && row; ++c) {
+      char buf[4096];
+      SQLLEN ind = 0;
+      if (!odbc::Succeeded(SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NO_TOTAL ||
+          ind >= SQLLEN(sizeof buf)) {
+        row.reset();
+      } else if (ind == SQL_NULL_DATA) {
+        row->emplace_back(std::nullopt);
+      } else {
+        row->emplace_back(std::string(buf, size_t(std::max<SQLLEN>(ind, 0))));
+      }
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return row;
+}
+
+// The multi-byte character sets of MySQL and MariaDB under iconv's names, with the characters
+// where the server reads a code otherwise than iconv does (Shift JIS's 0x5C and 0x7E are the
+// ASCII backslash and tilde to the server, its full-width backslash the ASCII one).
+struct TIconvCharset {
+  const char* MySqlName;
+  const char* IconvName;
+  bool AsciiBackslash;      // U+00A5 and U+203E are 0x5C and 0x7E, U+FF3C is a backslash
+  bool FullWidthBackslash;  // U+FF3C is a backslash
+};
+constexpr TIconvCharset kIconvCharsets[] = {
+    {"big5", "BIG5", false, false},       {"cp932", "CP932", false, false},    {"eucjpms", "EUC-JP-MS", false, false},
+    {"euckr", "CP949", false, false},     {"gb2312", "GB2312", false, false},  {"gbk", "GBK", false, false},
+    {"gb18030", "GB18030", false, false}, {"sjis", "SJIS", true, true},        {"ujis", "EUC-JP", false, true},
+    {"ucs2", "UCS-2BE", false, false},    {"utf16", "UTF-16BE", false, false}, {"utf16le", "UTF-16LE", false, false},
+    {"utf32", "UTF-32BE", false, false},
+};
+
+// Replaces every `from` in s by `to` (to no longer than from).
+void ReplaceAll(std::string& s, std::string_view from, char to) {
+  size_t w = 0;
+  for (size_t r = 0; r < s.size();) {
+    if (s.compare(r, from.size(), from) == 0) {
+      s[w++] = to;
+      r += from.size();
+    } else {
+      s[w++] = s[r++];
+    }
+  }
+  s.resize(w);
+}
+
+// "4142" -> "AB"; nullopt for text that is not hexadecimal digits in pairs.
+std::optional<std::string> Unhex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const uint8_t hi = kHexDigit.Value[static_cast<unsigned char>(hex[i])];
+    const uint8_t lo = kHexDigit.Value[static_cast<unsigned char>(hex[i + 1])];
+    if ((hi | lo) & 0x80) return std::nullopt;
+    out += char(hi << 4 | lo);
+  }
+  return out;
+}
+
 }  // namespace
+
+// The result character set of a MySQL or MariaDB connection that is not UTF-8, and how its
+// text becomes UTF-8: an 8-bit set by the table of its 256 bytes that the server itself gives
+// (so that every byte reads as the server reads it), a multi-byte set through iconv. Owned by
+// the dataset that reads the connection's results; one thread at a time.
+class TResultCharset {
+ public:
+  explicit TResultCharset(std::string name) : Name(std::move(name)) {}
+  ~TResultCharset() {
+    if (FIconv != iconv_t(-1)) iconv_close(FIconv);
+  }
+  TResultCharset(const TResultCharset&) = delete;
+  TResultCharset& operator=(const TResultCharset&) = delete;
+
+  const std::string Name;  // MySQL's name
+
+  // From the server's UTF-8 text of the bytes 0 to 255, a character each; false when the text
+  // is not that. A byte that the server reads as "?" has no character.
+  bool SetTable(std::string_view utf8) {
+    size_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (at >= utf8.size()) return false;
+      const auto lead = static_cast<unsigned char>(utf8[at]);
+      const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+      if (n == 0 || at + n > utf8.size()) return false;
+      std::memcpy(FUtf8[size_t(b)].data(), utf8.data() + at, n);
+      FLen[size_t(b)] = uint8_t(n);
+      if (b != '?' && n == 1 && utf8[at] == '?') FLen[size_t(b)] = 0;
+      at += n;
+    }
+    FTable = at == utf8.size();
+    return FTable;
+  }
+  // Through iconv; false when it does not know the set.
+  bool SetIconv(const TIconvCharset& set) {
+    FIconv = iconv_open("UTF-8", set.IconvName);
+    FSet = &set;
+    return FIconv != iconv_t(-1);
+  }
+  // The UTF-8 text of a value's bytes into out; false with the offset of the first byte that
+  // does not begin a character of the set.
+  bool ToUtf8(const char* data, size_t len, std::string& out, size_t& badAt) {
+    if (FTable) {
+      out.resize(len * 4);
+      char* o = out.data();
+      for (size_t i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        const size_t n = FLen[b];
+        if (n == 0) {
+          badAt = i;
+          return false;
+        }
+        std::memcpy(o, FUtf8[b].data(), n);
+        o += n;
+      }
+      out.resize(size_t(o - out.data()));
+      return true;
+    }
+    iconv(FIconv, nullptr, nullptr, nullptr, nullptr);
+    out.resize(len * 4 + 8);
+    char* in = const_cast<char*>(data);
+    size_t inLeft = len;
+    char* o = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+      if (iconv(FIconv, &in, &inLeft, &o, &outLeft) != size_t(-1)) break;
+      if (errno != E2BIG) {
+        badAt = size_t(in - data);
+        return false;
+      }
+      const size_t used = size_t(o - out.data());
+      out.resize(out.size() * 2);
+      o = out.data() + used;
+      outLeft = out.size() - used;
+    }
+    out.resize(size_t(o - out.data()));
+    if (FSet->AsciiBackslash) {
+      ReplaceAll(out, "\xC2\xA5", '\\');
+      ReplaceAll(out, "\xE2\x80\xBE", '~');
+    }
+    if (FSet->FullWidthBackslash) ReplaceAll(out, "\xEF\xBC\xBC", '\\');
+    return true;
+  }
+
+ private:
+  bool FTable = false;
+  std::array<std::array<char, 4>, 256> FUtf8{};
+  std::array<uint8_t, 256> FLen{};  // bytes of each byte's UTF-8 text; 0 for a byte without a character
+  iconv_t FIconv = iconv_t(-1);
+  const TIconvCharset* FSet = nullptr;
+};
 
 TOdbcQuickQuery::TOdbcQuickQuery() = default;
 
@@ -632,8 +798,10 @@ void TOdbcQuickQuery::Open() {
   try {
     const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
     // Asked before the statement runs, whose result may hold the connection.
-    FNarrowUtf8 =
-        (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) && ResultsAreUtf8();
+    FNarrowUtf8 = false;
+    FCharset.reset();
+    FCharsetRefusal.clear();
+    if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) ReadResultCharset();
     ExecuteStatement(Sql);
     FOpened = true;
     FServerKind = 0;
@@ -694,18 +862,53 @@ void TOdbcQuickQuery::Open() {
   }
 }
 
-bool TOdbcQuickQuery::ResultsAreUtf8() {
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st))) return false;
-  std::string charset;
-  std::basic_string<SQLWCHAR> sql = odbc::ToW("SELECT @@character_set_results");
-  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
-    char buf[64] = {0};
-    SQLLEN ind = 0;
-    if (odbc::Succeeded(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind > 0) charset = buf;
+void TOdbcQuickQuery::ReadResultCharset() {
+  const auto asked = FirstRow(FDbc, "SELECT @@character_set_results", 1);
+  // A server that does not say: its text is read as the driver's wide text.
+  if (!asked) return;
+  std::string name = LowerCase(asked->front().value_or(""));
+  // A name read over a connection whose results are UTF-16 or UTF-32 holds NUL bytes.
+  name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+  if (StartsText("utf8", name)) {
+    FNarrowUtf8 = true;
+    return;
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
-  return StartsText("utf8", charset);
+  if (name.empty() || name == "binary") {
+    FCharsetRefusal =
+        std::string("The connection gives text in the character set of each column (character_set_results is ") +
+        (name.empty() ? "NULL" : "binary") +
+        "); give it a result character set (SET NAMES utf8mb4 or the data source's character set)";
+    return;
+  }
+  if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+    FCharsetRefusal = "The connection's result character set " + Shown(name) + " is not known";
+    return;
+  }
+  auto set = std::make_unique<TResultCharset>(name);
+  // The server's own reading of the 256 bytes of an 8-bit set.
+  std::string bytes = "0x";
+  for (int b = 0; b < 256; ++b) bytes += Format("%02X", b);
+  const auto table = FirstRow(FDbc,
+                              "SELECT MAXLEN, IF(MAXLEN = 1, HEX(CONVERT(CONVERT(" + bytes + " USING " + name +
+                                  ") USING utf8mb4)), NULL) FROM information_schema.CHARACTER_SETS WHERE "
+                                  "CHARACTER_SET_NAME = '" +
+                                  name + "'",
+                              2);
+  if (table && table->at(0) == "1" && table->at(1)) {
+    if (const auto utf8 = Unhex(*table->at(1)); utf8 && set->SetTable(*utf8)) {
+      FCharset = std::move(set);
+      return;
+    }
+  } else if (table && table->at(0)) {
+    for (const TIconvCharset& known : kIconvCharsets)
+      if (name == known.MySqlName && set->SetIconv(known)) {
+        FCharset = std::move(set);
+        return;
+      }
+  }
+  FCharsetRefusal = "Text in the connection's result character set " + name +
+                    " cannot be converted to UTF-8; read it over a connection of another character set (SET NAMES "
+                    "utf8mb4 or the data source's character set)";
 }
 
 void TOdbcQuickQuery::DescribeColumns() {
@@ -729,10 +932,10 @@ void TOdbcQuickQuery::DescribeColumns() {
     };
     TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, listed(RawTextColumns))
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
-    if (FNarrowUtf8 && r.Read == TValueRead::WideText) {
+    if ((FNarrowUtf8 || FCharset) && r.Read == TValueRead::WideText) {
       // The text's own bytes, with the length the driver gives: every byte arrives.
       r.CType = SQL_C_CHAR;
-      r.Read = TValueRead::Text;
+      r.Read = FNarrowUtf8 ? TValueRead::Text : TValueRead::CharsetText;
       if (!r.IsLong) r.BufferSize = SQLLEN(r.ColumnSize) * 4 + 1;
     }
     for (const auto& [column, read] : TextReadAs)
@@ -744,6 +947,9 @@ void TOdbcQuickQuery::DescribeColumns() {
     nameChars = size_t(std::find(name, name + nameChars, SQLWCHAR(0)) - name);
     r.Name = odbc::FromW(name, nameChars);
     r.Nullable = nullable;
+    // The driver's wide text would end at the value's first NUL character.
+    if (!FCharsetRefusal.empty() && r.Read == TValueRead::WideText)
+      throw EODBCError(FCharsetRefusal + " (column " + r.Name + ")");
     if (FServerKind == 1) {
       // PostgreSQL: the type tells what the SQL type hides (money is reported as a float).
       SQLWCHAR typeName[128] = {0};
@@ -1031,6 +1237,7 @@ void TOdbcQuickQuery::Close() {
   FPackedRows = 0;
   FPackBuffer = {};
   FPackLong = std::string();
+  FCharset.reset();
   if (!TakenColumns.empty()) odbc::ForgetTakenValues();
   ClearFields();
   SQLHSTMT h = FStmt;
@@ -1269,6 +1476,17 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
     case TValueRead::Text: {
       const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(text, len) : len;
       value.AssignText(Variant::Kind::String, text, n);
+      return;
+    }
+    case TValueRead::CharsetText: {
+      size_t bad = 0;
+      if (!FCharset->ToUtf8(text, len, FText, bad))
+        return field.SetError(
+            Format("its byte %zu (0x%02X) is not a character of %s, the connection's result "
+                   "character set",
+                   bad + 1, unsigned(static_cast<unsigned char>(text[bad])), FCharset->Name.c_str()));
+      const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(FText.data(), FText.size()) : FText.size();
+      value.AssignText(Variant::Kind::String, FText.data(), n);
       return;
     }
     case TValueRead::WideText: {
