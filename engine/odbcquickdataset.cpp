@@ -877,7 +877,7 @@ void TOdbcQuickQuery::ReadResultCharset() {
     FCharsetRefusal =
         std::string("The connection gives text in the character set of each column (character_set_results is ") +
         (name.empty() ? "NULL" : "binary") +
-        "); give it a result character set (SET NAMES utf8mb4 or the data source's character set)";
+        "); give it a result character set, such as utf8mb4 (the data source's CHARSET)";
     return;
   }
   if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
@@ -907,8 +907,8 @@ void TOdbcQuickQuery::ReadResultCharset() {
       }
   }
   FCharsetRefusal = "Text in the connection's result character set " + name +
-                    " cannot be converted to UTF-8; read it over a connection of another character set (SET NAMES "
-                    "utf8mb4 or the data source's character set)";
+                    " cannot be converted to UTF-8; read it over a connection of another result character set, such "
+                    "as utf8mb4 (the data source's CHARSET)";
 }
 
 void TOdbcQuickQuery::DescribeColumns() {
