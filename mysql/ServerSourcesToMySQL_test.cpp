@@ -385,8 +385,8 @@ class MariaDbSourceToMySQL : public ::testing::TestWithParam<TTextCase> {};
 // Text read through the MariaDB ODBC driver arrives as the source's characters, byte for byte in
 // UTF-8, whatever the result character set of the connection: NUL characters inside TEXT,
 // VARCHAR and CHAR values, letters of one to four bytes, values that fill their column and long
-// values whose NUL and letters lie where the reader's pieces meet. A byte that is no character
-// of the set fails its row with a message.
+// values whose NUL and letters lie where one read of a long value ends and the next begins. A
+// byte that is no character of the set fails its row with a message.
 TEST_P(MariaDbSourceToMySQL, TextWithNulCharactersArrivesByteForByte) {
   TV_REQUIRE_SERVICE("mariadb");
   InitMyEngine();
