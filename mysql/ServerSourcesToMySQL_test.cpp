@@ -344,6 +344,7 @@ const TTextCase kTextCases[] = {
              "70000), '\\0'))",
          "(3, '\\0\\0', REPEAT('Š', 20), '', CONCAT(REPEAT('a', 65535), '\\0', 'ü'))",
          "(4, '', 'trailing  ', 'Œ\\0œ', CONCAT(REPEAT('c', 131071), 'ß', REPEAT('\\0', 3)))",
+         "(5, NULL, NULL, NULL, NULL)",
      },
      {}},
     // The driver refuses SET NAMES but not this, and still takes the connection for utf8mb4;
@@ -358,6 +359,7 @@ const TTextCase kTextCases[] = {
              ", REPEAT('Щ', 20), REPEAT('ю', 12), CONCAT('\\0', REPEAT('Ы', 70000), '№\\0'))",
          "(3, CONVERT(0x41984200 USING cp1251), 'b', 'c', 'd')",
          "(4, '', 'trailing  ', '', CONCAT(REPEAT('щ', 131071), '\\0'))",
+         "(5, NULL, 'Ё', NULL, NULL)",
      },
      {"Table tekst, row 3, column a: its byte 2 (0x98) is not a character of cp1251, the connection's result "
       "character set"}},
@@ -428,7 +430,7 @@ TEST_P(MariaDbSourceToMySQL, TextWithNulCharactersArrivesByteForByte) {
   // Every value that arrived compared with its source on the server, as the bytes of its
   // characters in UTF-8 (the target's columns may have another character set).
   auto same = [](const char* column) {
-    return Format("HEX(CONVERT(s.%s USING utf8mb4)) = HEX(CONVERT(t.%s USING utf8mb4))", column, column);
+    return Format("HEX(CONVERT(s.%s USING utf8mb4)) <=> HEX(CONVERT(t.%s USING utf8mb4))", column, column);
   };
   const std::string compare = "SELECT s.id, t.id FROM " + sourceDb + ".tekst s LEFT JOIN " + schema +
                               ".tekst t ON s.id = t.id WHERE t.id IS NULL OR NOT (" + same("a") + " AND " + same("b") +
