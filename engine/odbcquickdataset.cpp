@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "BaseInsertFormatter.h"
@@ -385,16 +388,26 @@ std::optional<std::vector<std::optional<std::string>>> FirstRow(SQLHDBC dbc, con
   if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
     row.emplace();
     for (int c = 1; c <= columns && row; ++c) {
-      char buf[4096];
-      SQLLEN ind = 0;
-      if (!odbc::Succeeded(SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind)) || ind == SQL_NO_TOTAL ||
-          ind >= SQLLEN(sizeof buf)) {
-        row.reset();
-      } else if (ind == SQL_NULL_DATA) {
-        row->emplace_back(std::nullopt);
-      } else {
-        row->emplace_back(std::string(buf, size_t(std::max<SQLLEN>(ind, 0))));
+      std::optional<std::string> value = std::string();
+      for (;;) {
+        char buf[4096];
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!odbc::Succeeded(rc)) {
+          row.reset();
+          break;
+        }
+        if (ind == SQL_NULL_DATA) {
+          value.reset();
+          break;
+        }
+        // A piece that fills the buffer ends in a terminator that is not data.
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf));
+        value->append(buf, more ? sizeof buf - 1 : size_t(std::max<SQLLEN>(ind, 0)));
+        if (!more) break;
       }
+      if (row) row->push_back(std::move(value));
     }
   }
   SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -446,11 +459,108 @@ std::optional<std::string> Unhex(std::string_view hex) {
   return out;
 }
 
+// The UTF-8 text of each code of a character set as the server reads it: every byte alone and,
+// for a set of two-byte codes, every first byte from 0x80 with every second byte from 0x40.
+// Read only once built; shared by the datasets of every connection to servers of one version.
+struct TCodeTable {
+  std::array<std::array<char, 4>, 256> Single{};
+  std::array<uint8_t, 256> SingleLen{};   // bytes of its UTF-8 text; 0 for a byte that is no character alone
+  std::vector<std::array<char, 4>> Pair;  // by first byte * 256 + second, for a set of two-byte codes
+  std::vector<uint8_t> PairLen;
+};
+
+// The two-byte sets whose codes the server reads for the table (ASCII bytes stand for
+// themselves, a second byte is never below 0x40).
+bool HasPairTable(const std::string& name) {
+  for (const char* n : {"big5", "cp932", "euckr", "gb2312", "gbk", "sjis"})
+    if (name == n) return true;
+  return false;
+}
+
+// The length of the one UTF-8 character that `text` is; 0 when it is none or several.
+size_t OneCharacter(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  return n == text.size() ? n : 0;
+}
+
+// The server's table of the set `name` (MySQL's name, checked to be a plain word); null when
+// the server cannot give one (a set of codes longer than two bytes, say). Asked once per server
+// version and set.
+std::shared_ptr<const TCodeTable> ServerCodeTable(SQLHDBC dbc, const std::string& name) {
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<const TCodeTable>> known;
+  const std::string key =
+      odbc::GetInfoText(dbc, SQL_DBMS_NAME) + " " + odbc::GetInfoText(dbc, SQL_DBMS_VER) + " " + name;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
+  const auto maxLen = FirstRow(
+      dbc, "SELECT MAXLEN FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = '" + name + "'", 1);
+  if (!maxLen || !maxLen->front()) return nullptr;
+  const bool pairs = *maxLen->front() == "2" && HasPairTable(name);
+  if (*maxLen->front() != "1" && !pairs) return nullptr;
+  // Each code followed by a line feed (never part of a code), so that the server's reading of
+  // a code that is none ("?" and its second byte) does not shift the codes after it.
+  std::string codes = "0x";
+  codes.reserve(2 + 256 * 4 + (pairs ? 128 * 192 * 6 : 0));
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n') codes += Format("%02X0A", b);
+  if (pairs)
+    for (int first = 0x80; first < 0x100; ++first)
+      for (int second = 0x40; second < 0x100; ++second) codes += Format("%02X%02X0A", first, second);
+  const auto read = FirstRow(dbc, "SELECT HEX(CONVERT(CONVERT(" + codes + " USING " + name + ") USING utf8mb4))", 1);
+  if (!read || !read->front()) return nullptr;
+  const auto utf8 = Unhex(*read->front());
+  if (!utf8) return nullptr;
+  auto table = std::make_shared<TCodeTable>();
+  if (pairs) {
+    table->Pair.resize(65536);
+    table->PairLen.assign(65536, 0);
+  }
+  std::string_view rest = *utf8;
+  auto next = [&rest](std::string_view& code) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    code = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return true;
+  };
+  std::string_view code;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n') {
+      table->Single[size_t(b)][0] = '\n';
+      table->SingleLen[size_t(b)] = 1;
+      continue;
+    }
+    if (!next(code)) return nullptr;
+    const size_t n = OneCharacter(code);
+    // A byte that the server reads as "?" is no character of the set.
+    if (n == 0 || (code == "?" && b != '?')) continue;
+    std::memcpy(table->Single[size_t(b)].data(), code.data(), n);
+    table->SingleLen[size_t(b)] = uint8_t(n);
+  }
+  if (pairs)
+    for (int first = 0x80; first < 0x100; ++first)
+      for (int second = 0x40; second < 0x100; ++second) {
+        if (!next(code)) return nullptr;
+        const size_t n = OneCharacter(code);
+        if (n == 0 || code == "?") continue;
+        std::memcpy(table->Pair[size_t(first * 256 + second)].data(), code.data(), n);
+        table->PairLen[size_t(first * 256 + second)] = uint8_t(n);
+      }
+  if (!rest.empty()) return nullptr;
+  std::lock_guard<std::mutex> hold(lock);
+  return known.emplace(key, std::move(table)).first->second;
+}
+
 }  // namespace
 
 // The result character set of a MySQL or MariaDB connection that is not UTF-8, and how its
-// text becomes UTF-8: an 8-bit set by the table of its 256 bytes that the server itself gives
-// (so that every byte reads as the server reads it), a multi-byte set through iconv. Owned by
+// text becomes UTF-8: an 8-bit or two-byte set by the table of its codes that the server itself
+// gives (so that every code reads as the server reads it), another set through iconv. Owned by
 // the dataset that reads the connection's results; one thread at a time.
 class TResultCharset {
  public:
@@ -463,23 +573,8 @@ class TResultCharset {
 
   const std::string Name;  // MySQL's name
 
-  // From the server's UTF-8 text of the bytes 0 to 255, a character each; false when the text
-  // is not that. A byte that the server reads as "?" has no character.
-  bool SetTable(std::string_view utf8) {
-    size_t at = 0;
-    for (int b = 0; b < 256; ++b) {
-      if (at >= utf8.size()) return false;
-      const auto lead = static_cast<unsigned char>(utf8[at]);
-      const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-      if (n == 0 || at + n > utf8.size()) return false;
-      std::memcpy(FUtf8[size_t(b)].data(), utf8.data() + at, n);
-      FLen[size_t(b)] = uint8_t(n);
-      if (b != '?' && n == 1 && utf8[at] == '?') FLen[size_t(b)] = 0;
-      at += n;
-    }
-    FTable = at == utf8.size();
-    return FTable;
-  }
+  // By the server's table of its codes.
+  void SetTable(std::shared_ptr<const TCodeTable> table) { FTable = std::move(table); }
   // Through iconv; false when it does not know the set.
   bool SetIconv(const TIconvCharset& set) {
     FIconv = iconv_open("UTF-8", set.IconvName);
@@ -490,17 +585,26 @@ class TResultCharset {
   // does not begin a character of the set.
   bool ToUtf8(const char* data, size_t len, std::string& out, size_t& badAt) {
     if (FTable) {
+      const TCodeTable& t = *FTable;
       out.resize(len * 4);
       char* o = out.data();
-      for (size_t i = 0; i < len; ++i) {
+      for (size_t i = 0; i < len;) {
         const auto b = static_cast<unsigned char>(data[i]);
-        const size_t n = FLen[b];
+        if (const size_t n = t.SingleLen[b]) {
+          std::memcpy(o, t.Single[b].data(), n);
+          o += n;
+          ++i;
+          continue;
+        }
+        const size_t code = i + 1 < len ? size_t(b) * 256 + static_cast<unsigned char>(data[i + 1]) : 0;
+        const size_t n = t.PairLen.empty() || code < 0x8000 ? 0 : t.PairLen[code];
         if (n == 0) {
           badAt = i;
           return false;
         }
-        std::memcpy(o, FUtf8[b].data(), n);
+        std::memcpy(o, t.Pair[code].data(), n);
         o += n;
+        i += 2;
       }
       out.resize(size_t(o - out.data()));
       return true;
@@ -532,9 +636,7 @@ class TResultCharset {
   }
 
  private:
-  bool FTable = false;
-  std::array<std::array<char, 4>, 256> FUtf8{};
-  std::array<uint8_t, 256> FLen{};  // bytes of each byte's UTF-8 text; 0 for a byte without a character
+  std::shared_ptr<const TCodeTable> FTable;
   iconv_t FIconv = iconv_t(-1);
   const TIconvCharset* FSet = nullptr;
 };
@@ -885,27 +987,16 @@ void TOdbcQuickQuery::ReadResultCharset() {
     return;
   }
   auto set = std::make_unique<TResultCharset>(name);
-  // The server's own reading of the 256 bytes of an 8-bit set.
-  std::string bytes = "0x";
-  for (int b = 0; b < 256; ++b) bytes += Format("%02X", b);
-  const auto table = FirstRow(FDbc,
-                              "SELECT MAXLEN, IF(MAXLEN = 1, HEX(CONVERT(CONVERT(" + bytes + " USING " + name +
-                                  ") USING utf8mb4)), NULL) FROM information_schema.CHARACTER_SETS WHERE "
-                                  "CHARACTER_SET_NAME = '" +
-                                  name + "'",
-                              2);
-  if (table && table->at(0) == "1" && table->at(1)) {
-    if (const auto utf8 = Unhex(*table->at(1)); utf8 && set->SetTable(*utf8)) {
+  if (auto table = ServerCodeTable(FDbc, name)) {
+    set->SetTable(std::move(table));
+    FCharset = std::move(set);
+    return;
+  }
+  for (const TIconvCharset& known : kIconvCharsets)
+    if (name == known.MySqlName && set->SetIconv(known)) {
       FCharset = std::move(set);
       return;
     }
-  } else if (table && table->at(0)) {
-    for (const TIconvCharset& known : kIconvCharsets)
-      if (name == known.MySqlName && set->SetIconv(known)) {
-        FCharset = std::move(set);
-        return;
-      }
-  }
   FCharsetRefusal = "Text in the connection's result character set " + name +
                     " cannot be converted to UTF-8; read it over a connection of another result character set, such "
                     "as utf8mb4 (the data source's CHARSET)";

@@ -514,6 +514,10 @@ TEST(OdbcQuickQueryServers, MariaDbTextFollowsTheResultCharacterSetOfEachOpen) {
       {"gbk", in("0xE4B8ADE696870041E6BCA2E5AD97", "gbk")},
       {"euckr", in("0xED959CEAB5AD00EAB082", "euckr")},
       {"ujis", in("0xE697A5E69CAC00EFBCBC41", "ujis")},
+      // Two-byte sets as the server reads them where iconv reads them otherwise: big5's 0xA145
+      // and 0xC6A1, Shift JIS's 0x5C, 0x7E and 0x815F; 0x5C also as a second byte (0x955C).
+      {"big5", "CONVERT(0xA14500C6A1A4A4 USING big5)"},
+      {"sjis", "CONVERT(0x5C7E815F00955C8341B1 USING sjis)"},
       {"NULL", "'x'", "The connection gives text in the character set of each column (character_set_results is NULL)"},
       {"utf8mb3", "CONVERT(0xC38600 USING utf8mb3)"},
       {"cp1251", "CONVERT(0x41984200 USING cp1251)", nullptr,
