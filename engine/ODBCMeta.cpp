@@ -240,6 +240,21 @@ void TODBCDatabase::FreeConnection() {
 bool TODBCDatabase::DoConnect() {
   if (FConnected) return true;
   if (FDataSourceName.empty() && DriverConnectString.empty()) throw EODBCError("No ODBC data source name is given");
+  std::string what = "Cannot connect to ODBC data source " + FDataSourceName + ": ";
+  std::string dsn = UseFileDSN ? std::string() : FDataSourceName;
+  if (!DriverConnectString.empty()) {
+    const TConnectionString parsed(DriverConnectString);
+    dsn = parsed.Value("DSN");
+    if (auto driver = parsed.Get("Driver"))
+      what = "Cannot connect through ODBC driver '" + *driver + "': ";
+    else if (parsed.Get("DSN"))
+      what = "Cannot connect to ODBC data source " + dsn + ": ";
+  }
+  // The driver manager refuses a longer name as a "DRIVER keyword syntax error" (and keeps what
+  // it had parsed of the connection string): it is refused here, saying why.
+  if (const size_t chars = Utf8Length(dsn); chars > SQL_MAX_DSN_LENGTH)
+    throw EODBCError(what + Format("the data source name has %zu characters; an ODBC data source name has at most %d",
+                                   chars, int(SQL_MAX_DSN_LENGTH)));
   SQLHENV env = odbc::Environment();
   if (FHdbc == SQL_NULL_HDBC) odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &FHdbc), SQL_HANDLE_ENV, env);
   SQLSetConnectAttr(FHdbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ConnectionTimeout)), 0);
@@ -248,14 +263,6 @@ bool TODBCDatabase::DoConnect() {
   SQLRETURN rc = SQLDriverConnectW(FHdbc, nullptr, conn.data(), SQLSMALLINT(conn.size()), nullptr, 0, nullptr,
                                    SQL_DRIVER_NOPROMPT);
   std::fill(conn.begin(), conn.end(), 0);
-  std::string what = "Cannot connect to ODBC data source " + FDataSourceName + ": ";
-  if (!DriverConnectString.empty()) {
-    const TConnectionString parsed(DriverConnectString);
-    if (auto driver = parsed.Get("Driver"))
-      what = "Cannot connect through ODBC driver '" + *driver + "': ";
-    else if (auto dsn = parsed.Get("DSN"))
-      what = "Cannot connect to ODBC data source " + *dsn + ": ";
-  }
   odbc::Check(rc, SQL_HANDLE_DBC, FHdbc, what);
   FConnected = true;
 

@@ -403,6 +403,39 @@ TEST(ODBCMetaErrors, SayWhatFailed) {
   }
 }
 
+// The driver manager takes data source names of at most 32 characters (a longer one, even one
+// its ini holds, fails as a "DRIVER keyword syntax error"): a longer name is refused by its
+// length, whether given as the name or in the connection string; 32 characters reach the
+// driver manager.
+TEST(ODBCMetaErrors, DataSourceNamesLongerThanOdbcTakesAreRefusedByTheirLength) {
+  const std::string name32(32, 'n'), name33 = std::string(32, 'n') + "ø";
+  odbctest::AddDsn(name33, {{"Driver", "SQLite3"}, {"Database", testenv::MakeTempDir("longdsn") + "/s.db"}});
+  struct TCase {
+    std::string Name, ConnectionString, Message;
+  } cases[] = {
+      {name32, "",
+       "Cannot connect to ODBC data source " + name32 + ": [unixODBC][Driver Manager]Data source name not found"},
+      {name33, "",
+       "Cannot connect to ODBC data source " + name33 +
+           ": the data source name has 33 characters; an ODBC data source name has at most 32"},
+      {"", "DSN=" + name33 + ";",
+       "Cannot connect to ODBC data source " + name33 +
+           ": the data source name has 33 characters; an ODBC data source name has at most 32"},
+  };
+  for (const TCase& c : cases) {
+    TODBCDatabase db;
+    if (!c.Name.empty()) db.SetName(c.Name);
+    db.DriverConnectString = c.ConnectionString;
+    try {
+      db.Connect();
+      ADD_FAILURE() << c.Name << c.ConnectionString << " connected";
+    } catch (const EODBCError& e) {
+      EXPECT_TRUE(StartsStr(c.Message, e.what())) << e.what();
+    }
+    EXPECT_FALSE(db.GetConnected());
+  }
+}
+
 TEST(ODBCMetaServers, MariaDbIsMySqlKind) {
   TV_REQUIRE_SERVICE("mariadb");
   odbctest::Conn admin(*odbctest::MariaDbConnStr());

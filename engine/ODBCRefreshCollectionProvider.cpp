@@ -118,7 +118,9 @@ namespace {
 struct WArg {
   explicit WArg(const std::string& s, bool nullWhenEmpty = true) : W(odbc::ToW(s)), Null(nullWhenEmpty && s.empty()) {}
   SQLWCHAR* Ptr() { return Null ? nullptr : W.data(); }
-  SQLSMALLINT Len() const { return Null ? 0 : SQLSMALLINT(W.size()); }
+  // Ended by its terminator: over a connection of another character set than UTF-8, the MariaDB
+  // driver reads an argument of a given length past its end.
+  SQLSMALLINT Len() const { return Null ? 0 : SQLSMALLINT(odbc::StatementLength(W)); }
   std::basic_string<SQLWCHAR> W;
   bool Null;
 };

@@ -290,7 +290,8 @@ std::string RuleText(std::optional<int64_t> r) {
 struct WText {
   explicit WText(const std::string& s) : W(odbc::ToW(s)), Null(s.empty()) {}
   SQLWCHAR* Ptr() { return Null ? nullptr : W.data(); }
-  SQLSMALLINT Len() const { return Null ? 0 : SQLSMALLINT(W.size()); }
+  // Ended by its terminator, as the catalogue reader's arguments (ODBCRefreshCollectionProvider).
+  SQLSMALLINT Len() const { return Null ? 0 : SQLSMALLINT(odbc::StatementLength(W)); }
   std::basic_string<SQLWCHAR> W;
   bool Null;
 };

@@ -1,11 +1,18 @@
 #include "odbcquickdataset.h"
 
+#include <iconv.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "BaseInsertFormatter.h"
 #include "DateTime.h"
@@ -371,7 +378,268 @@ bool IsTextSqlType(SQLSMALLINT t) {
   }
 }
 
+// The first row of a statement's result, each value as its 8-bit text (nullopt for NULL);
+// nullopt when the statement fails or gives no row.
+std::optional<std::vector<std::optional<std::string>>> FirstRow(SQLHDBC dbc, const std::string& text, int columns) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) return std::nullopt;
+  std::optional<std::vector<std::optional<std::string>>> row;
+  std::basic_string<SQLWCHAR> sql = odbc::ToW(text);
+  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
+    row.emplace();
+    for (int c = 1; c <= columns && row; ++c) {
+      std::optional<std::string> value = std::string();
+      for (;;) {
+        char buf[4096];
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!odbc::Succeeded(rc)) {
+          row.reset();
+          break;
+        }
+        if (ind == SQL_NULL_DATA) {
+          value.reset();
+          break;
+        }
+        // A piece that fills the buffer ends in a terminator that is not data.
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf));
+        value->append(buf, more ? sizeof buf - 1 : size_t(std::max<SQLLEN>(ind, 0)));
+        if (!more) break;
+      }
+      if (row) row->push_back(std::move(value));
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return row;
+}
+
+// The multi-byte character sets of MySQL and MariaDB under iconv's names, with the characters
+// where the server reads a code otherwise than iconv does (Shift JIS's 0x5C and 0x7E are the
+// ASCII backslash and tilde to the server, its full-width backslash the ASCII one).
+struct TIconvCharset {
+  const char* MySqlName;
+  const char* IconvName;
+  bool AsciiBackslash;      // U+00A5 and U+203E are 0x5C and 0x7E, U+FF3C is a backslash
+  bool FullWidthBackslash;  // U+FF3C is a backslash
+};
+constexpr TIconvCharset kIconvCharsets[] = {
+    {"big5", "BIG5", false, false},       {"cp932", "CP932", false, false},    {"eucjpms", "EUC-JP-MS", false, false},
+    {"euckr", "CP949", false, false},     {"gb2312", "GB2312", false, false},  {"gbk", "GBK", false, false},
+    {"gb18030", "GB18030", false, false}, {"sjis", "SJIS", true, true},        {"ujis", "EUC-JP", false, true},
+    {"ucs2", "UCS-2BE", false, false},    {"utf16", "UTF-16BE", false, false}, {"utf16le", "UTF-16LE", false, false},
+    {"utf32", "UTF-32BE", false, false},
+};
+
+// Replaces every `from` in s by `to` (to no longer than from).
+void ReplaceAll(std::string& s, std::string_view from, char to) {
+  size_t w = 0;
+  for (size_t r = 0; r < s.size();) {
+    if (s.compare(r, from.size(), from) == 0) {
+      s[w++] = to;
+      r += from.size();
+    } else {
+      s[w++] = s[r++];
+    }
+  }
+  s.resize(w);
+}
+
+// "4142" -> "AB"; nullopt for text that is not hexadecimal digits in pairs.
+std::optional<std::string> Unhex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const uint8_t hi = kHexDigit.Value[static_cast<unsigned char>(hex[i])];
+    const uint8_t lo = kHexDigit.Value[static_cast<unsigned char>(hex[i + 1])];
+    if ((hi | lo) & 0x80) return std::nullopt;
+    out += char(hi << 4 | lo);
+  }
+  return out;
+}
+
+// The UTF-8 text of each code of a character set as the server reads it: every byte alone and,
+// for a set of two-byte codes, every first byte from 0x80 with every second byte from 0x40.
+// Read only once built; shared by the datasets of every connection to servers of one version.
+struct TCodeTable {
+  std::array<std::array<char, 4>, 256> Single{};
+  std::array<uint8_t, 256> SingleLen{};   // bytes of its UTF-8 text; 0 for a byte that is no character alone
+  std::vector<std::array<char, 4>> Pair;  // by first byte * 256 + second, for a set of two-byte codes
+  std::vector<uint8_t> PairLen;
+};
+
+// The two-byte sets whose codes the server reads for the table (ASCII bytes stand for
+// themselves, a second byte is never below 0x40).
+bool HasPairTable(const std::string& name) {
+  for (const char* n : {"big5", "cp932", "euckr", "gb2312", "gbk", "sjis"})
+    if (name == n) return true;
+  return false;
+}
+
+// The length of the one UTF-8 character that `text` is; 0 when it is none or several.
+size_t OneCharacter(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  return n == text.size() ? n : 0;
+}
+
+// The server's table of the set `name` (MySQL's name, checked to be a plain word); null when
+// the server cannot give one (a set of codes longer than two bytes, say). Asked once per server
+// version and set.
+std::shared_ptr<const TCodeTable> ServerCodeTable(SQLHDBC dbc, const std::string& name) {
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<const TCodeTable>> known;
+  const std::string key =
+      odbc::GetInfoText(dbc, SQL_DBMS_NAME) + " " + odbc::GetInfoText(dbc, SQL_DBMS_VER) + " " + name;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
+  const auto maxLen = FirstRow(
+      dbc, "SELECT MAXLEN FROM information_schema.CHARACTER_SETS WHERE CHARACTER_SET_NAME = '" + name + "'", 1);
+  if (!maxLen || !maxLen->front()) return nullptr;
+  const bool pairs = *maxLen->front() == "2" && HasPairTable(name);
+  if (*maxLen->front() != "1" && !pairs) return nullptr;
+  // Each code followed by a line feed (never part of a code), so that the server's reading of
+  // a code that is none ("?" and its second byte) does not shift the codes after it.
+  std::string codes = "0x";
+  codes.reserve(2 + 256 * 4 + (pairs ? 128 * 192 * 6 : 0));
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n') codes += Format("%02X0A", b);
+  if (pairs)
+    for (int first = 0x80; first < 0x100; ++first)
+      for (int second = 0x40; second < 0x100; ++second) codes += Format("%02X%02X0A", first, second);
+  const auto read = FirstRow(dbc, "SELECT HEX(CONVERT(CONVERT(" + codes + " USING " + name + ") USING utf8mb4))", 1);
+  if (!read || !read->front()) return nullptr;
+  const auto utf8 = Unhex(*read->front());
+  if (!utf8) return nullptr;
+  auto table = std::make_shared<TCodeTable>();
+  if (pairs) {
+    table->Pair.resize(65536);
+    table->PairLen.assign(65536, 0);
+  }
+  std::string_view rest = *utf8;
+  auto next = [&rest](std::string_view& code) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    code = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return true;
+  };
+  std::string_view code;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n') {
+      table->Single[size_t(b)][0] = '\n';
+      table->SingleLen[size_t(b)] = 1;
+      continue;
+    }
+    if (!next(code)) return nullptr;
+    const size_t n = OneCharacter(code);
+    // A byte that the server reads as "?" is no character of the set.
+    if (n == 0 || (code == "?" && b != '?')) continue;
+    std::memcpy(table->Single[size_t(b)].data(), code.data(), n);
+    table->SingleLen[size_t(b)] = uint8_t(n);
+  }
+  if (pairs)
+    for (int first = 0x80; first < 0x100; ++first)
+      for (int second = 0x40; second < 0x100; ++second) {
+        if (!next(code)) return nullptr;
+        const size_t n = OneCharacter(code);
+        if (n == 0 || code == "?") continue;
+        std::memcpy(table->Pair[size_t(first * 256 + second)].data(), code.data(), n);
+        table->PairLen[size_t(first * 256 + second)] = uint8_t(n);
+      }
+  if (!rest.empty()) return nullptr;
+  std::lock_guard<std::mutex> hold(lock);
+  return known.emplace(key, std::move(table)).first->second;
+}
+
 }  // namespace
+
+// The result character set of a MySQL or MariaDB connection that is not UTF-8, and how its
+// text becomes UTF-8: an 8-bit or two-byte set by the table of its codes that the server itself
+// gives (so that every code reads as the server reads it), another set through iconv. Owned by
+// the dataset that reads the connection's results; one thread at a time.
+class TResultCharset {
+ public:
+  explicit TResultCharset(std::string name) : Name(std::move(name)) {}
+  ~TResultCharset() {
+    if (FIconv != iconv_t(-1)) iconv_close(FIconv);
+  }
+  TResultCharset(const TResultCharset&) = delete;
+  TResultCharset& operator=(const TResultCharset&) = delete;
+
+  const std::string Name;  // MySQL's name
+
+  // By the server's table of its codes.
+  void SetTable(std::shared_ptr<const TCodeTable> table) { FTable = std::move(table); }
+  // Through iconv; false when it does not know the set.
+  bool SetIconv(const TIconvCharset& set) {
+    FIconv = iconv_open("UTF-8", set.IconvName);
+    FSet = &set;
+    return FIconv != iconv_t(-1);
+  }
+  // The UTF-8 text of a value's bytes into out; false with the offset of the first byte that
+  // does not begin a character of the set.
+  bool ToUtf8(const char* data, size_t len, std::string& out, size_t& badAt) {
+    if (FTable) {
+      const TCodeTable& t = *FTable;
+      out.resize(len * 4);
+      char* o = out.data();
+      for (size_t i = 0; i < len;) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (const size_t n = t.SingleLen[b]) {
+          std::memcpy(o, t.Single[b].data(), n);
+          o += n;
+          ++i;
+          continue;
+        }
+        const size_t code = i + 1 < len ? size_t(b) * 256 + static_cast<unsigned char>(data[i + 1]) : 0;
+        const size_t n = t.PairLen.empty() || code < 0x8000 ? 0 : t.PairLen[code];
+        if (n == 0) {
+          badAt = i;
+          return false;
+        }
+        std::memcpy(o, t.Pair[code].data(), n);
+        o += n;
+        i += 2;
+      }
+      out.resize(size_t(o - out.data()));
+      return true;
+    }
+    iconv(FIconv, nullptr, nullptr, nullptr, nullptr);
+    out.resize(len * 4 + 8);
+    char* in = const_cast<char*>(data);
+    size_t inLeft = len;
+    char* o = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+      if (iconv(FIconv, &in, &inLeft, &o, &outLeft) != size_t(-1)) break;
+      if (errno != E2BIG) {
+        badAt = size_t(in - data);
+        return false;
+      }
+      const size_t used = size_t(o - out.data());
+      out.resize(out.size() * 2);
+      o = out.data() + used;
+      outLeft = out.size() - used;
+    }
+    out.resize(size_t(o - out.data()));
+    if (FSet->AsciiBackslash) {
+      ReplaceAll(out, "\xC2\xA5", '\\');
+      ReplaceAll(out, "\xE2\x80\xBE", '~');
+    }
+    if (FSet->FullWidthBackslash) ReplaceAll(out, "\xEF\xBC\xBC", '\\');
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const TCodeTable> FTable;
+  iconv_t FIconv = iconv_t(-1);
+  const TIconvCharset* FSet = nullptr;
+};
 
 TOdbcQuickQuery::TOdbcQuickQuery() = default;
 
@@ -632,8 +900,10 @@ void TOdbcQuickQuery::Open() {
   try {
     const std::string dbms = LowerCase(odbc::GetInfoText(FDbc, SQL_DBMS_NAME));
     // Asked before the statement runs, whose result may hold the connection.
-    FNarrowUtf8 =
-        (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) && ResultsAreUtf8();
+    FNarrowUtf8 = false;
+    FCharset.reset();
+    FCharsetRefusal.clear();
+    if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) ReadResultCharset();
     ExecuteStatement(Sql);
     FOpened = true;
     FServerKind = 0;
@@ -694,18 +964,42 @@ void TOdbcQuickQuery::Open() {
   }
 }
 
-bool TOdbcQuickQuery::ResultsAreUtf8() {
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st))) return false;
-  std::string charset;
-  std::basic_string<SQLWCHAR> sql = odbc::ToW("SELECT @@character_set_results");
-  if (odbc::Succeeded(SQLExecDirectW(st, sql.data(), SQL_NTS)) && odbc::Succeeded(SQLFetch(st))) {
-    char buf[64] = {0};
-    SQLLEN ind = 0;
-    if (odbc::Succeeded(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &ind)) && ind > 0) charset = buf;
+void TOdbcQuickQuery::ReadResultCharset() {
+  const auto asked = FirstRow(FDbc, "SELECT @@character_set_results", 1);
+  // A server that does not say: its text is read as the driver's wide text.
+  if (!asked) return;
+  std::string name = LowerCase(asked->front().value_or(""));
+  // A name read over a connection whose results are UTF-16 or UTF-32 holds NUL bytes.
+  name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+  if (StartsText("utf8", name)) {
+    FNarrowUtf8 = true;
+    return;
   }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
-  return StartsText("utf8", charset);
+  if (name.empty() || name == "binary") {
+    FCharsetRefusal =
+        std::string("The connection gives text in the character set of each column (character_set_results is ") +
+        (name.empty() ? "NULL" : "binary") +
+        "); give it a result character set, such as utf8mb4 (the data source's CHARSET)";
+    return;
+  }
+  if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+    FCharsetRefusal = "The connection's result character set " + Shown(name) + " is not known";
+    return;
+  }
+  auto set = std::make_unique<TResultCharset>(name);
+  if (auto table = ServerCodeTable(FDbc, name)) {
+    set->SetTable(std::move(table));
+    FCharset = std::move(set);
+    return;
+  }
+  for (const TIconvCharset& known : kIconvCharsets)
+    if (name == known.MySqlName && set->SetIconv(known)) {
+      FCharset = std::move(set);
+      return;
+    }
+  FCharsetRefusal = "Text in the connection's result character set " + name +
+                    " cannot be converted to UTF-8; read it over a connection of another result character set, such "
+                    "as utf8mb4 (the data source's CHARSET)";
 }
 
 void TOdbcQuickQuery::DescribeColumns() {
@@ -729,10 +1023,10 @@ void TOdbcQuickQuery::DescribeColumns() {
     };
     TFieldRec r = FSqlite ? MapSqliteColumn(type, size, digits, isUnsigned == SQL_TRUE, listed(RawTextColumns))
                           : MapColumn(FServerKind, type, size, digits, isUnsigned == SQL_TRUE);
-    if (FNarrowUtf8 && r.Read == TValueRead::WideText) {
+    if ((FNarrowUtf8 || FCharset) && r.Read == TValueRead::WideText) {
       // The text's own bytes, with the length the driver gives: every byte arrives.
       r.CType = SQL_C_CHAR;
-      r.Read = TValueRead::Text;
+      r.Read = FNarrowUtf8 ? TValueRead::Text : TValueRead::CharsetText;
       if (!r.IsLong) r.BufferSize = SQLLEN(r.ColumnSize) * 4 + 1;
     }
     for (const auto& [column, read] : TextReadAs)
@@ -744,6 +1038,9 @@ void TOdbcQuickQuery::DescribeColumns() {
     nameChars = size_t(std::find(name, name + nameChars, SQLWCHAR(0)) - name);
     r.Name = odbc::FromW(name, nameChars);
     r.Nullable = nullable;
+    // The driver's wide text would end at the value's first NUL character.
+    if (!FCharsetRefusal.empty() && r.Read == TValueRead::WideText)
+      throw EODBCError(FCharsetRefusal + " (column " + r.Name + ")");
     if (FServerKind == 1) {
       // PostgreSQL: the type tells what the SQL type hides (money is reported as a float).
       SQLWCHAR typeName[128] = {0};
@@ -1031,6 +1328,7 @@ void TOdbcQuickQuery::Close() {
   FPackedRows = 0;
   FPackBuffer = {};
   FPackLong = std::string();
+  FCharset.reset();
   if (!TakenColumns.empty()) odbc::ForgetTakenValues();
   ClearFields();
   SQLHSTMT h = FStmt;
@@ -1269,6 +1567,17 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
     case TValueRead::Text: {
       const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(text, len) : len;
       value.AssignText(Variant::Kind::String, text, n);
+      return;
+    }
+    case TValueRead::CharsetText: {
+      size_t bad = 0;
+      if (!FCharset->ToUtf8(text, len, FText, bad))
+        return field.SetError(
+            Format("its byte %zu (0x%02X) is not a character of %s, the connection's result "
+                   "character set",
+                   bad + 1, unsigned(static_cast<unsigned char>(text[bad])), FCharset->Name.c_str()));
+      const size_t n = TrimTrailingSpaces && r.TrimBlanks ? TrimmedLength(FText.data(), FText.size()) : FText.size();
+      value.AssignText(Variant::Kind::String, FText.data(), n);
       return;
     }
     case TValueRead::WideText: {

@@ -4,10 +4,10 @@
 // reused for every row, columns bound when the result has no long columns, long values
 // read in pieces, no scrolling back on a forward-only cursor. Integers come out at 64 bits,
 // exact numbers (NUMERIC, DECIMAL, unsigned BIGINT) as decimal text, text as UTF-8 read
-// through the wide ODBC calls (from MySQL and MariaDB over a UTF-8 connection, as its bytes:
-// their driver's wide text ends at a NUL character), dates and times as their ISO text with every digit of their
-// fraction of a second ("2021-01-02 05:06:07.123456", "-838:59:59"). A value longer than the
-// size the driver described is read whole.
+// through the wide ODBC calls (from MySQL and MariaDB as the bytes of the connection's result
+// character set, converted to UTF-8 where it is another: their driver's wide text ends at a NUL
+// character), dates and times as their ISO text with every digit of their fraction of a second ("2021-01-02
+// 05:06:07.123456", "-838:59:59"). A value longer than the size the driver described is read whole.
 //
 // Where the driver can read a value again from any row of a block (SQLSetPos and SQLGetData
 // on a block of rows), a forward-only result without long columns is fetched in blocks of
@@ -38,7 +38,10 @@ enum class TOdbcCursorType { dbctForwardOnly = 0, dbctKeysetDriven = 1, dbctDina
 
 // How the bytes of a column are turned into its field's value.
 enum class TValueRead : uint8_t {
-  Text,       // 8-bit text (SQL_C_CHAR or the bytes of SQL_C_BINARY)
+  Text,  // 8-bit text (SQL_C_CHAR or the bytes of SQL_C_BINARY)
+  // SQL_C_CHAR in the result character set of a MySQL or MariaDB connection that is not
+  // UTF-8, to UTF-8
+  CharsetText,
   WideText,   // SQL_C_WCHAR, to UTF-8
   Bytes,      // SQL_C_BINARY
   Int64,      // SQL_C_SBIGINT
@@ -75,6 +78,8 @@ struct TFieldRec {
   bool TrimBlanks = false;  // a text column whose trailing blanks TrimTrailingSpaces removes
   std::string TypeName;     // the server's type name; read for PostgreSQL only
 };
+
+class TResultCharset;
 
 class TOdbcQuickQuery : public TDataSet {
  public:
@@ -150,8 +155,9 @@ class TOdbcQuickQuery : public TDataSet {
 
  private:
   void DescribeColumns();
-  // Whether the connection's results come in a UTF-8 character set (MySQL and MariaDB).
-  bool ResultsAreUtf8();
+  // MySQL and MariaDB: how text of the connection's result character set is read (FNarrowUtf8,
+  // FCharset or FCharsetRefusal). Asked at every open: a SET NAMES may change it between two.
+  void ReadResultCharset();
   static void ReadTextAs(TFieldRec& r, TValueRead read);
   void BindColumns();
   // How many rows a fetch asks for: 1 unless the result and the driver allow blocks.
@@ -194,6 +200,12 @@ class TOdbcQuickQuery : public TDataSet {
   // MySQL or MariaDB over a UTF-8 connection: text is read as its UTF-8 bytes (the MariaDB
   // driver's wide text ends at a NUL character).
   bool FNarrowUtf8 = false;
+  // MySQL or MariaDB over a connection of another result character set: text is read as its
+  // bytes and converted from it.
+  std::unique_ptr<TResultCharset> FCharset;
+  // Why the text of the connection's result character set cannot be read (a result with a
+  // text column fails to open with it).
+  std::string FCharsetRefusal;
   bool FBindLong = false;      // long columns are bound too, a longer value read again whole
   bool FBound = false;         // the columns are bound (else every value comes from SQLGetData)
   bool FGetDataBound = false;  // the driver lets SQLGetData read bound columns, in any order

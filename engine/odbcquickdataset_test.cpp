@@ -481,4 +481,83 @@ TEST(OdbcQuickQueryServers, MariaDbBlocksOfRowsOnlyForFixedSizeValues) {
   EXPECT_EQ(q.Fields(1).AsString(), "ßü€");
 }
 
+// Every open reads text in the result character set the connection has then (a setting made on
+// the open connection, which the driver does not see, included), as the server's own UTF-8 of
+// it: each text is compared with the server's HEX of it in utf8mb4, short and long. Without a
+// result character set the open is refused; a byte that is no character of the set fails its
+// value.
+TEST(OdbcQuickQueryServers, MariaDbTextFollowsTheResultCharacterSetOfEachOpen) {
+  TV_REQUIRE_SERVICE("mariadb");
+  odbctest::Conn conn(*odbctest::MariaDbConnStr());
+  const auto everyByte = [](const char* charset) {
+    std::string hex = "0x";
+    for (int b = 0; b < 256; ++b) hex += Format("%02X", b);
+    return "CONVERT(" + hex + " USING " + charset + ")";
+  };
+  // A text of UTF-8 bytes in another character set.
+  const auto in = [](const char* utf8Hex, const char* charset) {
+    return std::string("CONVERT(CONVERT(") + utf8Hex + " USING utf8mb4) USING " + charset + ")";
+  };
+  struct TCase {
+    const char* Charset;  // of the connection's results
+    std::string Text;     // the value, as SQL
+    const char* Refused = nullptr;
+    const char* FieldError = nullptr;
+  };
+  const TCase cases[] = {
+      {"utf8mb4", "CONVERT(0xC38600C3B8F09F9880 USING utf8mb4)"},
+      // The euro sign at 0x80, U+0081 at 0x81.
+      {"latin1", everyByte("latin1")},
+      {"koi8r", everyByte("koi8r")},
+      {"macroman", everyByte("macroman")},
+      {"cp1256", in("0xD8B900D9BED9B9", "cp1256")},
+      {"gbk", in("0xE4B8ADE696870041E6BCA2E5AD97", "gbk")},
+      {"euckr", in("0xED959CEAB5AD00EAB082", "euckr")},
+      {"ujis", in("0xE697A5E69CAC00EFBCBC41", "ujis")},
+      // Two-byte sets as the server reads them where iconv reads them otherwise: big5's 0xA145
+      // and 0xC6A1, Shift JIS's 0x5C, 0x7E and 0x815F; 0x5C also as a second byte (0x955C).
+      {"big5", "CONVERT(0xA14500C6A1A4A4 USING big5)"},
+      {"sjis", "CONVERT(0x5C7E815F00955C8341B1 USING sjis)"},
+      {"NULL", "'x'", "The connection gives text in the character set of each column (character_set_results is NULL)"},
+      {"utf8mb3", "CONVERT(0xC38600 USING utf8mb3)"},
+      {"cp1251", "CONVERT(0x41984200 USING cp1251)", nullptr,
+       "its byte 2 (0x98) is not a character of cp1251, the connection's result character set"},
+  };
+  const auto hex = [](const std::string& s) {
+    std::string out;
+    for (unsigned char ch : s) out += Format("%02X", ch);
+    return out;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Charset);
+    conn.Exec(std::string("SET character_set_results = ") + c.Charset);
+    TOdbcQuickQuery q;
+    q.SetConnection(conn.Dbc);
+    q.Sql = "SELECT x, HEX(CONVERT(x USING utf8mb4)), y, HEX(CONVERT(y USING utf8mb4)) FROM (SELECT " + c.Text +
+            " AS x, REPEAT(" + c.Text + ", 300) AS y) s";
+    if (c.Refused) {
+      try {
+        q.Open();
+        ADD_FAILURE() << "opened";
+      } catch (const EODBCError& e) {
+        EXPECT_TRUE(StartsStr(c.Refused, e.what())) << e.what();
+        EXPECT_NE(std::string(e.what()).find("(column x)"), std::string::npos) << e.what();
+      }
+      EXPECT_FALSE(q.Active());
+      continue;
+    }
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    if (c.FieldError) {
+      EXPECT_EQ(q.Fields(0).Error(), c.FieldError);
+      continue;
+    }
+    EXPECT_TRUE(q.FieldRecs()[2].IsLong);
+    for (int f : {0, 2}) {
+      EXPECT_EQ(q.Fields(f).Error(), "");
+      EXPECT_EQ(hex(q.Fields(f).AsString()), q.Fields(f + 1).AsString()) << f;
+    }
+  }
+}
+
 }  // namespace

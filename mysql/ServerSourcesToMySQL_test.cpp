@@ -3,9 +3,11 @@
 // default character set is latin1, and copied: the script is accepted and every row and
 // value arrives equal (fractions of a second, Norwegian, Chinese and emoji text, booleans,
 // single-precision limits, constant defaults). A SQLite database's integers and fractions of
-// a second, and MariaDB text holding NUL characters, arrive whole.
+// a second, and MariaDB text holding NUL characters, arrive whole over a connection of any
+// result character set.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -296,52 +298,161 @@ TEST(SqliteSourceToMySQL, IntegersAndFractionsOfASecondArriveWhole) {
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 
-// Text read through the MariaDB ODBC driver arrives byte for byte: NUL characters inside
-// TEXT, VARCHAR and CHAR values, letters of two, three and four bytes, values that fill their
-// column and long values whose NUL and letters lie where the reader's pieces meet.
-TEST(MariaDbSourceToMySQL, TextWithNulCharactersArrivesByteForByte) {
+// A source table of text and the connection its rows are read over: the result character set
+// it gives (the driver's default utf8mb4, the data source's CHARSET or a setting made on the
+// open connection), the rows (id, a TEXT, b VARCHAR(20), c CHAR(12), d LONGTEXT) and the start of
+// the message of each row that fails, in the order they are read.
+struct TTextCase {
+  const char* Name;
+  const char* Charset;  // of the source table
+  std::string ConnectionAttributes;
+  std::string AfterConnect;
+  std::vector<std::string> Rows;
+  std::vector<std::string> Errors;
+};
+
+// Every byte of an 8-bit character set but those named, as a text of it.
+std::string EveryByteOf(const std::string& charset, const std::string& without = std::string()) {
+  std::string hex = "0x";
+  for (int b = 0; b < 256; ++b)
+    if (without.find(char(b)) == std::string::npos) hex += Format("%02X", b);
+  return "CONVERT(" + hex + " USING " + charset + ")";
+}
+
+const TTextCase kTextCases[] = {
+    {"utf8mb4",
+     "utf8mb4",
+     "",
+     "",
+     {
+         "(1, 'nul\\0byte', 'nul\\0byte', 'nul\\0byte', '\\0')",
+         "(2, 'Ærlig\\0Åse Øvrebø', 'Ærlig\\0Åse 😀', 'Ø\\0ø 東京', CONCAT('\\0', REPEAT('€', 30000), '\\0'))",
+         "(3, '\\0\\0', REPEAT('😀', 20), REPEAT('ø', 12), CONCAT(REPEAT('a', 65535), '\\0', '😀'))",
+         "(4, REPEAT('x\\0', 32767), CONCAT(REPEAT('é', 19), '\\0'), 'ab  \\0', CONCAT(REPEAT('b', 65534), 'é\\0é'))",
+         "(5, '', 'trailing  ', '', CONCAT(REPEAT('c', 131071), '😀', REPEAT('\\0', 3)))",
+     },
+     {}},
+    // Every byte of latin1 is a character (0x80 is the euro sign, 0x81 U+0081).
+    {"latin1 through the data source's CHARSET",
+     "latin1",
+     "CHARSET=latin1;",
+     "",
+     {
+         "(1, 'nul\\0byte', 'Æ\\0ø å', 'ab  \\0', '\\0')",
+         "(2, " + EveryByteOf("latin1") +
+             ", CONCAT(REPEAT('é', 19), '\\0'), REPEAT('ÿ', 12), CONCAT('\\0', REPEAT('€', "
+             "70000), '\\0'))",
+         "(3, '\\0\\0', REPEAT('Š', 20), '', CONCAT(REPEAT('a', 65535), '\\0', 'ü'))",
+         "(4, '', 'trailing  ', 'Œ\\0œ', CONCAT(REPEAT('c', 131071), 'ß', REPEAT('\\0', 3)))",
+         "(5, NULL, NULL, NULL, NULL)",
+     },
+     {}},
+    // The driver refuses SET NAMES but not this, and still takes the connection for utf8mb4;
+    // cp1251 has no character at 0x98.
+    {"cp1251 set on the open connection",
+     "cp1251",
+     "",
+     "SET character_set_results = cp1251",
+     {
+         "(1, 'Жж\\0Ёё', 'Привет\\0мир', 'Я\\0я', '\\0')",
+         "(2, " + EveryByteOf("cp1251", "\x98") +
+             ", REPEAT('Щ', 20), REPEAT('ю', 12), CONCAT('\\0', REPEAT('Ы', 70000), '№\\0'))",
+         "(3, CONVERT(0x41984200 USING cp1251), 'b', 'c', 'd')",
+         "(4, '', 'trailing  ', '', CONCAT(REPEAT('щ', 131071), '\\0'))",
+         "(5, NULL, 'Ё', NULL, NULL)",
+     },
+     {"Table tekst, row 3, column a: its byte 2 (0x98) is not a character of cp1251, the connection's result "
+      "character set"}},
+    // A multi-byte set: 0x5C is the backslash alone and the second byte of 表 (0x955C); the
+    // server reads the full-width backslash 0x815F as the ASCII one.
+    {"sjis through the data source's CHARSET",
+     "sjis",
+     "CHARSET=sjis;",
+     "",
+     {
+         "(1, 'C:\\\\dir\\0~x', 'カタカナ\\0漢字', 'ｶﾀｶﾅ\\0', '\\0')",
+         "(2, CONCAT(CONVERT(0x5C7E815F USING sjis), '表\\0'), REPEAT('表', 20), REPEAT('ｱ', 12), "
+         "CONCAT(REPEAT('日本', "
+         "40000), '\\0表'))",
+     },
+     {}},
+};
+
+void PrintTo(const TTextCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class MariaDbSourceToMySQL : public ::testing::TestWithParam<TTextCase> {};
+
+// Text read through the MariaDB ODBC driver arrives as the source's characters, byte for byte in
+// UTF-8, whatever the result character set of the connection: NUL characters inside TEXT,
+// VARCHAR and CHAR values, letters of one to four bytes, values that fill their column and long
+// values whose NUL and letters lie where one read of a long value ends and the next begins. A
+// byte that is no character of the set fails its row with a message.
+TEST_P(MariaDbSourceToMySQL, TextWithNulCharactersArrivesByteForByte) {
   TV_REQUIRE_SERVICE("mariadb");
   InitMyEngine();
+  const TTextCase& c = GetParam();
   const std::string sourceDb = "tv_src_nul";
   {
     odbctest::Conn admin(*odbctest::MariaDbConnStr());
     admin.Exec("DROP DATABASE IF EXISTS " + sourceDb);
-    admin.Exec("CREATE DATABASE " + sourceDb + " CHARACTER SET utf8mb4");
+    admin.Exec("CREATE DATABASE " + sourceDb + " CHARACTER SET " + c.Charset);
   }
   {
-    odbctest::Conn c(*odbctest::MariaDbConnStr(sourceDb));
-    c.Exec(
-        "CREATE TABLE tekst (id INT PRIMARY KEY, a TEXT, b VARCHAR(20), c CHAR(12), d LONGTEXT) CHARACTER SET utf8mb4");
-    const char* const rows[] = {
-        "(1, 'nul\\0byte', 'nul\\0byte', 'nul\\0byte', '\\0')",
-        "(2, 'Ærlig\\0Åse Øvrebø', 'Ærlig\\0Åse 😀', 'Ø\\0ø 東京', CONCAT('\\0', REPEAT('€', 30000), '\\0'))",
-        "(3, '\\0\\0', REPEAT('😀', 20), REPEAT('ø', 12), CONCAT(REPEAT('a', 65535), '\\0', '😀'))",
-        "(4, REPEAT('x\\0', 32767), CONCAT(REPEAT('é', 19), '\\0'), 'ab  \\0', CONCAT(REPEAT('b', 65534), 'é\\0é'))",
-        "(5, '', 'trailing  ', '', CONCAT(REPEAT('c', 131071), '😀', REPEAT('\\0', 3)))",
-    };
-    for (const char* row : rows) c.Exec(std::string("INSERT INTO tekst VALUES ") + row);
+    odbctest::Conn conn(*odbctest::MariaDbConnStr(sourceDb));
+    conn.Exec(std::string("CREATE TABLE tekst (id INT PRIMARY KEY, a TEXT, b VARCHAR(20), c CHAR(12), d LONGTEXT) "
+                          "CHARACTER SET ") +
+              c.Charset);
+    for (const std::string& row : c.Rows) conn.Exec("INSERT INTO tekst VALUES " + row);
   }
   TODBCDatabase source;
-  source.DriverConnectString = *odbctest::MariaDbConnStr(sourceDb);
+  source.DriverConnectString = *odbctest::MariaDbConnStr(sourceDb) + c.ConnectionAttributes;
   source.SetName("source");
   ASSERT_TRUE(source.Connect());
+  if (!c.AfterConnect.empty()) {
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    ASSERT_TRUE(odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, source.Hdbc(), &st)));
+    auto sql = odbc::ToW(c.AfterConnect);
+    const SQLRETURN rc = SQLExecDirectW(st, sql.data(), SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    ASSERT_TRUE(odbc::Succeeded(rc)) << c.AfterConnect;
+  }
   const std::vector<TCoreTable*> tables = ReadTables(source, {"tekst"});
   auto dest = mytest::ConnectTestServer();
   const std::string schema = "tv_tgt_nul";
   const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
   ASSERT_TRUE(copy.ScriptRan) << copy.Script;
-  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << JoinStrings(copy.Errors, "\n");
-  // Every value compared with its source on the server, as bytes.
+  ASSERT_EQ(copy.Errors.size(), c.Errors.size()) << copy.Log << JoinStrings(copy.Errors, "\n");
+  for (size_t i = 0; i < c.Errors.size(); ++i) EXPECT_TRUE(StartsStr(c.Errors[i], copy.Errors[i])) << copy.Errors[i];
+  EXPECT_EQ(copy.State, c.Errors.empty() ? TImportState::isCompleted : TImportState::isCompletedWithErrors)
+      << copy.Log << JoinStrings(copy.Errors, "\n");
+  // Every value that arrived compared with its source on the server, as the bytes of its
+  // characters in UTF-8 (the target's columns may have another character set).
+  auto same = [](const char* column) {
+    return Format("HEX(CONVERT(s.%s USING utf8mb4)) <=> HEX(CONVERT(t.%s USING utf8mb4))", column, column);
+  };
   const std::string compare = "SELECT s.id, t.id FROM " + sourceDb + ".tekst s LEFT JOIN " + schema +
-                              ".tekst t ON s.id = t.id WHERE t.id IS NULL OR NOT (HEX(s.a) = HEX(t.a) AND HEX(s.b) = "
-                              "HEX(t.b) AND HEX(s.c) = HEX(t.c) AND HEX(s.d) = HEX(t.d))";
-  EXPECT_EQ(mytest::Rows(*dest, compare), std::vector<std::string>{}) << copy.Script;
-  EXPECT_EQ(mytest::Rows(
-                *dest, "SELECT COUNT(*), SUM(LENGTH(a) + LENGTH(b) + LENGTH(c) + LENGTH(d)) FROM " + schema + ".tekst"),
-            mytest::Rows(*dest, "SELECT COUNT(*), SUM(LENGTH(a) + LENGTH(b) + LENGTH(c) + LENGTH(d)) FROM " + sourceDb +
-                                    ".tekst"));
+                              ".tekst t ON s.id = t.id WHERE t.id IS NULL OR NOT (" + same("a") + " AND " + same("b") +
+                              " AND " + same("c") + " AND " + same("d") + ") ORDER BY s.id";
+  std::vector<std::string> missing;
+  for (const std::string& e : c.Errors) missing.push_back(e.substr(e.find("row ") + 4, 1) + "|NULL");
+  EXPECT_EQ(mytest::Rows(*dest, compare), missing) << copy.Script;
+  const std::string sizes =
+      "SELECT COUNT(*), SUM(LENGTH(CONVERT(a USING utf8mb4)) + LENGTH(CONVERT(b USING utf8mb4)) + LENGTH(CONVERT(c "
+      "USING utf8mb4)) + LENGTH(CONVERT(d USING utf8mb4))) FROM ";
+  EXPECT_EQ(mytest::Rows(*dest, sizes + schema + ".tekst"),
+            mytest::Rows(*dest, sizes + sourceDb + ".tekst WHERE id IN (SELECT id FROM " + schema + ".tekst)"));
   dest->Connection().ExecSQL("DROP DATABASE " + schema);
   dest->Connection().ExecSQL("DROP DATABASE " + sourceDb);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResultCharacterSets, MariaDbSourceToMySQL, ::testing::ValuesIn(kTextCases),
+                         [](const ::testing::TestParamInfo<TTextCase>& param) {
+                           std::string name;
+                           for (char ch : std::string(param.param.Name))
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           return name;
+                         });
 
 }  // namespace
