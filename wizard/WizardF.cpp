@@ -66,7 +66,7 @@ bool TfmWizard::IsDataOnlyMode() const {
 }
 
 bool TfmWizard::IsScriptMode() const {
-  return !IsDataOnlyMode() && FTransferTypePage && !FTransferTypePage->Direct;
+  return FController && FController->IsScriptMode();
 }
 
 template <class TPage>
@@ -161,27 +161,21 @@ void TfmWizard::InitPages() {
   widget = MakeDatabaseScriptPage();
   TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
   script.Work = [this] { return ProcessDatabaseScript(); };
-  script.Shown = [this] { ScriptPageShown(); };
-  widget = MakeDataTablesPage();
-  TDataTablesPageModel& tables = AddModelPage(index++, std::move(dataTablesModel), widget);
-  tables.ServerName = [] { return RequireGlobalEngine().GetServerName(); };
-  tables.Leaving = [this] {
-    ReadDataOptionsPage();
-    DataOptionsPage().SetScriptMode(IsScriptMode());
-    ShowDataOptionsPage();
-    DataTablesFrame->StoreEdits();
+  script.Shown = [this] {
+    Controller().DatabaseScriptShown();
+    UpdateExecuteButton();
   };
-  tables.ShowCheck = [this](const TDataTablesCheck& check) { DataTablesFrame->ShowCheck(check); };
-  tables.Warn = [](const std::string& text) { ShowWarningMessage(Q(text)); };
-  tables.Confirm = [](const std::string& text) { return ConfirmWarningMessage(Q(text)); };
-  tables.StepChangedWork = [this] {
+  widget = MakeDataTablesPage();
+  // The page's check, its messages and what it leaves to the other pages are the
+  // controller's; the source script editors follow the tables.
+  AddModelPage(index++, std::move(dataTablesModel), widget).StepChangedWork = [this] {
     THourglass wait;
     SetupSourceScriptEditors();
   };
   widget = MakeScriptsPage();
   AddModelPage(index++, std::move(scriptsModel), widget);
   widget = MakeDataOptionsPage();
-  AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
+  AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { Controller().DataOptionsShown(); };
   BindPageModels();
   CreateController();
 
@@ -1010,13 +1004,6 @@ void TfmWizard::RollbackRulesChanged() {
   DataOptionsPage().RollbackChanged();
   ShowDataOptionsPage();
   Model().MarkStepChanged();
-}
-
-void TfmWizard::DataOptionsShown() {
-  TCoreDatabase* source = WizardModel().SourceDatabase();
-  ReadDataOptionsPage();
-  DataOptionsPage().PageShown(source && source->ServerKind == ServerKind::Access);
-  ShowDataOptionsPage();
 }
 
 TProjectInfo* TfmWizard::LoadedProjectInfo() const {

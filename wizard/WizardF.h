@@ -312,9 +312,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   bool ProcessTransferType();
   bool ProcessAdvancedOptions();
   bool ProcessDatabaseScript();
-  bool CanLeaveTransferType() const;
-  void DataOptionsShown();
-  void ScriptPageShown();
   TProjectInfo* LoadedProjectInfo() const;
   // The controller and the window's side of it (WizardSourcePages.cpp); the product's
   // controller is made by MakeController.

@@ -418,13 +418,9 @@ void TfmWizard::ShowTargetDetails(const TTargetDetails& details) {
 }
 
 void TfmWizard::FillTargetDetails() {
-  const TTargetStructurePageModel& page = TargetStructurePage();
-  const TTargetRowRef ref = TargetRowRef(tlTargetDB->currentItem());
-  TCoreDatabase* source = WizardModel().SourceDatabase();
   TTargetDetails details;
   try {
-    if (page.Row(ref) && source)
-      details = page.Details(ref, RequireGlobalEngine(), WizardModel().TargetModel(), *source);
+    details = Controller().TargetDetails(TargetRowRef(tlTargetDB->currentItem()));
   } catch (...) {
     // The captions go with the grid also when it cannot be built.
     ShowTargetDetails({});
@@ -435,8 +431,7 @@ void TfmWizard::FillTargetDetails() {
 
 bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
   if (!row) return false;
-  const bool changed =
-      TargetStructurePage().Edit(TargetRowRef(row), RequireGlobalEngine(), WizardModel().TargetModel());
+  const bool changed = Controller().EditTargetObject(TargetRowRef(row));
   if (changed) ShowTargetRowTexts();
   FillTargetDetails();
   return changed;
@@ -462,11 +457,6 @@ void TfmWizard::GenerateDatabaseScript() {
 
 TStringList TfmWizard::DatabaseScriptLines() const {
   return DatabaseScriptFrame->GetLines();
-}
-
-void TfmWizard::ScriptPageShown() {
-  DatabaseScriptPage().Comment = TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
-  UpdateExecuteButton();
 }
 
 bool TfmWizard::ProcessDatabaseScript() {

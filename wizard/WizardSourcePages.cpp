@@ -115,11 +115,9 @@ void TfmWizard::ShowSourceDatabasePage() {
 }
 
 bool TfmWizard::ProcessConnectionType() {
-  const TConnectionTypePageModel& page = ConnectionTypePage();
   QWidget* holders[] = {tsODBC, tsOLEDB, tsAccess};
   pcSourceDBConnect->setCurrentWidget(holders[SourceDatabasePage().FrameIndex()]);
-  SetPageComment(kSourceDatabasePage, page.SourcePageComment());
-  return true;
+  return Controller().ProcessConnectionType();
 }
 
 // ---- the window side of the controller ----
@@ -188,8 +186,11 @@ class TWizardWindowView : public IWizardView {
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
+  void DataOptionsChanged() override { FForm.ShowDataOptionsPage(); }
   TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
   void FillDataTables(const TDataTablesModel&) override { FForm.DataTablesFrame->ShowTables(); }
+  void StoreDataTablesEdits() override { FForm.DataTablesFrame->StoreEdits(); }
+  void ShowDataTablesCheck(const TDataTablesCheck& check) override { FForm.DataTablesFrame->ShowCheck(check); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
     const TTransferTypePageModel& page = FForm.TransferTypePage();
@@ -280,10 +281,6 @@ bool TfmWizard::ProcessMigrationType() {
 
 bool TfmWizard::ProcessObjectsToTransfer() {
   return Controller().ProcessObjectsToTransfer();
-}
-
-bool TfmWizard::CanLeaveTransferType() const {
-  return TransferTypePage().CanGoNext();
 }
 
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {

@@ -38,10 +38,27 @@
 #include "WizardModel.h"
 
 TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
-    : FModel(model), FPages(pages), FView(view) {}
+    : FModel(model), FPages(pages), FView(view) {
+  TDataTablesPageModel& tables = FPages.DataTables;
+  tables.ServerName = [this] { return FModel.Engine().GetServerName(); };
+  tables.Leaving = [this] { DataTablesLeaving(); };
+  tables.ShowCheck = [this](const TDataTablesCheck& check) { FView.ShowDataTablesCheck(check); };
+  tables.Warn = [this](const std::string& text) { FView.ShowWarning(text); };
+  tables.Confirm = [this](const std::string& text) { return FView.ConfirmWarning(text); };
+}
 
 bool TWizardController::IsScriptMode() const {
   return !FPages.MigrationType.DataOnly && !FPages.TransferType.Direct;
+}
+
+bool TWizardController::PagesBusy() const {
+  return FPages.DatabaseScript.Executing || ImportRunning();
+}
+
+bool TWizardController::ProcessConnectionType() {
+  const int index = FModel.IndexOfPage(kSourceDatabasePage);
+  if (index >= 0) FModel.Page(index).Comment = FPages.ConnectionType.SourcePageComment();
+  return true;
 }
 
 // ---- the source ----
@@ -356,6 +373,7 @@ bool TWizardController::ProcessMigrationType() {
   const TMigrationTypePageModel& type = FPages.MigrationType;
   for (const std::string& page : TMigrationTypePageModel::StructurePages())
     FModel.Page(FModel.IndexOfPage(page)).TabVisible = !type.DataOnly;
+  FPages.TransferType.DataOnly = type.DataOnly;
   FPages.TransferType.Normalize();
   const std::string target = AppConsts().GetTargetDBMSName();
   FPages.TransferType.Caption = type.TransferPageCaption(target);
@@ -452,6 +470,36 @@ bool TWizardController::ProcessDatabaseScript() {
   }
   FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
   return false;
+}
+
+void TWizardController::DatabaseScriptShown() {
+  FPages.DatabaseScript.Comment =
+      TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
+}
+
+TTargetDetails TWizardController::TargetDetails(const TTargetRowRef& ref) const {
+  const TTargetStructurePageModel& page = FPages.TargetStructure;
+  const TCoreDatabase* source = FModel.SourceDatabase();
+  if (!page.Row(ref) || !source) return {};
+  return page.Details(ref, FModel.Engine(), FModel.TargetModel(), *source);
+}
+
+bool TWizardController::EditTargetObject(const TTargetRowRef& ref) {
+  return FPages.TargetStructure.Edit(ref, FModel.Engine(), FModel.TargetModel());
+}
+
+void TWizardController::DataTablesLeaving() {
+  FView.StoreDataTablesEdits();
+  FView.ReadPages();
+  FPages.DataOptions.SetScriptMode(IsScriptMode());
+  FView.DataOptionsChanged();
+}
+
+void TWizardController::DataOptionsShown() {
+  FView.ReadPages();
+  const TCoreDatabase* source = FModel.SourceDatabase();
+  FPages.DataOptions.PageShown(source && source->ServerKind == ServerKind::Access);
+  FView.DataOptionsChanged();
 }
 
 void TWizardController::FillDataTables() {

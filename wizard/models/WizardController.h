@@ -47,8 +47,11 @@ class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
 class IImportProgress;
+struct TDataTablesCheck;
 struct TExtractFilter;
 struct TMyDestinationValues;
+struct TTargetDetails;
+struct TTargetRowRef;
 class TMyDatabase;
 
 // A progress window of steps, driven by the codes of the progress protocol: 1 start (the
@@ -99,6 +102,9 @@ class IWizardView {
   virtual void SourceObjectsRead(TCoreDatabase& source) = 0;
   // The ticked objects were converted: the structure page shows its model's rows anew.
   virtual void TargetConverted() = 0;
+  // The data options' enables changed in their page model (the page shown, the transfer
+  // type learnt): the page shows the model.
+  virtual void DataOptionsChanged() = 0;
   // The hourglass while the work waits for a server.
   virtual void SetBusy(bool busy) = 0;
 
@@ -126,6 +132,10 @@ class IWizardView {
   // The controller filled the data tables page's model anew (FillDataTables): the page
   // shows its rows.
   virtual void FillDataTables(const TDataTablesModel& tables) = 0;
+  // Next on the data tables page: the edits its editors still show go into its rows
+  // before the check; after the check the rows show its warnings and the row it names.
+  virtual void StoreDataTablesEdits() = 0;
+  virtual void ShowDataTablesCheck(const TDataTablesCheck& check) = 0;
   // A block or statement of the run failed: the message with the three buttons (captions
   // and results 100, 101, 102); Esc gives 101.
   virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
@@ -205,6 +215,12 @@ class TWizardController {
 
   // The run writes a script file instead of copying into a live server.
   bool IsScriptMode() const;
+  // The database script is executing or Finish's run goes on: the window stays open.
+  bool PagesBusy() const;
+
+  // Next on the connection type page: the source database page's comment names the chosen
+  // connection type.
+  bool ProcessConnectionType();
 
   // Next on the source database page. makeSource makes the source object of the chosen
   // type with the page's settings (null when there is none). A source connected under the
@@ -270,8 +286,8 @@ class TWizardController {
   // script file, else the connected server's.
   virtual int32_t TargetServerVersion() const { return 0; }
 
-  // Next on the migration type page: a data-only run skips the structure pages; the
-  // transfer type page's choices, caption and comment follow the type.
+  // Next on the migration type page: a data-only run skips the structure pages and always
+  // transfers online; the transfer type page's choices, caption and comment follow the type.
   bool ProcessMigrationType();
   // Next on the objects page: at least one table must be ticked (else a warning keeps the
   // page).
@@ -288,6 +304,21 @@ class TWizardController {
   // Next on the database script page: outside script mode the script must have run (the
   // user is told so once); after a change the data tables page is filled.
   bool ProcessDatabaseScript();
+  // The database script page shown: its comment asks for the script to be executed
+  // outside script mode.
+  void DatabaseScriptShown();
+  // The structure page's details grid of a row beside the source object it was made from
+  // (empty without such a row or without a source), and the row's object editor (true when
+  // it changed the target model; the page's rows show the new names then).
+  TTargetDetails TargetDetails(const TTargetRowRef& ref) const;
+  bool EditTargetObject(const TTargetRowRef& ref);
+  // Next on the data tables page, before the page's check (the controller hands the page
+  // this, the target's name for its question, and the view's messages): the edits the page
+  // still shows go into its rows, and the data options learn the transfer type (a script
+  // file has no SQL log and no rollback).
+  void DataTablesLeaving();
+  // The data options page shown: pictures are extracted from an Access source only.
+  void DataOptionsShown();
   // The data tables page's model filled anew under the hourglass, then shown by the view:
   // from the target model in script mode, else from the server's tables read over the
   // target connection; in data-only mode the source tables are chosen by the user, and a

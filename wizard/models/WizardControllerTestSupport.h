@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ class TRecordedView : public IWizardView {
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
   void TargetConverted() override { ++Conversions; }
+  void DataOptionsChanged() override { ++DataOptionsShown; }
   TMyDestinationValues DestinationValues() override {
     ++DestinationReads;
     return Destination;
@@ -120,6 +122,11 @@ class TRecordedView : public IWizardView {
     FilledTables = &tables;
   }
   void MigrationTypeChosen() override { ++TypesChosen; }
+  void StoreDataTablesEdits() override {
+    ++TableEditsStored;
+    if (DataTablesEdits) DataTablesEdits();
+  }
+  void ShowDataTablesCheck(const TDataTablesCheck& check) override { CheckFocus.push_back(check.FocusRow); }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     std::string buttons;
     for (const std::string& caption : captions) buttons += "[" + caption + "]";
@@ -162,6 +169,12 @@ class TRecordedView : public IWizardView {
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
   int Conversions = 0;
+  int DataOptionsShown = 0;
+  // The data tables page: what its editors still hold, stored before its check; the rows
+  // each check focused.
+  std::function<void()> DataTablesEdits;
+  int TableEditsStored = 0;
+  std::vector<int> CheckFocus;
   // The destination page's frame.
   TMyDestinationValues Destination;
   int DestinationReads = 0;
