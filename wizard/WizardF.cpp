@@ -124,28 +124,28 @@ void TfmWizard::InitPages() {
   auto scriptsModel = std::make_unique<TScriptsPageModel>();
   FScriptsPage = scriptsModel.get();
 
+  // Next on each page, the pages shown and the structure page's script are the
+  // controller's work; the window hands the pages what shows widgets or dialogs.
   int index = IndexOfPage(kSummaryPage);
   QWidget* widget = MakeConnectionTypePage();
-  AddModelPage(index++, std::move(connectionTypeModel), widget).Work = [this] { return ProcessConnectionType(); };
+  AddModelPage(index++, std::move(connectionTypeModel), widget);
   widget = MakeSourceDatabasePage();
-  TSourceDatabasePageModel& source = AddModelPage(index++, std::move(sourceDatabaseModel), widget);
-  source.Work = [this] { return ProcessSourceDatabase(); };
-  source.Shown = [this] { ReadSourceDatabasePage(); };
+  AddModelPage(index++, std::move(sourceDatabaseModel), widget).Shown = [this] {
+    ReadSourceDatabasePage();
+  };
   widget = MakeExtractPage();
-  AddModelPage(index++, std::move(extractModel), widget).Work = [this] { return ProcessExtract(); };
+  AddModelPage(index++, std::move(extractModel), widget);
   widget = MakeMigrationTypePage();
-  AddModelPage(index++, std::move(migrationTypeModel), widget).Work = [this] { return ProcessMigrationType(); };
+  AddModelPage(index++, std::move(migrationTypeModel), widget);
   widget = MakeObjectsToTransferPage();
-  AddModelPage(index++, std::move(objectsToTransferModel), widget).Work = [this] { return ProcessObjectsToTransfer(); };
+  AddModelPage(index++, std::move(objectsToTransferModel), widget);
   widget = MakeTransferTypePage();
-  TTransferTypePageModel& transferType = AddModelPage(index++, std::move(transferTypeModel), widget);
-  transferType.Work = [this] { return ProcessTransferType(); };
-  transferType.DestinationSettingsOk = [this] {
+  AddModelPage(index++, std::move(transferTypeModel), widget).DestinationSettingsOk = [this] {
     const TBaseConnectFrame* frame = GetDestConnectFrame();
     return frame && frame->CheckSettings();
   };
   widget = MakeAdvancedOptionsPage();
-  AddModelPage(index++, std::move(scriptOptionsModel), widget).Work = [this] { return ProcessAdvancedOptions(); };
+  AddModelPage(index++, std::move(scriptOptionsModel), widget);
   widget = MakeTargetStructurePage();
   TTargetStructurePageModel& structure = AddModelPage(index++, std::move(targetStructureModel), widget);
   structure.ObjectDescription = [this](const TMetaItem* item) { return GetObjectDescription(item); };
@@ -154,20 +154,10 @@ void TfmWizard::InitPages() {
   };
   structure.EditColumn = [this](const std::string& table, std::string& column) { return EditColumn(table, column); };
   structure.EditTable = [this](std::string& table) { return EditTable(table); };
-  structure.GenerateScript = [this] {
-    THourglass wait;
-    GenerateDatabaseScript();
-  };
   widget = MakeDatabaseScriptPage();
-  TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
-  script.Work = [this] { return ProcessDatabaseScript(); };
-  script.Shown = [this] {
-    Controller().DatabaseScriptShown();
-    UpdateExecuteButton();
-  };
+  AddModelPage(index++, std::move(databaseScriptModel), widget);
+  // The source script editors follow the data tables.
   widget = MakeDataTablesPage();
-  // The page's check, its messages and what it leaves to the other pages are the
-  // controller's; the source script editors follow the tables.
   AddModelPage(index++, std::move(dataTablesModel), widget).StepChangedWork = [this] {
     THourglass wait;
     SetupSourceScriptEditors();
@@ -175,7 +165,7 @@ void TfmWizard::InitPages() {
   widget = MakeScriptsPage();
   AddModelPage(index++, std::move(scriptsModel), widget);
   widget = MakeDataOptionsPage();
-  AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { Controller().DataOptionsShown(); };
+  AddModelPage(index++, std::move(dataOptionsModel), widget);
   BindPageModels();
   CreateController();
 

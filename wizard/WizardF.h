@@ -106,8 +106,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FillTargetDetails();
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
-  // The controller's script into the page, the execution point on its first line.
-  void GenerateDatabaseScript();
+  // The controller's database script into the page.
+  void ShowDatabaseScript(const TStringList& lines);
   // Execute Database Script (the controller's; pressed during the run, it stops it).
   void ExecuteDatabaseScript();
   void SetExecutionPoint(int line, bool scroll);
@@ -304,14 +304,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ReadScript(TUserScriptKind kind);
   void ShowScriptsPage();
 
-  bool ProcessConnectionType();
-  bool ProcessSourceDatabase();
-  bool ProcessExtract();
-  bool ProcessMigrationType();
-  bool ProcessObjectsToTransfer();
-  bool ProcessTransferType();
-  bool ProcessAdvancedOptions();
-  bool ProcessDatabaseScript();
+  // The frame of the chosen connection type on the source database page.
+  void ShowSourceFrame();
   TProjectInfo* LoadedProjectInfo() const;
   // The controller and the window's side of it (WizardSourcePages.cpp); the product's
   // controller is made by MakeController.

@@ -328,10 +328,6 @@ bool TfmWizard::EditTypeMapping(int row) {
   return true;
 }
 
-bool TfmWizard::ProcessAdvancedOptions() {
-  return Controller().ProcessAdvancedOptions();
-}
-
 // The tree's row pictures are the page model's row kinds.
 static_assert(TargetRowKind::Table == RowImage::Table && TargetRowKind::Field == RowImage::Field &&
               TargetRowKind::Index == RowImage::Index && TargetRowKind::ForeignKey == RowImage::ForeignKey &&
@@ -439,28 +435,13 @@ bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
 
 // ---- the database script ----
 
-void TfmWizard::GenerateDatabaseScript() {
-  seSQLScript->setReadOnly(true);
+void TfmWizard::ShowDatabaseScript(const TStringList& lines) {
   seSQLScript->markerDeleteAll();
-  TStringList lines;
-  try {
-    lines = Controller().BuildDatabaseScript();
-  } catch (...) {
-    seSQLScript->setReadOnly(false);
-    throw;
-  }
   DatabaseScriptFrame->SetLines(lines);
-  seSQLScript->setReadOnly(false);
-  if (!IsScriptMode()) SetExecutionPoint(1, true);
-  tlSQLScriptLog->clear();
 }
 
 TStringList TfmWizard::DatabaseScriptLines() const {
   return DatabaseScriptFrame->GetLines();
-}
-
-bool TfmWizard::ProcessDatabaseScript() {
-  return Controller().ProcessDatabaseScript();
 }
 
 void TfmWizard::SetExecutionPoint(int line, bool scroll) {

@@ -114,10 +114,9 @@ void TfmWizard::ShowSourceDatabasePage() {
   ReadSourceDatabasePage();
 }
 
-bool TfmWizard::ProcessConnectionType() {
+void TfmWizard::ShowSourceFrame() {
   QWidget* holders[] = {tsODBC, tsOLEDB, tsAccess};
   pcSourceDBConnect->setCurrentWidget(holders[SourceDatabasePage().FrameIndex()]);
-  return Controller().ProcessConnectionType();
 }
 
 // ---- the window side of the controller ----
@@ -155,7 +154,10 @@ class TWizardWindowView : public IWizardView {
   void ShowWarning(const std::string& text) override { ShowWarningMessage(Q(text)); }
   void ShowError(const std::string& text) override { ShowErrorMessage(Q(text)); }
   void ProcessMessages() override { FForm.ProcessMessages(); }
+  std::unique_ptr<TCoreDatabase> MakeSource() override { return FForm.CreateConfiguredSource(); }
+  void SourceTypeChosen() override { FForm.ShowSourceFrame(); }
   void ReadPages() override {
+    FForm.ReadMigrationTypePage();
     FForm.ReadExtractPage();
     FForm.ReadDataOptionsPage();
     FForm.ReadTransferTypePage();
@@ -191,6 +193,7 @@ class TWizardWindowView : public IWizardView {
   void FillDataTables(const TDataTablesModel&) override { FForm.DataTablesFrame->ShowTables(); }
   void StoreDataTablesEdits() override { FForm.DataTablesFrame->StoreEdits(); }
   void ShowDataTablesCheck(const TDataTablesCheck& check) override { FForm.DataTablesFrame->ShowCheck(check); }
+  void TransferTypeApplied() override { FForm.paExecute->setVisible(!FForm.IsScriptMode()); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
     const TTransferTypePageModel& page = FForm.TransferTypePage();
@@ -212,6 +215,7 @@ class TWizardWindowView : public IWizardView {
   TStringList ScriptLines() override { return FForm.DatabaseScriptLines(); }
   int ExecutionPoint() override { return FForm.GetExecutionPoint(); }
   void SetExecutionPoint(int line) override { FForm.SetExecutionPoint(line, true); }
+  void ShowDatabaseScript(const TStringList& lines) override { FForm.ShowDatabaseScript(lines); }
   void ClearScriptLog() override { FForm.tlSQLScriptLog->clear(); }
   void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) override {
     FForm.AddScriptLogRow(state, line, start, message, length);
@@ -254,10 +258,6 @@ void TfmWizard::CreateController() {
       *FView);
 }
 
-bool TfmWizard::ProcessSourceDatabase() {
-  return Controller().ProcessSourceDatabase([this] { return CreateConfiguredSource(); });
-}
-
 std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
   if (source) ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
@@ -265,32 +265,13 @@ std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
 }
 
 void TfmWizard::TestSourceConnection() {
-  Controller().TestSourceConnection([this] { return CreateConfiguredSource(); });
+  Controller().TestSourceConnection();
 }
 
-bool TfmWizard::ProcessExtract() {
-  return Controller().ProcessExtract();
-}
-
-// ---- migration type, objects, transfer type ----
-
-bool TfmWizard::ProcessMigrationType() {
-  ReadMigrationTypePage();
-  return Controller().ProcessMigrationType();
-}
-
-bool TfmWizard::ProcessObjectsToTransfer() {
-  return Controller().ProcessObjectsToTransfer();
-}
+// ---- the target ----
 
 bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
   return Controller().ReconnectLostTarget(database);
-}
-
-bool TfmWizard::ProcessTransferType() {
-  if (!Controller().ProcessTransferType()) return false;
-  paExecute->setVisible(!IsScriptMode());
-  return true;
 }
 
 // ---- data tables and scripts ----

@@ -39,6 +39,17 @@
 
 TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
     : FModel(model), FPages(pages), FView(view) {
+  FPages.ConnectionType.Work = [this] { return ProcessConnectionType(); };
+  FPages.SourceDatabase.Work = [this] { return ProcessSourceDatabase([this] { return FView.MakeSource(); }); };
+  FPages.Extract.Work = [this] { return ProcessExtract(); };
+  FPages.MigrationType.Work = [this] { return ProcessMigrationType(); };
+  FPages.ObjectsToTransfer.Work = [this] { return ProcessObjectsToTransfer(); };
+  FPages.TransferType.Work = [this] { return ProcessTransferType(); };
+  FPages.ScriptOptions.Work = [this] { return ProcessAdvancedOptions(); };
+  FPages.TargetStructure.GenerateScript = [this] { GenerateDatabaseScript(); };
+  FPages.DatabaseScript.Work = [this] { return ProcessDatabaseScript(); };
+  FPages.DatabaseScript.Shown = [this] { DatabaseScriptShown(); };
+  FPages.DataOptions.Shown = [this] { DataOptionsShown(); };
   TDataTablesPageModel& tables = FPages.DataTables;
   tables.ServerName = [this] { return FModel.Engine().GetServerName(); };
   tables.Leaving = [this] { DataTablesLeaving(); };
@@ -58,6 +69,7 @@ bool TWizardController::PagesBusy() const {
 bool TWizardController::ProcessConnectionType() {
   const int index = FModel.IndexOfPage(kSourceDatabasePage);
   if (index >= 0) FModel.Page(index).Comment = FPages.ConnectionType.SourcePageComment();
+  FView.SourceTypeChosen();
   return true;
 }
 
@@ -159,6 +171,10 @@ bool TWizardController::TestSourceConnection(const std::function<std::unique_ptr
   else
     FView.ShowError(test.Text);
   return test.Connected;
+}
+
+bool TWizardController::TestSourceConnection() {
+  return TestSourceConnection([this] { return FView.MakeSource(); });
 }
 
 bool TWizardController::RunInProgress(IWizardProgress& progress, const std::function<void()>& work) {
@@ -460,6 +476,7 @@ bool TWizardController::ProcessTransferType() {
     if (dataOnly) FillDataTables();
   }
   FPages.Scripts.SetDataOnly(dataOnly);
+  FView.TransferTypeApplied();
   return true;
 }
 
@@ -475,6 +492,7 @@ bool TWizardController::ProcessDatabaseScript() {
 void TWizardController::DatabaseScriptShown() {
   FPages.DatabaseScript.Comment =
       TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
+  FView.ScriptExecutionChanged();
 }
 
 TTargetDetails TWizardController::TargetDetails(const TTargetRowRef& ref) const {
@@ -549,6 +567,14 @@ bool TWizardController::ReconnectLostTarget(TMetaDatabase& database) {
 }
 
 // ---- the database script ----
+
+void TWizardController::GenerateDatabaseScript() {
+  TStringList lines;
+  WhileBusy([&] { lines = BuildDatabaseScript(); });
+  FView.ShowDatabaseScript(lines);
+  if (!IsScriptMode()) FView.SetExecutionPoint(1);
+  FView.ClearScriptLog();
+}
 
 TStringList TWizardController::BuildDatabaseScript() {
   TBaseEngine& engine = FModel.Engine();

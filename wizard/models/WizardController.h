@@ -88,6 +88,11 @@ class IWizardView {
   virtual void ShowError(const std::string& text) = 0;
   // Lets the windows repaint and take input.
   virtual void ProcessMessages() = 0;
+  // The source object of the chosen connection type with the source page's settings, as
+  // the page's frame holds them; null when none is chosen.
+  virtual std::unique_ptr<TCoreDatabase> MakeSource() = 0;
+  // Next on the connection type page: the source page shows the frame of the chosen type.
+  virtual void SourceTypeChosen() = 0;
   // The widgets' values into the page models the work reads (the extract filter, the data
   // options, the transfer type) before it changes them.
   virtual void ReadPages() = 0;
@@ -118,8 +123,11 @@ class IWizardView {
   virtual void ClearScriptLog() = 0;
   // A row of the script log (ScriptLogState); line -1 for the summary row.
   virtual void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) = 0;
-  // The page's executing state or its stop request changed.
+  // The page's executing state or its stop request changed, or the page was shown.
   virtual void ScriptExecutionChanged() = 0;
+  // The database script was written anew: the page shows its lines (the execution point and
+  // the log follow through SetExecutionPoint and ClearScriptLog).
+  virtual void ShowDatabaseScript(const TStringList& lines) = 0;
   // A statement failed: 100 abort, 200 ignore, 300 ignore all later failures.
   virtual int AskStatementFailed(const std::string& text) = 0;
 
@@ -129,6 +137,9 @@ class IWizardView {
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
+  // Next on the transfer type page went on: the database script page shows its execution
+  // log outside script mode.
+  virtual void TransferTypeApplied() = 0;
   // The controller filled the data tables page's model anew (FillDataTables): the page
   // shows its rows.
   virtual void FillDataTables(const TDataTablesModel& tables) = 0;
@@ -210,6 +221,8 @@ struct TWizardControllerPages {
 
 class TWizardController {
  public:
+  // Hands the pages their work: Next on each page, the pages shown, the data tables page's
+  // check and the structure page's script run here.
   TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   virtual ~TWizardController() = default;
 
@@ -222,8 +235,9 @@ class TWizardController {
   // connection type.
   bool ProcessConnectionType();
 
-  // Next on the source database page. makeSource makes the source object of the chosen
-  // type with the page's settings (null when there is none). A source connected under the
+  // Next on the source database page (the view's MakeSource as makeSource). makeSource
+  // makes the source object of the chosen type with the page's settings (null when there
+  // is none). A source connected under the
   // same settings stays; otherwise the new one is connected (ConnectSource) after the user
   // confirmed a provider that reads no keys. False keeps the page.
   bool ProcessSourceDatabase(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
@@ -236,8 +250,9 @@ class TWizardController {
   static TSourceConnectionTest TestSourceConnection(TCoreDatabase& database);
   // The source page's Test Connection: the source made by makeSource (as for Next; nothing
   // when it makes none) is tested under the hourglass, and the view shows the text as
-  // information or as an error. True when it connected.
+  // information or as an error. True when it connected. Without makeSource, the view's.
   bool TestSourceConnection(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
+  bool TestSourceConnection();
 
   // Next on the extract page: when something before changed, the tables' details are read
   // anew (RefreshSourceObjects); a bad name mask is said and keeps the page.
@@ -278,6 +293,10 @@ class TWizardController {
   // False for an index outside the map or a cancelled edit.
   bool EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit);
 
+  // Next on the structure page after a change: the database script written anew under the
+  // hourglass and shown, outside script mode with the execution point on its first line,
+  // and its log emptied.
+  void GenerateDatabaseScript();
   // The database script of the target model: CREATE DATABASE and USE as the transfer type
   // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
   // tables and their keys, for the target's server version.

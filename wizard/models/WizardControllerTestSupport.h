@@ -107,6 +107,8 @@ class TRecordedView : public IWizardView {
   void ShowWarning(const std::string& text) override { Messages.push_back("Warning: " + text); }
   void ShowError(const std::string& text) override { Messages.push_back("Error: " + text); }
   void ProcessMessages() override {}
+  std::unique_ptr<TCoreDatabase> MakeSource() override { return SourceMaker ? SourceMaker() : nullptr; }
+  void SourceTypeChosen() override { ++SourceTypesChosen; }
   void ReadPages() override { ++PagesRead; }
   void SourceConnected() override { ++Connected; }
   void ProjectSchemaApplied() override {}
@@ -122,6 +124,7 @@ class TRecordedView : public IWizardView {
     FilledTables = &tables;
   }
   void MigrationTypeChosen() override { ++TypesChosen; }
+  void TransferTypeApplied() override { ++TransferTypesApplied; }
   void StoreDataTablesEdits() override {
     ++TableEditsStored;
     if (DataTablesEdits) DataTablesEdits();
@@ -150,6 +153,11 @@ class TRecordedView : public IWizardView {
     Log.push_back(std::to_string(state) + "|" + std::to_string(line) + "|" + message);
   }
   void ScriptExecutionChanged() override { ++ExecutionChanges; }
+  void ShowDatabaseScript(const TStringList& lines) override {
+    Script.clear();
+    for (int i = 0; i < lines.Count(); ++i) Script.push_back(lines[i]);
+    ++ScriptsShown;
+  }
   int AskStatementFailed(const std::string& text) override {
     Messages.push_back("Question: " + text);
     if (Decisions.empty()) {
@@ -165,6 +173,9 @@ class TRecordedView : public IWizardView {
   std::vector<std::string> Messages;
   std::deque<bool> Answers;
   int StopAfter = -1;
+  // The source page's frame: the source object of the chosen type.
+  std::function<std::unique_ptr<TCoreDatabase>()> SourceMaker;
+  int SourceTypesChosen = 0;
   int PagesRead = 0, Connected = 0;
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
@@ -182,10 +193,12 @@ class TRecordedView : public IWizardView {
   int TablesFilled = 0;
   const TDataTablesModel* FilledTables = nullptr;
   int TypesChosen = 0;
+  int TransferTypesApplied = 0;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
   std::vector<std::string> Log;
+  int ScriptsShown = 0;
   std::deque<int> Decisions;
   int StopAtLine = 0;
   int ExecutionChanges = 0;
@@ -333,7 +346,8 @@ class TNoHost : public IWizardHost {
 };
 
 // The migration wizard without its window: the model with the migration pages in the
-// window's order, the controller over them, and the source page's work as Next runs it.
+// window's order and the controller over them, which gives each page its work; the view's
+// source frame makes an ODBC (or OLE DB) source of the page's data source name.
 class THeadlessWizard {
  public:
   THeadlessWizard() {
@@ -387,22 +401,18 @@ class THeadlessWizard {
                                *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts, *DataTables},
         View);
     View.Controller = Controller.get();
-    Source->Work = [this] {
-      // The source object of the chosen type, as the page's frame makes it.
-      return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
-        if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
-          auto database = std::make_unique<TOleDbDatabase>();
-          database->SetName(Source->Values.DBName);
-          return database;
-        }
-        auto database = std::make_unique<TODBCDatabase>();
+    // The source object of the chosen type, as the page's frame makes it.
+    View.SourceMaker = [this]() -> std::unique_ptr<TCoreDatabase> {
+      if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
+        auto database = std::make_unique<TOleDbDatabase>();
         database->SetName(Source->Values.DBName);
-        if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
         return database;
-      });
+      }
+      auto database = std::make_unique<TODBCDatabase>();
+      database->SetName(Source->Values.DBName);
+      if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
+      return database;
     };
-    Extract->Work = [this] { return Controller->ProcessExtract(); };
-    ScriptOptions->Work = [this] { return Controller->ProcessAdvancedOptions(); };
     Model.InitPages();
   }
 
