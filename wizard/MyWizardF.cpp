@@ -1,5 +1,5 @@
-// TfmMyWizard: the MySQL wizard: the target's texts, dialogs, server versions, statement
-// execution, the MySQL connection of the project and the MySQL options of the pages.
+// TfmMyWizard: the MySQL wizard's window: the target's texts, lists and dialogs, and the
+// MySQL connection frame (the MySQL controller does the target's work).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -173,17 +173,6 @@ TMyDestinationValues TfmMyWizard::ReadDestination() {
   return MyDBConnectFrame->ConnectionValues();
 }
 
-void TfmMyWizard::SaveToProject(TProjectInfo& project) {
-  TfmWizard::SaveToProject(project);
-  if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
-    SaveMyPagesToProject(ProjectPages(), MyDBConnectFrame->ConnectionValues(), *my);
-}
-
-void TfmMyWizard::LoadFromProject(const TProjectInfo& project) {
-  TfmWizard::LoadFromProject(project);
-  auto* my = dynamic_cast<const TMyProjectInfo*>(&project);
-  if (!my) return;
-  ShowMyDestination(*MyDBConnectFrame, LoadMyPagesFromProject(ProjectPages(), *my));
-  ShowTransferTypePage();
-  ShowDataOptionsPage();
+void TfmMyWizard::ShowDestination(const TMyDestinationValues& values) {
+  ShowMyDestination(*MyDBConnectFrame, values);
 }

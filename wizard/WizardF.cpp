@@ -130,9 +130,7 @@ void TfmWizard::InitPages() {
   QWidget* widget = MakeConnectionTypePage();
   AddModelPage(index++, std::move(connectionTypeModel), widget);
   widget = MakeSourceDatabasePage();
-  AddModelPage(index++, std::move(sourceDatabaseModel), widget).Shown = [this] {
-    ReadSourceDatabasePage();
-  };
+  AddModelPage(index++, std::move(sourceDatabaseModel), widget).Shown = [this] { ReadSourceDatabasePage(); };
   widget = MakeExtractPage();
   AddModelPage(index++, std::move(extractModel), widget);
   widget = MakeMigrationTypePage();

@@ -121,8 +121,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void SetupSourceScriptEditors();
 
   // ---- the product's operations ----
-  // The destination frame's connection settings (the controller applies them to the target).
+  // The destination frame's connection settings (the controller applies them to the target
+  // and maps them to the project), and a loaded project's shown in the frame.
   virtual TMyDestinationValues ReadDestination() = 0;
+  virtual void ShowDestination(const TMyDestinationValues& values) = 0;
   virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
   virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
@@ -150,8 +152,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void RunImport() override;
   TWizardRun& Run() const { return *FRun; }
   TSaveProjectLinks SaveProjectLinks() const override;
-  virtual void SaveToProject(TProjectInfo& project);
-  virtual void LoadFromProject(const TProjectInfo& project);
+  // The widgets' values that the models do not follow as they change, then the
+  // controller's mapping; a load shows the pages afterwards.
+  void SaveToProject(TProjectInfo& project);
+  void LoadFromProject(const TProjectInfo& project);
   // The database script as the page shows it.
   TStringList DatabaseScriptLines() const;
 
@@ -345,14 +349,13 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   TMyDestinationValues ReadDestination() override;
+  void ShowDestination(const TMyDestinationValues& values) override;
   std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
   std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
   std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
-  void SaveToProject(TProjectInfo& project) override;
-  void LoadFromProject(const TProjectInfo& project) override;
 
  protected:
   void InitPages() override;

@@ -190,6 +190,7 @@ class TWizardWindowView : public IWizardView {
   void TargetConverted() override { FForm.ShowTargetTree(); }
   void DataOptionsChanged() override { FForm.ShowDataOptionsPage(); }
   TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
+  void ShowDestination(const TMyDestinationValues& values) override { FForm.ShowDestination(values); }
   void FillDataTables(const TDataTablesModel&) override { FForm.DataTablesFrame->ShowTables(); }
   void StoreDataTablesEdits() override { FForm.DataTablesFrame->StoreEdits(); }
   void ShowDataTablesCheck(const TDataTablesCheck& check) override { FForm.DataTablesFrame->ShowCheck(check); }

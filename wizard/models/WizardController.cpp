@@ -19,6 +19,7 @@
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
+#include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -356,6 +357,21 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
 
 // ---- projects and options ----
 
+TMigrationPageModels TWizardController::ProjectPages() const {
+  return {FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
+          FPages.TransferType,   FPages.Scripts, FPages.DataOptions};
+}
+
+void TWizardController::SaveToProject(TProjectInfo& project) {
+  SavePagesToProject(
+      ProjectPages(), FPages.SourceDatabase.Values, [this] { return FView.ScriptLines(); }, project);
+  SaveTablesToProject(project);
+}
+
+void TWizardController::LoadFromProject(const TProjectInfo& project) {
+  FPages.SourceDatabase.Values = LoadPagesFromProject(ProjectPages(), project);
+}
+
 void TWizardController::SaveTablesToProject(TProjectInfo& project) {
   const TDataTablesModel& tables = FPages.DataTables.Tables();
   if (tables.Loaded() || !FModel.LoadedProjectApplied()) tables.SaveToImportTables(project.ImportTableList());
@@ -377,9 +393,7 @@ bool TWizardController::LoadPageOptions() {
 void TWizardController::SavePageOptions() {
   auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
   if (!options) return;
-  ::SavePageOptions(TMigrationPageModels{FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
-                                         FPages.TransferType, FPages.Scripts, FPages.DataOptions},
-                    *options);
+  ::SavePageOptions(ProjectPages(), *options);
 }
 
 // ---- migration type and objects ----
@@ -912,6 +926,18 @@ TMyDatabase& TMyWizardController::MyTarget() const {
   auto* target = dynamic_cast<TMyDatabase*>(&FModel.TargetModel());
   if (!target) throw Exception("The target model is no MySQL database");
   return *target;
+}
+
+void TMyWizardController::SaveToProject(TProjectInfo& project) {
+  TWizardController::SaveToProject(project);
+  if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
+    SaveMyPagesToProject(ProjectPages(), FView.DestinationValues(), *my);
+}
+
+void TMyWizardController::LoadFromProject(const TProjectInfo& project) {
+  TWizardController::LoadFromProject(project);
+  if (const auto* my = dynamic_cast<const TMyProjectInfo*>(&project))
+    FView.ShowDestination(LoadMyPagesFromProject(ProjectPages(), *my));
 }
 
 bool TMyWizardController::TargetConnectionAlive(TMetaDatabase& database) {

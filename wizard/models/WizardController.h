@@ -49,6 +49,7 @@ class TWizardModel;
 class IImportProgress;
 struct TDataTablesCheck;
 struct TExtractFilter;
+struct TMigrationPageModels;
 struct TMyDestinationValues;
 struct TTargetDetails;
 struct TTargetRowRef;
@@ -132,8 +133,10 @@ class IWizardView {
   virtual int AskStatementFailed(const std::string& text) = 0;
 
   // ---- the run ----
-  // The destination page's connection settings as its frame holds them.
+  // The destination page's connection settings as its frame holds them, and a loaded
+  // project's shown in the frame.
   virtual TMyDestinationValues DestinationValues() = 0;
+  virtual void ShowDestination(const TMyDestinationValues& values) = 0;
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
@@ -267,6 +270,14 @@ class TWizardController {
   int CountTablesToExtract() const;
 
   // ---- projects and options ----
+  // The pages into the project: the page models with the source page's connection, the
+  // database script as the view shows it, and the table list (SaveTablesToProject); the
+  // MySQL program adds the destination page's connection (the view's DestinationValues).
+  virtual void SaveToProject(TProjectInfo& project);
+  // A project into the page models (the source page's connection among them); the MySQL
+  // program gives the view the destination's connection to show. The window shows the
+  // pages and calls ProjectLoaded next.
+  virtual void LoadFromProject(const TProjectInfo& project);
   // The pages' table list into the project: the data tables page's ticked rows; a loaded
   // project that was applied to the pages keeps its own list until the page was filled.
   void SaveTablesToProject(TProjectInfo& project);
@@ -419,6 +430,8 @@ class TWizardController {
   void ApplyTargetSettings(TMetaDatabase& database);
 
  protected:
+  // The page models a project and the options file map to.
+  TMigrationPageModels ProjectPages() const;
   // The settings into the database; destination is empty in script mode.
   virtual void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination);
   // The target's own convertor options (the MySQL engine and character set).
@@ -454,6 +467,8 @@ class TWizardController {
 class TMyWizardController : public TWizardController {
  public:
   using TWizardController::TWizardController;
+  void SaveToProject(TProjectInfo& project) override;
+  void LoadFromProject(const TProjectInfo& project) override;
   bool TargetConnectionAlive(TMetaDatabase& database) override;
   // Names are quoted in the script as the script options ask.
   TStringList BuildDatabaseScript() override;

@@ -119,6 +119,7 @@ class TRecordedView : public IWizardView {
     ++DestinationReads;
     return Destination;
   }
+  void ShowDestination(const TMyDestinationValues& values) override { Destination = values; }
   void FillDataTables(const TDataTablesModel& tables) override {
     ++TablesFilled;
     FilledTables = &tables;
@@ -517,6 +518,30 @@ class MariaDbTarget : public TMySQLServerTest<TMyDatabase> {
   THeadlessWizard W;
   std::string Database;
   std::unique_ptr<TMyDatabase> Server;
+};
+
+// The pages' share of projects and Finish as the window hands them on: the controller's.
+class TControllerPages : public IMigrationPages {
+ public:
+  explicit TControllerPages(THeadlessWizard& wizard) : FWizard(wizard) { FWizard.Model.SetPages(this); }
+  ~TControllerPages() override { FWizard.Model.SetPages(nullptr); }
+  TControllerPages(const TControllerPages&) = delete;
+  TControllerPages& operator=(const TControllerPages&) = delete;
+  bool IsDataOnlyMode() const override { return FWizard.MigrationType->DataOnly; }
+  bool IsPagesBusy() const override { return FWizard.Controller->PagesBusy(); }
+  void PagesToProject(TBaseProject& project) override {
+    FWizard.Controller->SaveToProject(dynamic_cast<TProjectInfo&>(project));
+  }
+  void PagesFromProject(const TBaseProject& project) override {
+    FWizard.Controller->LoadFromProject(dynamic_cast<const TProjectInfo&>(project));
+    FWizard.Controller->ProjectLoaded();
+  }
+  void LoadPageOptions() override { FWizard.Controller->LoadPageOptions(); }
+  void SavePageOptions() override { FWizard.Controller->SavePageOptions(); }
+  void RunImport() override { FWizard.Controller->RunWizard(); }
+
+ private:
+  THeadlessWizard& FWizard;
 };
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----
