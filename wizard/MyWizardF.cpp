@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "BaseEngine.h"
@@ -81,28 +82,37 @@ void TfmMyWizard::InitPages() {
   laGenerateScriptHint->setText("You don't need to connect to the destination MySQL database now this way.");
   cbConvertDefaults->setText("Generate DEFAULT values for columns");
   cbGenerateDropTables->setText("Generate DROP IF EXISTS statements for tables");
-  edRecsInBlock->setValue(500);
   laRecsInBlockHint->setText(
       "Increasing of this parameter makes speed up but it can cause a 'MySQL server has gone away' error when value "
       "of max_allowed_packed variable of MySQL server is small.");
   cbDisableForeignKeyChecks->setVisible(true);
-  cbDisableForeignKeyChecks->setChecked(true);
   cbRollbackOnError->setText(
       "Rollback on error (This option is useful for transaction-safe tables only such as InnoDB or Falcon)");
   laIsolationLevel->setText("isolation level");
 
-  // The script file's character sets, the storage engines and the table character sets.
+  // The script file's character sets, the storage engines and the table character sets, with
+  // the choices the MySQL controller gave the page models.
   const TMyPageLists lists = MyPageLists();
-  TransferTypePage().FileCharsets = lists.FileCharsets;
-  cbDestSQLFileEncoding->clear();
-  for (const std::string& charset : lists.FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
-  cbDestSQLFileEncoding->setCurrentIndex(lists.FileCharsetIndex);
-  cbMySQLDefaultEngine->clear();
-  for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
-  cbMySQLDefaultEngine->setCurrentIndex(lists.EngineIndex);
-  cbMySQLDefaultCharset->clear();
-  for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
-  cbMySQLDefaultCharset->setCurrentIndex(0);
+  {
+    const QSignalBlocker block(cbDestSQLFileEncoding);
+    cbDestSQLFileEncoding->clear();
+    for (const std::string& charset : TransferTypePage().FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
+  }
+  {
+    const QSignalBlocker block(cbMySQLDefaultEngine);
+    cbMySQLDefaultEngine->clear();
+    for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
+    cbMySQLDefaultEngine->setCurrentIndex(cbMySQLDefaultEngine->findText(Q(ScriptOptionsPage().TableEngine)));
+  }
+  {
+    const QSignalBlocker block(cbMySQLDefaultCharset);
+    cbMySQLDefaultCharset->clear();
+    for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
+    const int chosen = cbMySQLDefaultCharset->findText(Q(ScriptOptionsPage().TableCharset));
+    cbMySQLDefaultCharset->setCurrentIndex(chosen > 0 ? chosen : 0);
+  }
+  ShowTransferTypePage();
+  ShowDataOptionsPage();
   FillTypeMappings();
 }
 

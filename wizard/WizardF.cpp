@@ -165,7 +165,6 @@ void TfmWizard::InitPages() {
   widget = MakeDataOptionsPage();
   AddModelPage(index++, std::move(dataOptionsModel), widget);
   BindPageModels();
-  CreateController();
 
   // Change notifications: the shown source frame's values go into its page's model; a
   // change in the ODBC or OLE DB frame marks the step changed.
@@ -223,6 +222,9 @@ void TfmWizard::InitPages() {
            SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
            DestDBAfterImportSQLEditFrame, SelectSourceObjectsFrame, DataTablesFrame, DatabaseScriptFrame})
     frame->SetBarManager(BarManager);
+  // Once the widgets' values are in the page models: the controller gives the pages their
+  // work and the target's defaults, which the product's pages show.
+  CreateController();
 }
 
 void TfmWizard::FillWelcomePage() {

@@ -922,6 +922,20 @@ std::string TWizardController::AutoDetailedLogFile() const {
 
 // ---- the MySQL program ----
 
+TMyWizardController::TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
+    : TWizardController(model, pages, view) {
+  const TMyPageLists lists = MyPageLists();
+  TTransferTypePageModel& transfer = FPages.TransferType;
+  transfer.FileCharsets = lists.FileCharsets;
+  if (lists.FileCharsetIndex >= 0 && lists.FileCharsetIndex < static_cast<int>(lists.FileCharsets.size()))
+    transfer.FileCharset = lists.FileCharsets[lists.FileCharsetIndex];
+  if (lists.EngineIndex >= 0 && lists.EngineIndex < static_cast<int>(lists.Engines.size()))
+    FPages.ScriptOptions.TableEngine = lists.Engines[lists.EngineIndex];
+  FPages.ScriptOptions.TableCharset.clear();
+  FPages.DataOptions.RecordsInBlock = 500;
+  FPages.DataOptions.DisableForeignKeyChecks = true;
+}
+
 TMyDatabase& TMyWizardController::MyTarget() const {
   auto* target = dynamic_cast<TMyDatabase*>(&FModel.TargetModel());
   if (!target) throw Exception("The target model is no MySQL database");

@@ -466,7 +466,9 @@ class TWizardController {
 // session is checked with a ping and reopened alone.
 class TMyWizardController : public TWizardController {
  public:
-  using TWizardController::TWizardController;
+  // The MySQL pages' lists and defaults: the script file's character sets (utf8mb4 chosen),
+  // InnoDB tables, blocks of 500 records, and the foreign key checks off during the copy.
+  TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   void SaveToProject(TProjectInfo& project) override;
   void LoadFromProject(const TProjectInfo& project) override;
   bool TargetConnectionAlive(TMetaDatabase& database) override;

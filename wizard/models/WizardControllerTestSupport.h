@@ -373,7 +373,6 @@ class THeadlessWizard {
     Objects = objects.get();
     auto scriptOptions = std::make_unique<TScriptOptionsPageModel>();
     ScriptOptions = scriptOptions.get();
-    ScriptOptions->TableEngine = "InnoDB";
     auto structure = std::make_unique<TTargetStructurePageModel>();
     Structure = structure.get();
     auto scripts = std::make_unique<TScriptsPageModel>();

@@ -22,6 +22,7 @@
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
+#include "MySQLCommon.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "MyWizardTexts.h"
@@ -1147,6 +1148,27 @@ TEST_F(SqliteSource, AScriptFilesPagesGoOnWithoutAServer) {
   EXPECT_FALSE(w.DataOptions->EnableSQLLog);
   EXPECT_FALSE(w.DataOptions->RollbackOnError);
   EXPECT_GE(w.View.DataOptionsShown, 1);
+}
+
+// The MySQL controller gives the pages the target's lists and defaults before the user
+// chooses anything: the script file's character sets with utf8mb4 chosen, InnoDB tables of
+// the server's character set, blocks of 500 records and the foreign key checks off.
+TEST(MyPages, TheMySQLPagesStartWithTheTargetsListsAndDefaults) {
+  THeadlessWizard w;
+  const TMyPageLists lists = MyPageLists();
+  EXPECT_EQ(w.TransferType->FileCharsets, lists.FileCharsets);
+  ASSERT_FALSE(lists.FileCharsets.empty());
+  EXPECT_EQ(w.TransferType->FileCharset, GetMyCharsetDisplayName("utf8mb4"));
+  EXPECT_EQ(w.ScriptOptions->TableEngine, "InnoDB");
+  EXPECT_EQ(w.ScriptOptions->TableCharset, "");
+  EXPECT_EQ(w.DataOptions->RecordsInBlock, 500);
+  EXPECT_TRUE(w.DataOptions->DisableForeignKeyChecks);
+  // The project of untouched pages carries them.
+  TMyProjectInfo project;
+  w.Controller->SaveToProject(project);
+  EXPECT_EQ(project.GetMyDestSQLScript().FileCharset, "utf8mb4");
+  EXPECT_TRUE(project.GetMyDataOptions().DisableForeignKeyChecks);
+  EXPECT_EQ(project.DataOptions().RecordsInBlock, 500);
 }
 
 // Next on the migration type page: a data-only run skips the structure pages and transfers
