@@ -116,14 +116,6 @@ void TfmMyWizard::InitPages() {
   FillTypeMappings();
 }
 
-std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
-  return MyTypeMapText(rule, GetTargetServerVersion());
-}
-
-std::string TfmMyWizard::GetObjectDescription(const TMetaItem* item) const {
-  return MyObjectDescription(item);
-}
-
 TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
   return [](QWidget* parent) { return std::make_unique<TfmMyEditDataTypeMap>(parent); };
 }
@@ -145,12 +137,6 @@ bool TfmMyWizard::EditTable(std::string& tableName) {
 
 TMyWizardController& TfmMyWizard::MyController() const {
   return dynamic_cast<TMyWizardController&>(Controller());
-}
-
-std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int index) const {
-  std::string value = TfmWizard::GetDestPropertyValue(item, kind, index);
-  if (value.empty()) value = MyDestPropertyValue(item, kind, index);
-  return value;
 }
 
 std::unique_ptr<TWizardController> TfmMyWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {

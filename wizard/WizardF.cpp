@@ -146,10 +146,6 @@ void TfmWizard::InitPages() {
   AddModelPage(index++, std::move(scriptOptionsModel), widget);
   widget = MakeTargetStructurePage();
   TTargetStructurePageModel& structure = AddModelPage(index++, std::move(targetStructureModel), widget);
-  structure.ObjectDescription = [this](const TMetaItem* item) { return GetObjectDescription(item); };
-  structure.DestPropertyValue = [this](const TMetaItem* item, int kind, int number) {
-    return GetDestPropertyValue(item, kind, number);
-  };
   structure.EditColumn = [this](const std::string& table, std::string& column) { return EditColumn(table, column); };
   structure.EditTable = [this](std::string& table) { return EditTable(table); };
   widget = MakeDatabaseScriptPage();
@@ -185,7 +181,6 @@ void TfmWizard::InitPages() {
   if (TBaseEngine* engine = GetGlobalEngine()) {
     DatabaseScriptFrame->SetSQLDialect(static_cast<TSQLDialect>(engine->GetSQLDialect()));
   }
-  FillTypeMappings();
   TransferTypeChanged();
   CreateUseRulesChanged();
   SQLLogRulesChanged();
@@ -225,6 +220,7 @@ void TfmWizard::InitPages() {
   // Once the widgets' values are in the page models: the controller gives the pages their
   // work and the target's defaults, which the product's pages show.
   CreateController();
+  FillTypeMappings();
 }
 
 void TfmWizard::FillWelcomePage() {

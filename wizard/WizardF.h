@@ -125,15 +125,12 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   // and maps them to the project), and a loaded project's shown in the frame.
   virtual TMyDestinationValues ReadDestination() = 0;
   virtual void ShowDestination(const TMyDestinationValues& values) = 0;
-  virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
-  virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
   // The controller's target server version.
   int32_t GetTargetServerVersion() const { return FController ? FController->TargetServerVersion() : 0; }
   virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
-  virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
   // A lost target connection of a direct transfer is made again, and the user is told
   // (the controller's); false when the connection was alive (or none is used). Raises when
   // the server cannot be reached again.
@@ -350,12 +347,9 @@ class TfmMyWizard : public TfmWizard {
   TBaseConnectFrame* GetDestConnectFrame() override;
   TMyDestinationValues ReadDestination() override;
   void ShowDestination(const TMyDestinationValues& values) override;
-  std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
-  std::string GetObjectDescription(const TMetaItem* item) const override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
-  std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
 
  protected:
   void InitPages() override;

@@ -304,12 +304,12 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
 
 void TfmWizard::FillTypeMappings() {
   tlDataTypeMappings->clear();
-  TCoreFieldMaps& maps = WizardModel().Convertor().FieldMaps();
-  for (int i = 0; i < maps.Count(); ++i) {
-    const TCoreFieldMap& rule = *maps.GetItem(i);
+  if (!FController) return;
+  const std::vector<TTypeMappingRow> rows = Controller().TypeMappingRows();
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     auto* row = new QTreeWidgetItem(tlDataTypeMappings);
-    row->setText(0, Q(rule.SourceTypeName.empty() ? FieldTypeToSQLName(rule.SourceFieldType) : rule.SourceTypeName));
-    row->setText(1, Q(GetTypeMapText(rule)));
+    row->setText(0, Q(rows[i].SourceType));
+    row->setText(1, Q(rows[i].TargetType));
     row->setData(0, kRowDataRole, i);
   }
   if (tlDataTypeMappings->topLevelItemCount() > 0)
@@ -324,7 +324,7 @@ bool TfmWizard::EditTypeMapping(int row) {
         return TfmEditDataTypeMap::Execute(GetTypeMapEditorClass(), rule, &WizardModel().TargetModel(), this);
       }))
     return false;
-  item->setText(1, Q(GetTypeMapText(*WizardModel().Convertor().FieldMaps().GetItem(index))));
+  item->setText(1, Q(Controller().TypeMapText(*WizardModel().Convertor().FieldMaps().GetItem(index))));
   return true;
 }
 
@@ -389,10 +389,6 @@ void TfmWizard::ShowTargetRowTexts() {
     }
   }
   tlTargetDB->viewport()->update();
-}
-
-std::string TfmWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int) const {
-  return TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
 }
 
 void TfmWizard::ShowTargetDetails(const TTargetDetails& details) {

@@ -48,6 +48,9 @@ TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages
   FPages.TransferType.Work = [this] { return ProcessTransferType(); };
   FPages.ScriptOptions.Work = [this] { return ProcessAdvancedOptions(); };
   FPages.TargetStructure.GenerateScript = [this] { GenerateDatabaseScript(); };
+  FPages.TargetStructure.DestPropertyValue = [](const TMetaItem* item, int kind, int) {
+    return TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
+  };
   FPages.DatabaseScript.Work = [this] { return ProcessDatabaseScript(); };
   FPages.DatabaseScript.Shown = [this] { DatabaseScriptShown(); };
   FPages.DataOptions.Shown = [this] { DataOptionsShown(); };
@@ -444,6 +447,17 @@ void TWizardController::ConvertToTarget() {
     if (engine.GetFields(*tables.GetItem(i)).Count() == 0)
       throw Exception("The table " + tables.GetItem(i)->GetName() +
                       " has no column to create: tick at least one of its fields on the page of the source objects");
+}
+
+std::vector<TTypeMappingRow> TWizardController::TypeMappingRows() const {
+  const TCoreFieldMaps& maps = FModel.Convertor().FieldMaps();
+  std::vector<TTypeMappingRow> rows;
+  for (int i = 0; i < maps.Count(); ++i) {
+    const TCoreFieldMap& rule = *maps.GetItem(i);
+    rows.push_back({rule.SourceTypeName.empty() ? FieldTypeToSQLName(rule.SourceFieldType) : rule.SourceTypeName,
+                    TypeMapText(rule)});
+  }
+  return rows;
 }
 
 bool TWizardController::EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit) {
@@ -934,6 +948,15 @@ TMyWizardController::TMyWizardController(TWizardModel& model, TWizardControllerP
   FPages.ScriptOptions.TableCharset.clear();
   FPages.DataOptions.RecordsInBlock = 500;
   FPages.DataOptions.DisableForeignKeyChecks = true;
+  FPages.TargetStructure.ObjectDescription = [](const TMetaItem* item) { return MyObjectDescription(item); };
+  FPages.TargetStructure.DestPropertyValue = [](const TMetaItem* item, int kind, int index) {
+    std::string value = TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
+    return value.empty() ? MyDestPropertyValue(item, kind, index) : value;
+  };
+}
+
+std::string TMyWizardController::TypeMapText(const TCoreFieldMap& rule) const {
+  return MyTypeMapText(rule, TargetServerVersion());
 }
 
 TMyDatabase& TMyWizardController::MyTarget() const {

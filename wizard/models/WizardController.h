@@ -206,6 +206,12 @@ class IImportProgress : public IWizardProgress {
   virtual void SetStopHandler(std::function<bool()> confirm) = 0;
 };
 
+// A rule of the data type map as the script options page lists it.
+struct TTypeMappingRow {
+  std::string SourceType;  // the source's type name, else the SQL name of its field type
+  std::string TargetType;  // the target's type with its size, scale and flags
+};
+
 // The page models the controller reads and fills (owned by the wizard model's page list).
 struct TWizardControllerPages {
   TConnectionTypePageModel& ConnectionType;
@@ -225,7 +231,7 @@ struct TWizardControllerPages {
 class TWizardController {
  public:
   // Hands the pages their work: Next on each page, the pages shown, the data tables page's
-  // check and the structure page's script run here.
+  // check, the structure page's script and its target values run here.
   TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   virtual ~TWizardController() = default;
 
@@ -299,6 +305,10 @@ class TWizardController {
   // type map; raises, naming the table, when a table would have no column.
   void ConvertToTarget();
 
+  // The rows of the data type map, in the map's order.
+  std::vector<TTypeMappingRow> TypeMappingRows() const;
+  // A rule's target type as the list shows it (empty where the target has no text).
+  virtual std::string TypeMapText(const TCoreFieldMap&) const { return {}; }
   // A rule of the data type map edited: edit (the editor dialog) changes the rule at index
   // and says whether the user kept the change; a kept change is converted on the next Next.
   // False for an index outside the map or a cancelled edit.
@@ -467,13 +477,16 @@ class TWizardController {
 class TMyWizardController : public TWizardController {
  public:
   // The MySQL pages' lists and defaults: the script file's character sets (utf8mb4 chosen),
-  // InnoDB tables, blocks of 500 records, and the foreign key checks off during the copy.
+  // InnoDB tables, blocks of 500 records, and the foreign key checks off during the copy;
+  // the structure page's descriptions and target values of MySQL objects.
   TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   void SaveToProject(TProjectInfo& project) override;
   void LoadFromProject(const TProjectInfo& project) override;
   bool TargetConnectionAlive(TMetaDatabase& database) override;
   // Names are quoted in the script as the script options ask.
   TStringList BuildDatabaseScript() override;
+  // The MySQL type for the target's server version.
+  std::string TypeMapText(const TCoreFieldMap& rule) const override;
   // A script file's version as chosen, else the server's (5.7 when it says none).
   int32_t TargetServerVersion() const override;
   // The structure page's editors renamed a column (the column holds newName) or a table:

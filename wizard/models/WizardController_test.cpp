@@ -161,6 +161,23 @@ TEST_F(SqliteSource, AnEditedTypeMappingIsConvertedAgain) {
   EXPECT_TRUE(w.Controller->EditTypeMapping(maps.Count() - 1, keep(true)));
   EXPECT_EQ(maps.GetItem(maps.Count() - 1)->Size, 77);
   EXPECT_EQ(nextAgain(), 2) << "a kept edit is converted";
+
+  // The list's rows: a row a map rule, its target text following an edit of the rule.
+  std::vector<TTypeMappingRow> rows = w.Controller->TypeMappingRows();
+  ASSERT_EQ(static_cast<int>(rows.size()), maps.Count());
+  int sized = -1;
+  for (int i = 0; i < maps.Count() && sized < 0; ++i)
+    if (rows[i].TargetType.find('(') != std::string::npos && rows[i].TargetType.find(',') == std::string::npos)
+      sized = i;
+  ASSERT_GE(sized, 0) << "a type with a length";
+  EXPECT_FALSE(rows[sized].SourceType.empty());
+  w.Model.SetActiveIndex(advanced);
+  ASSERT_TRUE(w.Controller->EditTypeMapping(sized, [](TCoreFieldMap& rule) {
+    rule.Size = 77;
+    return true;
+  }));
+  rows = w.Controller->TypeMappingRows();
+  EXPECT_NE(rows[sized].TargetType.find("(77"), std::string::npos) << rows[sized].TargetType;
 }
 
 TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
@@ -371,6 +388,22 @@ TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesO
   EXPECT_EQ(engines, (std::vector<std::string>{"MyISAM", "InnoDB"})) << "a table with a foreign key stays InnoDB";
   ASSERT_EQ(w.Structure->Rows().size(), 2u);
   EXPECT_EQ(w.Structure->Rows()[1].Name, "ORDERS");
+  // The structure page's texts are the MySQL target's: a column's type and flags, and the
+  // details grid of a table beside its source.
+  const TTargetTreeRow& customersRow = w.Structure->Rows()[0];
+  ASSERT_FALSE(customersRow.Children.empty());
+  std::string nameColumn;
+  for (const TTargetTreeRow& field : customersRow.Children[0].Children)
+    if (field.Name == "NAME") nameColumn = field.Description;
+  EXPECT_NE(nameColumn.find(" NOT NULL"), std::string::npos) << nameColumn;
+  const TTargetDetails details = w.Controller->TargetDetails({0, -1, -1});
+  EXPECT_EQ(details.Label, " Details for table 'CUSTOMERS'");
+  EXPECT_EQ(details.TargetCaption, "MySQL table");
+  bool named = false;
+  for (const TTargetDetailRow& row : details.Rows)
+    named |= row.SourceValue == "customers" && row.TargetValue == "CUSTOMERS";
+  EXPECT_TRUE(named) << "the name row pairs the source's and the target's";
+  EXPECT_TRUE(w.Controller->TargetDetails({7, -1, -1}).Rows.empty()) << "no such row";
 
   // Every field of a table unticked: the conversion names the table.
   TSelectionNode* customers = node("customers");
