@@ -31,7 +31,6 @@
 #include "DataTablesFm.h"
 #include "DetailedProgressF.h"
 #include "DialogService.h"
-#include "EncodingFunx.h"
 #include "MigrateOptions.h"
 #include "MsgDialogs.h"
 #include "ODBCConnectFm.h"
@@ -186,13 +185,8 @@ void TfmWizard::InitPages() {
   SQLLogRulesChanged();
   RollbackRulesChanged();
 
-  TStringList encodings;
-  GetEncodingNames(encodings);
-  TDataOptionsPageModel& dataOptions = DataOptionsPage();
-  dataOptions.Encodings = {NamedText("sUnknown", "Unknown")};
-  for (int i = 0; i < encodings.Count(); ++i) dataOptions.Encodings.push_back(encodings[i]);
   cbSourceDBEncoding->clear();
-  for (const std::string& encoding : dataOptions.Encodings) cbSourceDBEncoding->addItem(Q(encoding));
+  for (const std::string& encoding : DataOptionsPage().Encodings) cbSourceDBEncoding->addItem(Q(encoding));
   cbSourceDBEncoding->setCurrentIndex(0);
   EncodingRulesChanged();
 

@@ -1202,6 +1202,19 @@ TEST(MyPages, TheMySQLPagesStartWithTheTargetsListsAndDefaults) {
   EXPECT_EQ(project.GetMyDestSQLScript().FileCharset, "utf8mb4");
   EXPECT_TRUE(project.GetMyDataOptions().DisableForeignKeyChecks);
   EXPECT_EQ(project.DataOptions().RecordsInBlock, 500);
+
+  // The source's character sets are offered, "Unknown" first; a project's comes back.
+  const std::vector<std::string>& encodings = w.DataOptions->Encodings;
+  ASSERT_GT(encodings.size(), 2u);
+  EXPECT_EQ(encodings.front(), "Unknown");
+  EXPECT_NE(std::find(encodings.begin(), encodings.end(), "cp1251"), encodings.end());
+  project.DataOptions().SourceDBCharset = "cp1251";
+  w.Controller->LoadFromProject(project);
+  ASSERT_GT(w.DataOptions->EncodingIndex, 0);
+  EXPECT_EQ(encodings[w.DataOptions->EncodingIndex], "cp1251");
+  TMyProjectInfo again;
+  w.Controller->SaveToProject(again);
+  EXPECT_EQ(again.DataOptions().SourceDBCharset, "cp1251");
 }
 
 // Next on the migration type page: a data-only run skips the structure pages and transfers
