@@ -750,11 +750,6 @@ void TfmWizard::ReadScriptOptionsPage() {
       cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
 }
 
-TMigrationPageModels TfmWizard::ProjectPages() const {
-  return {*FConnectionTypePage, *FExtractPage, *FMigrationTypePage,
-          *FTransferTypePage,   *FScriptsPage, *FDataOptionsPage};
-}
-
 void TfmWizard::ShowConnectionTypePage() {
   const TShowingModels showing(FShowingModels);
   switch (ConnectionTypePage().Type) {

@@ -1,14 +1,15 @@
 #pragma once
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
-// Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
-// summary, binds their widgets to the page models and shows what they hold. The work of
-// Next and Finish is its controller's (TWizardController, wizard/models): connecting the
-// source and reading its catalogue, the migration type, converting, writing and executing
-// the database script, connecting the target, making the run ready; the window is the
-// controller's view (progress windows, questions, showing results) and runs the engine
-// beside the window (TWizardRun). It maps the pages to a project and back and keeps their
-// settings across runs. TfmMyWizard fills what depends on the target: texts, dialogs, the
-// MySQL connection frame, and makes the MySQL controller. UI thread only.
+// Tarvosk (MySQL as the target). TfmWizard makes the pages between the welcome page and the
+// summary, binds their widgets to the page models and shows what they hold. What the pages
+// do is its controller's (TWizardController, wizard/models): Next on each page, the rules
+// of a page shown or left, the data type map and the structure page's texts, the project
+// mapping, the options of the pages, Finish's run and the target's defaults. The window is
+// the controller's view (TWizardWindowView: the progress windows, the questions, the source
+// frame's database, showing what changed) and holds the run log page and the import progress
+// window (TWizardRun); the connection frames keep their own settings across runs.
+// TfmMyWizard fills what depends on the target: texts, lists, dialogs and the MySQL
+// connection frame, and makes the MySQL controller. UI thread only.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   ~TfmWizard() override;
   TWizardModel& WizardModel() const { return static_cast<TWizardModel&>(Model()); }
 
-  // ---- modes ----
+  // ---- modes (the page models' and the controller's) ----
   bool IsDataOnlyMode() const override;
   bool IsScriptMode() const;
   bool IsPagesBusy() const override;
@@ -80,10 +81,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
   TDataTablesPageModel& DataTablesPage() const { return *FDataTablesPage; }
   TScriptsPageModel& ScriptsPage() const { return *FScriptsPage; }
-  // The page models a project maps to.
-  TMigrationPageModels ProjectPages() const;
-
-  // The wizard's work over the page models (connect, read the catalogue).
+  // What the pages do (made once the pages exist).
   TWizardController& Controller() const { return *FController; }
 
   // ---- the source side ----
@@ -131,10 +129,6 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
-  // A lost target connection of a direct transfer is made again, and the user is told
-  // (the controller's); false when the connection was alive (or none is used). Raises when
-  // the server cannot be reached again.
-  bool ReconnectLostTarget(TMetaDatabase& database);
 
   // The data options scroll up and down only, and the lists are as wide as their column
   // captions, before the window takes its size from the pages.

@@ -1,7 +1,7 @@
-// The migration wizard's target schema pages: the database script options with the data
-// type mappings (Next converts the ticked source objects into the target model), the
-// target structure with its details and editors (Next writes the database script), and
-// the database script, executed statement by statement on the target.
+// The widgets of the migration wizard's target schema pages: the database script options
+// with the data type map's list and its rule editor, the target structure tree and its
+// details grid shown from the page model with the object editors, and the database script
+// editor with its execution point, log and menus; the controller does the work.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-// The migration wizard's source side and data side: connection type, source database,
-// objects to extract (the catalogue refresh), migration type, objects to transfer, transfer
-// type (the target connection), data tables and the source script editors.
+// The migration wizard's source frames (read into the source page's model and shown from
+// it, the frame of the chosen type, the database object it makes), the window as the
+// controller's view, and the source script editors that follow the catalogue.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,12 +267,6 @@ std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
 
 void TfmWizard::TestSourceConnection() {
   Controller().TestSourceConnection();
-}
-
-// ---- the target ----
-
-bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
-  return Controller().ReconnectLostTarget(database);
 }
 
 // ---- data tables and scripts ----

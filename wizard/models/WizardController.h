@@ -1,21 +1,26 @@
 #pragma once
-// TWizardController: the migration wizard's work when the user goes on, free of widgets. It
-// connects the source and reads its catalogue (the names, then the fields, indexes, keys
-// and foreign keys of the tables the extract filter lets through) in progress windows of
-// steps, and puts what it found into the page models; it applies the migration type,
-// converts the ticked objects into the target model with the script options, writes the
-// database script and executes it statement by statement on the target (asking what to do
-// when one fails), applies the transfer type page's settings to the target and connects it
-// (again when the server dropped it), keeps the target's keys right when the structure
-// page's editors rename a column or table, takes the edits of the data type map, and runs
-// Finish's migration (the engine on a worker thread beside the view's loop, the import
-// progress window, the run log, the stop and error questions, the detailed log).
-// TMyWizardController is the MySQL program's: quoting, server versions, statements and
-// sessions of the MySQL target.
+// TWizardController: the migration wizard's work, free of widgets. It gives each migration
+// page its work: Next on every page, the rules of the pages shown and left, the data
+// tables page's check and the structure page's script. It connects the source and reads
+// its catalogue (the names, then the fields, indexes, keys and foreign keys of the tables
+// the extract filter lets through) in progress windows of steps, and puts what it found
+// into the page models; it applies the migration type, converts the ticked objects into
+// the target model with the script options, lists and takes the edits of the data type
+// map, gives the structure page its details, writes the database script and executes it
+// statement by statement on the target (asking what to do when one fails), applies the
+// transfer type page's settings to the target and connects it (again when the server
+// dropped it), fills the data tables page, maps the pages to a project and back, keeps
+// the pages' options, and runs Finish's migration (the engine on a worker thread beside the
+// view's loop, the import progress window, the run log, the stop and error questions, the
+// detailed log). TMyWizardController is the MySQL program's: the pages' lists and defaults,
+// the structure page's texts, the project's destination, quoting, server versions,
+// statements and sessions of the MySQL target, and the keys that follow a renamed column
+// or table.
 // The window hands it the wizard model and the page models and implements IWizardView: the
-// progress windows, the questions and messages (through the dialog service), and showing
-// the results; tests implement the view without a screen. UI thread only; the view's
-// ProcessMessages lets the window repaint and take a Stop between steps.
+// progress windows, the questions and messages (through the dialog service), the source
+// frame's database, and showing the results; tests implement the view without a screen.
+// UI thread only; the view's ProcessMessages lets the window repaint and take a Stop
+// between steps.
 #include <cstdint>
 #include <functional>
 #include <memory>
