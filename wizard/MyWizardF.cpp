@@ -51,27 +51,6 @@ TBaseConnectFrame* TfmMyWizard::GetDestConnectFrame() {
 
 void TfmMyWizard::InitPages() {
   TfmWizard::InitPages();
-  const char* const comments[] = {
-      "Specify connection type to get access to your source database.",
-      "Select the source database you want to migrate from.",
-      "Define objects to extract their definition from the source database.",
-      "Specify migration type.",
-      "Specify source database objects you want to transfer.",
-      "Specify transfer type.",
-      "Specify MySQL database script options.",
-      "This step allows you to correct the MySQL database objects before creation. Click double on a database item "
-      "to edit.",
-      "This step allows you to edit the MySQL database script. Please review the script and click the 'Execute "
-      "Script' button to start database creation process.",
-      "Specify tables you want to copy data.",
-      "Set SQL scripts to execute before and after import.",
-      "Specify data options.",
-      "All required settings to copy data are successfully set. Please review the selections below and click the "
-      "Finish button to start data transferring process.",
-      "Transfer Data Log"};
-  TBaseWizardModel& model = Model();
-  for (int line = 0; line < static_cast<int>(std::size(comments)) && line + 1 < model.PageCount(); ++line)
-    model.Page(line + 1).Comment = comments[line];
   SetPageCaption("tsTargetDBStructure", "MySQL Database Structure");
   SetPageCaption("tsDatabaseScript", "MySQL Database SQL Script");
   laExtractSpecifiedHint->setText(

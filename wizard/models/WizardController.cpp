@@ -948,6 +948,8 @@ TMyWizardController::TMyWizardController(TWizardModel& model, TWizardControllerP
   FPages.ScriptOptions.TableCharset.clear();
   FPages.DataOptions.RecordsInBlock = 500;
   FPages.DataOptions.DisableForeignKeyChecks = true;
+  for (const auto& [page, comment] : MyPageComments())
+    if (const int index = FModel.IndexOfPage(page); index >= 0) FModel.Page(index).Comment = comment;
   FPages.TargetStructure.ObjectDescription = [](const TMetaItem* item) { return MyObjectDescription(item); };
   FPages.TargetStructure.DestPropertyValue = [](const TMetaItem* item, int kind, int index) {
     std::string value = TTargetStructurePageModel::BaseDestPropertyValue(item, kind);

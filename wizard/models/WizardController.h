@@ -481,9 +481,10 @@ class TWizardController {
 // session is checked with a ping and reopened alone.
 class TMyWizardController : public TWizardController {
  public:
-  // The MySQL pages' lists and defaults: the script file's character sets (utf8mb4 chosen),
-  // InnoDB tables, blocks of 500 records, and the foreign key checks off during the copy;
-  // the structure page's descriptions and target values of MySQL objects.
+  // The MySQL pages' comments, lists and defaults: the script file's character sets (utf8mb4
+  // chosen), InnoDB tables, blocks of 500 records, and the foreign key checks off during the
+  // copy; the structure page's descriptions and target values of MySQL objects. The pages
+  // are in the model by then.
   TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   void SaveToProject(TProjectInfo& project) override;
   void LoadFromProject(const TProjectInfo& project) override;

@@ -1196,6 +1196,8 @@ TEST(MyPages, TheMySQLPagesStartWithTheTargetsListsAndDefaults) {
   EXPECT_EQ(w.ScriptOptions->TableCharset, "");
   EXPECT_EQ(w.DataOptions->RecordsInBlock, 500);
   EXPECT_TRUE(w.DataOptions->DisableForeignKeyChecks);
+  EXPECT_EQ(w.DataTables->Comment, "Specify tables you want to copy data.");
+  EXPECT_EQ(w.Model.Page(w.Model.IndexOfPage(kFinishPage)).Comment, "Transfer Data Log");
   // The project of untouched pages carries them.
   TMyProjectInfo project;
   w.Controller->SaveToProject(project);
