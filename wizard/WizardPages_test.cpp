@@ -933,6 +933,10 @@ TEST_F(OfflinePages, ANewWindowShowsTheTargetsDefaultsOfItsPageModels) {
   EXPECT_EQ(form->ScriptOptionsPage().TableCharset, "");
   EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), form->TransferTypePage().FileCharset);
   EXPECT_EQ(form->cbDestSQLFileEncoding->count(), static_cast<int>(form->TransferTypePage().FileCharsets.size()));
+  // The header shows the page's comment line.
+  form->Model().SetActiveIndex(form->Model().IndexOfPage(kDataTablesPage));
+  QApplication::processEvents();
+  EXPECT_EQ(S(form->wipHeader->Comment()), "Specify tables you want to copy data.");
 }
 
 TEST_F(OfflinePages, AConnectionStringOverTheProviderForOdbcDriversIsConnectedOnlyWhenTheUserGoesOn) {
