@@ -1,9 +1,10 @@
-// TfmMyWizard: the MySQL wizard: the target's texts, dialogs, server versions, statement
-// execution, the MySQL connection of the project and the MySQL options of the pages.
+// TfmMyWizard: the MySQL wizard's window: the target's texts, lists and dialogs, and the
+// MySQL connection frame (the MySQL controller does the target's work).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "BaseEngine.h"
@@ -50,27 +51,6 @@ TBaseConnectFrame* TfmMyWizard::GetDestConnectFrame() {
 
 void TfmMyWizard::InitPages() {
   TfmWizard::InitPages();
-  const char* const comments[] = {
-      "Specify connection type to get access to your source database.",
-      "Select the source database you want to migrate from.",
-      "Define objects to extract their definition from the source database.",
-      "Specify migration type.",
-      "Specify source database objects you want to transfer.",
-      "Specify transfer type.",
-      "Specify MySQL database script options.",
-      "This step allows you to correct the MySQL database objects before creation. Click double on a database item "
-      "to edit.",
-      "This step allows you to edit the MySQL database script. Please review the script and click the 'Execute "
-      "Script' button to start database creation process.",
-      "Specify tables you want to copy data.",
-      "Set SQL scripts to execute before and after import.",
-      "Specify data options.",
-      "All required settings to copy data are successfully set. Please review the selections below and click the "
-      "Finish button to start data transferring process.",
-      "Transfer Data Log"};
-  TBaseWizardModel& model = Model();
-  for (int line = 0; line < static_cast<int>(std::size(comments)) && line + 1 < model.PageCount(); ++line)
-    model.Page(line + 1).Comment = comments[line];
   SetPageCaption("tsTargetDBStructure", "MySQL Database Structure");
   SetPageCaption("tsDatabaseScript", "MySQL Database SQL Script");
   laExtractSpecifiedHint->setText(
@@ -81,37 +61,38 @@ void TfmMyWizard::InitPages() {
   laGenerateScriptHint->setText("You don't need to connect to the destination MySQL database now this way.");
   cbConvertDefaults->setText("Generate DEFAULT values for columns");
   cbGenerateDropTables->setText("Generate DROP IF EXISTS statements for tables");
-  edRecsInBlock->setValue(500);
   laRecsInBlockHint->setText(
       "Increasing of this parameter makes speed up but it can cause a 'MySQL server has gone away' error when value "
       "of max_allowed_packed variable of MySQL server is small.");
   cbDisableForeignKeyChecks->setVisible(true);
-  cbDisableForeignKeyChecks->setChecked(true);
   cbRollbackOnError->setText(
       "Rollback on error (This option is useful for transaction-safe tables only such as InnoDB or Falcon)");
   laIsolationLevel->setText("isolation level");
 
-  // The script file's character sets, the storage engines and the table character sets.
+  // The script file's character sets, the storage engines and the table character sets, with
+  // the choices the MySQL controller gave the page models.
   const TMyPageLists lists = MyPageLists();
-  TransferTypePage().FileCharsets = lists.FileCharsets;
-  cbDestSQLFileEncoding->clear();
-  for (const std::string& charset : lists.FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
-  cbDestSQLFileEncoding->setCurrentIndex(lists.FileCharsetIndex);
-  cbMySQLDefaultEngine->clear();
-  for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
-  cbMySQLDefaultEngine->setCurrentIndex(lists.EngineIndex);
-  cbMySQLDefaultCharset->clear();
-  for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
-  cbMySQLDefaultCharset->setCurrentIndex(0);
+  {
+    const QSignalBlocker block(cbDestSQLFileEncoding);
+    cbDestSQLFileEncoding->clear();
+    for (const std::string& charset : TransferTypePage().FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
+  }
+  {
+    const QSignalBlocker block(cbMySQLDefaultEngine);
+    cbMySQLDefaultEngine->clear();
+    for (const std::string& engine : lists.Engines) cbMySQLDefaultEngine->addItem(Q(engine));
+    cbMySQLDefaultEngine->setCurrentIndex(cbMySQLDefaultEngine->findText(Q(ScriptOptionsPage().TableEngine)));
+  }
+  {
+    const QSignalBlocker block(cbMySQLDefaultCharset);
+    cbMySQLDefaultCharset->clear();
+    for (const std::string& charset : lists.TableCharsets) cbMySQLDefaultCharset->addItem(Q(charset));
+    const int chosen = cbMySQLDefaultCharset->findText(Q(ScriptOptionsPage().TableCharset));
+    cbMySQLDefaultCharset->setCurrentIndex(chosen > 0 ? chosen : 0);
+  }
+  ShowTransferTypePage();
+  ShowDataOptionsPage();
   FillTypeMappings();
-}
-
-std::string TfmMyWizard::GetTypeMapText(const TCoreFieldMap& rule) const {
-  return MyTypeMapText(rule, GetTargetServerVersion());
-}
-
-std::string TfmMyWizard::GetObjectDescription(const TMetaItem* item) const {
-  return MyObjectDescription(item);
 }
 
 TfmEditDataTypeMap::TFactory TfmMyWizard::GetTypeMapEditorClass() const {
@@ -135,12 +116,6 @@ bool TfmMyWizard::EditTable(std::string& tableName) {
 
 TMyWizardController& TfmMyWizard::MyController() const {
   return dynamic_cast<TMyWizardController&>(Controller());
-}
-
-std::string TfmMyWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int index) const {
-  std::string value = TfmWizard::GetDestPropertyValue(item, kind, index);
-  if (value.empty()) value = MyDestPropertyValue(item, kind, index);
-  return value;
 }
 
 std::unique_ptr<TWizardController> TfmMyWizard::MakeController(TWizardControllerPages pages, IWizardView& view) {
@@ -173,17 +148,6 @@ TMyDestinationValues TfmMyWizard::ReadDestination() {
   return MyDBConnectFrame->ConnectionValues();
 }
 
-void TfmMyWizard::SaveToProject(TProjectInfo& project) {
-  TfmWizard::SaveToProject(project);
-  if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
-    SaveMyPagesToProject(ProjectPages(), MyDBConnectFrame->ConnectionValues(), *my);
-}
-
-void TfmMyWizard::LoadFromProject(const TProjectInfo& project) {
-  TfmWizard::LoadFromProject(project);
-  auto* my = dynamic_cast<const TMyProjectInfo*>(&project);
-  if (!my) return;
-  ShowMyDestination(*MyDBConnectFrame, LoadMyPagesFromProject(ProjectPages(), *my));
-  ShowTransferTypePage();
-  ShowDataOptionsPage();
+void TfmMyWizard::ShowDestination(const TMyDestinationValues& values) {
+  ShowMyDestination(*MyDBConnectFrame, values);
 }

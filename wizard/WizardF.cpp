@@ -31,7 +31,6 @@
 #include "DataTablesFm.h"
 #include "DetailedProgressF.h"
 #include "DialogService.h"
-#include "EncodingFunx.h"
 #include "MigrateOptions.h"
 #include "MsgDialogs.h"
 #include "ODBCConnectFm.h"
@@ -66,7 +65,7 @@ bool TfmWizard::IsDataOnlyMode() const {
 }
 
 bool TfmWizard::IsScriptMode() const {
-  return !IsDataOnlyMode() && FTransferTypePage && !FTransferTypePage->Direct;
+  return FController && FController->IsScriptMode();
 }
 
 template <class TPage>
@@ -124,66 +123,43 @@ void TfmWizard::InitPages() {
   auto scriptsModel = std::make_unique<TScriptsPageModel>();
   FScriptsPage = scriptsModel.get();
 
+  // Next on each page, the pages shown and the structure page's script are the
+  // controller's work; the window hands the pages what shows widgets or dialogs.
   int index = IndexOfPage(kSummaryPage);
   QWidget* widget = MakeConnectionTypePage();
-  AddModelPage(index++, std::move(connectionTypeModel), widget).Work = [this] { return ProcessConnectionType(); };
+  AddModelPage(index++, std::move(connectionTypeModel), widget);
   widget = MakeSourceDatabasePage();
-  TSourceDatabasePageModel& source = AddModelPage(index++, std::move(sourceDatabaseModel), widget);
-  source.Work = [this] { return ProcessSourceDatabase(); };
-  source.Shown = [this] { ReadSourceDatabasePage(); };
+  AddModelPage(index++, std::move(sourceDatabaseModel), widget).Shown = [this] { ReadSourceDatabasePage(); };
   widget = MakeExtractPage();
-  AddModelPage(index++, std::move(extractModel), widget).Work = [this] { return ProcessExtract(); };
+  AddModelPage(index++, std::move(extractModel), widget);
   widget = MakeMigrationTypePage();
-  AddModelPage(index++, std::move(migrationTypeModel), widget).Work = [this] { return ProcessMigrationType(); };
+  AddModelPage(index++, std::move(migrationTypeModel), widget);
   widget = MakeObjectsToTransferPage();
-  AddModelPage(index++, std::move(objectsToTransferModel), widget).Work = [this] { return ProcessObjectsToTransfer(); };
+  AddModelPage(index++, std::move(objectsToTransferModel), widget);
   widget = MakeTransferTypePage();
-  TTransferTypePageModel& transferType = AddModelPage(index++, std::move(transferTypeModel), widget);
-  transferType.Work = [this] { return ProcessTransferType(); };
-  transferType.DestinationSettingsOk = [this] {
+  AddModelPage(index++, std::move(transferTypeModel), widget).DestinationSettingsOk = [this] {
     const TBaseConnectFrame* frame = GetDestConnectFrame();
     return frame && frame->CheckSettings();
   };
   widget = MakeAdvancedOptionsPage();
-  AddModelPage(index++, std::move(scriptOptionsModel), widget).Work = [this] { return ProcessAdvancedOptions(); };
+  AddModelPage(index++, std::move(scriptOptionsModel), widget);
   widget = MakeTargetStructurePage();
   TTargetStructurePageModel& structure = AddModelPage(index++, std::move(targetStructureModel), widget);
-  structure.ObjectDescription = [this](const TMetaItem* item) { return GetObjectDescription(item); };
-  structure.DestPropertyValue = [this](const TMetaItem* item, int kind, int number) {
-    return GetDestPropertyValue(item, kind, number);
-  };
   structure.EditColumn = [this](const std::string& table, std::string& column) { return EditColumn(table, column); };
   structure.EditTable = [this](std::string& table) { return EditTable(table); };
-  structure.GenerateScript = [this] {
-    THourglass wait;
-    GenerateDatabaseScript();
-  };
   widget = MakeDatabaseScriptPage();
-  TDatabaseScriptPageModel& script = AddModelPage(index++, std::move(databaseScriptModel), widget);
-  script.Work = [this] { return ProcessDatabaseScript(); };
-  script.Shown = [this] { ScriptPageShown(); };
+  AddModelPage(index++, std::move(databaseScriptModel), widget);
+  // The source script editors follow the data tables.
   widget = MakeDataTablesPage();
-  TDataTablesPageModel& tables = AddModelPage(index++, std::move(dataTablesModel), widget);
-  tables.ServerName = [] { return RequireGlobalEngine().GetServerName(); };
-  tables.Leaving = [this] {
-    ReadDataOptionsPage();
-    DataOptionsPage().SetScriptMode(IsScriptMode());
-    ShowDataOptionsPage();
-    DataTablesFrame->StoreEdits();
-  };
-  tables.ShowCheck = [this](const TDataTablesCheck& check) { DataTablesFrame->ShowCheck(check); };
-  tables.Warn = [](const std::string& text) { ShowWarningMessage(Q(text)); };
-  tables.Confirm = [](const std::string& text) { return ConfirmWarningMessage(Q(text)); };
-  tables.StepChangedWork = [this] {
+  AddModelPage(index++, std::move(dataTablesModel), widget).StepChangedWork = [this] {
     THourglass wait;
     SetupSourceScriptEditors();
   };
   widget = MakeScriptsPage();
   AddModelPage(index++, std::move(scriptsModel), widget);
   widget = MakeDataOptionsPage();
-  AddModelPage(index++, std::move(dataOptionsModel), widget).Shown = [this] { DataOptionsShown(); };
+  AddModelPage(index++, std::move(dataOptionsModel), widget);
   BindPageModels();
-  CreateController();
 
   // Change notifications: the shown source frame's values go into its page's model; a
   // change in the ODBC or OLE DB frame marks the step changed.
@@ -204,19 +180,13 @@ void TfmWizard::InitPages() {
   if (TBaseEngine* engine = GetGlobalEngine()) {
     DatabaseScriptFrame->SetSQLDialect(static_cast<TSQLDialect>(engine->GetSQLDialect()));
   }
-  FillTypeMappings();
   TransferTypeChanged();
   CreateUseRulesChanged();
   SQLLogRulesChanged();
   RollbackRulesChanged();
 
-  TStringList encodings;
-  GetEncodingNames(encodings);
-  TDataOptionsPageModel& dataOptions = DataOptionsPage();
-  dataOptions.Encodings = {NamedText("sUnknown", "Unknown")};
-  for (int i = 0; i < encodings.Count(); ++i) dataOptions.Encodings.push_back(encodings[i]);
   cbSourceDBEncoding->clear();
-  for (const std::string& encoding : dataOptions.Encodings) cbSourceDBEncoding->addItem(Q(encoding));
+  for (const std::string& encoding : DataOptionsPage().Encodings) cbSourceDBEncoding->addItem(Q(encoding));
   cbSourceDBEncoding->setCurrentIndex(0);
   EncodingRulesChanged();
 
@@ -241,6 +211,10 @@ void TfmWizard::InitPages() {
            SourceDBBeforeSQLEditFrame, SourceDBAfterSQLEditFrame, DestDBBeforeImportSQLEditFrame,
            DestDBAfterImportSQLEditFrame, SelectSourceObjectsFrame, DataTablesFrame, DatabaseScriptFrame})
     frame->SetBarManager(BarManager);
+  // Once the widgets' values are in the page models: the controller gives the pages their
+  // work and the target's defaults, which the product's pages show.
+  CreateController();
+  FillTypeMappings();
 }
 
 void TfmWizard::FillWelcomePage() {
@@ -776,11 +750,6 @@ void TfmWizard::ReadScriptOptionsPage() {
       cbMySQLDefaultCharset->currentIndex() <= 0 ? std::string() : cbMySQLDefaultCharset->currentText().toStdString();
 }
 
-TMigrationPageModels TfmWizard::ProjectPages() const {
-  return {*FConnectionTypePage, *FExtractPage, *FMigrationTypePage,
-          *FTransferTypePage,   *FScriptsPage, *FDataOptionsPage};
-}
-
 void TfmWizard::ShowConnectionTypePage() {
   const TShowingModels showing(FShowingModels);
   switch (ConnectionTypePage().Type) {
@@ -1010,13 +979,6 @@ void TfmWizard::RollbackRulesChanged() {
   DataOptionsPage().RollbackChanged();
   ShowDataOptionsPage();
   Model().MarkStepChanged();
-}
-
-void TfmWizard::DataOptionsShown() {
-  TCoreDatabase* source = WizardModel().SourceDatabase();
-  ReadDataOptionsPage();
-  DataOptionsPage().PageShown(source && source->ServerKind == ServerKind::Access);
-  ShowDataOptionsPage();
 }
 
 TProjectInfo* TfmWizard::LoadedProjectInfo() const {

@@ -1,14 +1,15 @@
 #pragma once
 // TfmWizard, the migration wizard over the frame, and TfmMyWizard, the main window of
-// Tarvosk (MySQL as the target). TfmWizard adds the pages between the welcome page and the
-// summary, binds their widgets to the page models and shows what they hold. The work of
-// Next and Finish is its controller's (TWizardController, wizard/models): connecting the
-// source and reading its catalogue, the migration type, converting, writing and executing
-// the database script, connecting the target, making the run ready; the window is the
-// controller's view (progress windows, questions, showing results) and runs the engine
-// beside the window (TWizardRun). It maps the pages to a project and back and keeps their
-// settings across runs. TfmMyWizard fills what depends on the target: texts, dialogs, the
-// MySQL connection frame, and makes the MySQL controller. UI thread only.
+// Tarvosk (MySQL as the target). TfmWizard makes the pages between the welcome page and the
+// summary, binds their widgets to the page models and shows what they hold. What the pages
+// do is its controller's (TWizardController, wizard/models): Next on each page, the rules
+// of a page shown or left, the data type map and the structure page's texts, the project
+// mapping, the options of the pages, Finish's run and the target's defaults. The window is
+// the controller's view (TWizardWindowView: the progress windows, the questions, the source
+// frame's database, showing what changed) and holds the run log page and the import progress
+// window (TWizardRun); the connection frames keep their own settings across runs.
+// TfmMyWizard fills what depends on the target: texts, lists, dialogs and the MySQL
+// connection frame, and makes the MySQL controller. UI thread only.
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   ~TfmWizard() override;
   TWizardModel& WizardModel() const { return static_cast<TWizardModel&>(Model()); }
 
-  // ---- modes ----
+  // ---- modes (the page models' and the controller's) ----
   bool IsDataOnlyMode() const override;
   bool IsScriptMode() const;
   bool IsPagesBusy() const override;
@@ -80,10 +81,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   TDatabaseScriptPageModel& DatabaseScriptPage() const { return *FDatabaseScriptPage; }
   TDataTablesPageModel& DataTablesPage() const { return *FDataTablesPage; }
   TScriptsPageModel& ScriptsPage() const { return *FScriptsPage; }
-  // The page models a project maps to.
-  TMigrationPageModels ProjectPages() const;
-
-  // The wizard's work over the page models (connect, read the catalogue).
+  // What the pages do (made once the pages exist).
   TWizardController& Controller() const { return *FController; }
 
   // ---- the source side ----
@@ -106,8 +104,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void FillTargetDetails();
   // The table or column row's editor; true when it changed the model.
   bool EditTargetObject(QTreeWidgetItem* row);
-  // The controller's script into the page, the execution point on its first line.
-  void GenerateDatabaseScript();
+  // The controller's database script into the page.
+  void ShowDatabaseScript(const TStringList& lines);
   // Execute Database Script (the controller's; pressed during the run, it stops it).
   void ExecuteDatabaseScript();
   void SetExecutionPoint(int line, bool scroll);
@@ -121,21 +119,16 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void SetupSourceScriptEditors();
 
   // ---- the product's operations ----
-  // The destination frame's connection settings (the controller applies them to the target).
+  // The destination frame's connection settings (the controller applies them to the target
+  // and maps them to the project), and a loaded project's shown in the frame.
   virtual TMyDestinationValues ReadDestination() = 0;
-  virtual std::string GetTypeMapText(const TCoreFieldMap&) const { return {}; }
-  virtual std::string GetObjectDescription(const TMetaItem*) const { return {}; }
+  virtual void ShowDestination(const TMyDestinationValues& values) = 0;
   virtual TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const;
   // The controller's target server version.
   int32_t GetTargetServerVersion() const { return FController ? FController->TargetServerVersion() : 0; }
   virtual TBaseConnectFrame* GetDestConnectFrame() = 0;
   virtual bool EditColumn(const std::string&, std::string&) { return false; }
   virtual bool EditTable(std::string&) { return false; }
-  virtual std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const;
-  // A lost target connection of a direct transfer is made again, and the user is told
-  // (the controller's); false when the connection was alive (or none is used). Raises when
-  // the server cannot be reached again.
-  bool ReconnectLostTarget(TMetaDatabase& database);
 
   // The data options scroll up and down only, and the lists are as wide as their column
   // captions, before the window takes its size from the pages.
@@ -150,8 +143,10 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void RunImport() override;
   TWizardRun& Run() const { return *FRun; }
   TSaveProjectLinks SaveProjectLinks() const override;
-  virtual void SaveToProject(TProjectInfo& project);
-  virtual void LoadFromProject(const TProjectInfo& project);
+  // The widgets' values that the models do not follow as they change, then the
+  // controller's mapping; a load shows the pages afterwards.
+  void SaveToProject(TProjectInfo& project);
+  void LoadFromProject(const TProjectInfo& project);
   // The database script as the page shows it.
   TStringList DatabaseScriptLines() const;
 
@@ -304,17 +299,8 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void ReadScript(TUserScriptKind kind);
   void ShowScriptsPage();
 
-  bool ProcessConnectionType();
-  bool ProcessSourceDatabase();
-  bool ProcessExtract();
-  bool ProcessMigrationType();
-  bool ProcessObjectsToTransfer();
-  bool ProcessTransferType();
-  bool ProcessAdvancedOptions();
-  bool ProcessDatabaseScript();
-  bool CanLeaveTransferType() const;
-  void DataOptionsShown();
-  void ScriptPageShown();
+  // The frame of the chosen connection type on the source database page.
+  void ShowSourceFrame();
   TProjectInfo* LoadedProjectInfo() const;
   // The controller and the window's side of it (WizardSourcePages.cpp); the product's
   // controller is made by MakeController.
@@ -354,14 +340,10 @@ class TfmMyWizard : public TfmWizard {
 
   TBaseConnectFrame* GetDestConnectFrame() override;
   TMyDestinationValues ReadDestination() override;
-  std::string GetTypeMapText(const TCoreFieldMap& rule) const override;
-  std::string GetObjectDescription(const TMetaItem* item) const override;
+  void ShowDestination(const TMyDestinationValues& values) override;
   TfmEditDataTypeMap::TFactory GetTypeMapEditorClass() const override;
   bool EditColumn(const std::string& tableName, std::string& columnName) override;
   bool EditTable(std::string& tableName) override;
-  std::string GetDestPropertyValue(const TMetaItem* item, int kind, int index) const override;
-  void SaveToProject(TProjectInfo& project) override;
-  void LoadFromProject(const TProjectInfo& project) override;
 
  protected:
   void InitPages() override;

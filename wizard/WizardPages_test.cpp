@@ -917,6 +917,28 @@ TEST_F(OfflinePages, TheAdditionalScriptsPageKeepsItsScriptsInItsModel) {
   EXPECT_TRUE(again->ScriptsPage().HasText(TUserScriptKind::DestBefore));
 }
 
+// A new window shows the MySQL defaults its controller gave the page models, and the
+// models keep them once the window has read its widgets.
+TEST_F(OfflinePages, ANewWindowShowsTheTargetsDefaultsOfItsPageModels) {
+  auto form = TfmMyWizard::Create();
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(form->edRecsInBlock->value(), 500);
+  EXPECT_EQ(form->DataOptionsPage().RecordsInBlock, 500);
+  EXPECT_TRUE(form->cbDisableForeignKeyChecks->isChecked());
+  EXPECT_TRUE(form->DataOptionsPage().DisableForeignKeyChecks);
+  EXPECT_EQ(S(form->cbMySQLDefaultEngine->currentText()), "InnoDB");
+  EXPECT_EQ(form->ScriptOptionsPage().TableEngine, "InnoDB");
+  EXPECT_EQ(form->cbMySQLDefaultCharset->currentIndex(), 0) << "the server's character set";
+  EXPECT_EQ(form->ScriptOptionsPage().TableCharset, "");
+  EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), form->TransferTypePage().FileCharset);
+  EXPECT_EQ(form->cbDestSQLFileEncoding->count(), static_cast<int>(form->TransferTypePage().FileCharsets.size()));
+  // The header shows the page's comment line.
+  form->Model().SetActiveIndex(form->Model().IndexOfPage(kDataTablesPage));
+  QApplication::processEvents();
+  EXPECT_EQ(S(form->wipHeader->Comment()), "Specify tables you want to copy data.");
+}
+
 TEST_F(OfflinePages, AConnectionStringOverTheProviderForOdbcDriversIsConnectedOnlyWhenTheUserGoesOn) {
   auto form = TfmMyWizard::Create();
   form->show();

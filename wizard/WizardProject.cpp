@@ -1,8 +1,8 @@
 // The migration wizard's pages as a project and back, and their settings kept across runs
-// (the options file and the connection frames' registry keys): the page models map to the
-// project (MigrationProjectMapping.h) and the controller decides the data tables page's
-// list, the page after a load and the options of the pages; here the window reads its
-// widgets into the models and shows them again.
+// (the options file and the connection frames' registry keys): the controller maps the
+// page models to the project and back and decides the data tables page's list, the page
+// after a load and the options of the pages; here the window reads its widgets into the
+// models and shows them again, and the connection frames keep their own settings.
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -31,14 +31,12 @@ void TfmWizard::PagesFromProject(const TBaseProject& project) {
 
 void TfmWizard::SaveToProject(TProjectInfo& project) {
   ReadSourceDatabasePage();
-  SavePagesToProject(
-      ProjectPages(), SourceDatabasePage().Values, [this] { return DatabaseScriptLines(); }, project);
   DataTablesFrame->StoreEdits();
-  Controller().SaveTablesToProject(project);
+  Controller().SaveToProject(project);
 }
 
 void TfmWizard::LoadFromProject(const TProjectInfo& project) {
-  SourceDatabasePage().Values = LoadPagesFromProject(ProjectPages(), project);
+  Controller().LoadFromProject(project);
   ShowConnectionTypePage();
   ShowSourceDatabasePage();
   ShowExtractPage();

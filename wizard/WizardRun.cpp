@@ -209,7 +209,7 @@ void TfmWizard::RunImport() {
 }
 
 bool TfmWizard::IsPagesBusy() const {
-  return Executing() || (FRun && FRun->Running());
+  return FController && FController->PagesBusy();
 }
 
 TSaveProjectLinks TfmWizard::SaveProjectLinks() const {

@@ -1,9 +1,10 @@
 #pragma once
-// The window's share of the wizard's Finish run: the buttons of the run log page, the run
-// log itself (a rich edit), the import progress window and the loop the run turns while
-// its engine works on a worker thread. The controller (TWizardController::RunImport) does
-// the run and talks to these through the view; TWizardRun binds the widgets to it and
-// shows what it is told. TQtRunLoop is the runner's loop in the window: a nested Qt event
+// The window's share of the wizard's Finish run: the buttons of the run log page (Save
+// Detailed Log with its file dialog, Save Project), the run log itself (a rich edit), the
+// import progress window and the loop the run turns while its engine works on a worker
+// thread. The controller (TWizardController::RunImport) does the run and writes the
+// detailed log, and talks to these through the view; TWizardRun binds the widgets to it
+// and shows what it is told. TQtRunLoop is the runner's loop in the window: a nested Qt event
 // loop, woken by an event posted from the worker. Both are owned by the wizard window and
 // used from the user interface thread, apart from TQtRunLoop::Wake.
 #include <QObject>

@@ -1,7 +1,7 @@
-// The migration wizard's target schema pages: the database script options with the data
-// type mappings (Next converts the ticked source objects into the target model), the
-// target structure with its details and editors (Next writes the database script), and
-// the database script, executed statement by statement on the target.
+// The widgets of the migration wizard's target schema pages: the database script options
+// with the data type map's list and its rule editor, the target structure tree and its
+// details grid shown from the page model with the object editors, and the database script
+// editor with its execution point, log and menus; the controller does the work.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -304,12 +304,12 @@ QWidget* TfmWizard::MakeDatabaseScriptPage() {
 
 void TfmWizard::FillTypeMappings() {
   tlDataTypeMappings->clear();
-  TCoreFieldMaps& maps = WizardModel().Convertor().FieldMaps();
-  for (int i = 0; i < maps.Count(); ++i) {
-    const TCoreFieldMap& rule = *maps.GetItem(i);
+  if (!FController) return;
+  const std::vector<TTypeMappingRow> rows = Controller().TypeMappingRows();
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     auto* row = new QTreeWidgetItem(tlDataTypeMappings);
-    row->setText(0, Q(rule.SourceTypeName.empty() ? FieldTypeToSQLName(rule.SourceFieldType) : rule.SourceTypeName));
-    row->setText(1, Q(GetTypeMapText(rule)));
+    row->setText(0, Q(rows[i].SourceType));
+    row->setText(1, Q(rows[i].TargetType));
     row->setData(0, kRowDataRole, i);
   }
   if (tlDataTypeMappings->topLevelItemCount() > 0)
@@ -324,12 +324,8 @@ bool TfmWizard::EditTypeMapping(int row) {
         return TfmEditDataTypeMap::Execute(GetTypeMapEditorClass(), rule, &WizardModel().TargetModel(), this);
       }))
     return false;
-  item->setText(1, Q(GetTypeMapText(*WizardModel().Convertor().FieldMaps().GetItem(index))));
+  item->setText(1, Q(Controller().TypeMapText(*WizardModel().Convertor().FieldMaps().GetItem(index))));
   return true;
-}
-
-bool TfmWizard::ProcessAdvancedOptions() {
-  return Controller().ProcessAdvancedOptions();
 }
 
 // The tree's row pictures are the page model's row kinds.
@@ -395,10 +391,6 @@ void TfmWizard::ShowTargetRowTexts() {
   tlTargetDB->viewport()->update();
 }
 
-std::string TfmWizard::GetDestPropertyValue(const TMetaItem* item, int kind, int) const {
-  return TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
-}
-
 void TfmWizard::ShowTargetDetails(const TTargetDetails& details) {
   tlBothDeatils->setUpdatesEnabled(false);
   tlBothDeatils->clear();
@@ -418,13 +410,9 @@ void TfmWizard::ShowTargetDetails(const TTargetDetails& details) {
 }
 
 void TfmWizard::FillTargetDetails() {
-  const TTargetStructurePageModel& page = TargetStructurePage();
-  const TTargetRowRef ref = TargetRowRef(tlTargetDB->currentItem());
-  TCoreDatabase* source = WizardModel().SourceDatabase();
   TTargetDetails details;
   try {
-    if (page.Row(ref) && source)
-      details = page.Details(ref, RequireGlobalEngine(), WizardModel().TargetModel(), *source);
+    details = Controller().TargetDetails(TargetRowRef(tlTargetDB->currentItem()));
   } catch (...) {
     // The captions go with the grid also when it cannot be built.
     ShowTargetDetails({});
@@ -435,8 +423,7 @@ void TfmWizard::FillTargetDetails() {
 
 bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
   if (!row) return false;
-  const bool changed =
-      TargetStructurePage().Edit(TargetRowRef(row), RequireGlobalEngine(), WizardModel().TargetModel());
+  const bool changed = Controller().EditTargetObject(TargetRowRef(row));
   if (changed) ShowTargetRowTexts();
   FillTargetDetails();
   return changed;
@@ -444,33 +431,13 @@ bool TfmWizard::EditTargetObject(QTreeWidgetItem* row) {
 
 // ---- the database script ----
 
-void TfmWizard::GenerateDatabaseScript() {
-  seSQLScript->setReadOnly(true);
+void TfmWizard::ShowDatabaseScript(const TStringList& lines) {
   seSQLScript->markerDeleteAll();
-  TStringList lines;
-  try {
-    lines = Controller().BuildDatabaseScript();
-  } catch (...) {
-    seSQLScript->setReadOnly(false);
-    throw;
-  }
   DatabaseScriptFrame->SetLines(lines);
-  seSQLScript->setReadOnly(false);
-  if (!IsScriptMode()) SetExecutionPoint(1, true);
-  tlSQLScriptLog->clear();
 }
 
 TStringList TfmWizard::DatabaseScriptLines() const {
   return DatabaseScriptFrame->GetLines();
-}
-
-void TfmWizard::ScriptPageShown() {
-  DatabaseScriptPage().Comment = TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
-  UpdateExecuteButton();
-}
-
-bool TfmWizard::ProcessDatabaseScript() {
-  return Controller().ProcessDatabaseScript();
 }
 
 void TfmWizard::SetExecutionPoint(int line, bool scroll) {

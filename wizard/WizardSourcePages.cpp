@@ -1,6 +1,6 @@
-// The migration wizard's source side and data side: connection type, source database,
-// objects to extract (the catalogue refresh), migration type, objects to transfer, transfer
-// type (the target connection), data tables and the source script editors.
+// The migration wizard's source frames (read into the source page's model and shown from
+// it, the frame of the chosen type, the database object it makes), the window as the
+// controller's view, and the source script editors that follow the catalogue.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,12 +114,9 @@ void TfmWizard::ShowSourceDatabasePage() {
   ReadSourceDatabasePage();
 }
 
-bool TfmWizard::ProcessConnectionType() {
-  const TConnectionTypePageModel& page = ConnectionTypePage();
+void TfmWizard::ShowSourceFrame() {
   QWidget* holders[] = {tsODBC, tsOLEDB, tsAccess};
   pcSourceDBConnect->setCurrentWidget(holders[SourceDatabasePage().FrameIndex()]);
-  SetPageComment(kSourceDatabasePage, page.SourcePageComment());
-  return true;
 }
 
 // ---- the window side of the controller ----
@@ -157,7 +154,10 @@ class TWizardWindowView : public IWizardView {
   void ShowWarning(const std::string& text) override { ShowWarningMessage(Q(text)); }
   void ShowError(const std::string& text) override { ShowErrorMessage(Q(text)); }
   void ProcessMessages() override { FForm.ProcessMessages(); }
+  std::unique_ptr<TCoreDatabase> MakeSource() override { return FForm.CreateConfiguredSource(); }
+  void SourceTypeChosen() override { FForm.ShowSourceFrame(); }
   void ReadPages() override {
+    FForm.ReadMigrationTypePage();
     FForm.ReadExtractPage();
     FForm.ReadDataOptionsPage();
     FForm.ReadTransferTypePage();
@@ -188,8 +188,13 @@ class TWizardWindowView : public IWizardView {
   }
   void SourceObjectsRead(TCoreDatabase& source) override { FForm.SelectSourceObjectsFrame->LoadDatabase(&source); }
   void TargetConverted() override { FForm.ShowTargetTree(); }
+  void DataOptionsChanged() override { FForm.ShowDataOptionsPage(); }
   TMyDestinationValues DestinationValues() override { return FForm.ReadDestination(); }
+  void ShowDestination(const TMyDestinationValues& values) override { FForm.ShowDestination(values); }
   void FillDataTables(const TDataTablesModel&) override { FForm.DataTablesFrame->ShowTables(); }
+  void StoreDataTablesEdits() override { FForm.DataTablesFrame->StoreEdits(); }
+  void ShowDataTablesCheck(const TDataTablesCheck& check) override { FForm.DataTablesFrame->ShowCheck(check); }
+  void TransferTypeApplied() override { FForm.paExecute->setVisible(!FForm.IsScriptMode()); }
   void MigrationTypeChosen() override {
     FForm.ShowTransferTypePage();
     const TTransferTypePageModel& page = FForm.TransferTypePage();
@@ -211,6 +216,7 @@ class TWizardWindowView : public IWizardView {
   TStringList ScriptLines() override { return FForm.DatabaseScriptLines(); }
   int ExecutionPoint() override { return FForm.GetExecutionPoint(); }
   void SetExecutionPoint(int line) override { FForm.SetExecutionPoint(line, true); }
+  void ShowDatabaseScript(const TStringList& lines) override { FForm.ShowDatabaseScript(lines); }
   void ClearScriptLog() override { FForm.tlSQLScriptLog->clear(); }
   void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) override {
     FForm.AddScriptLogRow(state, line, start, message, length);
@@ -253,10 +259,6 @@ void TfmWizard::CreateController() {
       *FView);
 }
 
-bool TfmWizard::ProcessSourceDatabase() {
-  return Controller().ProcessSourceDatabase([this] { return CreateConfiguredSource(); });
-}
-
 std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
   std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase();
   if (source) ActiveSourceFrame()->ApplyToCoreDatabase(source.get());
@@ -264,36 +266,7 @@ std::unique_ptr<TCoreDatabase> TfmWizard::CreateConfiguredSource() const {
 }
 
 void TfmWizard::TestSourceConnection() {
-  Controller().TestSourceConnection([this] { return CreateConfiguredSource(); });
-}
-
-bool TfmWizard::ProcessExtract() {
-  return Controller().ProcessExtract();
-}
-
-// ---- migration type, objects, transfer type ----
-
-bool TfmWizard::ProcessMigrationType() {
-  ReadMigrationTypePage();
-  return Controller().ProcessMigrationType();
-}
-
-bool TfmWizard::ProcessObjectsToTransfer() {
-  return Controller().ProcessObjectsToTransfer();
-}
-
-bool TfmWizard::CanLeaveTransferType() const {
-  return TransferTypePage().CanGoNext();
-}
-
-bool TfmWizard::ReconnectLostTarget(TMetaDatabase& database) {
-  return Controller().ReconnectLostTarget(database);
-}
-
-bool TfmWizard::ProcessTransferType() {
-  if (!Controller().ProcessTransferType()) return false;
-  paExecute->setVisible(!IsScriptMode());
-  return true;
+  Controller().TestSourceConnection();
 }
 
 // ---- data tables and scripts ----

@@ -1,5 +1,6 @@
 #include "MigrationPageModels.h"
 
+#include "EncodingFunx.h"
 #include "Folders.h"
 #include "StringList.h"
 #include "TextFunx.h"
@@ -137,7 +138,12 @@ std::string TTransferTypePageModel::TargetDatabaseName() const {
 
 // ---- data copy options ----
 
-TDataOptionsPageModel::TDataOptionsPageModel() : TMigrationPageModel(kDataOptionsPage, "Data Copy Options") {}
+TDataOptionsPageModel::TDataOptionsPageModel() : TMigrationPageModel(kDataOptionsPage, "Data Copy Options") {
+  TStringList encodings;
+  GetEncodingNames(encodings);
+  Encodings = {NamedText("sUnknown", "Unknown")};
+  for (int i = 0; i < encodings.Count(); ++i) Encodings.push_back(encodings[i]);
+}
 
 TDataOptionsPageEnables TDataOptionsPageModel::Enables() const {
   TDataOptionsPageEnables on;

@@ -161,8 +161,8 @@ class TDataOptionsPageModel : public TMigrationPageModel {
   // The isolation levels the source offers (texts) and the chosen one.
   std::vector<std::string> IsolationLevels;
   int IsolationIndex = -1;
-  // The character sets offered, "Unknown" first; 0 is "Unknown": the source's text is
-  // taken as it is.
+  // The character sets offered (the ones the program converts), "Unknown" first; 0 is
+  // "Unknown": the source's text is taken as it is.
   std::vector<std::string> Encodings;
   int EncodingIndex = 0;
   bool RaiseErrorOnInvalidCharacters = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "MigrationPageModels.h"
 #include "MyEngine.h"
 #include "MySQLCommon.h"
 #include "MySQLDBConvertor.h"
@@ -165,4 +166,29 @@ TMyPageLists MyPageLists() {
   lists.TableCharsets.push_back(NamedText("sDefault", "Default"));
   for (int i = 0; i < charsets.Count(); ++i) lists.TableCharsets.push_back(charsets[i]);
   return lists;
+}
+
+const std::vector<std::pair<std::string, std::string>>& MyPageComments() {
+  static const std::vector<std::pair<std::string, std::string>> comments = {
+      {kConnectionTypePage, "Specify connection type to get access to your source database."},
+      {kSourceDatabasePage, "Select the source database you want to migrate from."},
+      {kExtractPage, "Define objects to extract their definition from the source database."},
+      {kMigrationTypePage, "Specify migration type."},
+      {kObjectsToTransferPage, "Specify source database objects you want to transfer."},
+      {kTransferTypePage, "Specify transfer type."},
+      {kAdvancedOptionsPage, "Specify MySQL database script options."},
+      {kTargetStructurePage,
+       "This step allows you to correct the MySQL database objects before creation. Click double on a database item "
+       "to edit."},
+      {kDatabaseScriptPage,
+       "This step allows you to edit the MySQL database script. Please review the script and click the 'Execute "
+       "Script' button to start database creation process."},
+      {kDataTablesPage, "Specify tables you want to copy data."},
+      {kScriptsPage, "Set SQL scripts to execute before and after import."},
+      {kDataOptionsPage, "Specify data options."},
+      {kSummaryPage,
+       "All required settings to copy data are successfully set. Please review the selections below and click the "
+       "Finish button to start data transferring process."},
+      {kFinishPage, "Transfer Data Log"}};
+  return comments;
 }

@@ -4,6 +4,7 @@
 // its details grid, and the server version a script is written for. Widget-free.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCoreFieldMap;
@@ -35,3 +36,7 @@ struct TMyPageLists {
   std::vector<std::string> TableCharsets;
 };
 TMyPageLists MyPageLists();
+
+// The comment lines of the MySQL wizard's pages, under the pages' names (the frame's summary
+// and run log pages among them).
+const std::vector<std::pair<std::string, std::string>>& MyPageComments();

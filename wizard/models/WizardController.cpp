@@ -19,6 +19,7 @@
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
+#include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLDatabase.h"
@@ -38,10 +39,42 @@
 #include "WizardModel.h"
 
 TWizardController::TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
-    : FModel(model), FPages(pages), FView(view) {}
+    : FModel(model), FPages(pages), FView(view) {
+  FPages.ConnectionType.Work = [this] { return ProcessConnectionType(); };
+  FPages.SourceDatabase.Work = [this] { return ProcessSourceDatabase([this] { return FView.MakeSource(); }); };
+  FPages.Extract.Work = [this] { return ProcessExtract(); };
+  FPages.MigrationType.Work = [this] { return ProcessMigrationType(); };
+  FPages.ObjectsToTransfer.Work = [this] { return ProcessObjectsToTransfer(); };
+  FPages.TransferType.Work = [this] { return ProcessTransferType(); };
+  FPages.ScriptOptions.Work = [this] { return ProcessAdvancedOptions(); };
+  FPages.TargetStructure.GenerateScript = [this] { GenerateDatabaseScript(); };
+  FPages.TargetStructure.DestPropertyValue = [](const TMetaItem* item, int kind, int) {
+    return TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
+  };
+  FPages.DatabaseScript.Work = [this] { return ProcessDatabaseScript(); };
+  FPages.DatabaseScript.Shown = [this] { DatabaseScriptShown(); };
+  FPages.DataOptions.Shown = [this] { DataOptionsShown(); };
+  TDataTablesPageModel& tables = FPages.DataTables;
+  tables.ServerName = [this] { return FModel.Engine().GetServerName(); };
+  tables.Leaving = [this] { DataTablesLeaving(); };
+  tables.ShowCheck = [this](const TDataTablesCheck& check) { FView.ShowDataTablesCheck(check); };
+  tables.Warn = [this](const std::string& text) { FView.ShowWarning(text); };
+  tables.Confirm = [this](const std::string& text) { return FView.ConfirmWarning(text); };
+}
 
 bool TWizardController::IsScriptMode() const {
   return !FPages.MigrationType.DataOnly && !FPages.TransferType.Direct;
+}
+
+bool TWizardController::PagesBusy() const {
+  return FPages.DatabaseScript.Executing || ImportRunning();
+}
+
+bool TWizardController::ProcessConnectionType() {
+  const int index = FModel.IndexOfPage(kSourceDatabasePage);
+  if (index >= 0) FModel.Page(index).Comment = FPages.ConnectionType.SourcePageComment();
+  FView.SourceTypeChosen();
+  return true;
 }
 
 // ---- the source ----
@@ -142,6 +175,10 @@ bool TWizardController::TestSourceConnection(const std::function<std::unique_ptr
   else
     FView.ShowError(test.Text);
   return test.Connected;
+}
+
+bool TWizardController::TestSourceConnection() {
+  return TestSourceConnection([this] { return FView.MakeSource(); });
 }
 
 bool TWizardController::RunInProgress(IWizardProgress& progress, const std::function<void()>& work) {
@@ -323,6 +360,21 @@ void TWizardController::RefreshTableDetails(IWizardProgress& progress, int stage
 
 // ---- projects and options ----
 
+TMigrationPageModels TWizardController::ProjectPages() const {
+  return {FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
+          FPages.TransferType,   FPages.Scripts, FPages.DataOptions};
+}
+
+void TWizardController::SaveToProject(TProjectInfo& project) {
+  SavePagesToProject(
+      ProjectPages(), FPages.SourceDatabase.Values, [this] { return FView.ScriptLines(); }, project);
+  SaveTablesToProject(project);
+}
+
+void TWizardController::LoadFromProject(const TProjectInfo& project) {
+  FPages.SourceDatabase.Values = LoadPagesFromProject(ProjectPages(), project);
+}
+
 void TWizardController::SaveTablesToProject(TProjectInfo& project) {
   const TDataTablesModel& tables = FPages.DataTables.Tables();
   if (tables.Loaded() || !FModel.LoadedProjectApplied()) tables.SaveToImportTables(project.ImportTableList());
@@ -344,9 +396,7 @@ bool TWizardController::LoadPageOptions() {
 void TWizardController::SavePageOptions() {
   auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
   if (!options) return;
-  ::SavePageOptions(TMigrationPageModels{FPages.ConnectionType, FPages.Extract, FPages.MigrationType,
-                                         FPages.TransferType, FPages.Scripts, FPages.DataOptions},
-                    *options);
+  ::SavePageOptions(ProjectPages(), *options);
 }
 
 // ---- migration type and objects ----
@@ -356,6 +406,7 @@ bool TWizardController::ProcessMigrationType() {
   const TMigrationTypePageModel& type = FPages.MigrationType;
   for (const std::string& page : TMigrationTypePageModel::StructurePages())
     FModel.Page(FModel.IndexOfPage(page)).TabVisible = !type.DataOnly;
+  FPages.TransferType.DataOnly = type.DataOnly;
   FPages.TransferType.Normalize();
   const std::string target = AppConsts().GetTargetDBMSName();
   FPages.TransferType.Caption = type.TransferPageCaption(target);
@@ -396,6 +447,17 @@ void TWizardController::ConvertToTarget() {
     if (engine.GetFields(*tables.GetItem(i)).Count() == 0)
       throw Exception("The table " + tables.GetItem(i)->GetName() +
                       " has no column to create: tick at least one of its fields on the page of the source objects");
+}
+
+std::vector<TTypeMappingRow> TWizardController::TypeMappingRows() const {
+  const TCoreFieldMaps& maps = FModel.Convertor().FieldMaps();
+  std::vector<TTypeMappingRow> rows;
+  for (int i = 0; i < maps.Count(); ++i) {
+    const TCoreFieldMap& rule = *maps.GetItem(i);
+    rows.push_back({rule.SourceTypeName.empty() ? FieldTypeToSQLName(rule.SourceFieldType) : rule.SourceTypeName,
+                    TypeMapText(rule)});
+  }
+  return rows;
 }
 
 bool TWizardController::EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit) {
@@ -442,6 +504,7 @@ bool TWizardController::ProcessTransferType() {
     if (dataOnly) FillDataTables();
   }
   FPages.Scripts.SetDataOnly(dataOnly);
+  FView.TransferTypeApplied();
   return true;
 }
 
@@ -452,6 +515,37 @@ bool TWizardController::ProcessDatabaseScript() {
   }
   FView.ShowInfo(TDatabaseScriptPageModel::ExecuteFirstText(AppConsts().GetTargetDBMSName()));
   return false;
+}
+
+void TWizardController::DatabaseScriptShown() {
+  FPages.DatabaseScript.Comment =
+      TDatabaseScriptPageModel::PageComment(IsScriptMode(), AppConsts().GetTargetDBMSName());
+  FView.ScriptExecutionChanged();
+}
+
+TTargetDetails TWizardController::TargetDetails(const TTargetRowRef& ref) const {
+  const TTargetStructurePageModel& page = FPages.TargetStructure;
+  const TCoreDatabase* source = FModel.SourceDatabase();
+  if (!page.Row(ref) || !source) return {};
+  return page.Details(ref, FModel.Engine(), FModel.TargetModel(), *source);
+}
+
+bool TWizardController::EditTargetObject(const TTargetRowRef& ref) {
+  return FPages.TargetStructure.Edit(ref, FModel.Engine(), FModel.TargetModel());
+}
+
+void TWizardController::DataTablesLeaving() {
+  FView.StoreDataTablesEdits();
+  FView.ReadPages();
+  FPages.DataOptions.SetScriptMode(IsScriptMode());
+  FView.DataOptionsChanged();
+}
+
+void TWizardController::DataOptionsShown() {
+  FView.ReadPages();
+  const TCoreDatabase* source = FModel.SourceDatabase();
+  FPages.DataOptions.PageShown(source && source->ServerKind == ServerKind::Access);
+  FView.DataOptionsChanged();
 }
 
 void TWizardController::FillDataTables() {
@@ -501,6 +595,14 @@ bool TWizardController::ReconnectLostTarget(TMetaDatabase& database) {
 }
 
 // ---- the database script ----
+
+void TWizardController::GenerateDatabaseScript() {
+  TStringList lines;
+  WhileBusy([&] { lines = BuildDatabaseScript(); });
+  FView.ShowDatabaseScript(lines);
+  if (!IsScriptMode()) FView.SetExecutionPoint(1);
+  FView.ClearScriptLog();
+}
 
 TStringList TWizardController::BuildDatabaseScript() {
   TBaseEngine& engine = FModel.Engine();
@@ -834,10 +936,47 @@ std::string TWizardController::AutoDetailedLogFile() const {
 
 // ---- the MySQL program ----
 
+TMyWizardController::TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view)
+    : TWizardController(model, pages, view) {
+  const TMyPageLists lists = MyPageLists();
+  TTransferTypePageModel& transfer = FPages.TransferType;
+  transfer.FileCharsets = lists.FileCharsets;
+  if (lists.FileCharsetIndex >= 0 && lists.FileCharsetIndex < static_cast<int>(lists.FileCharsets.size()))
+    transfer.FileCharset = lists.FileCharsets[lists.FileCharsetIndex];
+  if (lists.EngineIndex >= 0 && lists.EngineIndex < static_cast<int>(lists.Engines.size()))
+    FPages.ScriptOptions.TableEngine = lists.Engines[lists.EngineIndex];
+  FPages.ScriptOptions.TableCharset.clear();
+  FPages.DataOptions.RecordsInBlock = 500;
+  FPages.DataOptions.DisableForeignKeyChecks = true;
+  for (const auto& [page, comment] : MyPageComments())
+    if (const int index = FModel.IndexOfPage(page); index >= 0) FModel.Page(index).Comment = comment;
+  FPages.TargetStructure.ObjectDescription = [](const TMetaItem* item) { return MyObjectDescription(item); };
+  FPages.TargetStructure.DestPropertyValue = [](const TMetaItem* item, int kind, int index) {
+    std::string value = TTargetStructurePageModel::BaseDestPropertyValue(item, kind);
+    return value.empty() ? MyDestPropertyValue(item, kind, index) : value;
+  };
+}
+
+std::string TMyWizardController::TypeMapText(const TCoreFieldMap& rule) const {
+  return MyTypeMapText(rule, TargetServerVersion());
+}
+
 TMyDatabase& TMyWizardController::MyTarget() const {
   auto* target = dynamic_cast<TMyDatabase*>(&FModel.TargetModel());
   if (!target) throw Exception("The target model is no MySQL database");
   return *target;
+}
+
+void TMyWizardController::SaveToProject(TProjectInfo& project) {
+  TWizardController::SaveToProject(project);
+  if (auto* my = dynamic_cast<TMyProjectInfo*>(&project))
+    SaveMyPagesToProject(ProjectPages(), FView.DestinationValues(), *my);
+}
+
+void TMyWizardController::LoadFromProject(const TProjectInfo& project) {
+  TWizardController::LoadFromProject(project);
+  if (const auto* my = dynamic_cast<const TMyProjectInfo*>(&project))
+    FView.ShowDestination(LoadMyPagesFromProject(ProjectPages(), *my));
 }
 
 bool TMyWizardController::TargetConnectionAlive(TMetaDatabase& database) {

@@ -1,21 +1,26 @@
 #pragma once
-// TWizardController: the migration wizard's work when the user goes on, free of widgets. It
-// connects the source and reads its catalogue (the names, then the fields, indexes, keys
-// and foreign keys of the tables the extract filter lets through) in progress windows of
-// steps, and puts what it found into the page models; it applies the migration type,
-// converts the ticked objects into the target model with the script options, writes the
-// database script and executes it statement by statement on the target (asking what to do
-// when one fails), applies the transfer type page's settings to the target and connects it
-// (again when the server dropped it), keeps the target's keys right when the structure
-// page's editors rename a column or table, takes the edits of the data type map, and runs
-// Finish's migration (the engine on a worker thread beside the view's loop, the import
-// progress window, the run log, the stop and error questions, the detailed log).
-// TMyWizardController is the MySQL program's: quoting, server versions, statements and
-// sessions of the MySQL target.
+// TWizardController: the migration wizard's work, free of widgets. It gives each migration
+// page its work: Next on every page, the rules of the pages shown and left, the data
+// tables page's check and the structure page's script. It connects the source and reads
+// its catalogue (the names, then the fields, indexes, keys and foreign keys of the tables
+// the extract filter lets through) in progress windows of steps, and puts what it found
+// into the page models; it applies the migration type, converts the ticked objects into
+// the target model with the script options, lists and takes the edits of the data type
+// map, gives the structure page its details, writes the database script and executes it
+// statement by statement on the target (asking what to do when one fails), applies the
+// transfer type page's settings to the target and connects it (again when the server
+// dropped it), fills the data tables page, maps the pages to a project and back, keeps
+// the pages' options, and runs Finish's migration (the engine on a worker thread beside the
+// view's loop, the import progress window, the run log, the stop and error questions, the
+// detailed log). TMyWizardController is the MySQL program's: the pages' lists and defaults,
+// the structure page's texts, the project's destination, quoting, server versions,
+// statements and sessions of the MySQL target, and the keys that follow a renamed column
+// or table.
 // The window hands it the wizard model and the page models and implements IWizardView: the
-// progress windows, the questions and messages (through the dialog service), and showing
-// the results; tests implement the view without a screen. UI thread only; the view's
-// ProcessMessages lets the window repaint and take a Stop between steps.
+// progress windows, the questions and messages (through the dialog service), the source
+// frame's database, and showing the results; tests implement the view without a screen.
+// UI thread only; the view's ProcessMessages lets the window repaint and take a Stop
+// between steps.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,8 +52,12 @@ class TTargetStructurePageModel;
 class TTransferTypePageModel;
 class TWizardModel;
 class IImportProgress;
+struct TDataTablesCheck;
 struct TExtractFilter;
+struct TMigrationPageModels;
 struct TMyDestinationValues;
+struct TTargetDetails;
+struct TTargetRowRef;
 class TMyDatabase;
 
 // A progress window of steps, driven by the codes of the progress protocol: 1 start (the
@@ -85,6 +94,11 @@ class IWizardView {
   virtual void ShowError(const std::string& text) = 0;
   // Lets the windows repaint and take input.
   virtual void ProcessMessages() = 0;
+  // The source object of the chosen connection type with the source page's settings, as
+  // the page's frame holds them; null when none is chosen.
+  virtual std::unique_ptr<TCoreDatabase> MakeSource() = 0;
+  // Next on the connection type page: the source page shows the frame of the chosen type.
+  virtual void SourceTypeChosen() = 0;
   // The widgets' values into the page models the work reads (the extract filter, the data
   // options, the transfer type) before it changes them.
   virtual void ReadPages() = 0;
@@ -99,6 +113,9 @@ class IWizardView {
   virtual void SourceObjectsRead(TCoreDatabase& source) = 0;
   // The ticked objects were converted: the structure page shows its model's rows anew.
   virtual void TargetConverted() = 0;
+  // The data options' enables changed in their page model (the page shown, the transfer
+  // type learnt): the page shows the model.
+  virtual void DataOptionsChanged() = 0;
   // The hourglass while the work waits for a server.
   virtual void SetBusy(bool busy) = 0;
 
@@ -112,20 +129,32 @@ class IWizardView {
   virtual void ClearScriptLog() = 0;
   // A row of the script log (ScriptLogState); line -1 for the summary row.
   virtual void AddScriptLogRow(int state, int line, int start, const std::string& message, int length) = 0;
-  // The page's executing state or its stop request changed.
+  // The page's executing state or its stop request changed, or the page was shown.
   virtual void ScriptExecutionChanged() = 0;
+  // The database script was written anew: the page shows its lines (the execution point and
+  // the log follow through SetExecutionPoint and ClearScriptLog).
+  virtual void ShowDatabaseScript(const TStringList& lines) = 0;
   // A statement failed: 100 abort, 200 ignore, 300 ignore all later failures.
   virtual int AskStatementFailed(const std::string& text) = 0;
 
   // ---- the run ----
-  // The destination page's connection settings as its frame holds them.
+  // The destination page's connection settings as its frame holds them, and a loaded
+  // project's shown in the frame.
   virtual TMyDestinationValues DestinationValues() = 0;
+  virtual void ShowDestination(const TMyDestinationValues& values) = 0;
   // The migration type was chosen: the transfer type page's caption, comment and choices
   // are new in the models.
   virtual void MigrationTypeChosen() = 0;
+  // Next on the transfer type page went on: the database script page shows its execution
+  // log outside script mode.
+  virtual void TransferTypeApplied() = 0;
   // The controller filled the data tables page's model anew (FillDataTables): the page
   // shows its rows.
   virtual void FillDataTables(const TDataTablesModel& tables) = 0;
+  // Next on the data tables page: the edits its editors still show go into its rows
+  // before the check; after the check the rows show its warnings and the row it names.
+  virtual void StoreDataTablesEdits() = 0;
+  virtual void ShowDataTablesCheck(const TDataTablesCheck& check) = 0;
   // A block or statement of the run failed: the message with the three buttons (captions
   // and results 100, 101, 102); Esc gives 101.
   virtual int AskRunError(const std::string& text, const std::vector<std::string>& captions) = 0;
@@ -182,6 +211,12 @@ class IImportProgress : public IWizardProgress {
   virtual void SetStopHandler(std::function<bool()> confirm) = 0;
 };
 
+// A rule of the data type map as the script options page lists it.
+struct TTypeMappingRow {
+  std::string SourceType;  // the source's type name, else the SQL name of its field type
+  std::string TargetType;  // the target's type with its size, scale and flags
+};
+
 // The page models the controller reads and fills (owned by the wizard model's page list).
 struct TWizardControllerPages {
   TConnectionTypePageModel& ConnectionType;
@@ -200,14 +235,23 @@ struct TWizardControllerPages {
 
 class TWizardController {
  public:
+  // Hands the pages their work: Next on each page, the pages shown, the data tables page's
+  // check, the structure page's script and its target values run here.
   TWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
   virtual ~TWizardController() = default;
 
   // The run writes a script file instead of copying into a live server.
   bool IsScriptMode() const;
+  // The database script is executing or Finish's run goes on: the window stays open.
+  bool PagesBusy() const;
 
-  // Next on the source database page. makeSource makes the source object of the chosen
-  // type with the page's settings (null when there is none). A source connected under the
+  // Next on the connection type page: the source database page's comment names the chosen
+  // connection type.
+  bool ProcessConnectionType();
+
+  // Next on the source database page (the view's MakeSource as makeSource). makeSource
+  // makes the source object of the chosen type with the page's settings (null when there
+  // is none). A source connected under the
   // same settings stays; otherwise the new one is connected (ConnectSource) after the user
   // confirmed a provider that reads no keys. False keeps the page.
   bool ProcessSourceDatabase(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
@@ -220,8 +264,9 @@ class TWizardController {
   static TSourceConnectionTest TestSourceConnection(TCoreDatabase& database);
   // The source page's Test Connection: the source made by makeSource (as for Next; nothing
   // when it makes none) is tested under the hourglass, and the view shows the text as
-  // information or as an error. True when it connected.
+  // information or as an error. True when it connected. Without makeSource, the view's.
   bool TestSourceConnection(const std::function<std::unique_ptr<TCoreDatabase>()>& makeSource);
+  bool TestSourceConnection();
 
   // Next on the extract page: when something before changed, the tables' details are read
   // anew (RefreshSourceObjects); a bad name mask is said and keeps the page.
@@ -236,6 +281,14 @@ class TWizardController {
   int CountTablesToExtract() const;
 
   // ---- projects and options ----
+  // The pages into the project: the page models with the source page's connection, the
+  // database script as the view shows it, and the table list (SaveTablesToProject); the
+  // MySQL program adds the destination page's connection (the view's DestinationValues).
+  virtual void SaveToProject(TProjectInfo& project);
+  // A project into the page models (the source page's connection among them); the MySQL
+  // program gives the view the destination's connection to show. The window shows the
+  // pages and calls ProjectLoaded next.
+  virtual void LoadFromProject(const TProjectInfo& project);
   // The pages' table list into the project: the data tables page's ticked rows; a loaded
   // project that was applied to the pages keeps its own list until the page was filled.
   void SaveTablesToProject(TProjectInfo& project);
@@ -257,11 +310,19 @@ class TWizardController {
   // type map; raises, naming the table, when a table would have no column.
   void ConvertToTarget();
 
+  // The rows of the data type map, in the map's order.
+  std::vector<TTypeMappingRow> TypeMappingRows() const;
+  // A rule's target type as the list shows it (empty where the target has no text).
+  virtual std::string TypeMapText(const TCoreFieldMap&) const { return {}; }
   // A rule of the data type map edited: edit (the editor dialog) changes the rule at index
   // and says whether the user kept the change; a kept change is converted on the next Next.
   // False for an index outside the map or a cancelled edit.
   bool EditTypeMapping(int index, const std::function<bool(TCoreFieldMap&)>& edit);
 
+  // Next on the structure page after a change: the database script written anew under the
+  // hourglass and shown, outside script mode with the execution point on its first line,
+  // and its log emptied.
+  void GenerateDatabaseScript();
   // The database script of the target model: CREATE DATABASE and USE as the transfer type
   // page asks (a live server always gets USE), DROP TABLE as the script options ask, the
   // tables and their keys, for the target's server version.
@@ -270,8 +331,8 @@ class TWizardController {
   // script file, else the connected server's.
   virtual int32_t TargetServerVersion() const { return 0; }
 
-  // Next on the migration type page: a data-only run skips the structure pages; the
-  // transfer type page's choices, caption and comment follow the type.
+  // Next on the migration type page: a data-only run skips the structure pages and always
+  // transfers online; the transfer type page's choices, caption and comment follow the type.
   bool ProcessMigrationType();
   // Next on the objects page: at least one table must be ticked (else a warning keeps the
   // page).
@@ -288,6 +349,21 @@ class TWizardController {
   // Next on the database script page: outside script mode the script must have run (the
   // user is told so once); after a change the data tables page is filled.
   bool ProcessDatabaseScript();
+  // The database script page shown: its comment asks for the script to be executed
+  // outside script mode.
+  void DatabaseScriptShown();
+  // The structure page's details grid of a row beside the source object it was made from
+  // (empty without such a row or without a source), and the row's object editor (true when
+  // it changed the target model; the page's rows show the new names then).
+  TTargetDetails TargetDetails(const TTargetRowRef& ref) const;
+  bool EditTargetObject(const TTargetRowRef& ref);
+  // Next on the data tables page, before the page's check (the controller hands the page
+  // this, the target's name for its question, and the view's messages): the edits the page
+  // still shows go into its rows, and the data options learn the transfer type (a script
+  // file has no SQL log and no rollback).
+  void DataTablesLeaving();
+  // The data options page shown: pictures are extracted from an Access source only.
+  void DataOptionsShown();
   // The data tables page's model filled anew under the hourglass, then shown by the view:
   // from the target model in script mode, else from the server's tables read over the
   // target connection; in data-only mode the source tables are chosen by the user, and a
@@ -369,6 +445,8 @@ class TWizardController {
   void ApplyTargetSettings(TMetaDatabase& database);
 
  protected:
+  // The page models a project and the options file map to.
+  TMigrationPageModels ProjectPages() const;
   // The settings into the database; destination is empty in script mode.
   virtual void ApplyTarget(TMetaDatabase& database, const TMyDestinationValues& destination);
   // The target's own convertor options (the MySQL engine and character set).
@@ -403,10 +481,18 @@ class TWizardController {
 // session is checked with a ping and reopened alone.
 class TMyWizardController : public TWizardController {
  public:
-  using TWizardController::TWizardController;
+  // The MySQL pages' comments, lists and defaults: the script file's character sets (utf8mb4
+  // chosen), InnoDB tables, blocks of 500 records, and the foreign key checks off during the
+  // copy; the structure page's descriptions and target values of MySQL objects. The pages
+  // are in the model by then.
+  TMyWizardController(TWizardModel& model, TWizardControllerPages pages, IWizardView& view);
+  void SaveToProject(TProjectInfo& project) override;
+  void LoadFromProject(const TProjectInfo& project) override;
   bool TargetConnectionAlive(TMetaDatabase& database) override;
   // Names are quoted in the script as the script options ask.
   TStringList BuildDatabaseScript() override;
+  // The MySQL type for the target's server version.
+  std::string TypeMapText(const TCoreFieldMap& rule) const override;
   // A script file's version as chosen, else the server's (5.7 when it says none).
   int32_t TargetServerVersion() const override;
   // The structure page's editors renamed a column (the column holds newName) or a table:

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,20 +107,30 @@ class TRecordedView : public IWizardView {
   void ShowWarning(const std::string& text) override { Messages.push_back("Warning: " + text); }
   void ShowError(const std::string& text) override { Messages.push_back("Error: " + text); }
   void ProcessMessages() override {}
+  std::unique_ptr<TCoreDatabase> MakeSource() override { return SourceMaker ? SourceMaker() : nullptr; }
+  void SourceTypeChosen() override { ++SourceTypesChosen; }
   void ReadPages() override { ++PagesRead; }
   void SourceConnected() override { ++Connected; }
   void ProjectSchemaApplied() override {}
   void SourceObjectsRead(TCoreDatabase& source) override { ObjectsRead = &source; }
   void TargetConverted() override { ++Conversions; }
+  void DataOptionsChanged() override { ++DataOptionsShown; }
   TMyDestinationValues DestinationValues() override {
     ++DestinationReads;
     return Destination;
   }
+  void ShowDestination(const TMyDestinationValues& values) override { Destination = values; }
   void FillDataTables(const TDataTablesModel& tables) override {
     ++TablesFilled;
     FilledTables = &tables;
   }
   void MigrationTypeChosen() override { ++TypesChosen; }
+  void TransferTypeApplied() override { ++TransferTypesApplied; }
+  void StoreDataTablesEdits() override {
+    ++TableEditsStored;
+    if (DataTablesEdits) DataTablesEdits();
+  }
+  void ShowDataTablesCheck(const TDataTablesCheck& check) override { CheckFocus.push_back(check.FocusRow); }
   int AskRunError(const std::string& text, const std::vector<std::string>& captions) override {
     std::string buttons;
     for (const std::string& caption : captions) buttons += "[" + caption + "]";
@@ -143,6 +154,11 @@ class TRecordedView : public IWizardView {
     Log.push_back(std::to_string(state) + "|" + std::to_string(line) + "|" + message);
   }
   void ScriptExecutionChanged() override { ++ExecutionChanges; }
+  void ShowDatabaseScript(const TStringList& lines) override {
+    Script.clear();
+    for (int i = 0; i < lines.Count(); ++i) Script.push_back(lines[i]);
+    ++ScriptsShown;
+  }
   int AskStatementFailed(const std::string& text) override {
     Messages.push_back("Question: " + text);
     if (Decisions.empty()) {
@@ -158,10 +174,19 @@ class TRecordedView : public IWizardView {
   std::vector<std::string> Messages;
   std::deque<bool> Answers;
   int StopAfter = -1;
+  // The source page's frame: the source object of the chosen type.
+  std::function<std::unique_ptr<TCoreDatabase>()> SourceMaker;
+  int SourceTypesChosen = 0;
   int PagesRead = 0, Connected = 0;
   TCoreDatabase* ObjectsRead = nullptr;
   int Busy = 0;
   int Conversions = 0;
+  int DataOptionsShown = 0;
+  // The data tables page: what its editors still hold, stored before its check; the rows
+  // each check focused.
+  std::function<void()> DataTablesEdits;
+  int TableEditsStored = 0;
+  std::vector<int> CheckFocus;
   // The destination page's frame.
   TMyDestinationValues Destination;
   int DestinationReads = 0;
@@ -169,10 +194,12 @@ class TRecordedView : public IWizardView {
   int TablesFilled = 0;
   const TDataTablesModel* FilledTables = nullptr;
   int TypesChosen = 0;
+  int TransferTypesApplied = 0;
   // The database script page.
   std::vector<std::string> Script;
   int Point = 0;
   std::vector<std::string> Log;
+  int ScriptsShown = 0;
   std::deque<int> Decisions;
   int StopAtLine = 0;
   int ExecutionChanges = 0;
@@ -320,7 +347,8 @@ class TNoHost : public IWizardHost {
 };
 
 // The migration wizard without its window: the model with the migration pages in the
-// window's order, the controller over them, and the source page's work as Next runs it.
+// window's order and the controller over them, which gives each page its work; the view's
+// source frame makes an ODBC (or OLE DB) source of the page's data source name.
 class THeadlessWizard {
  public:
   THeadlessWizard() {
@@ -345,7 +373,6 @@ class THeadlessWizard {
     Objects = objects.get();
     auto scriptOptions = std::make_unique<TScriptOptionsPageModel>();
     ScriptOptions = scriptOptions.get();
-    ScriptOptions->TableEngine = "InnoDB";
     auto structure = std::make_unique<TTargetStructurePageModel>();
     Structure = structure.get();
     auto scripts = std::make_unique<TScriptsPageModel>();
@@ -374,22 +401,18 @@ class THeadlessWizard {
                                *MigrationType, *Objects, *ScriptOptions, *Structure, *Scripts, *DataTables},
         View);
     View.Controller = Controller.get();
-    Source->Work = [this] {
-      // The source object of the chosen type, as the page's frame makes it.
-      return Controller->ProcessSourceDatabase([this]() -> std::unique_ptr<TCoreDatabase> {
-        if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
-          auto database = std::make_unique<TOleDbDatabase>();
-          database->SetName(Source->Values.DBName);
-          return database;
-        }
-        auto database = std::make_unique<TODBCDatabase>();
+    // The source object of the chosen type, as the page's frame makes it.
+    View.SourceMaker = [this]() -> std::unique_ptr<TCoreDatabase> {
+      if (ConnectionType->Type == TSourceConnectionType::OLEDB) {
+        auto database = std::make_unique<TOleDbDatabase>();
         database->SetName(Source->Values.DBName);
-        if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
         return database;
-      });
+      }
+      auto database = std::make_unique<TODBCDatabase>();
+      database->SetName(Source->Values.DBName);
+      if (!ConnectString.empty()) database->DriverConnectString = ConnectString;
+      return database;
     };
-    Extract->Work = [this] { return Controller->ProcessExtract(); };
-    ScriptOptions->Work = [this] { return Controller->ProcessAdvancedOptions(); };
     Model.InitPages();
   }
 
@@ -494,6 +517,30 @@ class MariaDbTarget : public TMySQLServerTest<TMyDatabase> {
   THeadlessWizard W;
   std::string Database;
   std::unique_ptr<TMyDatabase> Server;
+};
+
+// The pages' share of projects and Finish as the window hands them on: the controller's.
+class TControllerPages : public IMigrationPages {
+ public:
+  explicit TControllerPages(THeadlessWizard& wizard) : FWizard(wizard) { FWizard.Model.SetPages(this); }
+  ~TControllerPages() override { FWizard.Model.SetPages(nullptr); }
+  TControllerPages(const TControllerPages&) = delete;
+  TControllerPages& operator=(const TControllerPages&) = delete;
+  bool IsDataOnlyMode() const override { return FWizard.MigrationType->DataOnly; }
+  bool IsPagesBusy() const override { return FWizard.Controller->PagesBusy(); }
+  void PagesToProject(TBaseProject& project) override {
+    FWizard.Controller->SaveToProject(dynamic_cast<TProjectInfo&>(project));
+  }
+  void PagesFromProject(const TBaseProject& project) override {
+    FWizard.Controller->LoadFromProject(dynamic_cast<const TProjectInfo&>(project));
+    FWizard.Controller->ProjectLoaded();
+  }
+  void LoadPageOptions() override { FWizard.Controller->LoadPageOptions(); }
+  void SavePageOptions() override { FWizard.Controller->SavePageOptions(); }
+  void RunImport() override { FWizard.Controller->RunWizard(); }
+
+ private:
+  THeadlessWizard& FWizard;
 };
 
 // ---- Finish: an SQLite table copied into the MariaDB test server ----

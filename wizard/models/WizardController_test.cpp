@@ -22,6 +22,7 @@
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
+#include "MySQLCommon.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "MyWizardTexts.h"
@@ -160,6 +161,23 @@ TEST_F(SqliteSource, AnEditedTypeMappingIsConvertedAgain) {
   EXPECT_TRUE(w.Controller->EditTypeMapping(maps.Count() - 1, keep(true)));
   EXPECT_EQ(maps.GetItem(maps.Count() - 1)->Size, 77);
   EXPECT_EQ(nextAgain(), 2) << "a kept edit is converted";
+
+  // The list's rows: a row a map rule, its target text following an edit of the rule.
+  std::vector<TTypeMappingRow> rows = w.Controller->TypeMappingRows();
+  ASSERT_EQ(static_cast<int>(rows.size()), maps.Count());
+  int sized = -1;
+  for (int i = 0; i < maps.Count() && sized < 0; ++i)
+    if (rows[i].TargetType.find('(') != std::string::npos && rows[i].TargetType.find(',') == std::string::npos)
+      sized = i;
+  ASSERT_GE(sized, 0) << "a type with a length";
+  EXPECT_FALSE(rows[sized].SourceType.empty());
+  w.Model.SetActiveIndex(advanced);
+  ASSERT_TRUE(w.Controller->EditTypeMapping(sized, [](TCoreFieldMap& rule) {
+    rule.Size = 77;
+    return true;
+  }));
+  rows = w.Controller->TypeMappingRows();
+  EXPECT_NE(rows[sized].TargetType.find("(77"), std::string::npos) << rows[sized].TargetType;
 }
 
 TEST_F(SqliteSource, TheExtractFilterChoosesTheTablesAndStages) {
@@ -370,6 +388,22 @@ TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesO
   EXPECT_EQ(engines, (std::vector<std::string>{"MyISAM", "InnoDB"})) << "a table with a foreign key stays InnoDB";
   ASSERT_EQ(w.Structure->Rows().size(), 2u);
   EXPECT_EQ(w.Structure->Rows()[1].Name, "ORDERS");
+  // The structure page's texts are the MySQL target's: a column's type and flags, and the
+  // details grid of a table beside its source.
+  const TTargetTreeRow& customersRow = w.Structure->Rows()[0];
+  ASSERT_FALSE(customersRow.Children.empty());
+  std::string nameColumn;
+  for (const TTargetTreeRow& field : customersRow.Children[0].Children)
+    if (field.Name == "NAME") nameColumn = field.Description;
+  EXPECT_NE(nameColumn.find(" NOT NULL"), std::string::npos) << nameColumn;
+  const TTargetDetails details = w.Controller->TargetDetails({0, -1, -1});
+  EXPECT_EQ(details.Label, " Details for table 'CUSTOMERS'");
+  EXPECT_EQ(details.TargetCaption, "MySQL table");
+  bool named = false;
+  for (const TTargetDetailRow& row : details.Rows)
+    named |= row.SourceValue == "customers" && row.TargetValue == "CUSTOMERS";
+  EXPECT_TRUE(named) << "the name row pairs the source's and the target's";
+  EXPECT_TRUE(w.Controller->TargetDetails({7, -1, -1}).Rows.empty()) << "no such row";
 
   // Every field of a table unticked: the conversion names the table.
   TSelectionNode* customers = node("customers");
@@ -990,6 +1024,222 @@ TEST_F(SqliteToMariaDb, ATargetThatCannotBeReachedKeepsTheSummaryPage) {
         0u)
         << W.View.Messages[0];
   }
+}
+
+// Next on every page, with the work the controller gives the pages, from the connection type
+// to the summary of a structure-and-data migration into the live server: the source is read,
+// the target connected, the objects converted, the script written on the structure page is
+// wanted run before the user goes on and creates the tables, the data tables page is filled
+// from them and tells the data options the transfer type, and Finish copies the source's
+// rows. The pages' project then comes back into the pages.
+TEST_F(MariaDbTarget, EveryPagesNextDoesItsWorkAndFinishCopiesTheRows) {
+  const std::string file = testenv::MakeTempDir("wizard-controller-walk") + "/shop.db";
+  static int counter = 0;
+  const std::string dsn = "tv_wizard_walk_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (const std::string& sql : kOrderBook) c.Exec(sql);
+    for (const char* sql :
+         {"INSERT INTO customers VALUES (1, 'Ann'), (2, 'Bo')", "INSERT INTO orders VALUES (10, 2, '2024-01-02')",
+          "INSERT INTO parts VALUES ('p1', 'Bolt')"})
+      c.Exec(sql);
+  }
+  W.View.Destination.Host = M.Host;
+  W.View.Destination.Port = std::to_string(M.Port);
+  W.View.Destination.Login = M.User;
+  W.View.Destination.Password = M.Password;
+  W.View.Destination.DBName = Database;
+  W.Model.TargetModel().Disconnect();
+  W.Model.Options().AskSaveProject = false;
+  dynamic_cast<TMigrateOptions&>(W.Model.Options()).EnableAutoLogSaving = false;
+  TControllerPages pages(W);
+  const auto messages = [this] { return ::testing::PrintToString(W.View.Messages); };
+
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kConnectionTypePage));
+  ASSERT_TRUE(W.Next());
+  ASSERT_EQ(W.Page(), kSourceDatabasePage);
+  EXPECT_EQ(W.View.SourceTypesChosen, 1) << "the frame of the chosen type is shown";
+  EXPECT_EQ(W.Source->Comment, W.ConnectionType->SourcePageComment());
+  W.Source->Values.DBName = dsn;
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kMigrationTypePage);
+  ASSERT_TRUE(W.Next());
+  EXPECT_EQ(W.View.TypesChosen, 1);
+  ASSERT_EQ(W.Page(), kObjectsToTransferPage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kTransferTypePage);
+  ASSERT_TRUE(W.Next()) << messages();
+  EXPECT_TRUE(W.Model.TargetModel().GetConnected()) << "the transfer type connects the destination";
+  EXPECT_EQ(W.View.TransferTypesApplied, 1);
+  ASSERT_EQ(W.Page(), kAdvancedOptionsPage);
+  ASSERT_TRUE(W.Next()) << messages();
+  EXPECT_EQ(W.View.Conversions, 1);
+  ASSERT_EQ(W.Page(), kTargetStructurePage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kDatabaseScriptPage);
+  EXPECT_EQ(W.View.ScriptsShown, 1) << "the structure page writes the script";
+  EXPECT_EQ(W.View.Point, 1) << "a live server's script runs from its first line";
+  std::string script;
+  for (const std::string& line : W.View.Script) script += line + "\n";
+  EXPECT_NE(script.find("CREATE TABLE `orders`"), std::string::npos) << script;
+  EXPECT_EQ(W.DatabaseScript->Comment, TDatabaseScriptPageModel::PageComment(false, "MySQL"));
+
+  W.View.Messages.clear();
+  EXPECT_FALSE(W.Next()) << "the script has to run first";
+  ASSERT_EQ(W.View.Messages.size(), 1u);
+  EXPECT_EQ(W.View.Messages[0], "Information: " + TDatabaseScriptPageModel::ExecuteFirstText("MySQL"));
+  W.Controller->ExecuteDatabaseScript();
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"customers", "orders", "parts"}));
+  W.View.Messages.clear();
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kDataTablesPage);
+  ASSERT_EQ(W.DataTables->Tables().RowCount(), 3);
+
+  W.DataOptions->EnableSQLLog = true;
+  W.DataOptions->SQLLogFile = testenv::MakeTempDir("wizard-controller-walk-log") + "/failed.sql";
+  ASSERT_TRUE(W.Next()) << messages();
+  EXPECT_EQ(W.View.TableEditsStored, 1) << "the page's edits go into its rows before its check";
+  EXPECT_EQ(W.View.CheckFocus.size(), 1u) << "the rows show the check";
+  EXPECT_TRUE(W.DataOptions->Enables().EnableSQLLog) << "a live server's run may log its statements";
+  EXPECT_TRUE(W.DataOptions->EnableSQLLog);
+  EXPECT_FALSE(W.Scripts->TabVisible) << "the user scripts are a data-only run's";
+  ASSERT_EQ(W.Page(), kDataOptionsPage);
+  EXPECT_FALSE(W.DataOptions->Enables().ExtractPictures) << "pictures come from Access sources only";
+  EXPECT_FALSE(W.DataOptions->ExtractPictures);
+  ASSERT_TRUE(W.Next());
+  ASSERT_EQ(W.Page(), kSummaryPage);
+
+  W.Model.RunWizard();
+  EXPECT_NE(W.Controller->ResultText().find("3 of 3 object(s) has been copied successfully."), std::string::npos)
+      << W.Controller->ResultText() << ::testing::PrintToString(W.View.RunLog);
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT id, name FROM " + Database + ".customers ORDER BY id"),
+            (std::vector<std::string>{"1|Ann", "2|Bo"}));
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT id, customer_id, placed FROM " + Database + ".orders"),
+            (std::vector<std::string>{"10|2|2024-01-02"}));
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT code, label FROM " + Database + ".parts"),
+            (std::vector<std::string>{"p1|Bolt"}));
+
+  W.DataOptions->ExtractPictures = true;
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kDataOptionsPage));
+  EXPECT_FALSE(W.DataOptions->ExtractPictures) << "unticked once the page is shown again";
+
+  // The pages into a project and back.
+  TMyProjectInfo project;
+  W.Controller->SaveToProject(project);
+  EXPECT_EQ(project.SourceDatabase().DBName, dsn);
+  EXPECT_EQ(project.GetMyDestinationDatabase().DBName, Database);
+  EXPECT_EQ(project.GetMyDestinationDatabase().Host, M.Host);
+  EXPECT_EQ(project.ImportTableList().Count(), 3) << "the data tables page's ticked rows";
+  W.Source->Values.DBName = "elsewhere";
+  W.View.Destination = TMyDestinationValues();
+  W.DataOptions->EnableSQLLog = false;
+  W.Controller->LoadFromProject(project);
+  EXPECT_EQ(W.Source->Values.DBName, dsn);
+  EXPECT_EQ(W.View.Destination.DBName, Database) << "the destination frame shows the project's";
+  EXPECT_EQ(W.View.Destination.Login, M.User);
+  EXPECT_TRUE(W.DataOptions->EnableSQLLog);
+}
+
+// The same pages for a script file: nothing connects the destination, the script has no
+// execution point and need not run, the data tables come from the converted model, and the
+// data options lose what a script file has not (the SQL log, the rollback).
+TEST_F(SqliteSource, AScriptFilesPagesGoOnWithoutAServer) {
+  Source(kOrderBook);
+  THeadlessWizard w;
+  const auto messages = [&w] { return ::testing::PrintToString(w.View.Messages); };
+  w.ChooseSource(Dsn);
+  for (const char* page : {kSourceDatabasePage, kExtractPage, kMigrationTypePage, kObjectsToTransferPage}) {
+    ASSERT_EQ(w.Page(), page);
+    ASSERT_TRUE(w.Next()) << page << messages();
+  }
+  ASSERT_EQ(w.Page(), kTransferTypePage);
+  w.TransferType->Direct = false;
+  ASSERT_FALSE(w.TransferType->FileName.empty()) << "the connected source named the file";
+  ASSERT_TRUE(w.Next()) << messages();
+  EXPECT_EQ(w.View.TransferTypesApplied, 1);
+  EXPECT_FALSE(w.Model.TargetModel().GetConnected());
+  ASSERT_TRUE(w.Next()) << messages();
+  ASSERT_TRUE(w.Next()) << messages();
+  ASSERT_EQ(w.Page(), kDatabaseScriptPage);
+  EXPECT_EQ(w.View.ScriptsShown, 1);
+  EXPECT_EQ(w.View.Point, 0) << "a script file is not executed here";
+  ASSERT_FALSE(w.View.Script.empty());
+  EXPECT_EQ(w.DatabaseScript->Comment, TDatabaseScriptPageModel::PageComment(true, "MySQL"));
+  ASSERT_TRUE(w.Next()) << "a script file goes on without running" << messages();
+  ASSERT_EQ(w.Page(), kDataTablesPage);
+  EXPECT_TRUE(w.DataTables->Tables().FromModel());
+  EXPECT_EQ(w.DataTables->Tables().RowCount(), 3);
+  w.DataOptions->EnableSQLLog = true;
+  w.DataOptions->RollbackOnError = true;
+  ASSERT_TRUE(w.Next()) << messages();
+  const TDataOptionsPageEnables on = w.DataOptions->Enables();
+  EXPECT_FALSE(on.EnableSQLLog);
+  EXPECT_FALSE(on.RollbackOnError);
+  EXPECT_TRUE(on.InsertCommentsVisible);
+  EXPECT_FALSE(w.DataOptions->EnableSQLLog);
+  EXPECT_FALSE(w.DataOptions->RollbackOnError);
+  EXPECT_GE(w.View.DataOptionsShown, 1);
+}
+
+// The MySQL controller gives the pages the target's lists and defaults before the user
+// chooses anything: the script file's character sets with utf8mb4 chosen, InnoDB tables of
+// the server's character set, blocks of 500 records and the foreign key checks off.
+TEST(MyPages, TheMySQLPagesStartWithTheTargetsListsAndDefaults) {
+  THeadlessWizard w;
+  const TMyPageLists lists = MyPageLists();
+  EXPECT_EQ(w.TransferType->FileCharsets, lists.FileCharsets);
+  ASSERT_FALSE(lists.FileCharsets.empty());
+  EXPECT_EQ(w.TransferType->FileCharset, GetMyCharsetDisplayName("utf8mb4"));
+  EXPECT_EQ(w.ScriptOptions->TableEngine, "InnoDB");
+  EXPECT_EQ(w.ScriptOptions->TableCharset, "");
+  EXPECT_EQ(w.DataOptions->RecordsInBlock, 500);
+  EXPECT_TRUE(w.DataOptions->DisableForeignKeyChecks);
+  EXPECT_EQ(w.DataTables->Comment, "Specify tables you want to copy data.");
+  EXPECT_EQ(w.Model.Page(w.Model.IndexOfPage(kFinishPage)).Comment, "Transfer Data Log");
+  // The project of untouched pages carries them.
+  TMyProjectInfo project;
+  w.Controller->SaveToProject(project);
+  EXPECT_EQ(project.GetMyDestSQLScript().FileCharset, "utf8mb4");
+  EXPECT_TRUE(project.GetMyDataOptions().DisableForeignKeyChecks);
+  EXPECT_EQ(project.DataOptions().RecordsInBlock, 500);
+
+  // The source's character sets are offered, "Unknown" first; a project's comes back.
+  const std::vector<std::string>& encodings = w.DataOptions->Encodings;
+  ASSERT_GT(encodings.size(), 2u);
+  EXPECT_EQ(encodings.front(), "Unknown");
+  EXPECT_NE(std::find(encodings.begin(), encodings.end(), "cp1251"), encodings.end());
+  project.DataOptions().SourceDBCharset = "cp1251";
+  w.Controller->LoadFromProject(project);
+  ASSERT_GT(w.DataOptions->EncodingIndex, 0);
+  EXPECT_EQ(encodings[w.DataOptions->EncodingIndex], "cp1251");
+  TMyProjectInfo again;
+  w.Controller->SaveToProject(again);
+  EXPECT_EQ(again.DataOptions().SourceDBCharset, "cp1251");
+}
+
+// Next on the migration type page: a data-only run skips the structure pages and transfers
+// online, whatever the transfer type page held; structure and data shows them again.
+TEST(MigrationType, ADataOnlyRunTransfersOnline) {
+  THeadlessWizard w;
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kMigrationTypePage));
+  w.TransferType->Direct = false;
+  w.TransferType->AddCreateDatabase = true;
+  w.MigrationType->DataOnly = true;
+  ASSERT_TRUE(w.Next());
+  EXPECT_TRUE(w.TransferType->DataOnly);
+  EXPECT_TRUE(w.TransferType->Direct);
+  EXPECT_FALSE(w.TransferType->AddCreateDatabase);
+  EXPECT_FALSE(w.Controller->IsScriptMode());
+  EXPECT_FALSE(w.TransferType->Enables().TransferChoice);
+  EXPECT_EQ(w.Page(), kTransferTypePage) << "the objects page is a structure page";
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kMigrationTypePage));
+  w.MigrationType->DataOnly = false;
+  ASSERT_TRUE(w.Next());
+  EXPECT_FALSE(w.TransferType->DataOnly);
+  EXPECT_TRUE(w.TransferType->Enables().TransferChoice);
+  EXPECT_EQ(w.Page(), kObjectsToTransferPage);
 }
 
 }  // namespace
