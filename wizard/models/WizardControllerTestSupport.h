@@ -458,12 +458,14 @@ class SqliteSource : public ::testing::Test {
     static int counter = 0;
     Dsn = "tv_wizard_controller_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
     odbctest::AddDsn(Dsn, {{"Driver", "SQLite3"}, {"Database", File}});
+    // A name the data sources do not hold, short enough for the driver manager to look it up.
+    MissingDsn = "tv_missing_" + std::to_string(getpid()) + "_" + std::to_string(counter);
   }
   void Source(const std::vector<std::string>& statements) {
     odbctest::Conn c(odbctest::SqliteConnStr(File));
     for (const std::string& sql : statements) c.Exec(sql);
   }
-  std::string File, Dsn;
+  std::string File, Dsn, MissingDsn;
 };
 
 const std::vector<std::string> kOrderBook = {

@@ -248,13 +248,13 @@ TEST_F(SqliteSource, AFailedOrStoppedConnectStaysInTheWindowAndOnThePage) {
   {
     SCOPED_TRACE("no such data source");
     THeadlessWizard w;
-    w.ChooseSource(Dsn + "_missing");
+    w.ChooseSource(MissingDsn);
     EXPECT_FALSE(w.Next());
     EXPECT_EQ(w.Page(), kSourceDatabasePage);
     ASSERT_EQ(w.View.Windows.size(), 1u);
     const TProgressLog& window = w.View.Windows[0];
     ASSERT_EQ(window.TextsOf(12).size(), 1u);
-    EXPECT_EQ(window.TextsOf(12)[0].rfind("Cannot connect to ODBC data source " + Dsn + "_missing: ", 0), 0u)
+    EXPECT_EQ(window.TextsOf(12)[0].rfind("Cannot connect to ODBC data source " + MissingDsn + ": ", 0), 0u)
         << window.TextsOf(12)[0];
     EXPECT_EQ(window.Values(9).size(), 1u) << "the window ends as failed";
     EXPECT_TRUE(window.Waited);
@@ -310,11 +310,12 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
   EXPECT_EQ(passed.Text, "Test connection succeeded!");
   EXPECT_FALSE(good.GetConnected());
   TODBCDatabase bad;
-  bad.SetName(Dsn + "_missing");
+  bad.SetName(MissingDsn);
   const TSourceConnectionTest failed = TWizardController::TestSourceConnection(bad);
   EXPECT_FALSE(failed.Connected);
-  EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + Dsn + "_missing: "), std::string::npos)
+  EXPECT_NE(failed.Text.find("Cannot connect to ODBC data source " + MissingDsn + ": "), std::string::npos)
       << failed.Text;
+  EXPECT_NE(failed.Text.find("Data source name not found"), std::string::npos) << "the driver manager's own answer";
 
   // The page's button: the source as the page makes it, under the hourglass, and the text
   // as information or as an error; no source made, nothing shown.
@@ -327,7 +328,7 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
     };
   };
   EXPECT_TRUE(w.Controller->TestSourceConnection(source(Dsn)));
-  EXPECT_FALSE(w.Controller->TestSourceConnection(source(Dsn + "_missing")));
+  EXPECT_FALSE(w.Controller->TestSourceConnection(source(MissingDsn)));
   EXPECT_FALSE(w.Controller->TestSourceConnection([] { return std::unique_ptr<TCoreDatabase>(); }));
   ASSERT_EQ(w.View.Messages.size(), 2u);
   EXPECT_EQ(w.View.Messages[0], "Information: Test connection succeeded!");
