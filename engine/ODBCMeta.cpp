@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <random>
 
 #include "ODBCRefreshCollectionProvider.h"
@@ -324,6 +325,12 @@ bool TODBCDatabase::DoConnect() {
 }
 
 void TODBCDatabase::ReadTypeList() {
+  // The SQLite driver writes the rows of its type list into a buffer shared by every
+  // connection, so two connections that read it at once (two runs on two threads) write into
+  // it together. The list is read once per connection: all drivers' reads take turns, each
+  // until its statement is freed.
+  static std::mutex typeListLock;
+  const std::lock_guard<std::mutex> hold(typeListLock);
   TOdbcCatalogStatement st(*this);
   const SQLRETURN rc = SQLGetTypeInfoW(st.Handle(), SQL_ALL_TYPES);
   if (rc == SQL_ERROR) {
