@@ -58,13 +58,7 @@ class TMemorySource : public TCoreDatabase {
 };
 
 void SelectAll(TCoreDBConvertor& c, TCoreDatabase& db) {
-  for (int i = 0; i < db.Tables().Count(); ++i) {
-    TCoreTable* t = db.Tables()[i];
-    c.SetObjectSelected(true, t->Id);
-    for (int k = 0; k < t->Fields().Count(); ++k) c.SetObjectSelected(true, t->Fields()[k]->Id);
-    for (int k = 0; k < t->Indexes().Count(); ++k) c.SetObjectSelected(true, t->Indexes()[k]->Id);
-    for (int k = 0; k < t->ForeignKeys().Count(); ++k) c.SetObjectSelected(true, t->ForeignKeys()[k]->Id);
-  }
+  for (int i = 0; i < db.Tables().Count(); ++i) mytest::SelectWholeTable(c, *db.Tables()[i]);
 }
 
 std::unique_ptr<TMyDatabase> Model(const std::string& name = "shop") {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CoreMeta.h"
+#include "CoreMetaConvertor.h"
 #include "MyConnection.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
@@ -56,6 +58,14 @@ class TMySQLServerTest : public ::testing::Test {
 };
 
 namespace mytest {
+
+// Ticks the table for the convertor with every field, index and foreign key of it.
+inline void SelectWholeTable(TCoreDBConvertor& convertor, const TCoreTable& t) {
+  convertor.SetObjectSelected(true, t.Id);
+  for (int k = 0; k < t.Fields().Count(); ++k) convertor.SetObjectSelected(true, t.Fields()[k]->Id);
+  for (int k = 0; k < t.Indexes().Count(); ++k) convertor.SetObjectSelected(true, t.Indexes()[k]->Id);
+  for (int k = 0; k < t.ForeignKeys().Count(); ++k) convertor.SetObjectSelected(true, t.ForeignKeys()[k]->Id);
+}
 
 // A connection to the MariaDB of the test fixture, without a database and without
 // transactions; raises when the server cannot be reached.

@@ -92,12 +92,7 @@ TResult ConvertAndCopy(const TSource& src, const std::vector<std::string>& names
   auto convertor = GetGlobalEngine()->CreateDBConvertor();
   static_cast<TMyDBConvertor&>(*convertor).MyOptions().Charset = options.Charset;
   convertor->ClearSelection();
-  for (TCoreTable* t : tables) {
-    convertor->SetObjectSelected(true, t->Id);
-    for (int k = 0; k < t->Fields().Count(); ++k) convertor->SetObjectSelected(true, t->Fields()[k]->Id);
-    for (int k = 0; k < t->Indexes().Count(); ++k) convertor->SetObjectSelected(true, t->Indexes()[k]->Id);
-    for (int k = 0; k < t->ForeignKeys().Count(); ++k) convertor->SetObjectSelected(true, t->ForeignKeys()[k]->Id);
-  }
+  for (TCoreTable* t : tables) mytest::SelectWholeTable(*convertor, *t);
   convertor->Convert(source, *r.Dest);
   TStringList ddl;
   GetGlobalEngine()->BuildDDLScript(*r.Dest, ddl, true, true, true, true, r.Dest->ServerVersion());

@@ -107,12 +107,7 @@ TCopy ConvertAndCopy(TODBCDatabase& source, const std::vector<TCoreTable*>& tabl
   dest.SetName(schema);
   auto convertor = GetGlobalEngine()->CreateDBConvertor();
   convertor->ClearSelection();
-  for (TCoreTable* t : tables) {
-    convertor->SetObjectSelected(true, t->Id);
-    for (int k = 0; k < t->Fields().Count(); ++k) convertor->SetObjectSelected(true, t->Fields()[k]->Id);
-    for (int k = 0; k < t->Indexes().Count(); ++k) convertor->SetObjectSelected(true, t->Indexes()[k]->Id);
-    for (int k = 0; k < t->ForeignKeys().Count(); ++k) convertor->SetObjectSelected(true, t->ForeignKeys()[k]->Id);
-  }
+  for (TCoreTable* t : tables) mytest::SelectWholeTable(*convertor, *t);
   convertor->Convert(source, dest);
   TStringList ddl;
   GetGlobalEngine()->BuildDDLScript(dest, ddl, true, true, true, true, dest.ServerVersion());

@@ -140,7 +140,6 @@ void TImportRunner::Run(TBaseImportEngine& engine, IRunLoop& loop) {
     WorkerError(e, decision);
   };
   FAbort = false;
-  FEnded = false;
   FDone = false;
   FRunning = true;
   FHandlerFailure = nullptr;
@@ -163,7 +162,6 @@ void TImportRunner::Run(TBaseImportEngine& engine, IRunLoop& loop) {
   worker.join();
   FLoop = nullptr;
   FRunning = false;
-  FEnded = true;
   engine.OnProgress = nullptr;
   engine.OnLog = nullptr;
   engine.OnError = nullptr;

@@ -53,7 +53,6 @@ class TImportRunner {
   // handler here (which stopped the run at its next row), is raised afterwards.
   void Run(TBaseImportEngine& engine, IRunLoop& loop);
   bool Running() const { return FRunning; }
-  bool Ended() const { return FEnded; }
   // The worker waits at its next report until Hold(false).
   void Hold(bool hold);
   // The engine stops at its next row.
@@ -79,7 +78,6 @@ class TImportRunner {
   bool FWakePosted = false;                        // under FQueueLock
   std::exception_ptr FHandlerFailure;              // the first failure of a handler of the run
   bool FRunning = false;
-  bool FEnded = false;
   bool FDone = false;  // the worker's last record was handled
   std::atomic<bool> FAbort{false};
   std::mutex FHoldLock;
