@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "MySqlSourcePages.h"
 #include "ODBCMeta.h"
 #include "OdbcApi.h"
 #include "OleDbProvider.h"
@@ -245,6 +246,45 @@ std::vector<std::string> TODBCInsertExtractor::RowidRanges(TODBCDatabase& odbc, 
   return ranges;
 }
 
+std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenInPages(TODBCDatabase& odbc, const std::string& tableName,
+                                                            const TStringList* fieldNames,
+                                                            const std::string& whereFilter) {
+  // The statement of the rows in one piece, which checks the filter and names the table when
+  // the pages fail to open.
+  const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
+  if (FilterMayOrderRows(whereFilter)) return nullptr;
+  const std::optional<TPageKey> key = FindPageKey(odbc, tableName);
+  if (!key) return nullptr;
+  // Every page in one snapshot: a transaction of the pages' own, or the open one where it
+  // reads one snapshot for all its statements.
+  const bool ownSnapshot = !odbc.InTransaction();
+  if (!ownSnapshot && !SessionReadsOneSnapshot(odbc)) return nullptr;
+  std::string columns;
+  if (fieldNames && fieldNames->Count() > 0) {
+    for (int i = 0; i < fieldNames->Count(); ++i) columns += (i ? ", " : "") + odbc.QuoteName((*fieldNames)[i]);
+  } else {
+    columns = "*";
+  }
+  for (const std::string& text : PageKeyTexts(*key)) columns += ", " + text;
+  const std::string from = " FROM " + odbc.QuoteQualifiedName(tableName);
+  const std::string order = " ORDER BY " + PageKeyOrder(*key) + " LIMIT ";
+  const TPageKey pageKey = *key;
+  auto pageSql = [pageKey, columns, from, order, whereFilter](const std::vector<std::string>* after, int64_t rows) {
+    std::string where = whereFilter.empty() ? std::string() : "(" + whereFilter + ")";
+    if (after) where += (where.empty() ? "(" : " AND (") + AfterKeyCondition(pageKey, *after) + ")";
+    return "SELECT " + columns + from + (where.empty() ? std::string() : " WHERE " + where) + order +
+           std::to_string(rows);
+  };
+  FInPages = true;
+  return OpenQuery(select, [&](TDataSet& d) {
+    if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) {
+      q->PageSql = pageSql;
+      q->PageKeyColumns = int(pageKey.Columns.size());
+      q->PageSnapshot = ownSnapshot;
+    }
+  });
+}
+
 std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::string& tableName,
                                                                 const TStringList* fieldNames,
                                                                 const std::string& whereFilter) {
@@ -252,10 +292,14 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FOwnFunctions = false;
   FPacked = false;
   FTakesLargeValues = false;
+  FInPages = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
   const bool postgres = dbms.find("postgres") != std::string::npos;
+  const bool mysql = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+  if (mysql && ReadMySqlInPages)
+    if (std::unique_ptr<TDataSet> paged = OpenInPages(*odbc, tableName, fieldNames, whereFilter)) return paged;
   if (!sqlite && !postgres) return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
   // The selected columns and how the dataset reads them, from a query without rows.

@@ -17,7 +17,11 @@
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
 // times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
-// date BC becomes one AD, "infinity" a date of year 9999). Same owner and thread rules as the base.
+// date BC becomes one AD, "infinity" a date of year 9999). A table of MySQL or MariaDB, whose
+// driver holds a whole result, is read in pages in the order of its key where it has one that
+// serves (MySqlSourcePages.h), all in one snapshot of the source: in a transaction of its own,
+// or in the source's open transaction where that reads one snapshot (REPEATABLE READ,
+// SERIALIZABLE); else in one statement. Same owner and thread rules as the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +58,10 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
+  // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
+  // compare); whether the last OpenSourceQuery did.
+  bool ReadMySqlInPages = true;
+  bool ReadInPages() const { return FInPages; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -62,10 +70,14 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // Ranges of rowids that together hold every row of a large table; none for a small one,
   // a view or a table without rowids.
   std::vector<std::string> RowidRanges(TODBCDatabase& odbc, const std::string& table) const;
+  // The query of a MySQL or MariaDB table in pages of its key; null where it cannot be read so.
+  std::unique_ptr<TDataSet> OpenInPages(TODBCDatabase& odbc, const std::string& tableName,
+                                        const TStringList* fieldNames, const std::string& whereFilter);
 
   bool FTextAsBytes = false;
   int FCountParts = 0;
   bool FOwnFunctions = false;
   bool FPacked = false;
   bool FTakesLargeValues = false;
+  bool FInPages = false;
 };
