@@ -119,6 +119,44 @@ std::string NulCondition(const std::vector<std::string>& columns, bool own) {
   return condition;
 }
 
+// A text as an SQL string literal.
+std::string SqlText(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// Whether SQLite reads the table's values by its rowid (sqlite3_blob_open): a table of the
+// main database with rowids, no column that hides the rowid's name, in a database of UTF-8
+// text (the incremental read hands out the stored bytes).
+bool ReadsByRowid(TODBCDatabase& odbc, const std::string& tableName) {
+  try {
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery("PRAGMA encoding", 0);
+    q->Open();
+    if (q->Eof() || q->FieldCount() < 1 || q->Fields(0).AsString() != "UTF-8") return false;
+    q->Close();
+    q = odbc.CreateQuery("SELECT type FROM sqlite_master WHERE name = " + SqlText(tableName) + " COLLATE NOCASE", 0);
+    q->Open();
+    if (q->Eof() || q->FieldCount() < 1 || q->Fields(0).AsString() != "table") return false;
+    q->Close();
+    const std::string table = odbc.QuoteQualifiedName(tableName);
+    q = odbc.CreateQuery("SELECT * FROM " + table + " WHERE 1=0", 0);
+    q->Open();
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      const std::string name = LowerCase(q->Fields(i).FieldName());
+      if (name == "rowid" || name == "oid" || name == "_rowid_") return false;
+    }
+    q->Close();
+    // A table WITHOUT ROWID has none.
+    q = odbc.CreateQuery("SELECT rowid FROM " + table + " WHERE 1=0", 0);
+    q->Open();
+    q->Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // Whether a row filter may hold words that order the rows or cut them (ORDER BY, LIMIT, GROUP
 // BY), which a statement around the filtered one could change.
 bool FilterMayOrderRows(const std::string& filter) {
@@ -292,6 +330,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FOwnFunctions = false;
   FPacked = false;
   FTakesLargeValues = false;
+  FTakesFromTable = false;
   FInPages = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
@@ -496,6 +535,9 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty())
     return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
+  // Where the table has rowids, the values are read from it past SQLite's own copy too.
+  const bool fromTable = FTakesLargeValues && TakeFromTable && ReadsByRowid(*odbc, tableName);
+  FTakesFromTable = fromTable;
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.
     sql = "SELECT ";
@@ -505,9 +547,16 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
           std::find_if(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
       const std::string q = odbc->QuoteName(names[i]);
       const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
-      sql += taken != takenRecs.end() ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) +
-                                            (taken->second.Read == TValueRead::Bytes ? ", 'B'" : ", 'T'") + ") AS " + q
-                                      : columns.substr(columnAt[i], end - columnAt[i]);
+      const std::string kind = taken != takenRecs.end() && taken->second.Read == TValueRead::Bytes ? "'B'" : "'T'";
+      if (taken != takenRecs.end() && fromTable)
+        // Only the value's type is read (SQLite reads no more of the row for typeof).
+        sql += "CASE WHEN typeof(" + q + ") IN ('text', 'blob') THEN " + odbc::TakeValueAtFunction + "(rowid, " +
+               std::to_string(i) + ", " + kind + ", typeof(" + q + "), " + SqlText(tableName) + ", " +
+               SqlText(names[i]) + ") ELSE " + q + " END AS " + q;
+      else if (taken != takenRecs.end())
+        sql += std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ", " + kind + ") AS " + q;
+      else
+        sql += columns.substr(columnAt[i], end - columnAt[i]);
     }
     sql += from;
   }

@@ -58,6 +58,11 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
+  // Whether such values of a table with rowids are read from the table itself, past SQLite's
+  // own copy of them (OdbcApi.h, TakeValueAtFunction; tests turn it off to compare); whether the
+  // last OpenSourceQuery did.
+  bool TakeFromTable = true;
+  bool TakesFromTable() const { return FTakesFromTable; }
   // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
   // compare); whether the last OpenSourceQuery did.
   bool ReadMySqlInPages = true;
@@ -80,4 +85,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool FPacked = false;
   bool FTakesLargeValues = false;
   bool FInPages = false;
+  bool FTakesFromTable = false;
 };

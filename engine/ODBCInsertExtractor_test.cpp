@@ -735,7 +735,9 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
     // The same rows with a number first in the column without a type.
     ASSERT_EQ(sqlite3_exec(lite,
                            "CREATE TABLE w2 (id INTEGER, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER); "
-                           "INSERT INTO w2 SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END, b, n FROM w",
+                           "INSERT INTO w2 SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END, b, n FROM w; "
+                           "CREATE TABLE w3 (id INTEGER PRIMARY KEY, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER) "
+                           "WITHOUT ROWID; INSERT INTO w3 SELECT * FROM w",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(lite);
@@ -744,28 +746,32 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
   whole->DriverConnectString = odbctest::SqliteConnStr(file) + "StepAPI=0;";
   ASSERT_TRUE(whole->Connect());
   for (TODBCDatabase* source : {db.get(), whole.get()})
-    for (const char* table : {"w", "w2"})
+    for (const char* table : {"w", "w2", "w3"})
       for (const char* filter : {"", "id >= 3"})
-        for (const bool trim : {false, true}) {
-          SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
-                       (source == whole.get() ? " rows read at once" : ""));
-          x.Database = source;
-          x.TrimTrailingSpaces = trim;
-          x.ForwardOnly = true;  // as the copy reads
-          x.TakeLargeSqliteValues = false;
-          const std::vector<std::string> plain = ReadAll(x, table, filter);
-          EXPECT_FALSE(x.TakesLargeValues());
-          x.TakeLargeSqliteValues = true;
-          const std::vector<std::string> taken = ReadAll(x, table, filter);
-          EXPECT_EQ(x.TakesLargeValues(), source == db.get());
-          EXPECT_FALSE(x.ReadPackedRows());
-          ASSERT_EQ(taken.size(), plain.size());
-          for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
-          if (*filter == '\0') {
-            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
-              return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
-                     field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
-            }));
+        for (const bool trim : {false, true})
+          for (const bool fromTable : {false, true}) {
+            SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
+                         (source == whole.get() ? " rows read at once" : "") + (fromTable ? " from the table" : ""));
+            x.Database = source;
+            x.TrimTrailingSpaces = trim;
+            x.ForwardOnly = true;  // as the copy reads
+            x.TakeLargeSqliteValues = false;
+            const std::vector<std::string> plain = ReadAll(x, table, filter);
+            EXPECT_FALSE(x.TakesLargeValues());
+            x.TakeLargeSqliteValues = true;
+            x.TakeFromTable = fromTable;
+            const std::vector<std::string> taken = ReadAll(x, table, filter);
+            EXPECT_EQ(x.TakesLargeValues(), source == db.get());
+            // A table WITHOUT ROWID is read through SQLite's copy.
+            EXPECT_EQ(x.TakesFromTable(), fromTable && source == db.get() && std::string(table) != "w3");
+            EXPECT_FALSE(x.ReadPackedRows());
+            ASSERT_EQ(taken.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
+            if (*filter == '\0') {
+              EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
+                return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
+                       field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
+              }));
+            }
           }
-        }
 }
