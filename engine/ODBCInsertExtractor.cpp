@@ -535,7 +535,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty())
     return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
-  // Where the table has rowids, the values are read from it past SQLite's own copy too.
+  // Where the table has rowids, large binary values are read from it past SQLite's own copy too.
   const bool fromTable = FTakesLargeValues && TakeFromTable && ReadsByRowid(*odbc, tableName);
   FTakesFromTable = fromTable;
   if (FTakesLargeValues) {
@@ -549,10 +549,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
       const std::string kind = taken != takenRecs.end() && taken->second.Read == TValueRead::Bytes ? "'B'" : "'T'";
       if (taken != takenRecs.end() && fromTable)
-        // Only the value's type is read (SQLite reads no more of the row for typeof).
-        sql += "CASE WHEN typeof(" + q + ") IN ('text', 'blob') THEN " + odbc::TakeValueAtFunction + "(rowid, " +
-               std::to_string(i) + ", " + kind + ", typeof(" + q + "), " + SqlText(tableName) + ", " +
-               SqlText(names[i]) + ") ELSE " + q + " END AS " + q;
+        // A large binary value is read from the table: its type and length SQLite reads from
+        // the row's header alone (a text's length it counts in the text, which it reads whole).
+        sql += "CASE WHEN typeof(" + q + ") = 'blob' AND length(" + q + ") >= " + std::to_string(odbc::TakenValueSize) +
+               " THEN " + odbc::TakeValueAtFunction + "(rowid, " + std::to_string(i) + ", " + kind + ", 'blob', " +
+               SqlText(tableName) + ", " + SqlText(names[i]) + ") ELSE " + odbc::TakeValueFunction + "(" + q + ", " +
+               std::to_string(i) + ", " + kind + ") END AS " + q;
       else if (taken != takenRecs.end())
         sql += std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ", " + kind + ") AS " + q;
       else

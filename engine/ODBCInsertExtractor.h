@@ -58,9 +58,9 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
-  // Whether such values of a table with rowids are read from the table itself, past SQLite's
-  // own copy of them (OdbcApi.h, TakeValueAtFunction; tests turn it off to compare); whether the
-  // last OpenSourceQuery did.
+  // Whether such binary values of a table with rowids are read from the table itself, past
+  // SQLite's own copy of them (OdbcApi.h, TakeValueAtFunction; a text's size SQLite tells only by
+  // reading it; tests turn it off to compare); whether the last OpenSourceQuery did.
   bool TakeFromTable = true;
   bool TakesFromTable() const { return FTakesFromTable; }
   // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
