@@ -775,3 +775,35 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
             }
           }
 }
+
+namespace {
+
+// Under a statement limit far above them, rows of large values still come a few to a block: a
+// block ends before a row that would take it past 16 MB, and every value arrives whole.
+TEST_F(ExtractorRun, BlocksOfLargeValuesEndBeforeSixteenMegabytes) {
+  Use({"CREATE TABLE big (id INTEGER, v TEXT)", "INSERT INTO big VALUES (1, printf('%.7000000c', 'a'))",
+       "INSERT INTO big VALUES (2, printf('%.7000000c', 'b'))", "INSERT INTO big VALUES (3, printf('%.7000000c', 'c'))",
+       "INSERT INTO big VALUES (4, 'small')", "INSERT INTO big VALUES (5, printf('%.10000000c', 'd'))"});
+  x.RecordsInBlock = 100;
+  x.MaxStatementBytes = 64 << 20;
+  for (const bool measures : {false, true}) {
+    SCOPED_TRACE(measures ? "measured first" : "formatted first");
+    f.Measures = measures;
+    blocks.clear();
+    Extract("big", nullptr);
+    ASSERT_EQ(blocks.size(), 3u);
+    const std::vector<std::pair<int64_t, int64_t>> ranges = {{1, 2}, {3, 4}, {5, 5}};
+    const std::string head = "INSERT INTO t VALUES\r\n";
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].from, ranges[i].first);
+      EXPECT_EQ(blocks[i].to, ranges[i].second);
+      EXPECT_LE(blocks[i].text.size(), size_t(16) << 20);
+    }
+    EXPECT_EQ(blocks[0].text,
+              head + "(1,'" + std::string(7000000, 'a') + "'),\r\n(2,'" + std::string(7000000, 'b') + "');\r\n");
+    EXPECT_EQ(blocks[1].text, head + "(3,'" + std::string(7000000, 'c') + "'),\r\n(4,'small');\r\n");
+    EXPECT_EQ(blocks[2].text, head + "(5,'" + std::string(10000000, 'd') + "');\r\n");
+  }
+}
+
+}  // namespace
