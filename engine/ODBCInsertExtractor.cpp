@@ -331,6 +331,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FPacked = false;
   FTakesLargeValues = false;
   FTakesFromTable = false;
+  FTextsFromTable = false;
   FInPages = false;
   auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
@@ -538,6 +539,21 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // Where the table has rowids, large binary values are read from it past SQLite's own copy too.
   const bool fromTable = FTakesLargeValues && TakeFromTable && ReadsByRowid(*odbc, tableName);
   FTakesFromTable = fromTable;
+  // Texts too, where one of the rows holds a large text: SQLite tells a text's size only by
+  // reading it, so that every text of such a table is read by its rowid (the search reads
+  // them once; a table without large texts reads no text so).
+  bool textsFromTable = false;
+  if (fromTable) {
+    std::string large;
+    for (const auto& [i, rec] : takenRecs)
+      if (rec.Read != TValueRead::Bytes)
+        large += (large.empty() ? "length(" : " OR length(") + odbc->QuoteName(names[size_t(i)]) +
+                 ") >= " + std::to_string(odbc::TakenValueSize);
+    textsFromTable =
+        !large.empty() &&
+        AnyRowHolds(*odbc, tableName, whereFilter.empty() ? large : "(" + whereFilter + ") AND (" + large + ")");
+  }
+  FTextsFromTable = textsFromTable;
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.
     sql = "SELECT ";
@@ -548,7 +564,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       const std::string q = odbc->QuoteName(names[i]);
       const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
       const std::string kind = taken != takenRecs.end() && taken->second.Read == TValueRead::Bytes ? "'B'" : "'T'";
-      if (taken != takenRecs.end() && fromTable)
+      if (taken != takenRecs.end() && textsFromTable && taken->second.Read != TValueRead::Bytes)
+        // Only the value's type is read from the row (typeof reads the row's header alone).
+        sql += "CASE WHEN typeof(" + q + ") IN ('text', 'blob') THEN " + odbc::TakeValueAtFunction + "(rowid, " +
+               std::to_string(i) + ", " + kind + ", typeof(" + q + "), " + SqlText(tableName) + ", " +
+               SqlText(names[i]) + ") ELSE " + q + " END AS " + q;
+      else if (taken != takenRecs.end() && fromTable)
         // A large binary value is read from the table: its type and length SQLite reads from
         // the row's header alone (a text's length it counts in the text, which it reads whole).
         sql += "CASE WHEN typeof(" + q + ") = 'blob' AND length(" + q + ") >= " + std::to_string(odbc::TakenValueSize) +

@@ -59,10 +59,13 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
   // Whether such binary values of a table with rowids are read from the table itself, past
-  // SQLite's own copy of them (OdbcApi.h, TakeValueAtFunction; a text's size SQLite tells only by
-  // reading it; tests turn it off to compare); whether the last OpenSourceQuery did.
+  // SQLite's own copy of them (OdbcApi.h, TakeValueAtFunction), and the texts of a table where a
+  // row holds a large one (SQLite tells a text's size only by reading it); tests turn it off to
+  // compare. Whether the last OpenSourceQuery did.
   bool TakeFromTable = true;
   bool TakesFromTable() const { return FTakesFromTable; }
+  // Whether it read the texts of such columns so too, as it does where a row holds a large one.
+  bool TakesTextsFromTable() const { return FTextsFromTable; }
   // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
   // compare); whether the last OpenSourceQuery did.
   bool ReadMySqlInPages = true;
@@ -86,4 +89,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool FTakesLargeValues = false;
   bool FInPages = false;
   bool FTakesFromTable = false;
+  bool FTextsFromTable = false;
 };

@@ -764,6 +764,8 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
             EXPECT_EQ(x.TakesLargeValues(), source == db.get());
             // A table WITHOUT ROWID is read through SQLite's copy.
             EXPECT_EQ(x.TakesFromTable(), fromTable && source == db.get() && std::string(table) != "w3");
+            // The large texts lie in rows 1, 3, 4 and 6, some of which the filter keeps.
+            EXPECT_EQ(x.TakesTextsFromTable(), x.TakesFromTable());
             EXPECT_FALSE(x.ReadPackedRows());
             ASSERT_EQ(taken.size(), plain.size());
             for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
