@@ -1327,7 +1327,7 @@ std::string MyKeyChangesNote(const TMyTable& table) {
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
   std::vector<std::string> changes;
   for (const auto& c : table.KeyChanges)
-    changes.push_back(c.Kind + " " + (c.Name == "PRIMARY KEY" || c.Name.empty() ? c.Name : q(c.Name)) + " " + c.What);
+    changes.push_back((c.Name == "PRIMARY KEY" ? c.Name : c.Kind + " " + q(c.Name)) + " " + c.What);
   return "Indexes and keys of the source that this table leaves out or changes: " + JoinStrings(changes, "; ");
 }
 
