@@ -1223,12 +1223,19 @@ void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
       TMyIndex* index = table.MyIndices().GetItem(x);
       if (SameText(index->GetName(), "PRIMARY")) continue;
       const std::string n = GetUniqueTableItemName(index->GetName(), table.GetName(), x == 0, "index");
-      if (n != index->GetName()) index->SetName(n);
+      if (n != index->GetName()) {
+        table.KeyChanges.push_back({"index", index->GetName(), "is named " + n + " by the naming rules"});
+        index->SetName(n);
+      }
     }
     for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
       const std::string n = GetUniqueTableItemName(fk->GetName(), table.GetName(), k == 0, "fk");
-      if (n != fk->GetName()) fk->SetName(n);
+      if (n != fk->GetName()) {
+        if (!fk->GetName().empty())
+          table.KeyChanges.push_back({"foreign key", fk->GetName(), "is named " + n + " by the naming rules"});
+        fk->SetName(n);
+      }
     }
   }
 }
