@@ -171,6 +171,10 @@ bool TBaseImportEngine::FailedStatementLeavesNoRow() {
   return false;
 }
 
+bool TBaseImportEngine::DestinationTableHoldsRows(const TImportTable&) {
+  return false;
+}
+
 std::string TBaseImportEngine::GetStatementLimitText() {
   return {};
 }
@@ -652,7 +656,13 @@ void TBaseImportEngine::ImportTable() {
       try {
         const TDataImportMode mode = SetupInsertFormatter(*formatter, table);
         formatter->Initialize();
-        if (ImportDataOnly && mode != TDataImportMode::dimInsertAll) {
+        // "Insert New" inserts only the rows whose key is not in the destination yet: a
+        // table that already holds rows (a second run of a structure-and-data migration into
+        // the tables of the first) goes through the temporary table as in a data-only run;
+        // into an empty one every row is new, and goes straight in.
+        const bool intoRows = !ImportDataOnly && !FScriptMode && mode == TDataImportMode::dimInsertNew &&
+                              DestinationTableHoldsRows(table);
+        if ((ImportDataOnly && mode != TDataImportMode::dimInsertAll) || intoRows) {
           TemporaryTable = std::make_unique<TTemporaryTable>();
           PrepareTemporaryTable(table, *TemporaryTable);
           ExecuteDirect(TemporaryTable->CreateSQL);
@@ -1111,7 +1121,7 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     }
     DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   };
-  bool asked = true;  // the block's error was the first refused row's: its decision is made
+  // The decision on the block's error holds for its rows: they are not asked about again.
   std::string sql;
   for (; next < rows.size(); ++next) {
     sql.assign(FBlockHeader);
@@ -1140,15 +1150,6 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
       LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
       DoProgress(ImportProgress::RowsFailed, RecordsFailed);
       DoProgressText(ImportProgress::ErrorRow, message);
-      if (!std::exchange(asked, false)) {
-        try {
-          HandleError(Exception(message), false);
-        } catch (...) {
-          ++next;
-          settle();
-          throw;
-        }
-      }
     }
   }
   CheckSQLLog();

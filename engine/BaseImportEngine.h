@@ -167,6 +167,8 @@ class TBaseImportEngine {
   // into (its temporary table in the update modes) left none of its rows there, so that they
   // can be sent again one at a time. False here: a target must know it.
   virtual bool FailedStatementLeavesNoRow();
+  // True when the table's destination table exists and holds a row (direct mode only).
+  virtual bool DestinationTableHoldsRows(const TImportTable& table);
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }

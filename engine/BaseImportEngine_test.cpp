@@ -568,9 +568,9 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
 
 // Refused rows at the start, in the middle and at the end of blocks of five, two of them in
 // one block, in every transaction mode, with the block run at once and with its result read
-// after the next block: the refused rows alone fail, each with its own message; a second
-// refused row of a block is asked about anew, Ignore All asks once, the run without a
-// decision callback goes on; an Abort leaves the failing block whole, as before.
+// after the next block: the refused rows alone fail, each with its own message; the decision
+// on a block holds for all its rows (Ignore asks once a block, Ignore All once),
+// the run without a decision callback goes on; an Abort leaves the failing block whole.
 TEST_F(ImportRun, ARefusedBlockIsSentAgainRowByRowWhenTheRunGoesOn) {
   using D = TImportErrorDecision;
   struct Mode {
@@ -590,7 +590,7 @@ TEST_F(ImportRun, ARefusedBlockIsSentAgainRowByRowWhenTheRunGoesOn) {
     D decision;
     size_t asked;
   };
-  const Answer answers[] = {{true, D::iedIgnore, 3}, {true, D::iedIgnoreAll, 1}, {false, D::iedAbort, 0}};
+  const Answer answers[] = {{true, D::iedIgnore, 2}, {true, D::iedIgnoreAll, 1}, {false, D::iedAbort, 0}};
   const std::vector<int> failing = {1, 5, 8};
   const std::vector<int> kept = {2, 3, 4, 6, 7, 9, 10};
   for (const bool split : {false, true})

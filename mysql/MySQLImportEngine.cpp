@@ -397,6 +397,16 @@ bool TMyImportEngine::FailedStatementLeavesNoRow() {
   return !q.Eof() && SameText(q.Fields(0).AsString(), "YES");
 }
 
+bool TMyImportEngine::DestinationTableHoldsRows(const TImportTable& table) {
+  if (ScriptMode()) return false;
+  TMyConnection& connection = MyDestination().Connection();
+  if (!connection.Connected()) return false;
+  if (ReadMyTableColumns(MyDestination(), table.DestTable).empty()) return false;  // no such table: its blocks fail
+  TMyQuery q(connection, "SELECT 1 FROM " + Engine().QuoteName(DestDatabase, table.DestTable) + " LIMIT 1");
+  q.Open();
+  return !q.Eof();
+}
+
 int64_t TMyImportEngine::GetMaxStatementBytes() {
   // The statement travels as one packet with its command byte; a little room is left.
   const int64_t packet = MyDestination().Connection().MaxAllowedPacket();

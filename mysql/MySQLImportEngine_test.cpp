@@ -354,6 +354,7 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
     SCOPED_TRACE(c.name);
     Admin->Connection().ExecSQL("DELETE FROM dst");
     Admin->Connection().ExecSQL("INSERT INTO dst VALUES (5,'old',0,NULL)");
+    Table().DataImportMode = TDataImportMode::dimInsertAll;  // "Insert New" would pass over row 5
     auto& d = Project.DataOptions();
     d.RollbackOnError = c.rollbackOnError;
     d.CommitBlock = c.commitBlock;
@@ -496,6 +497,47 @@ TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
   EXPECT_EQ(Failed, 3);
 }
 
+// "Insert New" in a structure-and-data run (not data-only): into a table that holds rows only
+// the rows whose key is not there yet go in, through the temporary table; into an empty table
+// every row goes straight in.
+TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Table().DataImportMode = TDataImportMode::dimInsertNew;
+  auto& d = Project.DataOptions();
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = false;
+  d.SQLLogFileName = testenv::MakeTempDir("myimportnew") + "/all.sql";
+  const auto logged = [&] {
+    std::ifstream in(d.SQLLogFileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string raw = ss.str();
+    return raw.size() < 2
+               ? std::string()
+               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
+  };
+  {
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+    EXPECT_EQ(Inserted, 10);
+    EXPECT_NE(logged().find("INSERT INTO `dst`"), std::string::npos) << "an empty table takes the rows straight";
+  }
+  Admin->Connection().ExecSQL("DELETE FROM dst WHERE id > 3");
+  Admin->Connection().ExecSQL("UPDATE dst SET name = 'old' WHERE id = 2");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  Errors.clear();
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(Inserted, 7);
+  EXPECT_EQ(Failed, 0);
+  EXPECT_EQ(
+      Rows("SELECT id, name FROM dst ORDER BY id"),
+      (std::vector<std::string>{"1|r1", "2|old", "3|r3", "4|r4", "5|r5", "6|r6", "7|r7", "8|r8", "9|r9", "10|r10"}));
+  EXPECT_EQ(logged().find("INSERT INTO `dst`("), std::string::npos) << "the rows went through the temporary table";
+}
+
 TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
   TV_REQUIRE_SERVICE("mariadb");
   Project.GetMyDataOptions().DisableForeignKeyChecks = true;
@@ -509,6 +551,7 @@ TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
   }
   {
     // The second run fails on every block (duplicate keys) and the decision aborts it.
+    Table().DataImportMode = TDataImportMode::dimInsertAll;
     auto dest = NewDb(Schema);
     ASSERT_TRUE(dest->Connect());
     EXPECT_NE(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isCompleted);
