@@ -749,18 +749,6 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   // qualified_name "(" ...: an aggregate when the name is one or DISTINCT is written, else
   // a plain function.
   U<TSQLQualifiedName> function_call_name(R& r) { return D().qualified_name(r.Child(P::kProd_qualified_name)); }
-  // DISTINCT is written only for aggregates: a name the lists do not know keeps it as an
-  // aggregate of its own (string_agg(DISTINCT a, ',') would lose its meaning without it).
-  E function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    const bool listed = IsListedAggregate(*name) || IsCustomAggregate(*name);
-    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
-    return NewAggregate(std::move(name), distinct, std::move(args), listed);
-  }
-  // An aggregate the metadata container names besides the provider's.
-  bool IsCustomAggregate(const TSQLQualifiedName& name) const {
-    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
-    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
-  }
 
   // CASE [ operand ] WHEN ... THEN ... { WHEN ... THEN ... } [ ELSE ... ] END
   E case_expression(int n) {
