@@ -458,6 +458,29 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
   return types;
 }
 
+}  // namespace
+
+std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, const std::string& relation) {
+  TOdbcCatalogStatement st(db);
+  auto r = odbc::ToW(relation);
+  SQLLEN rLength = SQLLEN(r.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, r.size() + 1, 0, r.data(),
+                            rLength, &rLength),
+           "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a WHERE "
+      "a.attrelid = pg_catalog.to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  std::map<std::string, std::string> types;
+  while (st.Fetch()) {
+    const auto name = st.Text(1), type = st.Text(2);
+    if (name && type) types[*name] = *type;
+  }
+  return types;
+}
+
+namespace {
+
 // What the PostgreSQL driver's catalogue answer loses, taken from the declared type: a text
 // without a declared length (VARCHAR, TEXT, JSON, arrays and other types it reads as text) is
 // reported as 255 characters, so that longer values failed; it gets no length, a text of any
@@ -465,7 +488,9 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
 // reported as NUMERIC(28,6), so that digits were lost: it gets PostgreSQL's own limits
 // (131072 digits before the point, 16383 after). Money, reported as a float, is a number of
 // 19 digits, 2 after the point. A time or timestamp keeps the digits of its fraction of a
-// second: 6 unless it declares fewer (the driver says none for a TIME).
+// second: 6 unless it declares fewer (the driver says none for a TIME). A bit string of more
+// than one bit is a text of its 0s and 1s, as long as it declares (the driver says half of it
+// for a BIT VARYING(n)); a BIT(1) is a bit.
 void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
   using S = TSQLFieldType;
   const std::string t = LowerCase(Trim(declared));
@@ -482,6 +507,18 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
     f.FieldType = S::sqlftDecimal;
     f.Size = 19;
     f.Precision = 2;
+  } else if ((StartsStr("bit(", t) || StartsStr("bit varying", t)) && !EndsText("[]", t)) {
+    const bool varying = StartsStr("bit varying", t);
+    const size_t open = t.find('(');
+    const int64_t bits = open == std::string::npos ? 0 : std::atoll(t.c_str() + open + 1);
+    if (!varying && bits == 1) {
+      f.FieldType = S::sqlftBit;
+      f.Size = 1;
+    } else {
+      // A CHAR holds at most 255 characters.
+      f.FieldType = varying || bits > 255 ? S::sqlftVarchar : S::sqlftChar;
+      f.Size = bits;
+    }
   } else if (t == "numeric") {
     f.FieldType = S::sqlftNumeric;
     f.Size = 131072 + 16383;
