@@ -411,6 +411,43 @@ std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::ma
   return tableCollation;
 }
 
+// MySQL: what the server's catalogue says of a column where the driver's column list says
+// otherwise or nothing: whether it takes NULL (the MariaDB driver reports a TIMESTAMP NOT
+// NULL as nullable), its default, its ON UPDATE expression, and the length of a BIT(n) (the
+// driver gives its bytes, and a binary type).
+struct TMySqlColumnFacts {
+  bool NotNull = false;
+  std::optional<std::string> Default;
+  std::string OnUpdate;
+  int64_t Bits = 0;  // n of a BIT(n), else 0
+};
+
+std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  ExecuteForTable(st,
+                  "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE FROM information_schema.COLUMNS "
+                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                  table);
+  std::map<std::string, TMySqlColumnFacts> facts;
+  while (st.Fetch()) {
+    const auto name = st.Text(1);
+    if (!name) continue;
+    TMySqlColumnFacts& c = facts[*name];
+    c.NotNull = SameText(st.Text(2).value_or(std::string()), "NO");
+    c.Default = st.Text(3);
+    // "on update current_timestamp(6)" (MariaDB), "DEFAULT_GENERATED on update CURRENT_TIMESTAMP(6)" (MySQL).
+    const std::string extra = st.Text(4).value_or(std::string());
+    const std::string lower = LowerCase(extra);
+    if (const size_t at = lower.find("on update "); at != std::string::npos) {
+      std::string rest = Trim(extra.substr(at + 10));
+      c.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
+    }
+    const std::string type = LowerCase(st.Text(5).value_or(std::string()));
+    if (StartsStr("bit(", type)) c.Bits = std::atoll(type.c_str() + 4);
+  }
+  return facts;
+}
+
 // MySQL: the prefix length of each index part that indexes only a column's first characters
 // (bytes of a binary column), by index and column name; the driver's SQLStatistics does not
 // tell it.
@@ -575,6 +612,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   std::map<std::string, std::string> collations;
   if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
     if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
+  const std::map<std::string, TMySqlColumnFacts> mysqlFacts = !namesOnly && db.ServerKind == ::ServerKind::MySQL
+                                                                  ? MySqlColumnFacts(db, owner.Name)
+                                                                  : std::map<std::string, TMySqlColumnFacts>();
   // NormalizeField speaks of a table; a view's fields are tidied as those of a table of its name.
   TCoreTable scratch;
   scratch.Name = owner.Name;
@@ -605,6 +645,15 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       }
     }
     ApplyDeclaredType(*f);
+    if (auto it = mysqlFacts.find(f->Name); it != mysqlFacts.end()) {
+      f->NotNull = it->second.NotNull;
+      f->DefaultValue = it->second.Default.value_or(std::string());
+      f->OnUpdate = it->second.OnUpdate;
+      if (it->second.Bits > 0) {
+        f->FieldType = TSQLFieldType::sqlftBit;
+        f->Size = it->second.Bits;
+      }
+    }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     if (db.IsSqlite()) ApplySqliteStorage(*f);

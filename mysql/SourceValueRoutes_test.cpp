@@ -242,6 +242,95 @@ TEST_P(ValueRoutes, PostgresValuesArriveExactly) {
   src.Exec("DROP TABLE " + table);
 }
 
+// MariaDB: BIT(1), BIT(5) and BIT(64) at their limits and random, DECIMAL(65,30) with all its
+// digits, DATETIME(6) and TIMESTAMP(6), and texts with every byte.
+TEST_P(ValueRoutes, MariaDbValuesArriveExactly) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string schema = "tv_tgt_values_my_" + Suffix(), database = "tv_src_values_" + Suffix(),
+                    table = "tv_values";
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("DROP DATABASE IF EXISTS " + database);
+  admin.Exec("CREATE DATABASE " + database + " CHARACTER SET utf8mb4");
+  const std::string connStr = *odbctest::MariaDbConnStr(database);
+  odbctest::Conn src(connStr);
+  src.Exec("SET time_zone = '+00:00'");
+  src.Exec("CREATE TABLE " + table +
+           " (id INT PRIMARY KEY, b1 BIT(1), b5 BIT(5), b64 BIT(64), d DECIMAL(65,30), dt DATETIME(6), ts TIMESTAMP(6) "
+           "NULL, t LONGTEXT) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+  std::mt19937_64 rng(590);
+  std::vector<std::string> expected;
+  constexpr int kRows = 60;
+  for (int id = 1; id <= kRows; ++id) {
+    const std::string b1 = RandomBits(rng, 1),
+                      b5 = id == 1   ? "11111"
+                           : id == 2 ? "00000"
+                                     : RandomBits(rng, 5),
+                      b64 = id == 1   ? std::string(64, '1')
+                            : id == 2 ? std::string(64, '0')
+                                      : RandomBits(rng, 64);
+    const std::string d = (rng() % 2 ? "-" : "") + (id == 3 ? std::string("0") : RandomDigits(rng, 35, true)) + "." +
+                          RandomDigits(rng, 30, false);
+    char dt[64], ts[64];
+    std::snprintf(dt, sizeof dt, "%04d-%02d-%02d %02d:%02d:%02d.%06d", int(1000 + rng() % 8999), int(1 + rng() % 12),
+                  int(1 + rng() % 28), int(rng() % 24), int(rng() % 60), int(rng() % 60), int(rng() % 1000000));
+    std::snprintf(ts, sizeof ts, "%04d-%02d-%02d %02d:%02d:%02d.%06d", int(1971 + rng() % 66), int(1 + rng() % 12),
+                  int(1 + rng() % 28), int(rng() % 24), int(rng() % 60), int(rng() % 60), int(rng() % 1000000));
+    const std::string t = RandomText(rng, rng() % 300);
+    std::string escaped;
+    for (char c : t) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    src.Exec("INSERT INTO " + table + " VALUES (" + std::to_string(id) + ", b'" + b1 + "', b'" + b5 + "', b'" + b64 +
+             "', " + d + ", '" + dt + "', '" + ts + "', " + Quoted(escaped) + ")");
+    expected.push_back(std::to_string(id) + "|" + b1 + "|" + b5 + "|" + b64 + "|" + d + "|" + dt + "|" + ts + "|" +
+                       Hex(t));
+  }
+  src.Exec("INSERT INTO " + table + " VALUES (" + std::to_string(kRows + 1) +
+           ", NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+  expected.push_back(std::to_string(kRows + 1) + "|NULL|NULL|NULL|NULL|NULL|NULL|NULL");
+
+  TRun r = ConvertAndCopy(GetParam(), connStr, table, "", schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  r.Dest->Connection().ExecSQL("SET time_zone = '+00:00'");
+  EXPECT_EQ(mytest::Rows(*r.Dest,
+                         "SELECT id, BIN(b1 + 0), LPAD(BIN(b5 + 0), 5, '0'), LPAD(BIN(b64 + 0), 64, '0'), d, "
+                         "dt, ts, HEX(t) FROM " +
+                             schema + "." + table + " ORDER BY id"),
+            expected)
+      << r.Script << ColumnTypes(r, schema, table);
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  admin.Exec("DROP DATABASE " + database);
+}
+
+// MariaDB: a column's nullability, default and ON UPDATE come from the server's own catalogue,
+// which its driver reports otherwise (a TIMESTAMP NOT NULL as nullable): the target's columns
+// say the same of them as the source's.
+TEST_P(ValueRoutes, MariaDbNullabilityDefaultsAndOnUpdateStay) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string schema = "tv_tgt_facts_my_" + Suffix(), database = "tv_src_facts_" + Suffix(), table = "tv_facts";
+  odbctest::Conn admin(*odbctest::MariaDbConnStr());
+  admin.Exec("DROP DATABASE IF EXISTS " + database);
+  admin.Exec("CREATE DATABASE " + database + " CHARACTER SET utf8mb4");
+  const std::string connStr = *odbctest::MariaDbConnStr(database);
+  odbctest::Conn(connStr).Exec(
+      "CREATE TABLE " + table +
+      " (id INT PRIMARY KEY, ts TIMESTAMP(6) NOT NULL DEFAULT current_timestamp(6) ON UPDATE current_timestamp(6), "
+      "t0 TIMESTAMP NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(), dt DATETIME(3) NULL DEFAULT "
+      "'2020-01-02 03:04:05.678' ON UPDATE current_timestamp(3), d2 DATETIME DEFAULT NULL, n INT NOT NULL DEFAULT 5, "
+      "s VARCHAR(10) NOT NULL DEFAULT 'a''b', b BIT(5) NOT NULL DEFAULT b'10101')");
+  TRun r = ConvertAndCopy(GetParam(), connStr, table, "", schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  auto facts = [&](const std::string& db) {
+    return mytest::Rows(*r.Dest,
+                        "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA FROM information_schema.COLUMNS WHERE "
+                        "TABLE_SCHEMA = '" +
+                            db + "' AND TABLE_NAME = '" + table + "' ORDER BY ORDINAL_POSITION");
+  };
+  EXPECT_EQ(facts(schema), facts(database)) << r.Script;
+  EXPECT_NE(ColumnTypes(r, schema, table).find("b|bit(5)"), std::string::npos) << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  admin.Exec("DROP DATABASE " + database);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, ValueRoutes, ::testing::Values(TRoute::Odbc, TRoute::Provider),
                          [](const ::testing::TestParamInfo<TRoute>& route) {
                            return route.param == TRoute::Odbc ? "Odbc" : "Provider";
