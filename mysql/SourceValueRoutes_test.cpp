@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -85,7 +87,9 @@ std::string Quoted(const std::string& s) {
   return out + "'";
 }
 
-enum class TRoute { Odbc, Provider };
+// The provider route also into a script file, loaded into the server afterwards (the wizard's
+// script-file mode).
+enum class TRoute { Odbc, Provider, ProviderScript };
 
 struct TRun {
   std::string Script, ScriptError, CopyLog;
@@ -95,7 +99,8 @@ struct TRun {
 
 // Reads the source through the route, converts the table, runs the database script on the
 // test server and copies the rows. The provider route names a data source registered for
-// the connection string's driver and settings.
+// the connection string's driver and settings; its script route writes the rows into a file,
+// which is then run on the server.
 TRun ConvertAndCopy(TRoute route, const std::string& connStr, const std::string& table, const std::string& nameSpace,
                     const std::string& schema) {
   InitMyEngine();
@@ -107,7 +112,7 @@ TRun ConvertAndCopy(TRoute route, const std::string& connStr, const std::string&
     odbc->SetName("source");
     source = std::move(odbc);
   } else {
-    const std::string dsn = "tvv_" + table;
+    const std::string dsn = "tvv_" + schema.substr(7);  // at most 32 characters
     std::map<std::string, std::string> attrs;
     std::string uid, pwd;
     const TConnectionString parsed(connStr);
@@ -150,6 +155,12 @@ TRun ConvertAndCopy(TRoute route, const std::string& connStr, const std::string&
   }
   TMyProjectInfo project;
   project.SourceDatabase().ConnectionType = route == TRoute::Odbc ? "ODBC" : "OLEDB";
+  const std::string scriptFile =
+      route == TRoute::ProviderScript ? testenv::MakeTempDir("valueroutes") + "/rows.sql" : std::string();
+  if (!scriptFile.empty()) {
+    project.ScriptMode = true;
+    project.DestSQLScript().FileName = scriptFile;
+  }
   TMyTable* dest = r.Dest->MyTables().FindByName(t->Name);
   EXPECT_NE(dest, nullptr) << t->Name;
   if (!dest) return r;
@@ -161,6 +172,18 @@ TRun ConvertAndCopy(TRoute route, const std::string& connStr, const std::string&
   engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { r.CopyLog += text + "\n"; };
   engine->Execute();
   r.CopyState = engine->ResultState;
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("INSERT INTO"), std::string::npos) << text.substr(0, 2000);
+    r.Dest->Connection().ExecSQL("USE " + schema);
+    TStringStream stream(text);
+    try {
+      ExecuteMySQLScript(*r.Dest, stream);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the script file: " << e.what();
+    }
+  }
   return r;
 }
 
@@ -177,7 +200,9 @@ std::string ColumnTypes(TRun& r, const std::string& schema, const std::string& t
 
 class ValueRoutes : public ::testing::TestWithParam<TRoute> {
  protected:
-  std::string Suffix() const { return GetParam() == TRoute::Odbc ? "odbc" : "provider"; }
+  std::string Suffix() const {
+    return GetParam() == TRoute::Odbc ? "odbc" : GetParam() == TRoute::Provider ? "provider" : "script";
+  }
 };
 
 // PostgreSQL: bit strings of one, five, 70 and 300 bits and of varying length (empty, up to
@@ -317,6 +342,7 @@ TEST_P(ValueRoutes, MariaDbNullabilityDefaultsAndOnUpdateStay) {
       "t0 TIMESTAMP NOT NULL DEFAULT current_timestamp() ON UPDATE current_timestamp(), dt DATETIME(3) NULL DEFAULT "
       "'2020-01-02 03:04:05.678' ON UPDATE current_timestamp(3), d2 DATETIME DEFAULT NULL, n INT NOT NULL DEFAULT 5, "
       "s VARCHAR(10) NOT NULL DEFAULT 'a''b', b BIT(5) NOT NULL DEFAULT b'10101')");
+  odbctest::Conn(connStr).Exec("INSERT INTO " + table + " (id) VALUES (1)");
   TRun r = ConvertAndCopy(GetParam(), connStr, table, "", schema);
   ASSERT_EQ(r.ScriptError, "") << r.Script;
   auto facts = [&](const std::string& db) {
@@ -331,9 +357,11 @@ TEST_P(ValueRoutes, MariaDbNullabilityDefaultsAndOnUpdateStay) {
   admin.Exec("DROP DATABASE " + database);
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, ValueRoutes, ::testing::Values(TRoute::Odbc, TRoute::Provider),
+INSTANTIATE_TEST_SUITE_P(Routes, ValueRoutes, ::testing::Values(TRoute::Odbc, TRoute::Provider, TRoute::ProviderScript),
                          [](const ::testing::TestParamInfo<TRoute>& route) {
-                           return route.param == TRoute::Odbc ? "Odbc" : "Provider";
+                           return route.param == TRoute::Odbc       ? "Odbc"
+                                  : route.param == TRoute::Provider ? "Provider"
+                                                                    : "ProviderScript";
                          });
 
 }  // namespace
