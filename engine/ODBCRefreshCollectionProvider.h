@@ -46,6 +46,12 @@ struct TOdbcColumnRow;
 // rest (a Genesis driver gives the columns up to REMARKS only).
 TOdbcColumnRow ReadOdbcColumnRow(TOdbcCatalogStatement& st, bool details, bool genesis);
 
+// PostgreSQL: the declared type of each column of a table or view as the server writes it
+// ("bit varying(8)", "numeric(100,40)", "money"), by column name; the relation is named as a
+// statement names it (quoted, with or without its schema), and found as the statement finds it.
+// Empty when there is no such relation.
+std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, const std::string& relation);
+
 TV_REFRESH_PROVIDER(TODBCRefreshTablesProvider)
 TV_REFRESH_PROVIDER(TODBCRefreshViewsProvider)
 TV_REFRESH_PROVIDER(TODBCRefreshTableFieldsProvider)
