@@ -767,6 +767,36 @@ void CompleteReferencedColumns(TODBCDatabase& db, TCoreForeignKey& key) {
 
 }  // namespace
 
+// PostgreSQL: the condition of each partial index of a table, by index name. The driver's
+// SQLStatistics lists such an index as if it held every row, and leaves its FILTER_CONDITION
+// empty.
+std::map<std::string, std::string> PostgresIndexConditions(TODBCDatabase& db, const std::string& schema,
+                                                           const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  auto s = odbc::ToW(schema), t = odbc::ToW(table);
+  SQLLEN sLength = SQLLEN(s.size() * sizeof(SQLWCHAR)), sLength2 = sLength,
+         tLength = SQLLEN(t.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, t.size() + 1, 0, t.data(),
+                            tLength, &tLength),
+           "SQLBindParameter: ");
+  for (SQLUSMALLINT n : {2, 3})
+    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, s.size() + 1, 0, s.data(),
+                              sLength, n == 2 ? &sLength : &sLength2),
+             "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT x.relname, pg_catalog.pg_get_expr(i.indpred, i.indrelid) FROM pg_catalog.pg_index i JOIN "
+      "pg_catalog.pg_class c ON c.oid = i.indrelid JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid JOIN "
+      "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
+      "pg_catalog.pg_table_is_visible(c.oid))) AND i.indpred IS NOT NULL");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  std::map<std::string, std::string> conditions;
+  while (st.Fetch()) {
+    const auto name = st.Text(1), condition = st.Text(2);
+    if (name && condition) conditions[*name] = *condition;
+  }
+  return conditions;
+}
+
 void TODBCRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
   RefreshObjects(database, collection, "TABLE");
@@ -833,6 +863,12 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
   };
   for (int i = 0; i < indexes->Count() && !prefixes.empty(); ++i)
     applyPrefixes(*indexes->GetItem(i), indexes->GetItem(i)->Name);
+  if (!namesOnly && db->ServerKind == ::ServerKind::PostgreSQL) {
+    const auto conditions = PostgresIndexConditions(*db, table->NameSpace, table->Name);
+    for (int i = 0; i < indexes->Count() && !conditions.empty(); ++i)
+      if (auto it = conditions.find(indexes->GetItem(i)->Name); it != conditions.end())
+        indexes->GetItem(i)->FilterCondition = it->second;
+  }
   TCoreIndex* key = nullptr;
   {
     TOdbcCatalogStatement st(*db);

@@ -35,6 +35,12 @@ class TOdbcCatalogStatement {
   int FColumns = -1;
 };
 
+// PostgreSQL: the condition of each partial index of a table (schema empty: the one the
+// search path finds), by index name, as the server writes it. The driver's SQLStatistics
+// lists such an index as if it held every row and leaves its FILTER_CONDITION empty.
+std::map<std::string, std::string> PostgresIndexConditions(TODBCDatabase& db, const std::string& schema,
+                                                           const std::string& table);
+
 struct TOdbcColumnRow;
 // The current row of SQLColumns: its schema, table and column name, and with `details` the
 // rest (a Genesis driver gives the columns up to REMARKS only).

@@ -24,6 +24,7 @@
 #include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
 #include "MySQLCommon.h"
+#include "MySQLImportEngine.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "MyWizardTexts.h"
@@ -36,6 +37,7 @@
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
+#include "Stream.h"
 #include "TargetStructureModel.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -342,6 +344,42 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
 // Next on the script options page converts the ticked objects with the page's options
 // into the MySQL target model, and its structure page gets the rows; a table left without
 // a column is refused by name.
+// A script file written for "5.7", a server not connected, from an SQLite source whose keys
+// tell apart texts that differ only by trailing blanks: on the MariaDB test server every
+// such row goes in under its PRIMARY and UNIQUE keys.
+TEST_F(SqliteSource, AScriptFileKeepsKeysApartThatDifferOnlyByTrailingBlanks) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source({"CREATE TABLE codes (k VARCHAR(10) PRIMARY KEY, u TEXT UNIQUE, n INTEGER)"});
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const std::string database = "tv_wizblank_" + std::to_string(getpid());
+  w.MigrationType->DataOnly = false;
+  ASSERT_TRUE(w.Controller->ProcessMigrationType());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = database;
+  w.TransferType->ServerVersion = "5.7";
+  w.TransferType->AddCreateDatabase = true;
+  w.TransferType->AddUseDatabase = true;
+  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(w.Next());
+  const TStringList lines = w.Controller->BuildDatabaseScript();
+  const std::string script = lines.Text();
+  EXPECT_NE(script.find("/*M!100202 COLLATE utf8mb4_nopad_bin */"), std::string::npos) << script;
+  EXPECT_NE(script.find("these keys refuse the second of two such values there: "), std::string::npos) << script;
+  auto server = mytest::ConnectTestServer();
+  server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + database);
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*server, stream)) << script;
+  server->Connection().ExecSQL("INSERT INTO " + database +
+                               ".codes VALUES ('a', 'x', 1), ('a ', 'x ', 2), ('', ' ', 3), (' ', '', 4)");
+  EXPECT_EQ(mytest::Rows(*server, "SELECT HEX(k), HEX(u) FROM " + database + ".codes ORDER BY n"),
+            (std::vector<std::string>{"61|78", "6120|7820", "|20", "20|"}));
+  server->Connection().ExecSQL("DROP DATABASE " + database);
+}
+
 TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesOptions) {
   Source(kOrderBook);
   THeadlessWizard w;
