@@ -3,6 +3,7 @@
 // projects run with the real Tarvosk_capp.
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -789,6 +790,21 @@ TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
   Click(*again, "< &Back");
   ASSERT_EQ(PageOf(*again), "tsDataTables");
   detailsShown("after Back");
+  {
+    // Loaded again with the go-to question answered by the data tables step.
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) {
+      QRadioButton* step = nullptr;
+      for (QRadioButton* r : d.findChildren<QRadioButton*>())
+        if (r->text().contains("Tables to Copy Data")) step = r;
+      ASSERT_NE(step, nullptr);
+      ClickButton(step);
+      Click(d, "OK");
+    });
+    again->Model().LoadProject(projectFile);
+  }
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  detailsShown("after the go-to question");
   const TDataTableRow& restored = again->DataTablesFrame->Row(0);
   EXPECT_EQ(restored.ImportMode, "Insert or Update");
   EXPECT_EQ(restored.Info.Filter, "city = 'Berlin'");
