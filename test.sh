@@ -47,9 +47,10 @@ TSAN_DIR=${TV_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread $werror >/dev/null
 cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests \
-  scheduler_service_tests scheduler_server_tests wizard_models_tests engine_tests
-# wizard_models: the import runner's worker beside the window's loop; engine: the readers'
-# counting threads and the import engine's runs.
+  scheduler_service_tests scheduler_server_tests wizard_models_tests engine_tests Tarvosk_capp
+# wizard_models: the import runner's worker beside the window's loop (its tests also run the
+# console program on the project they saved); engine: the readers' counting threads and the
+# import engine's runs.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 1200 \
   -R '^(scheduler_core|comserver_com|scheduler_service|wizard_models|engine)_tests$'
