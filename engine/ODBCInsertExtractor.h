@@ -19,7 +19,11 @@
 // times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
 // date BC becomes one AD, "infinity" a date of year 9999); money and bit strings as PostgresExactCast
 // says. A provider string on an ODBC data source is read as that data source (TOleDBInsertExtractor).
-// Same owner and thread rules as the base.
+// A table of MySQL or MariaDB, whose driver holds a whole result, is read in pages in the order
+// of its key where it has one that serves (MySqlSourcePages.h), all in one snapshot of the
+// source: in a transaction of its own, or in the source's open transaction where that reads one
+// snapshot (REPEATABLE READ, SERIALIZABLE); else in one statement. Same owner and thread rules as
+// the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +68,18 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
+  // Whether such binary values of a table with rowids are read from the table itself, past
+  // SQLite's own copy of them (OdbcApi.h, TakeValueAtFunction), and the texts of a table where a
+  // row holds a large one (SQLite tells a text's size only by reading it); tests turn it off to
+  // compare. Whether the last OpenSourceQuery did.
+  bool TakeFromTable = true;
+  bool TakesFromTable() const { return FTakesFromTable; }
+  // Whether it read the texts of such columns so too, as it does where a row holds a large one.
+  bool TakesTextsFromTable() const { return FTextsFromTable; }
+  // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
+  // compare); whether the last OpenSourceQuery did.
+  bool ReadMySqlInPages = true;
+  bool ReadInPages() const { return FInPages; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -72,10 +88,16 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // Ranges of rowids that together hold every row of a large table; none for a small one,
   // a view or a table without rowids.
   std::vector<std::string> RowidRanges(TODBCDatabase& odbc, const std::string& table) const;
+  // The query of a MySQL or MariaDB table in pages of its key; null where it cannot be read so.
+  std::unique_ptr<TDataSet> OpenInPages(TODBCDatabase& odbc, const std::string& tableName,
+                                        const TStringList* fieldNames, const std::string& whereFilter);
 
   bool FTextAsBytes = false;
   int FCountParts = 0;
   bool FOwnFunctions = false;
   bool FPacked = false;
   bool FTakesLargeValues = false;
+  bool FInPages = false;
+  bool FTakesFromTable = false;
+  bool FTextsFromTable = false;
 };
