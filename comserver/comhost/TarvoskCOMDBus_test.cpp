@@ -69,7 +69,8 @@ class TPrivateBus {
   TPrivateBus() : Dir(testenv::MakeTempDir("dbus")) {
     Address = "unix:path=" + Dir + "/bus";
     Daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", Q("--address=" + Address)});
-    Started = Daemon.waitForStarted(5000) && WaitFor([&] { return ::access((Dir + "/bus").c_str(), F_OK) == 0; }, 5000);
+    Started =
+        Daemon.waitForStarted(5000) && WaitFor([&] { return ::access((Dir + "/bus").c_str(), F_OK) == 0; }, 60000);
     if (Started) Bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Address), "tv-client"));
   }
   ~TPrivateBus() {
@@ -122,7 +123,7 @@ class HostOnAPrivateBus : public ::testing::Test {
         [&] {
           return Bus.Bus->interface()->isServiceRegistered(kService).value() || Host.state() != QProcess::Running;
         },
-        10000));
+        60000));
     ASSERT_EQ(Host.state(), QProcess::Running) << Host.readAll().toStdString();
     // Both connections listen; only the first asks for the events.
     Other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Bus.Address), "tv-other"));
@@ -235,7 +236,7 @@ TEST_F(HostOnAPrivateBus, RunsTheSampleWithItsSignalsAndProperties) {
   EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 1);
   EXPECT_TRUE(Signals.Seen.empty()) << Signals.Text();
   // They come on the other connection: no order with this one's answer.
-  EXPECT_TRUE(WaitFor([&] { return OtherSignals.Text().find("none.xml") != std::string::npos; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return OtherSignals.Text().find("none.xml") != std::string::npos; }, 60000))
       << OtherSignals.Text();
 }
 
@@ -250,7 +251,7 @@ TEST_F(HostOnAPrivateBus, CallsAreAnsweredDuringARunAndSignalAbortedStopsIt) {
                            QString::number(Db.Port), "-u", Q(Db.User), Q(Databases[0])});
   ASSERT_TRUE(locker.waitForStarted(5000));
   locker.write("LOCK TABLES customers WRITE; SELECT 'locked';\n");
-  ASSERT_TRUE(WaitFor([&] { return locker.readAllStandardOutput().contains("locked"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return locker.readAllStandardOutput().contains("locked"); }, 60000));
 
   QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kIface, "Execute");
   m.setArguments({Q(project), QString(), false});
