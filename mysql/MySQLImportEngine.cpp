@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -270,7 +271,25 @@ TMyDatabase& TMyImportEngine::MyDestination() const {
 }
 
 std::unique_ptr<TBaseInsertFormatter> TMyImportEngine::CreateInsertFormatter() {
-  return std::make_unique<TMyInsertFormatter>();
+  auto formatter = std::make_unique<TMyInsertFormatter>();
+  // The destination's columns of every table of the run, read with the first table's (after
+  // the user scripts before the copy, which may change them) instead of one query a table.
+  auto* database = dynamic_cast<TMyDatabase*>(DestDatabase);
+  if (!ScriptMode() && database && database->Connection().Connected() &&
+      (database->ServerVersion() == 0 || database->ServerVersion() >= 50000) && ProjectInfo) {
+    if (!FColumnsRead) {
+      std::vector<std::string> tables;
+      const auto& list = ProjectInfo->ImportTableList();
+      for (int i = 0; i < list.Count(); ++i) {
+        const std::string& name = list.GetItem(i)->DestTable;
+        if (!name.empty() && std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(name);
+      }
+      FColumns = ReadMyColumnDigits(*database, tables);
+      FColumnsRead = true;
+    }
+    formatter->CatalogueColumns = &FColumns;
+  }
+  return formatter;
 }
 
 void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
@@ -283,6 +302,9 @@ void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
 }
 
 std::string TMyImportEngine::GetScriptHeader() {
+  // A run starts: the destination's columns are read anew with its first table.
+  FColumnsRead = false;
+  FColumns.clear();
   const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
   std::string text;
   if (ScriptMode() && !charset.empty()) {
@@ -335,6 +357,12 @@ void TMyImportEngine::RestoreSessionNoThrow() noexcept {
   }
 }
 
+std::string TMyImportEngine::BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable) {
+  std::string head = TBaseImportEngine::BuildInsertHeader(table, temporaryTable);
+  FOneStatementHead = MayHoldSeveralMySQLStatements(head) ? std::string() : head;
+  return head;
+}
+
 std::string TMyImportEngine::GetStatementTerminator(const TImportTable&, const TTemporaryTable*) {
   return ScriptMode() ? ";" + CRLF : CRLF;
 }
@@ -347,8 +375,11 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   const char* text = StreamBuffer(stream, copy);
   const size_t n = size_t(size);
   // Blank text and scripts of several statements run through ExecuteScript; a semicolon in
-  // a value leaves a row block one statement, sent as it stands.
-  if (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n))) return false;
+  // a value leaves a row block one statement, sent as it stands. A row block of the table's
+  // head needs no look at its values (the formatter writes them so).
+  const size_t head = FOneStatementHead.size();
+  const bool rowBlock = head > 0 && n > head && std::memcmp(text, FOneStatementHead.data(), head) == 0;
+  if (!rowBlock && (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n)))) return false;
   TMyConnection& connection = MyDestination().Connection();
   RequireConnected(connection);
   RequireNoResultPending();

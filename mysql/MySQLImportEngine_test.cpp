@@ -734,6 +734,43 @@ TEST_F(MyImportTest, FractionsBeyondTheirColumnFailTheirRow) {
   }
 }
 
+// The destination's columns of a run's tables are read together, after the user script that
+// runs before the copy: each table keeps the fraction digits of its own columns, as that
+// script left them.
+TEST_F(MyImportTest, EachTableOfARunKeepsItsOwnColumns) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource("myimporttables", {"CREATE TABLE f (id INTEGER, ts DATETIME)",
+                                                       "INSERT INTO f VALUES (1, '2020-01-01 10:00:00.123')"});
+  for (const char* ddl :
+       {"CREATE TABLE k3 (id INT PRIMARY KEY, ts DATETIME(3))", "CREATE TABLE k0 (id INT PRIMARY KEY, ts DATETIME)",
+        "CREATE TABLE k6 (id INT PRIMARY KEY, ts DATETIME)"})
+    Admin->Connection().ExecSQL(ddl);
+  Project.ImportTableList().Clear();
+  for (const char* dest : {"k3", "k0", "k6"}) {
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = "f";
+    t->DestTable = dest;
+    t->DataImportMode = TDataImportMode::dimInsertAll;
+    for (const char* name : {"id", "ts"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+    }
+  }
+  Project.UserScripts().DestDB.BeforeImport.SetText("ALTER TABLE k6 MODIFY ts DATETIME(6);");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+  ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(
+      StartsStr("Table f, row 1, column ts: '2020-01-01 10:00:00.123' has 3 digits of a second's fraction; "
+                "its column keeps 0",
+                Errors[0]))
+      << Errors[0];
+  EXPECT_EQ(Rows("SELECT CAST(ts AS CHAR) FROM k3"), std::vector<std::string>{"2020-01-01 10:00:00.123"});
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM k0"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("SELECT CAST(ts AS CHAR) FROM k6"), std::vector<std::string>{"2020-01-01 10:00:00.123000"});
+}
+
 // A date or time given as text that goes into a column which is no date or time (text the
 // user chose to keep as it stands) arrives whole, whatever its fraction's digits: only a date
 // or time column cuts a fraction.
@@ -1065,6 +1102,35 @@ TEST_F(MyImportTest, SemicolonsInValuesArriveExactly) {
   std::vector<std::string> expected;
   for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
   EXPECT_EQ(Rows("SELECT id, note FROM dst ORDER BY id"), expected);
+}
+
+// Names that hold semicolons, comment openers and quotes stay inside their quotes in the
+// INSERT head, so the row blocks under it go out as the one statement they are, values equal.
+TEST_F(MyImportTest, NamesWithStatementEndsKeepTheirRowBlocksWhole) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<std::string> notes = {"a;b", "--;", "/*", "#", "it's", "`x`", "\\\"", ";--"};
+  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    std::string quoted;
+    for (const char ch : notes[i]) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    setup.push_back("INSERT INTO src VALUES (" + std::to_string(i + 1) + ", '" + quoted + "')");
+  }
+  Source = importtest::SqliteSource("myimportnames", setup);
+  Admin->Connection().ExecSQL("CREATE TABLE `t;--#` (`k;/*` INT PRIMARY KEY, `n``;'\"` TEXT) ENGINE=InnoDB");
+  Table().DestTable = "t;--#";
+  Table().Fields.Clear();
+  const std::pair<const char*, const char*> fields[] = {{"id", "k;/*"}, {"note", "n`;'\""}};
+  for (const auto& [from, to] : fields) {
+    TImportField* field = Table().Fields.Add();
+    field->SourceField = from;
+    field->DestField = to;
+  }
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
+  EXPECT_EQ(Rows("SELECT `k;/*`, `n``;'\"` FROM `t;--#` ORDER BY 1"), expected);
 }
 
 // Values of several MB arrive byte for byte, several to a statement and a statement ended
