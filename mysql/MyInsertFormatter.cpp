@@ -28,7 +28,7 @@ namespace {
 void AppendInt(std::string& out, int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, size_t(r.ptr - buf));
 }
 
 void AppendFloat(std::string& out, double x, const TField& field) {
@@ -55,7 +55,7 @@ void AppendFloat(std::string& out, double x, const TField& field) {
     return;
   }
   char buf[32];
-  out.append(buf, ShortestDoubleChars(buf, x));
+  out.append(buf, size_t(ShortestDoubleChars(buf, x) - buf));
 }
 
 // Whether MySQL would read the number literal as a DOUBLE, so inexactly, though it has no
