@@ -554,6 +554,7 @@ void TCoreField::Assign(const TPersistent& source) {
     Precision = f->Precision;
     NotNull = f->NotNull;
     DefaultValue = f->DefaultValue;
+    OnUpdate = f->OnUpdate;
     AutoIncrement = f->AutoIncrement;
     Unsigned = f->Unsigned;
     FieldType = f->FieldType;

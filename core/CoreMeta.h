@@ -294,6 +294,9 @@ class TCoreField : public TCoreSubItem {
   int64_t Precision = 0;  // digits after the point; fraction digits of time types
   bool NotNull = false;
   std::string DefaultValue;
+  // The value the server gives the column when its row changes (a MySQL source's ON UPDATE
+  // expression, such as current_timestamp(6)); empty for none.
+  std::string OnUpdate;
   bool AutoIncrement = false;
   bool Unsigned = false;
   TSQLFieldType FieldType = TSQLFieldType::sqlftUnknown;

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "ODBCMeta.h"
+#include "ODBCRefreshCollectionProvider.h"
 #include "OdbcApi.h"
+#include "OleDbMeta.h"
 #include "OleDbProvider.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -79,10 +82,20 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
 // Whether the SQLite driver reads a forward-only result row by row, as it does by default here
 // (TODBCDatabase::BuildConnectionString), and not every row at once: without StepAPI, or in
 // a transaction.
-bool SqliteStepsThroughRows(TODBCDatabase& odbc) {
+bool SqliteStepsThroughRows(TODBCDatabase& odbc, bool useTransaction) {
   const std::string step = TConnectionString(odbc.BuildConnectionString()).Value("StepAPI");
   const bool on = !step.empty() && std::string_view("1yYtT").find(step[0]) != std::string_view::npos;
-  return on && !odbc.UseTransaction && !odbc.InTransaction();
+  return on && !useTransaction && !odbc.InTransaction();
+}
+
+// The ODBC connection a source reads its rows through: an ODBC data source's own, or that of
+// a provider string on an ODBC data source (MSDASQL); none for other sources.
+TODBCDatabase* OdbcRouteOf(TCoreDatabase& source) {
+  if (auto* odbc = dynamic_cast<TODBCDatabase*>(&source)) return odbc;
+  auto* provider = dynamic_cast<TOleDbConnectionDatabase*>(&source);
+  if (!provider) return nullptr;
+  if (!provider->GetConnected()) provider->Connect();
+  return provider->GetConnected() ? provider->Connection().OdbcDatabase() : nullptr;
 }
 
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
@@ -162,6 +175,15 @@ bool SameReading(const std::vector<TFieldRec>& a, const std::vector<TFieldRec>& 
 }
 
 }  // namespace
+
+std::string PostgresExactCast(const std::string& declaredType) {
+  const std::string t = LowerCase(Trim(declaredType));
+  if (t == "money") return "numeric";
+  if (EndsText("[]", t)) return {};
+  if (t == "bit(1)") return "integer";
+  if (StartsStr("bit(", t) || StartsStr("bit varying", t)) return "text";
+  return {};
+}
 
 bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
                                        const std::string& condition) {
@@ -252,7 +274,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FOwnFunctions = false;
   FPacked = false;
   FTakesLargeValues = false;
-  auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
+  TCoreDatabase& source = RequireDatabase();
+  TODBCDatabase* odbc = OdbcRouteOf(source);
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
   const bool postgres = dbms.find("postgres") != std::string::npos;
@@ -261,10 +284,20 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // The selected columns and how the dataset reads them, from a query without rows.
   const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
   std::vector<std::string> names;
-  std::vector<int> textColumns, realColumns, byteColumns, moneyColumns;
+  std::vector<int> textColumns, realColumns, byteColumns;
+  std::vector<std::pair<int, std::string>> castColumns;  // column, the type it is read as
   std::vector<std::pair<int, TValueRead>> dateColumns;
   std::vector<TFieldRec> recs;
   bool packable = sqlite;
+  std::map<std::string, std::string> declared;
+  if (postgres) {
+    try {
+      declared = PostgresRelationTypes(*odbc, odbc->QuoteQualifiedName(tableName));
+    } catch (const std::exception&) {
+      // The statement below reports a table that cannot be read; its columns are read as the
+      // driver reads them.
+    }
+  }
   try {
     std::unique_ptr<TDataSet> probe =
         odbc->CreateQuery(BuildSelectSQL(tableName, fieldNames, std::string()) + " WHERE 1=0", 0);
@@ -288,7 +321,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       if (postgres &&
           (read == TValueRead::DateText || read == TValueRead::TimeText || read == TValueRead::TimestampText))
         dateColumns.emplace_back(i, read);
-      if (postgres && SameText(q->FieldRecs()[size_t(i)].TypeName, "money")) moneyColumns.push_back(i);
+      if (postgres) {
+        const auto type = declared.find(names.back());
+        const std::string cast =
+            PostgresExactCast(type != declared.end() ? type->second : std::string(q->FieldRecs()[size_t(i)].TypeName));
+        if (!cast.empty()) castColumns.emplace_back(i, cast);
+      }
     }
     probe->Close();
   } catch (const std::exception&) {
@@ -297,7 +335,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   }
   // Binary columns alone are read so only for their large values (TakeLargeSqliteValues).
   const bool takesBytes = !byteColumns.empty() && TakeLargeSqliteValues && ForwardOnly;
-  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !takesBytes)
+  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && castColumns.empty() && !takesBytes)
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
   FOwnFunctions = sqlite && (!textColumns.empty() || !realColumns.empty() || takesBytes) && OwnSqliteFunctions &&
@@ -401,8 +439,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<int> takeColumns = withNul ? std::vector<int>() : textColumns;
   takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
   const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty() &&
-                    SqliteStepsThroughRows(*odbc);
-  if (!withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !take) return OpenQuery(select);
+                    SqliteStepsThroughRows(*odbc, source.UseTransaction);
+  if (!withNul && realColumns.empty() && dateColumns.empty() && castColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
   // that they are text. A REAL value comes as the shortest text naming the stored double,
@@ -412,9 +450,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // not always do for large exponents); any other value of the column as it is, to be checked
   // as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
-  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time; money
-  // as its exact number (the driver reads it as a float), in the scale the database's
-  // lc_monetary gives it.
+  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time; money,
+  // bit strings as PostgresExactCast says.
   FTextAsBytes = withNul;
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
@@ -434,8 +471,10 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)
       columns += "CAST(" + q + " AS TEXT) AS " + q;
-    else if (Listed(moneyColumns, i))
-      columns += "CAST(" + q + " AS numeric) AS " + q;
+    else if (const auto cast =
+                 std::find_if(castColumns.begin(), castColumns.end(), [&](const auto& c) { return c.first == int(i); });
+             cast != castColumns.end())
+      columns += "CAST(" + q + " AS " + cast->second + ") AS " + q;
     else
       columns += q;
   }
@@ -449,7 +488,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     for (int i : takeColumns)
       if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
   FTakesLargeValues = !takenRecs.empty();
-  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty())
+  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && castColumns.empty())
     return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
   if (FTakesLargeValues) {

@@ -17,7 +17,9 @@
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
 // times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
-// date BC becomes one AD, "infinity" a date of year 9999). Same owner and thread rules as the base.
+// date BC becomes one AD, "infinity" a date of year 9999); money and bit strings as PostgresExactCast
+// says. A provider string on an ODBC data source is read as that data source (TOleDBInsertExtractor).
+// Same owner and thread rules as the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,14 @@
 #include "CoreInsertExtractor.h"
 
 class TODBCDatabase;
+
+// How a PostgreSQL column of this declared type (as format_type writes it) is read exactly,
+// the one rule of every route to an ODBC data source (its own, a provider string on it, a
+// script file written from either): the type its SELECT casts it to, empty where the driver's
+// own reading is exact. Money, which the driver reads as a float, as its number (in the scale
+// the database's lc_monetary gives it); a bit string, of which the driver reads a BIT(n) in a
+// query as one bit, as its text of 0s and 1s; a BIT(1) as its integer 0 or 1.
+std::string PostgresExactCast(const std::string& declaredType);
 
 class TODBCInsertExtractor : public TCoreInsertExtractor {
  public:

@@ -931,6 +931,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SetSize(kUnknownLengthKeySize);
     f->KeyLengthChosen = true;
   }
+  // A bit string of a MySQL source (BIT(n)) stays one: a TINYINT(1) holds a single bit only.
+  if (source.FieldType == S::sqlftBit && source.Size > 1 && source.Size <= 64 && f->FieldType() == T::myftTinyInt) {
+    f->SetFieldType(T::myftBit);
+    f->SetSize(int32_t(source.Size));
+    f->UseDimension = true;
+  }
+  // The server's own time as the column's value whenever its row changes.
+  if ((f->FieldType() == T::myftDateTime || f->FieldType() == T::myftTimestamp) &&
+      (StartsText("current_timestamp", Trim(source.OnUpdate)) || StartsText("now(", Trim(source.OnUpdate)) ||
+       StartsText("localtimestamp", Trim(source.OnUpdate))))
+    f->OnUpdate = "CURRENT_TIMESTAMP" + (f->Size() > 0 ? "(" + std::to_string(f->Size()) + ")" : std::string());
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();

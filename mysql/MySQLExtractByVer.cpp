@@ -223,6 +223,7 @@ std::string MyColumnDefinition(TMyField& c, int32_t v) {
   if (flag(F::myffZeroFill)) s += " ZEROFILL";
   if (flag(F::myffNotNull)) s += " NOT NULL";
   s += DefaultClause(c, v);
+  if (c.WritesOnUpdate(v)) s += " ON UPDATE " + c.OnUpdate;
   if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
   if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
   if (flag(F::myffPriKey)) s += " PRIMARY KEY";
