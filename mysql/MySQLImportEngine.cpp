@@ -432,7 +432,15 @@ bool TMyImportEngine::DestinationTableHoldsRows(const TImportTable& table) {
   if (ScriptMode()) return false;
   TMyConnection& connection = MyDestination().Connection();
   if (!connection.Connected()) return false;
-  if (ReadMyTableColumns(MyDestination(), table.DestTable).empty()) return false;  // no such table: its blocks fail
+  // No such table: its blocks fail. The columns read for the run's tables tell it, else the catalogue.
+  bool exists = false;
+  if (FColumnsRead) {
+    for (const auto& [name, columns] : FColumns)
+      if (SameText(name, table.DestTable)) exists = true;
+  } else {
+    exists = !ReadMyTableColumns(MyDestination(), table.DestTable).empty();
+  }
+  if (!exists) return false;
   TMyQuery q(connection, "SELECT 1 FROM " + Engine().QuoteName(DestDatabase, table.DestTable) + " LIMIT 1");
   q.Open();
   return !q.Eof();
