@@ -280,6 +280,13 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   const std::string rowSeparator = formatter.GetRowSeparator();
   const std::string header = formatter.InsertHeader;
   const std::string terminator = formatter.StatementTerminator;
+  // A piece of one character (the usual "(", ")" and ",") is appended as that character.
+  auto appendPiece = [](std::string& to, const std::string& piece) {
+    if (piece.size() == 1)
+      to.push_back(piece[0]);
+    else
+      to.append(piece);
+  };
   const int valueKind = SourceValueKind(Database->ServerKind);
   const int fieldCount = dataSet.FieldCount();
   std::string breakText;
@@ -391,7 +398,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     auto formatValues = [&] {
       for (int i = 0; i < fieldCount; ++i) {
         TField& field = dataSet.Fields(i);
-        if (i > 0) out.append(valueSeparator);
+        if (i > 0) appendPiece(out, valueSeparator);
         if (field.HasError()) {
           failure = field.Error();
           failedColumn = field.FieldName();
@@ -424,9 +431,9 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         else
           row.clear();
         rowAt = out.size();
-        out.append(rowStart);
+        appendPiece(out, rowStart);
         formatValues();
-        out.append(rowEnd);
+        appendPiece(out, rowEnd);
         rowSize = out.size() - rowAt;
       }
 

@@ -28,7 +28,7 @@ namespace {
 void AppendInt(std::string& out, int64_t v) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  out.append(buf, size_t(r.ptr - buf));
 }
 
 void AppendFloat(std::string& out, double x, const TField& field) {
@@ -55,7 +55,7 @@ void AppendFloat(std::string& out, double x, const TField& field) {
     return;
   }
   char buf[32];
-  out.append(buf, ShortestDoubleChars(buf, x));
+  out.append(buf, size_t(ShortestDoubleChars(buf, x) - buf));
 }
 
 // Whether MySQL would read the number literal as a DOUBLE, so inexactly, though it has no
@@ -543,43 +543,89 @@ int32_t TMyInsertFormatter::GetServerVersion() const {
   return database ? database->ServerVersion() : 0;
 }
 
+namespace {
+
+int KeptDigits(bool time, bool temporal, int64_t fraction) {
+  return !temporal ? TMyInsertFormatter::kKeepsText : !time ? -1 : int(std::clamp<int64_t>(fraction, 0, 6));
+}
+
+// A server before 5.6.4 keeps no fraction of a second at all.
+bool KeepsFractions(const TMyDatabase& database) {
+  return database.ServerVersion() == 0 || database.ServerVersion() >= 50604;
+}
+
+// information_schema came with MySQL 5.0; before it the model tells the columns.
+bool HasCatalogue(const TMyDatabase& database) {
+  return database.ServerVersion() == 0 || database.ServerVersion() >= 50000;
+}
+
+}  // namespace
+
+TMyColumnDigits ReadMyColumnDigits(TMyDatabase& database, const std::vector<std::string>& tables) {
+  TMyColumnDigits out;
+  const bool fractions = KeepsFractions(database);
+  // A statement of a few hundred names at a time stays far below any packet limit.
+  constexpr size_t kNamesPerQuery = 500;
+  for (size_t from = 0; from < tables.size(); from += kNamesPerQuery) {
+    std::string names;
+    for (size_t i = from; i < std::min(tables.size(), from + kNamesPerQuery); ++i) {
+      if (!names.empty()) names += ", ";
+      names += MySQLStringLiteral(tables[i]);
+    }
+    TMyQuery q(database.Connection(),
+               std::string("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE") + (fractions ? ", DATETIME_PRECISION" : "") +
+                   " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (" + names +
+                   ") ORDER BY TABLE_NAME, ORDINAL_POSITION");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      const std::string type = LowerCase(q.Fields(2).AsString());
+      const bool time = type == "datetime" || type == "timestamp" || type == "time";
+      out[q.Fields(0).AsString()].emplace_back(
+          q.Fields(1).AsString(), KeptDigits(time, time || type == "date" || type == "year",
+                                             fractions && !q.Fields(3).IsNull() ? q.Fields(3).AsInteger() : 0));
+    }
+    q.Close();
+  }
+  return out;
+}
+
 void TMyInsertFormatter::Initialize() {
   FractionDigits.clear();
   auto* database = dynamic_cast<TMyDatabase*>(Database);
   if (!database || DestTable.empty()) return;
   // The destination's columns in their order, with the digits each keeps (-1: a date,
   // kKeepsText: no date or time at all, so the text arrives as it stands), from the
-  // catalogue or else the model.
+  // catalogue (read for the run's tables at once, or else for this one) or else the model.
   std::vector<std::pair<std::string, int>> columns;
-  const auto keptDigits = [](bool time, bool temporal, int64_t fraction) {
-    return !temporal ? kKeepsText : !time ? -1 : int(std::clamp<int64_t>(fraction, 0, 6));
-  };
-  // A server before 5.6.4 keeps no fraction of a second at all.
-  const bool fractions = database->ServerVersion() == 0 || database->ServerVersion() >= 50604;
-  // information_schema came with MySQL 5.0; before it the model tells the columns.
-  const bool catalogue = database->ServerVersion() == 0 || database->ServerVersion() >= 50000;
-  if (catalogue && database->Connection().Connected()) {
-    TMyQuery q(database->Connection(),
-               std::string("SELECT COLUMN_NAME, DATA_TYPE") + (fractions ? ", DATETIME_PRECISION" : "") +
-                   " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-                   MySQLStringLiteral(DestTable) + " ORDER BY ORDINAL_POSITION");
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-      const std::string type = LowerCase(q.Fields(1).AsString());
-      const bool time = type == "datetime" || type == "timestamp" || type == "time";
-      columns.emplace_back(q.Fields(0).AsString(),
-                           keptDigits(time, time || type == "date" || type == "year",
-                                      fractions && !q.Fields(2).IsNull() ? q.Fields(2).AsInteger() : 0));
+  if (HasCatalogue(*database) && database->Connection().Connected()) {
+    TMyColumnDigits own;
+    const TMyColumnDigits* read = CatalogueColumns;
+    if (!read) {
+      own = ReadMyColumnDigits(*database, {DestTable});
+      read = &own;
     }
-    q.Close();
+    // The server gives the name as it stores it; where that differs in case only (names
+    // folded to lower case), the one name the server holds.
+    auto found = read->find(DestTable);
+    if (found == read->end())
+      for (auto it = read->begin(); it != read->end(); ++it)
+        if (SameText(it->first, DestTable)) {
+          if (found != read->end()) {
+            found = read->end();  // two tables of that name: neither is taken for the other
+            break;
+          }
+          found = it;
+        }
+    if (found != read->end()) columns = found->second;
   } else if (const TMyTable* table = database->MyTables().FindByName(DestTable)) {
+    const bool fractions = KeepsFractions(*database);
     for (int i = 0; i < table->MyFields().Count(); ++i) {
       const TMyField* f = table->MyFields().GetItem(i);
       const TMyFieldType t = f->FieldType();
       const bool time =
           t == TMyFieldType::myftDateTime || t == TMyFieldType::myftTimestamp || t == TMyFieldType::myftTime;
       columns.emplace_back(f->GetName(),
-                           keptDigits(time, time || t == TMyFieldType::myftDate || t == TMyFieldType::myftYear,
+                           KeptDigits(time, time || t == TMyFieldType::myftDate || t == TMyFieldType::myftYear,
                                       fractions ? f->Size() : 0));
     }
   }

@@ -9,13 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BaseInsertFormatter.h"
 
 class TStream;
+class TMyDatabase;
+
+// The columns of destination tables by table name (as the server gives it), each in its
+// order with the digits of a second's fraction it keeps (as TMyInsertFormatter::FractionDigits).
+using TMyColumnDigits = std::map<std::string, std::vector<std::pair<std::string, int>>>;
 
 class TMyInsertFormatter : public TBaseInsertFormatter {
  public:
@@ -33,6 +40,9 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   // EConvertError naming the field, so that its row fails instead of arriving cut.
   static constexpr int kKeepsText = std::numeric_limits<int>::max();
   std::vector<int> FractionDigits;
+  // The destination's columns read for the run's tables at once (not owned; it outlives the
+  // formatter); null: Initialize reads those of DestTable alone.
+  const TMyColumnDigits* CatalogueColumns = nullptr;
   // Raises EConvertError naming the field for a value MySQL cannot take (a float that is
   // not a number, a number column holding text that is not a number) and
   // EUnicodeCodecError for undecodable source text with RaiseErrorOnInvalidChars.
@@ -54,6 +64,10 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   bool AppendDateText(std::string& out, const TField& field) const;
   void AppendEightBitText(std::string& out, const TField& field) const;
 };
+
+// The columns of the named tables of the connected database's current schema, read from
+// information_schema in one query per 500 tables; a table the schema lacks is left out.
+TMyColumnDigits ReadMyColumnDigits(TMyDatabase& database, const std::vector<std::string>& tables);
 
 // Escapes text for a MySQL string literal: NUL \0, backspace \b, tab \t, line feed \n,
 // carriage return \r, Ctrl-Z \Z, backslash \\, and quote doubled; then puts quote around it

@@ -2,6 +2,7 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
@@ -271,7 +272,25 @@ TMyDatabase& TMyImportEngine::MyDestination() const {
 }
 
 std::unique_ptr<TBaseInsertFormatter> TMyImportEngine::CreateInsertFormatter() {
-  return std::make_unique<TMyInsertFormatter>();
+  auto formatter = std::make_unique<TMyInsertFormatter>();
+  // The destination's columns of every table of the run, read with the first table's (after
+  // the user scripts before the copy, which may change them) instead of one query a table.
+  auto* database = dynamic_cast<TMyDatabase*>(DestDatabase);
+  if (!ScriptMode() && database && database->Connection().Connected() &&
+      (database->ServerVersion() == 0 || database->ServerVersion() >= 50000) && ProjectInfo) {
+    if (!FColumnsRead) {
+      std::vector<std::string> tables;
+      const auto& list = ProjectInfo->ImportTableList();
+      for (int i = 0; i < list.Count(); ++i) {
+        const std::string& name = list.GetItem(i)->DestTable;
+        if (!name.empty() && std::find(tables.begin(), tables.end(), name) == tables.end()) tables.push_back(name);
+      }
+      FColumns = ReadMyColumnDigits(*database, tables);
+      FColumnsRead = true;
+    }
+    formatter->CatalogueColumns = &FColumns;
+  }
+  return formatter;
 }
 
 void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
@@ -284,6 +303,9 @@ void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
 }
 
 std::string TMyImportEngine::GetScriptHeader() {
+  // A run starts: the destination's columns are read anew with its first table.
+  FColumnsRead = false;
+  FColumns.clear();
   const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
   std::string text;
   if (ScriptMode() && !charset.empty()) {
@@ -340,6 +362,12 @@ void TMyImportEngine::RestoreSessionNoThrow() noexcept {
   }
 }
 
+std::string TMyImportEngine::BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable) {
+  std::string head = TBaseImportEngine::BuildInsertHeader(table, temporaryTable);
+  FOneStatementHead = MayHoldSeveralMySQLStatements(head) ? std::string() : head;
+  return head;
+}
+
 std::string TMyImportEngine::GetStatementTerminator(const TImportTable&, const TTemporaryTable*) {
   return ScriptMode() ? ";" + CRLF : CRLF;
 }
@@ -352,8 +380,11 @@ bool TMyImportEngine::SendScript(TStream& stream) {
   const char* text = StreamBuffer(stream, copy);
   const size_t n = size_t(size);
   // Blank text and scripts of several statements run through ExecuteScript; a semicolon in
-  // a value leaves a row block one statement, sent as it stands.
-  if (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n))) return false;
+  // a value leaves a row block one statement, sent as it stands. A row block of the table's
+  // head needs no look at its values (the formatter writes them so).
+  const size_t head = FOneStatementHead.size();
+  const bool rowBlock = head > 0 && n > head && std::memcmp(text, FOneStatementHead.data(), head) == 0;
+  if (!rowBlock && (IsBlankText(text, n) || MayHoldSeveralMySQLStatements(std::string_view(text, n)))) return false;
   TMyConnection& connection = MyDestination().Connection();
   RequireConnected(connection);
   RequireNoResultPending();
@@ -401,7 +432,15 @@ bool TMyImportEngine::DestinationTableHoldsRows(const TImportTable& table) {
   if (ScriptMode()) return false;
   TMyConnection& connection = MyDestination().Connection();
   if (!connection.Connected()) return false;
-  if (ReadMyTableColumns(MyDestination(), table.DestTable).empty()) return false;  // no such table: its blocks fail
+  // No such table: its blocks fail. The columns read for the run's tables tell it, else the catalogue.
+  bool exists = false;
+  if (FColumnsRead) {
+    for (const auto& [name, columns] : FColumns)
+      if (SameText(name, table.DestTable)) exists = true;
+  } else {
+    exists = !ReadMyTableColumns(MyDestination(), table.DestTable).empty();
+  }
+  if (!exists) return false;
   TMyQuery q(connection, "SELECT 1 FROM " + Engine().QuoteName(DestDatabase, table.DestTable) + " LIMIT 1");
   q.Open();
   return !q.Eof();

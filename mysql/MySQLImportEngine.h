@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BaseImportEngine.h"
+#include "MyInsertFormatter.h"
 
 class TMyDatabase;
 class TMyProjectInfo;
@@ -41,6 +42,8 @@ class TMyImportEngine : public TBaseImportEngine {
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;
+  // The base head, kept to tell the table's row blocks by it (SendScript).
+  std::string BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable) override;
   std::string GetStartTransactionSQL() override { return "START TRANSACTION;"; }
   std::string GetCommitSQL() override { return "COMMIT;"; }
   std::string GetRollbackSQL() override { return "ROLLBACK;"; }
@@ -54,6 +57,15 @@ class TMyImportEngine : public TBaseImportEngine {
 
   bool FSessionChanged = false;  // the header ran on the destination connection
   bool FResultPending = false;   // SendScript sent a statement whose result is unread
+  // The INSERT head of the current table's row blocks, when it is one statement by itself
+  // (its names are quoted): a row block that begins with it is that one statement, since
+  // the MySQL formatter's values hold nothing outside their quotes that ends a statement or
+  // opens a comment. Empty when the head is not one statement, or for none yet.
+  std::string FOneStatementHead;
+  // The destination's columns of the run's tables (TMyInsertFormatter::CatalogueColumns),
+  // read with its first table.
+  TMyColumnDigits FColumns;
+  bool FColumnsRead = false;
 };
 
 // Runs the SQL text of the stream (UTF-8, from its start) on the database's connection and

@@ -970,6 +970,43 @@ TEST_F(MyImportTest, FractionsBeyondTheirColumnFailTheirRow) {
   }
 }
 
+// The destination's columns of a run's tables are read together, after the user script that
+// runs before the copy: each table keeps the fraction digits of its own columns, as that
+// script left them.
+TEST_F(MyImportTest, EachTableOfARunKeepsItsOwnColumns) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource("myimporttables", {"CREATE TABLE f (id INTEGER, ts DATETIME)",
+                                                       "INSERT INTO f VALUES (1, '2020-01-01 10:00:00.123')"});
+  for (const char* ddl :
+       {"CREATE TABLE k3 (id INT PRIMARY KEY, ts DATETIME(3))", "CREATE TABLE k0 (id INT PRIMARY KEY, ts DATETIME)",
+        "CREATE TABLE k6 (id INT PRIMARY KEY, ts DATETIME)"})
+    Admin->Connection().ExecSQL(ddl);
+  Project.ImportTableList().Clear();
+  for (const char* dest : {"k3", "k0", "k6"}) {
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = "f";
+    t->DestTable = dest;
+    t->DataImportMode = TDataImportMode::dimInsertAll;
+    for (const char* name : {"id", "ts"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+    }
+  }
+  Project.UserScripts().DestDB.BeforeImport.SetText("ALTER TABLE k6 MODIFY ts DATETIME(6);");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+  ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(
+      StartsStr("Table f, row 1, column ts: '2020-01-01 10:00:00.123' has 3 digits of a second's fraction; "
+                "its column keeps 0",
+                Errors[0]))
+      << Errors[0];
+  EXPECT_EQ(Rows("SELECT CAST(ts AS CHAR) FROM k3"), std::vector<std::string>{"2020-01-01 10:00:00.123"});
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM k0"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("SELECT CAST(ts AS CHAR) FROM k6"), std::vector<std::string>{"2020-01-01 10:00:00.123000"});
+}
+
 // A date or time given as text that goes into a column which is no date or time (text the
 // user chose to keep as it stands) arrives whole, whatever its fraction's digits: only a date
 // or time column cuts a fraction.
@@ -1234,6 +1271,109 @@ TEST_F(MyImportTest, StatementsStayWithinMaxAllowedPacket) {
   EXPECT_NE(Log.find("Records inserted: 75"), std::string::npos) << Log;
 }
 
+// Generated integers (random bit patterns and the limits) and texts (random code points of
+// one to four bytes, control characters, quotes, backslashes; empty texts) arrive byte for
+// byte, through the real driver and server, in a VARCHAR and a TEXT column of the source.
+TEST_F(MyImportTest, GeneratedIntegersAndTextsArriveByteForByte) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::mt19937_64 random(62);
+  auto utf8 = [](char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+  };
+  auto text = [&] {
+    std::string out;
+    const size_t n = random() % 40;
+    for (size_t k = 0; k < n; ++k) {
+      char32_t c = 0;
+      switch (random() % 6) {
+        case 0:
+          c = char32_t(1 + random() % 31);  // the control characters (NUL ends a driver's text)
+          break;
+        case 1:
+          c = U"'\\\"`;#-/*%_\x7F "[random() % 13];
+          break;
+        case 2:
+          c = char32_t(0x80 + random() % (0x800 - 0x80));
+          break;
+        case 3:
+          do c = char32_t(0x800 + random() % (0x10000 - 0x800));
+          while (c >= 0xD800 && c <= 0xDFFF);
+          break;
+        case 4:
+          c = char32_t(0x10000 + random() % (0x110000 - 0x10000));
+          break;
+        default:
+          c = char32_t(0x20 + random() % 0x5F);
+          break;
+      }
+      out += utf8(c);
+    }
+    return out;
+  };
+  auto hex = [](const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char b : bytes) out += digits[b >> 4], out += digits[b & 15];
+    return out;
+  };
+  std::string file;
+  Source = importtest::SqliteSource(
+      "myimportgenerated", {"CREATE TABLE g (id INTEGER PRIMARY KEY, i INTEGER, v VARCHAR(200), t TEXT)"}, &file);
+  std::vector<std::string> expected;
+  {
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO g VALUES (?, ?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    const int64_t limits[] = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), 0, -1, 1};
+    for (int id = 1; id <= 3000; ++id) {
+      const int64_t i = id <= 5 ? limits[id - 1] : int64_t(random() >> (random() % 64));
+      const int64_t sign = id > 5 && random() % 2 ? -1 : 1;
+      const int64_t value = i == std::numeric_limits<int64_t>::min() ? i : sign * i;
+      const std::string v = text(), t = text();
+      sqlite3_bind_int64(st, 1, id);
+      sqlite3_bind_int64(st, 2, value);
+      sqlite3_bind_text(st, 3, v.data(), int(v.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, t.data(), int(t.size()), SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+      expected.push_back(std::to_string(id) + "|" + std::to_string(value) + "|" + hex(v) + "|" + hex(t));
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(lite, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(lite);
+  }
+  Admin->Connection().ExecSQL(
+      "CREATE TABLE g (id INT PRIMARY KEY, i BIGINT, v VARCHAR(200) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin, t "
+      "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin)");
+  Project.ImportTableList().Clear();
+  TImportTable* table = Project.ImportTableList().Add();
+  table->SourceTable = table->DestTable = "g";
+  for (const char* name : {"id", "i", "v", "t"}) {
+    TImportField* field = table->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  Project.DataOptions().RecordsInBlock = 700;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log << JoinStrings(Errors, "\n");
+  const std::vector<std::string> arrived = Rows("SELECT id, i, HEX(v), HEX(t) FROM g ORDER BY id");
+  ASSERT_EQ(arrived.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(arrived[k], expected[k]) << "row " << k + 1;
+}
+
 // A row block is sent as it stands unless it may hold several statements; a semicolon, a
 // comment opener or a backslash inside a quoted value leaves it one statement.
 TEST(MayHoldSeveralMySQLStatements, OnlyOutsideQuotes) {
@@ -1301,6 +1441,35 @@ TEST_F(MyImportTest, SemicolonsInValuesArriveExactly) {
   std::vector<std::string> expected;
   for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
   EXPECT_EQ(Rows("SELECT id, note FROM dst ORDER BY id"), expected);
+}
+
+// Names that hold semicolons, comment openers and quotes stay inside their quotes in the
+// INSERT head, so the row blocks under it go out as the one statement they are, values equal.
+TEST_F(MyImportTest, NamesWithStatementEndsKeepTheirRowBlocksWhole) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<std::string> notes = {"a;b", "--;", "/*", "#", "it's", "`x`", "\\\"", ";--"};
+  std::vector<std::string> setup = {"CREATE TABLE src (id INTEGER PRIMARY KEY, note TEXT)"};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    std::string quoted;
+    for (const char ch : notes[i]) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    setup.push_back("INSERT INTO src VALUES (" + std::to_string(i + 1) + ", '" + quoted + "')");
+  }
+  Source = importtest::SqliteSource("myimportnames", setup);
+  Admin->Connection().ExecSQL("CREATE TABLE `t;--#` (`k;/*` INT PRIMARY KEY, `n``;'\"` TEXT) ENGINE=InnoDB");
+  Table().DestTable = "t;--#";
+  Table().Fields.Clear();
+  const std::pair<const char*, const char*> fields[] = {{"id", "k;/*"}, {"note", "n`;'\""}};
+  for (const auto& [from, to] : fields) {
+    TImportField* field = Table().Fields.Add();
+    field->SourceField = from;
+    field->DestField = to;
+  }
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < notes.size(); ++i) expected.push_back(std::to_string(i + 1) + "|" + notes[i]);
+  EXPECT_EQ(Rows("SELECT `k;/*`, `n``;'\"` FROM `t;--#` ORDER BY 1"), expected);
 }
 
 // Values of several MB arrive byte for byte, several to a statement and a statement ended

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The console program timed: the one built beside, or the one --capp names.
+std::string gCapp = TV_CAPP_PATH;
+// Another build of it timed in the same rounds (--against), for a before and after.
+std::string gAgainst;
+
 using road::Check;
 using road::Client;
 using road::Measured;
@@ -117,6 +122,10 @@ int main(int argc, char** argv) {
         keep = v;
       else if (a == "--forward")
         gForwardCursor = v != "0";
+      else if (a == "--capp")
+        gCapp = v;
+      else if (a == "--against")
+        gAgainst = v;
       else if (a == "--host")
         given.Host = v, isGiven = true;
       else if (a == "--port")
@@ -177,7 +186,7 @@ int main(int argc, char** argv) {
     }
 
     ResetSchema(server, "tv_bench_road");
-    const Measured tenth = RunMeasured(TV_CAPP_PATH, {tenthProject}, env, "", dir + "/capp-tenth.out");
+    const Measured tenth = RunMeasured(gCapp, {tenthProject}, env, "", dir + "/capp-tenth.out");
     if (tenth.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-tenth.out"));
     if (CountRows(server, "tv_bench_road") != rows / 10) throw Exception("tenth run: row count differs");
 
@@ -187,42 +196,75 @@ int main(int argc, char** argv) {
     };
     std::printf("rows %ld, block %d rows, INSERT text %.1f MB, %d interleaved rounds\n", rows, block,
                 double(ReadText(scriptFile).size()) / 1e6, rounds);
-    // The two take turns, so that the machine's load falls on both alike.
-    std::vector<double> ratios, cpuShares, cappCpu, clientCpu;
-    long peakRss = 0;
+    // They take turns, the order turned each round, so that the machine's load falls on all
+    // alike. With --against, another build of the console program runs in the same rounds.
+    struct Runner {
+      std::string Name, Program;
+      bool IsClient = false;
+      std::vector<double> Wall, Cpu;
+      long PeakRss = 0;
+    };
+    auto runner = [](const std::string& name, const std::string& program, bool isClient) {
+      Runner r;
+      r.Name = name, r.Program = program, r.IsClient = isClient;
+      return r;
+    };
+    std::vector<Runner> runners = {runner("Tarvosk_capp", gCapp, false),
+                                   runner("mariadb client < INSERT text", "", true)};
+    if (!gAgainst.empty()) runners.push_back(runner("Tarvosk_capp --against", gAgainst, false));
     for (int round = 1; round <= rounds; ++round) {
-      ResetSchema(server, "tv_bench_road");
-      const Measured capp = RunMeasured(TV_CAPP_PATH, {fullProject}, env, "", dir + "/capp-full.out");
-      if (capp.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-full.out"));
-      if (CountRows(server, "tv_bench_road") != rows) throw Exception("full run: row count differs");
-
-      ResetSchema(server, "tv_bench_road");
-      std::vector<std::string> clientArgs = road::ClientArgs(server);
-      clientArgs.push_back("tv_bench_road");
-      const Measured client = RunMeasured(FindProgram("mariadb"), clientArgs, {"MYSQL_PWD=" + server.Password},
-                                          scriptFile, dir + "/client.out");
-      if (client.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client.out"));
-      if (CountRows(server, "tv_bench_road") != rows) throw Exception("client run: row count differs");
-
-      std::printf("round %d: ratio capp / client %.2f\n", round, capp.Wall / client.Wall);
-      line("Tarvosk_capp", capp);
-      line("mariadb client < INSERT text", client);
-      ratios.push_back(capp.Wall / client.Wall);
-      cpuShares.push_back(capp.Cpu / capp.Wall);
-      cappCpu.push_back(capp.Cpu);
-      clientCpu.push_back(client.Cpu);
-      peakRss = std::max(peakRss, capp.PeakRssKb);
+      std::printf("round %d:\n", round);
+      for (size_t k = 0; k < runners.size(); ++k) {
+        Runner& r = runners[(k + size_t(round) - 1) % runners.size()];
+        ResetSchema(server, "tv_bench_road");
+        Measured m;
+        if (r.IsClient) {
+          std::vector<std::string> clientArgs = road::ClientArgs(server);
+          clientArgs.push_back("tv_bench_road");
+          m = RunMeasured(FindProgram("mariadb"), clientArgs, {"MYSQL_PWD=" + server.Password}, scriptFile,
+                          dir + "/client.out");
+          if (m.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client.out"));
+        } else {
+          m = RunMeasured(r.Program, {fullProject}, env, "", dir + "/capp-full.out");
+          if (m.ExitCode != 0) throw Exception(r.Program + " failed:\n" + ReadText(dir + "/capp-full.out"));
+        }
+        if (CountRows(server, "tv_bench_road") != rows) throw Exception(r.Name + ": row count differs");
+        line(r.Name.c_str(), m);
+        r.Wall.push_back(m.Wall);
+        r.Cpu.push_back(m.Cpu);
+        r.PeakRss = std::max(r.PeakRss, m.PeakRssKb);
+      }
+      std::printf("  ratio capp / client %.2f\n", runners[0].Wall.back() / runners[1].Wall.back());
     }
     auto median = [](std::vector<double> v) {
       std::sort(v.begin(), v.end());
       const size_t n = v.size();
       return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     };
-    std::printf("median ratio capp / client  %.2f over %d rounds (aim: at most 1.00)\n", median(ratios), rounds);
-    std::printf("median capp CPU             %.2f s, %.2f us a row (client %.2f s)\n", median(cappCpu),
-                1e6 * median(cappCpu) / double(rows), median(clientCpu));
+    auto ratios = [&](const Runner& a, const Runner& b, bool cpu) {
+      std::vector<double> out;
+      for (size_t i = 0; i < a.Wall.size(); ++i) out.push_back(cpu ? a.Cpu[i] / b.Cpu[i] : a.Wall[i] / b.Wall[i]);
+      return median(out);
+    };
+    const Runner &capp = runners[0], &client = runners[1];
+    std::vector<double> cpuShares;
+    for (size_t i = 0; i < capp.Wall.size(); ++i) cpuShares.push_back(capp.Cpu[i] / capp.Wall[i]);
+    std::printf("median ratio capp / client  %.2f over %d rounds (aim: at most 1.00)\n", ratios(capp, client, false),
+                rounds);
+    std::printf("median capp CPU             %.2f s, %.2f us a row (client %.2f s, %.2f us a row)\n", median(capp.Cpu),
+                1e6 * median(capp.Cpu) / double(rows), median(client.Cpu), 1e6 * median(client.Cpu) / double(rows));
+    std::printf("median CPU ratio capp / client %.2f (aim: at most 1.50)\n", ratios(capp, client, true));
     std::printf("median capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * median(cpuShares));
-    std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, peakRss, rows);
+    if (runners.size() > 2) {
+      const Runner& other = runners[2];
+      std::printf("--against: median wall %.2f s, CPU %.2f s, %.2f us a row; ratio to client %.2f, CPU ratio %.2f\n",
+                  median(other.Wall), median(other.Cpu), 1e6 * median(other.Cpu) / double(rows),
+                  ratios(other, client, false), ratios(other, client, true));
+      std::printf("capp / --against: median wall ratio %.2f, CPU ratio %.2f\n", ratios(capp, other, false),
+                  ratios(capp, other, true));
+    }
+    std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRss,
+                rows);
     Client(server, {"-e", "DROP DATABASE tv_bench_road"});
     testenv::RemoveTempDirs();
     return 0;

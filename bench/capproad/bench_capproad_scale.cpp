@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "BaseImportEngine.h"
 #include "Folders.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
 #include "RoadSupport.h"
 
 namespace {
+
+// The console program timed: the one built beside, or the one --capp names.
+std::string gCapp = TV_CAPP_PATH;
 
 using road::Check;
 using road::Client;
@@ -74,11 +80,88 @@ Measured DestinationOfTables(const Server& server, const std::string& dir, const
     AddTable(p, "small", "copied", {"id", "name"});
     p.SaveToFile(project);
   }
-  const Measured m = RunMeasured(TV_CAPP_PATH, {project}, env, "", dir + "/capp-many.out");
+  const Measured m = RunMeasured(gCapp, {project}, env, "", dir + "/capp-many.out");
   if (m.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-many.out"));
   if (CountRows(server, schema + ".copied") != 10) throw Exception("destination of many tables: row count differs");
   Client(server, {"-e", "DROP DATABASE " + schema});
   return m;
+}
+
+struct TablesCopied {
+  Measured Capp, Client;
+};
+
+// `tables` tables of 10 rows each, copied by Tarvosk_capp into as many empty tables; beside
+// it the mariadb client loading the same INSERT text (the project written as a script file,
+// not timed).
+TablesCopied CopyOfTables(const Server& server, const std::string& dir, int tables) {
+  const std::string dbFile = dir + "/tables.db";
+  std::remove(dbFile.c_str());
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
+  std::string sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;";
+  for (int i = 1; i <= tables; ++i) {
+    sql += "CREATE TABLE " + TableName(i) + " (id INTEGER PRIMARY KEY, name VARCHAR(40), d DATETIME);";
+    for (int r = 1; r <= 10; ++r)
+      sql += "INSERT INTO " + TableName(i) + " VALUES (" + std::to_string(r) + ", 'row " + std::to_string(r) +
+             "', '2024-01-02 03:04:05');";
+  }
+  SqliteExec(db, sql + "COMMIT;");
+  sqlite3_close(db);
+  const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchTables", dbFile);
+  const std::string schema = "tv_bench_tables";
+  std::string ddl = "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + ";\n";
+  for (int i = 1; i <= tables; ++i)
+    ddl += "CREATE TABLE " + TableName(i) +
+           " (id INT NOT NULL PRIMARY KEY, name VARCHAR(40), d DATETIME) ENGINE=InnoDB;\n";
+  auto fill = [&](TMyProjectInfo& p) {
+    FillDestination(p, server, "TvBenchTables", schema);
+    for (int i = 1; i <= tables; ++i) AddTable(p, TableName(i), TableName(i), {"id", "name", "d"});
+  };
+  const std::string project = dir + "/tables.xml", script = dir + "/tables.sql";
+  {
+    TMyProjectInfo p;
+    fill(p);
+    p.SaveToFile(project);
+  }
+  {
+    TMyProjectInfo p;
+    fill(p);
+    p.ScriptMode = true;
+    p.DestSQLScript().FileName = script;
+    TODBCDatabase source;
+    source.SetName("TvBenchTables");
+    if (!source.Connect()) throw Exception("cannot open the data source TvBenchTables");
+    TMyDatabase model;
+    model.SetName(schema);
+    model.AssumeServerVersion("10.11.6-MariaDB");
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    engine->DestDatabase = &model;
+    engine->SourceDatabase = &source;
+    engine->ProjectInfo = &p;
+    engine->Execute();
+    if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+  }
+  // Every table holds its 10 rows.
+  std::string count = "SELECT 0";
+  for (int i = 1; i <= tables; ++i) count += "+(SELECT COUNT(*) FROM " + schema + "." + TableName(i) + ")";
+  auto rowsArrived = [&] {
+    return std::atol(Client(server, {"-N", "-B", "-e", count}).Output.c_str()) == 10L * tables;
+  };
+  TablesCopied out;
+  Client(server, {}, ddl);
+  out.Capp = RunMeasured(gCapp, {project}, env, "", dir + "/capp-tables.out");
+  if (out.Capp.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-tables.out"));
+  if (!rowsArrived()) throw Exception("tables copied: row count differs");
+  Client(server, {}, ddl);
+  std::vector<std::string> clientArgs = road::ClientArgs(server);
+  clientArgs.push_back(schema);
+  out.Client = RunMeasured(FindProgram("mariadb"), clientArgs, {"MYSQL_PWD=" + server.Password}, script,
+                           dir + "/client-tables.out");
+  if (out.Client.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client-tables.out"));
+  if (!rowsArrived()) throw Exception("tables loaded by the client: row count differs");
+  Client(server, {"-e", "DROP DATABASE " + schema});
+  return out;
 }
 
 // A SQLite source of `tables` tables, each with a foreign key to the one before; the wall
@@ -173,7 +256,7 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
     AddTable(p, "big", "big", {"id", "v"});
     p.SaveToFile(project);
   }
-  const Measured m = RunMeasured(TV_CAPP_PATH, {project}, env, "", dir + "/capp-large.out");
+  const Measured m = RunMeasured(gCapp, {project}, env, "", dir + "/capp-large.out");
   if (m.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-large.out"));
   if (CountRows(server, schema + ".big") != rows) throw Exception("large values: row count differs");
   Client(server, {"-e", "DROP DATABASE " + schema});
@@ -184,19 +267,23 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
 
 int main(int argc, char** argv) {
   try {
-    int tables = 3000, largeRows = 20, largeMb = 20, blockRows = 200;
+    int tables = 3000, largeRows = 20, largeMb = 20, blockRows = 200, copied = 300;
     Server given;
     bool isGiven = false;
     for (int i = 1; i + 1 < argc; i += 2) {
       const std::string a = argv[i], v = argv[i + 1];
       if (a == "--tables")
         tables = std::max(3, std::atoi(v.c_str()));
+      else if (a == "--copied-tables")
+        copied = std::max(10, std::atoi(v.c_str()));
       else if (a == "--large-rows")
         largeRows = std::max(1, std::atoi(v.c_str()));
       else if (a == "--large-mb")
         largeMb = std::max(1, std::atoi(v.c_str()));
       else if (a == "--block-rows")
         blockRows = std::max(1, std::atoi(v.c_str()));
+      else if (a == "--capp")
+        gCapp = v;
       else if (a == "--host")
         given.Host = v, isGiven = true;
       else if (a == "--port")
@@ -234,6 +321,23 @@ int main(int argc, char** argv) {
       const Measured b = DestinationOfTables(server, dir, env, tables);
       std::printf("destination of many tables: copy of 10 rows  %5d tables %7.2f s   %5d tables %7.2f s\n", few, a.Wall,
                   tables, b.Wall);
+    }
+    {
+      // The cost of a table, from the growth between a tenth of the tables and all of them.
+      const int tenth = std::max(1, copied / 10);
+      const TablesCopied a = CopyOfTables(server, dir, tenth);
+      const TablesCopied b = CopyOfTables(server, dir, copied);
+      auto perTable = [&](double ta, double tb) { return 1000.0 * (tb - ta) / double(copied - tenth); };
+      std::printf(
+          "tables copied, 10 rows each: Tarvosk_capp %5d tables %6.2f s, %5d tables %6.2f s: %.2f ms a table (CPU "
+          "%.2f ms)\n",
+          tenth, a.Capp.Wall, copied, b.Capp.Wall, perTable(a.Capp.Wall, b.Capp.Wall),
+          perTable(a.Capp.Cpu, b.Capp.Cpu));
+      std::printf(
+          "                             mariadb client %5d tables %6.2f s, %5d tables %6.2f s: %.2f ms a table (CPU "
+          "%.2f ms)\n",
+          tenth, a.Client.Wall, copied, b.Client.Wall, perTable(a.Client.Wall, b.Client.Wall),
+          perTable(a.Client.Cpu, b.Client.Cpu));
     }
     {
       const int third = std::max(1, tables / 3);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,13 @@ struct Server {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// CPU seconds (user + system) of this process, or of its children that have ended.
+double CpuSeconds(int who) {
+  struct rusage ru {};
+  getrusage(who, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 long PeakRssKb() {
@@ -161,14 +169,16 @@ void Run(TBaseImportEngine& engine) {
     throw Exception("run failed: " + engine.ResultText + " " + firstError);
 }
 
-// Runs the project from source into dest; the seconds the run took.
-double TimedRun(TMyProjectInfo& p, TMetaDatabase& dest, TCoreDatabase& source) {
+// Runs the project from source into dest; the seconds the run took, and in cpu its CPU seconds.
+double TimedRun(TMyProjectInfo& p, TMetaDatabase& dest, TCoreDatabase& source, double* cpu = nullptr) {
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = &dest;
   engine->SourceDatabase = &source;
   engine->ProjectInfo = &p;
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
   const auto t0 = std::chrono::steady_clock::now();
   Run(*engine);
+  if (cpu) *cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
   return Seconds(t0);
 }
 
@@ -229,13 +239,13 @@ int main(int argc, char** argv) {
     const long rssTenth = PeakRssKb();
 
     ResetSchema(server, "tv_bench_direct");
-    double direct = 0;
+    double direct = 0, directCpu = 0;
     {
       TMyProjectInfo p;
       Project(p, block, "");
       auto dest = Destination(server, "tv_bench_direct");
       if (!dest->Connect()) throw Exception("cannot connect");
-      direct = TimedRun(p, *dest, source);
+      direct = TimedRun(p, *dest, source, &directCpu);
     }
     const long rssFull = PeakRssKb();
     if (CountRows(server, "tv_bench_direct") != rows) throw Exception("direct copy: row count differs");
@@ -255,12 +265,15 @@ int main(int argc, char** argv) {
     ResetSchema(server, "tv_bench_client");
     std::ifstream in(scriptFile, std::ios::binary);
     const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
     t0 = std::chrono::steady_clock::now();
     Client(server, {"tv_bench_client"}, sql);
     const double client = Seconds(t0);
+    const double clientCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
     if (CountRows(server, "tv_bench_client") != rows) throw Exception("client run: row count differs");
 
     ResetSchema(server, "tv_bench_load");
+    cpu0 = CpuSeconds(RUSAGE_CHILDREN);
     t0 = std::chrono::steady_clock::now();
     Client(
         server,
@@ -268,15 +281,21 @@ int main(int argc, char** argv) {
          "LOAD DATA LOCAL INFILE '" + tsvFile + "' INTO TABLE bench CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"},
         std::nullopt);
     const double load = Seconds(t0);
+    const double loadCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
     if (CountRows(server, "tv_bench_load") != rows) throw Exception("LOAD DATA: row count differs");
 
     auto rate = [&](double s) { return s > 0 ? double(rows) / s : 0.0; };
     std::printf("rows %ld, block %d rows, script %.1f MB\n", rows, block, double(sql.size()) / 1e6);
-    std::printf("%-34s %8.2f s %10.0f rows/s\n", "direct copy (engine, ODBC source)", direct, rate(direct));
+    auto perRow = [&](double cpu) { return 1e6 * cpu / double(rows); };
+    std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "direct copy (engine, ODBC source)",
+                direct, rate(direct), directCpu, perRow(directCpu));
     std::printf("%-34s %8.2f s %10.0f rows/s\n", "script file (engine)", script, rate(script));
-    std::printf("%-34s %8.2f s %10.0f rows/s\n", "mariadb client < script", client, rate(client));
-    std::printf("%-34s %8.2f s %10.0f rows/s\n", "LOAD DATA LOCAL INFILE", load, rate(load));
-    std::printf("ratio direct / client    %.2f (aim: at most 1.30)\n", direct / client);
+    std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "mariadb client < script", client,
+                rate(client), clientCpu, perRow(clientCpu));
+    std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "LOAD DATA LOCAL INFILE", load, rate(load),
+                loadCpu, perRow(loadCpu));
+    std::printf("ratio direct / client    %.2f (aim: at most 1.30), CPU %.2f (aim: at most 1.50)\n", direct / client,
+                directCpu / std::max(clientCpu, 1e-6));
     std::printf("ratio direct / LOAD DATA %.2f\n", direct / load);
     std::printf("peak RSS after %ld rows: %ld kB, after %ld rows: %ld kB\n", rows / 10, rssTenth, rows, rssFull);
     for (const char* s : {"tv_bench_direct", "tv_bench_client", "tv_bench_load"})
