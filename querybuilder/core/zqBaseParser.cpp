@@ -123,6 +123,8 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   ReleaseKept();
   FarthestPosition = -1;
   FDepth = 0;
+  FLiveLimit = TzqQBWayPointsCache::LiveCount() + MaxLiveWayPoints +
+               PathWayPointsPerToken * static_cast<int64_t>(FTokens->size());
   TzqListLease list;
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();
@@ -320,6 +322,12 @@ void TzqBaseParser::RecordDecisionEach(TzqWayPointsList& list, int decision) {
   bool made = false;
   for (int i = 0; i < n; ++i) {
     TzqWayPoint* old = list.GetItem(i);
+    if (old->Parent && old->Parent->RefCount == 1) {
+      if (TzqWayPoint* q = old->FoldIntoParent()) {
+        list.SetItem(i, q);
+        old = q;
+      }
+    }
     if (old->TryAppendDecision(decision)) continue;
     TzqWayPoint* wp = TzqQBWayPointsCache::Acquire(old, decision);
     wp->AddRef();
