@@ -101,7 +101,12 @@ class TzqCstReader {
 class TzqBaseParser {
  public:
   // Limits that keep a hostile text from exhausting the stack or the memory.
-  static constexpr int kMaxDepth = 1000;  // nested production calls
+  // Nested production calls: a bracket costs a dialect up to ten, a sub-query up to twenty,
+  // so that every dialect reads the nesting its servers take (several hundred brackets, a
+  // hundred and more sub-queries). The recognition also stops, with the same error, before it
+  // has used half of the thread's stack left when it began (the build pass that follows goes
+  // as deep), whatever the build's frames take.
+  static constexpr int kMaxDepth = 4000;
   static constexpr int64_t kMaxLiveWayPoints = 1000000;
   // Way points the one reading that is followed may hold per token beside those: its history
   // of decisions grows with the text (a few way points for a term of a chain), while the
@@ -311,7 +316,8 @@ class TzqBaseParser {
   }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
-      if (++P.FDepth > kMaxDepth) P.DepthExceeded();
+      if (++P.FDepth > kMaxDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < P.FStackLimit)
+        P.DepthExceeded();
     }
     ~TDepthGuard() { --P.FDepth; }
     TzqBaseParser& P;
@@ -393,7 +399,8 @@ class TzqBaseParser {
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
-  int64_t FLiveLimit = 0;  // of the way points of this thread, during a recognition (see CheckLive)
+  uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
+  int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
   TzqWayPoint* FKept = nullptr;
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the replayed path's decisions, root first
