@@ -5,8 +5,9 @@
 #                    stopped by CTest fixtures).
 #   ./test.sh --all  the same, then the format check (tools/check-format.sh), the whole suite
 #                    again in a build under AddressSanitizer, LeakSanitizer and UBSan, the
-#                    threaded scheduler core and service and the automation library's runs
-#                    under ThreadSanitizer, and the fuzz targets. Each of these builds is
+#                    threaded scheduler core and service, the automation library's runs,
+#                    the wizard's run bridge and models, and the engine with its readers'
+#                    counting threads under ThreadSanitizer, and the fuzz targets. Each of these builds is
 #                    removed once its stage has passed (together they take over 20 GB); a
 #                    failed stage stops the run and keeps its tree for a look.
 # TV_WERROR=ON (set by CI) turns compiler warnings into errors in every build.
@@ -46,9 +47,13 @@ TSAN_DIR=${TV_TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread $werror >/dev/null
 cmake --build "$TSAN_DIR" --parallel "$(nproc)" --target scheduler_core_tests comserver_com_tests \
-  scheduler_service_tests scheduler_server_tests
+  scheduler_service_tests scheduler_server_tests wizard_models_tests engine_tests Tarvosk_capp
+# wizard_models: the import runner's worker beside the window's loop (its tests also run the
+# console program on the project they saved); engine: the readers' counting threads and the
+# import engine's runs.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^(scheduler_core|comserver_com|scheduler_service)_tests$'
+  ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 1200 \
+  -R '^(scheduler_core|comserver_com|scheduler_service|wizard_models|engine)_tests$'
 # Qt and libdbus are not instrumented: the suppressions leave what happens inside them out.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scheduler/service/server/tsan-qt.supp \
   ctest --test-dir "$TSAN_DIR" --output-on-failure --timeout 600 -R '^scheduler_server_tests$'

@@ -413,6 +413,26 @@ TEST_F(SampleRun, ALogOnADiskThatFillsDuringTheRunIsReportedOnce) {
   EXPECT_NE(log.find("Records inserted: 7\r\n", before.size()), std::string::npos) << log.substr(before.size());
 }
 
+// A value too long for its column (row 7 of the numbers table): the console goes on past the
+// refused block and sends its rows again one at a time, so that only row 7 fails, named on the
+// console and in the log, and the other 39 rows arrive.
+TEST_F(SampleRun, ARefusedRowFailsAloneAndItsBlocksOtherRowsArrive) {
+  Run.MakeSqlite("sample.db", NumbersSourceSql());
+  Query("CREATE TABLE numbers (n INT PRIMARY KEY, word VARCHAR(4)) CHARACTER SET utf8mb4;");
+  WriteFile(Run.Path("sample.xml"), WithNumbersTable(Project(Db.Password)));
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 2) << r.Output;
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("Error: Table numbers, row 7: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Data too long for column 'word'"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Records processed: 40\nRecords inserted: 39\nRecords updated: 0\nRecords failed: 1\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("4 of 5 object(s) has been copied successfully."), std::string::npos) << shown;
+  EXPECT_EQ(Query("SELECT COUNT(*), SUM(n) FROM numbers;"), "39\t813\n");
+  ExpectLogMatchesConsole(r.Output, ReadFile(Run.Path("run.log")));
+}
+
 TEST_F(SampleRun, MissingTargetTableCompletesWithErrors) {
   Query("DROP TABLE order_lines;");
   WriteFile(Run.Path("sample.xml"), Project(Db.Password));

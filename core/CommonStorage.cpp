@@ -78,7 +78,13 @@ void TBaseStorage::SaveObject(TPersistent* obj) {
   if (auto* coll = dynamic_cast<TCollection*>(obj)) {
     for (int i = 0; i < coll->Count(); ++i) WriteChild(ItemName(i), coll->GetItem(i));
   } else if (auto* list = dynamic_cast<TStringList*>(obj)) {
-    for (int i = 0; i < list->Count(); ++i) WriteString(ItemName(i), list->Get(i));
+    // The lines are string values like any other: they pass the same hook.
+    for (int i = 0; i < list->Count(); ++i) {
+      const std::string name = ItemName(i);
+      std::string line = list->Get(i);
+      if (OnSaveString) OnSaveString(*list, name, line);
+      WriteString(name, line);
+    }
   }
 }
 
@@ -122,9 +128,12 @@ void TBaseStorage::SaveProperty(TPersistent& obj, const TPropInfo& prop) {
       if (!method.empty() || WriteEmptyValues) WriteString(prop.Name, method);
       break;
     }
-    case TPropKind::Variant:
-      WriteString(prop.Name, prop.GetVar(obj).AsString());
+    case TPropKind::Variant: {
+      std::string value = prop.GetVar(obj).AsString();
+      if (OnSaveString) OnSaveString(obj, prop.Name, value);
+      WriteString(prop.Name, value);
       break;
+    }
     case TPropKind::Integer:
     case TPropKind::Char:
     case TPropKind::WChar:
@@ -160,7 +169,10 @@ void TBaseStorage::LoadObject(TPersistent* obj) {
     try {
       list->Clear();
       std::string line;
-      for (int i = 0; ReadString(ItemName(i), line); ++i) list->Add(line);
+      for (int i = 0; ReadString(ItemName(i), line); ++i) {
+        if (OnLoadString) OnLoadString(*list, ItemName(i), line);
+        list->Add(line);
+      }
     } catch (...) {
       list->EndUpdate();
       throw;

@@ -12,8 +12,9 @@
 
 #include "Persistent.h"
 
-// Called for each string property; may change the value (save: before writing; load:
-// after reading, before setting).
+// Called for each string value: string and variant properties and the lines of a string
+// list (named "item0", ...); may change the value (save: before writing; load: after
+// reading, before setting).
 using TStorageStringEvent = std::function<void(TPersistent& obj, const std::string& name, std::string& value)>;
 // Called for each property of a stored kind before it is saved or loaded; clearing
 // accept skips it. accept starts true.

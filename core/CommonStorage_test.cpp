@@ -240,7 +240,7 @@ TEST(BaseStorage, EventsCanSkipPropertiesAndChangeStrings) {
   EXPECT_FALSE(Has(doc, "<Count>"));
   EXPECT_TRUE(Has(doc, "<Name>Name:secret</Name>"));
   EXPECT_TRUE(Has(doc, "<Note>Note:note</Note>"));
-  EXPECT_TRUE(Has(doc, "<item0>line</item0>"));  // list lines bypass the string event
+  EXPECT_TRUE(Has(doc, "<item0>item0:line</item0>")) << "the lines of a list are strings too";
   EXPECT_EQ(seen.front(), "Count");
 
   TSample t;
@@ -252,6 +252,8 @@ TEST(BaseStorage, EventsCanSkipPropertiesAndChangeStrings) {
   ld.LoadFromStream(in);
   EXPECT_EQ(t.Name, "secret");
   EXPECT_EQ(t.Child.Note, "note");
+  ASSERT_EQ(t.Lines.Count(), 1);
+  EXPECT_EQ(t.Lines[0], "line");
 }
 
 TEST(BaseStorage, ElementsFollowDeclarationOrderWithChildrenAfterProperties) {

@@ -237,15 +237,21 @@ namespace {
 
 constexpr size_t LargeValue = 65536;
 
+// Under a statement limit a block ends before a row that would take its text past this many
+// bytes (or past the limit, when that is lower), so that a block of large values holds only a
+// few of them at once: one statement of 16 MB goes over the wire as fast as one of 64 MB.
+constexpr int64_t LargeBlockBytes = 16 << 20;
+
 // Room in out for a value of about n bytes (its text escaped) before it is appended, so that
 // a large value does not grow the buffer step by step, each step copying what came before.
 // With a statement limit a block's buffer takes, in one step, room for several such rows up to
-// the largest statement; a buffer of one row takes what the value needs.
-void ReserveFor(std::string& out, size_t n, int64_t maxStatementBytes, bool oneRow) {
+// the largest block (blockLimit), never more than four times what the value needs; a buffer of
+// one row takes what the value needs.
+void ReserveFor(std::string& out, size_t n, int64_t blockLimit, bool oneRow) {
   const size_t need = out.size() + n + n / 8 + 64;
   if (need <= out.capacity()) return;
   size_t target = oneRow ? need : std::max(need, out.capacity() * 2);
-  if (!oneRow && maxStatementBytes > 0) target = std::max(need, std::min(size_t(maxStatementBytes) + 64, need * 4));
+  if (!oneRow && blockLimit > 0) target = std::max(need, std::min(size_t(blockLimit) + 64, need * 4));
   out.reserve(target);
 }
 
@@ -284,6 +290,8 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   TTextBuffer* direct = multiRow ? dynamic_cast<TTextBuffer*>(&stream) : nullptr;
   std::string row;
   row.reserve(RowBuilderCapacity);
+  // The most bytes of a block that holds several rows (0: no limit).
+  const int64_t blockLimit = MaxStatementBytes > 0 ? std::min<int64_t>(MaxStatementBytes, LargeBlockBytes) : 0;
   std::string small;      // a small value's text while its row is measured
   bool sawLarge = false;  // the table has large values: a row that holds one is measured first
 
@@ -368,7 +376,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
     TTextBuffer* const inPlace =
         direct && !measured &&
                 !(largeBytes > 0 &&
-                  blockBytes + int64_t(rowSeparator.size() + largeBytes + terminator.size()) > MaxStatementBytes)
+                  blockBytes + int64_t(rowSeparator.size() + largeBytes + terminator.size()) > blockLimit)
             ? direct
             : nullptr;
     std::string& out = measured ? direct->Text() : inPlace ? inPlace->Text() : row;
@@ -391,7 +399,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         }
         if (const size_t large = LargeValueBytes(field)) {
           sawLarge = true;
-          if (!measured) ReserveFor(out, large, MaxStatementBytes, !inPlace);
+          if (!measured) ReserveFor(out, large, blockLimit, !inPlace);
         }
         const size_t before = out.size();
         try {
@@ -439,7 +447,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
                     " allows; its largest value takes " + std::to_string(widest) + " bytes";
           if (widestColumn >= 0) failedColumn = dataSet.Fields(widestColumn).FieldName();
         } else if (multiRow && blockRows > 0 &&
-                   blockBytes + int64_t(rowSeparator.size() + rowSize + terminator.size()) > MaxStatementBytes) {
+                   blockBytes + int64_t(rowSeparator.size() + rowSize + terminator.size()) > blockLimit) {
           // The block ends before this row, which starts the next one.
           if (measured) {
             startsBlock = true;
@@ -471,7 +479,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         const size_t need = out.size() + joint.size() + rowSize + terminator.size();
         if (need > out.capacity()) {
           size_t target = need;
-          if (size_t(MaxStatementBytes) + 64 >= need) target = std::min(size_t(MaxStatementBytes) + 64, need * 4);
+          if (size_t(blockLimit) + 64 >= need) target = std::min(size_t(blockLimit) + 64, need * 4);
           out.reserve(target);
         }
         prefixAt = out.size();

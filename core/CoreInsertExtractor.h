@@ -80,7 +80,8 @@ class TCoreInsertExtractor : public TPersistent {
   bool StartedTransaction = false;  // the extractor opened the source transaction itself
   TRowFailedEvent OnRowFailed;      // unassigned: a failing row raises ERowError
   // The largest statement the destination takes (0: no limit); a block ends before a row
-  // that would make it larger, and a row that alone exceeds it fails. LimitText names the
+  // that would make it larger (or larger than 16 MB, so that a block of large values holds
+  // few of them), and a row that alone exceeds the limit fails. LimitText names the
   // limit in that failure ("the server's max_allowed_packet of 1048576 bytes").
   int64_t MaxStatementBytes = 0;
   std::string LimitText;

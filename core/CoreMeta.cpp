@@ -554,6 +554,7 @@ void TCoreField::Assign(const TPersistent& source) {
     Precision = f->Precision;
     NotNull = f->NotNull;
     DefaultValue = f->DefaultValue;
+    OnUpdate = f->OnUpdate;
     AutoIncrement = f->AutoIncrement;
     Unsigned = f->Unsigned;
     FieldType = f->FieldType;
@@ -770,6 +771,7 @@ void TCoreTable::Assign(const TPersistent& source) {
     Indexes().Assign(t->Indexes());
     ForeignKeys().Assign(t->ForeignKeys());
     Collation = t->Collation;
+    LeftOutIndexes = t->LeftOutIndexes;
   }
   TCoreNamedItem::Assign(source);
 }
@@ -1208,7 +1210,19 @@ bool SameParts(const TCoreIndex& a, const TCoreIndex& b) {
 
 void TCoreDatabase::RemoveDuplicateIndexes() {
   for (int t = 0; t < Tables().Count(); ++t) {
-    TCoreIndexes& ix = Tables().GetItem(t)->Indexes();
+    TCoreTable& table = *Tables().GetItem(t);
+    TCoreIndexes& ix = table.Indexes();
+    // The index given up is named with the one that serves in its place.
+    auto leftOut = [&](const TCoreIndex& gone, const TCoreIndex& kept) {
+      if (gone.Name.empty()) return;
+      const std::string what = kept.Primary  ? std::string("the PRIMARY KEY")
+                               : kept.Unique ? "the UNIQUE index " + kept.Name
+                                             : "the index " + kept.Name;
+      const std::string reason = "left out: it has the same columns as " + what + ", which serves in its place";
+      for (const auto& l : table.LeftOutIndexes)
+        if (l.Name == gone.Name) return;
+      table.LeftOutIndexes.push_back({gone.Name, reason});
+    };
     int a = 0;
     while (a < ix.Count()) {
       bool aDeleted = false;
@@ -1223,7 +1237,11 @@ void TCoreDatabase::RemoveDuplicateIndexes() {
         bool deleteB = A->Primary ? true : B->Primary ? false : A->Unique ? true : B->Unique ? false : true;
         TCoreIndex* kept = deleteB ? A : B;
         TCoreIndex* gone = deleteB ? B : A;
-        if (kept->Name.empty()) kept->Name = gone->Name;
+        if (kept->Name.empty()) {
+          kept->Name = gone->Name;
+        } else if (gone->Name != kept->Name) {
+          leftOut(*gone, *kept);
+        }
         if (deleteB) {
           ix.Delete(b);
         } else {

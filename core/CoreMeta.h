@@ -294,6 +294,9 @@ class TCoreField : public TCoreSubItem {
   int64_t Precision = 0;  // digits after the point; fraction digits of time types
   bool NotNull = false;
   std::string DefaultValue;
+  // The value the server gives the column when its row changes (a MySQL source's ON UPDATE
+  // expression, such as current_timestamp(6)); empty for none.
+  std::string OnUpdate;
   bool AutoIncrement = false;
   bool Unsigned = false;
   TSQLFieldType FieldType = TSQLFieldType::sqlftUnknown;
@@ -424,6 +427,13 @@ class TCoreTable : public TCoreNamedItem, public ICoreFieldsOwner {
   // The table's default collation where the source names one (MySQL); its text columns'
   // own are their Collation. Not stored in project files.
   std::string Collation;
+  // Indexes of the source that the reading left out, each with its name and the reason (a
+  // plain index on the columns of a UNIQUE one), so that a script written from the table can
+  // name them. Not stored in project files.
+  struct TLeftOutIndex {
+    std::string Name, Reason;
+  };
+  std::vector<TLeftOutIndex> LeftOutIndexes;
 
  protected:
   virtual std::unique_ptr<TCoreFields> CreateFields();

@@ -70,6 +70,63 @@ std::string_view StreamView(TQuickMemoryStream& stream) {
   return {stream.Memory(), size_t(stream.Size())};
 }
 
+// A statement of a block larger than this is not kept beside the next block's text while the
+// server works on it: a failure of it is not retried row by row.
+constexpr int64_t KeptBlockBytes = 16 << 20;
+
+// The rows of a block statement, header + row (separator row)... + terminator, as the server
+// reads its literals ('...', "..." with backslash escapes, `...`, nested parentheses); for
+// statements of one row each, every statement header + row + terminator. Empty when the text
+// is not of that form.
+std::vector<std::string_view> SplitBlockRows(std::string_view text, std::string_view header,
+                                             std::string_view terminator) {
+  std::vector<std::string_view> rows;
+  if (header.empty() || text.substr(0, header.size()) != header) return {};
+  size_t end = text.size();
+  if (!terminator.empty()) {
+    if (text.size() < header.size() + terminator.size() || text.substr(text.size() - terminator.size()) != terminator)
+      return {};
+    end -= terminator.size();
+  }
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t pos = header.size();
+  while (true) {
+    while (pos < end && blank(text[pos])) ++pos;
+    if (pos >= end || text[pos] != '(') return {};
+    const size_t start = pos;
+    int depth = 0;
+    char quote = 0;
+    for (; pos < end; ++pos) {
+      const char c = text[pos];
+      if (quote) {
+        if (c == '\\' && quote != '`')
+          ++pos;
+        else if (c == quote)
+          quote = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        break;
+      }
+    }
+    if (pos >= end) return {};
+    rows.push_back(text.substr(start, ++pos - start));
+    // The next row: after the row separator, or after this statement's end and the next head.
+    const std::string_view next = text.substr(pos);
+    if (!terminator.empty() && next.size() > terminator.size() + header.size() &&
+        next.substr(0, terminator.size()) == terminator && next.substr(terminator.size(), header.size()) == header) {
+      pos += terminator.size() + header.size();
+      continue;
+    }
+    while (pos < end && blank(text[pos])) ++pos;
+    if (pos == end) return rows;
+    if (text[pos] != ',') return {};
+    ++pos;
+  }
+}
+
 // Empties a stream but keeps its memory, so the block buffer grows once and is reused.
 void EmptyStream(TQuickMemoryStream& stream) {
   stream.SetSize(0);
@@ -84,11 +141,15 @@ int64_t ImportTickCount() {
 }
 
 // A row block whose statement is at the server.
+// The same record holds a block run at once, for the row-by-row retry of its rows.
 struct TBaseImportEngine::TSentBlock {
   bool ShowStatus = false;
   bool IsLast = false;
   int64_t LastRow = 0;  // RecordsProcessed when it was sent
-  std::string Text;     // for the failed-only SQL log
+  std::string Text;     // the statement: for the failed-only SQL log and a retry of its rows
+  bool HasText = false;
+  int64_t FromRec = 0, ToRec = 0;  // its rows, less those that failed on their own
+  std::vector<int64_t> Skipped;
 };
 
 TBaseImportEngine::TBaseImportEngine() = default;
@@ -103,6 +164,14 @@ int64_t TBaseImportEngine::GetMaxStatementBytes() {
 }
 
 bool TBaseImportEngine::ConnectionLost(const std::exception&) {
+  return false;
+}
+
+bool TBaseImportEngine::FailedStatementLeavesNoRow() {
+  return false;
+}
+
+bool TBaseImportEngine::DestinationTableHoldsRows(const TImportTable&) {
   return false;
 }
 
@@ -587,13 +656,22 @@ void TBaseImportEngine::ImportTable() {
       try {
         const TDataImportMode mode = SetupInsertFormatter(*formatter, table);
         formatter->Initialize();
-        if (ImportDataOnly && mode != TDataImportMode::dimInsertAll) {
+        // "Insert New" inserts only the rows whose key is not in the destination yet: a
+        // table that already holds rows (a second run of a structure-and-data migration into
+        // the tables of the first) goes through the temporary table as in a data-only run;
+        // into an empty one every row is new, and goes straight in.
+        const bool intoRows = !ImportDataOnly && !FScriptMode && mode == TDataImportMode::dimInsertNew &&
+                              DestinationTableHoldsRows(table);
+        if ((ImportDataOnly && mode != TDataImportMode::dimInsertAll) || intoRows) {
           TemporaryTable = std::make_unique<TTemporaryTable>();
           PrepareTemporaryTable(table, *TemporaryTable);
           ExecuteDirect(TemporaryTable->CreateSQL);
         }
         formatter->InsertHeader = BuildInsertHeader(table, TemporaryTable.get());
         formatter->StatementTerminator = GetStatementTerminator(table, TemporaryTable.get());
+        FBlockHeader = formatter->InsertHeader;
+        FBlockTerminator = formatter->StatementTerminator;
+        FRowRetry = -1;
         for (int i = 0; i < table.Fields.Count(); ++i) {
           const TImportField* f = table.Fields.GetItem(i);
           if (!f->SourceField.empty()) sourceColumns.Add(f->SourceField);
@@ -786,11 +864,13 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
   const bool showStatus = now - LastStatusTick > StatusInterval;
   LastStatusTick = now;
   // Rows of the range that failed on their own are counted already and are not in the block.
-  int64_t failedInRange = 0;
+  std::vector<int64_t> skipped;
   for (const int64_t recNo : FRowsFailedInBlock)
-    if (recNo >= fromRec && recNo <= toRec) ++failedInRange;
+    if (recNo >= fromRec && recNo <= toRec) skipped.push_back(recNo);
   FRowsFailedInBlock.clear();
-  PendingRecords += toRec - fromRec + 1 - failedInRange;
+  PendingRecords += toRec - fromRec + 1 - int64_t(skipped.size());
+  std::unique_ptr<TSentBlock> statement;  // a block run at once whose statement failed
+  bool finishNow = false;                 // the table's last block was sent: its result is read at once
   try {
     DoProgress(ImportProgress::RowsRead, RecordsProcessed);
     if (FScriptMode && d.CommentBlocks && d.RecordsInBlock > 1)
@@ -811,50 +891,80 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
       FSentBlock->ShowStatus = showStatus;
       FSentBlock->IsLast = isLast;
       FSentBlock->LastRow = toRec;
+      FSentBlock->FromRec = fromRec;
+      FSentBlock->ToRec = toRec;
+      FSentBlock->Skipped = std::move(skipped);
       if (!isLast) {
         // Handled before the next statement on the destination (FinishSentBlock).
         LoadingStarted = false;
         return;
       }
-      ReadSentBlockResult();
+      finishNow = true;
     } else {
-      ExecuteBlock(*BlockStream);
+      if (!FScriptMode) {
+        auto block = std::make_unique<TSentBlock>();
+        block->ShowStatus = showStatus;
+        block->IsLast = isLast;
+        block->FromRec = fromRec;
+        block->ToRec = toRec;
+        block->Skipped = std::move(skipped);
+        try {
+          ExecuteBlock(*BlockStream, &block->Text);
+        } catch (...) {
+          block->HasText = true;
+          statement = std::move(block);
+          throw;
+        }
+      } else {
+        ExecuteBlock(*BlockStream);
+      }
+      BlockExecuted(showStatus, isLast);
     }
-    BlockExecuted(showStatus, isLast);
   } catch (const EAbort&) {
     throw;
   } catch (const ERunStopped&) {
     throw;
   } catch (const std::exception& e) {
-    BlockFailed(e);
+    BlockFailed(e, statement.get());
   }
+  if (finishNow) FinishSentBlock();
   LoadingStarted = false;
   CheckSQLLog();
 }
 
 bool TBaseImportEngine::FinishSentBlock() {
   if (!FSentBlock) return false;
-  const bool showStatus = FSentBlock->ShowStatus, isLast = FSentBlock->IsLast;
-  const int64_t lastRow = FSentBlock->LastRow;
+  const std::unique_ptr<TSentBlock> block = std::move(FSentBlock);
   const bool startDeferred = std::exchange(FBlockStartDeferred, false);
   try {
+    bool statementFailed = false;
     try {
-      ReadSentBlockResult();
-      BlockExecuted(showStatus, isLast);
+      try {
+        ReadSentBlockResult(*block);
+      } catch (...) {
+        statementFailed = true;
+        throw;
+      }
+      BlockExecuted(block->ShowStatus, block->IsLast);
     } catch (const EAbort&) {
       throw;
     } catch (const ERunStopped&) {
       throw;
     } catch (const std::exception& e) {
-      BlockFailed(e);
+      BlockFailed(e, statementFailed ? block.get() : nullptr);
     }
   } catch (const EAbort&) {
     // The rows read after this block were never processed.
-    RecordsProcessed = lastRow;
+    RecordsProcessed = block->LastRow;
     throw;
   } catch (const ERunStopped&) {
-    RecordsProcessed = lastRow;
+    RecordsProcessed = block->LastRow;
     throw;
+  }
+  // The kept statement's memory serves the next block kept so.
+  if (block->HasText && block->Text.capacity() > FSpareText.capacity()) {
+    block->Text.clear();
+    FSpareText.swap(block->Text);
   }
   if (startDeferred) StartBlock();
   return true;
@@ -913,9 +1023,29 @@ void TBaseImportEngine::CloseBlockGroup() {
   }
 }
 
-void TBaseImportEngine::BlockFailed(const std::exception& e) {
+void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* statement) {
   const auto& d = ProjectInfo->DataOptions();
   const std::string message = MessageOf(e);
+  const std::vector<std::string_view> rows = RetryableRows(statement, e);
+  if (!rows.empty()) {
+    // Whether the rows go again depends on the decision: until then nothing is rolled back or
+    // counted, and a stop leaves everything as for a block that is not sent again.
+    LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+    DoProgressText(ImportProgress::ErrorRow, message);
+    if (d.RollbackOnError) DoBlockFailed();
+    try {
+      HandleError(e, false);
+    } catch (...) {
+      RecordsFailed += PendingRecords;
+      PendingRecords = 0;
+      DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+      BlocksSinceCommit = 0;
+      if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
+      throw;
+    }
+    RetryBlockRows(*statement, rows);
+    return;
+  }
   RecordsFailed += PendingRecords;
   PendingRecords = 0;
   LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
@@ -947,6 +1077,92 @@ void TBaseImportEngine::BlockFailed(const std::exception& e) {
       DoBlockFailed();
   }
   HandleError(e, false);
+}
+
+std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock* statement, const std::exception& e) {
+  if (!statement || !statement->HasText || FScriptMode || ConnectionLost(e)) return {};
+  std::vector<std::string_view> rows = SplitBlockRows(statement->Text, FBlockHeader, FBlockTerminator);
+  const int64_t expected = statement->ToRec - statement->FromRec + 1 - int64_t(statement->Skipped.size());
+  if (rows.empty() || int64_t(rows.size()) != expected) return {};
+  // A table that keeps the rows before the failing one of a statement would get them twice.
+  if (FRowRetry < 0) {
+    try {
+      FRowRetry = FailedStatementLeavesNoRow() ? 1 : 0;
+    } catch (const std::exception&) {
+      FRowRetry = 0;
+    }
+  }
+  if (FRowRetry == 0) return {};
+  return rows;
+}
+
+void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows) {
+  const auto& d = ProjectInfo->DataOptions();
+  // The rows of the block, by their number in the table.
+  std::vector<int64_t> numbers;
+  for (int64_t recNo = block.FromRec; recNo <= block.ToRec; ++recNo)
+    if (std::find(block.Skipped.begin(), block.Skipped.end(), recNo) == block.Skipped.end()) numbers.push_back(recNo);
+  const bool grouped = d.CommitBlock && !d.RollbackOnError;
+  int64_t stored = 0;  // rows of the block the destination took
+  size_t next = 0;
+  // A stop or a lost destination while the rows go again: the rows not sent yet are lost, and
+  // those the destination took are counted where they stand.
+  auto settle = [&] {
+    const int64_t unsent = int64_t(rows.size() - next);
+    RecordsFailed += unsent;
+    PendingRecords -= unsent;
+    if (!grouped) {
+      if (TemporaryTable)
+        RecordsFailed += stored;  // they were in the temporary table only
+      else
+        RecordsInserted += stored;
+      PendingRecords -= stored;
+      DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+    }
+    DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+  };
+  // The decision on the block's error holds for its rows: they are not asked about again.
+  std::string sql;
+  for (; next < rows.size(); ++next) {
+    sql.assign(FBlockHeader);
+    sql.append(rows[next]);
+    sql.append(FBlockTerminator);
+    try {
+      ExecuteText(sql);
+      ++stored;
+      continue;
+    } catch (const EAbort&) {
+      settle();
+      throw;
+    } catch (const ERunStopped&) {
+      settle();
+      throw;
+    } catch (const std::exception& e) {
+      if (ConnectionLost(e)) {
+        settle();
+        BlockFailed(e);  // stops the run, counting the rows of an open group as lost
+        return;
+      }
+      --PendingRecords;
+      ++RecordsFailed;
+      const std::string message =
+          NamedTextFmt("sRowRefusedFmt", "Table %s, row %d: %s", CurrentTable->DestTable, numbers[next], MessageOf(e));
+      LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
+      DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+      DoProgressText(ImportProgress::ErrorRow, message);
+    }
+  }
+  CheckSQLLog();
+  // The block stands now as if it had gone through with the rows the destination took.
+  try {
+    BlockExecuted(block.ShowStatus, block.IsLast);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const ERunStopped&) {
+    throw;
+  } catch (const std::exception& e) {
+    BlockFailed(e);
+  }
 }
 
 // ---- statement execution ---------------------------------------------------------------
@@ -1029,7 +1245,7 @@ void TBaseImportEngine::LogBlockError(std::string_view text, const std::exceptio
   WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF, true);
 }
 
-int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
+int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure) {
   struct Emptied {
     TQuickMemoryStream& s;
     ~Emptied() { EmptyStream(s); }
@@ -1047,6 +1263,11 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream) {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
     LogBlockError(StreamView(stream), e);
+    if (keepOnFailure) {
+      keepOnFailure->clear();
+      std::swap(stream.Text(), *keepOnFailure);
+      stream.TextChanged();
+    }
     throw;
   }
 }
@@ -1064,19 +1285,28 @@ bool TBaseImportEngine::SendBlock(TQuickMemoryStream& stream) {
   }
   if (!sent) return false;  // the stream is left to ExecuteBlock
   auto block = std::make_unique<TSentBlock>();
-  if (SQLLogStream && ProjectInfo->DataOptions().SQLLogFailedOnly) block->Text = StreamText(stream);
   LogBlockText(stream);
+  if (stream.Size() <= KeptBlockBytes) {
+    // Kept for the failed-only log and a retry of its rows: the text changes places with the
+    // memory of an earlier kept statement, which the next block is formatted into.
+    FSpareText.clear();
+    std::swap(stream.Text(), FSpareText);
+    stream.TextChanged();
+    block->Text = std::move(FSpareText);
+    block->HasText = true;
+  } else if (SQLLogStream && ProjectInfo->DataOptions().SQLLogFailedOnly) {
+    block->Text = StreamText(stream);
+  }
   EmptyStream(stream);
   FSentBlock = std::move(block);
   return true;
 }
 
-void TBaseImportEngine::ReadSentBlockResult() {
-  const std::unique_ptr<TSentBlock> block = std::move(FSentBlock);
+void TBaseImportEngine::ReadSentBlockResult(TSentBlock& block) {
   try {
     ReadScriptResult();
   } catch (const std::exception& e) {
-    LogBlockError(block->Text, e);
+    LogBlockError(block.Text, e);
     throw;
   }
 }

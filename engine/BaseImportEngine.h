@@ -163,6 +163,12 @@ class TBaseImportEngine {
   virtual std::string GetStatementLimitText();
   // True when the error says that the destination connection is gone.
   virtual bool ConnectionLost(const std::exception& e);
+  // True when a row block statement that failed on the table the current table's blocks go
+  // into (its temporary table in the update modes) left none of its rows there, so that they
+  // can be sent again one at a time. False here: a target must know it.
+  virtual bool FailedStatementLeavesNoRow();
+  // True when the table's destination table exists and holds a row (direct mode only).
+  virtual bool DestinationTableHoldsRows(const TImportTable& table);
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
@@ -188,6 +194,7 @@ class TBaseImportEngine {
   int64_t ExecuteDirect(const std::string& text);
 
  private:
+  struct TSentBlock;
   void RunSteps();
   void ImportTable();
   int64_t CountRecords();
@@ -201,8 +208,14 @@ class TBaseImportEngine {
   void CommitBlockGroup();
   // Adds the rows of the executed blocks (through the temporary table if there is one) to the counts.
   void CountPendingRows(bool showStatus);
-  // A failed block: counts, log, transaction; then the error decision.
-  void BlockFailed(const std::exception& e);
+  // A failed block: counts, log, transaction; then the error decision. A block whose own
+  // statement failed (statement) and that left no row behind has its rows sent again one at
+  // a time when the decision goes on, so that only the rows the destination refuses fail.
+  void BlockFailed(const std::exception& e, TSentBlock* statement = nullptr);
+  // The rows of a failed block one at a time; then the block counts as executed.
+  void RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows);
+  // The failed block's rows, when they can be sent again; empty otherwise.
+  std::vector<std::string_view> RetryableRows(const TSentBlock* statement, const std::exception& e);
   // A row the extractor could not copy: counted as failed, logged; then the error decision.
   void RowFailed(int64_t recNo, const ERowError& e);
   // Ends a block group the last saved block left open: its commit and its rows' count.
@@ -210,11 +223,12 @@ class TBaseImportEngine {
   // Sends the block and logs it; false (nothing logged) when it is left to ExecuteBlock.
   bool SendBlock(TQuickMemoryStream& stream);
   // Reads the sent block's result; an error goes into the SQL log and on.
-  void ReadSentBlockResult();
+  void ReadSentBlockResult(TSentBlock& block);
   // Waits for the block at the server and handles its result and a block start put off
   // meanwhile; false when no block was at the server.
   bool FinishSentBlock();
-  int64_t ExecuteBlock(TQuickMemoryStream& stream);
+  // keepOnFailure: a failing statement's text is moved there.
+  int64_t ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure = nullptr);
   void LogBlockText(TQuickMemoryStream& stream);
   void LogBlockError(std::string_view text, const std::exception& e);
   // Writes into the SQL log, piece by piece (a statement's text is not copied whole); a
@@ -240,7 +254,6 @@ class TBaseImportEngine {
   std::unique_ptr<TBaseParser> CreateScriptParser(TServerKind serverKind);
   void CloseOutputFiles(bool flush);
 
-  struct TSentBlock;
   bool FScriptMode = false;
   bool FSQLLogStarted = false;             // the byte-order mark is written
   std::unique_ptr<TSentBlock> FSentBlock;  // the block at the server, in direct mode
@@ -251,6 +264,10 @@ class TBaseImportEngine {
   std::string FSQLLogError;  // why the SQL log could not be written
   bool FSQLLogRaised = false;
   bool FDestinationLost = false;  // the destination connection is gone
+  // The current table's statement pieces, for sending a failed block's rows one at a time.
+  std::string FBlockHeader, FBlockTerminator;
+  int FRowRetry = -1;      // FailedStatementLeavesNoRow of the current table: -1 not asked yet
+  std::string FSpareText;  // the memory of the last block kept while it was at the server
 };
 
 // The monotonic tick count in milliseconds.

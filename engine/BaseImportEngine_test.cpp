@@ -199,6 +199,8 @@ class TTestImportEngine : public TBaseImportEngine {
   std::string GetStatementTerminator(const TImportTable&, const TTemporaryTable*) override {
     return ScriptMode() ? ";\r\n" : "\r\n";
   }
+  // A failing statement changes nothing on TTestDestination.
+  bool FailedStatementLeavesNoRow() override { return true; }
   std::string GetStartTransactionSQL() override { return "START TRANSACTION;"; }
   std::string GetCommitSQL() override { return "COMMIT;"; }
   std::string GetRollbackSQL() override { return "ROLLBACK;"; }
@@ -421,9 +423,11 @@ struct DecisionCase {
 TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
   using D = TImportErrorDecision;
   using S = TImportState;
-  std::vector<int> all8 = {1, 2, 3, 4, 7, 8, 9, 10};
+  // A block that is refused and passed over has its rows sent again one at a time: only the
+  // refused row is lost. A stop leaves the block as it failed.
+  std::vector<int> all9 = {1, 2, 3, 4, 6, 7, 8, 9, 10};
   const DecisionCase cases[] = {
-      {"blocks alone, ignore", false, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
+      {"blocks alone, ignore", false, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all9, 9, 1, 1},
       {"blocks alone, ignore all asks once",
        false,
        false,
@@ -432,9 +436,9 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        D::iedIgnoreAll,
        {5, 9},
        S::isCompletedWithErrors,
-       {1, 2, 3, 4, 7, 8},
-       6,
-       4,
+       {1, 2, 3, 4, 6, 7, 8, 10},
+       8,
+       2,
        1},
       {"blocks alone, abort keeps earlier blocks",
        false,
@@ -456,11 +460,11 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        D::iedAbort,
        {5},
        S::isCompletedWithErrors,
-       all8,
-       8,
-       2,
+       all9,
+       9,
+       1,
        0},
-      {"groups of three, the failing group is rolled back",
+      {"groups of three, ignore keeps the group and its good rows",
        false,
        true,
        3,
@@ -468,9 +472,9 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        D::iedIgnore,
        {5},
        S::isCompletedWithErrors,
-       Range(7, 10),
-       4,
-       6,
+       all9,
+       9,
+       1,
        1},
       {"groups of two, rollback keeps committed groups",
        false,
@@ -484,7 +488,7 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        4,
        2,
        1},
-      {"run transaction, ignore", true, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all8, 8, 2, 1},
+      {"run transaction, ignore", true, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all9, 9, 1, 1},
       {"run transaction, rollback", true, false, 0, true, D::iedRollback, {5}, S::isInterrupted, {}, 4, 2, 1},
       {"run transaction, abort commits what was copied",
        true,
@@ -506,9 +510,9 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        D::iedAbort,
        {5},
        S::isCompletedWithErrors,
-       all8,
-       8,
-       2,
+       all9,
+       9,
+       1,
        0},
       {"run transaction with block commits counts every block",
        true,
@@ -518,9 +522,9 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        D::iedIgnore,
        {5},
        S::isCompletedWithErrors,
-       all8,
-       8,
-       2,
+       all9,
+       9,
+       1,
        1},
   };
   // Each case once with blocks run at once and once with each block's result read only
@@ -556,8 +560,101 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
       } else {
         EXPECT_TRUE(Logged("Records failed: " + std::to_string(c.failed))) << LogText();
         EXPECT_NE(run->ResultText.find("0 of 1 object(s) has been copied successfully."), std::string::npos);
+        EXPECT_TRUE(Logged("! Error: Table dst, row 5: Duplicate entry or syntax error near 'FAIL'")) << LogText();
+        EXPECT_FALSE(Logged("! Error: Table dst, row 6: Duplicate entry or syntax error near 'FAIL'")) << LogText();
       }
     }
+}
+
+// Refused rows at the start, in the middle and at the end of blocks of five, two of them in
+// one block, in every transaction mode, with the block run at once and with its result read
+// after the next block: the refused rows alone fail, each with its own message; the decision
+// on a block holds for all its rows (Ignore asks once a block, Ignore All once),
+// the run without a decision callback goes on; an Abort leaves the failing block whole.
+TEST_F(ImportRun, ARefusedBlockIsSentAgainRowByRowWhenTheRunGoesOn) {
+  using D = TImportErrorDecision;
+  struct Mode {
+    const char* name;
+    bool rollbackOnError, commitBlock, tempTable;
+  };
+  const Mode modes[] = {
+      {"blocks alone", false, false, false},
+      {"groups of two", false, true, false},
+      {"run transaction", true, false, false},
+      {"run transaction with block commits", true, true, false},
+      {"temporary table, blocks alone", false, false, true},
+      {"temporary table in groups of two", false, true, true},
+  };
+  struct Answer {
+    bool withOnError;
+    D decision;
+    size_t asked;
+  };
+  const Answer answers[] = {{true, D::iedIgnore, 2}, {true, D::iedIgnoreAll, 1}, {false, D::iedAbort, 0}};
+  const std::vector<int> failing = {1, 5, 8};
+  const std::vector<int> kept = {2, 3, 4, 6, 7, 9, 10};
+  for (const bool split : {false, true})
+    for (const Mode& m : modes)
+      for (const Answer& a : answers) {
+        SCOPED_TRACE(std::string(m.name) + ", decision " + std::to_string(int(a.decision)) +
+                     (a.withOnError ? "" : " (no callback)") + (split ? ", result read after the next block" : ""));
+        engineObject.SplitSend = split;
+        dest.Tables.clear();
+        dest.Snapshot.reset();
+        dest.Executed.clear();
+        log.clear();
+        asked.clear();
+        project.ImportTableList().Clear();
+        UseSource(SourceRows(failing));
+        AddTable("src", "dst", {"id", "name"}).DataImportMode =
+            m.tempTable ? TDataImportMode::dimInsertNew : TDataImportMode::dimInsertAll;
+        importDataOnly = m.tempTable;
+        auto& d = project.DataOptions();
+        d.RecordsInBlock = 5;
+        d.RollbackOnError = m.rollbackOnError;
+        d.CommitBlock = m.commitBlock;
+        d.CommitBlockCount = 2;
+        decision = a.decision;
+        Run(a.withOnError);
+        EXPECT_EQ(run->ResultState, TImportState::isCompletedWithErrors) << run->ResultText << LogText();
+        EXPECT_EQ(dest.Ids("dst"), kept) << LogText();
+        EXPECT_EQ(run->RecordsInserted, 7);
+        EXPECT_EQ(run->RecordsFailed, 3);
+        EXPECT_EQ(asked.size(), a.asked) << JoinStrings(asked, "\n");
+        EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
+        for (int row = 1; row <= 10; ++row) {
+          const bool refused = std::find(failing.begin(), failing.end(), row) != failing.end();
+          EXPECT_EQ(Logged("! Error: Table dst, row " + std::to_string(row) +
+                           ": Duplicate entry or syntax error near 'FAIL'"),
+                    refused)
+              << row << "\n"
+              << LogText();
+        }
+        EXPECT_TRUE(Logged("Records failed: 3")) << LogText();
+      }
+  importDataOnly = false;
+  // An abort at the first refused block: that block fails whole and nothing is sent again.
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "abort, result read after the next block" : "abort");
+    engineObject.SplitSend = split;
+    dest.Tables.clear();
+    dest.Executed.clear();
+    log.clear();
+    asked.clear();
+    project.ImportTableList().Clear();
+    UseSource(SourceRows({3}));
+    AddTable("src", "dst", {"id", "name"});
+    auto& d = project.DataOptions();
+    d.RecordsInBlock = 5;
+    d.RollbackOnError = false;
+    d.CommitBlock = false;
+    decision = D::iedAbort;
+    Run();
+    EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+    EXPECT_TRUE(dest.Ids("dst").empty());
+    EXPECT_EQ(run->RecordsFailed, 5);
+    EXPECT_EQ(dest.Executed.size(), 1u) << "no row was sent again";
+  }
 }
 
 // Rows refused on their own (a value the formatter cannot write) are counted as failed where
@@ -652,8 +749,11 @@ TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {
   bool bom = false;
   const std::u16string text = ReadUtf16File(d.SQLLogFileName, bom);
   EXPECT_TRUE(bom);
+  // The failed block, then the row of it that fails alone when its rows are sent again.
   EXPECT_EQ(Utf16ToUtf8(text),
             "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(5,'FAIL'),\r\n(6,'r6')\r\n"
+            "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n"
+            "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(5,'FAIL')\r\n"
             "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n");
 
   // Every block, numbered, when not only the failed ones are logged.
@@ -662,15 +762,23 @@ TEST_F(ImportRun, FailedSQLLogHoldsTheFailingBlockAndItsError) {
   Run();
   const std::string all = Utf16ToUtf8(ReadUtf16File(d.SQLLogFileName, bom));
   std::string expected;
-  for (int b = 1; b <= 5; ++b) {
-    const int first = 2 * b - 1;
-    expected += "\r\n/* Statement: " + std::to_string(b) + " */\r\nINSERT INTO `dst`(`id`, `name`) VALUES\r\n(" +
-                std::to_string(first) + "," + (first == 5 ? "'FAIL'" : "'r" + std::to_string(first) + "'") + "),\r\n(" +
-                std::to_string(first + 1) + ",'r" + std::to_string(first + 1) + "')\r\n";
-    if (b == 3) expected += "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n";
-  }
+  int no = 0;
+  const auto statement = [&](const std::string& rows) {
+    expected += "\r\n/* Statement: " + std::to_string(++no) + " */\r\nINSERT INTO `dst`(`id`, `name`) VALUES\r\n" +
+                rows + "\r\n";
+  };
+  const std::string error = "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n";
+  statement("(1,'r1'),\r\n(2,'r2')");
+  statement("(3,'r3'),\r\n(4,'r4')");
+  statement("(5,'FAIL'),\r\n(6,'r6')");
+  expected += error;
+  statement("(5,'FAIL')");
+  expected += error;
+  statement("(6,'r6')");
+  statement("(7,'r7'),\r\n(8,'r8')");
+  statement("(9,'r9'),\r\n(10,'r10')");
   EXPECT_EQ(all, expected);
-  EXPECT_EQ(run->StatementNo, 5);
+  EXPECT_EQ(run->StatementNo, 7);
 }
 
 // A statement of several megabytes goes into the log in pieces: characters of two, three and
@@ -806,23 +914,25 @@ TEST_F(ImportRun, AFailingBlockIsReportedWithItsOwnStatementAfterTheNextIsFormat
   EXPECT_EQ(asked[0], "Duplicate entry or syntax error near 'FAIL'");
   EXPECT_EQ(seen[0].read, 8);  // block 4 is formatted
   EXPECT_EQ(seen[0].inserted, 4);
-  EXPECT_EQ(seen[0].failed, 2);
+  EXPECT_EQ(seen[0].failed, 0) << "which of the block's rows fail is known once they went again";
   EXPECT_EQ(seen[0].lastExecuted, block3) << "block 4 went out before block 3 was decided on";
   EXPECT_FALSE(seen[0].blockAtServer);
-  EXPECT_EQ(dest.Ids("dst"), (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10}));
-  EXPECT_EQ(run->RecordsInserted, 8);
-  EXPECT_EQ(run->RecordsFailed, 2);
-  EXPECT_TRUE(Logged("Records failed: 2")) << LogText();
+  EXPECT_EQ(dest.Ids("dst"), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(run->RecordsInserted, 9);
+  EXPECT_EQ(run->RecordsFailed, 1);
+  EXPECT_TRUE(Logged("Records failed: 1")) << LogText();
   // The error comes in the table's own reports, before its end.
   auto at = [&](int code, const std::string& value) {
     return std::find(progress.begin(), progress.end(), std::pair<int, std::string>{code, value}) - progress.begin();
   };
-  EXPECT_LT(at(ImportProgress::RowsFailed, "2"), at(ImportProgress::TableDone, "0"));
-  EXPECT_LT(at(ImportProgress::RowsRead, "8"), at(ImportProgress::RowsFailed, "2"));
-  EXPECT_LT(at(ImportProgress::RowsInserted, "8"), at(ImportProgress::TableDone, "0"));
+  EXPECT_LT(at(ImportProgress::RowsFailed, "1"), at(ImportProgress::TableDone, "0"));
+  EXPECT_LT(at(ImportProgress::RowsRead, "8"), at(ImportProgress::RowsFailed, "1"));
+  EXPECT_LT(at(ImportProgress::RowsInserted, "9"), at(ImportProgress::TableDone, "0"));
   bool bom = false;
   EXPECT_EQ(Utf16ToUtf8(ReadUtf16File(d.SQLLogFileName, bom)),
-            block3 + "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n");
+            block3 + "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n" +
+                "INSERT INTO `dst`(`id`, `name`) VALUES\r\n(5,'FAIL')\r\n" +
+                "/* Error: Duplicate entry or syntax error near 'FAIL' */\r\n\r\n");
 }
 
 TEST_F(ImportRun, RowFilterIsOnlyEverACondition) {

@@ -448,8 +448,8 @@ TEST_F(AccessFile, DamagedFilesFailClearlyAndOnlyWhereDamaged) {
         TMdbFile file(path);
         ADD_FAILURE() << "opened";
       } catch (const EAccessError& e) {
-#if defined(__SANITIZE_ADDRESS__)
-        // libmdb reads heap memory it never wrote on these files; the sanitizer's allocator
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // libmdb reads heap memory it never wrote on these files; a sanitizer's allocator
         // fills it otherwise, so libmdb fails in another way: the file is still named.
         EXPECT_TRUE(StartsStr(prefix, e.what())) << e.what();
 #else

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "MySqlSourcePages.h"
 #include "ODBCMeta.h"
+#include "ODBCRefreshCollectionProvider.h"
 #include "OdbcApi.h"
+#include "OleDbMeta.h"
 #include "OleDbProvider.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -79,10 +83,20 @@ bool CountOnOwnConnection(const std::string& connection, const std::string& sql,
 // Whether the SQLite driver reads a forward-only result row by row, as it does by default here
 // (TODBCDatabase::BuildConnectionString), and not every row at once: without StepAPI, or in
 // a transaction.
-bool SqliteStepsThroughRows(TODBCDatabase& odbc) {
+bool SqliteStepsThroughRows(TODBCDatabase& odbc, bool useTransaction) {
   const std::string step = TConnectionString(odbc.BuildConnectionString()).Value("StepAPI");
   const bool on = !step.empty() && std::string_view("1yYtT").find(step[0]) != std::string_view::npos;
-  return on && !odbc.UseTransaction && !odbc.InTransaction();
+  return on && !useTransaction && !odbc.InTransaction();
+}
+
+// The ODBC connection a source reads its rows through: an ODBC data source's own, or that of
+// a provider string on an ODBC data source (MSDASQL); none for other sources.
+TODBCDatabase* OdbcRouteOf(TCoreDatabase& source) {
+  if (auto* odbc = dynamic_cast<TODBCDatabase*>(&source)) return odbc;
+  auto* provider = dynamic_cast<TOleDbConnectionDatabase*>(&source);
+  if (!provider) return nullptr;
+  if (!provider->GetConnected()) provider->Connect();
+  return provider->GetConnected() ? provider->Connection().OdbcDatabase() : nullptr;
 }
 
 // Whether the connection's SQLite has this program's own functions (OdbcApi.h): only when the
@@ -116,6 +130,44 @@ std::string NulCondition(const std::vector<std::string>& columns, bool own) {
   }
   if (own && !columns.empty()) condition += ")";
   return condition;
+}
+
+// A text as an SQL string literal.
+std::string SqlText(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// Whether SQLite reads the table's values by its rowid (sqlite3_blob_open): a table of the
+// main database with rowids, no column that hides the rowid's name, in a database of UTF-8
+// text (the incremental read hands out the stored bytes).
+bool ReadsByRowid(TODBCDatabase& odbc, const std::string& tableName) {
+  try {
+    std::unique_ptr<TDataSet> q = odbc.CreateQuery("PRAGMA encoding", 0);
+    q->Open();
+    if (q->Eof() || q->FieldCount() < 1 || q->Fields(0).AsString() != "UTF-8") return false;
+    q->Close();
+    q = odbc.CreateQuery("SELECT type FROM sqlite_master WHERE name = " + SqlText(tableName) + " COLLATE NOCASE", 0);
+    q->Open();
+    if (q->Eof() || q->FieldCount() < 1 || q->Fields(0).AsString() != "table") return false;
+    q->Close();
+    const std::string table = odbc.QuoteQualifiedName(tableName);
+    q = odbc.CreateQuery("SELECT * FROM " + table + " WHERE 1=0", 0);
+    q->Open();
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      const std::string name = LowerCase(q->Fields(i).FieldName());
+      if (name == "rowid" || name == "oid" || name == "_rowid_") return false;
+    }
+    q->Close();
+    // A table WITHOUT ROWID has none.
+    q = odbc.CreateQuery("SELECT rowid FROM " + table + " WHERE 1=0", 0);
+    q->Open();
+    q->Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // Whether a row filter may hold words that order the rows or cut them (ORDER BY, LIMIT, GROUP
@@ -162,6 +214,15 @@ bool SameReading(const std::vector<TFieldRec>& a, const std::vector<TFieldRec>& 
 }
 
 }  // namespace
+
+std::string PostgresExactCast(const std::string& declaredType) {
+  const std::string t = LowerCase(Trim(declaredType));
+  if (t == "money") return "numeric";
+  if (EndsText("[]", t)) return {};
+  if (t == "bit(1)") return "integer";
+  if (StartsStr("bit(", t) || StartsStr("bit varying", t)) return "text";
+  return {};
+}
 
 bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
                                        const std::string& condition) {
@@ -245,6 +306,45 @@ std::vector<std::string> TODBCInsertExtractor::RowidRanges(TODBCDatabase& odbc, 
   return ranges;
 }
 
+std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenInPages(TODBCDatabase& odbc, const std::string& tableName,
+                                                            const TStringList* fieldNames,
+                                                            const std::string& whereFilter) {
+  // The statement of the rows in one piece, which checks the filter and names the table when
+  // the pages fail to open.
+  const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
+  if (FilterMayOrderRows(whereFilter)) return nullptr;
+  const std::optional<TPageKey> key = FindPageKey(odbc, tableName);
+  if (!key) return nullptr;
+  // Every page in one snapshot: a transaction of the pages' own, or the open one where it
+  // reads one snapshot for all its statements.
+  const bool ownSnapshot = !odbc.InTransaction();
+  if (!ownSnapshot && !SessionReadsOneSnapshot(odbc)) return nullptr;
+  std::string columns;
+  if (fieldNames && fieldNames->Count() > 0) {
+    for (int i = 0; i < fieldNames->Count(); ++i) columns += (i ? ", " : "") + odbc.QuoteName((*fieldNames)[i]);
+  } else {
+    columns = "*";
+  }
+  for (const std::string& text : PageKeyTexts(*key)) columns += ", " + text;
+  const std::string from = " FROM " + odbc.QuoteQualifiedName(tableName);
+  const std::string order = " ORDER BY " + PageKeyOrder(*key) + " LIMIT ";
+  const TPageKey pageKey = *key;
+  auto pageSql = [pageKey, columns, from, order, whereFilter](const std::vector<std::string>* after, int64_t rows) {
+    std::string where = whereFilter.empty() ? std::string() : "(" + whereFilter + ")";
+    if (after) where += (where.empty() ? "(" : " AND (") + AfterKeyCondition(pageKey, *after) + ")";
+    return "SELECT " + columns + from + (where.empty() ? std::string() : " WHERE " + where) + order +
+           std::to_string(rows);
+  };
+  return OpenQuery(select, [&](TDataSet& d) {
+    if (auto* q = dynamic_cast<TOdbcQuickQuery*>(&d)) {
+      FInPages = true;
+      q->PageSql = pageSql;
+      q->PageKeyColumns = int(pageKey.Columns.size());
+      q->PageSnapshot = ownSnapshot;
+    }
+  });
+}
+
 std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::string& tableName,
                                                                 const TStringList* fieldNames,
                                                                 const std::string& whereFilter) {
@@ -252,19 +352,36 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FOwnFunctions = false;
   FPacked = false;
   FTakesLargeValues = false;
-  auto* odbc = dynamic_cast<TODBCDatabase*>(&RequireDatabase());
+  FTakesFromTable = false;
+  FTextsFromTable = false;
+  FInPages = false;
+  TCoreDatabase& source = RequireDatabase();
+  TODBCDatabase* odbc = OdbcRouteOf(source);
   const std::string dbms = odbc ? LowerCase(odbc->DatasourceDef().DBMSName) : std::string();
   const bool sqlite = dbms.find("sqlite") != std::string::npos;
   const bool postgres = dbms.find("postgres") != std::string::npos;
+  const bool mysql = dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos;
+  if (mysql && ReadMySqlInPages)
+    if (std::unique_ptr<TDataSet> paged = OpenInPages(*odbc, tableName, fieldNames, whereFilter)) return paged;
   if (!sqlite && !postgres) return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
   // The selected columns and how the dataset reads them, from a query without rows.
   const std::string select = BuildSelectSQL(tableName, fieldNames, whereFilter);
   std::vector<std::string> names;
-  std::vector<int> textColumns, realColumns, byteColumns, moneyColumns;
+  std::vector<int> textColumns, realColumns, byteColumns;
+  std::vector<std::pair<int, std::string>> castColumns;  // column, the type it is read as
   std::vector<std::pair<int, TValueRead>> dateColumns;
   std::vector<TFieldRec> recs;
   bool packable = sqlite;
+  std::map<std::string, std::string> declared;
+  if (postgres) {
+    try {
+      declared = PostgresRelationTypes(*odbc, odbc->QuoteQualifiedName(tableName));
+    } catch (const std::exception&) {
+      // The statement below reports a table that cannot be read; its columns are read as the
+      // driver reads them.
+    }
+  }
   try {
     std::unique_ptr<TDataSet> probe =
         odbc->CreateQuery(BuildSelectSQL(tableName, fieldNames, std::string()) + " WHERE 1=0", 0);
@@ -288,7 +405,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       if (postgres &&
           (read == TValueRead::DateText || read == TValueRead::TimeText || read == TValueRead::TimestampText))
         dateColumns.emplace_back(i, read);
-      if (postgres && SameText(q->FieldRecs()[size_t(i)].TypeName, "money")) moneyColumns.push_back(i);
+      if (postgres) {
+        const auto type = declared.find(names.back());
+        const std::string cast =
+            PostgresExactCast(type != declared.end() ? type->second : std::string(q->FieldRecs()[size_t(i)].TypeName));
+        if (!cast.empty()) castColumns.emplace_back(i, cast);
+      }
     }
     probe->Close();
   } catch (const std::exception&) {
@@ -297,7 +419,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   }
   // Binary columns alone are read so only for their large values (TakeLargeSqliteValues).
   const bool takesBytes = !byteColumns.empty() && TakeLargeSqliteValues && ForwardOnly;
-  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !takesBytes)
+  if (textColumns.empty() && realColumns.empty() && dateColumns.empty() && castColumns.empty() && !takesBytes)
     return TCoreInsertExtractor::OpenSourceQuery(tableName, fieldNames, whereFilter);
 
   FOwnFunctions = sqlite && (!textColumns.empty() || !realColumns.empty() || takesBytes) && OwnSqliteFunctions &&
@@ -401,8 +523,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<int> takeColumns = withNul ? std::vector<int>() : textColumns;
   takeColumns.insert(takeColumns.end(), byteColumns.begin(), byteColumns.end());
   const bool take = sqlite && FOwnFunctions && TakeLargeSqliteValues && ForwardOnly && !takeColumns.empty() &&
-                    SqliteStepsThroughRows(*odbc);
-  if (!withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty() && !take) return OpenQuery(select);
+                    SqliteStepsThroughRows(*odbc, source.UseTransaction);
+  if (!withNul && realColumns.empty() && dateColumns.empty() && castColumns.empty() && !take) return OpenQuery(select);
 
   // SQLite: a text column cast to BLOB, the driver hands out every byte; the dataset is told
   // that they are text. A REAL value comes as the shortest text naming the stored double,
@@ -412,9 +534,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   // not always do for large exponents); any other value of the column as it is, to be checked
   // as a number.
   // PostgreSQL: a date or time as the server's text, which keeps what the driver changes
-  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time; money
-  // as its exact number (the driver reads it as a float), in the scale the database's
-  // lc_monetary gives it.
+  // (the fraction of a TIME, a date BC, "infinity"), to be checked as a date or time; money,
+  // bit strings as PostgresExactCast says.
   FTextAsBytes = withNul;
   std::vector<std::pair<int, TValueRead>> textReadAs = dateColumns;
   for (int i : realColumns) textReadAs.emplace_back(i, TValueRead::FloatText);
@@ -434,8 +555,10 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       columns += "CASE WHEN typeof(" + q + ") = 'real' THEN printf('%!.17e', " + q + ") ELSE " + q + " END AS " + q;
     else if (date)
       columns += "CAST(" + q + " AS TEXT) AS " + q;
-    else if (Listed(moneyColumns, i))
-      columns += "CAST(" + q + " AS numeric) AS " + q;
+    else if (const auto cast =
+                 std::find_if(castColumns.begin(), castColumns.end(), [&](const auto& c) { return c.first == int(i); });
+             cast != castColumns.end())
+      columns += "CAST(" + q + " AS " + cast->second + ") AS " + q;
     else
       columns += q;
   }
@@ -449,9 +572,27 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
     for (int i : takeColumns)
       if (recs[size_t(i)].IsLong) takenRecs.emplace_back(i, recs[size_t(i)]);
   FTakesLargeValues = !takenRecs.empty();
-  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && moneyColumns.empty())
+  if (!FTakesLargeValues && !withNul && realColumns.empty() && dateColumns.empty() && castColumns.empty())
     return OpenQuery(select);
   std::string sql = "SELECT " + columns + from;
+  // Where the table has rowids, large binary values are read from it past SQLite's own copy too.
+  const bool fromTable = FTakesLargeValues && TakeFromTable && ReadsByRowid(*odbc, tableName);
+  FTakesFromTable = fromTable;
+  // Texts too, where one of the rows holds a large text: SQLite tells a text's size only by
+  // reading it, so that every text of such a table is read by its rowid (the search reads
+  // them once; a table without large texts reads no text so).
+  bool textsFromTable = false;
+  if (fromTable) {
+    std::string large;
+    for (const auto& [i, rec] : takenRecs)
+      if (rec.Read != TValueRead::Bytes)
+        large += (large.empty() ? "length(" : " OR length(") + odbc->QuoteName(names[size_t(i)]) +
+                 ") >= " + std::to_string(odbc::TakenValueSize);
+    textsFromTable =
+        !large.empty() &&
+        AnyRowHolds(*odbc, tableName, whereFilter.empty() ? large : "(" + whereFilter + ") AND (" + large + ")");
+  }
+  FTextsFromTable = textsFromTable;
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.
     sql = "SELECT ";
@@ -461,9 +602,23 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
           std::find_if(takenRecs.begin(), takenRecs.end(), [&](const auto& c) { return c.first == int(i); });
       const std::string q = odbc->QuoteName(names[i]);
       const size_t end = i + 1 < names.size() ? columnAt[i + 1] - 2 : columns.size();
-      sql += taken != takenRecs.end() ? std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) +
-                                            (taken->second.Read == TValueRead::Bytes ? ", 'B'" : ", 'T'") + ") AS " + q
-                                      : columns.substr(columnAt[i], end - columnAt[i]);
+      const std::string kind = taken != takenRecs.end() && taken->second.Read == TValueRead::Bytes ? "'B'" : "'T'";
+      if (taken != takenRecs.end() && textsFromTable && taken->second.Read != TValueRead::Bytes)
+        // Only the value's type is read from the row (typeof reads the row's header alone).
+        sql += "CASE WHEN typeof(" + q + ") IN ('text', 'blob') THEN " + odbc::TakeValueAtFunction + "(rowid, " +
+               std::to_string(i) + ", " + kind + ", typeof(" + q + "), " + SqlText(tableName) + ", " +
+               SqlText(names[i]) + ") ELSE " + q + " END AS " + q;
+      else if (taken != takenRecs.end() && fromTable)
+        // A large binary value is read from the table: its type and length SQLite reads from
+        // the row's header alone (a text's length it counts in the text, which it reads whole).
+        sql += "CASE WHEN typeof(" + q + ") = 'blob' AND length(" + q + ") >= " + std::to_string(odbc::TakenValueSize) +
+               " THEN " + odbc::TakeValueAtFunction + "(rowid, " + std::to_string(i) + ", " + kind + ", 'blob', " +
+               SqlText(tableName) + ", " + SqlText(names[i]) + ") ELSE " + odbc::TakeValueFunction + "(" + q + ", " +
+               std::to_string(i) + ", " + kind + ") END AS " + q;
+      else if (taken != takenRecs.end())
+        sql += std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ", " + kind + ") AS " + q;
+      else
+        sql += columns.substr(columnAt[i], end - columnAt[i]);
     }
     sql += from;
   }

@@ -17,7 +17,13 @@
 // the double (a SQL function of this program, OdbcApi.h) or, where the driver's SQLite lacks
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
 // times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
-// date BC becomes one AD, "infinity" a date of year 9999). Same owner and thread rules as the base.
+// date BC becomes one AD, "infinity" a date of year 9999); money and bit strings as PostgresExactCast
+// says. A provider string on an ODBC data source is read as that data source (TOleDBInsertExtractor).
+// A table of MySQL or MariaDB, whose driver holds a whole result, is read in pages in the order
+// of its key where it has one that serves (MySqlSourcePages.h), all in one snapshot of the
+// source: in a transaction of its own, or in the source's open transaction where that reads one
+// snapshot (REPEATABLE READ, SERIALIZABLE); else in one statement. Same owner and thread rules as
+// the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +31,14 @@
 #include "CoreInsertExtractor.h"
 
 class TODBCDatabase;
+
+// How a PostgreSQL column of this declared type (as format_type writes it) is read exactly,
+// the one rule of every route to an ODBC data source (its own, a provider string on it, a
+// script file written from either): the type its SELECT casts it to, empty where the driver's
+// own reading is exact. Money, which the driver reads as a float, as its number (in the scale
+// the database's lc_monetary gives it); a bit string, of which the driver reads a BIT(n) in a
+// query as one bit, as its text of 0s and 1s; a BIT(1) as its integer 0 or 1.
+std::string PostgresExactCast(const std::string& declaredType);
 
 class TODBCInsertExtractor : public TCoreInsertExtractor {
  public:
@@ -54,6 +68,18 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // whether the last OpenSourceQuery read a column so.
   bool TakeLargeSqliteValues = true;
   bool TakesLargeValues() const { return FTakesLargeValues; }
+  // Whether such binary values of a table with rowids are read from the table itself, past
+  // SQLite's own copy of them (OdbcApi.h, TakeValueAtFunction), and the texts of a table where a
+  // row holds a large one (SQLite tells a text's size only by reading it); tests turn it off to
+  // compare. Whether the last OpenSourceQuery did.
+  bool TakeFromTable = true;
+  bool TakesFromTable() const { return FTakesFromTable; }
+  // Whether it read the texts of such columns so too, as it does where a row holds a large one.
+  bool TakesTextsFromTable() const { return FTextsFromTable; }
+  // Whether a MySQL or MariaDB table may be read in pages of its key (tests turn it off to
+  // compare); whether the last OpenSourceQuery did.
+  bool ReadMySqlInPages = true;
+  bool ReadInPages() const { return FInPages; }
 
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
@@ -62,10 +88,16 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   // Ranges of rowids that together hold every row of a large table; none for a small one,
   // a view or a table without rowids.
   std::vector<std::string> RowidRanges(TODBCDatabase& odbc, const std::string& table) const;
+  // The query of a MySQL or MariaDB table in pages of its key; null where it cannot be read so.
+  std::unique_ptr<TDataSet> OpenInPages(TODBCDatabase& odbc, const std::string& tableName,
+                                        const TStringList* fieldNames, const std::string& whereFilter);
 
   bool FTextAsBytes = false;
   int FCountParts = 0;
   bool FOwnFunctions = false;
   bool FPacked = false;
   bool FTakesLargeValues = false;
+  bool FInPages = false;
+  bool FTakesFromTable = false;
+  bool FTextsFromTable = false;
 };

@@ -735,7 +735,9 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
     // The same rows with a number first in the column without a type.
     ASSERT_EQ(sqlite3_exec(lite,
                            "CREATE TABLE w2 (id INTEGER, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER); "
-                           "INSERT INTO w2 SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END, b, n FROM w",
+                           "INSERT INTO w2 SELECT id, t, c, CASE id WHEN 1 THEN 7 ELSE u END, b, n FROM w; "
+                           "CREATE TABLE w3 (id INTEGER PRIMARY KEY, t TEXT, c VARCHAR(10), u, b BLOB, n INTEGER) "
+                           "WITHOUT ROWID; INSERT INTO w3 SELECT * FROM w",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(lite);
@@ -744,28 +746,66 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
   whole->DriverConnectString = odbctest::SqliteConnStr(file) + "StepAPI=0;";
   ASSERT_TRUE(whole->Connect());
   for (TODBCDatabase* source : {db.get(), whole.get()})
-    for (const char* table : {"w", "w2"})
+    for (const char* table : {"w", "w2", "w3"})
       for (const char* filter : {"", "id >= 3"})
-        for (const bool trim : {false, true}) {
-          SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
-                       (source == whole.get() ? " rows read at once" : ""));
-          x.Database = source;
-          x.TrimTrailingSpaces = trim;
-          x.ForwardOnly = true;  // as the copy reads
-          x.TakeLargeSqliteValues = false;
-          const std::vector<std::string> plain = ReadAll(x, table, filter);
-          EXPECT_FALSE(x.TakesLargeValues());
-          x.TakeLargeSqliteValues = true;
-          const std::vector<std::string> taken = ReadAll(x, table, filter);
-          EXPECT_EQ(x.TakesLargeValues(), source == db.get());
-          EXPECT_FALSE(x.ReadPackedRows());
-          ASSERT_EQ(taken.size(), plain.size());
-          for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
-          if (*filter == '\0') {
-            EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
-              return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
-                     field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
-            }));
+        for (const bool trim : {false, true})
+          for (const bool fromTable : {false, true}) {
+            SCOPED_TRACE(std::string(table) + " filter " + filter + (trim ? " trimmed" : "") +
+                         (source == whole.get() ? " rows read at once" : "") + (fromTable ? " from the table" : ""));
+            x.Database = source;
+            x.TrimTrailingSpaces = trim;
+            x.ForwardOnly = true;  // as the copy reads
+            x.TakeLargeSqliteValues = false;
+            const std::vector<std::string> plain = ReadAll(x, table, filter);
+            EXPECT_FALSE(x.TakesLargeValues());
+            x.TakeLargeSqliteValues = true;
+            x.TakeFromTable = fromTable;
+            const std::vector<std::string> taken = ReadAll(x, table, filter);
+            EXPECT_EQ(x.TakesLargeValues(), source == db.get());
+            // A table WITHOUT ROWID is read through SQLite's copy.
+            EXPECT_EQ(x.TakesFromTable(), fromTable && source == db.get() && std::string(table) != "w3");
+            // The large texts lie in rows 1, 3, 4 and 6, some of which the filter keeps.
+            EXPECT_EQ(x.TakesTextsFromTable(), x.TakesFromTable());
+            EXPECT_FALSE(x.ReadPackedRows());
+            ASSERT_EQ(taken.size(), plain.size());
+            for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(taken[i] == plain[i]) << "field " << i;
+            if (*filter == '\0') {
+              EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const std::string& field) {
+                return field.compare(0, 4, "1 t ") == 0 && field.size() > big.size() &&
+                       field.compare(field.size() - big.size() - 1, std::string::npos, " " + big) == 0;
+              }));
+            }
           }
-        }
 }
+
+namespace {
+
+// Under a statement limit far above them, rows of large values still come a few to a block: a
+// block ends before a row that would take it past 16 MB, and every value arrives whole.
+TEST_F(ExtractorRun, BlocksOfLargeValuesEndBeforeSixteenMegabytes) {
+  Use({"CREATE TABLE big (id INTEGER, v TEXT)", "INSERT INTO big VALUES (1, printf('%.7000000c', 'a'))",
+       "INSERT INTO big VALUES (2, printf('%.7000000c', 'b'))", "INSERT INTO big VALUES (3, printf('%.7000000c', 'c'))",
+       "INSERT INTO big VALUES (4, 'small')", "INSERT INTO big VALUES (5, printf('%.10000000c', 'd'))"});
+  x.RecordsInBlock = 100;
+  x.MaxStatementBytes = 64 << 20;
+  for (const bool measures : {false, true}) {
+    SCOPED_TRACE(measures ? "measured first" : "formatted first");
+    f.Measures = measures;
+    blocks.clear();
+    Extract("big", nullptr);
+    ASSERT_EQ(blocks.size(), 3u);
+    const std::vector<std::pair<int64_t, int64_t>> ranges = {{1, 2}, {3, 4}, {5, 5}};
+    const std::string head = "INSERT INTO t VALUES\r\n";
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].from, ranges[i].first);
+      EXPECT_EQ(blocks[i].to, ranges[i].second);
+      EXPECT_LE(blocks[i].text.size(), size_t(16) << 20);
+    }
+    EXPECT_EQ(blocks[0].text,
+              head + "(1,'" + std::string(7000000, 'a') + "'),\r\n(2,'" + std::string(7000000, 'b') + "');\r\n");
+    EXPECT_EQ(blocks[1].text, head + "(3,'" + std::string(7000000, 'c') + "'),\r\n(4,'small');\r\n");
+    EXPECT_EQ(blocks[2].text, head + "(5,'" + std::string(10000000, 'd') + "');\r\n");
+  }
+}
+
+}  // namespace

@@ -411,6 +411,43 @@ std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::ma
   return tableCollation;
 }
 
+// MySQL: what the server's catalogue says of a column where the driver's column list says
+// otherwise or nothing: whether it takes NULL (the MariaDB driver reports a TIMESTAMP NOT
+// NULL as nullable), its default, its ON UPDATE expression, and the length of a BIT(n) (the
+// driver gives its bytes, and a binary type).
+struct TMySqlColumnFacts {
+  bool NotNull = false;
+  std::optional<std::string> Default;
+  std::string OnUpdate;
+  int64_t Bits = 0;  // n of a BIT(n), else 0
+};
+
+std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  ExecuteForTable(st,
+                  "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE FROM information_schema.COLUMNS "
+                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                  table);
+  std::map<std::string, TMySqlColumnFacts> facts;
+  while (st.Fetch()) {
+    const auto name = st.Text(1);
+    if (!name) continue;
+    TMySqlColumnFacts& c = facts[*name];
+    c.NotNull = SameText(st.Text(2).value_or(std::string()), "NO");
+    c.Default = st.Text(3);
+    // "on update current_timestamp(6)" (MariaDB), "DEFAULT_GENERATED on update CURRENT_TIMESTAMP(6)" (MySQL).
+    const std::string extra = st.Text(4).value_or(std::string());
+    const std::string lower = LowerCase(extra);
+    if (const size_t at = lower.find("on update "); at != std::string::npos) {
+      std::string rest = Trim(extra.substr(at + 10));
+      c.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
+    }
+    const std::string type = LowerCase(st.Text(5).value_or(std::string()));
+    if (StartsStr("bit(", type)) c.Bits = std::atoll(type.c_str() + 4);
+  }
+  return facts;
+}
+
 // MySQL: the prefix length of each index part that indexes only a column's first characters
 // (bytes of a binary column), by index and column name; the driver's SQLStatistics does not
 // tell it.
@@ -458,6 +495,29 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
   return types;
 }
 
+}  // namespace
+
+std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, const std::string& relation) {
+  TOdbcCatalogStatement st(db);
+  auto r = odbc::ToW(relation);
+  SQLLEN rLength = SQLLEN(r.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, r.size() + 1, 0, r.data(),
+                            rLength, &rLength),
+           "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a WHERE "
+      "a.attrelid = pg_catalog.to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  std::map<std::string, std::string> types;
+  while (st.Fetch()) {
+    const auto name = st.Text(1), type = st.Text(2);
+    if (name && type) types[*name] = *type;
+  }
+  return types;
+}
+
+namespace {
+
 // What the PostgreSQL driver's catalogue answer loses, taken from the declared type: a text
 // without a declared length (VARCHAR, TEXT, JSON, arrays and other types it reads as text) is
 // reported as 255 characters, so that longer values failed; it gets no length, a text of any
@@ -465,7 +525,9 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
 // reported as NUMERIC(28,6), so that digits were lost: it gets PostgreSQL's own limits
 // (131072 digits before the point, 16383 after). Money, reported as a float, is a number of
 // 19 digits, 2 after the point. A time or timestamp keeps the digits of its fraction of a
-// second: 6 unless it declares fewer (the driver says none for a TIME).
+// second: 6 unless it declares fewer (the driver says none for a TIME). A bit string of more
+// than one bit is a text of its 0s and 1s, as long as it declares (the driver says half of it
+// for a BIT VARYING(n)); a BIT(1) is a bit.
 void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
   using S = TSQLFieldType;
   const std::string t = LowerCase(Trim(declared));
@@ -482,6 +544,18 @@ void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
     f.FieldType = S::sqlftDecimal;
     f.Size = 19;
     f.Precision = 2;
+  } else if ((StartsStr("bit(", t) || StartsStr("bit varying", t)) && !EndsText("[]", t)) {
+    const bool varying = StartsStr("bit varying", t);
+    const size_t open = t.find('(');
+    const int64_t bits = open == std::string::npos ? 0 : std::atoll(t.c_str() + open + 1);
+    if (!varying && bits == 1) {
+      f.FieldType = S::sqlftBit;
+      f.Size = 1;
+    } else {
+      // A CHAR holds at most 255 characters.
+      f.FieldType = varying || bits > 255 ? S::sqlftVarchar : S::sqlftChar;
+      f.Size = bits;
+    }
   } else if (t == "numeric") {
     f.FieldType = S::sqlftNumeric;
     f.Size = 131072 + 16383;
@@ -538,6 +612,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   std::map<std::string, std::string> collations;
   if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
     if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
+  const std::map<std::string, TMySqlColumnFacts> mysqlFacts = !namesOnly && db.ServerKind == ::ServerKind::MySQL
+                                                                  ? MySqlColumnFacts(db, owner.Name)
+                                                                  : std::map<std::string, TMySqlColumnFacts>();
   // NormalizeField speaks of a table; a view's fields are tidied as those of a table of its name.
   TCoreTable scratch;
   scratch.Name = owner.Name;
@@ -568,6 +645,15 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       }
     }
     ApplyDeclaredType(*f);
+    if (auto it = mysqlFacts.find(f->Name); it != mysqlFacts.end()) {
+      f->NotNull = it->second.NotNull;
+      f->DefaultValue = it->second.Default.value_or(std::string());
+      f->OnUpdate = it->second.OnUpdate;
+      if (it->second.Bits > 0) {
+        f->FieldType = TSQLFieldType::sqlftBit;
+        f->Size = it->second.Bits;
+      }
+    }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     if (db.IsSqlite()) ApplySqliteStorage(*f);
@@ -681,6 +767,36 @@ void CompleteReferencedColumns(TODBCDatabase& db, TCoreForeignKey& key) {
 
 }  // namespace
 
+// PostgreSQL: the condition of each partial index of a table, by index name. The driver's
+// SQLStatistics lists such an index as if it held every row, and leaves its FILTER_CONDITION
+// empty.
+std::map<std::string, std::string> PostgresIndexConditions(TODBCDatabase& db, const std::string& schema,
+                                                           const std::string& table) {
+  TOdbcCatalogStatement st(db);
+  auto s = odbc::ToW(schema), t = odbc::ToW(table);
+  SQLLEN sLength = SQLLEN(s.size() * sizeof(SQLWCHAR)), sLength2 = sLength,
+         tLength = SQLLEN(t.size() * sizeof(SQLWCHAR));
+  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, t.size() + 1, 0, t.data(),
+                            tLength, &tLength),
+           "SQLBindParameter: ");
+  for (SQLUSMALLINT n : {2, 3})
+    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, s.size() + 1, 0, s.data(),
+                              sLength, n == 2 ? &sLength : &sLength2),
+             "SQLBindParameter: ");
+  auto sql = odbc::ToW(
+      "SELECT x.relname, pg_catalog.pg_get_expr(i.indpred, i.indrelid) FROM pg_catalog.pg_index i JOIN "
+      "pg_catalog.pg_class c ON c.oid = i.indrelid JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid JOIN "
+      "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
+      "pg_catalog.pg_table_is_visible(c.oid))) AND i.indpred IS NOT NULL");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  std::map<std::string, std::string> conditions;
+  while (st.Fetch()) {
+    const auto name = st.Text(1), condition = st.Text(2);
+    if (name && condition) conditions[*name] = *condition;
+  }
+  return conditions;
+}
+
 void TODBCRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
   RefreshObjects(database, collection, "TABLE");
@@ -747,6 +863,12 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
   };
   for (int i = 0; i < indexes->Count() && !prefixes.empty(); ++i)
     applyPrefixes(*indexes->GetItem(i), indexes->GetItem(i)->Name);
+  if (!namesOnly && db->ServerKind == ::ServerKind::PostgreSQL) {
+    const auto conditions = PostgresIndexConditions(*db, table->NameSpace, table->Name);
+    for (int i = 0; i < indexes->Count() && !conditions.empty(); ++i)
+      if (auto it = conditions.find(indexes->GetItem(i)->Name); it != conditions.end())
+        indexes->GetItem(i)->FilterCondition = it->second;
+  }
   TCoreIndex* key = nullptr;
   {
     TOdbcCatalogStatement st(*db);

@@ -143,9 +143,23 @@ struct TTakenValue {
   std::string Text;
   std::vector<uint8_t> Bytes;
 };
+// A column's incremental read of TakeValueAt, moved from row to row.
+struct TBlobReader {
+  sqlite3* Db = nullptr;
+  std::string Table, Column;
+  sqlite3_blob* Blob = nullptr;
+};
 struct TTakenValues {
   bool On = false;
   std::vector<TTakenValue> Values;
+  std::vector<TBlobReader> Readers;
+  std::string Small;  // a value read and handed back
+  ~TTakenValues() { CloseReaders(); }
+  void CloseReaders() {
+    for (TBlobReader& r : Readers)
+      if (r.Blob) sqlite3_blob_close(r.Blob);
+    Readers.clear();
+  }
 };
 TTakenValues& TakenValues() {
   thread_local TTakenValues taken;
@@ -181,6 +195,70 @@ void TakeValue(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_value(context, v);
 }
 
+void TakeValueAt(sqlite3_context* context, int count, sqlite3_value** args) {
+  if (count < 6) return sqlite3_result_error(context, "tv_take_at takes six arguments", -1);
+  sqlite3* db = sqlite3_context_db_handle(context);
+  const sqlite3_int64 rowid = sqlite3_value_int64(args[0]);
+  const int column = sqlite3_value_int(args[1]);
+  const auto* kind = reinterpret_cast<const char*>(sqlite3_value_text(args[2]));
+  const auto* type = reinterpret_cast<const char*>(sqlite3_value_text(args[3]));
+  const auto* table = reinterpret_cast<const char*>(sqlite3_value_text(args[4]));
+  const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(args[5]));
+  if (!type || !table || !name) return sqlite3_result_error(context, "tv_take_at: an argument is NULL", -1);
+  const bool bytes = std::strcmp(type, "blob") == 0;
+  if (!bytes && std::strcmp(type, "text") != 0)
+    return sqlite3_result_error(context, "tv_take_at reads text and binary values only", -1);
+  TTakenValues& taken = TakenValues();
+  auto reader = std::find_if(taken.Readers.begin(), taken.Readers.end(),
+                             [&](const TBlobReader& r) { return r.Db == db && r.Table == table && r.Column == name; });
+  if (reader == taken.Readers.end()) {
+    taken.Readers.push_back({db, table, name, nullptr});
+    reader = taken.Readers.end() - 1;
+  }
+  int rc = reader->Blob ? sqlite3_blob_reopen(reader->Blob, rowid) : SQLITE_ERROR;
+  if (rc != SQLITE_OK) {
+    if (reader->Blob) sqlite3_blob_close(reader->Blob);
+    reader->Blob = nullptr;
+    rc = sqlite3_blob_open(db, "main", table, name, rowid, 0, &reader->Blob);
+    if (rc != SQLITE_OK) {
+      const std::string why = std::string("tv_take_at: ") + sqlite3_errmsg(db);
+      if (reader->Blob) sqlite3_blob_close(reader->Blob);
+      reader->Blob = nullptr;
+      return sqlite3_result_error(context, why.c_str(), -1);
+    }
+  }
+  const int size = sqlite3_blob_bytes(reader->Blob);
+  const bool kept = std::any_of(taken.Values.begin(), taken.Values.end(),
+                                [&](const TTakenValue& value) { return value.Column == column; });
+  const bool take = taken.On && kind && *kind == (bytes ? 'B' : 'T') && !kept && size >= odbc::TakenValueSize;
+  char* into = nullptr;
+  if (take) {
+    TTakenValue& value = taken.Values.emplace_back();
+    value.Column = column;
+    value.IsBytes = bytes;
+    if (bytes) {
+      value.Bytes.resize(size_t(size));
+      into = reinterpret_cast<char*>(value.Bytes.data());
+    } else {
+      value.Text.resize(size_t(size));
+      into = value.Text.data();
+    }
+  } else {
+    taken.Small.resize(size_t(size));
+    into = taken.Small.data();
+  }
+  if (size > 0 && sqlite3_blob_read(reader->Blob, into, size, 0) != SQLITE_OK) {
+    const std::string why = std::string("tv_take_at: ") + sqlite3_errmsg(db);
+    if (take) taken.Values.pop_back();
+    return sqlite3_result_error(context, why.c_str(), -1);
+  }
+  if (take) return sqlite3_result_null(context);
+  if (bytes) return sqlite3_result_blob(context, taken.Small.data(), size, SQLITE_TRANSIENT);
+  sqlite3_result_text(context, taken.Small.data(), size, SQLITE_TRANSIENT);
+  // A value far beyond the usual keeps no room for the rows after it.
+  if (taken.Small.capacity() > size_t(odbc::TakenValueSize) * 4) taken.Small = std::string();
+}
+
 int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
@@ -190,6 +268,8 @@ int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
                              [](void* buffer) { delete static_cast<TPackedText*>(buffer); });
   // Not deterministic: it keeps what it reads, for each row.
   sqlite3_create_function_v2(db, odbc::TakeValueFunction, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, TakeValue,
+                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, odbc::TakeValueAtFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, TakeValueAt,
                              nullptr, nullptr, nullptr);
   return SQLITE_OK;
 }
@@ -244,6 +324,8 @@ bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes) {
 
 void ForgetTakenValues() {
   TakenValues().Values = {};
+  // The incremental reads hold the connection's read of the table: they end with the statement.
+  TakenValues().CloseReaders();
 }
 
 void SqliteConnectionsOfOneThread() {

@@ -62,6 +62,13 @@ inline constexpr const char* UnpackedRowMark = "U";
 // that steps one row at a time, so the value kept is the fetched row's.
 inline constexpr const char* TakeValueFunction = "tv_take";
 inline constexpr int TakenValueSize = 65536;
+// The same for the value of a text or binary column of a table with rowids in the main database
+// of UTF-8 text, read from the table itself by its rowid in pieces (SQLite's incremental reads),
+// so that SQLite too holds no copy of it: arguments the rowid, the column (as TakeValueFunction's
+// second), which values are taken ('T' or 'B'), the value's type as typeof gives it ("text" or
+// "blob"), the table's name and the column's name. Any other value is read as it is, also while
+// taking is off. A value that cannot be read fails the statement.
+inline constexpr const char* TakeValueAtFunction = "tv_take_at";
 // Turns taking on (forgetting what an earlier fetch kept and was not taken) or off, for the
 // calling thread.
 void TakeLargeValues(bool on);

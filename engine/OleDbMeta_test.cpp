@@ -6,6 +6,7 @@
 
 #include "ADOXMeta.h"
 #include "MdbAccess.h"
+#include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 
 namespace {
@@ -232,6 +233,38 @@ TEST(OleDbMetaServers, MsdasqlToPostgresListsEverySchema) {
   EXPECT_EQ(away->ForeignKeys()[0]->ForeignTableName, "oledb_pub");
   admin.Exec("DROP SCHEMA oledb_other CASCADE");
   admin.Exec("DROP TABLE oledb_pub");
+}
+
+// PostgreSQL's driver lists a partial index as if it held every row: both routes read its
+// condition from the server, so that no one makes it a whole UNIQUE index that refuses rows.
+TEST(OleDbMetaServers, PartialIndexesOfPostgresKeepTheirConditionOnBothRoutes) {
+  TV_REQUIRE_SERVICE("postgres");
+  odbctest::Conn admin(*odbctest::PostgresConnStr());
+  admin.Exec("DROP TABLE IF EXISTS tv_partial");
+  admin.Exec("CREATE TABLE tv_partial (id INT PRIMARY KEY, domain_id INT, kind INT)");
+  admin.Exec("CREATE UNIQUE INDEX tv_partial_soa ON tv_partial (domain_id) WHERE kind = 6");
+  admin.Exec("CREATE INDEX tv_partial_kind ON tv_partial (kind)");
+  auto pg = *odbctest::Postgres();
+  TODBCDatabase odbc;
+  odbc.DriverConnectString = *odbctest::PostgresConnStr();
+  TOleDbDatabase oledb;
+  oledb.SetName("Provider=MSDASQL;Driver=PostgreSQL Unicode;Servername=" + pg.Host + ";Port=" + pg.Port +
+                ";Database=" + pg.Database + ";User ID=" + pg.User + ";Password=" + pg.Password);
+  for (TCoreDatabase* db : {static_cast<TCoreDatabase*>(&odbc), static_cast<TCoreDatabase*>(&oledb)}) {
+    SCOPED_TRACE(db->ClassName());
+    ASSERT_TRUE(db->Connect());
+    db->Tables().Refresh();
+    TCoreTable* table = db->Tables().Find("tv_partial", "public");
+    ASSERT_NE(table, nullptr);
+    table->Indexes().Refresh();
+    std::set<std::string> indexes;
+    for (int i = 0; i < table->Indexes().Count(); ++i)
+      indexes.insert(table->Indexes()[i]->Name + "|" + table->Indexes()[i]->FilterCondition);
+    EXPECT_EQ(indexes.count("tv_partial_soa|(kind = 6)"), 1u) << ::testing::PrintToString(indexes);
+    EXPECT_EQ(indexes.count("tv_partial_kind|"), 1u) << ::testing::PrintToString(indexes);
+    db->Disconnect();
+  }
+  admin.Exec("DROP TABLE tv_partial");
 }
 
 TEST(OleDbMetaServers, MsdasqlToPostgresKnowsTheServerAndRejectsAWrongPassword) {

@@ -384,6 +384,10 @@ class TOdbcBackendConnection : public TOleDbConnection {
       }
       case SchemaRowset::Indexes: {
         ds = IndexesRowset();
+        // The conditions of PostgreSQL's partial indexes, which the driver does not give.
+        const auto conditions = FDb.ServerKind == ::ServerKind::PostgreSQL
+                                    ? PostgresIndexConditions(FDb, Restriction(r, 1), Restriction(r, 4))
+                                    : std::map<std::string, std::string>();
         WText sch(Restriction(r, 1)), table(Restriction(r, 4));
         st.Check(SQLStatisticsW(st.Handle(), nullptr, 0, sch.Ptr(), sch.Len(), table.Ptr(), table.Len(), SQL_INDEX_ALL,
                                 SQL_QUICK),
@@ -395,7 +399,8 @@ class TOdbcBackendConnection : public TOleDbConnection {
           ds->AppendRow({TextOrNull(st.Text(2)), TextOrNull(st.Text(3)), Variant(*name), Variant(false),
                          Variant(st.Int(4).value_or(1) == 0), Variant(st.Int(7).value_or(0) == SQL_INDEX_CLUSTERED),
                          Variant(int64_t(1)), IntOrNull(st.Int(8)), TextOrNull(st.Text(9)),
-                         Variant(int64_t(order && *order == "D" ? 2 : 1)), TextOrNull(st.Text(13))});
+                         Variant(int64_t(order && *order == "D" ? 2 : 1)),
+                         conditions.count(*name) ? Variant(conditions.at(*name)) : TextOrNull(st.Text(13))});
         }
         break;
       }

@@ -410,7 +410,10 @@ TZTokenType TZMySqlScanner::ReadComment(std::string& text) {
       (FPosition + 1 > BufferLength() || static_cast<unsigned char>(At(FPosition + 1)) <= ' '))
     return ReadLineComment(text);
   if (text[0] == '#') return ReadLineComment(text);
-  if (text[0] == '/' && At(FPosition) == '*' && At(FPosition + 1) != '!') return ReadBlockComment(text);
+  // "/*!" (MySQL and MariaDB) and "/*M!" (MariaDB) comments are statement text that the
+  // server reads: they stay.
+  const bool executable = At(FPosition + 1) == '!' || (At(FPosition + 1) == 'M' && At(FPosition + 2) == '!');
+  if (text[0] == '/' && At(FPosition) == '*' && !executable) return ReadBlockComment(text);
   return stkUnknown;
 }
 

@@ -33,6 +33,10 @@ constexpr SQLLEN kPackedBound = 2048;
 // Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
 constexpr size_t kArrayBytes = 512 * 1024;
 constexpr SQLULEN kMaxArray = 128;
+// Rows of the first page of a paged result, before the rows tell how large they are; a page
+// grows at most this many times over the page before.
+constexpr int64_t kFirstPageRows = 64;
+constexpr int64_t kPageGrowth = 8;
 
 bool ShortText(TValueRead read) {
   switch (read) {
@@ -904,7 +908,23 @@ void TOdbcQuickQuery::Open() {
     FCharset.reset();
     FCharsetRefusal.clear();
     if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) ReadResultCharset();
-    ExecuteStatement(Sql);
+    FPaged = bool(PageSql);
+    FPages = FPageRows = 0;
+    FPageLargestRow = 0;
+    FPageKey.clear();
+    if (FPaged) {
+      if (PageSnapshot) {
+        // The level applies to the next transaction only: the session keeps its own.
+        ExecuteDirect("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+        ExecuteDirect("START TRANSACTION WITH CONSISTENT SNAPSHOT");
+        FInSnapshot = true;
+      }
+      FPageLimit = std::max<int64_t>(1, std::min(kFirstPageRows, MaxPageRows));
+      FPages = 1;
+      ExecuteStatement(PageSql(nullptr, FPageLimit));
+    } else {
+      ExecuteStatement(Sql);
+    }
     FOpened = true;
     FServerKind = 0;
     if (dbms.find("sql server") != std::string::npos)
@@ -959,6 +979,12 @@ void TOdbcQuickQuery::Open() {
     FRowsFetched = FRow = 0;
     ClearFields();
     FreeStatement();
+    FPaged = false;
+    try {
+      EndSnapshot();
+    } catch (const std::exception&) {
+      // The open error is the one to report.
+    }
     FEof = true;
     throw;
   }
@@ -1009,6 +1035,11 @@ void TOdbcQuickQuery::DescribeColumns() {
   SQLSMALLINT count = 0;
   SQLRETURN rc = SQLNumResultCols(FStmt, &count);
   if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
+  if (FPaged) {
+    // The key columns at the end are no fields.
+    if (count <= PageKeyColumns) throw EODBCError("The statement of a page gives no columns besides its key");
+    count = SQLSMALLINT(count - PageKeyColumns);
+  }
   for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
     SQLWCHAR name[1024] = {0};
     SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
@@ -1089,7 +1120,9 @@ void TOdbcQuickQuery::AddFieldFor(const TFieldRec& r) {
 }
 
 SQLULEN TOdbcQuickQuery::ChooseArraySize() const {
-  if (!IsUnidirectional() || !FBound || FHasLongColumns || FBindLong || RowArraySize == 1 || !TakenColumns.empty())
+  // A page's last row gives its key through SQLGetData, which a block of rows may not allow.
+  if (!IsUnidirectional() || !FBound || FHasLongColumns || FBindLong || RowArraySize == 1 || !TakenColumns.empty() ||
+      FPaged)
     return 1;
   // A value longer than its buffer is read again with SQLGetData, which must then reach any
   // row of the block. MySQL's and MariaDB's driver says it can, but gives no data for a row
@@ -1195,6 +1228,7 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   if (taking) odbc::TakeLargeValues(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
   if (taking) odbc::TakeLargeValues(false);
+  if (rc == SQL_NO_DATA && FPaged && NextPage()) return Fetch(SQL_FETCH_NEXT);
   if (rc == SQL_NO_DATA) {
     ++FFetchCount;
     for (auto& f : FFields) f->SetNull();
@@ -1209,7 +1243,77 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   ++FFetchCount;
   ReadRow();
   if (FPacked) ++FPackedRows;
+  if (FPaged) CountPageRow();
   return true;
+}
+
+void TOdbcQuickQuery::CountPageRow() {
+  ++FPageRows;
+  // What the driver holds of the row: its values and a little for each.
+  size_t bytes = 32;
+  for (size_t i = 0; i < FRecs.size(); ++i) bytes += 8 + size_t(std::max<SQLLEN>(FLengths[i * FArraySize + FRow], 0));
+  FPageLargestRow = std::max(FPageLargestRow, bytes);
+  if (FPageRows < FPageLimit) return;
+  // The page's last row: its key starts the next page.
+  FPageKey.assign(size_t(PageKeyColumns), std::string());
+  for (int k = 0; k < PageKeyColumns; ++k) {
+    std::string& key = FPageKey[size_t(k)];
+    for (;;) {
+      char buf[1024];
+      SQLLEN ind = 0;
+      const SQLRETURN rc =
+          SQLGetData(FStmt, SQLUSMALLINT(FRecs.size() + 1 + size_t(k)), SQL_C_CHAR, buf, sizeof buf, &ind);
+      if (rc == SQL_NO_DATA) break;
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLGetData of a page's key failed");
+      if (ind == SQL_NULL_DATA) throw EODBCError("The key of the last row of a page is NULL");
+      // A piece that fills the buffer ends in a terminator that is not data.
+      const bool more = rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf));
+      key.append(buf, more ? sizeof buf - 1 : size_t(std::max<SQLLEN>(ind, 0)));
+      if (!more) break;
+    }
+  }
+}
+
+bool TOdbcQuickQuery::NextPage() {
+  if (FPageRows < FPageLimit) return false;
+  const int64_t fit = PageBytes / int64_t(std::max<size_t>(FPageLargestRow, 1));
+  const int64_t most = std::max<int64_t>(1, std::min(MaxPageRows, FPageLimit * kPageGrowth));
+  FPageLimit = std::clamp<int64_t>(fit, 1, most);
+  // The page before goes first, so that the driver never holds two.
+  FreeStatement();
+  ExecuteStatement(PageSql(&FPageKey, FPageLimit));
+  ++FPages;
+  SQLSMALLINT count = 0;
+  const SQLRETURN rc = SQLNumResultCols(FStmt, &count);
+  if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLNumResultCols failed");
+  if (size_t(count) != FRecs.size() + size_t(PageKeyColumns))
+    throw EODBCError("The statement of a page gives " + std::to_string(count) + " columns, not " +
+                     std::to_string(FRecs.size() + size_t(PageKeyColumns)));
+  FPageRows = 0;
+  FPageLargestRow = 0;
+  BindColumns();
+  return true;
+}
+
+void TOdbcQuickQuery::ExecuteDirect(const std::string& text) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  odbc::Check(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &st), SQL_HANDLE_DBC, FDbc);
+  std::basic_string<SQLWCHAR> w = odbc::ToW(text);
+  const SQLRETURN rc = SQLExecDirectW(st, w.data(), odbc::StatementLength(w));
+  if (!odbc::Succeeded(rc) && rc != SQL_NO_DATA) {
+    std::string state;
+    SQLINTEGER native = 0;
+    std::string why = odbc::DiagnosticText(SQL_HANDLE_STMT, st, rc, &state, &native);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    throw EODBCError(text + ": " + (why.empty() ? std::string("failed") : why), state, native);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+void TOdbcQuickQuery::EndSnapshot() {
+  if (!FInSnapshot) return;
+  FInSnapshot = false;
+  ExecuteDirect("COMMIT");
 }
 
 void TOdbcQuickQuery::ReadRestByColumns() {
@@ -1293,8 +1397,8 @@ void TOdbcQuickQuery::First() {
     if (FFetchCount <= 1) return;
     throw Exception("Forward only cursor!");
   }
-  if (FReadsRest) {
-    // The first row is the packed statement's again.
+  if (FReadsRest || FPages > 1) {
+    // The first row is the packed statement's (the first page's) again.
     Close();
     Open();
     return;
@@ -1331,9 +1435,13 @@ void TOdbcQuickQuery::Close() {
   FCharset.reset();
   if (!TakenColumns.empty()) odbc::ForgetTakenValues();
   ClearFields();
+  FPaged = false;
+  FPages = 0;
+  FPageKey.clear();
   SQLHSTMT h = FStmt;
   FStmt = SQL_NULL_HSTMT;
   SQLRETURN rc = SQLFreeHandle(SQL_HANDLE_STMT, h);
+  EndSnapshot();
   if (!odbc::Succeeded(rc)) odbc::Check(rc, SQL_HANDLE_STMT, h, "SQLFreeStmt: ");
 }
 

@@ -26,6 +26,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -117,6 +118,22 @@ class TOdbcQuickQuery : public TDataSet {
   // Most rows fetched at once where the result allows it (0: chosen from the row's size; 1:
   // one row at a time). Set before Open.
   int RowArraySize = 0;
+  // Where set, the rows come in pages, each a statement of its own, so that a driver that holds
+  // a whole result holds one page at a time: PageSql gives the statement of the page after the
+  // key values given (null: the first page) of at most `rows` rows; each of its rows ends in
+  // PageKeyColumns more columns, the row's key values, which are no fields and are read only
+  // from a page's last row. A page of fewer rows is the last. Its rows are fetched one at a
+  // time; as many go into a page as PageBytes holds by the largest row of the page before.
+  std::function<std::string(const std::vector<std::string>* afterKey, int64_t rows)> PageSql;
+  int PageKeyColumns = 0;
+  int64_t PageBytes = 8 << 20;
+  // With PageSql: the pages are read in a transaction of their own that sees one snapshot of
+  // the source (REPEATABLE READ, START TRANSACTION WITH CONSISTENT SNAPSHOT), committed at Close.
+  bool PageSnapshot = false;
+  // The most rows of a page (tests set it low).
+  static inline int64_t MaxPageRows = 10000;
+  // Pages the open result has read so far.
+  int64_t PagesRead() const { return FPages; }
 
   void SetConnection(SQLHDBC dbc) { FDbc = dbc; }
   SQLHDBC Connection() const { return FDbc; }
@@ -187,6 +204,14 @@ class TOdbcQuickQuery : public TDataSet {
   void Convert(int col, const uint8_t* data, size_t len);
   [[noreturn]] void RaiseStmt(SQLRETURN rc, const std::string& fallback);
   void FreeStatement();
+  // Paged results: counts the row fetched in its page (reading the key of a page's last row);
+  // runs the next page's statement where the page before was full, false at the end.
+  void CountPageRow();
+  bool NextPage();
+  // Runs a statement without a result on the connection.
+  void ExecuteDirect(const std::string& text);
+  // Commits the transaction of PageSnapshot when it is open.
+  void EndSnapshot();
   // Allocates FStmt with the cursor type and executes `text` on it.
   void ExecuteStatement(const std::string& text);
 
@@ -230,6 +255,13 @@ class TOdbcQuickQuery : public TDataSet {
   int64_t FPackedRows = 0;         // packed rows read
   std::vector<uint8_t> FPackBuffer;
   SQLLEN FPackLength = 0;
-  std::string FPackLong;            // a packed row longer than its buffer
-  std::vector<uint8_t> FPackBytes;  // a binary value of a packed row
+  std::string FPackLong;              // a packed row longer than its buffer
+  std::vector<uint8_t> FPackBytes;    // a binary value of a packed row
+  bool FPaged = false;                // the result is read in pages (PageSql)
+  bool FInSnapshot = false;           // the transaction of PageSnapshot is open
+  int64_t FPages = 0;                 // pages run
+  int64_t FPageLimit = 0;             // rows the current page asked for
+  int64_t FPageRows = 0;              // rows fetched from it
+  size_t FPageLargestRow = 0;         // bytes of its largest row, roughly
+  std::vector<std::string> FPageKey;  // the key of its last row, hexadecimal
 };

@@ -74,6 +74,11 @@ bool IsLostConnectionError(unsigned code) {
          code == CR_CONN_HOST_ERROR || code == 2055 || code == 1053 || code == 1927;
 }
 
+std::string TunnelledServerName(const std::string& host, const std::string& port, const std::string& sshHost) {
+  const std::string shownHost = host.empty() ? std::string("localhost") : host;
+  return shownHost + ":" + Trim(port) + " through SSH server " + sshHost;
+}
+
 std::string NextMyQueryName() {
   return "ZMySQL_OpenQuery_" + std::to_string(++gQueryNameCounter);
 }
@@ -88,6 +93,7 @@ TMyConnection::~TMyConnection() {
 }
 
 std::string TMyConnection::Where() const {
+  if (!ShownServer.empty()) return ShownServer;
   return Server + ":" + std::to_string(Port);
 }
 

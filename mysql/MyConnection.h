@@ -30,6 +30,10 @@ class EMySQLError : public Exception {
 // The error numbers that mean the connection is gone (lost, killed, server shut down).
 bool IsLostConnectionError(unsigned code);
 
+// How errors name a server reached through an SSH tunnel: the host and port the user gave
+// and the SSH server ("db.example:3306 through SSH server gate.example").
+std::string TunnelledServerName(const std::string& host, const std::string& port, const std::string& sshHost);
+
 // Unique query component names, "ZMySQL_OpenQuery_<n>", shared by every catalogue query.
 std::string NextMyQueryName();
 
@@ -72,7 +76,10 @@ class TMyConnection {
   std::string ServerVersionText() const;
   // The server's max_allowed_packet, read at connect: no statement may be longer (0 before).
   int64_t MaxAllowedPacket() const { return FMaxAllowedPacket; }
-  // "host:port" as the errors name it.
+  // The server as the user named it, when the connection goes elsewhere (the local end of
+  // an SSH tunnel); empty: Server and Port name it.
+  std::string ShownServer;
+  // "host:port" as the errors name it: ShownServer when set.
   std::string Where() const;
   st_mysql* Handle() const { return FHandle; }
   // Raises the error of the last call of the client library.

@@ -6,8 +6,11 @@
 #include "BaseEngine.h"
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
+#include "LogFunx.h"
+#include "MyProfileClasses.h"
 #include "MySQLDBConvertor.h"
 #include "MySQLMeta.h"
+#include "MySQLServer.h"
 #include "MySQLTables.h"
 #include "ProfileClasses.h"
 #include "SourceDatabases.h"
@@ -33,16 +36,33 @@ std::string NameKey(const std::string& name, bool caseSensitive) {
 class TSourceTableIndex {
  public:
   explicit TSourceTableIndex(TCoreDatabase& source)
-      : FCaseSensitive(source.IsCaseSensitive()), FSchemas(source.HasSchemas()) {
+      : FSource(source), FCaseSensitive(source.IsCaseSensitive()), FSchemas(source.HasSchemas()) {
     for (int i = 0; i < source.Tables().Count(); ++i) {
       TCoreTable* t = source.Tables()[i];
       FTables.emplace(Key(t->Name, t->NameSpace), t);  // the first of a name is the one found
+      if (FSchemas) FByName[NameKey(t->Name, FCaseSensitive)].push_back(t);
     }
   }
+  // A name without its schema is the one table of that name, as the source server finds it in
+  // a query of the run (PostgreSQL in the schema on its search path); one in several schemas
+  // must be named with its schema.
   TCoreTable* Find(const std::string& text) const {
-    auto it =
-        FSchemas ? FTables.find(Key(ExtractNamePart(text), ExtractSchemaPart(text))) : FTables.find(Key(text, ""));
-    return it == FTables.end() ? nullptr : it->second;
+    if (!FSchemas) {
+      auto it = FTables.find(Key(text, ""));
+      return it == FTables.end() ? nullptr : it->second;
+    }
+    const std::string schema = ExtractSchemaPart(text), name = ExtractNamePart(text);
+    if (auto it = FTables.find(Key(name, schema)); it != FTables.end()) return it->second;
+    if (!schema.empty()) return nullptr;
+    const auto named = FByName.find(NameKey(name, FCaseSensitive));
+    if (named == FByName.end()) return nullptr;
+    if (named->second.size() > 1) {
+      std::vector<std::string> schemas;
+      for (const TCoreTable* t : named->second) schemas.push_back(t->NameSpace);
+      throw Exception("The source database " + FSource.GetName() + " has a table '" + text + "' in several schemas (" +
+                      JoinStrings(schemas, ", ") + "): the project must name it with its schema");
+    }
+    return named->second.front();
   }
 
  private:
@@ -50,8 +70,10 @@ class TSourceTableIndex {
     return FSchemas ? NameKey(schema, FCaseSensitive) + '\x01' + NameKey(name, FCaseSensitive)
                     : NameKey(name, FCaseSensitive);
   }
+  TCoreDatabase& FSource;
   bool FCaseSensitive, FSchemas;
   std::unordered_map<std::string, TCoreTable*> FTables;
+  std::unordered_map<std::string, std::vector<TCoreTable*>> FByName;
 };
 
 // The source tables the project copies, in the project's order (every table when it lists
@@ -188,4 +210,47 @@ void BuildProjectDatabaseScript(const TProjectInfo& project, TCoreDBConvertor& c
   }
   source->Disconnect();
   engine->BuildDDLScript(target, lines, true, true, true, true, serverVersion ? serverVersion : target.ServerVersion());
+}
+
+std::string ReadDestinationServerVersion(const TProjectInfo& project, std::string& failure) {
+  failure.clear();
+  const TDestConnectionInfo& info = project.DestinationDatabase();
+  if (info.Host.empty()) {
+    failure = "the project names no destination server";
+    return {};
+  }
+  TMyDatabase probe;
+  probe.SetHost(info.Host);
+  probe.SetPort(info.Port);
+  probe.SetLogin(info.Login);
+  probe.SetPassword(info.Password);
+  if (const auto* my = dynamic_cast<const TMyDestConnectionInfo*>(&info); my && my->SSHEnable) {
+    probe.DBConnectionType = TDBConnectionType::dbctSSH;
+    probe.SSHHost = my->SSHHost;
+    probe.SSHLogin = my->SSHLogin;
+    probe.SSHPassword = my->SSHPassword;
+    probe.SSHKeyFile = my->SSHPrivateKey;
+    probe.SSHUseKeyFile = my->SSHKeyAuth;
+    try {
+      if (!my->SSHPort.empty()) probe.SSHPort = std::stoi(my->SSHPort);
+    } catch (const std::exception&) {
+      failure = "the SSH port '" + my->SSHPort + "' is no number";
+      return {};
+    }
+  }
+  // The server only: the database may not exist before the script makes it.
+  TMyHost host;
+  probe.InitHost(&host);
+  host.Connection().Database.clear();
+  host.Connection().ConnectTimeout = 10;
+  try {
+    host.Connect();
+    const std::string version = host.GetServerVersionText();
+    host.Disconnect();
+    if (MySQLVersionToInt(version) <= 0) failure = "its version '" + version + "' is not one of MySQL's";
+    return failure.empty() ? version : std::string();
+  } catch (const std::exception& e) {
+    failure = StringReplace(StringReplace(MaskPasswords(e.what()), "\r", " "), "\n", " ");
+    return {};
+  }
 }

@@ -39,5 +39,10 @@ void ApplyProjectNames(TMyDatabase& target, TCoreDatabase& source, const TProjec
 // target (named as the project's destination database and emptied first) and replaces
 // lines with the script for the server version (0: target's version). Connection errors of
 // the source pass on unchanged; a converted table without columns raises an error naming it.
+// The version text of the project's destination server, read by connecting to the server (not
+// its database, which the script may make); empty when the project names none or it cannot be
+// reached, with failure saying why.
+std::string ReadDestinationServerVersion(const TProjectInfo& project, std::string& failure);
+
 void BuildProjectDatabaseScript(const TProjectInfo& project, TCoreDBConvertor& convertor, TMyDatabase& target,
                                 TStringList& lines, int32_t serverVersion = 0);

@@ -343,6 +343,210 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
   pg.Exec("DROP TABLE tv_wide");
 }
 
+// A project that copies tables of the test PostgreSQL server through its ODBC driver, named
+// as the list gives them (with or without their schema).
+void PostgresProject(TMyProjectInfo& project, const std::string& destination, const std::vector<std::string>& tables) {
+  const auto p = *odbctest::Postgres();
+  static int n = 0;
+  const std::string dsn = "TvPgDdl" + std::to_string(getpid()) + "_" + std::to_string(++n);
+  odbctest::AddDsn(
+      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
+  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+  project.SourceDatabase().DBName = dsn;
+  project.SourceDatabase().SpecAuth = true;
+  project.SourceDatabase().AccessUser = p.User;
+  project.SourceDatabase().AccessPwd = p.Password;
+  project.DestinationDatabase().DBName = destination;
+  for (const std::string& name : tables) {
+    TImportTable* it = project.ImportTableList().Add();
+    it->SourceTable = name;
+    it->DestTable = ExtractNamePart(name);
+    it->DataImportMode = TDataImportMode::dimInsertAll;
+  }
+}
+
+// The script of a project for a server version, loaded into the test server, and the rows
+// copied into it by the import engine; the script's text is returned.
+std::string LoadAndCopy(TMyProjectInfo& project, const std::string& version, TMyDatabase& db) {
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  TMyDatabase model;
+  model.AssumeServerVersion(version);
+  TStringList lines;
+  BuildProjectDatabaseScript(project, *convertor, model, lines);
+  const std::string name = project.DestinationDatabase().DBName;
+  db.Connection().ExecSQL("DROP DATABASE IF EXISTS " + name);
+  TStringStream stream(lines.Text());
+  EXPECT_NO_THROW(ExecuteMySQLScript(db, stream)) << lines.Text();
+  db.Connection().ExecSQL("USE " + name);
+  db.SetName(name);
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
+  EXPECT_TRUE(source->Connect());
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->SourceDatabase = source.get();
+  engine->DestDatabase = &db;
+  engine->ProjectInfo = &project;
+  std::vector<std::string> errors;
+  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+    errors.push_back(e.what());
+    d = TImportErrorDecision::iedIgnore;
+  };
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted)
+      << engine->ResultText << JoinStrings(errors, "\n") << lines.Text();
+  source->Disconnect();
+  return lines.Text();
+}
+
+// PostgreSQL and SQLite tell apart texts that differ only by trailing blanks ('a', 'a ', '',
+// ' '): under PRIMARY and UNIQUE keys every such row arrives, whether the script is written
+// for the server it loads into or for one not known (MySQL 5.7 and later, MariaDB 10.2 and
+// later), where the newer servers' NO PAD collations stand in comments only they read.
+TEST(TrailingBlanks, RowsThatDifferOnlyByTrailingBlanksAllArriveUnderTheirKeys) {
+  TV_REQUIRE_SERVICE("mariadb");
+  InitMyEngine();
+  auto db = mytest::ConnectTestServer();
+  const std::string live = db->ServerVersionText();
+  const std::vector<std::string> expected{"1|61|78|61", "2|6120|7820|6120", "3||20|", "4|20||20"};
+  const std::string select = "SELECT n, HEX(k), HEX(u), HEX(t) FROM tv_blank ORDER BY n";
+  const std::string noPad = " /*!80017 COLLATE utf8mb4_0900_bin */ /*M!100202 COLLATE utf8mb4_nopad_bin */";
+  for (const std::string& version : {std::string(kDefaultScriptServerVersion), live}) {
+    SCOPED_TRACE("written for " + version);
+    const bool unknown = version == kDefaultScriptServerVersion;
+    // SQLite: keys on declared and undeclared lengths.
+    {
+      const std::string file = testenv::MakeTempDir("trailing-blanks") + "/blank.db";
+      const std::string dsn = "TvBlank" + std::to_string(getpid()) + (unknown ? "a" : "b");
+      odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+      odbctest::Conn c(odbctest::SqliteConnStr(file));
+      c.Exec("CREATE TABLE tv_blank (k VARCHAR(10) PRIMARY KEY, u TEXT UNIQUE, t TEXT, n INTEGER)");
+      c.Exec("CREATE UNIQUE INDEX tv_blank_t ON tv_blank (t)");
+      c.Exec(
+          "INSERT INTO tv_blank VALUES ('a', 'x', 'a', 1), ('a ', 'x ', 'a ', 2), ('', ' ', '', 3), (' ', '', ' ', 4)");
+      TMyProjectInfo project;
+      project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
+      project.SourceDatabase().DBName = dsn;
+      project.DestinationDatabase().DBName = "tv_blank_sqlite";
+      TImportTable* it = project.ImportTableList().Add();
+      it->SourceTable = it->DestTable = "tv_blank";
+      it->DataImportMode = TDataImportMode::dimInsertAll;
+      const std::string script = LoadAndCopy(project, version, *db);
+      EXPECT_EQ(script.find(noPad) != std::string::npos, unknown) << script;
+      EXPECT_EQ(
+          script.find("An older server ignores trailing blanks, and these keys refuse the second of two such "
+                      "values there: `tv_blank_t`, `sqlite_autoindex_tv_blank_2`, PRIMARY KEY") != std::string::npos,
+          unknown)
+          << script;
+      EXPECT_EQ(Rows(*db, select), expected) << script;
+      db->Connection().ExecSQL("DROP DATABASE tv_blank_sqlite");
+      if (!unknown) {
+        // A MySQL server from 8.0.17 on, named: its NO PAD binary collation, and no comments.
+        auto convertor = GetGlobalEngine()->CreateDBConvertor();
+        TMyDatabase model;
+        model.AssumeServerVersion("8.0.36");
+        TStringList lines;
+        BuildProjectDatabaseScript(project, *convertor, model, lines);
+        EXPECT_NE(lines.Text().find("COLLATE 'utf8mb4_0900_bin'"), std::string::npos) << lines.Text();
+        EXPECT_EQ(lines.Text().find("/*"), std::string::npos) << lines.Text();
+      }
+    }
+    if (!odbctest::Postgres()) continue;
+    odbctest::Conn pg(*odbctest::PostgresConnStr());
+    pg.Exec("DROP TABLE IF EXISTS tv_blank");
+    pg.Exec("CREATE TABLE tv_blank (k VARCHAR(10) PRIMARY KEY, u VARCHAR(10) UNIQUE, t VARCHAR(10), n INT)");
+    pg.Exec("CREATE UNIQUE INDEX tv_blank_t ON tv_blank (t)");
+    pg.Exec(
+        "INSERT INTO tv_blank VALUES ('a', 'x', 'a', 1), ('a ', 'x ', 'a ', 2), ('', ' ', '', 3), (' ', '', ' ', 4)");
+    TMyProjectInfo project;
+    PostgresProject(project, "tv_blank_pg", {"public.tv_blank"});
+    const std::string script = LoadAndCopy(project, version, *db);
+    EXPECT_EQ(script.find(noPad) != std::string::npos, unknown) << script;
+    EXPECT_EQ(Rows(*db, select), expected) << script;
+    db->Connection().ExecSQL("DROP DATABASE tv_blank_pg");
+    pg.Exec("DROP TABLE tv_blank");
+  }
+}
+
+// A PostgreSQL schema of a DNS server: two tables with a foreign key of one name (PostgreSQL
+// names constraints per table, MySQL per database), a plain index on the columns of a UNIQUE
+// one, a partial UNIQUE index and an index on an expression; tables named without their
+// schema, as the console runner takes them. The script loads, every row arrives, and its
+// comments name each key it renamed or left out.
+TEST(PostgresKeys, ConstraintNamesAreUniqueAndEveryKeyLeftOutIsNamed) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  for (const char* sql :
+       {"DROP TABLE IF EXISTS tv_dns_records, tv_dns_comments, tv_dns_domains",
+        "CREATE TABLE tv_dns_domains (id INT PRIMARY KEY, name VARCHAR(255) NOT NULL)",
+        "CREATE UNIQUE INDEX tv_dns_name_unique ON tv_dns_domains (name)",
+        "CREATE INDEX tv_dns_name_plain ON tv_dns_domains (name)",
+        "CREATE TABLE tv_dns_records (id INT PRIMARY KEY, domain_id INT CONSTRAINT domain_exists REFERENCES "
+        "tv_dns_domains ON DELETE CASCADE, name VARCHAR(255), kind INT)",
+        "CREATE UNIQUE INDEX tv_dns_one_soa ON tv_dns_records (domain_id) WHERE kind = 6",
+        "CREATE INDEX tv_dns_lower ON tv_dns_records (lower(name))",
+        "CREATE TABLE tv_dns_comments (id INT PRIMARY KEY, domain_id INT CONSTRAINT domain_exists REFERENCES "
+        "tv_dns_domains ON DELETE CASCADE, comment VARCHAR(64))",
+        "INSERT INTO tv_dns_domains VALUES (1, 'example.org'), (2, 'example.net')",
+        "INSERT INTO tv_dns_records VALUES (1, 1, 'www', 1), (2, 1, 'mail', 1), (3, 1, '', 6), (4, 2, 'x', 1)",
+        "INSERT INTO tv_dns_comments VALUES (1, 1, 'a'), (2, 2, 'b')"})
+    pg.Exec(sql);
+  TMyProjectInfo project;
+  PostgresProject(project, "tv_dns", {"tv_dns_domains", "tv_dns_records", "tv_dns_comments"});
+  auto db = mytest::ConnectTestServer();
+  const std::string script = LoadAndCopy(project, kDefaultScriptServerVersion, *db);
+  EXPECT_EQ(
+      Rows(*db,
+           "SELECT TABLE_NAME, CONSTRAINT_NAME, DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS "
+           "WHERE CONSTRAINT_SCHEMA='tv_dns' ORDER BY TABLE_NAME"),
+      (std::vector<std::string>{"tv_dns_comments|domain_exists|CASCADE", "tv_dns_records|domain_exists_2|CASCADE"}))
+      << script;
+  EXPECT_EQ(Rows(*db,
+                 "SELECT (SELECT COUNT(*) FROM tv_dns_domains), (SELECT COUNT(*) FROM tv_dns_records), "
+                 "(SELECT COUNT(*) FROM tv_dns_comments)"),
+            (std::vector<std::string>{"2|4|2"}));
+  for (const char* note :
+       {"foreign key `domain_exists` is named domain_exists_2: a constraint's name is unique in a MySQL database, "
+        "and the table tv_dns_comments has a foreign key of that name",
+        "index `tv_dns_name_plain` left out: it has the same columns as the UNIQUE index tv_dns_name_unique, which "
+        "serves in "
+        "its place",
+        "UNIQUE index `tv_dns_one_soa` left out: it holds only the rows where",
+        "index `tv_dns_lower` left out: it uses"})
+    EXPECT_NE(script.find(note), std::string::npos) << note << "\n" << script;
+  db->Connection().ExecSQL("DROP DATABASE tv_dns");
+  pg.Exec("DROP TABLE tv_dns_records, tv_dns_comments, tv_dns_domains");
+}
+
+// A table named without its schema is the one table of that name; in two schemas, the
+// project must say which.
+TEST(PostgresKeys, ATableNamedWithoutItsSchemaIsFoundUnlessTwoSchemasHaveIt) {
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  pg.Exec("DROP SCHEMA IF EXISTS tv_other CASCADE");
+  pg.Exec("DROP TABLE IF EXISTS tv_az");
+  pg.Exec("CREATE TABLE tv_az (id INT PRIMARY KEY)");
+  TMyProjectInfo project;
+  PostgresProject(project, "tv_az", {"tv_az"});
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  TMyDatabase model;
+  model.AssumeServerVersion(kDefaultScriptServerVersion);
+  TStringList lines;
+  BuildProjectDatabaseScript(project, *convertor, model, lines);
+  EXPECT_NE(lines.Text().find("CREATE TABLE `tv_az`"), std::string::npos) << lines.Text();
+  pg.Exec("CREATE SCHEMA tv_other");
+  pg.Exec("CREATE TABLE tv_other.tv_az (id INT)");
+  try {
+    BuildProjectDatabaseScript(project, *convertor, model, lines);
+    ADD_FAILURE() << "a name in two schemas was taken";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("has a table 'tv_az' in several schemas"), std::string::npos) << e.what();
+  }
+  pg.Exec("DROP SCHEMA tv_other CASCADE");
+  pg.Exec("DROP TABLE tv_az");
+}
+
 TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {
   Exec("CREATE TABLE t (a INT)");
   Copy("missing", "missing");

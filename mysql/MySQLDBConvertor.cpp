@@ -546,6 +546,7 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
   MatchForeignKeyTypes(*target);
   if (Options().ConvertNames) ConvertNames(*target);
   ShortenLongNames(*target);
+  UniqueForeignKeyNames(*target);
   TMyTables& tables = target->MyTables();
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable* table = tables.GetItem(i);
@@ -780,6 +781,7 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
     // A source that tells "a" from "A", "e" from "é" and "ss" from "ß" (PostgreSQL, SQLite):
     // a case-insensitive table refused the second of such values in a unique key.
     table->Options().SetCollation(ExactCollation(target.ServerVersion()));
+    table->ExactText = true;
   } else {
     // The readers hand every source's text over as Unicode: without a character set chosen,
     // the table is one that holds every character, whatever the server's default is (a
@@ -787,6 +789,7 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
     // case (Access, SQL Server) keep doing so.
     table->Options().SetCollation(UnicodeCollation(target));
   }
+  for (const auto& index : source.LeftOutIndexes) table->KeyChanges.push_back({"index", index.Name, index.Reason});
   for (int i = 0; i < source.Fields().Count(); ++i)
     if (IsObjectSelected(source.Fields()[i]->Id)) ConvertField(source, *source.Fields()[i], *table);
   for (int i = 0; i < source.Indexes().Count(); ++i)
@@ -931,6 +934,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SetSize(kUnknownLengthKeySize);
     f->KeyLengthChosen = true;
   }
+  // A bit string of a MySQL source (BIT(n)) stays one: a TINYINT(1) holds a single bit only.
+  if (source.FieldType == S::sqlftBit && source.Size > 1 && source.Size <= 64 && f->FieldType() == T::myftTinyInt) {
+    f->SetFieldType(T::myftBit);
+    f->SetSize(int32_t(source.Size));
+    f->UseDimension = true;
+  }
+  // The server's own time as the column's value whenever its row changes.
+  if ((f->FieldType() == T::myftDateTime || f->FieldType() == T::myftTimestamp) &&
+      (StartsText("current_timestamp", Trim(source.OnUpdate)) || StartsText("now(", Trim(source.OnUpdate)) ||
+       StartsText("localtimestamp", Trim(source.OnUpdate))))
+    f->OnUpdate = "CURRENT_TIMESTAMP" + (f->Size() > 0 ? "(" + std::to_string(f->Size()) + ")" : std::string());
   const T now = f->FieldType();
   if (now == T::myftBoolean || (now == T::myftTinyInt && f->Size() == 1) || (now == T::myftBit && f->Size() < 2)) {
     const std::string d = f->DefaultValue();
@@ -1013,16 +1027,30 @@ void TMyDBConvertor::ConvertIndex(TCoreIndex& source, TMyTable& table) {
   index->SetUnique(source.Unique);
   // Parts that are too long for a key are given prefixes or the key is left out once the
   // columns' types are final (FitKeys).
-  bool keep = true, descending = false;
+  bool descending = false;
+  std::string missing;
   for (int i = 0; i < source.Parts.Count(); ++i) {
     const TCoreIndexPart* part = source.Parts.GetItem(i);
     TMyIndexPart* p = index->Parts().Add();
     p->SetFieldName(part->FieldName);
     if (part->PrefixLength > 0) p->SetSubPart(int32_t(std::min<int64_t>(part->PrefixLength, 65535)));
     descending = descending || part->Desc;
-    if (!table.MyFields().FindByName(part->FieldName)) keep = false;
+    if (missing.empty() && !table.MyFields().FindByName(part->FieldName)) missing = part->FieldName;
   }
-  if (!keep) {
+  // A partial index holds only the rows of its condition: MySQL has no such index, and a whole
+  // UNIQUE one would refuse rows the source holds.
+  const std::string kind = source.Primary ? "primary key" : source.Unique ? "UNIQUE index" : "index";
+  std::string reason;
+  if (!source.FilterCondition.empty())
+    reason = "left out: it holds only the rows where " + source.FilterCondition +
+             " (a partial index), which MySQL has no index for";
+  else if (source.Parts.Count() == 0)
+    reason = "left out: the source names none of its columns";
+  else if (!missing.empty())
+    reason = "left out: it uses " + missing +
+             ", which is no column of the table here (an expression, or a column not copied)";
+  if (!reason.empty()) {
+    table.KeyChanges.push_back({kind, source.Primary ? std::string("PRIMARY KEY") : source.Name, reason});
     table.MyIndices().Delete(index->Index());
     return;
   }
@@ -1056,7 +1084,13 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
       const bool fits =
           primary && primary->Parts().Count() == 1 && primary->Parts()[0]->FieldName() == autoField->GetName();
       if (!fits) {
-        if (primary) primary->SetName(primary->GetName() + "_old");
+        if (primary) {
+          table.KeyChanges.push_back({"primary key", "PRIMARY KEY",
+                                      "is the UNIQUE index " + primary->GetName() + "_old: the AUTO_INCREMENT column " +
+                                          autoField->GetName() +
+                                          " must be a key of its own, and it is the primary key"});
+          primary->SetName(primary->GetName() + "_old");
+        }
         autoField->SetFlags(autoField->Flags().With(F::myffNotNull));
         TMyIndex* index = table.MyIndices().Add();
         index->ObjectId = FreshId();
@@ -1079,6 +1113,8 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
     for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
       if (!byName.Find(fk->ForeignTableName())) {
+        table.KeyChanges.push_back({"foreign key", fk->GetName(),
+                                    "left out: it references " + fk->ForeignTableName() + ", which is not copied"});
         table.ForeignKeys().Delete(k);
         continue;
       }
@@ -1198,12 +1234,19 @@ void TMyDBConvertor::ConvertNames(TMyDatabase& target) {
       TMyIndex* index = table.MyIndices().GetItem(x);
       if (SameText(index->GetName(), "PRIMARY")) continue;
       const std::string n = GetUniqueTableItemName(index->GetName(), table.GetName(), x == 0, "index");
-      if (n != index->GetName()) index->SetName(n);
+      if (n != index->GetName()) {
+        table.KeyChanges.push_back({"index", index->GetName(), "is named " + n + " by the naming rules"});
+        index->SetName(n);
+      }
     }
     for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
       const std::string n = GetUniqueTableItemName(fk->GetName(), table.GetName(), k == 0, "fk");
-      if (n != fk->GetName()) fk->SetName(n);
+      if (n != fk->GetName()) {
+        if (!fk->GetName().empty())
+          table.KeyChanges.push_back({"foreign key", fk->GetName(), "is named " + n + " by the naming rules"});
+        fk->SetName(n);
+      }
     }
   }
 }
@@ -1252,6 +1295,81 @@ void TMyDBConvertor::ShortenLongNames(TMyDatabase& target) {
       note("foreign key", from, fk.GetName());
     }
   }
+}
+
+void TMyDBConvertor::UniqueForeignKeyNames(TMyDatabase& target) {
+  TMyTables& tables = target.MyTables();
+  std::vector<std::string> taken;
+  // The names as they stand are kept where they can be: only a later one of a name is renamed.
+  std::vector<std::string> given;
+  for (int i = 0; i < tables.Count(); ++i)
+    for (int k = 0; k < tables.GetItem(i)->ForeignKeys().Count(); ++k)
+      given.push_back(tables.GetItem(i)->ForeignKeys().GetItem(k)->GetName());
+  auto used = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& t) { return SameText(t, n); });
+  };
+  std::vector<std::string> owners;  // the table of each taken name
+  for (int i = 0; i < tables.Count(); ++i) {
+    TMyTable& table = *tables.GetItem(i);
+    for (int k = 0; k < table.ForeignKeys().Count(); ++k) {
+      TMyForeignKey& fk = *table.ForeignKeys().GetItem(k);
+      const std::string name = fk.GetName();
+      if (name.empty()) continue;  // the server names it after its table
+      const auto first =
+          std::find_if(taken.begin(), taken.end(), [&](const std::string& t) { return SameText(t, name); });
+      if (first == taken.end()) {
+        taken.push_back(name);
+        owners.push_back(table.GetName());
+        continue;
+      }
+      const std::string owner = owners[size_t(first - taken.begin())];
+      std::string n;
+      for (int counter = 2;; ++counter) {
+        const std::string suffix = "_" + std::to_string(counter);
+        n = Utf8Prefix(name, kMaxMyNameChars - suffix.size()) + suffix;
+        if (!used(taken, n) && !used(given, n)) break;
+      }
+      fk.SetName(n);
+      taken.push_back(n);
+      owners.push_back(table.GetName());
+      table.KeyChanges.push_back({"foreign key", name,
+                                  "is named " + n +
+                                      ": a constraint's name is unique in a MySQL database, and the table " + owner +
+                                      " has a foreign key of that name"});
+    }
+  }
+}
+
+std::string MyKeyChangesNote(const TMyTable& table) {
+  if (table.KeyChanges.empty()) return {};
+  auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
+  std::vector<std::string> changes;
+  for (const auto& c : table.KeyChanges)
+    changes.push_back((c.Name == "PRIMARY KEY" ? c.Name : c.Kind + " " + q(c.Name)) + " " + c.What);
+  return "Indexes and keys of the source that this table leaves out or changes: " + JoinStrings(changes, "; ");
+}
+
+std::string MyTrailingBlanksNote(const TMyTable& table, int32_t version) {
+  if (!table.ExactText || version <= 40100) return {};
+  if (version >= 100000 ? version >= 100202 : version >= 80017) return {};
+  auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
+  std::vector<std::string> keys;
+  for (int x = 0; x < table.MyIndices().Count(); ++x) {
+    const TMyIndex* index = table.MyIndices().GetItem(x);
+    if (!index->Unique() && !index->IsPrimary()) continue;
+    bool text = false;
+    for (int p = 0; p < index->Parts().Count() && !text; ++p) {
+      const TMyField* f = table.MyFields().FindByName(index->Parts()[p]->FieldName());
+      text = f && f->Collation().empty() && MyFieldTypeHasCharset(f->FieldType());
+    }
+    if (text) keys.push_back(index->IsPrimary() ? std::string("PRIMARY KEY") : q(index->GetName()));
+  }
+  if (keys.empty()) return {};
+  return "The source tells apart texts that differ only by trailing blanks ('a' and 'a '); so do this table's "
+         "text columns on MySQL 8.0.17 and later (utf8mb4_0900_bin) and MariaDB 10.2.2 and later "
+         "(utf8mb4_nopad_bin), in the comments behind them. An older server ignores trailing blanks, and these keys "
+         "refuse the second of two such values there: " +
+         JoinStrings(keys, ", ");
 }
 
 std::string MyDefaultsLeftOutNote(const TMyTable& table) {

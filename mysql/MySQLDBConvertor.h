@@ -71,6 +71,9 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // MySQL refuses names of more than 64 characters: such names of tables, columns, indexes
   // and foreign keys are cut to unique names of at most 64 and noted on their tables.
   void ShortenLongNames(TMyDatabase& target);
+  // A foreign key's name is the name of a constraint of the database (the source, PostgreSQL,
+  // may name them per table): a later key of a name taken already is renamed and noted.
+  void UniqueForeignKeyNames(TMyDatabase& target);
   // Turns the widest variable-length columns into TEXT (binary ones into BLOB) until the
   // table's largest row is one the server and the table's engine accept, and notes it.
   void FitRow(TMyTable& table);
@@ -119,3 +122,12 @@ std::string MyKeyFitNote(const TMyTable& table);
 // The comment the database script writes before a table whose columns hold PostgreSQL's
 // time stamps with time zone, read in UTC; empty otherwise.
 std::string MyUtcNote(const TMyTable& table);
+// The comment the database script writes before a table whose source indexes, keys or
+// constraints the conversion left out, renamed or changed, naming each with what was done and
+// why; empty otherwise.
+std::string MyKeyChangesNote(const TMyTable& table);
+// The comment the database script written for the version writes before a table of a source
+// that tells trailing blanks apart, when that version has no collation that does and the table
+// has UNIQUE or PRIMARY keys on text: which servers keep such values apart and which keys an
+// older one refuses them in; empty otherwise.
+std::string MyTrailingBlanksNote(const TMyTable& table, int32_t version);

@@ -197,6 +197,16 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_NE(script.find("`clock` TIME(6)"), std::string::npos) << script;
   EXPECT_NE(script.find("`flag` BOOLEAN DEFAULT '1'"), std::string::npos) << script;
   EXPECT_NE(script.find("PRIMARY KEY (`id`)"), std::string::npos) << script;
+  // What the conversion changed or left out of the source's keys is named before the table.
+  EXPECT_NE(
+      script.find("-- Indexes and keys of the source that this table leaves out or changes: PRIMARY KEY is the "
+                  "UNIQUE index PRIMARY_old: the AUTO_INCREMENT column id must be a key of its own, and it is the "
+                  "primary key\r\nCREATE TABLE `orders`"),
+      std::string::npos)
+      << script;
+  EXPECT_NE(script.find("foreign key `fk_other` left out: it references not_selected, which is not copied"),
+            std::string::npos)
+      << script;
 }
 
 // Tables whose largest row is more than the server or InnoDB holds: the widest columns that

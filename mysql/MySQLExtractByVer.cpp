@@ -202,7 +202,35 @@ std::string DequoteString(const std::string& text, char quote) {
   return out;
 }
 
+namespace {
+
+// For a table that must tell text apart byte for byte, trailing blanks included, written for a
+// server version without a collation that does (MySQL before 8.0.17, MariaDB before 10.2.2):
+// the NO PAD collations of the newer servers, each in a comment only its server family reads
+// from that version on (MariaDB skips "/*!" comments of MySQL 5.7 to 9 versions, MySQL every
+// "/*M!" one), for a text column that takes the table's binary collation. Each server applies
+// at most one, so no column is given two collations; the others keep the table's.
+std::string NoPadCollationClause(const TMyTable& table, int32_t v) {
+  if (!table.ExactText || v <= 40100) return {};
+  const bool mariaDB = v >= 100000;
+  if (mariaDB ? v >= 100202 : v >= 80017) return {};
+  const std::string c = LowerCase(table.Options().Collation());
+  if (c == "utf8mb4_bin") return " /*!80017 COLLATE utf8mb4_0900_bin */ /*M!100202 COLLATE utf8mb4_nopad_bin */";
+  if (c == "utf8_bin") return " /*M!100202 COLLATE utf8_nopad_bin */";
+  return {};
+}
+
+std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation);
+
+}  // namespace
+
 std::string MyColumnDefinition(TMyField& c, int32_t v) {
+  return ColumnDefinition(c, v, {});
+}
+
+namespace {
+
+std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation) {
   TMyDatabase* db = c.GetMyDatabase();
   if (!db) throw EConvertError("Invalid class typecast: the column " + c.GetName() + " is not in a MySQL database");
   if (c.FieldType() == T::myftGeometry && v <= 40099) c.SetFieldType(T::myftBlob);
@@ -217,18 +245,22 @@ std::string MyColumnDefinition(TMyField& c, int32_t v) {
     s += c.Values();
   }
   if (v > 40100 && MyFieldTypeHasCharset(t) && !c.Collation().empty()) s += " COLLATE " + c.Collation();
+  if (MyFieldTypeHasCharset(t) && c.Collation().empty()) s += inheritedCollation;
   auto flag = [&](F f) { return c.Flags().Has(f) && c.IsFlagAllowed(f); };
   if (v >= 32300 && v <= 49999 && flag(F::myffBinary)) s += " BINARY";
   if (flag(F::myffUnsigned)) s += " UNSIGNED";
   if (flag(F::myffZeroFill)) s += " ZEROFILL";
   if (flag(F::myffNotNull)) s += " NOT NULL";
   s += DefaultClause(c, v);
+  if (c.WritesOnUpdate(v)) s += " ON UPDATE " + c.OnUpdate;
   if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
   if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
   if (flag(F::myffPriKey)) s += " PRIMARY KEY";
   if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + Literal(c.GetComment());
   return s;
 }
+
+}  // namespace
 
 std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
   TMyTable* table = index.Table();
@@ -315,9 +347,10 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   if (!db) return {};
   if (!table.IsRefreshed() && !table.IsNew() && db->GetConnected()) table.Refresh();
   std::string body;
+  const std::string noPad = NoPadCollationClause(table, v);
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     TMyField* f = table.MyFields().GetItem(i);
-    std::string def = MyColumnDefinition(*f, v);
+    std::string def = ColumnDefinition(*f, v, noPad);
     if (f->Flags().Has(F::myffPriKey)) RemoveFirst(def, " PRIMARY KEY");
     if (f->Flags().Has(F::myffUnique)) RemoveFirst(def, " UNIQUE");
     body += (i == 0 ? "\r\n  " : ",\r\n  ") + def;

@@ -333,11 +333,17 @@ std::string TMyField::GetCreateSQL() const {
       out += " DEFAULT " + MySQLStringLiteral(FDefaultValue);
     }
   }
+  if (WritesOnUpdate(v)) out += " ON UPDATE " + OnUpdate;
   if (flag(F::myffAutoIncrement)) out += " AUTO_INCREMENT";
   if (flag(F::myffUnique)) out += " UNIQUE";
   if (flag(F::myffPriKey)) out += " PRIMARY KEY";
   if (v >= 40100 && !FComment.empty()) out += " COMMENT " + MySQLStringLiteral(FComment);
   return out;
+}
+
+bool TMyField::WritesOnUpdate(int32_t version) const {
+  return !OnUpdate.empty() &&
+         (FFieldType == T::myftTimestamp || (FFieldType == T::myftDateTime && (version <= 0 || version >= 50605)));
 }
 
 std::string TMyField::GetAlterSQL() const {
@@ -425,6 +431,7 @@ void TMyField::Assign(const TPersistent& source) {
     HoldsUtc = src->HoldsUtc;
     KeyLengthChosen = src->KeyLengthChosen;
     DefaultIsValue = src->DefaultIsValue;
+    OnUpdate = src->OnUpdate;
   }
   TMetaField::Assign(source);
 }

@@ -147,6 +147,10 @@ class TMyField : public TMetaField {
   // it on a TEXT or BLOB column too (as an expression, where the server takes it). A default
   // read from a server is the server's own text of it and is not written there.
   bool DefaultIsValue = false;
+  // The column's ON UPDATE clause (CURRENT_TIMESTAMP with its fraction digits), written on a
+  // TIMESTAMP and, from MySQL 5.6.5 and MariaDB 10.0 on, on a DATETIME; empty for none.
+  std::string OnUpdate;
+  bool WritesOnUpdate(int32_t version) const;
 
  private:
   bool AllowedFor(TMyFieldFlag flag) const;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -295,9 +296,13 @@ std::string TMyImportEngine::GetScriptHeader() {
            CRLF;
   }
   // A value the column cannot hold must fail its block on every table type, not be cut
-  // silently in the rows after a block's first one.
+  // silently in the rows after a block's first one; and a 0 in an AUTO_INCREMENT column is
+  // the row's value, kept as 0, not a request for the next number.
   if (!text.empty()) text += CRLF;
-  text += "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'STRICT_ALL_TABLES');" + CRLF;
+  text +=
+      "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'STRICT_ALL_TABLES', "
+      "'NO_AUTO_VALUE_ON_ZERO');" +
+      CRLF;
   if (MyProject().GetMyDataOptions().DisableForeignKeyChecks)
     text += CRLF + FormatText("SET FOREIGN_KEY_CHECKS=%d;", {0}) + CRLF;
   if (!ScriptMode()) FSessionChanged = true;
@@ -362,6 +367,44 @@ bool TMyImportEngine::SendScript(TStream& stream) {
 bool TMyImportEngine::ConnectionLost(const std::exception& e) {
   const auto* error = dynamic_cast<const EMySQLError*>(&e);
   return error && IsLostConnectionError(error->Code);
+}
+
+bool TMyImportEngine::FailedStatementLeavesNoRow() {
+  if (ScriptMode() || !CurrentTable) return false;
+  TMyConnection& connection = MyDestination().Connection();
+  if (!connection.Connected()) return false;
+  // A statement on a table without transactions (MyISAM, Aria, MEMORY) that fails at a row
+  // keeps the rows before it.
+  const std::string table =
+      TemporaryTable ? TemporaryTable->TableName : Engine().QuoteName(DestDatabase, CurrentTable->DestTable);
+  std::string engineName;
+  {
+    TMyQuery q(connection, "SHOW CREATE TABLE " + table);
+    q.Open();
+    if (q.Eof() || q.FieldCount() < 2) return false;
+    const std::string text = q.Fields(1).AsString();
+    const size_t at = text.rfind("ENGINE=");
+    if (at == std::string::npos) return false;
+    const size_t from = at + 7;
+    size_t to = from;
+    while (to < text.size() && (std::isalnum(static_cast<unsigned char>(text[to])) || text[to] == '_')) ++to;
+    engineName = text.substr(from, to - from);
+  }
+  if (engineName.empty()) return false;
+  TMyQuery q(connection,
+             "SELECT TRANSACTIONS FROM information_schema.ENGINES WHERE ENGINE = " + MySQLStringLiteral(engineName));
+  q.Open();
+  return !q.Eof() && SameText(q.Fields(0).AsString(), "YES");
+}
+
+bool TMyImportEngine::DestinationTableHoldsRows(const TImportTable& table) {
+  if (ScriptMode()) return false;
+  TMyConnection& connection = MyDestination().Connection();
+  if (!connection.Connected()) return false;
+  if (ReadMyTableColumns(MyDestination(), table.DestTable).empty()) return false;  // no such table: its blocks fail
+  TMyQuery q(connection, "SELECT 1 FROM " + Engine().QuoteName(DestDatabase, table.DestTable) + " LIMIT 1");
+  q.Open();
+  return !q.Eof();
 }
 
 int64_t TMyImportEngine::GetMaxStatementBytes() {

@@ -35,6 +35,9 @@ class TMyImportEngine : public TBaseImportEngine {
   int64_t GetMaxStatementBytes() override;
   std::string GetStatementLimitText() override;
   bool ConnectionLost(const std::exception& e) override;
+  // The current table's (or its temporary table's) storage engine keeps transactions.
+  bool FailedStatementLeavesNoRow() override;
+  bool DestinationTableHoldsRows(const TImportTable& table) override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;

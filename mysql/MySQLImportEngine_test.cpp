@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -114,10 +115,11 @@ class MyImportTest : public ::testing::Test {
     engine->SourceDatabase = Source.get();
     engine->ProjectInfo = &Project;
     engine->ImportDataOnly = dataOnly;
-    engine->OnError = [&, decision](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
-      Errors.push_back(e.what());
-      d = decision;
-    };
+    if (!NoDecision)
+      engine->OnError = [&, decision](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+        Errors.push_back(e.what());
+        d = decision;
+      };
     engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { Log += text + "\n"; };
     engine->Execute();
     Inserted = engine->RecordsInserted;
@@ -137,6 +139,7 @@ class MyImportTest : public ::testing::Test {
   std::vector<std::string> Errors;
   std::string Log, ResultText;
   int64_t Inserted = 0, Updated = 0, Failed = 0;
+  bool NoDecision = false;  // run as the console does, without an error decision
 };
 
 std::vector<std::string> ExpectedSourceRows(int from, int to) {
@@ -324,8 +327,9 @@ TEST_F(MyImportTest, RejectedRowsFollowTheDecisionAndCountsMatchTheTarget) {
 
 // Row 5 is in the table already, so the second of the blocks of three (rows 4-6) fails on
 // the server while the third is read and formatted. The failure is still that block's:
-// its error, its statement in the failed-SQL log, its three rows; and the decision leaves
-// exactly the rows of a run that waits for every block.
+// its error, its statement in the failed-SQL log; and the decision leaves exactly the rows
+// of a run that waits for every block: going on sends the block's rows again one at a time,
+// so that only row 5 fails; a stop loses the block's three rows.
 TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
   TV_REQUIRE_SERVICE("mariadb");
   using D = TImportErrorDecision;
@@ -336,24 +340,21 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
     D decision;
     S state;
     std::vector<std::string> ids;
-    int64_t inserted;
+    int64_t inserted, failed;
   };
+  const std::vector<std::string> all = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
   const Case cases[] = {
-      {"ignore", false, false, D::iedIgnore, S::isCompletedWithErrors, {"1", "2", "3", "5", "7", "8", "9", "10"}, 7},
-      {"abort keeps the blocks before", false, false, D::iedAbort, S::isInterrupted, {"1", "2", "3", "5"}, 3},
-      {"groups of two, the failing group is rolled back",
-       false,
-       true,
-       D::iedIgnore,
-       S::isCompletedWithErrors,
-       {"5", "7", "8", "9", "10"},
-       4},
-      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 3},
+      {"ignore", false, false, D::iedIgnore, S::isCompletedWithErrors, all, 9, 1},
+      {"abort keeps the blocks before", false, false, D::iedAbort, S::isInterrupted, {"1", "2", "3", "5"}, 3, 3},
+      {"groups of two, ignore keeps the group", false, true, D::iedIgnore, S::isCompletedWithErrors, all, 9, 1},
+      {"groups of two, abort rolls the group back", false, true, D::iedAbort, S::isInterrupted, {"5"}, 0, 6},
+      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Admin->Connection().ExecSQL("DELETE FROM dst");
     Admin->Connection().ExecSQL("INSERT INTO dst VALUES (5,'old',0,NULL)");
+    Table().DataImportMode = TDataImportMode::dimInsertAll;  // "Insert New" would pass over row 5
     auto& d = Project.DataOptions();
     d.RollbackOnError = c.rollbackOnError;
     d.CommitBlock = c.commitBlock;
@@ -380,7 +381,7 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
     EXPECT_NE(errors[0].find("Duplicate entry '5'"), std::string::npos) << errors[0];
     EXPECT_EQ(readAtDecision, 9) << "the next block was not read while the failing one was at the server";
     EXPECT_EQ(engine->RecordsInserted, c.inserted);
-    EXPECT_EQ(engine->RecordsFailed, c.commitBlock ? 6 : 3);
+    EXPECT_EQ(engine->RecordsFailed, c.failed);
     if (c.state == S::isInterrupted) {
       EXPECT_EQ(engine->RecordsProcessed, 6);
     }
@@ -405,6 +406,138 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
   }
 }
 
+// Values too long for their column at the start, in the middle and at the end of blocks of
+// three: when the run goes on past a refused block its rows go again one at a time, and only
+// the refused rows fail, each named with its message, in every transaction mode and through
+// the temporary table of "Insert New", also without a decision callback. The good rows'
+// values (quotes, backslashes, parentheses and row separators inside text) arrive exactly.
+// An Abort leaves the refused block whole, as before.
+TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<int> refused = {1, 5, 9};
+  auto note = [](int i) { return "it's (" + std::to_string(i) + "),\r\n(" + std::to_string(i) + ",'x') \\ \"q\""; };
+  std::vector<std::string> setup = {"CREATE TABLE src2 (id INTEGER PRIMARY KEY, name TEXT, note TEXT)"};
+  for (int i = 1; i <= 9; ++i) {
+    const bool bad = std::find(refused.begin(), refused.end(), i) != refused.end();
+    setup.push_back("INSERT INTO src2 VALUES (" + std::to_string(i) + ", '" + (bad ? "far too long" : "ok") + "', '" +
+                    StringReplace(note(i), "'", "''") + "')");
+  }
+  Source = importtest::SqliteSource("myimportretry", setup);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 9; ++i)
+    if (std::find(refused.begin(), refused.end(), i) == refused.end())
+      expected.push_back(std::to_string(i) + "|ok|" + note(i));
+  struct Mode {
+    const char* name;
+    bool rollbackOnError, commitBlock, insertNew, withDecision;
+  };
+  const Mode modes[] = {
+      {"blocks alone", false, false, false, true},
+      {"groups of two", false, true, false, true},
+      {"run transaction", true, false, false, true},
+      {"insert new through the temporary table", false, false, true, true},
+      {"insert new in groups of two", false, true, true, true},
+      {"no decision callback, groups of two", false, true, false, false},
+      {"no decision callback, run transaction", true, false, false, false},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.name);
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS r");
+    Admin->Connection().ExecSQL("CREATE TABLE r (id INT PRIMARY KEY, name VARCHAR(5), note TEXT) ENGINE=InnoDB");
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = "src2";
+    t->DestTable = "r";
+    t->DataImportMode = m.insertNew ? TDataImportMode::dimInsertNew : TDataImportMode::dimInsertAll;
+    for (const char* name : {"id", "name", "note"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = std::string(name) == "id";
+    }
+    auto& d = Project.DataOptions();
+    d.RollbackOnError = m.rollbackOnError;
+    d.CommitBlock = m.commitBlock;
+    d.CommitBlockCount = 2;
+    NoDecision = !m.withDecision;
+    Errors.clear();
+    Log.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, m.insertNew), TImportState::isCompletedWithErrors) << ResultText << Log;
+    EXPECT_EQ(Rows("SELECT id, name, note FROM r ORDER BY id"), expected);
+    EXPECT_EQ(Inserted, 6);
+    EXPECT_EQ(Failed, 3);
+    EXPECT_EQ(Errors.size(), m.withDecision ? 3u : 0u) << JoinStrings(Errors, "\n");
+    // One line for each refused row, naming it, with the server's own message.
+    for (int i = 1; i <= 9; ++i) {
+      const size_t at = Log.find("Error: Table r, row " + std::to_string(i) + ": ");
+      const bool isRefused = std::find(refused.begin(), refused.end(), i) != refused.end();
+      ASSERT_EQ(at != std::string::npos, isRefused) << i << "\n" << Log;
+      if (isRefused) {
+        EXPECT_NE(Log.substr(at, Log.find('\n', at) - at).find("error 1406: Data too long for column 'name'"),
+                  std::string::npos)
+            << Log;
+      }
+    }
+    EXPECT_NE(Log.find("Records failed: 3"), std::string::npos) << Log;
+    // The connection is in step afterwards.
+    TMyQuery q(dest->Connection(), "SELECT 1");
+    EXPECT_NO_THROW(q.Open());
+  }
+  NoDecision = false;
+  // Abort at the first refused block: its rows all fail and none of them arrives.
+  Admin->Connection().ExecSQL("DELETE FROM r");
+  Project.ImportTableList().GetItem(0)->DataImportMode = TDataImportMode::dimInsertAll;
+  Project.DataOptions().RollbackOnError = false;
+  Project.DataOptions().CommitBlock = false;
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isInterrupted) << ResultText << Log;
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM r"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Failed, 3);
+}
+
+// "Insert New" in a structure-and-data run (not data-only): into a table that holds rows only
+// the rows whose key is not there yet go in, through the temporary table; into an empty table
+// every row goes straight in.
+TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Table().DataImportMode = TDataImportMode::dimInsertNew;
+  auto& d = Project.DataOptions();
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = false;
+  d.SQLLogFileName = testenv::MakeTempDir("myimportnew") + "/all.sql";
+  const auto logged = [&] {
+    std::ifstream in(d.SQLLogFileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string raw = ss.str();
+    return raw.size() < 2
+               ? std::string()
+               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
+  };
+  {
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+    EXPECT_EQ(Inserted, 10);
+    EXPECT_NE(logged().find("INSERT INTO `dst`"), std::string::npos) << "an empty table takes the rows straight";
+  }
+  Admin->Connection().ExecSQL("DELETE FROM dst WHERE id > 3");
+  Admin->Connection().ExecSQL("UPDATE dst SET name = 'old' WHERE id = 2");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  Errors.clear();
+  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log << JoinStrings(Errors, "\n");
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(Inserted, 7);
+  EXPECT_EQ(Failed, 0);
+  EXPECT_EQ(
+      Rows("SELECT id, name FROM dst ORDER BY id"),
+      (std::vector<std::string>{"1|r1", "2|old", "3|r3", "4|r4", "5|r5", "6|r6", "7|r7", "8|r8", "9|r9", "10|r10"}));
+  EXPECT_EQ(logged().find("INSERT INTO `dst`("), std::string::npos) << "the rows went through the temporary table";
+}
+
 TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
   TV_REQUIRE_SERVICE("mariadb");
   Project.GetMyDataOptions().DisableForeignKeyChecks = true;
@@ -418,6 +551,7 @@ TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
   }
   {
     // The second run fails on every block (duplicate keys) and the decision aborts it.
+    Table().DataImportMode = TDataImportMode::dimInsertAll;
     auto dest = NewDb(Schema);
     ASSERT_TRUE(dest->Connect());
     EXPECT_NE(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isCompleted);
@@ -427,6 +561,108 @@ TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {
     EXPECT_EQ(q.Fields(0).AsString(), "1");
     EXPECT_EQ(q.Fields(1).AsString().find("STRICT_ALL_TABLES"), std::string::npos) << "session mode restored";
   }
+}
+
+// A key of 0 in a column that the target numbers itself (AUTO_INCREMENT) arrives as 0, from
+// every source kind, copied live and through a script file run by the server's own client;
+// a row 1 beside it makes no duplicate. Both sessions get their sql_mode back afterwards.
+TEST_F(MyImportTest, AZeroKeyIntoAnAutoIncrementColumnStaysZero) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  const std::string rows = " VALUES (0, 'zero'), (1, 'one'), (7, 'seven')";
+  const std::vector<std::string> expected = {"0|zero", "1|one", "7|seven"};
+  const std::string mariaSource = Schema + "_src";
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
+  Admin->Connection().ExecSQL("CREATE DATABASE " + mariaSource);
+  Admin->Connection().ExecSQL("CREATE TABLE " + mariaSource +
+                              ".z (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20))");
+  Admin->Connection().ExecSQL("SET @tv_mode = @@SESSION.sql_mode, SESSION sql_mode = 'NO_AUTO_VALUE_ON_ZERO'");
+  Admin->Connection().ExecSQL("INSERT INTO " + mariaSource + ".z" + rows);
+  Admin->Connection().ExecSQL("SET SESSION sql_mode = @tv_mode");
+  ASSERT_EQ(Rows("SELECT id FROM " + mariaSource + ".z ORDER BY id"), (std::vector<std::string>{"0", "1", "7"}));
+  {
+    odbctest::Conn pg(*odbctest::PostgresConnStr());
+    pg.Exec("DROP TABLE IF EXISTS imp_zero");
+    pg.Exec("CREATE TABLE imp_zero (id SERIAL PRIMARY KEY, name VARCHAR(20))");
+    pg.Exec("INSERT INTO imp_zero" + rows);
+  }
+  std::string sqliteFile;
+  importtest::SqliteSource("myimportzero",
+                           {"CREATE TABLE z (id INTEGER PRIMARY KEY, name VARCHAR(20))", "INSERT INTO z" + rows},
+                           &sqliteFile);
+  struct SourceCase {
+    const char* kind;
+    std::string connStr, table;
+  };
+  const SourceCase sources[] = {
+      {"SQLite", odbctest::SqliteConnStr(sqliteFile), "z"},
+      {"PostgreSQL", *odbctest::PostgresConnStr(), "imp_zero"},
+      {"MariaDB", *odbctest::MariaDbConnStr(mariaSource), "z"},
+  };
+  const std::string destTable = "CREATE TABLE z (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20))";
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const std::vector<std::string> clientArgs = {
+      "-N", "-B", "-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema};
+  opt.Input = "SELECT @@SESSION.sql_mode;\n";
+  const TProcessResult plain = RunProcess(client, clientArgs, opt);
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Errors;
+  for (const SourceCase& c : sources) {
+    for (const bool script : {false, true}) {
+      SCOPED_TRACE(std::string(c.kind) + (script ? ", script file" : ", live"));
+      Source = std::make_unique<TODBCDatabase>();
+      Source->DriverConnectString = c.connStr;
+      Source->SetName("source");
+      ASSERT_TRUE(Source->Connect());
+      Admin->Connection().ExecSQL("DROP TABLE IF EXISTS z");
+      Project.ImportTableList().Clear();
+      Project.DatabaseScript().Clear();
+      TImportTable* t = Project.ImportTableList().Add();
+      t->SourceTable = c.table;
+      t->DestTable = "z";
+      for (const char* name : {"id", "name"}) {
+        TImportField* field = t->Fields.Add();
+        field->SourceField = field->DestField = name;
+      }
+      Errors.clear();
+      Project.ScriptMode = script;
+      if (!script) {
+        Admin->Connection().ExecSQL(destTable);
+        auto dest = NewDb(Schema);
+        ASSERT_TRUE(dest->Connect());
+        std::string before;
+        {
+          TMyQuery q(dest->Connection(), "SELECT @@SESSION.sql_mode");
+          q.Open();
+          before = q.Fields(0).AsString();
+        }
+        EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log << JoinStrings(Errors, "\n");
+        TMyQuery q(dest->Connection(), "SELECT @@SESSION.sql_mode");
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), before) << "the session's mode is given back";
+      } else {
+        Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportzero") + "/zero.sql";
+        Project.DatabaseScript().Add(destTable + ";");
+        TMyDatabase model;
+        model.SetName(Schema);
+        model.AssumeServerVersion("10.11.6-MariaDB");
+        EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
+        std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        // What the client's session holds after the script: its own mode again.
+        opt.Input = ss.str() + "\nSELECT @@SESSION.sql_mode;\n";
+        const TProcessResult r = RunProcess(client, clientArgs, opt);
+        ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+        EXPECT_EQ(r.Output, plain.Output);
+      }
+      EXPECT_EQ(Rows("SELECT id, name FROM z ORDER BY id"), expected);
+    }
+  }
+  Project.ScriptMode = false;
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
 }
 
 TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {

@@ -278,7 +278,9 @@ void TMyDatabase::ApplyConnectionParams() {
   if (DBConnectionType == TDBConnectionType::dbctSSH) {
     FConnection->Server = "127.0.0.1";
     FConnection->Port = FLocalPort;
+    FConnection->ShownServer = TunnelledServerName(GetHost(), FPort, SSHHost);
   } else {
+    FConnection->ShownServer.clear();
     FConnection->Server = GetHost();
     int64_t port = 0;
     if (!TryStrToInt64(Trim(FPort), port) || port < 0 || port > 65535)

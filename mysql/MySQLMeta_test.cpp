@@ -464,6 +464,45 @@ TEST_F(MySQLTunnelTest, QueryThroughTheTunnelEqualsADirectOne) {
   EXPECT_EQ(TunnelCount(), before);
 }
 
+TEST_F(MySQLTunnelTest, ErrorsNameTheServerTheUserGaveNotTheTunnel) {
+  const std::string shown = M.Host + ":" + std::to_string(M.Port) + " through SSH server " + Ssh["TV_SSHD_HOST"];
+  auto db = SshDb();
+  auto killer = NewDb(M);
+  ASSERT_TRUE(db->Connect());
+  ASSERT_TRUE(killer->Connect());
+  const std::string local = "127.0.0.1:" + std::to_string(db->LocalPort());
+  const std::string id = Column(*db, "SELECT CONNECTION_ID()").at(0);
+  killer->ExecSQL("KILL " + id);
+  db->KeepAlive = false;
+  try {
+    db->Connection().ExecSQL("SELECT 1");
+    FAIL();
+  } catch (const EMySQLError& e) {
+    EXPECT_NE(std::string(e.what()).find("Lost connection to MySQL server " + shown + " (login"), std::string::npos)
+        << e.what();
+    EXPECT_EQ(std::string(e.what()).find(local), std::string::npos) << e.what();
+  }
+
+  auto refused = SshDb();
+  refused->SetPassword("not-the-password");
+  try {
+    refused->Connect();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot connect to MySQL server " + shown + " as"), std::string::npos)
+        << e.what();
+  }
+  // The same object connected directly afterwards names the server alone again.
+  refused->SetSSHEnabled(false);
+  refused->SetPort("1");
+  try {
+    refused->Connect();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(M.Host + ":1 as"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(MySQLTunnelTest, FailedConnectLeavesNoTunnelBehind) {
   const int before = TunnelCount();
   auto db = SshDb();

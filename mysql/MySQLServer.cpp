@@ -402,7 +402,9 @@ bool TMyHost::Connect() {
     OpenTunnel(*this, GetHostName(), FPort);
     FConnection->Server = "127.0.0.1";
     FConnection->Port = LocalPort;
+    FConnection->ShownServer = TunnelledServerName(GetHostName(), FPort, SSHHost);
   } else {
+    FConnection->ShownServer.clear();
     FConnection->Server = GetHostName();
     int64_t port = 0;
     if (!TryStrToInt64(Trim(FPort), port) || port < 0 || port > 65535)

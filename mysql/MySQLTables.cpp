@@ -1053,6 +1053,8 @@ void TMyTable::Assign(const TPersistent& source) {
   LeftOutKeys = s->LeftOutKeys;
   LeftOutForeignKeys = s->LeftOutForeignKeys;
   KeyLimit = s->KeyLimit;
+  ExactText = s->ExactText;
+  KeyChanges = s->KeyChanges;
   FTableType = s->FTableType;
   Temporary = s->Temporary;
   FComment = s->FComment;

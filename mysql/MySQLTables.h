@@ -293,6 +293,19 @@ class TMyTable : public TMetaTable {
     int64_t KeyBytes = 0, PartBytes = 0;
   };
   TKeyLimit KeyLimit;
+  // Set by the schema conversion for a table of a source that compares text byte for byte,
+  // trailing blanks included (PostgreSQL, SQLite). Where the script's server version has no
+  // collation that does (before MySQL 8.0.17 and MariaDB 10.2.2) and the table has the binary
+  // one that ignores trailing blanks, the database script gives its text columns the NO PAD
+  // collations of the newer servers in comments that only those servers read.
+  bool ExactText = false;
+  // Set by the schema conversion for each index, key or constraint of the source that it left
+  // out, renamed or made: its kind ("index", "foreign key", ...), its name and what was done
+  // and why. The database script names each before the CREATE TABLE.
+  struct TKeyChange {
+    std::string Kind, Name, What;
+  };
+  std::vector<TKeyChange> KeyChanges;
   bool ReadingRow() const { return FReadingRow; }
 
   bool IsNew() const { return ChangeList().HasKind(mk::Created); }

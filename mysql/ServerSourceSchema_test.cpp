@@ -345,7 +345,10 @@ TEST_P(SourceSchema, ConstantDefaultsArriveAndLeftOutOnesAreNamedWithTheirReason
                                "`e` (''): the server takes no default on a column of type LONGTEXT"),
             std::string::npos)
       << script.Script;
-  EXPECT_NE(script.Script.find("`a` VARCHAR(20) NOT NULL DEFAULT ''"), std::string::npos) << script.Script;
+  // (A PostgreSQL source's text columns carry the NO PAD collations of the newer servers.)
+  const std::string plain =
+      StringReplace(script.Script, " /*!80017 COLLATE utf8mb4_0900_bin */ /*M!100202 COLLATE utf8mb4_nopad_bin */", "");
+  EXPECT_NE(plain.find("`a` VARCHAR(20) NOT NULL DEFAULT ''"), std::string::npos) << script.Script;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SourceSchema, ::testing::Values("postgres", "mariadb"));

@@ -14,7 +14,14 @@ count for nothing; an include in angle brackets counts only when the path it nam
 of the tree). A file belongs to the library of the nearest folder above it that holds a
 CMakeLists.txt; a target to the library of the folder whose CMakeLists.txt defines it. A link is a
 target named in DEPS or TEST_DEPS of tv_subsystem/tv_dialect, in target_link_libraries or in
-add_dependencies. Edges of test programs and their helpers (*_test.cpp, *TestSupport*.h, the
+add_dependencies. Generator expressions in links are read for the targets they name ("$<BUILD_INTERFACE:core>").
+
+Widget libraries form a layer of their own: Qt Widgets (linked as Qt6::Widgets, Qt::Widgets,
+or included as any header of QtWidgets, <QWidget>, <QtWidgets/QDialog>, ...) and the tree's
+libraries listed in WIDGETS may be used only by libraries listed in WIDGETS, never by a model
+or core library, nor by the tests of one.
+
+Edges of test programs and their helpers (*_test.cpp, *TestSupport*.h, the
 folders named tests/ and testsupport/, TEST_DEPS, targets ending in _tests) are checked
 against ALLOWED plus TEST_ONLY: a test program is a leaf, so it may reach a layer above the
 code it tests (a dialect's catalogue test reads a real server over the ODBC provider).
@@ -117,7 +124,27 @@ INNER_TEST_ONLY = {
     "comserver/*": ["comserver/capp"],
 }
 
-SOURCE_EXT = (".cpp", ".h", ".hpp", ".c", ".inc")
+# The libraries that hold windows, and the only ones that may use Qt Widgets or one another.
+WIDGETS = [
+    "platform/gui", "forms", "wizard", "wizard/app", "qbdesigner/controls", "qbdesigner/widgets",
+    "qbdesigner/dialogs/*", "qbdesigner/demo", "scheduler/agent", "scheduler/taskdialog", "bench", "bench/*",
+]
+# The name the check gives the Qt Widgets library.
+QT_WIDGETS = "Qt Widgets"
+QT_WIDGETS_TARGET = re.compile(r"^Qt(?:6|5|\$\{QT_VERSION_MAJOR\})?::Widgets(?:Private)?$")
+# Headers of Qt Widgets where no Qt headers are installed; the installed folder adds the rest.
+QT_WIDGETS_HEADERS = {
+    "QtWidgets", "QAbstractButton", "QAbstractItemView", "QAbstractScrollArea", "QAction", "QApplication",
+    "QBoxLayout", "QCheckBox", "QComboBox", "QDialog", "QDialogButtonBox", "QFileDialog", "QFormLayout", "QFrame",
+    "QGridLayout", "QGroupBox", "QHBoxLayout", "QHeaderView", "QLabel", "QLayout", "QLineEdit", "QListWidget",
+    "QMainWindow", "QMenu", "QMenuBar", "QMessageBox", "QPlainTextEdit", "QProgressBar", "QPushButton",
+    "QRadioButton", "QScrollArea", "QSpinBox", "QSplitter", "QStackedWidget", "QStatusBar", "QStyle",
+    "QSystemTrayIcon", "QTabWidget", "QTableWidget", "QTextEdit", "QToolBar", "QToolButton", "QTreeView",
+    "QTreeWidget", "QVBoxLayout", "QWidget",
+}
+QT_INCLUDE_DIRS = ["/usr/include/x86_64-linux-gnu/qt6", "/usr/include/aarch64-linux-gnu/qt6", "/usr/include/qt6"]
+
+SOURCE_EXT = (".cpp", ".h", ".hpp", ".c", ".inc", ".ipp", ".inl", ".tpp", ".cc", ".cxx", ".hh", ".hxx")
 INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
@@ -171,6 +198,34 @@ def inner_allowed(a, b, test):
     return any(matches(p, b) for p in allowed)
 
 
+def is_widget_library(unit):
+    return unit == QT_WIDGETS or any(matches(p, unit) for p in WIDGETS)
+
+
+def qt_widgets_headers():
+    names = set(QT_WIDGETS_HEADERS)
+    for d in QT_INCLUDE_DIRS:
+        folder = os.path.join(d, "QtWidgets")
+        if os.path.isdir(folder):
+            names.update(os.listdir(folder))
+    return names
+
+
+def is_qt_widgets_header(inc, names):
+    parts = inc.replace("\\", "/").split("/")
+    if parts[0] == "QtWidgets":
+        return True
+    return len(parts) == 1 and parts[0] in names
+
+
+def link_names(word):
+    """The target names in one word of a link list: the word itself, or for a generator
+    expression every name inside it ("$<$<CONFIG:Debug>:core>" gives core among others)."""
+    if "$<" not in word:
+        return [word]
+    return re.findall(r"[A-Za-z_][A-Za-z0-9_.+-]*(?:::[A-Za-z0-9_.+-]+)*", word.replace("$<", " ").replace(">", " "))
+
+
 def cmake_calls(text):
     """(command, argument text) of every call in a CMake file, comments removed."""
     text = re.sub(r"#[^\n]*", "", text)
@@ -201,6 +256,7 @@ def main(argv):
         return found
 
     edges = defaultdict(list)  # (from, to, test) -> examples
+    widget_headers = qt_widgets_headers()
 
     for f in files:
         if not f.endswith(SOURCE_EXT):
@@ -211,6 +267,8 @@ def main(argv):
             inc = quoted or angled
             found = found_in_tree(inc, bool(quoted))
             if not found:
+                if is_qt_widgets_header(inc, widget_headers):
+                    edges[(lib[f], QT_WIDGETS, is_test_file(f))].append(f"{f} includes {inc}")
                 continue
             target = found[0] if len(found) == 1 else next((c for c in found if lib[c] == lib[f]),
                                                          next((c for c in found if top(c) == top(f)), found[0]))
@@ -239,16 +297,23 @@ def main(argv):
     for f, cmd, words in calls:
         if cmd in ("tv_subsystem", "tv_dialect"):
             section, test = None, False
-            for w in words[1:]:
-                if w.isupper():
-                    section, test = w, w == "TEST_DEPS"
-                elif section in ("DEPS", "TEST_DEPS") and w in owner and owner[w] != lib[f]:
-                    edges[(lib[f], owner[w], test)].append(f"{f} links {w}")
+            for word in words[1:]:
+                if word.isupper():
+                    section, test = word, word == "TEST_DEPS"
+                elif section in ("DEPS", "TEST_DEPS"):
+                    for w in link_names(word):
+                        if QT_WIDGETS_TARGET.match(w):
+                            edges[(lib[f], QT_WIDGETS, test)].append(f"{f} links {w}")
+                        elif w in owner and owner[w] != lib[f]:
+                            edges[(lib[f], owner[w], test)].append(f"{f} links {w}")
         elif cmd in ("target_link_libraries", "add_dependencies") and words:
             test = words[0].endswith("_tests") or "test" in words[0]
-            for w in words[1:]:
-                if w in owner and owner[w] != lib[f]:
-                    edges[(lib[f], owner[w], test)].append(f"{f}: {words[0]} links {w}")
+            for word in words[1:]:
+                for w in link_names(word):
+                    if QT_WIDGETS_TARGET.match(w):
+                        edges[(lib[f], QT_WIDGETS, test)].append(f"{f}: {words[0]} links {w}")
+                    elif w in owner and owner[w] != lib[f]:
+                        edges[(lib[f], owner[w], test)].append(f"{f}: {words[0]} links {w}")
 
     if show:
         merged = defaultdict(list)
@@ -263,7 +328,13 @@ def main(argv):
 
     bad = []
     inner_bad = []
+    widget_bad = []
     for (a, b, test), ex in sorted(edges.items()):
+        if is_widget_library(b) and not is_widget_library(a):
+            widget_bad.append(f"{a} -> {b}{' (in a test)' if test else ''}: {len(ex)} uses, e.g. {ex[0]}")
+            continue
+        if b == QT_WIDGETS:
+            continue
         if top(a) == top(b):
             if not inner_allowed(a, b, test):
                 inner_bad.append(f"{a} -> {b}{' (in a test)' if test else ''}: {len(ex)} uses, e.g. {ex[0]}")
@@ -285,7 +356,11 @@ def main(argv):
               " (INNER in tools/check-layers.py):")
         for b in inner_bad:
             print("  " + b)
-    if bad or inner_bad:
+    if widget_bad:
+        print("Libraries without windows that use Qt Widgets or a widget library (WIDGETS in tools/check-layers.py):")
+        for b in widget_bad:
+            print("  " + b)
+    if bad or inner_bad or widget_bad:
         return 1
     print("folder layers: every include and link runs along an allowed edge")
     return 0

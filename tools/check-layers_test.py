@@ -16,6 +16,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, ".."))
 CHECK = os.path.join(HERE, "check-layers.py")
 
+class Append(str):
+    """Text added at the end of the file that is there."""
+
+
 # (what the row covers, file written into the copy, its text, the line the check must print)
 UPWARD = [
     ("top level: core includes an engine header", "core/Injected.cpp", '#include "BaseImportEngine.h"\n',
@@ -39,6 +43,30 @@ UPWARD = [
     ("a dialect includes another it is not made from", "querybuilder/dialects/mysql/Injected.cpp",
      '#include "zqPGSQLSynProvider.h"\n', "querybuilder/dialects/mysql -> querybuilder/dialects/postgresql"),
     ("the wizard's models link the wizard", "wizard/models/CMakeLists.txt", None, "wizard/models -> wizard:"),
+    ("a header of a core library in an .ipp file", "core/Injected.ipp", '#include "BaseImportEngine.h"\n',
+     "core -> engine"),
+    ("the wizard's models link the wizard through a generator expression", "wizard/models/CMakeLists.txt",
+     Append("target_link_libraries(wizard_models PRIVATE $<$<CONFIG:Debug>:wizard>)"), "wizard/models -> wizard:"),
+    # Widget libraries: Qt Widgets and the tree's libraries with windows.
+    ("a model library links Qt Widgets", "wizard/models/CMakeLists.txt",
+     Append("target_link_libraries(wizard_models PRIVATE Qt6::Widgets)"), "wizard/models -> Qt Widgets"),
+    ("a core library links Qt Widgets among its DEPS", "core/CMakeLists.txt",
+     Append("tv_subsystem(injected_core DEPS platform Qt::Widgets)"), "core -> Qt Widgets"),
+    ("a model library links Qt Widgets through a generator expression", "qbdesigner/model/CMakeLists.txt",
+     Append("target_link_libraries(querybuilder_model PUBLIC $<BUILD_INTERFACE:Qt6::Widgets>)"),
+     "qbdesigner/model -> Qt Widgets"),
+    ("the query model includes <QWidget>", "qbdesigner/model/Injected.h", "#include <QWidget>\n",
+     "qbdesigner/model -> Qt Widgets"),
+    ("the wizard's models include a widget header by its module path", "wizard/models/Injected.cpp",
+     "#include <QtWidgets/QDialog>\n", "wizard/models -> Qt Widgets"),
+    ("the wizard's models include the whole module, in quotes", "wizard/models/Injected.ipp", '#include "QtWidgets"\n',
+     "wizard/models -> Qt Widgets"),
+    ("a test of the wizard's models includes a widget header", "wizard/models/Injected_test.cpp",
+     "#include <QTreeWidget>\n", "wizard/models -> Qt Widgets (in a test)"),
+    ("the wizard's models include a header of the forms library", "wizard/models/Injected.h",
+     '#include "APLinkLabel.h"\n', "wizard/models -> forms"),
+    ("the engine includes a widget header", "engine/Injected.cpp", "#include <QApplication>\n",
+     "engine -> Qt Widgets"),
 ]
 
 # Injections that the check must let pass.
@@ -48,6 +76,10 @@ ALLOWED = [
      "#include <string>\n#include <sql.h>\n#include <QtCore/QString>\n"),
     ("a test of the query model reads a catalogue over ODBC", "qbdesigner/model/Injected_test.cpp",
      '#include "zqOdbcMetadataProvider.h"\n'),
+    ("a window includes Qt Widgets", "wizard/Injected.cpp", "#include <QWidget>\n#include <QtWidgets/QDialog>\n"),
+    ("a model library includes Qt Core", "wizard/models/Injected.cpp", "#include <QString>\n#include <QtCore/QDate>\n"),
+    ("a widget library links Qt Widgets through a generator expression", "forms/CMakeLists.txt",
+     Append("target_link_libraries(forms PRIVATE $<BUILD_INTERFACE:Qt6::Widgets>)")),
 ]
 
 
@@ -81,7 +113,9 @@ class CheckLayers(unittest.TestCase):
             with open(full) as h:
                 old = h.read()
         with open(full, "w") as h:
-            h.write(text if text is not None else old + "\ntarget_link_libraries(wizard_models PRIVATE wizard)\n")
+            if text is None:
+                text = Append("target_link_libraries(wizard_models PRIVATE wizard)")
+            h.write(old + "\n" + text + "\n" if isinstance(text, Append) else text)
 
         def undo():
             if old is None:

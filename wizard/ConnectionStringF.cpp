@@ -164,6 +164,7 @@ std::vector<std::string> TConnectionStringModel::CommonAttributes(const std::str
 void TConnectionStringModel::Load(const std::string& text) {
   Provider.clear();
   Attributes.clear();
+  Offered.clear();
   if (Trim(text).empty()) {
     Provider = "MSDASQL";
     AddCommonAttributes();
@@ -179,8 +180,11 @@ void TConnectionStringModel::Load(const std::string& text) {
 
 std::string TConnectionStringModel::Build() const {
   std::vector<TConnectionAttribute> all{{"Provider", Trim(Provider)}};
-  for (const TConnectionAttribute& a : Attributes)
-    if (!Trim(a.Name).empty()) all.push_back({Trim(a.Name), a.Value});
+  for (const TConnectionAttribute& a : Attributes) {
+    const std::string name = Trim(a.Name);
+    if (name.empty() || (a.Value.empty() && Offered.count(LowerCase(name)))) continue;
+    all.push_back({name, a.Value});
+  }
   return JoinConnectionString(all);
 }
 
@@ -212,8 +216,14 @@ void TConnectionStringModel::AddCommonAttributes() {
   for (const std::string& name : CommonAttributes(Provider)) {
     bool present = false;
     for (const TConnectionAttribute& a : Attributes) present = present || SameText(Trim(a.Name), name);
-    if (!present) Attributes.push_back({name, ""});
+    if (present) continue;
+    Attributes.push_back({name, ""});
+    Offered.insert(LowerCase(name));
   }
+}
+
+void TConnectionStringModel::MarkSet(int row) {
+  if (row >= 0 && row < static_cast<int>(Attributes.size())) Offered.erase(LowerCase(Trim(Attributes[row].Name)));
 }
 
 // ---- TfmConnectionString ----
@@ -359,7 +369,9 @@ void TfmConnectionString::NameEdited() {
   if (FUpdating) return;
   const int row = CurrentRow();
   if (row < 0) return;
+  FModel.MarkSet(row);
   FModel.Attributes[row].Name = cbName->currentText().toStdString();
+  FModel.MarkSet(row);
   edValue->setEchoMode(IsSecretAttribute(FModel.Attributes[row].Name) ? QLineEdit::Password : QLineEdit::Normal);
   FillList();
 }
@@ -369,6 +381,7 @@ void TfmConnectionString::ValueEdited() {
   const int row = CurrentRow();
   if (row < 0) return;
   FModel.Attributes[row].Value = edValue->text().toStdString();
+  FModel.MarkSet(row);
   FillList();
 }
 
@@ -380,6 +393,7 @@ void TfmConnectionString::ProviderChanged() {
   // A list that holds nothing yet takes the new provider's usual names.
   if (empty) {
     FModel.Attributes.clear();
+    FModel.Offered.clear();
     FModel.AddCommonAttributes();
   }
   FillList();
@@ -399,6 +413,7 @@ void TfmConnectionString::AddAttribute() {
 void TfmConnectionString::DeleteAttribute() {
   const int row = CurrentRow();
   if (row < 0) return;
+  FModel.MarkSet(row);
   FModel.Attributes.erase(FModel.Attributes.begin() + row);
   FillList();
   ShowCurrent();

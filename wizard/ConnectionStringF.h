@@ -6,6 +6,7 @@
 // the helpers that keep passwords out of what the frames show and store. UI thread only.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,14 +57,20 @@ class TConnectionStringModel {
 
   std::string Provider = "MSDASQL";
   std::vector<TConnectionAttribute> Attributes;  // without the provider
+  // The usual names offered with empty values that the user has not set yet (lower case):
+  // Build leaves them out while they are empty, so that an offered "User ID" or
+  // "Password" does not override the data source's own login.
+  std::set<std::string> Offered;
 
   // Raises EOleDbError when the text cannot be read. An empty text gives the defaults.
   void Load(const std::string& text);
   std::string Build() const;
   // Empty when the string can be built; otherwise what is wrong with it.
   std::string Check() const;
-  // Adds the provider's usual attributes that are missing, with empty values.
+  // Adds the provider's usual attributes that are missing, with empty values, as offered.
   void AddCommonAttributes();
+  // The user set the value or the name of the attribute: it is written from now on.
+  void MarkSet(int row);
 };
 
 class TfmConnectionString : public TfmBaseDialog {

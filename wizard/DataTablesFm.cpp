@@ -274,6 +274,9 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
   FLoading = true;
   tlCopyTableDataFields->clear();
   FShownRow = index;
+  // The caption names the table whose fields the list shows, and no table over an empty list.
+  const std::string caption = FModel.FieldsCaption(index);
+  laCopyTableDataFields->setText(caption.empty() ? QString(" Fields") : " " + Q(caption));
   if (index < 0 || index >= RowCount()) {
     FLoading = wasLoading;
     return;
@@ -305,7 +308,6 @@ void TDataTablesFrame::ShowFieldMapping(int index) {
       item->setText(colSrcField, Q(info.SourceFields[f]));
     }
   }
-  laCopyTableDataFields->setText(" " + Q(FModel.FieldsCaption(index)));
   FLoading = wasLoading;
 }
 
@@ -404,7 +406,10 @@ void TDataTablesFrame::StoreEdits() {
 }
 
 void TDataTablesFrame::ShowCheck(const TDataTablesCheck& check) {
+  // The row to show is taken before the list is made anew, which forgets its focus.
+  int focus = check.FocusRow >= 0 ? check.FocusRow : FocusedRow();
+  if (focus < 0) focus = FModel.FirstShownRow();
   FShownRow = -1;
   RebuildList();
-  FocusRow(check.FocusRow >= 0 ? check.FocusRow : FocusedRow());
+  FocusRow(focus);
 }

@@ -2,11 +2,15 @@
 // failed-SQL log, the digest, and no password anywhere.
 #include "DetailedLog.h"
 
+#include <functional>
+
+#include "Collection.h"
 #include "CryptFunx.h"
 #include "MyProfileClasses.h"
 #include "ODBCMeta.h"
 #include "Stream.h"
 #include "StringList.h"
+#include "TextUtils.h"
 #include "WizardTestSupport.h"
 
 namespace {
@@ -93,6 +97,75 @@ TEST_F(DetailedLogFile, TheDigestClosesTheFileAndNoPasswordReachesIt) {
   TDetailedLog bare;
   const std::string only = Save(bare);
   EXPECT_EQ(only.substr(only.size() - 34 - 9, 9), "</Root>\r\n") << only.substr(only.size() - 60);
+}
+
+// Puts a password, in one of the forms users write them, into every string property and
+// every string list reachable through the published properties (a collection gets one
+// item first). Returns how many were placed; each carries "Zq9secret" and its number.
+int PlantPasswords(TPersistent& obj, int depth = 0) {
+  static const char* const kForms[] = {
+      "ALTER USER writer IDENTIFIED BY 'Zq9secret%d'",
+      "CREATE USER 'reader'@'%%' IDENTIFIED WITH mysql_native_password BY \"Zq9secret%d\"",
+      "SET PASSWORD FOR writer = PASSWORD('Zq9secret%d')",
+      "SET PASSWORD = 'Zq9secret%d'",
+      "Driver={MariaDB};Server=db;UID=anna;PWD={Zq9secret%d};",
+      "--password=Zq9secret%d",
+  };
+  static int n = 0;
+  const auto next = [] {
+    ++n;
+    return Format(kForms[n % std::size(kForms)], n);
+  };
+  int planted = 0;
+  if (depth > 8) return planted;
+  if (const TPropTable* table = obj.Published())
+    for (const TPropInfo* p : table->All()) {
+      if ((p->Kind == TPropKind::String || p->Kind == TPropKind::WString) && p->SetStr) {
+        p->SetStr(obj, next());
+        ++planted;
+      } else if (p->Kind == TPropKind::Class && p->GetObj) {
+        if (TPersistent* child = p->GetObj(obj)) planted += PlantPasswords(*child, depth + 1);
+      }
+    }
+  if (auto* coll = dynamic_cast<TCollection*>(&obj)) {
+    if (coll->Count() == 0) coll->AddNew();
+    for (int i = 0; i < coll->Count(); ++i) planted += PlantPasswords(*coll->GetItem(i), depth + 1);
+  } else if (auto* list = dynamic_cast<TStringList*>(&obj)) {
+    for (int i = 0; i < 3; ++i, ++planted) list->Add(next());
+  }
+  return planted;
+}
+
+TEST_F(DetailedLogFile, APasswordInAnyTextOfTheProjectOrTheRunIsMaskedEverywhere) {
+  TMyProjectInfo project;
+  TODBCDatabase source;
+  const int planted = PlantPasswords(project) + PlantPasswords(source);
+  // Every script slot holds one at least, and so do the project's own script and strings.
+  EXPECT_GT(project.UserScripts().DestDB.AfterImport.Count(), 0);
+  EXPECT_GT(project.UserScripts().SourceDB.BeforeImport.Count(), 0);
+  EXPECT_GT(planted, 30);
+  TStringList script, runLog;
+  PlantPasswords(script);
+  PlantPasswords(runLog);
+  wizardtest::WriteFile(Home + "/failed.sql",
+                        "insert into t values (1);\r\nCREATE USER x IDENTIFIED BY 'Zq9secretF';\r\n");
+
+  TDetailedLog log;
+  log.ProductName = "Tarvosk";
+  log.Project = &project;
+  log.SourceDatabase = &source;
+  log.SQLScript = &script;
+  log.TransferLog = &runLog;
+  log.SQLErrorsLogFile = Home + "/failed.sql";
+  const std::string text = Save(log);
+  const size_t leak = text.find("Zq9secret");
+  EXPECT_EQ(leak, std::string::npos) << text.substr(leak == std::string::npos ? 0 : leak - std::min<size_t>(leak, 200),
+                                                    300);
+  // The statements themselves stay readable, with the password masked.
+  for (const char* kept : {"<item0>", "<!-- SQL Script", "<!-- Transfer data log", "<!-- SQL errors log",
+                           "IDENTIFIED BY '***'", "PASSWORD('***')", "PWD={***}"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  EXPECT_NE(text.find("<AfterImport>"), std::string::npos);
 }
 
 TEST_F(DetailedLogFile, TheFailedSQLLogIsCopiedUpTo10000BytesAsText) {

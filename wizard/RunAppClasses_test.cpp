@@ -2,13 +2,19 @@
 // standard error, exit codes, the working folder, silence and the stop flag.
 #include "RunAppClasses.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Process.h"
 #include "Stream.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -18,23 +24,39 @@ void Shell(TExecProcess& p, const std::string& script) {
 }
 
 TEST(ExecProcess, DeliversWholeLinesWhileRunningAndTheRestAtTheEnd) {
+  // The program writes its first piece, then waits on a FIFO until the test has seen that
+  // piece's lines, and only then writes the rest: the split does not depend on timing.
+  const std::string fifo = testenv::MakeTempDir("execprocess") + "/go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
   struct {
     const char* Name;
     const char* Script;
     std::vector<std::string> Lines;
   } const cases[] = {
-      {"a line, then a letter without a break", "printf 'a\\n'; sleep 0.5; printf b", {"a", "b"}},
-      {"CR LF is taken off", "printf 'x\\r\\n'; sleep 0.5; printf ''", {"x"}},
-      {"lines of one piece stay joined", "printf 'one\\ntwo\\nthr'; sleep 0.5; printf 'ee\\n'", {"one\ntwo", "three"}},
+      {"a line, then a letter without a break", "printf 'a\\n'; read go < \"$1\"; printf b", {"a", "b"}},
+      {"CR LF is taken off", "printf 'x\\r\\n'; read go < \"$1\"; printf ''", {"x"}},
+      {"lines of one piece stay joined",
+       "printf 'one\\ntwo\\nthr'; read go < \"$1\"; printf 'ee\\n'",
+       {"one\ntwo", "three"}},
   };
   for (const auto& c : cases) {
     TExecProcess p;
-    Shell(p, c.Script);
+    p.Program = "sh";
+    p.Arguments = {"-c", c.Script, "sh", fifo};
+    p.TimeoutMs = 60000;  // only a broken runner waits this long
     p.CaptureOutput = true;
     TStringStream all("");
     p.OutputStream = &all;
     std::vector<std::string> lines;
-    p.OnOutputLine = [&](const std::string& line) { lines.push_back(line); };
+    p.OnOutputLine = [&](const std::string& line) {
+      lines.push_back(line);
+      if (lines.size() != 1) return;
+      // The first piece has arrived: let the program go on.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << std::strerror(errno);
+      EXPECT_EQ(::write(fd, "\n", 1), 1);
+      ::close(fd);
+    };
     EXPECT_TRUE(p.Execute()) << c.Name;
     EXPECT_EQ(lines, c.Lines) << c.Name;
     EXPECT_EQ(p.ProcessHandle, 0);

@@ -326,6 +326,41 @@ TEST_F(OleDBFrames, EditorBuildsTheStringAndItsPasswordStaysOneValueAndHidden) {
   EXPECT_FALSE(Holds(RegistryText(), "=password"));
 }
 
+TEST_F(OleDBFrames, ANewStringLeavesOutTheLoginTheUserDidNotSet) {
+  TOleDBConnectFrame frame;
+  frame.show();
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      auto& editor = dynamic_cast<TfmConnectionString&>(d);
+      ASSERT_EQ(editor.tlAttributes->topLevelItemCount(), 3) << "the usual names are offered";
+      EXPECT_EQ(editor.edResult->text().toStdString(), "Provider=MSDASQL");
+      Fill("", {{"Data Source", "orders"}})(d);
+    });
+    Click(frame, "Create new OLE DB Connection");
+  }
+  EXPECT_EQ(frame.GetDBName(), "Provider=MSDASQL;Data Source=orders")
+      << "an empty User ID or Password would override the data source's own login";
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then(Fill("", {{"User ID", "anna"}}));
+    Click(frame, "Edit OLE DB Connection");
+  }
+  EXPECT_EQ(frame.GetDBName(), "Provider=MSDASQL;Data Source=orders;User ID=anna");
+
+  // What the user set stays, also set to empty; an offered name the user renamed is the user's.
+  TConnectionStringModel model;
+  model.Load("");
+  model.Attributes[2].Value = "x";
+  model.MarkSet(2);
+  model.Attributes[2].Value.clear();
+  model.MarkSet(1);
+  model.Attributes[1].Name = "UID";
+  EXPECT_EQ(model.Build(), "Provider=MSDASQL;UID=;Password=");
+  model.Load("Provider=MSDASQL;Data Source=x;User ID=;Password=");
+  EXPECT_EQ(model.Build(), "Provider=MSDASQL;Data Source=x;User ID=;Password=") << "a loaded string is kept as it is";
+}
+
 TEST_F(OleDBFrames, AnUnknownProviderIsAClearError) {
   TOleDBConnectFrame frame;
   frame.show();

@@ -141,6 +141,7 @@ class TfmWizard : public TfmBaseWizard, public IMigrationPages {
   void SavePageOptions() override;
   // The run of Finish, its progress window and the detailed log (WizardRun.h).
   void RunImport() override;
+  void ExitWhileBusy() override;
   TWizardRun& Run() const { return *FRun; }
   TSaveProjectLinks SaveProjectLinks() const override;
   // The widgets' values that the models do not follow as they change, then the

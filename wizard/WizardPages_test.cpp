@@ -3,6 +3,7 @@
 // projects run with the real Tarvosk_capp.
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -762,6 +763,48 @@ TEST_F(SqliteMigration, DataOnlyIntoExistingTablesWithAKeyAFilterAndAScript) {
   for (int step = 0; step < 6 && PageOf(*again) != "tsDataTables"; ++step) Next(*again);
   ASSERT_EQ(PageOf(*again), "tsDataTables");
   ASSERT_EQ(again->DataTablesFrame->RowCount(), 1);
+  // The details pane shows the focused table's fields without a click, on arrival and
+  // after Back from the next page.
+  const auto detailsShown = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const TDataTablesFrame& frame = *again->DataTablesFrame;
+    EXPECT_EQ(S(frame.laCopyTableDataFields->text()), " Details for table 'customers'");
+    ASSERT_EQ(frame.tlCopyTableDataFields->topLevelItemCount(), 4);
+    EXPECT_EQ(S(frame.tlCopyTableDataFields->topLevelItem(0)->text(TDataTablesFrame::colDestField)), "id");
+  };
+  detailsShown("after the project was loaded");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("&No");
+    Next(*again);
+    ASSERT_EQ(dialogs.Seen.size(), 1u);
+  }
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  detailsShown("after the warning kept the page");
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("&Yes");
+    Next(*again);
+  }
+  ASSERT_EQ(PageOf(*again), "tsScripts");
+  Click(*again, "< &Back");
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  detailsShown("after Back");
+  {
+    // Loaded again with the go-to question answered by the data tables step.
+    TScriptedDialogs dialogs;
+    dialogs.Then([](QDialog& d) {
+      QRadioButton* step = nullptr;
+      for (QRadioButton* r : d.findChildren<QRadioButton*>())
+        if (r->text().contains("Tables to Copy Data")) step = r;
+      ASSERT_NE(step, nullptr);
+      ClickButton(step);
+      Click(d, "OK");
+    });
+    again->Model().LoadProject(projectFile);
+  }
+  ASSERT_EQ(PageOf(*again), "tsDataTables");
+  detailsShown("after the go-to question");
   const TDataTableRow& restored = again->DataTablesFrame->Row(0);
   EXPECT_EQ(restored.ImportMode, "Insert or Update");
   EXPECT_EQ(restored.Info.Filter, "city = 'Berlin'");

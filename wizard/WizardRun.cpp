@@ -208,6 +208,10 @@ void TfmWizard::RunImport() {
   FRun->RunWizard();
 }
 
+void TfmWizard::ExitWhileBusy() {
+  if (FController && FController->ImportRunning()) FController->ConfirmStopImport();
+}
+
 bool TfmWizard::IsPagesBusy() const {
   return FController && FController->PagesBusy();
 }

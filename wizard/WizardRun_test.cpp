@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ConnectEditors.h"
@@ -357,59 +358,73 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
   sql.push_back("COMMIT");
   Source(sql);
   Server->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB");
-  auto form = ToDataOptions();
-  form->edRecsInBlock->setValue(100);
-  // A destination script before the copy is a step of its own.
-  TStringList before;
-  before.Add("DELETE FROM big");
-  form->DestDBBeforeImportSQLEditFrame->SetLines(before);
-  Next(*form);
-  ASSERT_EQ(PageOf(*form), kSummaryPage);
+  // The progress window's Stop, and the main window's Exit while the copy runs: both ask
+  // the same question and stop the same way; Exit leaves the wizard open.
+  const struct {
+    const char* Name;
+    std::function<void(TfmMyWizard&, TfmImportProgress&)> Ask;
+  } ways[] = {
+      {"Stop", [](TfmMyWizard&, TfmImportProgress& w) { ClickButton(w.bStop); }},
+      {"Exit", [](TfmMyWizard& f, TfmImportProgress&) { f.aExit->trigger(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    auto form = ToDataOptions();
+    form->edRecsInBlock->setValue(100);
+    // A destination script before the copy is a step of its own.
+    TStringList before;
+    before.Add("DELETE FROM big");
+    form->DestDBBeforeImportSQLEditFrame->SetLines(before);
+    Next(*form);
+    ASSERT_EQ(PageOf(*form), kSummaryPage);
 
-  // Stop once rows arrive: the first question is refused, the second one, 2000 rows
-  // later, taken.
-  int asked = 0;
-  bool asking = false;
-  int64_t processedAfterNo = -1;
-  QTimer timer;
-  timer.setInterval(5);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    TfmImportProgress* w = form->Run().ImportProgress();
-    if (asking || !w || !w->bStop->isEnabled() || w->Finished() || asked >= 2) return;
-    if (w->RecordsProcessed() == 0 || (asked == 1 && w->RecordsProcessed() < processedAfterNo + 2000)) return;
-    ++asked;
-    asking = true;
-    ClickButton(w->bStop);
-    asking = false;
-  });
-  timer.start();
-  TFinalWindow window;
-  {
-    TScriptedDialogs dialogs;
-    dialogs.Then([&](QDialog& d) {
-      processedAfterNo = form->Run().ImportProgress()->RecordsProcessed();
-      Click(d, "&No");
+    // Stop once rows arrive: the first question is refused, the second one, 2000 rows
+    // later, taken.
+    int asked = 0;
+    bool asking = false;
+    int64_t processedAfterNo = -1;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      TfmImportProgress* w = form->Run().ImportProgress();
+      if (asking || !w || !w->bStop->isEnabled() || w->Finished() || asked >= 2) return;
+      if (w->RecordsProcessed() == 0 || (asked == 1 && w->RecordsProcessed() < processedAfterNo + 2000)) return;
+      ++asked;
+      asking = true;
+      way.Ask(*form, *w);
+      asking = false;
     });
-    dialogs.ThenClick("&Yes");
-    dialogs.ThenClick("OK");
-    ThenCloseProgress(dialogs, window);
-    Click(*form, "&Finish");
-    ASSERT_EQ(dialogs.Seen.size(), 4u);
-    EXPECT_EQ(dialogs.Seen[0], "Confirm: Do you really want to abort the import process?");
-    EXPECT_EQ(dialogs.Seen[2], "Information: Interrupted by user!");
+    timer.start();
+    TFinalWindow window;
+    {
+      TScriptedDialogs dialogs;
+      dialogs.Then([&](QDialog& d) {
+        processedAfterNo = form->Run().ImportProgress()->RecordsProcessed();
+        Click(d, "&No");
+      });
+      dialogs.ThenClick("&Yes");
+      dialogs.ThenClick("OK");
+      ThenCloseProgress(dialogs, window);
+      Click(*form, "&Finish");
+      ASSERT_EQ(dialogs.Seen.size(), 4u);
+      EXPECT_EQ(dialogs.Seen[0], "Confirm: Do you really want to abort the import process?");
+      EXPECT_EQ(dialogs.Seen[1], "Confirm: Do you really want to abort the import process?");
+      EXPECT_EQ(dialogs.Seen[2], "Information: Interrupted by user!");
+    }
+    timer.stop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(form->isVisible()) << "the wizard stays open";
+    EXPECT_EQ(window.Status, "Interrupted by user!");
+    ASSERT_EQ(window.RowStates.size(), 4u) << "Preparing, the destination script, the table, Completion";
+    EXPECT_EQ(window.RowStates[1], "Completed");
+    EXPECT_EQ(window.RowStates[2], "Aborted");
+    EXPECT_EQ(window.RowStates[3], "Not run");
+    EXPECT_EQ(form->Run().ResultText(), "Interrupted by user!");
+    const int64_t copied = std::stoll(One("SELECT COUNT(*) FROM big"));
+    EXPECT_GE(copied, processedAfterNo + 2000 - 100) << "No let the run go on";
+    EXPECT_LT(copied, 60000) << "the run stopped half-way";
+    EXPECT_NE(S(form->meTransferDataLog->toPlainText()).find("Interrupted by user!"), std::string::npos);
   }
-  timer.stop();
-  EXPECT_EQ(asked, 2);
-  EXPECT_EQ(window.Status, "Interrupted by user!");
-  ASSERT_EQ(window.RowStates.size(), 4u) << "Preparing, the destination script, the table, Completion";
-  EXPECT_EQ(window.RowStates[1], "Completed");
-  EXPECT_EQ(window.RowStates[2], "Aborted");
-  EXPECT_EQ(window.RowStates[3], "Not run");
-  EXPECT_EQ(form->Run().ResultText(), "Interrupted by user!");
-  const int64_t copied = std::stoll(One("SELECT COUNT(*) FROM big"));
-  EXPECT_GE(copied, processedAfterNo + 2000 - 100) << "No let the run go on";
-  EXPECT_LT(copied, 60000) << "the run stopped half-way";
-  EXPECT_NE(S(form->meTransferDataLog->toPlainText()).find("Interrupted by user!"), std::string::npos);
 }
 
 // A character beyond the Basic Multilingual Plane arrives whole, copied live and written

@@ -70,18 +70,20 @@ QWidget* TfmWizard::MakeAdvancedOptionsPage() {
   cbMySQLDefaultCharset = new QComboBox(options);
   cbMySQLDefaultCharset->setObjectName("cbMySQLDefaultCharset");
   cbMySQLDefaultCharset->setMaxVisibleItems(16);
-  cbConvertDefaults = Check("Convert DEFAULT values for columns", options, "cbConvertDefaults");
+  cbConvertDefaults = Check("Generate DEFAULT values for columns", options, "cbConvertDefaults");
   cbConvertDefaults->setChecked(true);
-  cbGenerateDropTables = Check("Generate the DROP command for each table", options, "cbGenerateDropTables");
+  cbGenerateDropTables = Check("Generate DROP IF EXISTS statements for tables", options, "cbGenerateDropTables");
   cbGenerateDropTables->setChecked(true);
   cbQuoteIdentifiers = Check("Quote identifiers", options, "cbQuoteIdentifiers");
   cbQuoteIdentifiers->setChecked(true);
   // One setting a row: the four labels are too long to stand two on a row of the page.
-  auto* laStandard = new QLabel("Destination object names standard", options);
-  auto* laCase = new QLabel("Destination object names case", options);
-  auto* laEngine = new QLabel("Default storage engine for tables", options);
+  auto* laStandard = new QLabel("MySQL object names standard", options);
+  laStandard->setObjectName("laNamesStandard");
+  auto* laCase = new QLabel("MySQL object names case", options);
+  laCase->setObjectName("laNamesCase");
+  auto* laEngine = new QLabel("Default storage engine for MySQL tables", options);
   laEngine->setObjectName("laMySQLDefaultEngine");
-  auto* laCharset = new QLabel("Default character set for tables", options);
+  auto* laCharset = new QLabel("Default character set for MySQL tables", options);
   laCharset->setObjectName("laMySQLDefaultCharset");
   int line = 0;
   for (auto [label, box] : {std::pair<QLabel*, QComboBox*>{laStandard, cbNamesStandard},

@@ -161,7 +161,9 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
   // A row's text: the value with its quotes doubled and backslashes escaped (binary: in
   // hexadecimal), and a little around it.
   const int64_t rowBytes = int64_t((binary ? 2 * value.size() : value.size() + escapes) + 32);
-  const int64_t perBlock = std::max<int64_t>(1, std::min<int64_t>(rows, (packet - 1024) / rowBytes));
+  // A block ends before a row that would take it past max_allowed_packet or past 16 MB.
+  const int64_t blockBytes = std::min<int64_t>(packet - 1024, int64_t(16) << 20);
+  const int64_t perBlock = std::max<int64_t>(1, std::min<int64_t>(rows, blockBytes / rowBytes));
   largestStatement = perBlock * rowBytes;
   const std::string project = dir + "/large.xml";
   {

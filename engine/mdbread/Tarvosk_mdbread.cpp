@@ -532,8 +532,9 @@ int main(int argc, char** argv) {
       const long long v = std::atoll(args[i + 1].c_str());
       if (v > 0) {
         if (args[i] == "--cpu-limit") Limit(RLIMIT_CPU, rlim_t(v));
-#if !defined(__SANITIZE_ADDRESS__)
-        // Not under AddressSanitizer, whose shadow memory alone is larger than any limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // Not under AddressSanitizer or ThreadSanitizer, whose shadow memory alone is
+        // larger than any limit.
         if (args[i] == "--memory-limit") Limit(RLIMIT_AS, rlim_t(v) << 20);
 #endif
       }

@@ -19,6 +19,7 @@ struct TServer {
   std::string Prefix;                   // the schema the tables are in, with its dot; empty for the default one
   std::string Notes;                    // the mixed-case table as a query writes it
   std::vector<std::string> PriceTypes;  // the fields list's types of the prices table
+  std::vector<std::string> KindTypes;   // and of the kinds table, where the server has one
 };
 
 void Check(const TServer& server) {
@@ -85,6 +86,16 @@ void Check(const TServer& server) {
     types.push_back(
         FieldsListTypeText(prices->GetFields()->GetField(i), &dialect, m.QB->FieldsListOptions().TypeColumnOptions()));
   EXPECT_EQ(types, server.PriceTypes);
+  if (!server.KindTypes.empty()) {
+    m.Set("select * from " + p + "kinds k");
+    TzqDatasource* kinds = m.Source("k");
+    ASSERT_TRUE(kinds && kinds->GetFields());
+    types.clear();
+    for (int i = 0; i < kinds->GetFields()->GetCount(); ++i)
+      types.push_back(
+          FieldsListTypeText(kinds->GetFields()->GetField(i), &dialect, m.QB->FieldsListOptions().TypeColumnOptions()));
+    EXPECT_EQ(types, server.KindTypes);
+  }
   m.QB->SetMetadataProvider(nullptr);
 }
 
@@ -122,7 +133,8 @@ TEST(OdbcCatalogue, MariaDB) {
   Check({*odbctest::MariaDbConnStr("qbcat"),
          "",
          "OrderNotes",
-         {"Int", "Char(3)", "Varchar(40)", "Decimal(10,2)", "Text", "Double"}});
+         {"Int", "Char(3)", "Varchar(40)", "Decimal(10,2)", "Text", "Double"},
+         {}});
 }
 
 TEST(OdbcCatalogue, PostgreSQL) {
@@ -133,12 +145,17 @@ TEST(OdbcCatalogue, PostgreSQL) {
     c.Exec("drop schema if exists qbcat cascade");
     c.Exec("create schema qbcat");
     CreateTables(c, "qbcat.", "\"OrderNotes\"");
+    c.Exec(
+        "create table qbcat.kinds (i int, b bigint, s smallint, d double precision, r real, f boolean, "
+        "c char(3), v varchar(5), z timestamptz, t time with time zone, n numeric(4,1))");
   }
   // The mixed-case name keeps its quotes: PostgreSQL folds a bare one to lower case.
   Check({*conn,
          "qbcat.",
          "qbcat.\"OrderNotes\"",
-         // PostgreSQL's own names; "bpchar" is no type of SQL-92 that the universal dialect
-         // gives a length.
-         {"Int4", "Bpchar", "Varchar(40)", "Numeric(10,2)", "Text", "Float8"}});
+         // The SQL names of the types, not the catalogue's own (int4, bpchar, float8), with
+         // their sizes.
+         {"Integer", "Char(3)", "Varchar(40)", "Numeric(10,2)", "Text", "Double precision"},
+         {"Integer", "Bigint", "Smallint", "Double precision", "Real", "Boolean", "Char(3)", "Varchar(5)",
+          "Timestamp with time zone", "Time with time zone", "Numeric(4,1)"}});
 }

@@ -34,6 +34,32 @@ std::basic_string<SQLWCHAR> Wide(const std::string& s) {
   return odbc::ToW(s);
 }
 
+// The server product the driver reaches ("PostgreSQL", "MariaDB", ...); empty when it does not say.
+std::string DbmsName(SQLHDBC dbc) {
+  SQLWCHAR buf[128];
+  SQLSMALLINT len = 0;
+  if (!odbc::Succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, buf, sizeof buf, &len))) return "";
+  return odbc::FromWBytes(buf, std::min<SQLLEN>(len, sizeof buf - sizeof(SQLWCHAR)));
+}
+
+// PostgreSQL's catalogue names its types by their internal names (int4, bpchar, float8):
+// the SQL names that a column is declared with, which the fields list shows.
+std::string PostgreSQLTypeName(const std::string& internal) {
+  static const char* const kNames[][2] = {{"int2", "smallint"},
+                                          {"int4", "integer"},
+                                          {"int8", "bigint"},
+                                          {"float4", "real"},
+                                          {"float8", "double precision"},
+                                          {"bool", "boolean"},
+                                          {"bpchar", "char"},
+                                          {"varbit", "bit varying"},
+                                          {"timestamptz", "timestamp with time zone"},
+                                          {"timetz", "time with time zone"}};
+  for (const auto& n : kNames)
+    if (SameText(internal, n[0])) return n[1];
+  return internal;
+}
+
 }  // namespace
 
 TzqOdbcMetadataProvider::TzqOdbcMetadataProvider(std::string connectionString)
@@ -109,6 +135,7 @@ void TzqOdbcMetadataProvider::AddCatalogueTypes(TzqMetadataObject& object) {
     SQLFreeStmt(st, SQL_CLOSE);
     ok = columns(schema, "");
   }
+  const bool postgres = SameText(DbmsName(static_cast<SQLHDBC>(FDbc)), "PostgreSQL");
   while (ok && odbc::Succeeded(SQLFetch(st))) {
     const std::optional<std::string> name = TextColumn(st, 4), typeName = TextColumn(st, 6);
     const std::optional<long> dataType = NumberColumn(st, 5), size = NumberColumn(st, 7), digits = NumberColumn(st, 9);
@@ -135,6 +162,7 @@ void TzqOdbcMetadataProvider::AddCatalogueTypes(TzqMetadataObject& object) {
       }
       type = Trim(type.substr(0, br));
     }
+    if (postgres) type = PostgreSQLTypeName(type);
     const long kind = dataType.value_or(0);
     const bool exact =
         kind == SQL_DECIMAL || kind == SQL_NUMERIC || SameText(type, "decimal") || SameText(type, "numeric");

@@ -171,6 +171,13 @@ void TzqQueryBuilderDatasourceFieldsList::FillFromDatasource() {
 
 // --- Painting ---
 
+QString TzqQueryBuilderDatasourceFieldsList::TextAtEdge(const QString& text, const QFontMetrics& metrics, int left,
+                                                        int edge) {
+  const int room = edge + 1 - left;
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  return room > 0 ? metrics.elidedText(text, Qt::ElideRight, room) : QString();
+}
+
 void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) {
   TzqQueryBuilder* qb = Builder();
   if (!qb || !FDatasource || index < 0 || index >= count()) return;
@@ -199,6 +206,8 @@ void TzqQueryBuilderDatasourceFieldsList::DrawListItem(QPainter& painter, int in
       width = o.Width() != 0 ? o.Width() : w + o.Margin() + 1;
     }
     QRect cell(r.left(), r.top(), width, r.height());
+    // A text that the window's edge cuts shows that it goes on.
+    if (cell.right() > rect.right()) t = TextAtEdge(t, QFontMetrics(f), cell.left() + o.Margin(), rect.right());
     painter.fillRect(cell, brush);
     painter.save();
     painter.setClipRect(cell);

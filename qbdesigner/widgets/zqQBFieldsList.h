@@ -11,7 +11,9 @@
 // Delete goes on to the window, which closes; scrolling moves the link lines that end at the
 // fields. Once its data source is gone the list does nothing more.
 // UI thread only.
+#include <QFontMetrics>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -46,6 +48,9 @@ class TzqQueryBuilderDatasourceFieldsList : public TzqCheckListBox {
   // it is no field drag of a live list).
   QMimeData* DragData(int index) const;
   static TzqQueryBuilderDatasourceFieldsList* DraggedList(const QMimeData* mime, int* index = nullptr);
+  // A column's text as drawn from x = left up to the list's edge at x = edge (both inside):
+  // a text that does not reach past the edge as it is, else cut to end in "…" at the edge.
+  static QString TextAtEdge(const QString& text, const QFontMetrics& metrics, int left, int edge);
 
   // The painting of one item, in the running rectangle right of the check box.
   void DrawListItem(QPainter& painter, int index, const QRect& rect, bool selected) override;

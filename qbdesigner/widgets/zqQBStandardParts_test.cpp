@@ -155,3 +155,18 @@ TEST(StandardParts, GridSizedForItsContent) {
   }
   EXPECT_LE(grid->CellRect(grid->GridModel().ColumnOf(slcExpression), rows).bottom(), grid->viewport()->height());
 }
+
+// A text of the fields list that the window's edge cuts ends in "…" inside the window; one
+// that reaches the edge is drawn whole.
+TEST(StandardParts, ATextCutAtTheWindowsEdgeEndsInAnEllipsis) {
+  const QFontMetrics m{QFont()};
+  const QString type = "Double precision";
+  const int w = m.horizontalAdvance(type);
+  EXPECT_EQ(TzqQueryBuilderDatasourceFieldsList::TextAtEdge(type, m, 10, 10 + w - 1), type);
+  const QString cut = TzqQueryBuilderDatasourceFieldsList::TextAtEdge(type, m, 10, 10 + w / 2);
+  ASSERT_FALSE(cut.isEmpty());
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+  EXPECT_LE(m.horizontalAdvance(cut), w / 2 + 1);
+  EXPECT_TRUE(type.startsWith(cut.chopped(1))) << cut.toStdString();
+  EXPECT_EQ(TzqQueryBuilderDatasourceFieldsList::TextAtEdge(type, m, 10, 9), "");
+}

@@ -2,6 +2,8 @@
 // The tree-building rules of expressions and conditions: AND/OR lists, predicates,
 // operators, primaries, literals, function calls and aggregates, CASE, CAST, EXTRACT and
 // SUBSTRING (see zqSQLTreeBuilderBase.h).
+#include "zqMetadataContainer.h"
+#include "zqSQLContext.h"
 #include "zqSQLTreeBuilderBase.h"
 
 template <class Base>
@@ -440,14 +442,25 @@ class TzqSQLExpressionRules : public Base {
     r.Token();
     return distinct;
   }
-  // A call with arguments: an aggregate when the provider's lists know the name, else a
-  // function.
+  // A call with arguments: an aggregate when the provider's lists or the catalogue's custom
+  // aggregates know the name. DISTINCT makes any other call an aggregate too, spelled as
+  // written: the server knows the function as an aggregate (a user-defined one, a list
+  // built-in the provider does not name), and without the word it would return other rows.
+  // An ALL leaves no trace: it is what every aggregate does without a word.
   U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    if (IsListedAggregate(*name)) return NewAggregate(std::move(name), distinct, std::move(args), true);
-    return NewFunction(std::move(name), std::move(args));
+    const bool listed = IsListedAggregate(*name) || IsCustomAggregateName(*name);
+    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
+    return NewAggregate(std::move(name), distinct, std::move(args), listed);
   }
   bool IsListedAggregate(const TSQLQualifiedName& name) const {
     return C && (C->IsAggregateName(name) || C->IsAggregateNameWithoutDistinct(name));
+  }
+  // An aggregate function the catalogue names (the metadata container's custom aggregates).
+  bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
+    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
+    if (!ctx || !ctx->MetadataContainer()) return false;
+    TzqMetadataQualifiedNamesList& custom = ctx->MetadataContainer()->CustomAggregateFunctions();
+    return custom.GetCount() > 0 && custom.IndexOf(name) >= 0;
   }
   // An aggregate call; a listed name takes the lists' spelling.
   U<TSQLExpressionItem> NewAggregate(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args,

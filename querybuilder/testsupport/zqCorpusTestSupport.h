@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -286,10 +287,37 @@ struct TCorpusRule {
   size_t Total = 300;   // and so many in all
 };
 
+// A statement that the server runs and the dialect refuses, known and why (syntax the
+// dialect's grammar does not have). A refusal that is not known fails the run.
+struct TKnownRefusal {
+  std::string File;    // the file's name without its folder
+  std::string Text;    // the statement, every run of blanks and line ends made one blank
+  std::string Reason;  // what the dialect lacks
+};
+
+// The text as a known refusal holds it.
+inline std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+inline std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
 // What a run found.
 struct TCorpusCounts {
   size_t Accepted = 0;          // run by the server, the same rows twice
-  size_t Refused = 0;           // of those, refused by the dialect
+  size_t Refused = 0;           // of those, refused by the dialect (each a known refusal)
+  size_t NowRead = 0;           // known refusals that the dialect now reads
   size_t ServerRefused = 0;     // refused by the server as written
   size_t NotDeterministic = 0;  // the server's rows differed between two runs
   size_t NotUtf8 = 0;           // not UTF-8 text, which the dialect reads
@@ -300,7 +328,8 @@ struct TCorpusCounts {
 // the file and line, the original and the print.
 class TCorpusRun {
  public:
-  TCorpusRun(TzqBaseSQLContext& ctx, TCorpusRule rule) : FCtx(ctx), FRule(std::move(rule)) {}
+  TCorpusRun(TzqBaseSQLContext& ctx, TCorpusRule rule, std::vector<TKnownRefusal> known = {})
+      : FCtx(ctx), FRule(std::move(rule)), FKnown(std::move(known)) {}
 
   bool Full() const { return Counts.Accepted >= FRule.Total; }
 
@@ -340,14 +369,24 @@ class TCorpusRun {
       return false;
     }
     ++Counts.Accepted;
+    const std::string where = FRule.Package + ": " + file + ":" + std::to_string(s.Line);
+    const TKnownRefusal* known = Known(file, s.Text);
     std::unique_ptr<TSQLSelectStatement> st;
     try {
       st = FCtx.ParseSelectStatement(s.Text);
-    } catch (const EzqSQLError&) {
+    } catch (const EzqSQLError& e) {
       ++Counts.Refused;
+      if (!known)
+        ADD_FAILURE() << where << ": the dialect refuses a statement the server runs (" << e.what()
+                      << "); a refusal the dialect is meant to make goes on the corpus's list with its reason:\n"
+                      << "{\"" << FileName(file) << "\", R\"(" << OneLine(s.Text) << ")\", \"...\"},";
       return true;
     }
-    const std::string where = FRule.Package + ": " + file + ":" + std::to_string(s.Line);
+    if (known) {
+      ++Counts.NowRead;
+      std::cout << where << ": the dialect now reads a statement listed as refused (" << known->Reason
+                << "); take it off the list: " << OneLine(s.Text) << "\n";
+    }
     if (!st) {
       ADD_FAILURE() << where << ": the dialect read no statement from\n" << s.Text;
       return true;
@@ -389,9 +428,18 @@ class TCorpusRun {
     return block && block->OrderBy();
   }
 
+  const TKnownRefusal* Known(const std::string& file, const std::string& text) const {
+    if (FKnown.empty()) return nullptr;
+    const std::string name = FileName(file), line = OneLine(text);
+    for (const TKnownRefusal& k : FKnown)
+      if (k.File == name && k.Text == line) return &k;
+    return nullptr;
+  }
+
   TCorpusServer* FServer = nullptr;
   TzqBaseSQLContext& FCtx;
   TCorpusRule FRule;
+  std::vector<TKnownRefusal> FKnown;
 };
 
 // Statements nested as deep as the servers take, over a table of one row and one of its
@@ -416,9 +464,9 @@ inline std::vector<TStatement> DeepStatements(const std::string& table, const st
 }
 
 inline std::ostream& operator<<(std::ostream& o, const TCorpusCounts& c) {
-  return o << c.Accepted << " statements accepted by the server (" << c.Refused << " refused by the dialect), "
-           << c.ServerRefused << " refused by the server, " << c.NotDeterministic << " not the same twice, "
-           << c.NotUtf8 << " not UTF-8";
+  return o << c.Accepted << " statements accepted by the server (" << c.Refused << " refused by the dialect, "
+           << c.NowRead << " listed as refused and now read), " << c.ServerRefused << " refused by the server, "
+           << c.NotDeterministic << " not the same twice, " << c.NotUtf8 << " not UTF-8";
 }
 
 }  // namespace corpus

@@ -136,6 +136,11 @@ std::set<std::string> TaskColumns(sqlite3* db) {
   return names;
 }
 
+bool HasAnyObject(sqlite3* db) {
+  TStmt st(db, "select 1 from sqlite_master limit 1");
+  return st.Step();
+}
+
 bool HasObject(sqlite3* db, const char* type, const char* name) {
   TStmt st(db, "select 1 from sqlite_master where type = ?1 and name = ?2");
   st.Bind(1, std::string(type)).Bind(2, std::string(name));
@@ -185,6 +190,11 @@ void TTaskStorage::Open(const std::string& dataFolder) {
   Close();
   FFileName = IncludeTrailingPathDelimiter(dataFolder) + kFileName;
   const bool created = !FileExists(FFileName);
+  // A file of 0 bytes holds nothing to lose (a store cut off by a full disk, a copy that
+  // never finished, a truncation): it is made anew, and the event log says so.
+  struct stat existing {};
+  const bool emptied =
+      !created && stat(FFileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_size == 0;
   if (created) {
     const std::string dir = ExtractFileDir(FFileName);
     if (!DirectoryExists(dir) && !ForceDirectories(dir, 0700))
@@ -213,7 +223,7 @@ void TTaskStorage::Open(const std::string& dataFolder) {
   try {
     sqlite3_busy_timeout(FDb, 5000);
     Exec(FDb, "pragma foreign_keys = on");
-    CreateOrUpgrade(created);
+    CreateOrUpgrade(created, emptied);
   } catch (const std::exception& e) {
     Close();
     throw ETaskStorageError(std::string(created ? "Unable to create" : "Unable to open") + " the scheduler database " +
@@ -221,16 +231,26 @@ void TTaskStorage::Open(const std::string& dataFolder) {
   }
 }
 
-void TTaskStorage::CreateOrUpgrade(bool created) {
-  const std::set<std::string> columns = created ? std::set<std::string>() : TaskColumns(FDb);
-  if (columns.empty()) {
+void TTaskStorage::CreateOrUpgrade(bool created, bool emptied) {
+  // A file that was empty when it was opened and still holds no object (no journal gave
+  // its pages back) is a new store.
+  const bool makeAnew = created || (emptied && !HasAnyObject(FDb));
+  const std::set<std::string> columns = makeAnew ? std::set<std::string>() : TaskColumns(FDb);
+  if (makeAnew) {
     TTransaction tr(FDb);
     Exec(FDb, kCreateTask);
     Exec(FDb, kCreateTaskLog);
     Exec(FDb, kCreateTaskLogIndex);
     tr.Commit();
+    if (emptied)
+      FLog.LogMsg("The scheduler database " + Quoted(FFileName) +
+                      " was empty (0 bytes): it has been made anew without tasks and history.",
+                  TMsgType::mtWarning, TMsgSignificance::msHigh);
     return;
   }
+  // Any other file without the task table is not a store of ours, or a damaged one: it is
+  // refused rather than filled, so that nothing in it is covered up.
+  if (columns.empty()) throw ETaskStorageError("the file holds no task table (it is damaged or not a task store)");
   // Columns that older layouts lack, with the value every existing task gets.
   struct TAdded {
     const char* column;

@@ -34,7 +34,9 @@ class TTaskStorage {
   ~TTaskStorage();
 
   // Opens "SchedulerDB.db" in the data folder, creating the folder (owner-only) and the file
-  // when missing, and upgrading an older layout in one transaction. Raises ETaskStorageError:
+  // when missing, and upgrading an older layout in one transaction. A file of 0 bytes is made
+  // anew with a warning in the event log; any other file without the task table is refused
+  // as damaged. Raises ETaskStorageError:
   // "Unable to create the scheduler database '<file>'.\r\n<reason>" or
   // "Unable to open the scheduler database '<file>'.\r\n<reason>".
   void Open(const std::string& dataFolder);
@@ -68,7 +70,8 @@ class TTaskStorage {
 
  private:
   void CheckOpen() const;
-  void CreateOrUpgrade(bool created);
+  // emptied: the file existed with 0 bytes.
+  void CreateOrUpgrade(bool created, bool emptied);
 
   TEventLog& FLog;
   sqlite3* FDb = nullptr;

@@ -216,6 +216,61 @@ TEST_F(TaskStorage, RefusedWritesChangeNothing) {
   EXPECT_FALSE(store.IsOpen());
 }
 
+TEST_F(TaskStorage, AnEmptiedFileIsMadeAnewAndAFileWithoutTasksIsRefused) {
+  {
+    TTaskStorage store(Log);
+    store.Open(Folder);
+    store.AddTask(*MakeTask("lost"));
+  }
+  ASSERT_TRUE(std::filesystem::exists(File));
+  std::filesystem::resize_file(File, 0);
+  {
+    TTaskStorage store(Log);
+    store.Open(Folder);
+    ASSERT_EQ(Logged.size(), 1u);
+    EXPECT_EQ(Logged[0], "The scheduler database '" + File +
+                             "' was empty (0 bytes): it has been made anew without tasks and history.");
+    EXPECT_EQ(store.LoadTasks()->Count(), 0);
+    store.AddTask(*MakeTask("new"));
+    EXPECT_EQ(Query(File, "select name from task"), "new");
+  }
+  {
+    TTaskStorage store(Log);
+    store.Open(Folder);
+    EXPECT_EQ(Logged.size(), 1u) << "a store of the current layout opens without a word";
+  }
+
+  // Files that exist and are databases, but hold no task table: refused, and left as they are.
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"another program's database",
+       "create table notes (id integer primary key, body text);"
+       " insert into notes values (1, 'keep me')"},
+      {"only the history survived",
+       "create table task_log (id integer primary key, task_name text, log text);"
+       " insert into task_log values (1, 'keep me', 'line')"},
+      {"a database with no table left", "create table gone (x); drop table gone"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(File);
+    Exec(File, c.sql);
+    const auto size = std::filesystem::file_size(File);
+    ASSERT_GT(size, 0u) << c.name;
+    const std::string before = Query(File, "select type, name from sqlite_master order by name");
+    TTaskStorage store(Log);
+    EXPECT_EQ(ErrorOf([&] { store.Open(Folder); }),
+              "Unable to open the scheduler database '" + File +
+                  "'.\r\nthe file holds no task table (it is damaged or not a task store)")
+        << c.name;
+    EXPECT_FALSE(store.IsOpen()) << c.name;
+    EXPECT_EQ(Query(File, "select type, name from sqlite_master order by name"), before) << c.name;
+    EXPECT_EQ(std::filesystem::file_size(File), size) << c.name;
+  }
+  EXPECT_EQ(Logged.size(), 1u);
+}
+
 TEST_F(TaskStorage, UpgradesOlderLayouts) {
   struct Case {
     const char* name;

@@ -68,12 +68,17 @@ std::string FailedSQLText(const std::string& bytes) {
 }  // namespace
 
 TDetailedLog::TDetailedLog() {
-  // The password properties never reach the file, and passwords inside other texts
-  // (connection strings, statements) are masked.
+  // The password properties never reach the file; passwords inside other texts
+  // (connection strings, statements) are masked in WriteString.
   OnSaveProperty = [](TPersistent&, const std::string& name, bool& accept) {
     if (IsPasswordProperty(name)) accept = false;
   };
-  OnSaveString = [](TPersistent&, const std::string&, std::string& value) { value = MaskPasswords(value); };
+}
+
+// Every text value of the document comes through here, whatever object and whichever kind
+// of property or list it comes from.
+void TDetailedLog::WriteString(const std::string& name, const std::string& value) {
+  TXMLStorage::WriteString(name, MaskPasswords(value));
 }
 
 const TPropTable* TDetailedLog::Published() const {

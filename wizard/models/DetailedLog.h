@@ -43,6 +43,8 @@ class TDetailedLog : public TXMLStorage {
 
  protected:
   void BeforeSave() override;
+  // Masks the password values of every text before it is written.
+  void WriteString(const std::string& name, const std::string& value) override;
 
  private:
   void WriteSQLErrorsLog(TStream& stream);

@@ -15,6 +15,7 @@
 #include "CoreMetaConvertor.h"
 #include "DataTablesModel.h"
 #include "DataTablesPageModel.h"
+#include "Folders.h"
 #include "MigrateOptions.h"
 #include "MigrationPageModels.h"
 #include "MigrationProjectMapping.h"
@@ -23,6 +24,7 @@
 #include "MyProfileClasses.h"
 #include "MyProjectMapping.h"
 #include "MySQLCommon.h"
+#include "MySQLImportEngine.h"
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "MyWizardTexts.h"
@@ -30,10 +32,12 @@
 #include "ObjectSelectionModel.h"
 #include "OdbcTestSupport.h"
 #include "OleDbMeta.h"
+#include "Process.h"
 #include "ProfileClasses.h"
 #include "SchemaPageModels.h"
 #include "ScriptsPageModel.h"
 #include "SourcePageModels.h"
+#include "Stream.h"
 #include "TargetStructureModel.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -340,6 +344,42 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
 // Next on the script options page converts the ticked objects with the page's options
 // into the MySQL target model, and its structure page gets the rows; a table left without
 // a column is refused by name.
+// A script file written for "5.7", a server not connected, from an SQLite source whose keys
+// tell apart texts that differ only by trailing blanks: on the MariaDB test server every
+// such row goes in under its PRIMARY and UNIQUE keys.
+TEST_F(SqliteSource, AScriptFileKeepsKeysApartThatDifferOnlyByTrailingBlanks) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source({"CREATE TABLE codes (k VARCHAR(10) PRIMARY KEY, u TEXT UNIQUE, n INTEGER)"});
+  THeadlessWizard w;
+  w.ChooseSource(Dsn);
+  ASSERT_TRUE(w.Next());
+  ASSERT_TRUE(w.Next());
+  const std::string database = "tv_wizblank_" + std::to_string(getpid());
+  w.MigrationType->DataOnly = false;
+  ASSERT_TRUE(w.Controller->ProcessMigrationType());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = database;
+  w.TransferType->ServerVersion = "5.7";
+  w.TransferType->AddCreateDatabase = true;
+  w.TransferType->AddUseDatabase = true;
+  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  ASSERT_TRUE(w.Next());
+  const TStringList lines = w.Controller->BuildDatabaseScript();
+  const std::string script = lines.Text();
+  EXPECT_NE(script.find("/*M!100202 COLLATE utf8mb4_nopad_bin */"), std::string::npos) << script;
+  EXPECT_NE(script.find("these keys refuse the second of two such values there: "), std::string::npos) << script;
+  auto server = mytest::ConnectTestServer();
+  server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + database);
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*server, stream)) << script;
+  server->Connection().ExecSQL("INSERT INTO " + database +
+                               ".codes VALUES ('a', 'x', 1), ('a ', 'x ', 2), ('', ' ', 3), (' ', '', 4)");
+  EXPECT_EQ(mytest::Rows(*server, "SELECT HEX(k), HEX(u) FROM " + database + ".codes ORDER BY n"),
+            (std::vector<std::string>{"61|78", "6120|7820", "|20", "20|"}));
+  server->Connection().ExecSQL("DROP DATABASE " + database);
+}
+
 TEST_F(SqliteSource, NextOnTheScriptOptionsConvertsTheTickedObjectsWithThePagesOptions) {
   Source(kOrderBook);
   THeadlessWizard w;
@@ -1141,6 +1181,83 @@ TEST_F(MariaDbTarget, EveryPagesNextDoesItsWorkAndFinishCopiesTheRows) {
   EXPECT_EQ(W.View.Destination.DBName, Database) << "the destination frame shows the project's";
   EXPECT_EQ(W.View.Destination.Login, M.User);
   EXPECT_TRUE(W.DataOptions->EnableSQLLog);
+}
+
+// A structure-and-data migration saved as a project and run again after its tables hold
+// rows: the wizard's second Finish and the console runner on the saved project both insert
+// only the rows whose key is not in the destination yet ("Insert New"), with no error.
+TEST_F(MariaDbTarget, ASecondRunInsertsOnlyNewRowsInTheWizardAndTheConsole) {
+  const std::string dir = testenv::MakeTempDir("wizard-controller-again");
+  const std::string file = dir + "/items.db";
+  static int counter = 0;
+  const std::string dsn = "tv_wizard_again_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  odbctest::AddDsn(dsn, {{"Driver", "SQLite3"}, {"Database", file}});
+  odbctest::Conn source(odbctest::SqliteConnStr(file));
+  for (const char* sql : {"CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(10))",
+                          "INSERT INTO items VALUES (1, 'one'), (2, 'two'), (3, 'three')"})
+    source.Exec(sql);
+  W.View.Destination.Host = M.Host;
+  W.View.Destination.Port = std::to_string(M.Port);
+  W.View.Destination.Login = M.User;
+  W.View.Destination.Password = M.Password;
+  W.View.Destination.DBName = Database;
+  W.Model.TargetModel().Disconnect();
+  W.Model.Options().AskSaveProject = false;
+  dynamic_cast<TMigrateOptions&>(W.Model.Options()).EnableAutoLogSaving = false;
+  TControllerPages pages(W);
+  const auto messages = [this] { return ::testing::PrintToString(W.View.Messages); };
+  const auto asked = [this] {
+    return std::count_if(W.View.Messages.begin(), W.View.Messages.end(),
+                         [](const std::string& m) { return StartsStr("Run error", m); });
+  };
+  W.Model.SetActiveIndex(W.Model.IndexOfPage(kConnectionTypePage));
+  ASSERT_TRUE(W.Next());
+  W.Source->Values.DBName = dsn;
+  while (W.Page() != kDatabaseScriptPage) ASSERT_TRUE(W.Next()) << W.Page() << messages();
+  W.Controller->ExecuteDatabaseScript();
+  while (W.Page() != kSummaryPage) ASSERT_TRUE(W.Next()) << W.Page() << messages();
+  ASSERT_FALSE(W.MigrationType->DataOnly);
+
+  const auto items = [this] {
+    return mytest::Rows(*Server, "SELECT id, name FROM " + Database + ".items ORDER BY id");
+  };
+  const std::vector<std::string> four = {"1|one", "2|two", "3|three", "4|four"};
+  W.Model.RunWizard();
+  EXPECT_NE(W.Controller->ResultText().find("1 of 1 object(s) has been copied successfully."), std::string::npos)
+      << ::testing::PrintToString(W.View.RunLog);
+  EXPECT_EQ(items(), (std::vector<std::string>{"1|one", "2|two", "3|three"}));
+  const std::string project = dir + "/project.xml";
+  ASSERT_TRUE(W.Model.SaveProject(project));
+
+  // Finish again, with one new source row: the rows that are there stay as they are.
+  source.Exec("INSERT INTO items VALUES (4, 'four')");
+  Server->Connection().ExecSQL("UPDATE " + Database + ".items SET name = 'kept' WHERE id = 2");
+  W.View.Messages.clear();
+  W.Model.RunWizard();
+  EXPECT_EQ(asked(), 0) << messages();
+  EXPECT_NE(W.Controller->ResultText().find("1 of 1 object(s) has been copied successfully."), std::string::npos)
+      << W.Controller->ResultText() << ::testing::PrintToString(W.View.RunLog);
+  EXPECT_NE(std::find(W.View.RunLog.begin(), W.View.RunLog.end(), "Records inserted: 1"), W.View.RunLog.end())
+      << ::testing::PrintToString(W.View.RunLog);
+  EXPECT_EQ(items(), (std::vector<std::string>{"1|one", "2|kept", "3|three", "4|four"}));
+
+  // The console runner on the saved project: nothing new, nothing failed.
+  source.Exec("INSERT INTO items VALUES (5, 'five')");
+  TProcessOptions run;
+  ForceDirectories(dir + "/home");
+  run.ExtraEnv = {"HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config"};
+  const TProcessResult console = RunProcess(testenv::BuildDir() + "/comserver/capp/Tarvosk_capp", {project}, run);
+  EXPECT_EQ(console.ExitCode, 0) << console.Output << console.Errors;
+  EXPECT_NE(console.Output.find("Records inserted: 1"), std::string::npos) << console.Output;
+  EXPECT_EQ(console.Output.find("Records failed"), std::string::npos) << console.Output;
+  EXPECT_EQ(items(), (std::vector<std::string>{"1|one", "2|kept", "3|three", "4|four", "5|five"}));
+
+  // And the wizard once more after the console, with nothing new.
+  W.Model.RunWizard();
+  EXPECT_EQ(asked(), 0) << messages();
+  EXPECT_NE(std::find(W.View.RunLog.begin(), W.View.RunLog.end(), "Records inserted: 0"), W.View.RunLog.end())
+      << ::testing::PrintToString(W.View.RunLog);
+  EXPECT_EQ(items(), (std::vector<std::string>{"1|one", "2|kept", "3|three", "4|four", "5|five"}));
 }
 
 // The same pages for a script file: nothing connects the destination, the script has no

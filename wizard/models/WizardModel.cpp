@@ -101,8 +101,12 @@ void TWizardModel::GetGotoPages(std::vector<TGotoPageEntry>& entries) const {
 }
 
 bool TWizardModel::CanClose() {
-  // The database script runs statement by statement in this window: it ends first.
-  if (IsBusy()) return false;
+  // The database script runs statement by statement in this window, and a data copy on a
+  // worker beside it: either ends first, so that no run is left half done.
+  if (IsBusy()) {
+    if (FPages) FPages->ExitWhileBusy();
+    return false;
+  }
   if (!Options().ConfirmExit) return true;
   bool checked = false;
   const bool yes = Host().ConfirmQuit(

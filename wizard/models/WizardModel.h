@@ -26,6 +26,9 @@ class IMigrationPages {
   virtual void SavePageOptions() = 0;
   // Finish: the migration run.
   virtual void RunImport() {}
+  // Exit while the pages are busy: a data copy in progress asks as its Stop does and stops
+  // at its next row on Yes; the window stays until the copy has ended.
+  virtual void ExitWhileBusy() {}
 };
 
 class TWizardModel : public TBaseWizardModel {
@@ -61,8 +64,8 @@ class TWizardModel : public TBaseWizardModel {
   // The source database, migration type, data tables, scripts, data options and summary
   // pages as steps of a data-only run, then "Start Migrate Immediately".
   void GetGotoPages(std::vector<TGotoPageEntry>& entries) const override;
-  // Refused while the pages are busy; then the exit question when ConfirmExit is on; its
-  // check box switches it off.
+  // Refused while the pages are busy (a data copy is asked to stop, as its Stop button
+  // does); then the exit question when ConfirmExit is on; its check box switches it off.
   bool CanClose() override;
   void RunWizard() override {
     if (FPages) FPages->RunImport();

@@ -287,23 +287,11 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     return name;
   }
 
-  // An aggregate function the catalogue names (the metadata container's custom aggregates).
-  bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
-    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
-    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
-  }
-
   // ( keyword name | qualified_name ) "(" ...
   U<TSQLQualifiedName> function_call_name(R& r) {
     return r.Decision() == P::Rule::function_call::keyword
                ? D().keyword_function_name(r.Child(P::kProd_keyword_function_name))
                : D().qualified_name(r.Child(P::kProd_qualified_name));
-  }
-  // An aggregate name makes an aggregate; DISTINCT does too, so that it is kept.
-  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    const bool listed = IsListedAggregate(*name) || IsCustomAggregateName(*name);
-    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
-    return NewAggregate(std::move(name), distinct, std::move(args), listed);
   }
 };
 }  // namespace

@@ -27,6 +27,56 @@ namespace {
 const char* const kExamples = "/usr/share/doc/firebird3.0-common-doc/examples";
 const char* const kNotes = "/usr/share/doc/firebird3.0-common-doc/doc";
 
+// The statements of the packages that the server runs and the dialect (at Firebird 2.5)
+// refuses, each with the syntax the dialect's grammar does not have. Any other refusal fails
+// the run.
+const std::vector<corpus::TKnownRefusal> kKnownRefusals = {
+    {"README.monitoring_tables.gz",
+     R"(SELECT MON$SERVER_PID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$STATE = 1)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(SELECT MON$USER, MON$REMOTE_ADDRESS, MON$REMOTE_PID, MON$TIMESTAMP FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(SELECT MON$ISOLATION_MODE FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(SELECT ATT.MON$USER, ATT.MON$REMOTE_ADDRESS, STMT.MON$SQL_TEXT, STMT.MON$TIMESTAMP FROM MON$ATTACHMENTS ATT JOIN MON$STATEMENTS STMT ON ATT.MON$ATTACHMENT_ID = STMT.MON$ATTACHMENT_ID WHERE ATT.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND STMT.MON$STATE = 1)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(WITH RECURSIVE HEAD AS ( SELECT CALL.MON$STATEMENT_ID, CALL.MON$CALL_ID, CALL.MON$OBJECT_NAME, CALL.MON$OBJECT_TYPE FROM MON$CALL_STACK CALL WHERE CALL.MON$CALLER_ID IS NULL UNION ALL SELECT CALL.MON$STATEMENT_ID, CALL.MON$CALL_ID, CALL.MON$OBJECT_NAME, CALL.MON$OBJECT_TYPE FROM MON$CALL_STACK CALL JOIN HEAD ON CALL.MON$CALLER_ID = HEAD.MON$CALL_ID ) SELECT MON$ATTACHMENT_ID, MON$OBJECT_NAME, MON$OBJECT_TYPE FROM HEAD JOIN MON$STATEMENTS STMT ON STMT.MON$STATEMENT_ID = HEAD.MON$STATEMENT_ID WHERE STMT.MON$ATTACHMENT_ID <> CURRENT_CONNECTION)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(SELECT VAR.MON$VARIABLE_NAME, VAR.MON$VARIABLE_VALUE FROM MON$CONTEXT_VARIABLES VAR WHERE VAR.MON$ATTACHMENT_ID = CURRENT_CONNECTION)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.monitoring_tables.gz",
+     R"(SELECT FIRST 10 STMT.MON$ATTACHMENT_ID, STMT.MON$SQL_TEXT, MEM.MON$MEMORY_USED FROM MON$MEMORY_USAGE MEM NATURAL JOIN MON$STATEMENTS STMT ORDER BY MEM.MON$MEMORY_USED DESC)",
+     "NATURAL JOIN"},
+    {"README.trusted_authentication", R"(SELECT CURRENT_USER FROM RDB$DATABASE)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.builtin_functions.txt.gz", R"(select dateadd(-1 day to current_date) as yesterday from rdb$database)",
+     "DATEADD(n unit TO date)"},
+    {"README.builtin_functions.txt.gz",
+     R"(select datediff(week from cast('yesterday' as timestamp) - 7 to current_timestamp) from rdb$database)",
+     "DATEDIFF(unit FROM a TO b)"},
+    {"README.builtin_functions.txt.gz",
+     R"(select rdb$relation_name from rdb$relations where position('RDB$' IN rdb$relation_name) = 1)",
+     "POSITION(a IN b)"},
+    {"README.ddl.txt.gz", R"(select next value for rdb$procedures from rdb$database)", "NEXT VALUE FOR"},
+    {"README.derived_tables.txt",
+     R"(SELECT * FROM (SELECT RDB$RELATION_NAME, RDB$RELATION_ID FROM RDB$RELATIONS) AS R (RELATION_NAME, RELATION_ID))",
+     "column names after a derived table's alias"},
+    {"README.derived_tables.txt",
+     R"(SELECT DT.FIELDS, Count(*) FROM (SELECT R.RDB$RELATION_NAME, Count(*) FROM RDB$RELATIONS R JOIN RDB$RELATION_FIELDS RF ON (RF.RDB$RELATION_NAME = R.RDB$RELATION_NAME) GROUP BY R.RDB$RELATION_NAME) AS DT (RELATION_NAME, FIELDS) GROUP BY DT.FIELDS)",
+     "column names after a derived table's alias"},
+    {"README.hex_literals.txt", R"(select 0x10, cast('0x0F0000000' as bigint) from rdb$database)", "CAST to BIGINT"},
+    {"README.set_role", R"(select current_role from rdb$database)",
+     "CURRENT_CONNECTION, CURRENT_TRANSACTION, CURRENT_USER and CURRENT_ROLE (the grammar of 2.5 and before)"},
+    {"README.trim",
+     R"(select rdb$relation_name, trim(leading 'RDB$' from rdb$relation_name) from rdb$relations where rdb$relation_name starting with 'RDB$')",
+     "TRIM(LEADING ... FROM ...)"},
+};
+
 std::string StatusText(const ISC_STATUS* status) {
   std::string out;
   char buf[512];
@@ -185,7 +235,7 @@ TEST_F(FBCorpus, StatementsOfTheNotesAndExamplesPrintWithTheirMeaning) {
   size_t accepted = 0;
   for (const auto& [package, folder] :
        {std::pair<const char*, const char*>{"firebird3.0-doc", kNotes}, {"firebird3.0-examples", kExamples}}) {
-    corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{package, 1000, 1000});
+    corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{package, 1000, 1000}, kKnownRefusals);
     for (const std::string& f : corpus::PackageFiles(
              folder, [](const std::string&) { return true; }, true)) {
       const std::string text = corpus::ReadPackageFile(f);

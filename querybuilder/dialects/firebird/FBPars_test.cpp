@@ -225,7 +225,9 @@ TEST_F(FBTrees, ForUpdateAndFunctions) {
   ASSERT_TRUE(fu);
   EXPECT_EQ(fu->GetCount(), 2);
   EXPECT_TRUE(D.Ctx.ParseExpression("count(distinct x)")->Is<TSQLExpressionAggregate>());
-  EXPECT_TRUE(D.Ctx.ParseExpression("myfunc(distinct x)")->Is<TSQLExpressionFunction>());
+  EXPECT_TRUE(D.Ctx.ParseExpression("myfunc(distinct x)")->Is<TSQLExpressionAggregate>());
+  EXPECT_TRUE(D.Ctx.ParseExpression("myfunc(all x)")->Is<TSQLExpressionFunction>());
+  EXPECT_TRUE(D.Ctx.ParseExpression("list(x)")->Is<TSQLExpressionAggregate>());
   EXPECT_TRUE(D.Ctx.ParseExpression("substring(a from 1)")->Is<TSQLExpressionFunctionSubString>());
   EXPECT_TRUE(D.Ctx.ParseExpression("case when a = 1 then 1 end")->Is<TSQLExpressionCaseFunction>());
   EXPECT_TRUE(D.Ctx.ParseExpression("@v")->Is<TSQLExpressionParameter>());

@@ -244,6 +244,46 @@ TEST_F(FBServer, PrintedLiteralsReturnTheOriginalsRows) {
   }
 }
 
+// DISTINCT in a call returns other rows than the call without it: the print keeps it, for
+// LIST (an aggregate of the dialect) and for any name the dialect does not know.
+TEST_F(FBServer, DistinctInACallReturnsTheOriginalsRows) {
+  ibt::TDialect<TzqFirebirdSyntaxProvider> d;
+  d.Provider.SetServerVersion(svFirebird2_5);
+  auto rows = [&](const std::string& sql) {
+    std::unique_ptr<TDataSet> ds = Connection->Query(sql);
+    std::string out;
+    try {
+      ds->Open();
+      for (; !ds->Eof(); ds->Next())
+        for (int k = 0; k < ds->FieldCount(); ++k) out += ds->Fields(k).AsString() + "|";
+    } catch (const std::exception& e) {
+      out = std::string("error: ") + e.what();
+    }
+    return out;
+  };
+  const std::string t =
+      "(select 'a' s, 1 n from rdb$database union all select 'b', 2 from rdb$database union all select 'c', 2 from "
+      "rdb$database union all select 'b', 1 from rdb$database) t1";
+  const struct {
+    std::string Text, Printed, Rows;
+  } cases[] = {
+      {"select list(distinct s) from " + t, "List(Distinct s)", "a,b,c|"},
+      {"select LIST(distinct s, '-') from " + t, "List(Distinct s, '-')", "a-b-c|"},
+      {"select list(s) from " + t, "List(s)", "a,b,c,b|"},
+      {"select count(distinct n), sum(distinct n), list(all s) from " + t, "List(s)", "2|3|a,b,c,b|"},
+  };
+  for (const auto& c : cases) {
+    const std::string printed = d.Print(d.Ctx.ParseSelectStatement(c.Text).get());
+    EXPECT_NE(printed.find(c.Printed), std::string::npos) << printed;
+    EXPECT_EQ(rows(c.Text), c.Rows) << c.Text;
+    EXPECT_EQ(rows(printed), rows(c.Text)) << printed;
+  }
+  // A name the dialect does not know keeps DISTINCT too (the server knows no such
+  // function: the print is what it must be told).
+  auto e = d.Ctx.ParseExpression("myagg(distinct a)");
+  EXPECT_EQ(d.Print(e.get()), "myagg(Distinct a)");
+}
+
 // Names Firebird reserves or reads as its own values (OVER, CURRENT_ROLE, ROW_COUNT, USER,
 // ...) keep their quotes: the printed statement returns the columns, not the server's values.
 TEST_F(FBServer, QuotedServerWordsReturnTheColumns) {

@@ -72,6 +72,11 @@ void TzqFirebirdSyntaxProvider::SetupParser(TzqBaseParser& parser) const {
   parser.ServerVersion = ServerVersionCode();
 }
 
+void TzqFirebirdSyntaxProvider::GetAggregateNames(TSQLQualifiedNamesList& list) const {
+  TzqIBBaseSyntaxProvider::GetAggregateNames(list);
+  list.AddName("List", false);
+}
+
 void TzqFirebirdSyntaxProvider::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const {
   for (const char* n : kBuiltinFunctions) list.AddBuiltinName(n);
 }

@@ -97,7 +97,7 @@ TEST(FBProvider, BuiltinFunctionsParse) {
     EXPECT_EQ(d.StatementError(text), "") << f;
   }
   d.Provider.GetAggregateNames(names);
-  EXPECT_EQ(Names(names), (std::vector<std::string>{"Avg", "Count", "Max", "Min", "Sum"}));
+  EXPECT_EQ(Names(names), (std::vector<std::string>{"Avg", "Count", "Max", "Min", "Sum", "List"}));
 }
 
 TEST(FBProvider, RegistrationAndExtenders) {

@@ -53,8 +53,9 @@ const Statement kStatements[] = {
      "s.t.f(1) = 2 and f() = 0",
      "Select * From t Where count(*) > 1 And Sum(Distinct a) > 0 And myfunc(a, 1) = 2 And coalesce(a, b) = 1 And "
      "s.t.f(1) = 2 And f() = 0"},
-    {"aggregate_all_is_dropped", "select max(all a), count(distinct b), myfunc(distinct c) from t",
-     "Select Max(a), Count(Distinct b), myfunc(c) From t"},
+    // ALL is what an aggregate does without a word; DISTINCT is kept on any call.
+    {"aggregate_all_is_dropped", "select max(all a), count(distinct b), myfunc(distinct c), myfunc(all c) from t",
+     "Select Max(a), Count(Distinct b), myfunc(Distinct c), myfunc(c) From t"},
     {"quoted_names", "select \"VALUE\", \"a\"\"b\", \"Mixed Case\" from \"t\" where \"DATE\" > 1",
      "Select \"VALUE\", \"a\"\"b\", \"Mixed Case\" From \"t\" Where \"DATE\" > 1"},
     // InterBase 2020 reads TRUE as its boolean: a column of the name keeps its quotes.
@@ -321,7 +322,8 @@ TEST_F(IBTrees, AggregatesAndFunctions) {
   auto all = D.Ctx.ParseExpression("count(all a)");
   EXPECT_EQ(static_cast<TSQLExpressionAggregate*>(all.get())->DistinctMode, 0);
   auto f = D.Ctx.ParseExpression("myfunc(distinct a)");
-  EXPECT_TRUE(f->Is<TSQLExpressionFunction>());
+  ASSERT_TRUE(f->Is<TSQLExpressionAggregate>());
+  EXPECT_EQ(static_cast<TSQLExpressionAggregate*>(f.get())->DistinctMode, 1);
 }
 
 TEST_F(IBTrees, ParametersAndConstants) {

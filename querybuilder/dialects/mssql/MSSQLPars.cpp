@@ -675,23 +675,11 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     return s;
   }
 
-  bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
-    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
-    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
-  }
-
   // ( keyword_function_name | qualified_name ) "(" ...
   U<TSQLQualifiedName> function_call_name(R& r) {
     return r.Decision() == P::Rule::function_call::keyword
                ? keyword_function_name(r.Child(P::kProd_keyword_function_name))
                : D().qualified_name(r.Child(P::kProd_qualified_name));
-  }
-  // An aggregate of the provider or of the catalogue, else a function (where a written ALL
-  // or DISTINCT leaves no trace).
-  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    if (IsListedAggregate(*name) || IsCustomAggregateName(*name))
-      return NewAggregate(std::move(name), distinct, std::move(args), true);
-    return NewFunction(std::move(name), std::move(args));
   }
   U<TSQLQualifiedName> keyword_function_name(int n) {
     static const char* const kNames[] = {"All", "Distinct", "Left", "Right", "Char", "NChar", "Coalesce", "NullIf"};

@@ -544,8 +544,13 @@ TEST_F(MSSQLTrees, Expressions) {
 TEST_F(MSSQLTrees, FunctionsAndAggregates) {
   EXPECT_EQ(Expr("count(*)"), "TSQLExpressionAggregate(TSQLQualifiedName(TastTokenIdentifier'COUNT'))");
   EXPECT_EQ(Expr("sum(distinct a)").rfind("TSQLExpressionAggregate distinct=1", 0), 0u);
-  // DISTINCT in a function that is no aggregate leaves no trace.
+  // DISTINCT makes any call an aggregate (a user-defined one of the server), kept as written;
+  // ALL leaves no trace.
   EXPECT_EQ(Expr("myfunc(distinct a)"),
+            "TSQLExpressionAggregate distinct=1(TSQLQualifiedName(TastTokenIdentifier'MYFUNC') "
+            "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'A')))");
+  EXPECT_EQ(M.Print(M.Ctx.ParseExpression("dbo.myagg(distinct a)").get()), "dbo.myagg(Distinct a)");
+  EXPECT_EQ(Expr("myfunc(all a)"),
             "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'MYFUNC') "
             "TSQLExpressionsList(TSQLExpressionColumn(TSQLObjectColumn("
             "TastTokenIdentifier'A'))))");

@@ -252,6 +252,212 @@ class TMariaDbCorpusServer : public corpus::TCorpusServer {
 // The corpus runs as a user of its own that may use only its own database, with a time
 // limit on every statement: the scripts' statements cannot reach the other tests' data or
 // the server's settings.
+// The statements of the suite that the server runs and the dialect refuses, each with the
+// syntax the dialect's grammar does not have. Any other refusal fails the run.
+const std::vector<corpus::TKnownRefusal> kKnownRefusals = {
+    {"alter_table_online.test", R"(select @@global.delay_key_write)", "a system variable (@@name)"},
+    {"alter_user.test", R"(select @@global.read_only)", "a system variable (@@name)"},
+    {"analyze_format_json.test", R"(select database())", "DATABASE(), a keyword of the grammar as a function name"},
+    {"ansi.test", R"(select @@sql_mode)", "a system variable (@@name)"},
+    {"bootstrap.test", R"(SELECT 'bug' as '' FROM INFORMATION_SCHEMA.ENGINES WHERE engine='innodb' and SUPPORT='YES')",
+     "an empty string as an alias"},
+    {"cast.test", R"(select CAST(1-2 AS UNSIGNED))", "CAST or CONVERT to UNSIGNED"},
+    {"cast.test", R"(select CAST(CAST(1-2 AS UNSIGNED) AS SIGNED INTEGER))", "CAST or CONVERT to UNSIGNED"},
+    {"change_user.test", R"(select concat('<', user(), '>'), concat('<', current_user(), '>'), database())",
+     "DATABASE(), a keyword of the grammar as a function name"},
+    {"commit.test", R"(SELECT @@tx_isolation)", "a system variable (@@name)"},
+    {"connect-no-db.test", R"(SELECT database())", "DATABASE(), a keyword of the grammar as a function name"},
+    {"create_utf8.test", R"(select database())", "DATABASE(), a keyword of the grammar as a function name"},
+    {"cte_cycle.test", R"(WITH RECURSIVE cte AS ( SELECT 1 AS a, 2 as b) CYCLE b RESTRICT SELECT * FROM cte)",
+     "a WITH query"},
+    {"cte_cycle.test",
+     R"(WITH RECURSIVE cte AS ( SELECT 1 AS a, 2 as b UNION ALL SELECT 2, 2 FROM cte WHERE a IS NOT NULL) CYCLE b RESTRICT SELECT * FROM cte)",
+     "a WITH query"},
+    {"cte_grant.test", R"(with cte as (select * from t1 where i < 4) select * from cte)", "a WITH query"},
+    {"cte_grant.test", R"(with cte as (select * from t1 where i < 4 group by i) select * from cte)", "a WITH query"},
+    {"cte_nonrecursive.test", R"(with t as (select a from t1 where b >= 'c') select * from t2,t where t2.c=t.a)",
+     "a WITH query"},
+    {"cte_nonrecursive_not_embedded.test",
+     R"(WITH cte1 AS (SELECT a FROM t1), cte2 AS (SELECT cte1.a FROM t1,cte1 WHERE cte1.a = t1.a), cte3 AS (SELECT cte2.a FROM t1,cte1,cte2 WHERE cte1.a = t1.a AND t1.a = cte2.a), cte4 AS (SELECT cte2.a FROM t1,cte2 WHERE cte2.a = t1.a) SELECT * FROM cte4 as r)",
+     "a WITH query"},
+    {"cte_nonrecursive_not_embedded.test",
+     R"(WITH cte1 AS (SELECT a FROM t2), cte2 AS (SELECT cte1.a FROM t2,cte1 WHERE cte1.a = t2.a), cte3 AS (SELECT cte2.a FROM t2,cte1,cte2 WHERE cte1.a = t2.a AND t2.a = cte2.a), cte4 AS (SELECT cte2.a FROM t2,cte2 WHERE cte2.a = t2.a) SELECT * FROM cte4 as r)",
+     "a WITH query"},
+    {"cte_recursive.test",
+     R"(with recursive s(a) as (select t.a + 10 from t), t(a) as (select t1.a from t1) select * from s)",
+     "a WITH query"},
+    {"cte_recursive.test",
+     R"(with t1 as ( select a from t2 where t2.a=3 union select t2.a from t1,t2 where t1.a+1=t2.a ) select * from t1)",
+     "a WITH query"},
+    {"ctype_binary.test", R"(SELECT _binary 0x7E, _binary X'7E', _binary B'01111110')",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_collate.test", R"(SELECT latin1_f FROM t1 ORDER BY latin1_f COLLATE latin1_swedish_ci)", "COLLATE"},
+    {"ctype_cp850.test", R"(SELECT '' LIKE '' ESCAPE _cp850 0xFF)",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_cp866.test", R"(SELECT _cp866'' LIKE _cp866'' ESCAPE _cp866 0xFF)",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_cp932_binlog_stm.test", R"(SELECT hex(a), hex(lower(a)), hex(upper(a)) FROM t1 ORDER BY binary(a))",
+     "the BINARY operator or CONVERT ... USING BINARY"},
+    {"ctype_euckr.test", R"(select hex(s1), hex(convert(s1 using utf8)) from t1 order by binary s1)",
+     "the BINARY operator or CONVERT ... USING BINARY"},
+    {"ctype_filename.test", R"(select convert(convert(',' using filename) using binary))",
+     "the BINARY operator or CONVERT ... USING BINARY"},
+    {"ctype_filename.test",
+     R"(SELECT @a:=CONVERT('aя' USING filename) AS `@a`, BINARY @a, REVERSE(@a), HEX(@a), HEX(REVERSE(@a)))",
+     "an assignment to a user variable (:=)"},
+    {"ctype_gbk.test", R"(select hex(convert(_gbk 0xA14041 using ucs2)))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_latin1.test",
+     R"(SELECT hex(a), hex(@u:=convert(a using utf8)), hex(@l:=convert(@u using latin1)), a=@l FROM t1)",
+     "an assignment to a user variable (:=)"},
+    {"ctype_latin1.test", R"(select hex(cast(_ascii 0x7f as char(1) character set latin1)))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_latin1_de.test", R"(select @@collation_connection)", "a system variable (@@name)"},
+    {"ctype_latin2.test",
+     R"(SELECT group_concat(a collate latin2_croatian_ci order by binary a) from t1 group by a collate latin2_croatian_ci)",
+     "COLLATE"},
+    {"ctype_latin2_ch.test", R"(select * from t1 ignore index (primary) where tt like 'Aa%')", "an index hint"},
+    {"ctype_ldml.test", R"(SELECT a, HEX(WEIGHT_STRING(a)) FROM t1 ORDER BY a, LENGTH(a), BINARY a)",
+     "the BINARY operator or CONVERT ... USING BINARY"},
+    {"ctype_tis620.test", R"(SELECT hex(@u0:=convert(@pl0 using utf8)))", "an assignment to a user variable (:=)"},
+    {"ctype_tis620.test", R"(SELECT hex(@u1:=convert(@pl1 using utf8)))", "an assignment to a user variable (:=)"},
+    {"ctype_uca_partitions.test", R"(SELECT * FROM t1 PARTITION (p0) ORDER BY c1)", "PARTITION selection"},
+    {"ctype_uca_partitions.test", R"(SELECT * FROM t1 PARTITION (p1) ORDER BY c1)", "PARTITION selection"},
+    {"ctype_ucs.test", R"(select hex(a) from t1 ignore key(a) where a like 'A_' order by a)", "an index hint"},
+    {"ctype_utf16.test", R"(select hex(_utf16 0x44))", "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf16le.test", R"(SELECT HEX(_utf16le 0x44))", "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf32.test", R"(select hex(_utf32 0x44))", "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf8.test", R"(select left(_utf8 0xD0B0D0B1D0B2,1))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf8.test", R"(select right(_utf8 0xD0B0D0B2D0B2,1))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf8_def_upgrade.test", R"(SELECT @@character_set_database)", "a system variable (@@name)"},
+    {"ctype_utf8_def_upgrade.test", R"(SELECT @@character_set_database, 'taken from defaults' AS comment)",
+     "a system variable (@@name)"},
+    {"ctype_utf8mb4.test", R"(select left(_utf8mb4 0xD0B0D0B1D0B2,1))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf8mb4.test", R"(select right(_utf8mb4 0xD0B0D0B2D0B2,1))",
+     "a character set introducer before a hexadecimal literal"},
+    {"ctype_utf8mb4_uca.test",
+     R"(SELECT GROUP_CONCAT(c1 ORDER BY c1 SEPARATOR '') FROM t1 GROUP BY c1 COLLATE utf8mb4_unicode_ci)", "COLLATE"},
+    {"ctype_utf8mb4_uca.test",
+     R"(SELECT GROUP_CONCAT(c1 ORDER BY c1 SEPARATOR '') FROM t1 GROUP BY c1 COLLATE utf8mb4_icelandic_ci)", "COLLATE"},
+    {"ctype_utf8mb4_unicode_ci_def.test",
+     R"(SELECT @@character_set_connection, @@collation_connection, @@character_set_results)",
+     "a system variable (@@name)"},
+    {"custom_aggregates_i_s.test",
+     R"(with agg_sum as ( select f1(sal) from t1 where t1.id >=1 group by t1.id ) select * from agg_sum)",
+     "a WITH query"},
+    {"default_debug.test", R"(select a,b,default(b) from t1)", "DEFAULT(column)"},
+    {"default_innodb.test", R"(SELECT DISTINCT v2 , v1 , DEFAULT ( v2 ) FROM v0)", "DEFAULT(column)"},
+    {"default_innodb.test", R"(SELECT DISTINCT DEFAULT(v2) FROM t1)", "DEFAULT(column)"},
+    {"default_session.test", R"(select default(n),default(u),default(cu),default(cr), default(d) from t1 limit 1)",
+     "DEFAULT(column)"},
+    {"delayed.test",
+     R"(select @@global.default_storage_engine in ("memory","myisam","archive","blackhole") and @@session.default_storage_engine in ("memory","myisam","archive","blackhole") as `TRUE`)",
+     "a system variable (@@name)"},
+    {"delete.test", R"(select * from t1 where misc > 5 and bool is null)",
+     "a column named BOOL, a keyword of the grammar"},
+    {"derived.test", R"(select * from (select 2 from DUAL) b)", "FROM DUAL"},
+    {"derived_split_innodb.test", R"(SELECT * FROM t1 t1a JOIN t1 t1b)", "JOIN without ON"},
+    {"desc_index_range.test", R"(select * from t1 force index(a) where a in (2, 4, 6))", "an index hint"},
+    {"desc_index_range.test", R"(select * from t1 force index(ab) where a>=8 and b<=50)", "an index hint"},
+    {"func_bit.test", R"(SELECT CAST(CAST(18446744073709551615 AS UNSIGNED) AS DECIMAL(32))<<0 AS c1)",
+     "CAST or CONVERT to UNSIGNED"},
+    {"func_bit.test", R"(SELECT CAST(CAST(18446744073709551615 AS UNSIGNED) AS DOUBLE)<<0 AS c1)",
+     "CAST or CONVERT to UNSIGNED"},
+    {"func_bit.test", R"(SELECT COALESCE(CAST(CAST(0xFFFFFFFFFFFFFFFF AS UNSIGNED) AS DECIMAL(32))) << 0 AS c1)",
+     "CAST or CONVERT to UNSIGNED"},
+    {"func_bit.test", R"(SELECT COALESCE(CAST(CAST(0xFFFFFFFFFFFFFFFF AS UNSIGNED) AS DOUBLE)) << 0 AS c1)",
+     "CAST or CONVERT to UNSIGNED"},
+    {"func_compress.test",
+     R"(select @test_compress_string:='string for test compress function aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa ')",
+     "an assignment to a user variable (:=)"},
+    {"func_default.test", R"(select default(str), default(strnull), default(intg), default(rel) from t1)",
+     "DEFAULT(column)"},
+    {"func_default.test", R"(select * from t1 where str <> default(str))", "DEFAULT(column)"},
+    {"func_default.test", R"(select default(a),default(b),default(c),default(d),default(e),default(f) from t1)",
+     "DEFAULT(column)"},
+    {"func_encrypt_ucs2.test", R"(SELECT CHAR_LENGTH(DES_ENCRYPT(0, CHAR('1' USING ucs2))))",
+     "CHAR(... USING character set)"},
+    {"func_encrypt_ucs2.test", R"(SELECT CONVERT(DES_ENCRYPT(0, CHAR('1' USING ucs2)),UNSIGNED))",
+     "CHAR(... USING character set)"},
+    {"func_encrypt_ucs2.test", R"(SELECT CHAR_LENGTH(DES_DECRYPT(0xFF0DC9FC9537CA75F4, CHAR('1' USING ucs2))) as a)",
+     "CHAR(... USING character set)"},
+    {"func_encrypt_ucs2.test",
+     R"(SELECT CONVERT(DES_DECRYPT(0xFF0DC9FC9537CA75F4, CHAR('1' using ucs2)), UNSIGNED) as a)",
+     "CHAR(... USING character set)"},
+    {"func_extract.test",
+     R"(SELECT a, b, EXTRACT(DAY_HOUR FROM a), EXTRACT(DAY_HOUR FROM b) FROM t1 WHERE NOT (EXTRACT(DAY_HOUR FROM a)<=>EXTRACT(DAY_HOUR FROM b)))",
+     "a compound unit in EXTRACT"},
+    {"func_if.test",
+     R"(select IF(0,"ERROR","this"),IF(1,"is","ERROR"),IF(NULL,"ERROR","a"),IF(1,2,3)|0,IF(1,2.0,3.0)+0)",
+     "the bit operators (|, &, ^, <<, >>)"},
+    {"func_if.test", R"(select if(u=1,binary st,st) s from t1 order by s)",
+     "the BINARY operator or CONVERT ... USING BINARY"},
+    {"func_op.test", R"(select 1+1,1-1,1+1*2,8/5,8%5,mod(8,5),mod(8,5)|0,-(1+1)*-2)",
+     "the bit operators (|, &, ^, <<, >>)"},
+    {"func_op.test", R"(select 1 | (1+1),5 & 3,bit_count(7))", "the bit operators (|, &, ^, <<, >>)"},
+    {"func_op.test", R"(select 1 << 32,1 << 63, 1 << 64, 4 >> 2, 4 >> 63, 1<< 63 >> 60)",
+     "the bit operators (|, &, ^, <<, >>)"},
+    {"func_op.test", R"(select -1 | 0, -1 ^ 0, -1 & 0)", "the bit operators (|, &, ^, <<, >>)"},
+    {"func_regexp.test", R"(select * from t1 where xxx regexp('is a test of some long text to'))", "REGEXP and RLIKE"},
+    {"func_regexp.test", R"(select * from t1 where xxx regexp('is a test of some long text to '))", "REGEXP and RLIKE"},
+    {"func_regexp.test", R"(select * from t1 where xxx regexp('is a test of some long text to s'))",
+     "REGEXP and RLIKE"},
+    {"func_regexp.test", R"(select * from t1 where xxx regexp('is a test of some long text to se'))",
+     "REGEXP and RLIKE"},
+    {"func_regexp_pcre.test", R"(SELECT 'à' RLIKE '\\x{00E0}')", "REGEXP and RLIKE"},
+    {"func_regexp_pcre.test", R"(SELECT 'À' RLIKE '\\x{00E0}')", "REGEXP and RLIKE"},
+    {"func_regexp_pcre.test", R"(SELECT 'à' RLIKE '\\x{00C0}')", "REGEXP and RLIKE"},
+    {"func_regexp_pcre.test", R"(SELECT 'À' RLIKE '\\x{00C0}')", "REGEXP and RLIKE"},
+    {"func_regexp_pcre_debug.test", R"(SELECT 'a' RLIKE 'a')", "REGEXP and RLIKE"},
+    {"func_sapdb.test", R"(select extract(DAY_MICROSECOND FROM "1999-01-02 10:11:12.000123"))",
+     "a compound unit in EXTRACT"},
+    {"func_sapdb.test", R"(select extract(HOUR_MICROSECOND FROM "1999-01-02 10:11:12.000123"))",
+     "a compound unit in EXTRACT"},
+    {"func_sapdb.test", R"(select extract(MINUTE_MICROSECOND FROM "1999-01-02 10:11:12.000123"))",
+     "a compound unit in EXTRACT"},
+    {"func_sapdb.test", R"(select extract(SECOND_MICROSECOND FROM "1999-01-02 10:11:12.000123"))",
+     "a compound unit in EXTRACT"},
+    {"func_set.test",
+     R"(select interval(55,10,20,30,40,50,60,70,80,90,100),interval(3,1,1+1,1+1+1+1),field("IBM","NCA","ICL","SUN","IBM","DIGITAL"),field("A","B","C"),elt(2,"ONE","TWO","THREE"),interval(0,1,2,3,4),elt(1,1,2,3)|0,elt(1,1.1,1.2,1.3)+0)",
+     "the INTERVAL() function"},
+    {"func_set.test", R"(SELECT INTERVAL(13, 7, 14, 21, 28, 35, 42, 49, 56))", "the INTERVAL() function"},
+    {"func_set.test", R"(SELECT INTERVAL(13, 7, 14, 21, 28, 35, 42, 49, 56, 77))", "the INTERVAL() function"},
+    {"func_system.test", R"(select database())", "DATABASE(), a keyword of the grammar as a function name"},
+    {"func_system.test", R"(select charset(database()))", "DATABASE(), a keyword of the grammar as a function name"},
+    {"func_system.test", R"(select database() = "test")", "DATABASE(), a keyword of the grammar as a function name"},
+    {"func_system.test", R"(select database() = _utf8"test")",
+     "DATABASE(), a keyword of the grammar as a function name"},
+    {"func_time_hires.test",
+     R"(select now(), curtime(0), utc_timestamp(1), utc_time(2), current_time(3), current_timestamp(4), localtime(5), localtimestamp(6), time_to_sec('12:34:56'), time_to_sec('12:34:56.789'))",
+     "UTC_TIMESTAMP() with a precision"},
+    {"func_weight_string.test", R"(select hex(weight_string('aa' as char(3))))", "WEIGHT_STRING(... AS type)"},
+    {"func_weight_string.test", R"(select hex(weight_string('a' as char(1))))", "WEIGHT_STRING(... AS type)"},
+    {"func_weight_string.test", R"(select hex(weight_string('ab' as char(1))))", "WEIGHT_STRING(... AS type)"},
+    {"type_char.test", R"(SELECT a, CAST(a AS UNSIGNED) FROM t1 ORDER BY a)", "CAST or CONVERT to UNSIGNED"},
+    {"type_int.test", R"(SELECT @a := 1 FROM t1 ORDER BY STRCMP(STDDEV_SAMP(a), 'bar'))",
+     "an assignment to a user variable (:=)"},
+    {"type_int.test", R"(SELECT COALESCE(@a:=1) FROM t1 ORDER BY STRCMP(STDDEV_SAMP(a), 'bar'))",
+     "an assignment to a user variable (:=)"},
+    {"type_interval.test",
+     R"(SELECT EXTRACT(DAY FROM a) AS d, EXTRACT(HOUR FROM a) AS h, a, CAST(a AS INTERVAL DAY_SECOND(6)) AS cast_itds FROM t1)",
+     "CAST to TIME(n) or INTERVAL"},
+    {"type_temporal_innodb.test", R"(SELECT * FROM t1 IGNORE KEY (b) WHERE b='')", "an index hint"},
+    {"type_time_6065.test",
+     R"(SELECT * FROM t2 STRAIGHT_JOIN t1 IGNORE INDEX(col_time_key) WHERE col_time_key = col_datetime_key)",
+     "STRAIGHT_JOIN"},
+    {"type_time_6065.test",
+     R"(SELECT * FROM t2 STRAIGHT_JOIN t1 FORCE INDEX (col_time_key) WHERE col_time_key = col_datetime_key)",
+     "STRAIGHT_JOIN"},
+    {"type_time_hires.test", R"(select cast(1e-6 as time(6)))", "CAST to TIME(n) or INTERVAL"},
+    {"type_varbinary.test", R"(SELECT c1 FROM t1 IGNORE KEY(c1) WHERE 'a' BETWEEN 0 AND (c1))", "an index hint"},
+    {"type_varbinary.test", R"(SELECT c1 FROM t1 IGNORE KEY(c1) WHERE '#' BETWEEN c1 AND 0)", "an index hint"},
+    {"type_varchar.test", R"(select binary v='a' from t1)", "the BINARY operator or CONVERT ... USING BINARY"},
+    {"type_varchar.test", R"(select binary v='a ' from t1)", "the BINARY operator or CONVERT ... USING BINARY"},
+};
+
 class MySQLCorpus : public ::testing::Test {
  public:
   void SetUp() override {
@@ -286,7 +492,7 @@ class MySQLCorpus : public ::testing::Test {
 corpus::TCorpusCounts RunScripts(const MySQLCorpus& f, const std::function<bool(const std::string&)>& keep,
                                  size_t perFile, size_t total) {
   TzqDialectTestContext<TzqMYSQLSyntaxProvider> d;
-  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{kPackage, perFile, total});
+  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{kPackage, perFile, total}, kKnownRefusals);
   const std::vector<std::string> files = corpus::PackageFiles(kFolder, [&](const std::string& n) {
     return corpus::EndsWith(n, ".test") && n.find("_big") == std::string::npos && n.find("-big") == std::string::npos &&
            keep(n);
@@ -377,6 +583,51 @@ TEST_F(MySQLCorpus, ARunTellsAPrintWithAnotherMeaning) {
                   ::testing::HasSubstr("some-package: /a/file.test:7: the print reads otherwise"));
     }
     EXPECT_EQ(run.Counts.Accepted, 1u) << c.Original;
+  }
+}
+
+// A statement that the server runs and the dialect refuses fails the run unless the corpus's
+// list names it (file and text, blanks made one); a listed one that the dialect reads is
+// counted and told.
+TEST_F(MySQLCorpus, ARunFailsOnARefusalThatIsNotListed) {
+  Admin->Exec("create database qbcorpus");
+  TMariaDbCorpusServer server(Port, "qbcorpus", Password, "qbcorpus");
+  server.Setup("create table t (a int)");
+  TzqDialectTestContext<TzqMYSQLSyntaxProvider> d;
+  const std::vector<corpus::TKnownRefusal> known = {
+      {"file.test", "select @@sql_mode", "a system variable"},
+      {"file.test", "select a from t where a > 1", "once refused"},
+      {"other.test", "select @@version", "listed for another file"},
+  };
+  struct TCase {
+    const char* Text;
+    bool Fails;
+    size_t Refused, NowRead;
+  } cases[] = {
+      {"select  @@sql_mode", false, 1, 0},
+      {"select @@version", true, 1, 0},
+      {"select a\n  from t where a > 1", false, 0, 1},
+      {"select a from t", false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{"some-package", 10, 10}, known);
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      run.RunFile(server, "/a/file.test", {{3, c.Text}});
+    }
+    ASSERT_EQ(failures.size(), c.Fails ? 1 : 0) << c.Text;
+    if (c.Fails) {
+      EXPECT_THAT(
+          failures.GetTestPartResult(0).message(),
+          ::testing::HasSubstr("some-package: /a/file.test:3: the dialect refuses a statement the server runs"));
+      EXPECT_THAT(failures.GetTestPartResult(0).message(),
+                  ::testing::HasSubstr("{\"file.test\", R\"(select @@version)\", \"...\"},"));
+    }
+    EXPECT_EQ(run.Counts.Accepted, 1u) << c.Text;
+    EXPECT_EQ(run.Counts.Refused, c.Refused) << c.Text;
+    EXPECT_EQ(run.Counts.NowRead, c.NowRead) << c.Text;
   }
 }
 

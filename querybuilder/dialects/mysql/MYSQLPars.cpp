@@ -439,13 +439,6 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     }
     return name;
   }
-  // DISTINCT makes any name an aggregate (a function the server knows as one), so that it
-  // is never lost.
-  U<TSQLExpressionItem> function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    const bool listed = IsListedAggregate(*name);
-    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
-    return NewAggregate(std::move(name), distinct, std::move(args), listed);
-  }
   // KEYWORD "(": a node list that begins with them; CloseCall adds ")" and ends the rule.
   U<TastNodeWithList> OpenCall(R& r, const char* keyword) {
     auto list = NewNode<TastNodeWithList>(C);

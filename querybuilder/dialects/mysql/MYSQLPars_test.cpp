@@ -537,6 +537,16 @@ TEST_F(MySQLParse, ConditionsAndExpressions) {
   e = Expr("count(ALL a)");
   EXPECT_EQ(static_cast<TSQLExpressionAggregate*>(e.get())->DistinctMode, 0);
   EXPECT_EQ(Print(e.get()), "Count(a)");  // the aggregate list's spelling
+  // A user-defined aggregate of the catalogue is an aggregate without DISTINCT too.
+  {
+    TzqDialectTestContext<TzqMYSQLSyntaxProvider, TzqSQLContext> d;
+    TzqMetadataContainer container(nullptr, &d.Ctx);
+    d.Ctx.SetMetadataContainer(&container);
+    container.CustomAggregateFunctions().Add(*d.Ctx.ParseObjectName("myagg"));
+    EXPECT_STREQ(d.Ctx.ParseExpression("myagg(a)")->ClassName(), "TSQLExpressionAggregate");
+    EXPECT_STREQ(d.Ctx.ParseExpression("other(a)")->ClassName(), "TSQLExpressionFunction");
+    d.Ctx.SetMetadataContainer(nullptr);
+  }
   e = Expr("?p");
   auto* p = static_cast<TSQLExpressionParameter*>(e.get());
   EXPECT_EQ(p->Marker()->Text(), "?");

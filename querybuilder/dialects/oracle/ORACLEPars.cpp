@@ -979,8 +979,13 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
         r.Token();
       }
       auto args = argument_list(r.Child(P::kProd_argument_list));
-      // An aggregate without arguments would print as name(*): RANK() stays a call.
-      if (args && AggregateName(*name)) {
+      // An aggregate without arguments would print as name(*): RANK() stays a call. DISTINCT
+      // makes any other call an aggregate, spelled as written (wm_concat(DISTINCT a), a
+      // user-defined aggregate): without the word the server would return other rows.
+      const bool hasArgs = args && args->GetCount() > 0;
+      const bool aggregate = args && AggregateName(*name);
+      if (!aggregate && distinct && hasArgs && !builtin) BuiltinName(*name);
+      if (aggregate || (distinct && hasArgs)) {
         auto agg = NewNode<TSQLExpressionAggregate>(C);
         agg->SetFunctionName(std::move(name));
         agg->DistinctMode = distinct ? 1 : 0;

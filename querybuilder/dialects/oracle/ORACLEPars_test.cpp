@@ -180,7 +180,9 @@ const Statement kStatements[] = {
     {"function_names",
      "select f(*), upper(distinct a), corr(a, b), abs(x), NLS_INITCAP(y), \"ABS\"(z), f(), s.f@l(1), @lnk(2), @ln(2) "
      "from t",
-     "Select f(*), Upper(a), Corr(a, b), Abs(x), NLS_InitCap(y), Abs(z), f(), s.f@l(1), @lnk(2), @ln(2) From t", kAll},
+     "Select f(*), Upper(Distinct a), Corr(a, b), Abs(x), NLS_InitCap(y), Abs(z), f(), s.f@l(1), @lnk(2), @ln(2) From "
+     "t",
+     kAll},
     {"keyword_function_names", "select * from t where set(x) = 1 and distinct(y) = 2 and unique(z) = 3",
      "Select * From t Where SET(x) = 1 And Distinct(y) = 2 And Unique(z) = 3", kAll},
     {"comma_sources", "select * from t1, t2 x, t3 as y", "Select * From t1, t2 x, t3 As y", kAll},
@@ -559,8 +561,15 @@ TEST_F(OracleTrees, FunctionsAndAggregates) {
       {"count(distinct a)",
        "TSQLExpressionAggregate distinct=1(TSQLQualifiedName(TastTokenIdentifier'Count') "
        "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'a')))"},
+      // DISTINCT is kept on any call, which is then an aggregate (wm_concat, user-defined ones).
       {"upper(distinct a)",
-       "TSQLExpressionFunction(TSQLQualifiedName(TastTokenBuiltin'Upper') "
+       "TSQLExpressionAggregate distinct=1(TSQLQualifiedName(TastTokenBuiltin'Upper') "
+       "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'a')))"},
+      {"wm_concat(distinct a)",
+       "TSQLExpressionAggregate distinct=1(TSQLQualifiedName(TastTokenIdentifier'wm_concat') "
+       "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'a')))"},
+      {"wm_concat(all a)",
+       "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'wm_concat') "
        "TSQLExpressionsList(TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'a'))))"},
       {"f()", "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'f'))"},
       {"rank()", "TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'rank'))"},

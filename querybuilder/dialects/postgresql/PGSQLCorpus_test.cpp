@@ -46,6 +46,70 @@ bool LeftOut(const std::string& text) {
   return false;
 }
 
+// The statements of the package that the server runs and the dialect refuses, each with the
+// syntax the dialect's grammar does not have. Any other refusal fails the run.
+const std::vector<corpus::TKnownRefusal> kKnownRefusals = {
+    {"basics.source", R"(SELECT city, (temp_hi+temp_lo)/2 AS temp_avg, date FROM weather)",
+     "a column named DATE, a keyword of the grammar"},
+    {"arrays.html", R"(SELECT schedule[:2][2:] FROM sal_emp WHERE name = 'Bill')",
+     "an array slice without a bound ([:2])"},
+    {"arrays.html", R"(SELECT schedule[:][1:1] FROM sal_emp WHERE name = 'Bill')",
+     "an array slice without a bound ([:2])"},
+    {"ddl-inherit.html", R"(SELECT name, elevation FROM cities* WHERE elevation > 500)",
+     "a table name followed by * (its child tables)"},
+    {"ddl-partitioning.html", R"(SELECT count(*) FROM measurement WHERE logdate >= DATE '2008-01-01')",
+     "a typed literal (DATE '...')"},
+    {"ddl-rowsecurity.html", R"(SELECT * FROM information WHERE group_id = 2 FOR UPDATE)", "FOR UPDATE"},
+    {"ddl-schemas.html", R"(SELECT 3 OPERATOR(pg_catalog.+) 4)",
+     "OPERATOR() of a symbol that is a token of its own (+)"},
+    {"functions-info.html", R"(SELECT collation for (description) FROM pg_description LIMIT 1)", "COLLATION FOR"},
+    {"functions-srf.html", R"(SELECT current_date + s.a AS dates FROM generate_series(0,14,7) AS s(a))",
+     "column names after an alias in FROM"},
+    {"functions-srf.html", R"(SELECT generate_subscripts('{NULL,1,NULL,2}'::int[], 1) AS s)",
+     "an ARRAY constructor or an array type ([])"},
+    {"infoschema-element-types.html",
+     R"(SELECT c.column_name, c.data_type, e.data_type AS element_type FROM information_schema.columns c LEFT JOIN information_schema.element_types e ON ((c.table_catalog, c.table_schema, c.table_name, 'TABLE', c.dtd_identifier) = (e.object_catalog, e.object_schema, e.object_name, e.object_type, e.collection_type_identifier)) WHERE c.table_schema = '...' AND c.table_name = '...' ORDER BY c.ordinal_position)",
+     "a row value of several columns"},
+    {"plpgsql-control-structures.html", R"(SELECT scan_rows(ARRAY[[1,2,3],[4,5,6],[7,8,9],[10,11,12]]))",
+     "an ARRAY constructor or an array type ([])"},
+    {"queries-table-expressions.html",
+     R"(SELECT * FROM ROWS FROM ( json_to_recordset('[{"a":40,"b":"foo"},{"a":"100","b":"bar"}]') AS (a INTEGER, b TEXT), generate_series(1, 3) ) AS x (p, q, s) ORDER BY p)",
+     "ROWS FROM"},
+    {"queries-with.html",
+     R"(WITH RECURSIVE t(n) AS ( VALUES (1) UNION ALL SELECT n+1 FROM t WHERE n < 100 ) SELECT sum(n) FROM t)",
+     "a WITH query"},
+    {"queries-with.html",
+     R"(WITH RECURSIVE t(n) AS ( SELECT 1 UNION ALL SELECT n+1 FROM t ) SELECT n FROM t LIMIT 100)", "a WITH query"},
+    {"sql-expressions.html",
+     R"(SELECT count(*) AS unfiltered, count(*) FILTER (WHERE i < 5) AS filtered FROM generate_series(1,10) AS s(i))",
+     "an aggregate FILTER clause"},
+    {"sql-expressions.html", R"(SELECT ARRAY[1,2,3+4])", "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY[1,2,22.7]::integer[])", "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY[ARRAY[1,2], ARRAY[3,4]])", "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY[[1,2],[3,4]])", "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY[f1, f2, '{{9,10},{11,12}}'::int[]] FROM arr)",
+     "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY[]::integer[])", "an ARRAY constructor or an array type ([])"},
+    {"sql-expressions.html", R"(SELECT ARRAY(SELECT oid FROM pg_proc WHERE proname LIKE 'bytea%'))",
+     "an ARRAY constructor or an array type ([])"},
+    {"sql-select.html",
+     R"(SELECT f.title, f.did, d.name, f.date_prod, f.kind FROM distributors d JOIN films f USING (did))",
+     "JOIN ... USING"},
+    {"sql-select.html", R"(SELECT * FROM distributors_2(111) AS (f1 int, f2 text))",
+     "a column definition list after a function in FROM"},
+    {"sql-select.html", R"(SELECT * FROM unnest(ARRAY['a','b','c','d','e','f']) WITH ORDINALITY)",
+     "an ARRAY constructor or an array type ([])"},
+    {"sql-syntax-lexical.html", R"(SELECT 3 OPERATOR(pg_catalog.+) 4)",
+     "OPERATOR() of a symbol that is a token of its own (+)"},
+    {"tutorial-agg.html",
+     R"(SELECT city, count(*) FILTER (WHERE temp_lo < 45), max(temp_lo) FROM weather GROUP BY city)",
+     "an aggregate FILTER clause"},
+    {"tutorial-select.html", R"(SELECT city, temp_lo, temp_hi, prcp, date FROM weather)",
+     "a column named DATE, a keyword of the grammar"},
+    {"tutorial-select.html", R"(SELECT city, (temp_hi+temp_lo)/2 AS temp_avg, date FROM weather)",
+     "a column named DATE, a keyword of the grammar"},
+};
+
 // The statements of the package in a fixed order: the tutorial's scripts, then the HTML
 // pages, each in sorted name order.
 struct TFileStatements {
@@ -121,7 +185,7 @@ TEST_F(PgSQLCorpus, StatementsOfTheDocumentationPrintWithTheirMeaning) {
     for (const corpus::TStatement& s : f.Statements)
       if (!corpus::IsSelect(s.Text) && SetupAllowed(s.Text) && corpus::ValidUtf8(s.Text)) server.Setup(s.Text);
   corpus::TCorpusRule rule{kPackage, 8, 300};
-  corpus::TCorpusRun run(d.Ctx, rule);
+  corpus::TCorpusRun run(d.Ctx, rule, kKnownRefusals);
   for (const TFileStatements& f : files) {
     run.RunFile(server, f.File, f.Statements);
     if (run.Full()) break;

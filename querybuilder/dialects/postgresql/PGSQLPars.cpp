@@ -255,7 +255,8 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return is;
   }
 
-  // comparison { IS [ NOT ] word | ISNULL | NOTNULL } (from 9.5): each test wraps the result.
+  // comparison { ( IS [ NOT ] word | ISNULL | NOTNULL ) operators and comparisons } (from 9.5):
+  // each test wraps the result, which is then the left operand of what follows it.
   E is_test(int n) {
     using A = typename P::Rule::is_test;
     R r(FP, n);
@@ -273,8 +274,42 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       } else {
         e = NewNode<TSQLExpressionNotNull>(C, std::move(e));
       }
+      e = IsTestTail(r, std::move(e));
     }
     r.Done();
+    return e;
+  }
+  // { user_operator operand } [ ( ">" | "<" ) operand ] [ "=" operand ] after a test.
+  E IsTestTail(R& r, E e) {
+    using A = typename P::Rule::is_test;
+    while (r.Decision()) {
+      U<TSQLOperator> op = D().user_operator(r.Child(P::kProd_user_operator));
+      if (r.Decision() == A::op_value) {
+        E right = D().postfix_tests(r.Child(P::kProd_postfix_tests));
+        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+      } else {
+        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
+      }
+    }
+    if (r.Decision()) {
+      r.Decision();
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      if (r.Decision() == A::rel_value) {
+        E right = D().predicate(r.Child(P::kProd_predicate));
+        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+      } else {
+        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
+      }
+    }
+    if (r.Decision()) {
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      if (r.Decision() == A::eq_value) {
+        E right = D().comparison(r.Child(P::kProd_comparison));
+        e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
+      } else {
+        e = D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(e), std::move(op));
+      }
+    }
     return e;
   }
 
@@ -749,18 +784,6 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   // qualified_name "(" ...: an aggregate when the name is one or DISTINCT is written, else
   // a plain function.
   U<TSQLQualifiedName> function_call_name(R& r) { return D().qualified_name(r.Child(P::kProd_qualified_name)); }
-  // DISTINCT is written only for aggregates: a name the lists do not know keeps it as an
-  // aggregate of its own (string_agg(DISTINCT a, ',') would lose its meaning without it).
-  E function_call_result(U<TSQLQualifiedName> name, bool distinct, U<TSQLExpressionsList> args) {
-    const bool listed = IsListedAggregate(*name) || IsCustomAggregate(*name);
-    if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
-    return NewAggregate(std::move(name), distinct, std::move(args), listed);
-  }
-  // An aggregate the metadata container names besides the provider's.
-  bool IsCustomAggregate(const TSQLQualifiedName& name) const {
-    auto* ctx = dynamic_cast<TzqSQLContext*>(C);
-    return ctx && ctx->MetadataContainer() && ctx->MetadataContainer()->CustomAggregateFunctions().IndexOf(name) >= 0;
-  }
 
   // CASE [ operand ] WHEN ... THEN ... { WHEN ... THEN ... } [ ELSE ... ] END
   E case_expression(int n) {

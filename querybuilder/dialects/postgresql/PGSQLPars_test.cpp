@@ -110,6 +110,12 @@ const Stmt kStatements[] = {
      "Select a = b Is True, Not a = b Is Null, a Between 1 And 2 Is Not False, s Like 'a%' IsNull, a In (1) NotNull "
      "From t",
      kRows},
+    // A test is the left operand of an operator or comparison after it.
+    {"select a is null = false, a is null = flag is not null, s notnull <> flag, a isnull > flag, k from t "
+     "where a is not null = true",
+     "Select (a Is Null) = False, (a Is Null) = flag Is Not Null, (s NotNull) <> flag, (a IsNull) > flag, k From t "
+     "Where (a Is Not Null) = True",
+     kRows},
     {"select flag = (a is null), (a = b) is null, (not flag) is null, - a * 2 isnull from t",
      "Select flag = (a Is Null), (a = b) Is Null, (Not flag) Is Null, -a * 2 IsNull From t", kRows},
     {"select a + all (select 1), a = any (tags), a > some (select 1), a = any ((select 1)) from t",
@@ -250,9 +256,6 @@ const Refused kRefused[] = {
     {"select a > b > c from t", "Invalid SELECT statement.\r\n Unexpected token \">\" at line 1, pos 14",
      kServerRefuses},
     {"select = 1", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 8", kServerRefuses},
-    // An IS test ends the comparison: a comparison of its result needs brackets here.
-    {"select a is null = flag from t", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 18",
-     kNarrower},
     {"select s similar 'x' from t", "Invalid SELECT statement.\r\n Unexpected token \"'x'\" at line 1, pos 18",
      kServerRefuses},
     {"select operator(pg_catalog.+) 1", "Invalid SELECT statement.\r\n Unexpected token \"+\" at line 1, pos 28",
@@ -513,6 +516,11 @@ TEST_F(PgSQLParse, ServerVersionsChooseHowIsTestsBind) {
        "Select a ->> 'k' Is Null, a = b IsNull, (a ->> 'k') NotNull From t"},
       {"9.4", "select a is null = b, a + 1 is true from t", "Select (a Is Null) = b, a + 1 Is True From t"},
       {"17", "select (a is null) = b, a + 1 is true from t", "Select (a Is Null) = b, a + 1 Is True From t"},
+      // From 9.5 a test is the left operand of what follows it, as the server reads it.
+      {"15", "select a is null = false, a is null = b is not null, s notnull <> flag, a isnull > flag from t",
+       "Select (a Is Null) = False, (a Is Null) = b Is Not Null, (s NotNull) <> flag, (a IsNull) > flag From t"},
+      {"9.4", "select a is null = false, a is null = b is not null, s notnull <> flag, a isnull > flag from t",
+       "Select (a Is Null) = False, (a Is Null) = (b Is Not Null), (s NotNull) <> flag, (a IsNull) > flag From t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Version) + ": " + c.Text);

@@ -164,6 +164,11 @@ TEST_F(SQL92Parse, ExpressionShapes) {
       {"count(*)", "TSQLExpressionAggregate", nullptr},
       {"upper(a)", "TSQLExpressionFunction", "Upper(a)"},
       {"f()", "TSQLExpressionFunction", "f()"},
+      // DISTINCT makes any call an aggregate, which keeps it; ALL leaves no trace.
+      {"myagg(DISTINCT a)", "TSQLExpressionAggregate", "myagg(Distinct a)"},
+      {"s.myagg(distinct a, b)", "TSQLExpressionAggregate", "s.myagg(Distinct a, b)"},
+      {"myagg(ALL a)", "TSQLExpressionFunction", "myagg(a)"},
+      {"max(all a)", "TSQLExpressionAggregate", "Max(a)"},
       {"CAST(a AS DOUBLE PRECISION)", "TSQLExpressionCast", "Cast(a As Double Precision)"},
       {"CAST(a AS FLOAT(10))", "TSQLExpressionCast", "Cast(a As Float(10))"},
       {"EXTRACT(year FROM d)", "TSQLExpressionNodesList", "Extract(Year From d)"},

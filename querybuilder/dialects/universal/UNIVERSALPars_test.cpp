@@ -92,6 +92,10 @@ TEST_F(UniversalParse, ParametersConditionsAndFunctions) {
   EXPECT_EQ(Print(e.get()), "Upper(a)");
   e = Ctx.ParseExpression("count(*)");
   ASSERT_TRUE(dynamic_cast<TSQLExpressionAggregate*>(e.get()));
+  // DISTINCT is kept on any call, an aggregate of the server's that the provider does not name.
+  e = Ctx.ParseExpression("group_concat(distinct a)");
+  ASSERT_TRUE(dynamic_cast<TSQLExpressionAggregate*>(e.get()));
+  EXPECT_EQ(Print(e.get()), "group_concat(Distinct a)");
   auto c = Ctx.ParseCondition("= True", false);
   ASSERT_TRUE(c);
   auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(c.get());
