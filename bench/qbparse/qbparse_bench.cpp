@@ -14,6 +14,12 @@
 //                          readings followed at once stay far below the parser's limit
 //                          (ours only: libpg_query's output of such a tree recurses past
 //                          the stack)
+//   long_condition_chains_v1  one SELECT each of a WHERE clause of 100,000 (--chain-terms)
+//                          comparisons joined by OR and by AND, and of operands joined by "||",
+//                          "->>", "~" and "#" (ours only, as above; PostgreSQL must read them all)
+//   large_statement_v1     one SELECT of about 1 MB (--large-bytes) "a+a+...": the time and the
+//                          peak resident size of its parse above the resident size before it,
+//                          per byte of text (run first for each dialect)
 //   nested_readings_v1     constructs read two ways at every level (a function's argument,
 //                          brackets that open a value or a sub-query) at growing depths: the
 //                          time per statement must grow with the depth, not double per level
@@ -29,6 +35,7 @@
 // where too many are.
 //
 // Usage: bench_qbparse [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N]
+//        [--large-bytes N]
 // Without --dialect every dialect runs, without --workload every workload (the nested readings
 // and the memory figures too). --chain-terms shortens the long chains for the brief run, which
 // a sanitizer build would otherwise spend minutes on. Instruction counts of one dialect against libpg_query on one
@@ -219,6 +226,23 @@ std::vector<std::string> LongChains(int terms) {
   return c;
 }
 
+// Long chains of the condition operators and of PostgreSQL's own operators, as programs write
+// WHERE clauses of many thousand terms: OR and AND of comparisons, "||", "->>", "~" and "#".
+std::vector<std::string> LongConditionChains(int terms) {
+  std::vector<std::string> c;
+  for (const char* op : {" OR ", " AND "}) {
+    std::string s = "SELECT a FROM t WHERE";
+    for (int i = 0; i < terms; ++i) s += (i ? op : " ") + std::string(i % 2 ? "a <> " : "a = ") + std::to_string(i);
+    c.push_back(s);
+  }
+  for (const char* op : {" || ", " ->> ", " ~ ", " # "}) {
+    std::string s = "SELECT a FROM t WHERE a";
+    for (int i = 1; i < terms; ++i) s += op + std::string(i % 2 ? "b" : "'x'");
+    c.push_back(s + " IS NULL");
+  }
+  return c;
+}
+
 // The two shapes at depths where a reading per way used to double per level.
 std::vector<std::string> NestedReadings() {
   std::vector<std::string> c;
@@ -227,6 +251,41 @@ std::vector<std::string> NestedReadings() {
     c.push_back("SELECT a" + Repeat(", " + Repeat("(", depth / 4) + "SELECT a", 5));
   }
   return c;
+}
+
+// A value of "/proc/self/status" in KB (VmHWM: the peak resident size, VmRSS: the resident size).
+long StatusKb(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  const std::string k = std::string(key) + ":";
+  while (std::getline(f, line))
+    if (line.compare(0, k.size(), k) == 0) return std::atol(line.c_str() + k.size());
+  return -1;
+}
+
+// The peak resident size of one parse of one large statement above the resident size before
+// it, per byte of the statement (the peak is reset first through /proc/self/clear_refs).
+void LargeStatementMemory(TzqBaseSQLContext& context, const char* dialect, size_t bytes) {
+  std::string s = "SELECT a";
+  s.reserve(bytes + 16);
+  while (s.size() + 7 < bytes) s += "+a";
+  s += " FROM t";
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long before = StatusKb("VmRSS");
+  auto t0 = std::chrono::steady_clock::now();
+  std::string outcome = "read";
+  try {
+    context.ParseSelectStatement(s);
+  } catch (const EzqSQLError& e) {
+    outcome = std::string("refused: ") + e.what();
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const long peak = StatusKb("VmHWM");
+  std::printf(
+      "workload large_statement_v1, dialect %s: %zu bytes, %.2f s, peak %ld KB above %ld KB resident (%.0f bytes "
+      "per byte of text); %s\n",
+      dialect, s.size(), secs, peak - before, before, (peak - before) * 1024.0 / static_cast<double>(s.size()),
+      outcome.substr(0, 160).c_str());
 }
 
 long ResidentKb() {
@@ -259,6 +318,7 @@ size_t Bytes(const std::vector<std::string>& c) {
 
 int main(int argc, char** argv) {
   int rounds = 20, chainTerms = 100000;
+  size_t largeBytes = 1000000;
   std::vector<std::string> onlyDialects, onlyWorkloads;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -266,10 +326,14 @@ int main(int argc, char** argv) {
       (a == "--dialect" ? onlyDialects : onlyWorkloads).push_back(argv[++i]);
     } else if (a == "--chain-terms" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       chainTerms = std::atoi(argv[++i]);
+    } else if (a == "--large-bytes" && i + 1 < argc && std::atol(argv[i + 1]) > 0) {
+      largeBytes = static_cast<size_t>(std::atol(argv[++i]));
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
       rounds = std::atoi(a.c_str());
     } else {
-      std::fprintf(stderr, "usage: %s [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N] [--large-bytes N]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -280,12 +344,14 @@ int main(int argc, char** argv) {
   const struct {
     const char* Name;
     std::vector<std::string> Statements;
-    bool PgQuery = true;  // libpg_query is timed beside ours
+    bool PgQuery = true;          // libpg_query is timed beside ours
+    const char* Reads = nullptr;  // a dialect that must read every statement (the run fails otherwise)
   } workloads[] = {{"select_corpus_v1", SelectCorpus()},
                    {"outside_statements_v1", OutsideStatements()},
                    {"postgresql_statements_v1", PGSQLBenchStatements()},
                    {"function_calls_v1", FunctionCalls()},
-                   {"long_chains_v1", LongChains(chainTerms), false}};
+                   {"long_chains_v1", LongChains(chainTerms), false},
+                   {"long_condition_chains_v1", LongConditionChains(chainTerms), false, "postgresql"}};
 
 #ifdef TV_HAVE_PG_QUERY
   auto pg = [](const std::string& s) { QbParsePg(s); };
@@ -296,18 +362,27 @@ int main(int argc, char** argv) {
     TzqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
     auto ours = [&context, dialect](const std::string& s) { QbParseOurs(context, s, dialect); };
+    // First, while this dialect's parses have grown no buffers yet (the way-point pool, shared
+    // by all dialects, keeps what earlier dialects' parses made: run one dialect alone for
+    // the figure of a fresh process).
+    if (chosen(onlyWorkloads, "large_statement_v1")) LargeStatementMemory(context, dialect, largeBytes);
     std::vector<std::string> firstKept;  // the first timed workload's statements that the dialect reads
     for (const auto& workload : workloads) {
       if (!chosen(onlyWorkloads, workload.Name)) continue;
       // A statement the dialect does not read (other identifier quotes) is left out for both parsers.
       auto w = workload;
       const size_t all = w.Statements.size();
-      std::erase_if(w.Statements, [&context](const std::string& s) {
+      const bool mustRead = w.Reads && std::string(w.Reads) == dialect;
+      std::erase_if(w.Statements, [&context, mustRead, dialect](const std::string& s) {
         try {
           context.ParseSelectStatement(s);
           return false;
-        } catch (const EzqSQLError&) {
+        } catch (const EzqSQLError& e) {
           // A statement the dialect refuses counts as refused.
+          if (mustRead) {
+            std::fprintf(stderr, "%s parser rejected: %.100s...: %s\n", dialect, s.c_str(), e.what());
+            std::exit(1);
+          }
           return true;
         }
       });

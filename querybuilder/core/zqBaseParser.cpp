@@ -1,5 +1,7 @@
 #include "zqBaseParser.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "TextUtils.h"
@@ -119,10 +121,30 @@ void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
   });
 }
 
+namespace {
+// The lowest address of this thread's stack (0 where it cannot be told), found once per thread.
+uintptr_t StackLowEnd() {
+  thread_local uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
+    void* addr = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attr, &addr, &size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<uintptr_t>(addr) : uintptr_t(0);
+  }();
+  return low;
+}
+}  // namespace
+
 bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   ReleaseKept();
   FarthestPosition = -1;
   FDepth = 0;
+  const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  FStackLimit = low && here > low ? low + (here - low) / 2 : 0;
+  FLiveLimit = TzqQBWayPointsCache::LiveCount() + MaxLiveWayPoints +
+               PathWayPointsPerToken * static_cast<int64_t>(FTokens->size());
   TzqListLease list;
   TzqWayPoint* root = TzqQBWayPointsCache::Acquire(nullptr, 0);
   root->AddRef();
@@ -320,6 +342,12 @@ void TzqBaseParser::RecordDecisionEach(TzqWayPointsList& list, int decision) {
   bool made = false;
   for (int i = 0; i < n; ++i) {
     TzqWayPoint* old = list.GetItem(i);
+    if (old->Parent && old->Parent->RefCount == 1) {
+      if (TzqWayPoint* q = old->FoldIntoParent()) {
+        list.SetItem(i, q);
+        old = q;
+      }
+    }
     if (old->TryAppendDecision(decision)) continue;
     TzqWayPoint* wp = TzqQBWayPointsCache::Acquire(old, decision);
     wp->AddRef();

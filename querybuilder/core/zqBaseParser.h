@@ -101,8 +101,17 @@ class TzqCstReader {
 class TzqBaseParser {
  public:
   // Limits that keep a hostile text from exhausting the stack or the memory.
-  static constexpr int kMaxDepth = 1000;  // nested production calls
+  // Nested production calls: a bracket costs a dialect up to ten, a sub-query up to twenty,
+  // so that every dialect reads the nesting its servers take (several hundred brackets, a
+  // hundred and more sub-queries). The recognition also stops, with the same error, before it
+  // has used half of the thread's stack left when it began (the build pass that follows goes
+  // as deep), whatever the build's frames take.
+  static constexpr int kMaxDepth = 4000;
   static constexpr int64_t kMaxLiveWayPoints = 1000000;
+  // Way points the one reading that is followed may hold per token beside those: its history
+  // of decisions grows with the text (a few way points for a term of a chain), while the
+  // limit above bounds the readings followed at once.
+  static constexpr int64_t kPathWayPointsPerToken = 4;
 
   TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context);
   virtual ~TzqBaseParser();
@@ -135,6 +144,7 @@ class TzqBaseParser {
   int ServerVersion = 0;
   // Way points a recognition may hold at once before it gives up (memory of a hostile text).
   int64_t MaxLiveWayPoints = kMaxLiveWayPoints;
+  int64_t PathWayPointsPerToken = kPathWayPointsPerToken;
 
   // Recognise primitives over a way-point list.
   bool LookAhead(TzqWayPointsList& list, int kind);
@@ -169,8 +179,18 @@ class TzqBaseParser {
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
   void RecordDecision(TzqWayPointsList& list, int decision) {
-    // Most often one way point, which takes the decision in place.
-    if (list.Count() == 1 && list.GetItem(0)->TryAppendDecision(decision)) return;
+    // Most often one way point, which takes the decision in place (folded into its parent
+    // first where a fork before it has ended).
+    if (list.Count() == 1) {
+      TzqWayPoint* wp = list.GetItem(0);
+      if (wp->Parent && wp->Parent->RefCount == 1) {
+        if (TzqWayPoint* q = wp->FoldIntoParent()) {
+          list.SetItem(0, q);
+          wp = q;
+        }
+      }
+      if (wp->TryAppendDecision(decision)) return;
+    }
     RecordDecisionEach(list, decision);
   }
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
@@ -296,7 +316,8 @@ class TzqBaseParser {
   }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
-      if (++P.FDepth > kMaxDepth) P.DepthExceeded();
+      if (++P.FDepth > kMaxDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < P.FStackLimit)
+        P.DepthExceeded();
     }
     ~TDepthGuard() { --P.FDepth; }
     TzqBaseParser& P;
@@ -352,7 +373,7 @@ class TzqBaseParser {
   [[noreturn]] static void ReplayOutOfStep(const char* what);
   void DropTwinsOf(TzqWayPointsList& list);
   void CheckLive() {
-    if (TzqQBWayPointsCache::LiveCount() > MaxLiveWayPoints) LiveExceeded();
+    if (TzqQBWayPointsCache::LiveCount() > FLiveLimit) LiveExceeded();
   }
   [[noreturn]] void LiveExceeded();
   void ReleaseKept();
@@ -378,6 +399,8 @@ class TzqBaseParser {
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
+  uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
+  int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
   TzqWayPoint* FKept = nullptr;
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the replayed path's decisions, root first

@@ -32,6 +32,11 @@ class TzqWayPoint {
     Extra[ExtraCount++] = static_cast<uint16_t>(d);
     return true;
   }
+  // A way point that only this one holds (a branch beside it has died) and that has room
+  // takes over this way point's decisions and position and stands in its place: the answer,
+  // with the holder's reference; this way point goes back to the pool. Null when it cannot.
+  // A path that once forked then needs no more way points than an unforked one.
+  inline TzqWayPoint* FoldIntoParent();
 
   int RefCount = 0;
   TzqWayPoint* Parent = nullptr;
@@ -123,6 +128,20 @@ inline int TzqWayPoint::Release() {
   const int n = --RefCount;
   if (n == 0) TzqQBWayPointsCache::Release(this);
   return n;
+}
+
+inline TzqWayPoint* TzqWayPoint::FoldIntoParent() {
+  TzqWayPoint* q = Parent;
+  if (!q || q->RefCount != 1 || RefCount != 1 || Segment || q->MemoRoot || Decision < 0 || Decision > 0xFFFF ||
+      q->ExtraCount + 1 + ExtraCount > kExtraDecisions)
+    return nullptr;
+  q->Extra[q->ExtraCount++] = static_cast<uint16_t>(Decision);
+  for (int i = 0; i < ExtraCount; ++i) q->Extra[q->ExtraCount++] = Extra[i];
+  q->TokenPosition = TokenPosition;
+  Parent = nullptr;  // the reference on q passes to this way point's holder
+  RefCount = 0;
+  TzqQBWayPointsCache::Release(this);
+  return q;
 }
 
 inline void TzqWayPointsList::Clear() {

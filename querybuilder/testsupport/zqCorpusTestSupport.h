@@ -442,6 +442,27 @@ class TCorpusRun {
   std::vector<TKnownRefusal> FKnown;
 };
 
+// Statements nested as deep as the servers take, over a table of one row and one of its
+// columns: 200 brackets around a value and a condition, sub-queries (100) nested in the
+// select list and in IN.
+inline std::vector<TStatement> DeepStatements(const std::string& table, const std::string& column,
+                                              int subqueries = 100) {
+  auto repeat = [](const std::string& x, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += x;
+    return r;
+  };
+  const std::string from = " from " + table;
+  return {
+      {1, "select " + repeat("(", 200) + column + repeat(")", 200) + from},
+      {2, "select " + column + from + " where " + repeat("(", 200) + column + " = " + column + repeat(")", 200)},
+      {3, "select " + repeat("(select ", subqueries) + column + repeat(from + ")", subqueries) + from},
+      {4, "select " + column + from + " where " + column + " in " +
+              repeat("(select " + column + from + " where " + column + " in ", subqueries - 1) + "(select " + column +
+              from + ")" + repeat(")", subqueries - 1)},
+  };
+}
+
 inline std::ostream& operator<<(std::ostream& o, const TCorpusCounts& c) {
   return o << c.Accepted << " statements accepted by the server (" << c.Refused << " refused by the dialect, "
            << c.NowRead << " listed as refused and now read), " << c.ServerRefused << " refused by the server, "

@@ -274,3 +274,50 @@ TEST(Dialects, ExtenderAnswersAreEachProvidersOwn) {
       }
   RecordProperty("AddressesReused", reused);
 }
+
+// In every dialect: the nesting the servers take (200 brackets, 100 nested sub-queries in the
+// select list and in IN) parses and prints back whole; text nested far deeper fails naming
+// the limit, never the stack.
+TEST(Dialects, NestingTheServersTakeParsesAndFarDeeperFailsNamingTheLimit) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string accepted[] = {
+      "SELECT " + repeat("(", 200) + "a" + repeat(")", 200) + " FROM t",
+      "SELECT a FROM t WHERE " + repeat("(", 200) + "a = 1" + repeat(")", 200),
+      "SELECT " + repeat("(SELECT ", 100) + "a" + repeat(" FROM t)", 100) + " FROM t",
+      "SELECT a FROM t WHERE a IN " + repeat("(SELECT a FROM t WHERE a IN ", 100) + "(1)" + repeat(")", 100),
+  };
+  const std::string refused[] = {
+      "SELECT " + repeat("(", 20000) + "a" + repeat(")", 20000) + " FROM t",
+      "SELECT a FROM t WHERE a IN " + repeat("(SELECT a FROM t WHERE a IN ", 5000) + "(1)" + repeat(")", 5000),
+  };
+  for (const TzqDialect& d : zqDialects()) {
+    SCOPED_TRACE(d.Name);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    for (const std::string& s : accepted) {
+      try {
+        auto tree = ctx.ParseSelectStatement(s);
+        const std::string printed = TastNode::BuildSQLText(tree.get(), ctx.SQLBuilder());
+        auto again = ctx.ParseSelectStatement(printed);
+        EXPECT_EQ(TastNode::BuildSQLText(again.get(), ctx.SQLBuilder()), printed);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << s.substr(0, 60) << ": " << std::string(e.what()).substr(0, 200);
+      }
+    }
+    for (const std::string& s : refused) {
+      try {
+        ctx.ParseSelectStatement(s);
+        ADD_FAILURE() << s.substr(0, 60) << ": read";
+      } catch (const EzqSQLError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Invalid SELECT statement.\r\n Text nested too deeply", 0), 0u)
+            << e.what();
+      }
+    }
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}

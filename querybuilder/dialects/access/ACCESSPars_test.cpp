@@ -466,7 +466,7 @@ TEST_F(AccessParse, CriteriaCellsWithoutLeftOperand) {
 TEST_F(AccessParse, DeepNestingFailsNamingTheLimit) {
   for (const std::string& text :
        {"select * from where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
-        "select * from where a = " + std::string(3000, '+') + "1",
+        "select * from where a = " + std::string(10000, '+') + "1",
 
         "select " + std::string(2000, '(') + "select 1" + std::string(2000, ')') + " from t"}) {
     try {

@@ -453,6 +453,7 @@ TEST(DB2Grammar, DeepNestingFailsWithTheLimitNotACrash) {
 TEST(DB2Grammar, TooManyReadingsFailWithTheLimit) {
   Recogniser r;
   r.Parser.MaxLiveWayPoints = 1000;
+  r.Parser.PathWayPointsPerToken = 0;  // the readings alone count
   std::string text = "select a from t where a in (";
   for (int i = 0; i < 4000; ++i) text += (i ? ", " : "") + std::to_string(i);
   try {

@@ -249,4 +249,14 @@ TEST_F(FBCorpus, StatementsOfTheNotesAndExamplesPrintWithTheirMeaning) {
   EXPECT_GE(accepted, 40u) << "the reader found fewer statements in the packages than they hold";
 }
 
+// The nesting the server takes: the dialect reads it, and the print returns the same rows.
+TEST_F(FBCorpus, NestingTheServerTakesPrintsWithItsMeaning) {
+  TFbCorpusServer server(Database);
+  TzqDialectTestContext<TzqFirebirdSyntaxProvider> d;
+  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{"nesting", 10, 10});
+  run.RunFile(server, "deep", corpus::DeepStatements("rdb$database", "rdb$relation_id"));
+  EXPECT_EQ(run.Counts.Accepted, 4u) << run.Counts;
+  EXPECT_EQ(run.Counts.Refused, 0u) << run.Counts;
+}
+
 }  // namespace

@@ -128,9 +128,9 @@ TEST(FBParse, NestingLimit) {
   for (int i = 0; i < 3000; ++i) deep += ")";
   EXPECT_NE(d.StatementError(deep).find("Text nested too deeply"), std::string::npos);
   std::string cases = "select ";
-  for (int i = 0; i < 300; ++i) cases += "case when a = 1 then ";
+  for (int i = 0; i < 1000; ++i) cases += "case when a = 1 then ";
   cases += "1";
-  for (int i = 0; i < 300; ++i) cases += " end";
+  for (int i = 0; i < 1000; ++i) cases += " end";
   EXPECT_NE(d.StatementError(cases + " from t").find("Text nested too deeply"), std::string::npos);
 }
 

@@ -534,6 +534,20 @@ TEST_F(MySQLCorpus, StatementsOfTheFunctionAndTypeTestsPrintWithTheirMeaning) {
   EXPECT_GE(c.Accepted, 250u) << "the reader found fewer statements in the package than it holds";
 }
 
+// The nesting the server takes: the dialect reads it, and the print returns the same rows.
+// MariaDB refuses 100 nested sub-queries ("Too high level of nesting for select"); 61 it takes.
+TEST_F(MySQLCorpus, NestingTheServerTakesPrintsWithItsMeaning) {
+  Admin->Exec("create database qbcorpus");
+  TMariaDbCorpusServer server(Port, "qbcorpus", Password, "qbcorpus");
+  server.Setup("create table t (a int)");
+  server.Setup("insert into t values (1)");
+  TzqDialectTestContext<TzqMYSQLSyntaxProvider> d;
+  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{"nesting", 10, 10});
+  run.RunFile(server, "deep", corpus::DeepStatements("t", "a", 61));
+  EXPECT_EQ(run.Counts.Accepted, 4u) << run.Counts;
+  EXPECT_EQ(run.Counts.Refused, 0u) << run.Counts;
+}
+
 // The run itself tells a print with another meaning, naming the package, file and line:
 // other rows, rows in another order under ORDER BY, a print the server refuses. Rows in
 // another order without ORDER BY are the same rows.

@@ -769,9 +769,9 @@ TEST(OracleLimits, DeepNestingLongListsAndNestedReadings) {
   const std::string deep = "Invalid SELECT statement.\r\n Text nested too deeply";
   for (const std::string& text :
        {"select * from t where " + repeat("(", 3000) + "a = 1" + repeat(")", 3000),
-        "select " + repeat("- ", 3000) + "a from t", "select * from t where " + repeat("not ", 3000) + "a = 1",
+        "select " + repeat("- ", 10000) + "a from t", "select * from t where " + repeat("not ", 10000) + "a = 1",
         "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" + repeat(")", 2000),
-        "select " + repeat("prior ", 3000) + "a from t"}) {
+        "select " + repeat("prior ", 10000) + "a from t"}) {
     EXPECT_EQ(ParseError(o, text).rfind(deep, 0), 0u) << text.substr(0, 40) << ": " << ParseError(o, text);
   }
   auto sum = o.Ctx.ParseSelectStatement("select a" + repeat(" || a", 20000) + " from t where b in (0" +

@@ -195,6 +195,18 @@ TEST_F(PgSQLCorpus, StatementsOfTheDocumentationPrintWithTheirMeaning) {
   EXPECT_GE(run.Counts.Accepted, 200u) << "the reader found fewer statements in the package than it holds";
 }
 
+// The nesting the server takes: the dialect reads it, and the print returns the same rows.
+TEST_F(PgSQLCorpus, NestingTheServerTakesPrintsWithItsMeaning) {
+  corpus::TOdbcCorpusServer server(ConnStr);
+  server.Setup("create table t (a int)");
+  server.Setup("insert into t values (1)");
+  TzqDialectTestContext<TzqPGSQLSyntaxProvider> d;
+  corpus::TCorpusRun run(d.Ctx, corpus::TCorpusRule{"nesting", 10, 10});
+  run.RunFile(server, "deep", corpus::DeepStatements("t", "a"));
+  EXPECT_EQ(run.Counts.Accepted, 4u) << run.Counts;
+  EXPECT_EQ(run.Counts.Refused, 0u) << run.Counts;
+}
+
 // How statements are cut out of listings: where a line starts with a starting word, up
 // to the ';' outside quotes, dollar quotes and comments, or to a blank line.
 TEST(PgSQLCorpusReader, CutsStatementsOutOfListings) {

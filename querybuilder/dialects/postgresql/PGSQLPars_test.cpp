@@ -600,6 +600,13 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
   // with a reading per operand waiting to leave it.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
   for (const char* op : {" + ", " * ", " - "}) EXPECT_EQ(Error("select a" + Repeat(op + std::string("a"), 100000)), "");
+  // So are the conditions of a WHERE clause that a program writes (many thousand ORs) and
+  // chains of the operators of the dialect: a reading's history grows with the text, and the
+  // readings followed at once stay few.
+  for (const char* op : {" or a = ", " and a <> "})
+    EXPECT_EQ(Error("select a from t where a = 0" + Repeat(op + std::string("1"), 100000)), "") << op;
+  for (const char* op : {" || ", " ->> ", " ~ ", " # "})
+    EXPECT_EQ(Error("select a from t where a" + Repeat(op + std::string("'x'"), 100000) + " is null"), "") << op;
   ExpectWayPointsReturned([&] {
     Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
     EXPECT_NE(Error("select a from t where"), "");

@@ -211,12 +211,12 @@ TEST(ParseLimits, NestedReadingsCostLinearTime) {
     ctx.SetSyntaxProvider(provider);
     auto calls = ctx.ParseSelectStatement("SELECT " + repeat("f(", 100) + "a" + repeat(")", 100));
     EXPECT_EQ(TastNode::BuildSQLText(calls.get(), ctx.SQLBuilder()).size(), std::string("Select ").size() + 301);
-    // Brackets that open a value or a sub-query, never closed: five runs of 25, then of 100.
+    // Brackets that open a value or a sub-query, never closed: five runs of 25, then of 400.
     const struct {
       int Depth;
       std::string Message;
     } open[] = {{25, "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 1, pos 184"},
-                {100, "Invalid SELECT statement.\r\n Text nested too deeply"}};
+                {400, "Invalid SELECT statement.\r\n Text nested too deeply"}};
     for (const auto& o : open) {
       try {
         ctx.ParseSelectStatement("SELECT a" + repeat(", " + repeat("(", o.Depth) + "SELECT a", 5));
@@ -266,8 +266,8 @@ TEST(ParseLimits, DeepNestingAndLongListsFailWithTheLimitOrParse) {
   } cases[] = {
       {"brackets", "select * from where " + repeat("(", 3000) + "a = 1" + repeat(")", 3000), deep},
       {"expression_brackets", "select " + repeat("(", 3000) + "a" + repeat(")", 3000) + " from t", deep},
-      {"unary_minus", "select " + repeat("- ", 3000) + "a from t", deep},
-      {"not_chain", "select * from t where " + repeat("not ", 3000) + "a = 1", deep},
+      {"unary_minus", "select " + repeat("- ", 10000) + "a from t", deep},
+      {"not_chain", "select * from t where " + repeat("not ", 10000) + "a = 1", deep},
       {"sub_queries",
        "select * from t where a in " + repeat("(select b from u where b in ", 2000) + "(1)" + repeat(")", 2000), deep},
       {"in_list_20000", "select * from t where a in (0" + repeat(", 1", kLong / 5) + ")", ""},

@@ -109,8 +109,9 @@ TEST(Limits, ReadingsBeyondTheLimitFailNamingItAndNothingLeaks) {
   {
     Recogniser r;
     r.Parser.MaxLiveWayPoints = 1000;
+    r.Parser.PathWayPointsPerToken = 0;  // the readings alone count
     try {
-      r.Accepts(Repeat("x ", 2000), kEveryReading);
+      r.Accepts(Repeat("x ", 20000), kEveryReading);
       ADD_FAILURE() << "no limit";
     } catch (const EzqParseLimit& e) {
       EXPECT_EQ(std::string(e.what()), " Text too ambiguous or too long (more than 1000 readings followed at once)");
