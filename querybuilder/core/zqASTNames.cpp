@@ -454,8 +454,9 @@ bool AsciiOnly(const std::string& s) {
 
 // False only where two texts are no equal names under any letter-case rule: both ASCII and
 // different even with letter case ignored (the full comparison folds case and allocates).
-bool MayBeSameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return !(AsciiOnly(a) && AsciiOnly(b));
+// bAscii tells whether b is ASCII only, known once for a whole list.
+bool MayBeSameName(const std::string& a, const std::string& b, bool bAscii) {
+  if (a.size() != b.size()) return !(bAscii && AsciiOnly(a));
   for (size_t i = 0; i < a.size(); ++i) {
     const unsigned char x = a[i], y = b[i];
     if ((x | y) & 0x80) return true;
@@ -468,10 +469,11 @@ bool MayBeSameName(const std::string& a, const std::string& b) {
 
 int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
   const std::string* text = SingleTokenText(name);
+  const bool textAscii = text && AsciiOnly(*text);
   for (int i = 0; i < Count(); ++i) {
     if (text) {
       const std::string* item = SingleTokenText(*FItems[i]);
-      if (item && !MayBeSameName(*item, *text)) continue;
+      if (item && !MayBeSameName(*item, *text, textAscii)) continue;
     }
     if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ORACLEPars.h"
 #include "ORACLEScan.h"
@@ -259,11 +260,24 @@ const char* OracleBuiltinFunctionSpelling(const std::string& text) {
 }
 
 const char* TzqOracleSyntaxProvider::AggregateSpelling(const std::string& folded) const {
-  const bool lower = GetIdentCaseSens() == icsSensitiveLowerCase;
-  for (const TAggregate& a : kAggregates) {
-    if (FServerVersion < a.Since) continue;
-    if ((lower ? Utf8Lower(a.Name) : Utf8Upper(a.Name)) == folded) return a.Name;
-  }
+  // The aggregates by their folded names, in the list's order, made once: a call is looked up
+  // for every call parsed.
+  using TIndex = std::unordered_map<std::string, std::vector<const TAggregate*>>;
+  static const TIndex upper = [] {
+    TIndex m;
+    for (const TAggregate& a : kAggregates) m[Utf8Upper(a.Name)].push_back(&a);
+    return m;
+  }();
+  static const TIndex lower = [] {
+    TIndex m;
+    for (const TAggregate& a : kAggregates) m[Utf8Lower(a.Name)].push_back(&a);
+    return m;
+  }();
+  const TIndex& index = GetIdentCaseSens() == icsSensitiveLowerCase ? lower : upper;
+  auto it = index.find(folded);
+  if (it == index.end()) return nullptr;
+  for (const TAggregate* a : it->second)
+    if (FServerVersion >= a->Since) return a->Name;
   return nullptr;
 }
 
