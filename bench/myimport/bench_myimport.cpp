@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BaseImportEngine.h"
+#include "MyBenchSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
@@ -23,29 +24,7 @@
 
 namespace {
 
-struct Server {
-  std::string Host = "127.0.0.1", User, Password;
-  int Port = 3306;
-};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// CPU seconds (user + system) of this process, or of its children that have ended.
-double CpuSeconds(int who) {
-  struct rusage ru {};
-  getrusage(who, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-long PeakRssKb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
+using namespace mybench;
 
 std::string DateOf(long i) {
   // Days from 2000-01-01, cycling through about 25 years.
@@ -110,15 +89,7 @@ const char* const kTable =
     "amount DECIMAL(12,2), d DATE) ENGINE=InnoDB";
 
 TProcessResult Client(const Server& s, const std::vector<std::string>& extra, const std::optional<std::string>& input) {
-  std::vector<std::string> args = {
-      "--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User};
-  args.insert(args.end(), extra.begin(), extra.end());
-  TProcessOptions opt;
-  opt.Input = input;
-  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
-  TProcessResult r = RunProcess("mariadb", args, opt);
-  if (r.ExitCode != 0) throw Exception("mariadb client failed: " + r.Errors);
-  return r;
+  return RunClient(s, "mariadb", extra, input);
 }
 
 void ResetSchema(const Server& s, const std::string& schema) {
@@ -129,17 +100,6 @@ void ResetSchema(const Server& s, const std::string& schema) {
 long CountRows(const Server& s, const std::string& schema) {
   const TProcessResult r = Client(s, {"-N", "-B", "-e", "SELECT COUNT(*) FROM " + schema + ".bench"}, std::nullopt);
   return std::atol(r.Output.c_str());
-}
-
-std::unique_ptr<TMyDatabase> Destination(const Server& s, const std::string& schema) {
-  auto db = std::make_unique<TMyDatabase>();
-  db->UseTransactions = false;
-  db->SetHost(s.Host);
-  db->SetPort(std::to_string(s.Port));
-  db->SetLogin(s.User);
-  db->SetPassword(s.Password);
-  db->SetName(schema);
-  return db;
 }
 
 void Project(TMyProjectInfo& p, int block, const std::string& filter) {
@@ -202,24 +162,12 @@ int main(int argc, char** argv) {
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
-      else if (a == "--host")
-        server.Host = v, given = true;
-      else if (a == "--port")
-        server.Port = std::atoi(v.c_str()), given = true;
-      else if (a == "--user")
-        server.User = v, given = true;
-      else if (a == "--password")
-        server.Password = v, given = true;
+      else if (ServerArgument(server, a, v))
+        given = true;
       else
         throw Exception("unknown argument " + a);
     }
-    if (!given) {
-      auto m = testenv::MariaDb();
-      if (!m)
-        throw Exception(
-            "no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
-      server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
-    }
+    if (!given) server = TestServer();
     InitMyEngine();
     const std::string dir = testenv::MakeTempDir("bench-myimport");
     const std::string dbFile = dir + "/source.db", tsvFile = dir + "/rows.tsv", scriptFile = dir + "/inserts.sql";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BaseImportEngine.h"
+#include "MyBenchSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
@@ -21,41 +22,7 @@
 
 namespace {
 
-struct Server {
-  std::string Host = "127.0.0.1", User, Password;
-  int Port = 3306;
-};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-long PeakRssKb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-TProcessResult RunClient(const Server& s, const char* program, const std::vector<std::string>& extra,
-                         const std::optional<std::string>& input) {
-  std::vector<std::string> args = {
-      "--default-character-set=utf8mb4", "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User};
-  args.insert(args.end(), extra.begin(), extra.end());
-  TProcessOptions opt;
-  opt.Input = input;
-  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
-  TProcessResult r = RunProcess(program, args, opt);
-  if (r.ExitCode != 0) throw Exception(std::string(program) + " failed: " + r.Errors);
-  return r;
-}
+using namespace mybench;
 
 const char* const kColumns =
     "(id INT NOT NULL, a VARCHAR(40), b VARCHAR(40), c VARCHAR(40), d VARCHAR(40), e "
@@ -88,13 +55,7 @@ std::pair<double, double> Copy(const Server& s, TODBCDatabase& source, const std
     TImportField* field = t->Fields.Add();
     field->SourceField = field->DestField = f;
   }
-  auto dest = std::make_unique<TMyDatabase>();
-  dest->UseTransactions = false;
-  dest->SetHost(s.Host);
-  dest->SetPort(std::to_string(s.Port));
-  dest->SetLogin(s.User);
-  dest->SetPassword(s.Password);
-  dest->SetName("tv_bench_mytgt");
+  auto dest = Destination(s, "tv_bench_mytgt");
   if (!dest->Connect()) throw Exception("cannot connect the target");
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = dest.get();
@@ -130,24 +91,12 @@ int main(int argc, char** argv) {
         block = std::atoi(v.c_str());
       else if (a == "--page-rows")
         TOdbcQuickQuery::MaxPageRows = std::atol(v.c_str());
-      else if (a == "--host")
-        server.Host = v, given = true;
-      else if (a == "--port")
-        server.Port = std::atoi(v.c_str()), given = true;
-      else if (a == "--user")
-        server.User = v, given = true;
-      else if (a == "--password")
-        server.Password = v, given = true;
+      else if (ServerArgument(server, a, v))
+        given = true;
       else
         throw Exception("unknown argument " + a);
     }
-    if (!given) {
-      auto m = testenv::MariaDb();
-      if (!m)
-        throw Exception(
-            "no MariaDB server: start testsupport/services/mariadb.sh or pass --host --port --user --password");
-      server.Host = m->Host, server.Port = m->Port, server.User = m->User, server.Password = m->Password;
-    }
+    if (!given) server = TestServer();
     InitMyEngine();
     // The source: t with its primary key, t_nokey the same rows without a key.
     auto t0 = std::chrono::steady_clock::now();
