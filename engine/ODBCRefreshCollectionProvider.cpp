@@ -466,10 +466,11 @@ std::map<std::pair<std::string, std::string>, int64_t> MySqlPrefixLengths(TODBCD
   return prefixes;
 }
 
-// PostgreSQL: the declared type of each column of a table or view, as the server writes it
-// ("character varying", "numeric(100,40)", "integer[]"), by column name.
-std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
-                                                         const std::string& table) {
+// PostgreSQL: the first two columns of a catalogue query over one table, as a map from the
+// first to the second (rows with a NULL left out). The query takes three parameters: the
+// table's name, then its schema twice (an empty schema: the table the search path finds).
+std::map<std::string, std::string> PostgresTableMap(TODBCDatabase& db, const std::string& schema,
+                                                    const std::string& table, const char* query) {
   TOdbcCatalogStatement st(db);
   auto s = odbc::ToW(schema), t = odbc::ToW(table);
   SQLLEN sLength = SQLLEN(s.size() * sizeof(SQLWCHAR)), sLength2 = sLength,
@@ -481,18 +482,26 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
     st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, s.size() + 1, 0, s.data(),
                               sLength, n == 2 ? &sLength : &sLength2),
              "SQLBindParameter: ");
-  auto sql = odbc::ToW(
+  auto sql = odbc::ToW(query);
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  std::map<std::string, std::string> values;
+  while (st.Fetch()) {
+    const auto key = st.Text(1), value = st.Text(2);
+    if (key && value) values[*key] = *value;
+  }
+  return values;
+}
+
+// PostgreSQL: the declared type of each column of a table or view, as the server writes it
+// ("character varying", "numeric(100,40)", "integer[]"), by column name.
+std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
+                                                         const std::string& table) {
+  return PostgresTableMap(
+      db, schema, table,
       "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a JOIN "
       "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
       "c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND "
       "NOT a.attisdropped");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
-  std::map<std::string, std::string> types;
-  while (st.Fetch()) {
-    const auto name = st.Text(1), type = st.Text(2);
-    if (name && type) types[*name] = *type;
-  }
-  return types;
 }
 
 }  // namespace
@@ -772,29 +781,12 @@ void CompleteReferencedColumns(TODBCDatabase& db, TCoreForeignKey& key) {
 // empty.
 std::map<std::string, std::string> PostgresIndexConditions(TODBCDatabase& db, const std::string& schema,
                                                            const std::string& table) {
-  TOdbcCatalogStatement st(db);
-  auto s = odbc::ToW(schema), t = odbc::ToW(table);
-  SQLLEN sLength = SQLLEN(s.size() * sizeof(SQLWCHAR)), sLength2 = sLength,
-         tLength = SQLLEN(t.size() * sizeof(SQLWCHAR));
-  st.Check(SQLBindParameter(st.Handle(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, t.size() + 1, 0, t.data(),
-                            tLength, &tLength),
-           "SQLBindParameter: ");
-  for (SQLUSMALLINT n : {2, 3})
-    st.Check(SQLBindParameter(st.Handle(), n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, s.size() + 1, 0, s.data(),
-                              sLength, n == 2 ? &sLength : &sLength2),
-             "SQLBindParameter: ");
-  auto sql = odbc::ToW(
+  return PostgresTableMap(
+      db, schema, table,
       "SELECT x.relname, pg_catalog.pg_get_expr(i.indpred, i.indrelid) FROM pg_catalog.pg_index i JOIN "
       "pg_catalog.pg_class c ON c.oid = i.indrelid JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid JOIN "
       "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
       "pg_catalog.pg_table_is_visible(c.oid))) AND i.indpred IS NOT NULL");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
-  std::map<std::string, std::string> conditions;
-  while (st.Fetch()) {
-    const auto name = st.Text(1), condition = st.Text(2);
-    if (name && condition) conditions[*name] = *condition;
-  }
-  return conditions;
 }
 
 void TODBCRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,

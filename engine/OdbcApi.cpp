@@ -72,6 +72,13 @@ struct TPackedText {
   }
 };
 
+// The 16 hexadecimal digits of 64 bits, the highest first, written out with no loop to run.
+template <size_t... I>
+void WriteHexBits(char* out, uint64_t bits, std::index_sequence<I...>) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  ((out[I] = kHex[(bits >> (60 - 4 * I)) & 15]), ...);
+}
+
 void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
   // The connection's buffer, reused for every row.
   TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
@@ -100,9 +107,8 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
           uint64_t bits;
           std::memcpy(&bits, &d, sizeof bits);
           char* hex = out.Take(17);
-          *hex++ = 'D';
-          static const char kHex[] = "0123456789ABCDEF";
-          for (int shift = 60; shift >= 0; shift -= 4) *hex++ = kHex[(bits >> shift) & 15];
+          *hex = 'D';
+          WriteHexBits(hex + 1, bits, std::make_index_sequence<16>());
           break;
         }
         [[fallthrough]];

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "BaseInsertFormatter.h"
 #include "DateTime.h"
@@ -189,6 +190,17 @@ struct THexDigits {
   }
 };
 constexpr THexDigits kHexDigit;
+
+// The 64 bits of 16 hexadecimal digits, the first the highest; a digit that is none sets the
+// high bit of bad. Written out digit by digit, with no loop to run.
+template <size_t... I>
+uint64_t HexBits(const char* text, uint8_t& bad, std::index_sequence<I...>) {
+  uint64_t bits = 0;
+  ((bits = bits << 4 | (kHexDigit.Value[static_cast<unsigned char>(text[I])] & 15),
+    bad |= kHexDigit.Value[static_cast<unsigned char>(text[I])]),
+   ...);
+  return bits;
+}
 
 size_t TrimmedLength(const char* p, size_t n) {
   while (n > 0 && p[n - 1] == ' ') --n;
@@ -1489,13 +1501,8 @@ void TOdbcQuickQuery::ReadPackedRow() {
     if (kind == 'D') {
       // A REAL value's double, as its 16 hexadecimal digits.
       if (FRecs[i].Read != TValueRead::FloatText || size - at < 16) throw broken();
-      uint64_t bits = 0;
       uint8_t bad = 0;
-      for (size_t d = at; d < at + 16; ++d) {
-        const uint8_t v = kHexDigit.Value[static_cast<unsigned char>(text[d])];
-        bad |= v;
-        bits = bits << 4 | (v & 15);
-      }
+      const uint64_t bits = HexBits(text + at, bad, std::make_index_sequence<16>());
       if (bad & 0x80) throw broken();
       double v;
       std::memcpy(&v, &bits, sizeof v);
@@ -1765,6 +1772,19 @@ void TOdbcQuickQuery::Convert(int col, const uint8_t* data, size_t len) {
       return;
     }
     case TValueRead::IntegerText: {
+      // Most values are a "-" and at most 18 digits, which cannot overflow: read here at once.
+      if (len > 0 && len <= 19) {
+        const bool minus = text[0] == '-';
+        size_t at = minus ? 1 : 0;
+        if (at < len && len - at <= 18) {
+          int64_t v = 0;
+          for (; at < len && text[at] >= '0' && text[at] <= '9'; ++at) v = v * 10 + (text[at] - '0');
+          if (at == len) {
+            value = Variant(minus ? -v : v);
+            return;
+          }
+        }
+      }
       // Digits only (a driver that keeps NUMERIC(n,0) as a double may add ".0").
       std::string_view s = view;
       if (!FSqlite) {

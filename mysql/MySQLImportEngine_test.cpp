@@ -1124,6 +1124,9 @@ std::vector<double> TrickyDoubles() {
   }
   for (double d = 1e15; d <= 1e23; d *= 10)
     for (double x : {d, std::nextafter(d, 0.0), std::nextafter(d, HUGE_VAL)}) v.push_back(x);
+  // Values of few decimals below 1, written the short way, and their neighbours, which are not.
+  for (int64_t n = 1; n < 10000; n += 97)
+    for (double x : {double(n) / 1e4, std::nextafter(double(n) / 1e4, 1.0)}) v.push_back(x), v.push_back(-x);
   std::mt19937_64 bits(20261228);
   while (v.size() < 3000) {
     const uint64_t b = bits();

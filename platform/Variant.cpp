@@ -48,27 +48,30 @@ std::string FloatToStr(double d) {
 }
 
 char* ShortestDoubleChars(char* out, double d) {
-  // A value from 1 to 1e11 of at most four decimals (most stored amounts and measures) is
-  // written from the integer of its digits: when n / 10^4 rounds to d, the text of n / 10^k,
-  // the trailing zeros of n taken off, is the shortest that reads back as d, since below 1e11
-  // the doubles lie closer than 10^-4; fixed notation is then shorter than the exponent form,
-  // which std::to_chars would choose otherwise.
+  // A value from 0.001 to 1e11 of at most four decimals (most stored amounts, rates and
+  // measures) is written from the integer of its digits: when n / 10^4 rounds to d, the text
+  // of n / 10^k, the trailing zeros of n taken off, is the shortest that reads back as d,
+  // since below 1e11 the doubles lie closer than 10^-4; in this range fixed notation is also
+  // no longer than the exponent form, which std::to_chars would choose otherwise (below 0.001
+  // "1e-04" is shorter than "0.0001").
   const double a = std::fabs(d);
-  if (a >= 1 && a < 1e11 && std::trunc(a) != a) {
+  if (a >= 0.001 && a < 1e11 && std::trunc(a) != a) {
     const double scaled = std::nearbyint(a * 1e4);
     if (scaled / 1e4 == a) {
-      auto n = static_cast<int64_t>(scaled);
-      size_t decimals = 4;
+      auto n = static_cast<uint64_t>(scaled);
+      int decimals = 4;
       while (n % 10 == 0) n /= 10, --decimals;  // not an integer: a digit after the point stays
-      char digits[24];
-      const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-      const size_t count = size_t(end - digits);
-      if (d < 0) *out++ = '-';
-      std::memcpy(out, digits, count - decimals);
-      out += count - decimals;
-      *out++ = '.';
-      std::memcpy(out, end - decimals, decimals);
-      return out + decimals;
+      // Written backwards into a room of its own, then moved in one piece.
+      char room[24];
+      char* p = room + sizeof room;
+      for (int k = 0; k < decimals; ++k, n /= 10) *--p = char('0' + n % 10);
+      *--p = '.';
+      do *--p = char('0' + n % 10);
+      while (n /= 10);
+      if (d < 0) *--p = '-';
+      const size_t size = size_t(room + sizeof room - p);
+      std::memcpy(out, p, size);
+      return out + size;
     }
   }
   return std::to_chars(out, out + 32, d).ptr;

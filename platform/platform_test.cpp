@@ -77,7 +77,19 @@ TEST(Variant, ShortestDoubleCharsIsToChars) {
                                 3.0,
                                 1e10,
                                 1250.875,
-                                0.30000000000000004};
+                                0.30000000000000004,
+                                0.001,
+                                -0.001,
+                                0.0011,
+                                0.00099,
+                                0.0009999,
+                                0.999,
+                                0.9999,
+                                0.99995,
+                                0.1 + 0.2};
+  // Every value of up to four decimals below 2, of both signs, where the short way writes
+  // "0." and leading zeros.
+  for (int n = 1; n < 20000; ++n) values.insert(values.end(), {n / 1e4, -n / 1e4});
   std::mt19937_64 random(45);
   for (int i = 0; i < 200000; ++i) {
     const int64_t n = int64_t(random() % 2000000000000ULL) - 1000000000000LL;

@@ -16,6 +16,7 @@
 #include "MyProfileClasses.h"
 #include "MySQLMeta.h"
 #include "ODBCMeta.h"
+#include "OdbcApi.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
 #include "TestEnv.h"
@@ -185,7 +186,12 @@ double TimedRun(TMyProjectInfo& p, TMetaDatabase& dest, TCoreDatabase& source, d
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the console runner starts: SQLite without a lock on each connection for every call (each
+  // connection is used by one thread) and without memory statistics. Both take effect only
+  // before SQLite first runs, and the source below is generated through SQLite itself.
+  odbc::SqliteConnectionsOfOneThread();
   try {
+    odbc::Environment();
     long rows = 1000000;
     int block = 1000;
     Server server;
