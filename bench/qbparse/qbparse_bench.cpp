@@ -19,7 +19,8 @@
 //                          "->>", "~" and "#" (ours only, as above; PostgreSQL must read them all)
 //   large_statement_v1     one SELECT of about 1 MB (--large-bytes) "a+a+...": the time and the
 //                          peak resident size of its parse above the resident size before it,
-//                          per byte of text (run first for each dialect)
+//                          per byte of text (in a child process for each dialect); a text
+//                          beyond the parse size limit (1,500,000 bytes) is reported refused
 //   nested_readings_v1     constructs read two ways at every level (a function's argument,
 //                          brackets that open a value or a sub-query) at growing depths: the
 //                          time per statement must grow with the depth, not double per level
@@ -45,6 +46,9 @@
 //   python3 bench/qbparse/callgrind_calls.py cg.out
 // which prints the instructions per call of both parsers' timed work (QbParseOurs, QbParsePg:
 // the parse and the freeing of its result), and of their parse entry points alone.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -265,7 +269,28 @@ long StatusKb(const char* key) {
 
 // The peak resident size of one parse of one large statement above the resident size before
 // it, per byte of the statement (the peak is reset first through /proc/self/clear_refs).
+// Measured in a child process of its own, so that what earlier dialects' parses left in the
+// memory caches (the way-point pool, the node blocks) neither hides nor adds to the figure.
+void LargeStatementMemoryHere(TzqBaseSQLContext& context, const char* dialect, size_t bytes);
 void LargeStatementMemory(TzqBaseSQLContext& context, const char* dialect, size_t bytes) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    LargeStatementMemoryHere(context, dialect, bytes);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  if (child < 0) {
+    LargeStatementMemoryHere(context, dialect, bytes);
+    return;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::printf("workload large_statement_v1, dialect %s: the measuring process failed (status %d)\n", dialect, status);
+}
+
+void LargeStatementMemoryHere(TzqBaseSQLContext& context, const char* dialect, size_t bytes) {
   std::string s = "SELECT a";
   s.reserve(bytes + 16);
   while (s.size() + 7 < bytes) s += "+a";
@@ -362,9 +387,7 @@ int main(int argc, char** argv) {
     TzqBaseSQLContext context;
     context.SetSyntaxProvider(provider.get());
     auto ours = [&context, dialect](const std::string& s) { QbParseOurs(context, s, dialect); };
-    // First, while this dialect's parses have grown no buffers yet (the way-point pool, shared
-    // by all dialects, keeps what earlier dialects' parses made: run one dialect alone for
-    // the figure of a fresh process).
+    // In a process of its own (see LargeStatementMemory), as a fresh process would parse it.
     if (chosen(onlyWorkloads, "large_statement_v1")) LargeStatementMemory(context, dialect, largeBytes);
     std::vector<std::string> firstKept;  // the first timed workload's statements that the dialect reads
     for (const auto& workload : workloads) {

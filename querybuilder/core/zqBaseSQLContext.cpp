@@ -92,6 +92,10 @@ void TzqBaseSQLContext::RequireProvider() const {
 
 std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std::string& text, const char* message,
                                                  TFail fail, bool skip, bool fullCondition, bool leftIsCondition) {
+  if (text.size() > kMaxTextBytes)
+    throw EzqSQLError(
+        Format("%s\r\nText too long (%zu bytes; a parse takes at most %zu bytes)", message, text.size(), kMaxTextBytes),
+        nullptr);
   std::unique_ptr<TzqBaseScanner> scanner = FSyntaxProvider->CreateScanner();
   if (!skip) {
     scanner->SkipComments = false;

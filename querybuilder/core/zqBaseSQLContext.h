@@ -32,6 +32,12 @@ class TzqBaseSQLContext : public TastContext {
   // other source goes to the base.
   void Assign(const TPersistent& source) override;
 
+  // The longest text, in bytes, that one parse takes: a parse keeps its tokens, its readings
+  // and the tree together, several hundred bytes per byte of text, so a longer text is
+  // refused up front (every parse below, with EzqSQLError naming its size and this limit)
+  // rather than let grow without bound.
+  static constexpr size_t kMaxTextBytes = 1500000;
+
   // Raise EzqSQLError at the farthest token when the text does not parse; raise
   // Exception "Syntax provider is not specified" without a provider.
   std::unique_ptr<TSQLSelectStatement> ParseSelectStatement(const std::string& text);

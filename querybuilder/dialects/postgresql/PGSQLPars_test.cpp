@@ -11,6 +11,7 @@
 
 #include "OdbcTestSupport.h"
 #include "PGSQLBenchStatements.h"
+#include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
@@ -607,6 +608,21 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
     EXPECT_EQ(Error("select a from t where a = 0" + Repeat(op + std::string("1"), 100000)), "") << op;
   for (const char* op : {" || ", " ->> ", " ~ ", " # "})
     EXPECT_EQ(Error("select a from t where a" + Repeat(op + std::string("'x'"), 100000) + " is null"), "") << op;
+  // A text beyond the size a parse takes is refused before it is read, naming its size and
+  // the limit, also where a failed parse otherwise answers null (a condition).
+  const std::string huge = "select a from t where a = 0" + Repeat(" or a = 1", 220000);
+  ASSERT_GT(huge.size(), TzqBaseSQLContext::kMaxTextBytes);
+  auto tooLong = [](size_t bytes) {
+    return Format("Text too long (%zu bytes; a parse takes at most 1500000 bytes)", bytes);
+  };
+  EXPECT_EQ(Error(huge), "Invalid SELECT statement.\r\n" + tooLong(huge.size()));
+  const std::string condition = huge.substr(std::string("select a from t where ").size());
+  try {
+    Ctx.ParseCondition(condition);
+    ADD_FAILURE() << "a condition beyond the limit was not refused";
+  } catch (const EzqSQLError& e) {
+    EXPECT_EQ(std::string(e.what()), "Invalid condition\r\n" + tooLong(condition.size()));
+  }
   ExpectWayPointsReturned([&] {
     Parse("select a, b from t join u on t.x = u.x where a in (1, 2, 3) limit 1");
     EXPECT_NE(Error("select a from t where"), "");
