@@ -69,7 +69,14 @@ bool TExecProcess::ReadOutput(int fd, bool final) {
   if (piece.empty() && (!final || PendingOutput.empty())) return false;
   PendingOutput += piece;
   if (final) {
-    OnOutputLine(std::exchange(PendingOutput, std::string()));
+    // The rest ends without its last line break too, as lines delivered while the program ran
+    // do: whether the program's last piece came before or after it ended changes nothing.
+    std::string rest = std::exchange(PendingOutput, std::string());
+    if (!rest.empty() && rest.back() == '\n') {
+      rest.pop_back();
+      if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+    }
+    OnOutputLine(rest);
   } else if (piece.find('\n') != std::string::npos) {
     const size_t last = PendingOutput.rfind('\n');
     std::string lines = PendingOutput.substr(0, last);

@@ -38,6 +38,9 @@ TEST(ExecProcess, DeliversWholeLinesWhileRunningAndTheRestAtTheEnd) {
       {"lines of one piece stay joined",
        "printf 'one\\ntwo\\nthr'; read go < \"$1\"; printf 'ee\\n'",
        {"one\ntwo", "three"}},
+      {"the last line break goes whether the last piece comes before or after the end",
+       "printf 'one\\n'; read go < \"$1\"; printf 'two\\r\\n'",
+       {"one", "two"}},
   };
   for (const auto& c : cases) {
     TExecProcess p;
