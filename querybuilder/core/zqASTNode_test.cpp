@@ -211,6 +211,14 @@ TEST(AstNode, AssignFreesFieldsTheSourceLacks) {
   between->SetLowerBound(tt::Num(&ctx, "1"));
   between->SetUpperBound(tt::Num(&ctx, "2"));
   auto notNode = tt::Not(&ctx, tt::Col(&ctx, "b"));
+  // The fields' registering classes: the extender's is the node base's, the bounds' the
+  // class's own; the operand's is shared with NOT.
+  ASSERT_EQ(between->FieldCount(), 4);
+  EXPECT_EQ(between->FieldDeclaringClass(0), &TastNode::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(1), &TSQLExpressionExpressionItem::StaticClass());
+  EXPECT_EQ(notNode->FieldDeclaringClass(1), &TSQLExpressionExpressionItem::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(2), &TSQLExpressionBetween::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(3), &TSQLExpressionBetween::StaticClass());
   between->Assign(notNode.get());  // shares TSQLExpressionExpressionItem.Expression only
   EXPECT_EQ(between->LowerBound(), nullptr);
   EXPECT_EQ(between->UpperBound(), nullptr);
