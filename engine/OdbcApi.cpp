@@ -79,6 +79,27 @@ void WriteHexBits(char* out, uint64_t bits, std::index_sequence<I...>) {
   ((out[I] = kHex[(bits >> (60 - 4 * I)) & 15]), ...);
 }
 
+// The rows the packed row function hands on past the driver, on this thread.
+struct THandedRows {
+  bool On = false;
+  odbc::THandedRow Last;
+};
+THandedRows& HandedRows() {
+  thread_local THandedRows handed;
+  return handed;
+}
+
+// A row the packed row function does not pack: only marked, and counted among the rows handed on.
+void Unpacked(sqlite3_context* context) {
+  THandedRows& handed = HandedRows();
+  if (handed.On) {
+    handed.Last.Text = nullptr;
+    handed.Last.Size = 0;
+    ++handed.Last.Rows;
+  }
+  sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+}
+
 void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
   // The connection's buffer, reused for every row.
   TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
@@ -117,16 +138,27 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
         const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
         // A text of a row that cannot be packed: the row is only marked.
         if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size)))
-          return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+          return Unpacked(context);
         out.Head('T', size, text);
         break;
       }
       default:
         // A binary value: the row is read column by column.
-        return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+        return Unpacked(context);
     }
   }
-  sqlite3_result_text64(context, out.Room.data(), out.Used, SQLITE_TRANSIENT, SQLITE_UTF8);
+  THandedRows& handed = HandedRows();
+  if (handed.On) {
+    // The row stays in the buffer, which the reader takes before the next row is packed.
+    handed.Last.Text = out.Room.data();
+    handed.Last.Size = out.Used;
+    ++handed.Last.Rows;
+    return sqlite3_result_null(context);
+  }
+  // With its terminator (a packed row holds no NUL), so that SQLite need not copy the text
+  // again to end it when the driver asks for it.
+  *out.Take(1) = '\0';
+  sqlite3_result_text(context, out.Room.data(), -1, SQLITE_TRANSIENT);
 }
 
 void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
@@ -306,6 +338,16 @@ SQLHENV Environment() {
     return h;
   }();
   return env;
+}
+
+void HandPackedRows(bool on) {
+  THandedRows& handed = HandedRows();
+  handed.On = on;
+  if (on) handed.Last = THandedRow();
+}
+
+THandedRow HandedPackedRow() {
+  return HandedRows().Last;
 }
 
 void TakeLargeValues(bool on) {

@@ -52,6 +52,19 @@ inline constexpr const char* PackedRowFunction = "tv_packed_row";
 inline constexpr const char* UnpackableFunction = "tv_unpackable";
 inline constexpr int PackedValueLimit = 65536;
 inline constexpr const char* UnpackedRowMark = "U";
+// While this thread hands packed rows on (on only around one driver call of a statement that
+// steps one row at a time), the packed row function gives NULL in place of each row it packs
+// and keeps the row's text for the thread instead, so that the driver copies none of it. A row
+// that is not packed comes as before. HandedPackedRow tells, since handing went on, how many
+// rows the function was called for and the text of the last (null when it was not packed),
+// valid until the connection packs its next row.
+struct THandedRow {
+  const char* Text = nullptr;
+  size_t Size = 0;
+  uint64_t Rows = 0;
+};
+void HandPackedRows(bool on);
+THandedRow HandedPackedRow();
 // A text or binary value of TakenValueSize bytes or more, the first argument, handed to this
 // process directly, past the driver: while this thread has taking on (TakeLargeValues), the
 // function keeps the value's bytes for the column its second argument names, once per column,

@@ -31,6 +31,8 @@ constexpr SQLLEN kSqliteBound = 256;
 constexpr SQLLEN kSqliteShortBound = 32;
 // Bound buffer of a packed row (PackedColumns).
 constexpr SQLLEN kPackedBound = 2048;
+// The same when the rows are handed on past the driver (odbc::HandPackedRows).
+constexpr SQLLEN kHandedBound = 16;
 // Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
 constexpr size_t kArrayBytes = 512 * 1024;
 constexpr SQLULEN kMaxArray = 128;
@@ -921,6 +923,7 @@ void TOdbcQuickQuery::Open() {
     FCharsetRefusal.clear();
     if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) ReadResultCharset();
     FPaged = bool(PageSql);
+    FHandRows = false;
     FPages = FPageRows = 0;
     FPageLargestRow = 0;
     FPageKey.clear();
@@ -935,7 +938,29 @@ void TOdbcQuickQuery::Open() {
       FPages = 1;
       ExecuteStatement(PageSql(nullptr, FPageLimit));
     } else {
-      ExecuteStatement(Sql);
+      // A forward-only packed result: the driver may step to the first row as the statement
+      // runs.
+      FHandRows = !PackedColumns.empty() && IsUnidirectional();
+      FHandSteps = 0;
+      FHandFirstHeld = false;
+      if (FHandRows) odbc::HandPackedRows(true);
+      try {
+        ExecuteStatement(Sql);
+      } catch (...) {
+        odbc::HandPackedRows(false);
+        throw;
+      }
+      if (FHandRows) {
+        odbc::HandPackedRows(false);
+        // A row stepped to now is kept: another statement of the connection may pack its
+        // rows before this one's first fetch.
+        const odbc::THandedRow handed = odbc::HandedPackedRow();
+        FHandSteps = handed.Rows;
+        if (handed.Rows == 1 && handed.Text) {
+          FHandFirst.assign(handed.Text, handed.Size);
+          FHandFirstHeld = true;
+        }
+      }
     }
     FOpened = true;
     FServerKind = 0;
@@ -992,6 +1017,8 @@ void TOdbcQuickQuery::Open() {
     ClearFields();
     FreeStatement();
     FPaged = false;
+    FHandRows = false;
+    FHandedText = nullptr;
     try {
       EndSnapshot();
     } catch (const std::exception&) {
@@ -1158,7 +1185,8 @@ void TOdbcQuickQuery::BindColumns() {
     FArraySize = 1;
     FRowsFetched = FRow = FPositioned = 0;
     FLengths.assign(FRecs.size(), kNotFetched);
-    FPackBuffer.resize(kPackedBound);
+    // Rows handed on past the driver leave it only NULL or the mark of a row not packed.
+    FPackBuffer.resize(FHandRows ? kHandedBound : kPackedBound);
     SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), SQLLEN(FPackBuffer.size()), &FPackLength);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
     return;
@@ -1238,7 +1266,14 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
   // Large values of TakenColumns are kept for this row while the driver steps to it.
   const bool taking = !TakenColumns.empty() && FArraySize == 1;
   if (taking) odbc::TakeLargeValues(true);
+  if (FHandRows) odbc::HandPackedRows(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
+  odbc::THandedRow handed;
+  if (FHandRows) {
+    odbc::HandPackedRows(false);
+    handed = odbc::HandedPackedRow();
+    FHandSteps += handed.Rows;
+  }
   if (taking) odbc::TakeLargeValues(false);
   if (rc == SQL_NO_DATA && FPaged && NextPage()) return Fetch(SQL_FETCH_NEXT);
   if (rc == SQL_NO_DATA) {
@@ -1252,9 +1287,39 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     ReadRestByColumns();
     return Fetch(SQL_FETCH_NEXT);
   }
+  FHandedText = nullptr;
+  if (FHandRows && FPackLength == SQL_NULL_DATA) {
+    // The row handed on is the one fetched when the statement stepped to as many rows as it
+    // fetched: during this fetch, or for the first row as the statement ran.
+    const bool inStep = FHandSteps == uint64_t(FPackedRows) + 1;
+    if (inStep && handed.Rows == 1 && handed.Text) {
+      FHandedText = handed.Text;
+      FHandedSize = handed.Size;
+    } else if (inStep && handed.Rows == 0 && FPackedRows == 0 && FHandFirstHeld) {
+      FHandedText = FHandFirst.data();
+      FHandedSize = FHandFirst.size();
+    } else if (FPackedRows == 0) {
+      // A driver that steps ahead of its fetches: the packed rows come through it.
+      FreeStatement();
+      FHandRows = false;
+      FHandFirstHeld = false;
+      ExecuteStatement(Sql);
+      BindColumns();
+      return Fetch(SQL_FETCH_NEXT);
+    } else if (!PackedRestSql.empty()) {
+      ReadRestByColumns();
+      return Fetch(SQL_FETCH_NEXT);
+    } else {
+      throw EODBCError("The ODBC driver stepped past the packed row it fetched");
+    }
+  }
   ++FFetchCount;
   ReadRow();
   if (FPacked) ++FPackedRows;
+  if (FHandFirstHeld && FPackedRows > 0) {
+    FHandFirstHeld = false;
+    FHandFirst = std::string();
+  }
   if (FPaged) CountPageRow();
   return true;
 }
@@ -1339,6 +1404,8 @@ void TOdbcQuickQuery::ReadRestByColumns() {
   if (size_t(count) != FRecs.size())
     throw EODBCError("The statement of the rows after a packed row gives " + std::to_string(count) + " columns");
   FPacked = false;
+  FHandRows = false;
+  FHandedText = nullptr;
   FReadsRest = true;
   FPackBuffer = {};
   FHasLongColumns = std::any_of(FRecs.begin(), FRecs.end(), [](const TFieldRec& r) { return r.IsLong; });
@@ -1440,6 +1507,8 @@ void TOdbcQuickQuery::Close() {
   FArraySize = 1;
   FRowsFetched = FRow = 0;
   FPacked = false;
+  FHandRows = false;
+  FHandedText = nullptr;
   FReadsRest = false;
   FPackedRows = 0;
   FPackBuffer = {};
@@ -1465,8 +1534,12 @@ void TOdbcQuickQuery::ReadRow() {
 void TOdbcQuickQuery::ReadPackedRow() {
   const uint8_t* data = FPackBuffer.data();
   size_t size = 0;
-  if (FPackLength == SQL_NULL_DATA) throw EODBCError("The packed row of a row is missing");
-  if (FPackLength == SQL_NO_TOTAL || FPackLength > SQLLEN(FPackBuffer.size())) {
+  if (FHandedText) {
+    data = reinterpret_cast<const uint8_t*>(FHandedText);
+    size = FHandedSize;
+  } else if (FPackLength == SQL_NULL_DATA) {
+    throw EODBCError("The packed row of a row is missing");
+  } else if (FPackLength == SQL_NO_TOTAL || FPackLength > SQLLEN(FPackBuffer.size())) {
     if (!FGetDataBound) throw EODBCError("The ODBC driver cannot read a packed row again");
     FPackLong.clear();
     if (FPackLength > 0) FPackLong.reserve(size_t(FPackLength));
