@@ -709,6 +709,45 @@ TEST_F(ExtractorRun, PackedRowsOfTwoStatementsReadInTurn) {
   }
 }
 
+// A statement that fails at a row: the rows before it, read packed in blocks of rows, then the
+// statement's error, as reading one row at a time gives them.
+TEST_F(ExtractorRun, PackedRowsBeforeAFailingRowComeThenItsError) {
+  std::string file;
+  db = importtest::SqliteSource("extractor", {"CREATE TABLE p (k INTEGER PRIMARY KEY, s TEXT)"}, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  for (int k = 1; k <= 100; ++k)
+    c.Exec("INSERT INTO p VALUES (" + std::to_string(k) + ", 'row " + std::to_string(k) + "')");
+  // abs() of the smallest integer fails the statement at row 70.
+  const std::string filter = "CASE WHEN k < 70 THEN 1 ELSE abs(-9223372036854775807 - 1) END";
+  x.Database = db.get();
+  for (const bool forward : {true, false})
+    for (const bool pack : {true, false}) {
+      SCOPED_TRACE(std::string(forward ? "forward" : "scrollable") + (pack ? " packed" : ""));
+      x.ForwardOnly = forward;
+      x.PackSqliteRows = pack;
+      std::vector<std::string> rows;
+      std::string error;
+      try {
+        std::unique_ptr<TDataSet> q = x.OpenSourceQuery("p", nullptr, filter);
+        EXPECT_EQ(x.ReadPackedRows(), pack);
+        for (int row = 1; !q->Eof(); q->Next(), ++row) AddRow(*q, row, rows);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      EXPECT_NE(error.find("integer overflow"), std::string::npos) << error;
+      // Packed rows on a forward-only cursor are read as the statement steps: the rows before
+      // the failing one come first. Otherwise the driver, or the search for values that are
+      // read apart, runs into the failing row before any row comes.
+      if (forward && pack) {
+        ASSERT_EQ(rows.size(), 2u * 69);
+        EXPECT_EQ(rows[0], "1 k type 3 size 0.0.0 kind 3 1");
+        EXPECT_EQ(rows[rows.size() - 1], "69 s type 16 size 0.0.0 kind 8 row 69");
+      } else {
+        EXPECT_TRUE(rows.empty());
+      }
+    }
+}
+
 // Large texts and binary values of a table read column by column come past the driver: the
 // fields are those the driver's reading gives, byte for byte, for texts of every size about the
 // limit with quotes, semicolons, backslashes and multi-byte UTF-8, binary values of every byte

@@ -79,24 +79,20 @@ void WriteHexBits(char* out, uint64_t bits, std::index_sequence<I...>) {
   ((out[I] = kHex[(bits >> (60 - 4 * I)) & 15]), ...);
 }
 
-// The rows the packed row function hands on past the driver, on this thread.
-struct THandedRows {
+// The rows the packed row function hands on past the driver, on this thread, since handing
+// went on.
+struct TThreadHandedRows : odbc::THandedRows {
   bool On = false;
-  odbc::THandedRow Last;
 };
-THandedRows& HandedRows() {
-  thread_local THandedRows handed;
+TThreadHandedRows& HandedRows() {
+  thread_local TThreadHandedRows handed;
   return handed;
 }
 
 // A row the packed row function does not pack: only marked, and counted among the rows handed on.
 void Unpacked(sqlite3_context* context) {
-  THandedRows& handed = HandedRows();
-  if (handed.On) {
-    handed.Last.Text = nullptr;
-    handed.Last.Size = 0;
-    ++handed.Last.Rows;
-  }
+  TThreadHandedRows& handed = HandedRows();
+  if (handed.On) handed.Rows.emplace_back(std::string::npos, 0);
   sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
 }
 
@@ -147,12 +143,11 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
         return Unpacked(context);
     }
   }
-  THandedRows& handed = HandedRows();
+  TThreadHandedRows& handed = HandedRows();
   if (handed.On) {
-    // The row stays in the buffer, which the reader takes before the next row is packed.
-    handed.Last.Text = out.Room.data();
-    handed.Last.Size = out.Used;
-    ++handed.Last.Rows;
+    // Kept for the reader, which takes the rows of the call when it returns.
+    handed.Rows.emplace_back(handed.Text.size(), out.Used);
+    handed.Text.append(out.Room.data(), out.Used);
     return sqlite3_result_null(context);
   }
   // With its terminator (a packed row holds no NUL), so that SQLite need not copy the text
@@ -341,13 +336,16 @@ SQLHENV Environment() {
 }
 
 void HandPackedRows(bool on) {
-  THandedRows& handed = HandedRows();
+  TThreadHandedRows& handed = HandedRows();
   handed.On = on;
-  if (on) handed.Last = THandedRow();
+  if (on) handed.Clear();
 }
 
-THandedRow HandedPackedRow() {
-  return HandedRows().Last;
+void TakeHandedRows(THandedRows& into) {
+  TThreadHandedRows& handed = HandedRows();
+  into.Clear();
+  std::swap(into.Text, handed.Text);
+  std::swap(into.Rows, handed.Rows);
 }
 
 void TakeLargeValues(bool on) {

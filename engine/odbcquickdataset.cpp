@@ -33,6 +33,8 @@ constexpr SQLLEN kSqliteShortBound = 32;
 constexpr SQLLEN kPackedBound = 2048;
 // The same when the rows are handed on past the driver (odbc::HandPackedRows).
 constexpr SQLLEN kHandedBound = 16;
+// Rows fetched at once when they are handed on.
+constexpr SQLULEN kHandedRows = 64;
 // Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
 constexpr size_t kArrayBytes = 512 * 1024;
 constexpr SQLULEN kMaxArray = 128;
@@ -954,10 +956,10 @@ void TOdbcQuickQuery::Open() {
         odbc::HandPackedRows(false);
         // A row stepped to now is kept: another statement of the connection may pack its
         // rows before this one's first fetch.
-        const odbc::THandedRow handed = odbc::HandedPackedRow();
-        FHandSteps = handed.Rows;
-        if (handed.Rows == 1 && handed.Text) {
-          FHandFirst.assign(handed.Text, handed.Size);
+        odbc::TakeHandedRows(FHanded);
+        FHandSteps = FHanded.Rows.size();
+        if (FHandSteps == 1 && FHanded.Rows[0].first != std::string::npos) {
+          FHandFirst = std::move(FHanded.Text);
           FHandFirstHeld = true;
         }
       }
@@ -1184,9 +1186,24 @@ void TOdbcQuickQuery::BindColumns() {
     FBound = true;
     FArraySize = 1;
     FRowsFetched = FRow = FPositioned = 0;
+    FPendingError.reset();
+    FFailAfterBlock = false;
     FLengths.assign(FRecs.size(), kNotFetched);
-    // Rows handed on past the driver leave it only NULL or the mark of a row not packed.
-    FPackBuffer.resize(FHandRows ? kHandedBound : kPackedBound);
+    if (FHandRows) {
+      // Rows handed on past the driver leave it only NULL or the mark of a row not packed: a
+      // block of them at a time, unless the statement stepped to its first row as it ran.
+      if (FHandSteps == 0) {
+        FArraySize = kHandedRows;
+        SetRowArray();
+      }
+      FPackBuffer.resize(size_t(kHandedBound) * FArraySize);
+      FPackLengths.assign(FArraySize, kNotFetched);
+      SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), kHandedBound,
+                                FArraySize > 1 ? FPackLengths.data() : &FPackLength);
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
+      return;
+    }
+    FPackBuffer.resize(kPackedBound);
     SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), SQLLEN(FPackBuffer.size()), &FPackLength);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
     return;
@@ -1195,6 +1212,29 @@ void TOdbcQuickQuery::BindColumns() {
   // bound columns be read again.
   FBound = !(FHasLongColumns && !FBindLong);
   FArraySize = ChooseArraySize();
+  SetRowArray();
+  FRowsFetched = 0;
+  FRow = 0;
+  FPositioned = 0;
+  FPendingError.reset();
+  FFailAfterBlock = false;
+  FLengths.assign(FRecs.size() * FArraySize, kNotFetched);
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLLEN size = FRecs[i].BufferSize;
+    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
+    FBuffers[i].resize(size_t(size) * FArraySize);
+  }
+  if (!FBound) return;
+  // Column-wise: a column's values lie one after the other in its buffer, its lengths in
+  // FLengths from i * FArraySize.
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
+                              SQLLEN(FBuffers[i].size() / FArraySize), &FLengths[i * FArraySize]);
+    if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
+  }
+}
+
+void TOdbcQuickQuery::SetRowArray() {
   if (FArraySize > 1) {
     // A driver that refuses blocks, or changes the size asked for, is read as it allows.
     SQLRETURN rc =
@@ -1220,25 +1260,6 @@ void TOdbcQuickQuery::BindColumns() {
       if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE) failed");
     }
   }
-  FRowsFetched = 0;
-  FRow = 0;
-  FPositioned = 0;
-  FPendingError.reset();
-  FFailAfterBlock = false;
-  FLengths.assign(FRecs.size() * FArraySize, kNotFetched);
-  for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLLEN size = FRecs[i].BufferSize;
-    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
-    FBuffers[i].resize(size_t(size) * FArraySize);
-  }
-  if (!FBound) return;
-  // Column-wise: a column's values lie one after the other in its buffer, its lengths in
-  // FLengths from i * FArraySize.
-  for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
-                              SQLLEN(FBuffers[i].size() / FArraySize), &FLengths[i * FArraySize]);
-    if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
-  }
 }
 
 void TOdbcQuickQuery::PositionRow() {
@@ -1260,19 +1281,19 @@ void TOdbcQuickQuery::ReleaseLargeValues() {
 }
 
 bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
-  if (FArraySize > 1) return FetchInBlock();
-  ReleaseLargeValues();
+  if (FArraySize > 1) return FPacked ? FetchHandedBlock() : FetchInBlock();
+  // A packed row holds no large value.
+  if (!FPacked) ReleaseLargeValues();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
   // Large values of TakenColumns are kept for this row while the driver steps to it.
   const bool taking = !TakenColumns.empty() && FArraySize == 1;
   if (taking) odbc::TakeLargeValues(true);
   if (FHandRows) odbc::HandPackedRows(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
-  odbc::THandedRow handed;
   if (FHandRows) {
     odbc::HandPackedRows(false);
-    handed = odbc::HandedPackedRow();
-    FHandSteps += handed.Rows;
+    odbc::TakeHandedRows(FHanded);
+    FHandSteps += FHanded.Rows.size();
   }
   if (taking) odbc::TakeLargeValues(false);
   if (rc == SQL_NO_DATA && FPaged && NextPage()) return Fetch(SQL_FETCH_NEXT);
@@ -1292,25 +1313,14 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     // The row handed on is the one fetched when the statement stepped to as many rows as it
     // fetched: during this fetch, or for the first row as the statement ran.
     const bool inStep = FHandSteps == uint64_t(FPackedRows) + 1;
-    if (inStep && handed.Rows == 1 && handed.Text) {
-      FHandedText = handed.Text;
-      FHandedSize = handed.Size;
-    } else if (inStep && handed.Rows == 0 && FPackedRows == 0 && FHandFirstHeld) {
+    if (inStep && FHanded.Rows.size() == 1 && FHanded.Rows[0].first != std::string::npos) {
+      FHandedText = FHanded.Text.data() + FHanded.Rows[0].first;
+      FHandedSize = FHanded.Rows[0].second;
+    } else if (inStep && FHanded.Rows.empty() && FPackedRows == 0 && FHandFirstHeld) {
       FHandedText = FHandFirst.data();
       FHandedSize = FHandFirst.size();
-    } else if (FPackedRows == 0) {
-      // A driver that steps ahead of its fetches: the packed rows come through it.
-      FreeStatement();
-      FHandRows = false;
-      FHandFirstHeld = false;
-      ExecuteStatement(Sql);
-      BindColumns();
-      return Fetch(SQL_FETCH_NEXT);
-    } else if (!PackedRestSql.empty()) {
-      ReadRestByColumns();
-      return Fetch(SQL_FETCH_NEXT);
     } else {
-      throw EODBCError("The ODBC driver stepped past the packed row it fetched");
+      return MismatchedHandedRows();
     }
   }
   ++FFetchCount;
@@ -1321,6 +1331,94 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     FHandFirst = std::string();
   }
   if (FPaged) CountPageRow();
+  return true;
+}
+
+bool TOdbcQuickQuery::MismatchedHandedRows() {
+  if (FPackedRows == 0) {
+    // A driver that steps ahead of its fetches: the packed rows come through it.
+    FreeStatement();
+    FHandRows = false;
+    FHandFirstHeld = false;
+    ExecuteStatement(Sql);
+    BindColumns();
+    return Fetch(SQL_FETCH_NEXT);
+  }
+  if (PackedRestSql.empty()) throw EODBCError("The ODBC driver stepped past the packed row it fetched");
+  ReadRestByColumns();
+  return Fetch(SQL_FETCH_NEXT);
+}
+
+bool TOdbcQuickQuery::FetchHandedBlock() {
+  // As FetchInBlock, each row of the block handed on past the driver.
+  if (++FRow >= FRowsFetched) {
+    if (FFailAfterBlock) {
+      FFailAfterBlock = false;
+      FRowsFetched = 0;
+      throw EODBCError(*FPendingError);
+    }
+    FPendingError.reset();
+    std::fill(FPackLengths.begin(), FPackLengths.end(), kNotFetched);
+    std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
+    FRowsFetched = 0;
+    FRow = 0;
+    odbc::HandPackedRows(true);
+    const SQLRETURN rc = SQLFetch(FStmt);
+    odbc::HandPackedRows(false);
+    odbc::TakeHandedRows(FHanded);
+    FHandSteps += FHanded.Rows.size();
+    if (rc == SQL_NO_DATA) {
+      ++FFetchCount;
+      for (auto& f : FFields) f->SetNull();
+      return false;
+    }
+    FRowsFetched = std::min(FRowsFetched, FArraySize);
+    const bool failed = !odbc::Succeeded(rc);
+    if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
+                            SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
+      std::string state;
+      SQLINTEGER native = 0;
+      std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
+      FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
+    }
+    if (failed) {
+      SQLULEN good = 0;
+      while (good < FRowsFetched &&
+             (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
+        ++good;
+      FRowsFetched = good;
+      if (good == 0) throw EODBCError(*FPendingError);
+      FFailAfterBlock = true;
+    }
+    if (FRowsFetched == 0 && !failed) {
+      while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
+      if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
+    }
+    // Each row of the block is one the function was called for during the fetch, in order.
+    if (FHanded.Rows.size() < FRowsFetched || (!failed && FHanded.Rows.size() != FRowsFetched)) {
+      FRowsFetched = 0;
+      FFailAfterBlock = false;
+      return MismatchedHandedRows();
+    }
+  }
+  if (FRowStatus[FRow] == SQL_ROW_ERROR) throw EODBCError(*FPendingError);
+  FPackLength = FPackLengths[FRow];
+  if (FPackLength == 1 && FPackBuffer[FRow * size_t(kHandedBound)] == uint8_t(odbc::UnpackedRowMark[0])) {
+    // A row the function did not pack: it and the rows after it come column by column.
+    ReadRestByColumns();
+    return Fetch(SQL_FETCH_NEXT);
+  }
+  const auto [at, size] = FHanded.Rows[FRow];
+  if (FPackLength != SQL_NULL_DATA || at == std::string::npos) {
+    FRowsFetched = 0;
+    FFailAfterBlock = false;
+    return MismatchedHandedRows();
+  }
+  FHandedText = FHanded.Text.data() + at;
+  FHandedSize = size;
+  ++FFetchCount;
+  ReadRow();
+  ++FPackedRows;
   return true;
 }
 

@@ -181,6 +181,9 @@ class TOdbcQuickQuery : public TDataSet {
   SQLULEN ChooseArraySize() const;
   bool Fetch(SQLSMALLINT orientation);
   bool FetchInBlock();
+  bool FetchHandedBlock();
+  bool MismatchedHandedRows();
+  void SetRowArray();
   // Makes the current row of a block the one SQLGetData reads.
   void PositionRow();
   void ReadRow();
@@ -258,8 +261,10 @@ class TOdbcQuickQuery : public TDataSet {
   std::string FPackLong;  // a packed row longer than its buffer
   // The packed rows come past the driver (odbc::HandPackedRows), on a forward-only cursor.
   bool FHandRows = false;
-  uint64_t FHandSteps = 0;  // rows the statement stepped to
-  std::string FHandFirst;   // the row it stepped to as it ran
+  uint64_t FHandSteps = 0;           // rows the statement stepped to
+  odbc::THandedRows FHanded;         // those of the last driver call
+  std::vector<SQLLEN> FPackLengths;  // of a block of rows handed on
+  std::string FHandFirst;            // the row it stepped to as it ran
   bool FHandFirstHeld = false;
   const char* FHandedText = nullptr;  // the current row's packed text, when handed on
   size_t FHandedSize = 0;
