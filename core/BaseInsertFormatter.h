@@ -62,6 +62,14 @@ class TBaseInsertFormatter : public TPersistent {
     (void)valueKind;
     return std::nullopt;
   }
+  // Where every non-empty binary value of the field goes out as this text followed by its
+  // bytes in upper-case hexadecimal, two digits a byte, and nothing after them: that text
+  // ("0x"); none where the field's values are written otherwise. The row extractor then writes
+  // a large value as it reads it, in pieces, without holding it whole.
+  virtual std::optional<std::string> HexBytesPrefix(const TField& field) const {
+    (void)field;
+    return std::nullopt;
+  }
   // True ends the current block after this row; text goes with the block.
   virtual bool IsBlockBreak(TDataSet& dataSet, std::string& text);
   virtual bool SupportsMultiRowInsert() const = 0;

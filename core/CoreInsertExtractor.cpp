@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "BaseInsertFormatter.h"
 #include "DataSet.h"
@@ -197,10 +199,21 @@ void TCoreInsertExtractor::CloseSourceQuery(std::unique_ptr<TDataSet> dataSet) {
   }
 }
 
+void TCoreInsertExtractor::ReadPiece(int column, size_t, uint8_t*, size_t) {
+  throw Exception("The source holds no value of column " + std::to_string(column + 1) + " to be read in pieces");
+}
+
 void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TStringList* fieldNames, TStream& stream,
                                           TBaseInsertFormatter& formatter, const std::string& whereFilter) {
   RequireDatabase();
-  std::unique_ptr<TDataSet> dataSet = OpenSourceQuery(tableName, fieldNames, whereFilter);
+  std::unique_ptr<TDataSet> dataSet;
+  FForRowLoop = true;
+  try {
+    dataSet = OpenSourceQuery(tableName, fieldNames, whereFilter);
+  } catch (...) {
+    FForRowLoop = false;
+    throw;
+  }
   Formatter = &formatter;
   // OnEnd and the query's release run on every path; the first error is the one raised.
   std::exception_ptr error;
@@ -220,6 +233,7 @@ void TCoreInsertExtractor::ExtractInserts(const std::string& tableName, const TS
   } catch (...) {
     if (!error) error = std::current_exception();
   }
+  FForRowLoop = false;
   if (error) std::rethrow_exception(error);
 }
 
@@ -241,6 +255,9 @@ constexpr size_t LargeValue = 65536;
 // bytes (or past the limit, when that is lower), so that a block of large values holds only a
 // few of them at once: one statement of 16 MB goes over the wire as fast as one of 64 MB.
 constexpr int64_t LargeBlockBytes = 16 << 20;
+
+// A binary value the source hands in pieces is read this many bytes at a time.
+constexpr size_t PieceBytes = 256 << 10;
 
 // Room in out for a value of about n bytes (its text escaped) before it is appended, so that
 // a large value does not grow the buffer step by step, each step copying what came before.
@@ -301,6 +318,68 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   const int64_t blockLimit = MaxStatementBytes > 0 ? std::min<int64_t>(MaxStatementBytes, LargeBlockBytes) : 0;
   std::string small;      // a small value's text while its row is measured
   bool sawLarge = false;  // the table has large values: a row that holds one is measured first
+  // Binary values of the current row that the source left to be read in pieces (PiecewiseValue),
+  // by column: their size (0: none) and the text before their hexadecimal digits. Such a value
+  // is written as it is read, so that it is never whole in memory besides its statement's text.
+  std::vector<size_t> pieces(size_t(fieldCount), 0);
+  std::vector<std::string> hexPrefix(static_cast<size_t>(fieldCount));
+  bool anyPieces = false;
+  std::vector<uint8_t> piece;
+  int64_t readingRow = 0;  // the row whose values are read
+  auto readPiece = [&](int column, size_t offset, uint8_t* into, size_t n) {
+    try {
+      ReadPiece(column, offset, into, n);
+    } catch (const std::exception& e) {
+      throw Exception("Table " + tableName + ", row " + std::to_string(readingRow) + ", column " +
+                      dataSet.Fields(column).FieldName() +
+                      ": the value could not be read from the source: " + e.what());
+    }
+  };
+  // The current row's values left in pieces: each is noted where the formatter writes it in
+  // hexadecimal, else read whole into its field.
+  auto takePieces = [&] {
+    if (anyPieces) std::fill(pieces.begin(), pieces.end(), size_t(0));
+    anyPieces = false;
+    for (int i = 0; i < fieldCount; ++i) {
+      TField& field = dataSet.Fields(i);
+      const std::vector<uint8_t>* bytes = field.Value().BytesPtr();
+      size_t size = 0;
+      if (!bytes || !bytes->empty() || !PiecewiseValue(i, size) || size == 0) continue;
+      if (const std::optional<std::string> prefix = formatter.HexBytesPrefix(field)) {
+        pieces[size_t(i)] = size;
+        hexPrefix[size_t(i)] = *prefix;
+        anyPieces = true;
+      } else {
+        std::vector<uint8_t> whole(size);
+        readPiece(i, 0, whole.data(), size);
+        field.MutableValue() = Variant::FromBytes(std::move(whole));
+      }
+    }
+  };
+  // Writes such a value: its text, then its bytes in hexadecimal, read a piece at a time.
+  auto appendPieces = [&](std::string& out, int column) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const size_t size = pieces[size_t(column)];
+    out.append(hexPrefix[size_t(column)]);
+    const size_t at = out.size();
+    out.resize(at + 2 * size);
+    piece.resize(std::min(size, PieceBytes));
+    for (size_t offset = 0; offset < size;) {
+      const size_t n = std::min(piece.size(), size - offset);
+      readPiece(column, offset, piece.data(), n);
+      char* p = out.data() + at + 2 * offset;
+      for (size_t k = 0; k < n; ++k) {
+        *p++ = digits[piece[k] >> 4];
+        *p++ = digits[piece[k] & 15];
+      }
+      offset += n;
+    }
+  };
+  // The bytes a value takes in the statement, roughly; 0 when it is small.
+  auto largeValueBytes = [&](int i) {
+    return pieces[size_t(i)] ? hexPrefix[size_t(i)].size() + 2 * pieces[size_t(i)] : LargeValueBytes(dataSet.Fields(i));
+  };
+  const bool mayLeavePieces = LeavesPieces();
 
   if (OnStart) OnStart(*this);
   bool stop = false;
@@ -338,7 +417,9 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
       }
       size_t n = 0;
       try {
-        if (LargeValueBytes(field) > 0) {
+        if (pieces[size_t(i)]) {
+          n = largeValueBytes(i);
+        } else if (LargeValueBytes(field) > 0) {
           const std::optional<size_t> measured = formatter.ValueTextSize(field, valueKind);
           if (!measured) return false;
           n = *measured;
@@ -368,18 +449,20 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
   bool atEnd = dataSet.Eof();
   while (!atEnd) {
     clearRowState();
+    readingRow = rowNo + 1;
+    if (mayLeavePieces) takePieces();
     // A row measured before it is written (in a table with large values, under a statement
     // limit) goes once, in place, into the block it belongs to; one that fails or alone
     // exceeds the limit is not written at all. Otherwise the row is formatted first: a row
     // whose large values alone would not fit in the block's statement any more goes into the
     // row buffer, so that the block's buffer never holds both.
     size_t measuredSize = 0;
-    const bool measured =
-        direct && sawLarge && MaxStatementBytes > 0 && HasLargeValue(dataSet, fieldCount) && measureRow(measuredSize);
+    const bool measured = direct && sawLarge && MaxStatementBytes > 0 &&
+                          (anyPieces || HasLargeValue(dataSet, fieldCount)) && measureRow(measuredSize);
     if (!measured) clearRowState();  // what a measuring given up on left
     size_t largeBytes = 0;
     if (!measured && direct && sawLarge && MaxStatementBytes > 0 && blockRows > 0)
-      for (int i = 0; i < fieldCount; ++i) largeBytes += LargeValueBytes(dataSet.Fields(i));
+      for (int i = 0; i < fieldCount; ++i) largeBytes += largeValueBytes(i);
     TTextBuffer* const inPlace =
         direct && !measured &&
                 !(largeBytes > 0 &&
@@ -404,11 +487,18 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
           failedColumn = field.FieldName();
           return false;
         }
-        if (const size_t large = LargeValueBytes(field)) {
+        if (const size_t large = largeValueBytes(i)) {
           sawLarge = true;
           if (!measured) ReserveFor(out, large, blockLimit, !inPlace);
         }
         const size_t before = out.size();
+        // A value that cannot be read from the source ends the run, as a row that cannot be
+        // fetched does.
+        if (pieces[size_t(i)]) {
+          appendPieces(out, i);
+          if (out.size() - before > widest) widest = out.size() - before, widestColumn = i;
+          continue;
+        }
         try {
           formatter.AppendValue(out, field, valueKind);
         } catch (const EAbort&) {

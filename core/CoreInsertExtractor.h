@@ -9,6 +9,7 @@
 // (TBaseInsertFormatter::ValueTextSize) and then written once, into the block it goes to.
 // The import engine makes one extractor per table, wires the callbacks to itself and runs
 // ExtractInserts. Statement text in the stream is UTF-8. One thread at a time.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,6 +104,20 @@ class TCoreInsertExtractor : public TPersistent {
   void CloseSourceQuery(std::unique_ptr<TDataSet> dataSet);
 
  protected:
+  // Whether the query is opened for the row loop of ExtractInserts, which writes a binary
+  // value the source leaves to be read in pieces (PiecewiseValue) as it reads it.
+  bool ForRowLoop() const { return FForRowLoop; }
+  // The size of the current row's binary value of column, where the source left it to be
+  // read in pieces (its field holds empty bytes meanwhile); false for any other value.
+  // Whether the open query may leave such values (asked once a table).
+  virtual bool LeavesPieces() const { return false; }
+  virtual bool PiecewiseValue(int column, size_t& size) {
+    (void)column;
+    (void)size;
+    return false;
+  }
+  // Reads n bytes of such a value from offset on; raises when it cannot.
+  virtual void ReadPiece(int column, size_t offset, uint8_t* into, size_t n);
   // Creates the query of the SQL text with the extractor's options and opens it, inside the
   // source transaction rule of OpenSourceQuery.
   std::unique_ptr<TDataSet> OpenQuery(const std::string& sql, const std::function<void(TDataSet&)>& prepare = {});
@@ -111,5 +126,6 @@ class TCoreInsertExtractor : public TPersistent {
   TCoreDatabase& RequireDatabase() const;
 
  private:
+  bool FForRowLoop = false;
   void RowLoop(TDataSet& dataSet, TStream& stream, TBaseInsertFormatter& formatter, const std::string& tableName);
 };

@@ -26,9 +26,15 @@ class TTestFormatter : public TBaseInsertFormatter {
   int FormatCalls = 0;
   std::string RefusedValue;  // a value holding it raises as a value that cannot be written
   int32_t GetServerVersion() const override { return 0; }
+  // Where set, binary values are written as this text and their bytes in hexadecimal, and
+  // the formatter says so (HexBytesPrefix).
+  std::optional<std::string> HexPrefix;
+  std::optional<std::string> HexBytesPrefix(const TField& field) const override {
+    return IsBinary(field) ? HexPrefix : std::nullopt;
+  }
   std::string FormatValue(TField& field, int) override {
     ++FormatCalls;
-    std::string text = FieldToMySQLLiteral(&field);
+    std::string text = Literal(field);
     if (!RefusedValue.empty() && text.find(RefusedValue) != std::string::npos)
       throw Exception("Field " + field.FieldName() + ": the value cannot be written");
     return text;
@@ -37,13 +43,24 @@ class TTestFormatter : public TBaseInsertFormatter {
   bool Measures = false;
   std::optional<size_t> ValueTextSize(const TField& field, int) const override {
     if (!Measures) return std::nullopt;
-    const std::string text = FieldToMySQLLiteral(&field);
+    const std::string text = Literal(field);
     if (!RefusedValue.empty() && text.find(RefusedValue) != std::string::npos)
       throw Exception("Field " + field.FieldName() + ": the value cannot be written");
     return text.size();
   }
   bool SupportsMultiRowInsert() const override { return MultiRow; }
   std::string GetRowSeparator() const override { return ",\r\n"; }
+
+ private:
+  static bool IsBinary(const TField& field) { return field.Value().BytesPtr() != nullptr; }
+  std::string Literal(const TField& field) const {
+    const std::vector<uint8_t>* bytes = field.Value().BytesPtr();
+    if (!HexPrefix || !bytes || bytes->empty()) return FieldToMySQLLiteral(&field);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = *HexPrefix;
+    for (const uint8_t b : *bytes) text += {digits[b >> 4], digits[b & 15]};
+    return text;
+  }
 };
 
 // A fresh SQLite file prepared by the statements, and a connected source over it.

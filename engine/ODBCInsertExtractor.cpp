@@ -224,6 +224,14 @@ std::string PostgresExactCast(const std::string& declaredType) {
   return {};
 }
 
+bool TODBCInsertExtractor::PiecewiseValue(int column, size_t& size) {
+  return FLeavesPieces && odbc::StreamedValue(column, size);
+}
+
+void TODBCInsertExtractor::ReadPiece(int column, size_t offset, uint8_t* into, size_t n) {
+  odbc::ReadStreamedValue(column, offset, into, n);
+}
+
 bool TODBCInsertExtractor::AnyRowHolds(TODBCDatabase& odbc, const std::string& tableName,
                                        const std::string& condition) {
   const std::string table = odbc.QuoteQualifiedName(tableName);
@@ -353,6 +361,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   FPacked = false;
   FTakesLargeValues = false;
   FTakesFromTable = false;
+  FLeavesPieces = false;
   FTextsFromTable = false;
   FInPages = false;
   TCoreDatabase& source = RequireDatabase();
@@ -593,6 +602,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         AnyRowHolds(*odbc, tableName, whereFilter.empty() ? large : "(" + whereFilter + ") AND (" + large + ")");
   }
   FTextsFromTable = textsFromTable;
+  FLeavesPieces = fromTable && ForRowLoop();
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.
     sql = "SELECT ";
@@ -611,10 +621,12 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
       else if (taken != takenRecs.end() && fromTable)
         // A large binary value is read from the table: its type and length SQLite reads from
         // the row's header alone (a text's length it counts in the text, which it reads whole).
+        // For the row loop it stays there, read in pieces as its statement is written.
         sql += "CASE WHEN typeof(" + q + ") = 'blob' AND length(" + q + ") >= " + std::to_string(odbc::TakenValueSize) +
-               " THEN " + odbc::TakeValueAtFunction + "(rowid, " + std::to_string(i) + ", " + kind + ", 'blob', " +
-               SqlText(tableName) + ", " + SqlText(names[i]) + ") ELSE " + odbc::TakeValueFunction + "(" + q + ", " +
-               std::to_string(i) + ", " + kind + ") END AS " + q;
+               " THEN " + odbc::TakeValueAtFunction + "(rowid, " + std::to_string(i) + ", " +
+               (FLeavesPieces ? std::string("'S'") : kind) + ", 'blob', " + SqlText(tableName) + ", " +
+               SqlText(names[i]) + ") ELSE " + odbc::TakeValueFunction + "(" + q + ", " + std::to_string(i) + ", " +
+               kind + ") END AS " + q;
       else if (taken != takenRecs.end())
         sql += std::string(odbc::TakeValueFunction) + "(" + q + ", " + std::to_string(i) + ", " + kind + ") AS " + q;
       else

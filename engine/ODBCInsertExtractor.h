@@ -81,6 +81,13 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool ReadMySqlInPages = true;
   bool ReadInPages() const { return FInPages; }
 
+ protected:
+  // A large binary value read from a SQLite table by its rowid stays there for the row loop,
+  // which reads it in pieces as it writes it.
+  bool LeavesPieces() const override { return FLeavesPieces; }
+  bool PiecewiseValue(int column, size_t& size) override;
+  void ReadPiece(int column, size_t offset, uint8_t* into, size_t n) override;
+
  private:
   // Whether a row of the table meets the condition; a large SQLite table is counted in
   // parts on connections of their own at the same time.
@@ -100,4 +107,5 @@ class TODBCInsertExtractor : public TCoreInsertExtractor {
   bool FInPages = false;
   bool FTakesFromTable = false;
   bool FTextsFromTable = false;
+  bool FLeavesPieces = false;
 };

@@ -857,6 +857,72 @@ TEST_F(ExtractorRun, LargeValuesPastTheDriverReadAsThroughIt) {
 
 namespace {
 
+// Large binary values read in pieces from the table as they are written give the statements
+// that the same values read whole through the driver give: each row's text where it was
+// measured, in blocks and alone, and through the row buffer; where the formatter does not
+// write them in hexadecimal they are read whole.
+TEST_F(ExtractorRun, BinaryValuesReadInPiecesMakeTheSameStatements) {
+  std::string file;
+  db = importtest::SqliteSource("extractor", {"CREATE TABLE b (id INTEGER PRIMARY KEY, v BLOB, w BLOB)"}, &file);
+  {
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO b VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    std::mt19937 random(7);
+    auto bytes = [&](size_t n) {
+      std::string v(n, '\0');
+      for (char& c : v) c = char(random() & 0xFF);
+      return v;
+    };
+    // Sizes around the one from which values are taken and around the pieces (256 KiB).
+    const std::vector<std::pair<int, int>> sizes = {{70000, 0},    {-1, 65536},  {262144, 262145}, {65535, 3 << 20},
+                                                    {1 << 20, -1}, {10, 786431}, {0, 2 << 20},     {(3 << 20) + 1, 5}};
+    int id = 0;
+    for (const auto& [v, w] : sizes) {
+      sqlite3_bind_int(st, 1, ++id);
+      const std::string a = bytes(size_t(std::max(v, 0))), b = bytes(size_t(std::max(w, 0)));
+      if (v < 0)
+        sqlite3_bind_null(st, 2);
+      else
+        sqlite3_bind_blob(st, 2, a.data(), int(a.size()), SQLITE_TRANSIENT);
+      if (w < 0)
+        sqlite3_bind_null(st, 3);
+      else
+        sqlite3_bind_blob(st, 3, b.data(), int(b.size()), SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(lite);
+  }
+  x.ForwardOnly = true;  // as the copy reads
+  x.RecordsInBlock = 3;
+  for (const bool hex : {true, false})
+    for (const bool multiRow : {true, false})
+      for (const bool measures : {false, true})
+        for (const int64_t limit : {int64_t(0), int64_t(64) << 20}) {
+          SCOPED_TRACE(std::string(hex ? "hexadecimal" : "as text") + (multiRow ? ", rows in blocks" : ", rows alone") +
+                       (measures ? ", measured" : "") + (limit ? ", under a limit" : ""));
+          f.HexPrefix = hex ? std::optional<std::string>("0x") : std::nullopt;
+          f.MultiRow = multiRow;
+          f.Measures = measures;
+          x.MaxStatementBytes = limit;
+          x.TakeLargeSqliteValues = false;
+          blocks.clear();
+          Extract("b", nullptr);
+          EXPECT_FALSE(x.TakesLargeValues());
+          const std::vector<Block> whole = blocks;
+          x.TakeLargeSqliteValues = true;
+          blocks.clear();
+          Extract("b", nullptr);
+          EXPECT_TRUE(x.TakesFromTable());
+          ASSERT_EQ(blocks.size(), whole.size());
+          for (size_t i = 0; i < blocks.size(); ++i) EXPECT_TRUE(blocks[i] == whole[i]) << "block " << i;
+        }
+  f.HexPrefix.reset();
+}
+
 // Under a statement limit far above them, rows of large values still come a few to a block: a
 // block ends before a row that would take it past 16 MB, and every value arrives whole.
 TEST_F(ExtractorRun, BlocksOfLargeValuesEndBeforeSixteenMegabytes) {

@@ -207,16 +207,23 @@ struct TTakenValue {
   bool IsBytes = false;
   std::string Text;
   std::vector<uint8_t> Bytes;
+  // A binary value left in the table: its size, the reader (an index of Readers) and row.
+  bool Streamed = false;
+  size_t Size = 0;
+  size_t Reader = 0;
+  sqlite3_int64 Rowid = 0;
 };
 // A column's incremental read of TakeValueAt, moved from row to row.
 struct TBlobReader {
   sqlite3* Db = nullptr;
   std::string Table, Column;
   sqlite3_blob* Blob = nullptr;
+  sqlite3_int64 Rowid = 0;  // the row Blob reads
 };
 struct TTakenValues {
   bool On = false;
   std::vector<TTakenValue> Values;
+  std::vector<TTakenValue> Streamed;  // given out by TakenValue, read by ReadStreamedValue
   std::vector<TBlobReader> Readers;
   std::string Small;  // a value read and handed back
   ~TTakenValues() { CloseReaders(); }
@@ -224,6 +231,7 @@ struct TTakenValues {
     for (TBlobReader& r : Readers)
       if (r.Blob) sqlite3_blob_close(r.Blob);
     Readers.clear();
+    Streamed.clear();
   }
 };
 TTakenValues& TakenValues() {
@@ -260,6 +268,25 @@ void TakeValue(sqlite3_context* context, int count, sqlite3_value** args) {
   sqlite3_result_value(context, v);
 }
 
+// Points the reader at the row, opening it where it has no handle or the handle cannot move
+// there; false (no handle) when the row cannot be read.
+bool MoveReader(TBlobReader& reader, sqlite3_int64 rowid) {
+  if (reader.Blob && reader.Rowid == rowid) return true;
+  int rc = reader.Blob ? sqlite3_blob_reopen(reader.Blob, rowid) : SQLITE_ERROR;
+  if (rc != SQLITE_OK) {
+    if (reader.Blob) sqlite3_blob_close(reader.Blob);
+    reader.Blob = nullptr;
+    rc = sqlite3_blob_open(reader.Db, "main", reader.Table.c_str(), reader.Column.c_str(), rowid, 0, &reader.Blob);
+    if (rc != SQLITE_OK) {
+      if (reader.Blob) sqlite3_blob_close(reader.Blob);
+      reader.Blob = nullptr;
+      return false;
+    }
+  }
+  reader.Rowid = rowid;
+  return true;
+}
+
 void TakeValueAt(sqlite3_context* context, int count, sqlite3_value** args) {
   if (count < 6) return sqlite3_result_error(context, "tv_take_at takes six arguments", -1);
   sqlite3* db = sqlite3_context_db_handle(context);
@@ -280,22 +307,27 @@ void TakeValueAt(sqlite3_context* context, int count, sqlite3_value** args) {
     taken.Readers.push_back({db, table, name, nullptr});
     reader = taken.Readers.end() - 1;
   }
-  int rc = reader->Blob ? sqlite3_blob_reopen(reader->Blob, rowid) : SQLITE_ERROR;
-  if (rc != SQLITE_OK) {
-    if (reader->Blob) sqlite3_blob_close(reader->Blob);
-    reader->Blob = nullptr;
-    rc = sqlite3_blob_open(db, "main", table, name, rowid, 0, &reader->Blob);
-    if (rc != SQLITE_OK) {
-      const std::string why = std::string("tv_take_at: ") + sqlite3_errmsg(db);
-      if (reader->Blob) sqlite3_blob_close(reader->Blob);
-      reader->Blob = nullptr;
-      return sqlite3_result_error(context, why.c_str(), -1);
-    }
+  if (!MoveReader(*reader, rowid)) {
+    const std::string why = std::string("tv_take_at: ") + sqlite3_errmsg(db);
+    return sqlite3_result_error(context, why.c_str(), -1);
   }
   const int size = sqlite3_blob_bytes(reader->Blob);
   const bool kept = std::any_of(taken.Values.begin(), taken.Values.end(),
                                 [&](const TTakenValue& value) { return value.Column == column; });
-  const bool take = taken.On && kind && *kind == (bytes ? 'B' : 'T') && !kept && size >= odbc::TakenValueSize;
+  const bool streamed = bytes && kind && *kind == 'S';
+  const bool take =
+      taken.On && kind && (*kind == (bytes ? 'B' : 'T') || streamed) && !kept && size >= odbc::TakenValueSize;
+  if (take && streamed) {
+    // Left in the table, to be read in pieces where it goes.
+    TTakenValue& value = taken.Values.emplace_back();
+    value.Column = column;
+    value.IsBytes = true;
+    value.Streamed = true;
+    value.Size = size_t(size);
+    value.Reader = size_t(reader - taken.Readers.begin());
+    value.Rowid = rowid;
+    return sqlite3_result_null(context);
+  }
   char* into = nullptr;
   if (take) {
     TTakenValue& value = taken.Values.emplace_back();
@@ -383,17 +415,25 @@ void TakeHandedRows(THandedRows& into) {
 void TakeLargeValues(bool on) {
   TTakenValues& taken = TakenValues();
   taken.On = on;
-  if (on) taken.Values.clear();
+  if (on) {
+    taken.Values.clear();
+    taken.Streamed.clear();
+  }
 }
 
 bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes) {
-  auto& values = TakenValues().Values;
+  TTakenValues& taken = TakenValues();
+  auto& values = taken.Values;
   for (auto i = values.begin(); i != values.end(); ++i)
     if (i->Column == column) {
-      if (i->IsBytes)
+      if (i->Streamed) {
+        bytes.clear();
+        taken.Streamed.push_back(std::move(*i));
+      } else if (i->IsBytes) {
         bytes = std::move(i->Bytes);
-      else
+      } else {
         text = std::move(i->Text);
+      }
       values.erase(i);
       return true;
     }
@@ -404,6 +444,34 @@ void ForgetTakenValues() {
   TakenValues().Values = {};
   // The incremental reads hold the connection's read of the table: they end with the statement.
   TakenValues().CloseReaders();
+}
+
+bool StreamedValue(int column, size_t& size) {
+  for (const TTakenValue& value : TakenValues().Streamed)
+    if (value.Column == column) {
+      size = value.Size;
+      return true;
+    }
+  return false;
+}
+
+void ReadStreamedValue(int column, size_t offset, uint8_t* into, size_t n) {
+  TTakenValues& taken = TakenValues();
+  const auto value = std::find_if(taken.Streamed.begin(), taken.Streamed.end(),
+                                  [&](const TTakenValue& v) { return v.Column == column; });
+  if (value == taken.Streamed.end() || value->Reader >= taken.Readers.size())
+    throw Exception("The value of column " + std::to_string(column + 1) + " is no longer in reach of its statement");
+  if (offset > value->Size || n > value->Size - offset)
+    throw Exception("The value of column " + std::to_string(column + 1) + " holds " + std::to_string(value->Size) +
+                    " bytes, not " + std::to_string(offset + n));
+  TBlobReader& reader = taken.Readers[value->Reader];
+  if (n == 0) return;
+  // The value must still be the one the fetch measured: the row may have changed under a
+  // connection of its own.
+  if (!MoveReader(reader, value->Rowid) || size_t(sqlite3_blob_bytes(reader.Blob)) != value->Size ||
+      sqlite3_blob_read(reader.Blob, into, int(n), int(offset)) != SQLITE_OK)
+    throw Exception("The value of column " + std::to_string(column + 1) + " could not be read from table " +
+                    reader.Table + ": " + sqlite3_errmsg(reader.Db));
 }
 
 void SqliteConnectionsOfOneThread() {

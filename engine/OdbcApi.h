@@ -87,6 +87,10 @@ inline constexpr int TakenValueSize = 65536;
 // "blob"), the table's name and the column's name. Any other value is read as it is, also while
 // taking is off. A value that cannot be read fails the statement.
 inline constexpr const char* TakeValueAtFunction = "tv_take_at";
+// With 'S' for the values taken (binary values only), TakeValueAtFunction reads nothing: the
+// value stays in the table, to be read in pieces (ReadStreamedValue) while the row is the
+// fetched one, so that this process never holds it whole; TakenValue gives it as empty bytes
+// and StreamedValue tells its size.
 // Turns taking on (forgetting what an earlier fetch kept and was not taken) or off, for the
 // calling thread.
 void TakeLargeValues(bool on);
@@ -95,6 +99,12 @@ void TakeLargeValues(bool on);
 bool TakenValue(int column, std::string& text, std::vector<uint8_t>& bytes);
 // Lets go of what was kept and not taken.
 void ForgetTakenValues();
+// The size of the binary value of column that the last fetch left in the table ('S'), once
+// TakenValue gave it; false for any other column.
+bool StreamedValue(int column, size_t& size);
+// Reads n bytes of that value from offset on; raises Exception when it cannot be read (the
+// statement that fetched it is over, the row is gone) or ends before them.
+void ReadStreamedValue(int column, size_t offset, uint8_t* into, size_t n);
 
 std::basic_string<SQLWCHAR> ToW(const std::string& utf8);
 // The length to hand a driver with a statement's text: SQL_NTS (the text ends at its

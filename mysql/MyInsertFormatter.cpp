@@ -776,6 +776,15 @@ std::optional<size_t> TMyInsertFormatter::ValueTextSize(const TField& field, int
   return 2 + text.size() + extra;
 }
 
+std::optional<std::string> TMyInsertFormatter::HexBytesPrefix(const TField& field) const {
+  // The choices of AppendValue for a value that is not NULL and not empty.
+  const TFieldType type = field.DataType();
+  if (type == TFieldType::ftBytes || type == TFieldType::ftVarBytes ||
+      (IsBinaryBlob(type) && !ExtractPicturesFromOleObjects))
+    return std::string("0x");
+  return std::nullopt;
+}
+
 std::string TMyInsertFormatter::FormatValue(TField& field, int valueKind) {
   std::string out;
   AppendValue(out, field, valueKind);

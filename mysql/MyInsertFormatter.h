@@ -54,6 +54,8 @@ class TMyInsertFormatter : public TBaseInsertFormatter {
   // error AppendValue would raise for text that is not UTF-8; other values, OLE pictures and
   // text of a source character set: none.
   std::optional<size_t> ValueTextSize(const TField& field, int valueKind) const override;
+  // "0x" for binary fields, but not for OLE objects whose pictures are taken out of them.
+  std::optional<std::string> HexBytesPrefix(const TField& field) const override;
   bool SupportsMultiRowInsert() const override { return true; }
   std::string GetRowStart() const override { return "("; }
   std::string GetRowEnd() const override { return ")"; }

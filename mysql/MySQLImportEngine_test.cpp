@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -1477,9 +1478,14 @@ TEST_F(MyImportTest, NamesWithStatementEndsKeepTheirRowBlocksWhole) {
 
 // Values of several MB arrive byte for byte, several to a statement and a statement ended
 // before the row that would not fit: texts with quotes, semicolons, backslashes and UTF-8 of
-// two, three and four bytes, each row's its own, and binary values of every byte value.
+// two, three and four bytes, each row's its own, and binary values of every byte pattern
+// (random bytes, every byte value in turn, empty, NULL, at the size from which a value is read
+// in pieces and across the pieces' bounds), both on the server and through a script file that
+// the mariadb client loads.
 TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
   TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
   std::string file;
   Source =
       importtest::SqliteSource("myimportlarge", {"CREATE TABLE big (id INTEGER PRIMARY KEY, t TEXT, b BLOB)"}, &file);
@@ -1489,30 +1495,61 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
     while (s.size() + piece.size() <= n) s += piece;
     return s + std::string(n - s.size(), ';');
   };
-  auto bytes = [](size_t n, int row) {
+  auto inTurn = [](size_t n, int row) {
     std::string b(n, '\0');
     for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
     return b;
   };
-  const std::vector<std::pair<size_t, size_t>> sizes = {{3 << 20, 2 << 20}, {5 << 20, 0}, {1 << 20, 4 << 20},
-                                                        {45 << 20, 1},      {0, 3 << 20}, {70000, 65535}};
+  auto hex = [](const std::string& b) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string h;
+    for (const char c : b) h += {digits[uint8_t(c) >> 4], digits[uint8_t(c) & 15]};
+    return h;
+  };
+  std::mt19937_64 random(62);
+  auto randomBytes = [&](size_t n) {
+    std::string b(n, '\0');
+    for (char& c : b) c = char(random() & 0xFF);
+    return b;
+  };
+  struct Row {
+    size_t textSize;
+    std::optional<std::string> bytes;  // none: NULL
+  };
+  constexpr size_t kPiece = 256 << 10;  // the size of the pieces a large binary value is read in
+  const std::vector<Row> rows = {
+      {3 << 20, inTurn(2 << 20, 1)},
+      {5 << 20, std::string()},
+      {1 << 20, randomBytes(4 << 20)},
+      {45 << 20, inTurn(1, 4)},
+      {0, inTurn(3 << 20, 5)},
+      {70000, inTurn(65535, 6)},
+      {10, std::nullopt},
+      {0, randomBytes(65536)},
+      {0, randomBytes(kPiece + 1)},
+      {0, randomBytes(3 * kPiece - 1)},
+      {0, inTurn(256, 0)},
+  };
   {
     sqlite3* lite = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
-    for (size_t r = 0; r < sizes.size(); ++r) {
-      const std::string t = text(sizes[r].first, int(r) + 1), b = bytes(sizes[r].second, int(r) + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const std::string t = text(rows[r].textSize, int(r) + 1);
       sqlite3_bind_int64(st, 1, int64_t(r) + 1);
       sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_blob(st, 3, b.data(), int(b.size()), SQLITE_TRANSIENT);
+      if (rows[r].bytes)
+        sqlite3_bind_blob(st, 3, rows[r].bytes->data(), int(rows[r].bytes->size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_null(st, 3);
       ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
     sqlite3_close(lite);
   }
-  Admin->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, t LONGTEXT CHARACTER SET utf8mb4, b LONGBLOB)");
+  const std::string destTable = "CREATE TABLE big (id INT PRIMARY KEY, t LONGTEXT CHARACTER SET utf8mb4, b LONGBLOB)";
   Project.ImportTableList().Clear();
   TImportTable* t = Project.ImportTableList().Add();
   t->SourceTable = t->DestTable = "big";
@@ -1520,20 +1557,55 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
     TImportField* field = t->Fields.Add();
     field->SourceField = field->DestField = f;
   }
-  Project.DataOptions().RecordsInBlock = 1000;
-  auto dest = NewDb(Schema);
-  ASSERT_TRUE(dest->Connect());
-  EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
-  EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
-  for (size_t r = 0; r < sizes.size(); ++r) {
-    SCOPED_TRACE("row " + std::to_string(r + 1));
-    TMyQuery q(Admin->Connection(), "SELECT t, b FROM big WHERE id = " + std::to_string(r + 1));
-    q.Open();
-    ASSERT_FALSE(q.Eof());
-    const std::string t1 = q.Fields(0).AsString(), b1 = q.Fields(1).AsString();
-    EXPECT_TRUE(t1 == text(sizes[r].first, int(r) + 1)) << t1.size();
-    EXPECT_TRUE(b1 == bytes(sizes[r].second, int(r) + 1)) << b1.size();
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script file" : "live");
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS big");
+    Errors.clear();
+    Project.ScriptMode = script;
+    if (!script) {
+      Admin->Connection().ExecSQL(destTable);
+      Project.DataOptions().RecordsInBlock = 1000;
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      EXPECT_EQ(Run(*dest), TImportState::isCompleted) << ResultText << Log;
+    } else {
+      // A statement for each row: the script knows no server's limit.
+      Project.DataOptions().RecordsInBlock = 1;
+      Project.DatabaseScript().Clear();
+      Project.DatabaseScript().Add(destTable + ";");
+      Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportlarge") + "/large.sql";
+      Project.GetMyDestSQLScript().FileCharset = "utf8mb4 (UTF-8 Unicode)";
+      TMyDatabase model;
+      model.SetName(Schema);
+      model.AssumeServerVersion("10.11.6-MariaDB");
+      EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
+      std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      opt.Input = ss.str();
+      const TProcessResult r = RunProcess(client,
+                                          {"--max-allowed-packet=64M", "-h", Settings.Host, "-P",
+                                           std::to_string(Settings.Port), "-u", Settings.User, Schema},
+                                          opt);
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+    EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+    for (size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE("row " + std::to_string(r + 1));
+      TMyQuery q(Admin->Connection(), "SELECT t, HEX(b), b IS NULL FROM big WHERE id = " + std::to_string(r + 1));
+      q.Open();
+      ASSERT_FALSE(q.Eof());
+      const std::string t1 = q.Fields(0).AsString(), b1 = q.Fields(1).AsString();
+      EXPECT_TRUE(t1 == text(rows[r].textSize, int(r) + 1)) << t1.size();
+      EXPECT_EQ(q.Fields(2).AsInteger(), rows[r].bytes ? 0 : 1);
+      if (rows[r].bytes) {
+        EXPECT_TRUE(b1 == hex(*rows[r].bytes)) << b1.size();
+      }
+    }
   }
+  Project.ScriptMode = false;
 }
 
 TEST(MyCharsets, NamesToEncodings) {

@@ -2,6 +2,7 @@
 // tables, large values. See README.md.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,6 +61,19 @@ void AddTable(TMyProjectInfo& p, const std::string& source, const std::string& d
 
 long CountRows(const Server& s, const std::string& table) {
   return std::atol(Client(s, {"-N", "-B", "-e", "SELECT COUNT(*) FROM " + table}).Output.c_str());
+}
+
+// CRC-32 as the server's CRC32() computes it.
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char b : bytes) crc = table[(crc ^ uint8_t(b)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
 }
 
 // A destination database of `tables` tables besides the one the run copies into; the wall
@@ -259,6 +273,13 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
   const Measured m = RunMeasured(gCapp, {project}, env, "", dir + "/capp-large.out");
   if (m.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-large.out"));
   if (CountRows(server, schema + ".big") != rows) throw Exception("large values: row count differs");
+  // Every value arrived whole: its length and its checksum are the source's.
+  const std::string equal =
+      Client(server, {"-N", "-B", "-e",
+                      "SELECT COUNT(*) FROM " + schema + ".big WHERE LENGTH(v) = " + std::to_string(value.size()) +
+                          " AND CRC32(v) = " + std::to_string(Crc32(value))})
+          .Output;
+  if (std::atol(equal.c_str()) != rows) throw Exception("large values: a value differs from the source's");
   Client(server, {"-e", "DROP DATABASE " + schema});
   return m;
 }
@@ -268,6 +289,7 @@ Measured LargeValues(const Server& server, const std::string& dir, int rows, int
 int main(int argc, char** argv) {
   try {
     int tables = 3000, largeRows = 20, largeMb = 20, blockRows = 200, copied = 300;
+    bool largeOnly = false;  // --only large: the large-value cases alone
     Server given;
     bool isGiven = false;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -282,6 +304,8 @@ int main(int argc, char** argv) {
         largeMb = std::max(1, std::atoi(v.c_str()));
       else if (a == "--block-rows")
         blockRows = std::max(1, std::atoi(v.c_str()));
+      else if (a == "--only" && v == "large")
+        largeOnly = true;
       else if (a == "--capp")
         gCapp = v;
       else if (a == "--host")
@@ -314,7 +338,7 @@ int main(int argc, char** argv) {
       SqliteExec(db, sql);
       sqlite3_close(db);
     }
-    {
+    if (!largeOnly) {
       const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchScale", smallFile);
       const int few = std::max(1, tables / 30);
       const Measured a = DestinationOfTables(server, dir, env, few);
@@ -322,7 +346,7 @@ int main(int argc, char** argv) {
       std::printf("destination of many tables: copy of 10 rows  %5d tables %7.2f s   %5d tables %7.2f s\n", few, a.Wall,
                   tables, b.Wall);
     }
-    {
+    if (!largeOnly) {
       // The cost of a table, from the growth between a tenth of the tables and all of them.
       const int tenth = std::max(1, copied / 10);
       const TablesCopied a = CopyOfTables(server, dir, tenth);
@@ -339,7 +363,7 @@ int main(int argc, char** argv) {
           tenth, a.Client.Wall, copied, b.Client.Wall, perTable(a.Client.Wall, b.Client.Wall),
           perTable(a.Client.Cpu, b.Client.Cpu));
     }
-    {
+    if (!largeOnly) {
       const int third = std::max(1, tables / 3);
       const Measured a = SourceOfTables(server, dir, third);
       const Measured b = SourceOfTables(server, dir, tables);
@@ -355,10 +379,10 @@ int main(int argc, char** argv) {
     }
     {
       int64_t largest = 0;
-      const Measured m = LargeValues(server, dir, std::max(1, largeRows / 2), largeMb, false, largest, true);
+      const Measured m = LargeValues(server, dir, largeRows, largeMb, false, largest, true);
       std::printf(
           "large binary values: %d rows of %d MB  %7.2f s, peak RSS %.0f MB, largest statement %.0f MB (x%.1f)\n",
-          std::max(1, largeRows / 2), largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
+          largeRows, largeMb, m.Wall, double(m.PeakRssKb) / 1024, double(largest) / 1048576,
           double(m.PeakRssKb) * 1024 / double(std::max<int64_t>(largest, 1)));
     }
     {

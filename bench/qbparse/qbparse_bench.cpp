@@ -36,7 +36,10 @@
 // where too many are.
 //
 // Usage: bench_qbparse [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N]
-//        [--large-bytes N]
+//        [--large-bytes N] [--in-process]
+// --in-process measures the large statement in this process rather than in a child of its own,
+// for a heap profiler that follows no child:
+//   heaptrack bench_qbparse 1 --workload large_statement_v1 --dialect sql92 --in-process
 // Without --dialect every dialect runs, without --workload every workload (the nested readings
 // and the memory figures too). --chain-terms shortens the long chains for the brief run, which
 // a sanitizer build would otherwise spend minutes on. Instruction counts of one dialect against libpg_query on one
@@ -272,9 +275,9 @@ long StatusKb(const char* key) {
 // Measured in a child process of its own, so that what earlier dialects' parses left in the
 // memory caches (the way-point pool, the node blocks) neither hides nor adds to the figure.
 void LargeStatementMemoryHere(TzqBaseSQLContext& context, const char* dialect, size_t bytes);
-void LargeStatementMemory(TzqBaseSQLContext& context, const char* dialect, size_t bytes) {
+void LargeStatementMemory(TzqBaseSQLContext& context, const char* dialect, size_t bytes, bool inProcess) {
   std::fflush(stdout);
-  const pid_t child = fork();
+  const pid_t child = inProcess ? -1 : fork();
   if (child == 0) {
     LargeStatementMemoryHere(context, dialect, bytes);
     std::fflush(stdout);
@@ -344,6 +347,7 @@ size_t Bytes(const std::vector<std::string>& c) {
 int main(int argc, char** argv) {
   int rounds = 20, chainTerms = 100000;
   size_t largeBytes = 1000000;
+  bool inProcess = false;
   std::vector<std::string> onlyDialects, onlyWorkloads;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -353,11 +357,14 @@ int main(int argc, char** argv) {
       chainTerms = std::atoi(argv[++i]);
     } else if (a == "--large-bytes" && i + 1 < argc && std::atol(argv[i + 1]) > 0) {
       largeBytes = static_cast<size_t>(std::atol(argv[++i]));
+    } else if (a == "--in-process") {
+      inProcess = true;
     } else if (!a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
       rounds = std::atoi(a.c_str());
     } else {
       std::fprintf(stderr,
-                   "usage: %s [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N] [--large-bytes N]\n",
+                   "usage: %s [rounds] [--dialect NAME]... [--workload NAME]... [--chain-terms N] [--large-bytes N] "
+                   "[--in-process]\n",
                    argv[0]);
       return 2;
     }
@@ -388,7 +395,7 @@ int main(int argc, char** argv) {
     context.SetSyntaxProvider(provider.get());
     auto ours = [&context, dialect](const std::string& s) { QbParseOurs(context, s, dialect); };
     // In a process of its own (see LargeStatementMemory), as a fresh process would parse it.
-    if (chosen(onlyWorkloads, "large_statement_v1")) LargeStatementMemory(context, dialect, largeBytes);
+    if (chosen(onlyWorkloads, "large_statement_v1")) LargeStatementMemory(context, dialect, largeBytes, inProcess);
     std::vector<std::string> firstKept;  // the first timed workload's statements that the dialect reads
     for (const auto& workload : workloads) {
       if (!chosen(onlyWorkloads, workload.Name)) continue;

@@ -29,8 +29,8 @@ std::unique_ptr<T> DownCast(std::unique_ptr<S> p) {
 }  // namespace
 
 TzqDatasource* ModelDatasourceOf(const TastNodeBase* node) {
-  if (!node || !node->ModelDatasource) return nullptr;
-  return dynamic_cast<TzqDatasource*>(static_cast<TzqDatasourceBase*>(node->ModelDatasource));
+  if (!node || !node->ModelDatasource()) return nullptr;
+  return dynamic_cast<TzqDatasource*>(static_cast<TzqDatasourceBase*>(node->ModelDatasource()));
 }
 
 // --- TzqDatasourceBase ---
@@ -57,7 +57,7 @@ TzqDatasourceBase::~TzqDatasourceBase() {
       if (auto* link = dynamic_cast<TzqLink*>(root->GetChild(i))) link->ItemGone(this);
   if (FGroup) FGroup->ExtractItem(this);
   FGroup = nullptr;
-  if (FSourceNode) FSourceNode->ModelDatasource = nullptr;
+  if (FSourceNode) FSourceNode->SetModelDatasource(nullptr);
   FPendingJoinCondition.reset();
   FSourceNode.reset();
 }
@@ -84,13 +84,13 @@ void TzqDatasourceBase::SetGroup(TzqDatasourceGroup* group) {
 
 std::unique_ptr<TSQLFromSource> TzqDatasourceBase::ReleaseSourceNode() {
   ClearNode();
-  if (FSourceNode) FSourceNode->ModelDatasource = nullptr;
+  if (FSourceNode) FSourceNode->SetModelDatasource(nullptr);
   return std::move(FSourceNode);
 }
 
 void TzqDatasourceBase::SetSourceNode(std::unique_ptr<TSQLFromSource> node) {
   FSourceNode = std::move(node);
-  if (FSourceNode) FSourceNode->ModelDatasource = static_cast<TzqDatasourceBase*>(this);
+  if (FSourceNode) FSourceNode->SetModelDatasource(static_cast<TzqDatasourceBase*>(this));
   ClearNode();
 }
 

@@ -170,7 +170,7 @@ bool TzqDatasourceGroup::LoadFromAST(std::unique_ptr<TSQLFromSource> node) {
         member = new TzqDataSourceQuery(FChildOwner, QueryBuilder(), this);
       else
         member = new TzqDatasource(FChildOwner, QueryBuilder(), this);
-      item->ModelDatasource = member;
+      item->SetModelDatasource(member);
       joined = member->LoadFromAST(std::move(item)) || joined;
       if (ControlsCreated()) member->CreateControls();
     }

@@ -3,8 +3,10 @@
 // TastClass that names it, points to its base class's record and, unless the class is
 // abstract, makes a new instance in a given SQL context (the virtual constructor).
 // TastClassMap maps node classes to other classes (a dialect's extenders) with a lookup
-// that can fall back to the nearest mapped ancestor. Records are immutable after static
-// initialisation and may be read from any thread; a TastClassMap belongs to its owner's thread.
+// that can fall back to the nearest mapped ancestor. Records may be read from any thread:
+// after static initialisation only the registered field count is written, the same value by
+// every node of the class; a TastClassMap belongs to its owner's thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,6 +21,22 @@ struct TastClass {
   const char* Name;
   const TastClass* Parent;                     // null only for TastNodeBase
   TastNodeBase* (*Factory)(TastContext* ctx);  // null for an abstract class
+  // The node's registered field count when the class's constructor has registered its own
+  // fields (and its bases theirs), noted by each registration; -1 while no node of the class
+  // has registered one. Fields are registered base first, so field i of a node was
+  // registered by the most basic class of its chain whose count exceeds i.
+  mutable std::atomic<int> FieldEnd{-1};
+
+  void NoteFieldEnd(int end) const {
+    if (FieldEnd.load(std::memory_order_relaxed) < end) FieldEnd.store(end, std::memory_order_relaxed);
+  }
+  // The class of this one's chain that registered field i; null when none did.
+  const TastClass* FieldDeclarer(int i) const {
+    const TastClass* found = nullptr;
+    for (const TastClass* c = this; c; c = c->Parent)
+      if (c->FieldEnd.load(std::memory_order_relaxed) > i) found = c;
+    return found;
+  }
 
   bool InheritsFrom(const TastClass* other) const {
     for (const TastClass* c = this; c; c = c->Parent)

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cassert>
 
 #include "Exception.h"
 #include "TextUtils.h"
@@ -328,6 +329,9 @@ namespace {
 // thread may free one into its own cache. The lists are plain data that outlive the
 // thread's objects; the drainer gives the blocks back when the thread ends, after which
 // freed blocks go straight back.
+// A class's blocks are kBlockSlack bytes short of a multiple of the grain: the general
+// allocator adds a word of its own to every block and rounds the sum up to the grain, so a
+// block of a whole number of grains would take a grain more than it holds.
 #if defined(__SANITIZE_ADDRESS__)
 #define TZQ_NODE_CACHE 0  // the address sanitizer sees every node's own allocation
 #elif defined(__has_feature)
@@ -339,7 +343,12 @@ namespace {
 #define TZQ_NODE_CACHE 1
 #endif
 constexpr size_t kNodeGrain = 16;
-constexpr size_t kNodeClasses = 64;  // blocks up to 1008 bytes
+constexpr size_t kBlockSlack = sizeof(void*);
+constexpr size_t kNodeClasses = 64;  // blocks up to 1016 bytes
+// The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
+constexpr size_t BlockClass(size_t size) {
+  return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
+}
 constexpr int kNodeCacheCap = 4096;
 
 struct TNodeFreeLists {
@@ -365,13 +374,13 @@ struct TNodeCacheDrainer {
 void* NewNodeBlock(size_t cls) {
   thread_local TNodeCacheDrainer drainer;  // made on the first block, drains at thread end
   (void)drainer;
-  return ::operator new(cls* kNodeGrain);
+  return ::operator new(cls* kNodeGrain - kBlockSlack);
 }
 }  // namespace
 
 void* TastNodeBase::AllocateBlock(std::size_t size) {
   if (!TZQ_NODE_CACHE) return ::operator new(size);
-  const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
+  const size_t cls = BlockClass(size);
   if (cls >= kNodeClasses) return ::operator new(size);
   TNodeFreeLists& f = gNodeFree;
   if (void* p = f.Head[cls]) {
@@ -388,7 +397,7 @@ void* TastNodeBase::AllocateBlock(std::size_t size) {
 
 void TastNodeBase::FreeBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
-  const size_t cls = (size + kNodeGrain - 1) / kNodeGrain;
+  const size_t cls = BlockClass(size);
   TNodeFreeLists& f = gNodeFree;
   if (!TZQ_NODE_CACHE || cls >= kNodeClasses || f.Closed || f.Count[cls] >= kNodeCacheCap) {
     ::operator delete(p);
@@ -439,25 +448,30 @@ void DrainFrees(TFreeWork& own) {
 }  // namespace
 
 TastNodeBase::~TastNodeBase() {
-  FUsedColumns.reset();
-  FUsedObjects.reset();
+  if (FExtras) {
+    FExtras->UsedColumns.reset();
+    FExtras->UsedObjects.reset();
+    FExtras.reset();
+  }
   // Children (and list items, through FreeLater) are freed from a work list, not by
   // recursion, so a tree of any depth (a chain of many thousand operators) cannot exhaust
   // the stack; the order stays last child first, each subtree before the next.
+  TastNodeBase** fields = Fields();
+  const int count = FFieldCount;
   if (TFreeWork* pending = gPendingFrees) {
-    for (int i = 0; i < FFieldCount; ++i) {
-      if (FFields[i].Node) pending->Push(FFields[i].Node);
-      FFields[i].Node = nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (fields[i]) pending->Push(fields[i]);
+      fields[i] = nullptr;
     }
   } else {
     int i = 0;
-    while (i < FFieldCount && !FFields[i].Node) ++i;
-    if (i < FFieldCount) {  // a node without children frees none
+    while (i < count && !fields[i]) ++i;
+    if (i < count) {  // a node without children frees none
       TFreeWork own;
       gPendingFrees = &own;
-      for (; i < FFieldCount; ++i) {
-        if (FFields[i].Node) own.Push(FFields[i].Node);
-        FFields[i].Node = nullptr;
+      for (; i < count; ++i) {
+        if (fields[i]) own.Push(fields[i]);
+        fields[i] = nullptr;
       }
       FreeGrownFields();
       DrainFrees(own);
@@ -478,14 +492,29 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
   DrainFrees(own);
 }
 
+TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
+  if (!FExtras) FExtras = std::make_unique<Extras>();
+  return *FExtras;
+}
+
+void TastNodeBase::SetModelDatasource(void* datasource) {
+  if (datasource || FExtras) EnsureExtras().ModelDatasource = datasource;
+}
+
 TzqStatsObjects& TastNodeBase::EnsureUsedObjects() {
-  if (!FUsedObjects) FUsedObjects = std::make_unique<TzqStatsObjects>(FSQLContext);
-  return *FUsedObjects;
+  Extras& x = EnsureExtras();
+  if (!x.UsedObjects) x.UsedObjects = std::make_unique<TzqStatsObjects>(FSQLContext);
+  return *x.UsedObjects;
 }
 
 TzqStatsColumns& TastNodeBase::EnsureUsedColumns() {
-  if (!FUsedColumns) FUsedColumns = std::make_unique<TzqStatsColumns>(FSQLContext);
-  return *FUsedColumns;
+  Extras& x = EnsureExtras();
+  if (!x.UsedColumns) x.UsedColumns = std::make_unique<TzqStatsColumns>(FSQLContext);
+  return *x.UsedColumns;
+}
+
+TastClassRef TastNodeBase::FieldDeclaringClass(int i) const {
+  return ClassType()->FieldDeclarer(i);
 }
 
 void TastNodeBase::ResetStats() {
@@ -498,8 +527,8 @@ int TastNodeBase::UpdateStats() {
   TastNodeList children;
   GetChildren(children);
   for (auto* c : children) {
-    if (c->FUsedObjects) n += EnsureUsedObjects().Merge(*c->FUsedObjects);
-    if (c->FUsedColumns) n += EnsureUsedColumns().Merge(*c->FUsedColumns);
+    if (TzqStatsObjects* o = c->UsedObjects()) n += EnsureUsedObjects().Merge(*o);
+    if (TzqStatsColumns* u = c->UsedColumns()) n += EnsureUsedColumns().Merge(*u);
   }
   return n;
 }
@@ -532,31 +561,36 @@ int TastNodeBase::UpdateStatsRecursive() {
 // The grown room comes from the node block cache, as the nodes do: a class with more fields
 // than the node holds (a FROM object) takes no trip to the general allocator per node.
 void TastNodeBase::GrowFields() {
-  Field* grown = static_cast<Field*>(AllocateBlock(static_cast<size_t>(FFieldCapacity) * 2 * sizeof(Field)));
-  std::copy(FFields, FFields + FFieldCount, grown);
+  const int capacity = FFieldCapacity * 2;
+  auto** grown = static_cast<TastNodeBase**>(AllocateBlock(static_cast<size_t>(capacity) * sizeof(TastNodeBase*)));
+  TastNodeBase** fields = Fields();
+  std::copy(fields, fields + FFieldCount, grown);
+  const int count = FFieldCount;
   FreeGrownFields();
-  FFields = grown;
-  FFieldCapacity *= 2;
+  FGrown = grown;
+  FFieldCapacity = static_cast<uint16_t>(capacity);
+  FFieldCount = static_cast<uint16_t>(count);
 }
 
 void TastNodeBase::FreeFieldsBlock() {
-  FreeBlock(FFields, static_cast<size_t>(FFieldCapacity) * sizeof(Field));
-  FFields = FInline;
+  FreeBlock(FGrown, static_cast<size_t>(FFieldCapacity) * sizeof(TastNodeBase*));
+  FFieldCapacity = kInlineFields;
+  FFieldCount = 0;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
-  TastNodeBase* old = FFields[i].Node;
+  TastNodeBase* old = Fields()[i];
   if (old == node.get()) {
     node.release();
     return;
   }
-  FFields[i].Node = node.release();
+  Fields()[i] = node.release();
   delete old;
 }
 
 std::unique_ptr<TastNodeBase> TastNodeBase::ReleaseChild(int i) {
-  TastNodeBase* n = FFields[i].Node;
-  FFields[i].Node = nullptr;
+  TastNodeBase* n = Fields()[i];
+  Fields()[i] = nullptr;
   return std::unique_ptr<TastNodeBase>(n);
 }
 
@@ -660,7 +694,7 @@ void TastNodeBase::Assign(const TastNodeBase* source) {
     // One tree holds the other: copy from a detached clone, so that freeing the old
     // children cannot free what is being copied.
     auto tmp = source->CloneNode(FSQLContext);
-    tmp->ModelDatasource = source->ModelDatasource;
+    tmp->SetModelDatasource(source->ModelDatasource());
     Assign(tmp.get());
     return;
   }
@@ -674,15 +708,18 @@ void TastNodeBase::Assign(const TastNodeBase* source) {
 }
 
 void TastNodeBase::DoAssign(const TastNodeBase* source) {
-  ModelDatasource = source->ModelDatasource;
-  if (source->FUsedObjects || source->FUsedColumns) {
+  SetModelDatasource(source->ModelDatasource());
+  if (source->UsedObjects() || source->UsedColumns()) {
     ResetStats();
-    if (source->FUsedColumns) FUsedColumns->Assign(*source->FUsedColumns);
-    if (source->FUsedObjects) FUsedObjects->Assign(*source->FUsedObjects);
+    if (TzqStatsColumns* u = source->UsedColumns()) FExtras->UsedColumns->Assign(*u);
+    if (TzqStatsObjects* o = source->UsedObjects()) FExtras->UsedObjects->Assign(*o);
   }
+  // Fields of the same class's registration match (those of a shared base, at the same
+  // places); the others are freed.
+  const TastClassRef own = ClassType(), other = source->ClassType();
   for (int i = 0; i < FieldCount(); ++i) {
-    if (i < source->FieldCount() && source->FFields[i].Declaring == FFields[i].Declaring)
-      AssignChild(i, source->FFields[i].Node);
+    if (i < source->FieldCount() && (own == other || own->FieldDeclarer(i) == other->FieldDeclarer(i)))
+      AssignChild(i, source->Fields()[i]);
     else
       FreeChild(i);
   }
@@ -703,7 +740,7 @@ std::unique_ptr<TastNodeBase> TastNodeBase::CloneNode(TastContext* ctx) const {
 
 void TastNodeBase::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory factory) {
   for (int i = 0; i < FieldCount(); ++i) {
-    if (IsSubSelect(FFields[i].Node)) {
+    if (IsSubSelect(Fields()[i])) {
       auto stmt = ReleaseChild(i);
       SetChild(i, MakeProxy(FSQLContext, std::move(stmt), ownerData, factory));
     }
@@ -711,8 +748,9 @@ void TastNodeBase::ReplaceSubSelects(void* ownerData, TSQLSubSelectProxyFactory 
 }
 
 void TastNodeBase::GetChildren(TastNodeList& list) const {
+  TastNodeBase* const* fields = Fields();
   for (int i = 0; i < FFieldCount; ++i)
-    if (FFields[i].Node) list.push_back(FFields[i].Node);
+    if (fields[i]) list.push_back(fields[i]);
 }
 
 void TastNodeBase::UnbindAll(bool includeSelf) {
@@ -748,7 +786,8 @@ void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFor
 // --- TastNode ---
 
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
-  FExtenderIdx = AddField(&TastNode::StaticClass());
+  [[maybe_unused]] const int extender = AddField(&TastNode::StaticClass());
+  assert(extender == kExtenderIdx);
 }
 
 TastNode::~TastNode() {
@@ -771,13 +810,13 @@ void TastNode::UpdateExtender(TastClassRef nodeClass) {
     if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(nodeClass, true);
   TastExtender* cur = Extender();
   if (!c) {
-    if (cur) FreeChild(FExtenderIdx);
+    if (cur) FreeChild(kExtenderIdx);
   } else if (!cur) {
-    SetChild(FExtenderIdx, MakeNode(c, SQLContext()));
+    SetChild(kExtenderIdx, MakeNode(c, SQLContext()));
   } else if (cur->ClassType() != c) {
     auto ext = MakeNode(c, SQLContext());
     ext->Assign(cur);
-    SetChild(FExtenderIdx, std::move(ext));
+    SetChild(kExtenderIdx, std::move(ext));
   }
 }
 

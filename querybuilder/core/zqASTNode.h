@@ -261,8 +261,8 @@ class TastNodeBase {
 
   // Statistics of the subtree: the database objects and the columns it uses; null until
   // made by ResetStats or a merge.
-  TzqStatsObjects* UsedObjects() const { return FUsedObjects.get(); }
-  TzqStatsColumns* UsedColumns() const { return FUsedColumns.get(); }
+  TzqStatsObjects* UsedObjects() const { return FExtras ? FExtras->UsedObjects.get() : nullptr; }
+  TzqStatsColumns* UsedColumns() const { return FExtras ? FExtras->UsedColumns.get() : nullptr; }
   TzqStatsObjects& EnsureUsedObjects();
   TzqStatsColumns& EnsureUsedColumns();
   // Makes both lists when missing and clears them.
@@ -275,8 +275,9 @@ class TastNodeBase {
   int UpdateStatsRecursive();
   // The children in the order UpdateStatsRecursive visits them.
   virtual void GetStatsChildren(TastNodeList& list) const { GetChildren(list); }
-  // The query-model data source standing for this node; not owned.
-  void* ModelDatasource = nullptr;
+  // The query-model data source standing for this node; not owned; null when none.
+  void* ModelDatasource() const { return FExtras ? FExtras->ModelDatasource : nullptr; }
+  void SetModelDatasource(void* datasource);
 
   // Copies the source into this node: matching registered children are replaced by clones,
   // the others freed; values are copied by DoAssign. A null source raises EConvertError.
@@ -312,8 +313,10 @@ class TastNodeBase {
 
   // Registered fields.
   int FieldCount() const { return FFieldCount; }
-  TastNodeBase* FieldNode(int i) const { return FFields[i].Node; }
-  TastClassRef FieldDeclaringClass(int i) const { return FFields[i].Declaring; }
+  TastNodeBase* FieldNode(int i) const { return Fields()[i]; }
+  // The class whose constructor registered field i (found from the class records: a node
+  // keeps no record of it per field).
+  TastClassRef FieldDeclaringClass(int i) const;
 
  protected:
   // Copies the source's children and values; overrides call the inherited one first.
@@ -322,13 +325,14 @@ class TastNodeBase {
   // calls it from its constructor, once per field in declaration order.
   int AddField(TastClassRef declaringClass) {
     if (FFieldCount == FFieldCapacity) GrowFields();
-    FFields[FFieldCount] = {nullptr, declaringClass};
+    Fields()[FFieldCount] = nullptr;
+    declaringClass->NoteFieldEnd(FFieldCount + 1);
     return FFieldCount++;
   }
-  TastNodeBase* Child(int i) const { return FFields[i].Node; }
+  TastNodeBase* Child(int i) const { return Fields()[i]; }
   template <class T>
   T* ChildAs(int i) const {
-    return static_cast<T*>(FFields[i].Node);
+    return static_cast<T*>(Fields()[i]);
   }
   // Frees the old child and stores the new one.
   void SetChild(int i, std::unique_ptr<TastNodeBase> node);
@@ -350,30 +354,39 @@ class TastNodeBase {
   static void FreeLater(std::unique_ptr<TastNodeBase> node);
 
  private:
+  // The registered fields: in the node, or in the grown block once there are more.
+  TastNodeBase** Fields() { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
+  TastNodeBase* const* Fields() const { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
   // Doubles the room for registered fields (into a block of the node's own).
   void GrowFields();
-  // Frees that block, if any: the fields are held in the node again (FFieldCapacity is left
-  // to the caller).
+  // Frees the grown block, if any, with the fields it holds (the node's fields are freed).
   void FreeGrownFields() {
-    if (FFields != FInline) FreeFieldsBlock();
+    if (FFieldCapacity > kInlineFields) FreeFieldsBlock();
   }
   void FreeFieldsBlock();
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
-  struct Field {
-    TastNodeBase* Node;
-    TastClassRef Declaring;
+  // What few nodes carry: made when first set, so that the many nodes of a parsed tree
+  // carry one pointer for it.
+  struct Extras {
+    std::unique_ptr<TzqStatsObjects> UsedObjects;
+    std::unique_ptr<TzqStatsColumns> UsedColumns;
+    void* ModelDatasource = nullptr;
   };
+  Extras& EnsureExtras();
   // The registered fields: held in the node up to kInlineFields (most classes), beyond that
-  // in a block of their own.
+  // in a block of their own, which takes the place of the held ones (FFieldCapacity tells
+  // which). The members are ordered so that the counts end the object and a derived class's
+  // small members fill the room after them.
   static constexpr int kInlineFields = 4;
   TastContext* FSQLContext;
-  Field* FFields = FInline;
-  int FFieldCount = 0;
-  int FFieldCapacity = kInlineFields;
-  Field FInline[kInlineFields];
-  std::unique_ptr<TzqStatsObjects> FUsedObjects;
-  std::unique_ptr<TzqStatsColumns> FUsedColumns;
+  union {
+    TastNodeBase* FInline[kInlineFields];
+    TastNodeBase** FGrown;
+  };
+  std::unique_ptr<Extras> FExtras;
+  uint16_t FFieldCount = 0;
+  uint16_t FFieldCapacity = kInlineFields;
 };
 
 // An allocator over the nodes' block cache, for the item vectors of node lists: a parse makes
@@ -413,7 +426,7 @@ class TastNode : public TastExtender {
   ~TastNode() override;
   using TastExtender::BuildSQL;
 
-  TastExtender* Extender() const { return ChildAs<TastExtender>(FExtenderIdx); }
+  TastExtender* Extender() const { return ChildAs<TastExtender>(kExtenderIdx); }
   // Creates the extender and subscribes to the context; run once by NewNode, which gives
   // the node's class record (what ClassType() answers) without asking the node for it.
   void AfterConstruction() { AfterConstruction(ClassType()); }
@@ -432,11 +445,12 @@ class TastNode : public TastExtender {
  private:
   friend class TastContext;
   void UpdateExtender(TastClassRef nodeClass);
-  int FExtenderIdx;
+  // The extender is the first registered field (the classes below register none).
+  static constexpr int kExtenderIdx = 0;
   // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
+  bool FLinked = false;
   TastNode* FPrevNode = nullptr;
   TastNode* FNextNode = nullptr;
-  bool FLinked = false;
 };
 
 template <class T, class... A>

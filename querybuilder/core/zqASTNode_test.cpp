@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Exception.h"
 #include "zqASTTestTrees.h"
 
@@ -211,6 +214,14 @@ TEST(AstNode, AssignFreesFieldsTheSourceLacks) {
   between->SetLowerBound(tt::Num(&ctx, "1"));
   between->SetUpperBound(tt::Num(&ctx, "2"));
   auto notNode = tt::Not(&ctx, tt::Col(&ctx, "b"));
+  // The fields' registering classes: the extender's is the node base's, the bounds' the
+  // class's own; the operand's is shared with NOT.
+  ASSERT_EQ(between->FieldCount(), 4);
+  EXPECT_EQ(between->FieldDeclaringClass(0), &TastNode::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(1), &TSQLExpressionExpressionItem::StaticClass());
+  EXPECT_EQ(notNode->FieldDeclaringClass(1), &TSQLExpressionExpressionItem::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(2), &TSQLExpressionBetween::StaticClass());
+  EXPECT_EQ(between->FieldDeclaringClass(3), &TSQLExpressionBetween::StaticClass());
   between->Assign(notNode.get());  // shares TSQLExpressionExpressionItem.Expression only
   EXPECT_EQ(between->LowerBound(), nullptr);
   EXPECT_EQ(between->UpperBound(), nullptr);
@@ -335,6 +346,36 @@ TEST(AstNode, FreedNodesLeaveTheContext) {
     EXPECT_GT(ctx.NodeSubscriberCount(), 10);
   }
   EXPECT_EQ(ctx.NodeSubscriberCount(), 0);
+}
+
+// Many nodes leave (their context packs its list as they go): a change of the dialect still
+// reaches every node left and every node made after; a node that outlives its context is
+// freed without reaching it.
+TEST(AstNode, DialectChangeReachesTheNodesLeftAfterManyLeft) {
+  TTestDialect plain, bracketing;
+  bracketing.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass());
+  std::unique_ptr<TastTokenKeyword> outlives;
+  {
+    TastStandaloneContext ctx(&plain);
+    std::vector<std::unique_ptr<TastTokenKeyword>> kept, freed;
+    for (int i = 0; i < 20000; ++i)
+      (i % 10 == 3 ? kept : freed).push_back(NewNode<TastTokenKeyword>(&ctx, "k" + std::to_string(i)));
+    EXPECT_EQ(ctx.NodeSubscriberCount(), 20000);
+    freed.clear();
+    EXPECT_EQ(ctx.NodeSubscriberCount(), 2000);
+    auto late = NewNode<TastTokenKeyword>(&ctx, "late");
+    ctx.SetSyntaxProvider(&bracketing);
+    TSQLBuilderFast b;
+    for (const auto& k : kept) ASSERT_NE(k->Extender(), nullptr) << k->Text();
+    EXPECT_EQ(tt::Sql(late.get(), b), "<late>");
+    kept.erase(kept.begin() + 1, kept.end());
+    ctx.SetSyntaxProvider(&plain);
+    EXPECT_EQ(kept[0]->Extender(), nullptr);
+    EXPECT_EQ(late->Extender(), nullptr);
+    EXPECT_EQ(ctx.NodeSubscriberCount(), 2);
+    outlives = std::move(kept[0]);
+  }
+  outlives.reset();
 }
 
 }  // namespace

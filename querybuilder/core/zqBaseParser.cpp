@@ -8,7 +8,9 @@
 #include "zqBaseScanner.h"
 
 TzqCstReader::TzqCstReader(TzqBaseParser& parser, int node)
-    : FParser(parser), FCur(parser.FCstNodes[node].Begin), FEnd(parser.FCstNodes[node].End) {}
+    : FParser(parser),
+      FCur(parser.FCstNodes[node].Begin),
+      FEnd(node + 1 < parser.FCstNodeCount ? parser.FCstNodes[node + 1].Begin : parser.FCstItemCount) {}
 
 namespace {
 [[noreturn]] void OutOfStep(const char* what) {
@@ -31,6 +33,21 @@ void TzqCstReader::Done() const {
 namespace {
 constexpr size_t kKeptBuffers = 8;
 constexpr size_t kKeptCapacity = 1 << 20;  // a buffer grown larger by a huge text is dropped
+
+// Frees a working vector that a huge text grew, once the parse needs it no more, so that what
+// a parse holds at its peak (the tree being built) is not joined by what the passes before it
+// used; a small one keeps its room for the next parse.
+template <class T>
+void DropIfLarge(std::vector<T>& v) {
+  if (v.capacity() > kKeptCapacity) std::vector<T>().swap(v);
+}
+// Gives a huge vector's unused room back: the items of the first count entries stay.
+template <class T>
+void FitIfLarge(std::vector<T>& v, size_t count) {
+  if (v.capacity() <= kKeptCapacity || count + count / 8 >= v.capacity()) return;
+  std::vector<T> fit(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(count));
+  v.swap(fit);
+}
 }  // namespace
 
 std::vector<std::unique_ptr<TzqBaseParser::TBuffers>>& TzqBaseParser::FreeBuffers() {
@@ -153,6 +170,8 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
     TzqWayPoint* R;
     ~RunHold() {
       P.ReleaseMemo();
+      DropIfLarge(P.FMemoState);
+      DropIfLarge(P.FTwinStamp);
       R->Release();
     }
   } hold{*this, root};
@@ -203,6 +222,12 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
       DecisionIndex == static_cast<int>(FDecisions.size()) - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;
   ReleaseKept();
   if (!inStep) OutOfStep("decisions or tokens left over");
+  // The tree is built from the items and instances alone. The reads past the used ends
+  // (see CstEnd) stay within kCstRun entries of room.
+  DropIfLarge(FDecisions);
+  DropIfLarge(FScratch);
+  FitIfLarge(FCstItems, static_cast<size_t>(FCstItemCount) + kCstRun);
+  FitIfLarge(FCstNodes, static_cast<size_t>(FCstNodeCount));
   return node;
 }
 

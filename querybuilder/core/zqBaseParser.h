@@ -60,10 +60,12 @@ class EzqRefusedToken : public Exception {
   TzqToken Token;
 };
 
-// One production instance of the concrete syntax tree made by the decision replay.
+// One production instance of the concrete syntax tree made by the decision replay. Its items
+// are those of the item store from Begin up to the next instance's Begin (the store's used end
+// for the last one): an instance's items are stored when it ends, as the instance itself is.
 struct TzqCstNode {
   int Production;
-  int Begin, End;  // items in TzqBaseParser's item store
+  int Begin;
 };
 
 class TzqBaseParser;
@@ -339,7 +341,7 @@ class TzqBaseParser {
     FCstItemCount = begin + n;
     FScratchCount = mark;
     if (static_cast<size_t>(FCstNodeCount) == FCstNodes.size()) GrowCstNodes();
-    FCstNodes.data()[FCstNodeCount] = TzqCstNode{production, begin, begin + n};
+    FCstNodes.data()[FCstNodeCount] = TzqCstNode{production, begin};
     return FCstNodeCount++;
   }
   TZQ_INLINE int ReplayDecision(int alternatives) {

@@ -188,6 +188,10 @@ void TzqBaseScanner::Scan(std::string_view text) {
     if (FTokens.back().Kind == 0) break;
   }
   FTokens.back().Text = "EOF";
+  // A long text's list grew by doubling: the room it did not use goes back now, as the
+  // list lives through the whole parse, its largest part included (the tree's making).
+  if (FTokens.capacity() > (1u << 16) && FTokens.capacity() - FTokens.size() > FTokens.size() / 8)
+    FTokens.shrink_to_fit();
   FKinds.resize(FTokens.size());
   for (size_t i = 0; i < FTokens.size(); ++i) FKinds[i] = FTokens[i].Kind;
   Buffer.SetText({});
