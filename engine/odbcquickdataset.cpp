@@ -1349,19 +1349,56 @@ bool TOdbcQuickQuery::MismatchedHandedRows() {
   return Fetch(SQL_FETCH_NEXT);
 }
 
+// Before a block's SQLFetch: the error of a fetch that failed after the last block's rows is
+// raised now, else the lengths and row states of the block are cleared.
+void TOdbcQuickQuery::StartBlock(std::vector<SQLLEN>& lengths) {
+  if (FFailAfterBlock) {
+    FFailAfterBlock = false;
+    FRowsFetched = 0;
+    throw EODBCError(*FPendingError);
+  }
+  FPendingError.reset();
+  std::fill(lengths.begin(), lengths.end(), kNotFetched);
+  std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
+  FRowsFetched = 0;
+  FRow = 0;
+}
+
+// After a block's SQLFetch that returned rows: counts the rows the driver read, keeps the
+// fetch's error for after them (a block that failed before its first row raises it now).
+// Answers whether the fetch itself failed.
+bool TOdbcQuickQuery::TakeBlockStatus(SQLRETURN rc) {
+  FRowsFetched = std::min(FRowsFetched, FArraySize);
+  const bool failed = !odbc::Succeeded(rc);
+  if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
+                          SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
+    std::string state;
+    SQLINTEGER native = 0;
+    std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
+    FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
+  }
+  if (failed) {
+    // Only the rows the driver marks as read count; the error follows them.
+    SQLULEN good = 0;
+    while (good < FRowsFetched &&
+           (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
+      ++good;
+    FRowsFetched = good;
+    if (good == 0) throw EODBCError(*FPendingError);
+    FFailAfterBlock = true;
+  }
+  if (FRowsFetched == 0 && !failed) {
+    // A driver that does not count the rows still marks them.
+    while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
+    if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
+  }
+  return failed;
+}
+
 bool TOdbcQuickQuery::FetchHandedBlock() {
   // As FetchInBlock, each row of the block handed on past the driver.
   if (++FRow >= FRowsFetched) {
-    if (FFailAfterBlock) {
-      FFailAfterBlock = false;
-      FRowsFetched = 0;
-      throw EODBCError(*FPendingError);
-    }
-    FPendingError.reset();
-    std::fill(FPackLengths.begin(), FPackLengths.end(), kNotFetched);
-    std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
-    FRowsFetched = 0;
-    FRow = 0;
+    StartBlock(FPackLengths);
     odbc::HandPackedRows(true);
     const SQLRETURN rc = SQLFetch(FStmt);
     odbc::HandPackedRows(false);
@@ -1372,28 +1409,7 @@ bool TOdbcQuickQuery::FetchHandedBlock() {
       for (auto& f : FFields) f->SetNull();
       return false;
     }
-    FRowsFetched = std::min(FRowsFetched, FArraySize);
-    const bool failed = !odbc::Succeeded(rc);
-    if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
-                            SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
-      std::string state;
-      SQLINTEGER native = 0;
-      std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
-      FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
-    }
-    if (failed) {
-      SQLULEN good = 0;
-      while (good < FRowsFetched &&
-             (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
-        ++good;
-      FRowsFetched = good;
-      if (good == 0) throw EODBCError(*FPendingError);
-      FFailAfterBlock = true;
-    }
-    if (FRowsFetched == 0 && !failed) {
-      while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
-      if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
-    }
+    const bool failed = TakeBlockStatus(rc);
     // Each row of the block is one the function was called for during the fetch, in order.
     if (FHanded.Rows.size() < FRowsFetched || (!failed && FHanded.Rows.size() != FRowsFetched)) {
       FRowsFetched = 0;
@@ -1514,16 +1530,7 @@ bool TOdbcQuickQuery::FetchInBlock() {
   // The next row of the block, or the next block. A row the driver could not give raises its
   // error when it is reached, after the rows before it, as it would one row at a time.
   if (++FRow >= FRowsFetched) {
-    if (FFailAfterBlock) {
-      FFailAfterBlock = false;
-      FRowsFetched = 0;
-      throw EODBCError(*FPendingError);
-    }
-    FPendingError.reset();
-    std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
-    std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
-    FRowsFetched = 0;
-    FRow = 0;
+    StartBlock(FLengths);
     FPositioned = 0;
     SQLRETURN rc = SQLFetch(FStmt);
     if (rc == SQL_NO_DATA) {
@@ -1531,30 +1538,7 @@ bool TOdbcQuickQuery::FetchInBlock() {
       for (auto& f : FFields) f->SetNull();
       return false;
     }
-    FRowsFetched = std::min(FRowsFetched, FArraySize);
-    const bool failed = !odbc::Succeeded(rc);
-    if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
-                            SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
-      std::string state;
-      SQLINTEGER native = 0;
-      std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
-      FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
-    }
-    if (failed) {
-      // Only the rows the driver marks as read count; the error follows them.
-      SQLULEN good = 0;
-      while (good < FRowsFetched &&
-             (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
-        ++good;
-      FRowsFetched = good;
-      if (good == 0) throw EODBCError(*FPendingError);
-      FFailAfterBlock = true;
-    }
-    if (FRowsFetched == 0 && !failed) {
-      // A driver that does not count the rows still marks them.
-      while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
-      if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
-    }
+    TakeBlockStatus(rc);
   }
   if (FRowStatus[FRow] == SQL_ROW_ERROR) throw EODBCError(*FPendingError);
   ++FFetchCount;

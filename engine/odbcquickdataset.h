@@ -182,6 +182,8 @@ class TOdbcQuickQuery : public TDataSet {
   bool Fetch(SQLSMALLINT orientation);
   bool FetchInBlock();
   bool FetchHandedBlock();
+  void StartBlock(std::vector<SQLLEN>& lengths);
+  bool TakeBlockStatus(SQLRETURN rc);
   bool MismatchedHandedRows();
   void SetRowArray();
   // Makes the current row of a block the one SQLGetData reads.
