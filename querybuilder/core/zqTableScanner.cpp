@@ -35,13 +35,18 @@ void TzqTableScanner::CheckLiteral(TzqToken& token) {
   const std::string& t = token.Text;
   char low[64];
   if (t.size() > sizeof low) return;
+  // The folded text and its hash (as zqFnvHash makes it) in one pass.
+  const bool lower = FTables.LowerKeywords;
+  uint32_t hash = 2166136261u;
   for (size_t i = 0; i < t.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(t[i]);
     if (c >= 0x80) return;
-    low[i] = static_cast<char>(FTables.LowerKeywords && c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (lower && c >= 'A' && c <= 'Z') c += 32;
+    low[i] = static_cast<char>(c);
+    hash = (hash ^ c) * 16777619u;
   }
   const uint32_t mask = static_cast<uint32_t>(FTables.KeywordSlots - 1);
-  for (uint32_t h = zqFnvHash(low, t.size()) & mask;; h = (h + 1) & mask) {
+  for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
     const TzqScanKeyword& k = FTables.Keywords[h];
     if (!k.Text) return;
     if (static_cast<size_t>(k.Length) == t.size() && std::memcmp(k.Text, low, t.size()) == 0) {

@@ -869,17 +869,14 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     }
   }
 
-  // Nested optional qualifiers before the name, the outermost decision read first; in the
-  // text each qualifier is an identifier or empty (db..t), except that a column's innermost
-  // qualifier (the one just before the column name) is always an identifier.
-  template <class TName>
-  U<TName> DottedName(int n, int maxQualifiers, bool innermostNamed) {
+  // A table's name: up to three qualifiers, each an optional part after the one before it,
+  // and each an identifier or empty (db..t).
+  U<TSQLDatabaseObject> object_name(int n) {
+    TZQ_BUILDS(object_name, "postgresql");
     R r(FP, n);
-    auto name = NewNode<TName>(C);
-    int qualifiers = 0;
-    while (qualifiers < maxQualifiers && r.Decision()) ++qualifiers;
-    for (int i = 0; i < qualifiers; ++i) {
-      if ((innermostNamed && i == qualifiers - 1) || r.Decision() == 0)
+    auto name = NewNode<TSQLDatabaseObject>(C);
+    for (int qualifiers = 0; qualifiers < 3 && r.Decision(); ++qualifiers) {
+      if (r.Decision() == 0)
         name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
       else
         name->AppendPart(NewNode<TastTokenIdentifier>(C, "", false));
@@ -889,13 +886,38 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     r.Done();
     return name;
   }
-  U<TSQLDatabaseObject> object_name(int n) {
-    TZQ_BUILDS(object_name, "postgresql");
-    return DottedName<TSQLDatabaseObject>(n, 3, false);
-  }
+  // [ column_qualifiers ] identifier: the qualifiers are read into the column first.
   U<TSQLObjectColumn> column_reference(int n) {
     TZQ_BUILDS(column_reference, "postgresql");
-    return DottedName<TSQLObjectColumn>(n, 4, true);
+    R r(FP, n);
+    auto col = NewNode<TSQLObjectColumn>(C);
+    if (r.Decision()) ColumnQualifiers(r.Child(P::kProd_column_qualifiers), *col, 4);
+    col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    r.Done();
+    return col;
+  }
+  // One of the column_qualifiers rules, `left` qualifiers at most from here: a named one and
+  // optionally the next ones, or an empty one and the next ones (the innermost is named).
+  void ColumnQualifiers(int n, TSQLObjectColumn& col, int left) {
+    static_assert(int(P::Rule::column_qualifiers::named) == int(P::Rule::column_qualifiers3::named) &&
+                      int(P::Rule::column_qualifiers::named) == int(P::Rule::column_qualifiers2::named),
+                  "the qualifier rules number their branches alike");
+    R r(FP, n);
+    const bool named = r.Decision() == P::Rule::column_qualifiers::named;
+    if (named)
+      col.AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+    else
+      col.AppendPart(NewNode<TastTokenIdentifier>(C, "", false));
+    r.Token();
+    if (!named || r.Decision()) {
+      if (left > 2) {
+        ColumnQualifiers(r.Child(left == 4 ? P::kProd_column_qualifiers3 : P::kProd_column_qualifiers2), col, left - 1);
+      } else {
+        col.AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+        r.Token();
+      }
+    }
+    r.Done();
   }
 };
 }  // namespace
