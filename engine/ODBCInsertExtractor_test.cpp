@@ -524,27 +524,31 @@ TEST(TCoreInsertExtractor, NoDatabase) {
 
 namespace {
 
-// Every field of every row as the dataset gives it: definition, value and error.
+// Every field of the current row as the dataset gives it: definition, value and error.
+void AddRow(TDataSet& q, int row, std::vector<std::string>& out) {
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    const TField& field = q.Fields(i);
+    const TFieldDef& d = field.Def();
+    const Variant& v = field.Value();
+    std::string value = v.IsNull() ? "NULL" : v.AsString();
+    if (v.GetKind() == Variant::Kind::Float) {
+      const double f = v.AsFloat();
+      uint64_t bits;
+      std::memcpy(&bits, &f, 8);
+      value += " bits " + std::to_string(bits);
+    }
+    out.push_back(std::to_string(row) + " " + d.Name + " type " + std::to_string(int(d.DataType)) + " size " +
+                  std::to_string(d.Size) + "." + std::to_string(d.Precision) + "." + std::to_string(d.Scale) +
+                  (d.Required ? " required" : "") + " kind " + std::to_string(int(v.GetKind())) + " " + value +
+                  (field.HasError() ? " error " + field.Error() : ""));
+  }
+}
+
+// Every field of every row as the dataset gives it.
 std::vector<std::string> ReadAll(TODBCInsertExtractor& x, const std::string& table, const std::string& filter) {
   std::vector<std::string> out;
   std::unique_ptr<TDataSet> q = x.OpenSourceQuery(table, nullptr, filter);
-  for (int row = 1; !q->Eof(); q->Next(), ++row)
-    for (int i = 0; i < q->FieldCount(); ++i) {
-      const TField& field = q->Fields(i);
-      const TFieldDef& d = field.Def();
-      const Variant& v = field.Value();
-      std::string value = v.IsNull() ? "NULL" : v.AsString();
-      if (v.GetKind() == Variant::Kind::Float) {
-        const double f = v.AsFloat();
-        uint64_t bits;
-        std::memcpy(&bits, &f, 8);
-        value += " bits " + std::to_string(bits);
-      }
-      out.push_back(std::to_string(row) + " " + d.Name + " type " + std::to_string(int(d.DataType)) + " size " +
-                    std::to_string(d.Size) + "." + std::to_string(d.Precision) + "." + std::to_string(d.Scale) +
-                    (d.Required ? " required" : "") + " kind " + std::to_string(int(v.GetKind())) + " " + value +
-                    (field.HasError() ? " error " + field.Error() : ""));
-    }
+  for (int row = 1; !q->Eof(); q->Next(), ++row) AddRow(*q, row, out);
   q->Close();
   return out;
 }
@@ -669,6 +673,79 @@ TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
           EXPECT_NE(columns[0], "1 k type 3 size 0.0.0 kind 3 1") << "not in the index's order";
         }
       }
+}
+
+// Two statements of one connection read packed rows in turn, the second run before the first
+// fetches its first row, each row from its own statement: every field as reading the columns
+// gives it.
+TEST_F(ExtractorRun, PackedRowsOfTwoStatementsReadInTurn) {
+  std::string file;
+  db = importtest::SqliteSource("extractor", {"CREATE TABLE p (k INTEGER PRIMARY KEY, s TEXT, r REAL, d DATE)"}, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  for (int k = 1; k <= 30; ++k)
+    c.Exec("INSERT INTO p VALUES (" + std::to_string(k) + ", 'row " + std::to_string(k) + " ü''', " +
+           std::to_string(k) + " / 7.0, '2021-01-" + std::to_string(10 + k % 19) + "')");
+  x.Database = db.get();
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "scrollable");
+    x.ForwardOnly = forward;
+    x.PackSqliteRows = false;
+    const std::vector<std::string> low = ReadAll(x, "p", "k <= 15"), high = ReadAll(x, "p", "k > 15");
+    x.PackSqliteRows = true;
+    std::unique_ptr<TDataSet> a = x.OpenSourceQuery("p", nullptr, "k <= 15");
+    EXPECT_TRUE(x.ReadPackedRows());
+    std::unique_ptr<TDataSet> b = x.OpenSourceQuery("p", nullptr, "k > 15");
+    EXPECT_TRUE(x.ReadPackedRows());
+    std::vector<std::string> readLow, readHigh;
+    for (int row = 1; !a->Eof() || !b->Eof(); ++row) {
+      if (!a->Eof()) AddRow(*a, row, readLow), a->Next();
+      if (!b->Eof()) AddRow(*b, row, readHigh), b->Next();
+    }
+    a->Close();
+    b->Close();
+    EXPECT_EQ(readLow, low);
+    EXPECT_EQ(readHigh, high);
+    EXPECT_EQ(low.size(), 4u * 15);
+  }
+}
+
+// A statement that fails at a row: the rows before it, read packed in blocks of rows, then the
+// statement's error, as reading one row at a time gives them.
+TEST_F(ExtractorRun, PackedRowsBeforeAFailingRowComeThenItsError) {
+  std::string file;
+  db = importtest::SqliteSource("extractor", {"CREATE TABLE p (k INTEGER PRIMARY KEY, s TEXT)"}, &file);
+  odbctest::Conn c(odbctest::SqliteConnStr(file));
+  for (int k = 1; k <= 100; ++k)
+    c.Exec("INSERT INTO p VALUES (" + std::to_string(k) + ", 'row " + std::to_string(k) + "')");
+  // abs() of the smallest integer fails the statement at row 70.
+  const std::string filter = "CASE WHEN k < 70 THEN 1 ELSE abs(-9223372036854775807 - 1) END";
+  x.Database = db.get();
+  for (const bool forward : {true, false})
+    for (const bool pack : {true, false}) {
+      SCOPED_TRACE(std::string(forward ? "forward" : "scrollable") + (pack ? " packed" : ""));
+      x.ForwardOnly = forward;
+      x.PackSqliteRows = pack;
+      std::vector<std::string> rows;
+      std::string error;
+      try {
+        std::unique_ptr<TDataSet> q = x.OpenSourceQuery("p", nullptr, filter);
+        EXPECT_EQ(x.ReadPackedRows(), pack);
+        for (int row = 1; !q->Eof(); q->Next(), ++row) AddRow(*q, row, rows);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      EXPECT_NE(error.find("integer overflow"), std::string::npos) << error;
+      // Packed rows on a forward-only cursor are read as the statement steps: the rows before
+      // the failing one come first. Otherwise the driver, or the search for values that are
+      // read apart, runs into the failing row before any row comes.
+      if (forward && pack) {
+        ASSERT_EQ(rows.size(), 2u * 69);
+        EXPECT_EQ(rows[0], "1 k type 3 size 0.0.0 kind 3 1");
+        EXPECT_EQ(rows[rows.size() - 1], "69 s type 16 size 0.0.0 kind 8 row 69");
+      } else {
+        EXPECT_TRUE(rows.empty());
+      }
+    }
 }
 
 // Large texts and binary values of a table read column by column come past the driver: the

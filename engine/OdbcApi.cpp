@@ -56,27 +56,76 @@ struct TPackedText {
     Used += n;
     return at;
   }
-  // kind, the size in decimal digits and ':', then size bytes from text (written by the caller
-  // when text is null); returns where those bytes go.
-  char* Head(char kind, size_t size, const char* text) {
+  // kind, the size in decimal digits and ':', then the size bytes of text.
+  void Head(char kind, size_t size, const char* text) {
     // Room for the longest head, which is written in place.
     constexpr size_t kLongestHead = 1 + 20 + 1;
     if (Room.size() - Used < kLongestHead + size) Room.resize(std::max(Room.size() * 2, Used + kLongestHead + size));
     char* at = Room.data() + Used;
     *at = kind;
-    char* bytes = std::to_chars(at + 1, at + kLongestHead - 1, size).ptr;
+    char* bytes;
+    if (size < 10) {
+      at[1] = char('0' + size);
+      bytes = at + 2;
+    } else if (size < 100) {
+      at[1] = char('0' + size / 10);
+      at[2] = char('0' + size % 10);
+      bytes = at + 3;
+    } else {
+      bytes = std::to_chars(at + 1, at + kLongestHead - 1, size).ptr;
+    }
     *bytes++ = ':';
-    if (text && size > 0) std::memcpy(bytes, text, size);
+    CopyBytes(bytes, text, size);
     Used = size_t(bytes - Room.data()) + size;
-    return bytes;
+  }
+  // Most values are short: copied in two overlapping pieces of a fixed size, within the text.
+  static void CopyBytes(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n > 16) {
+      std::memcpy(to, from, n);
+    }
   }
 };
 
-// The 16 hexadecimal digits of 64 bits, the highest first, written out with no loop to run.
-template <size_t... I>
-void WriteHexBits(char* out, uint64_t bits, std::index_sequence<I...>) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  ((out[I] = kHex[(bits >> (60 - 4 * I)) & 15]), ...);
+// The two hexadecimal digits (upper case) of each byte value.
+struct THexPairs {
+  char Pair[512];
+  constexpr THexPairs() : Pair{} {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) Pair[2 * b] = kHex[b >> 4], Pair[2 * b + 1] = kHex[b & 15];
+  }
+};
+constexpr THexPairs kHexPairs;
+
+// The 16 hexadecimal digits of 64 bits, the highest first, two at a time.
+void WriteHexBits(char* out, uint64_t bits) {
+  for (int b = 0; b < 8; ++b) std::memcpy(out + 2 * b, &kHexPairs.Pair[2 * ((bits >> (56 - 8 * b)) & 0xFF)], 2);
+}
+
+// The rows the packed row function hands on past the driver, on this thread, since handing
+// went on.
+struct TThreadHandedRows : odbc::THandedRows {
+  bool On = false;
+};
+TThreadHandedRows& HandedRows() {
+  thread_local TThreadHandedRows handed;
+  return handed;
+}
+
+// A row the packed row function does not pack: only marked, and counted among the rows handed on.
+void Unpacked(sqlite3_context* context) {
+  TThreadHandedRows& handed = HandedRows();
+  if (handed.On) handed.Rows.emplace_back(std::string::npos, 0);
+  sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
 }
 
 void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
@@ -108,7 +157,7 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
           std::memcpy(&bits, &d, sizeof bits);
           char* hex = out.Take(17);
           *hex = 'D';
-          WriteHexBits(hex + 1, bits, std::make_index_sequence<16>());
+          WriteHexBits(hex + 1, bits);
           break;
         }
         [[fallthrough]];
@@ -117,16 +166,26 @@ void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
         const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
         // A text of a row that cannot be packed: the row is only marked.
         if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size)))
-          return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+          return Unpacked(context);
         out.Head('T', size, text);
         break;
       }
       default:
         // A binary value: the row is read column by column.
-        return sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
+        return Unpacked(context);
     }
   }
-  sqlite3_result_text64(context, out.Room.data(), out.Used, SQLITE_TRANSIENT, SQLITE_UTF8);
+  TThreadHandedRows& handed = HandedRows();
+  if (handed.On) {
+    // Kept for the reader, which takes the rows of the call when it returns.
+    handed.Rows.emplace_back(handed.Text.size(), out.Used);
+    handed.Text.append(out.Room.data(), out.Used);
+    return sqlite3_result_null(context);
+  }
+  // With its terminator (a packed row holds no NUL), so that SQLite need not copy the text
+  // again to end it when the driver asks for it.
+  *out.Take(1) = '\0';
+  sqlite3_result_text(context, out.Room.data(), -1, SQLITE_TRANSIENT);
 }
 
 void Unpackable(sqlite3_context* context, int count, sqlite3_value** args) {
@@ -338,6 +397,19 @@ SQLHENV Environment() {
     return h;
   }();
   return env;
+}
+
+void HandPackedRows(bool on) {
+  TThreadHandedRows& handed = HandedRows();
+  handed.On = on;
+  if (on) handed.Clear();
+}
+
+void TakeHandedRows(THandedRows& into) {
+  TThreadHandedRows& handed = HandedRows();
+  into.Clear();
+  std::swap(into.Text, handed.Text);
+  std::swap(into.Rows, handed.Rows);
 }
 
 void TakeLargeValues(bool on) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Exception.h"
@@ -52,6 +53,23 @@ inline constexpr const char* PackedRowFunction = "tv_packed_row";
 inline constexpr const char* UnpackableFunction = "tv_unpackable";
 inline constexpr int PackedValueLimit = 65536;
 inline constexpr const char* UnpackedRowMark = "U";
+// While this thread hands packed rows on (on only around one driver call of a statement that
+// steps from row to row as it fetches), the packed row function gives NULL in place of each row
+// it packs and keeps the row's text for the thread instead, so that the driver copies none of
+// it; a row that is not packed comes as before. TakeHandedRows moves the rows the function was
+// called for since handing went on into a THandedRows of the caller.
+struct THandedRows {
+  std::string Text;                             // the packed texts one after the other
+  std::vector<std::pair<size_t, size_t>> Rows;  // where each begins and its size; npos: not packed
+  void Clear() {
+    Rows.clear();
+    Text.clear();
+    // A row far beyond the usual keeps no room for the calls after it.
+    if (Text.capacity() > size_t(1) << 22) Text = std::string();
+  }
+};
+void HandPackedRows(bool on);
+void TakeHandedRows(THandedRows& into);
 // A text or binary value of TakenValueSize bytes or more, the first argument, handed to this
 // process directly, past the driver: while this thread has taking on (TakeLargeValues), the
 // function keeps the value's bytes for the column its second argument names, once per column,

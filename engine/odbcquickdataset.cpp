@@ -31,6 +31,10 @@ constexpr SQLLEN kSqliteBound = 256;
 constexpr SQLLEN kSqliteShortBound = 32;
 // Bound buffer of a packed row (PackedColumns).
 constexpr SQLLEN kPackedBound = 2048;
+// The same when the rows are handed on past the driver (odbc::HandPackedRows).
+constexpr SQLLEN kHandedBound = 16;
+// Rows fetched at once when they are handed on.
+constexpr SQLULEN kHandedRows = 64;
 // Rows fetched at once: as many as fit in this many bytes of buffers, at most kMaxArray.
 constexpr size_t kArrayBytes = 512 * 1024;
 constexpr SQLULEN kMaxArray = 128;
@@ -921,6 +925,7 @@ void TOdbcQuickQuery::Open() {
     FCharsetRefusal.clear();
     if (dbms.find("mysql") != std::string::npos || dbms.find("mariadb") != std::string::npos) ReadResultCharset();
     FPaged = bool(PageSql);
+    FHandRows = false;
     FPages = FPageRows = 0;
     FPageLargestRow = 0;
     FPageKey.clear();
@@ -935,7 +940,29 @@ void TOdbcQuickQuery::Open() {
       FPages = 1;
       ExecuteStatement(PageSql(nullptr, FPageLimit));
     } else {
-      ExecuteStatement(Sql);
+      // A forward-only packed result: the driver may step to the first row as the statement
+      // runs.
+      FHandRows = !PackedColumns.empty() && IsUnidirectional();
+      FHandSteps = 0;
+      FHandFirstHeld = false;
+      if (FHandRows) odbc::HandPackedRows(true);
+      try {
+        ExecuteStatement(Sql);
+      } catch (...) {
+        odbc::HandPackedRows(false);
+        throw;
+      }
+      if (FHandRows) {
+        odbc::HandPackedRows(false);
+        // A row stepped to now is kept: another statement of the connection may pack its
+        // rows before this one's first fetch.
+        odbc::TakeHandedRows(FHanded);
+        FHandSteps = FHanded.Rows.size();
+        if (FHandSteps == 1 && FHanded.Rows[0].first != std::string::npos) {
+          FHandFirst = std::move(FHanded.Text);
+          FHandFirstHeld = true;
+        }
+      }
     }
     FOpened = true;
     FServerKind = 0;
@@ -992,6 +1019,8 @@ void TOdbcQuickQuery::Open() {
     ClearFields();
     FreeStatement();
     FPaged = false;
+    FHandRows = false;
+    FHandedText = nullptr;
     try {
       EndSnapshot();
     } catch (const std::exception&) {
@@ -1157,7 +1186,23 @@ void TOdbcQuickQuery::BindColumns() {
     FBound = true;
     FArraySize = 1;
     FRowsFetched = FRow = FPositioned = 0;
+    FPendingError.reset();
+    FFailAfterBlock = false;
     FLengths.assign(FRecs.size(), kNotFetched);
+    if (FHandRows) {
+      // Rows handed on past the driver leave it only NULL or the mark of a row not packed: a
+      // block of them at a time, unless the statement stepped to its first row as it ran.
+      if (FHandSteps == 0) {
+        FArraySize = kHandedRows;
+        SetRowArray();
+      }
+      FPackBuffer.resize(size_t(kHandedBound) * FArraySize);
+      FPackLengths.assign(FArraySize, kNotFetched);
+      SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), kHandedBound,
+                                FArraySize > 1 ? FPackLengths.data() : &FPackLength);
+      if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
+      return;
+    }
     FPackBuffer.resize(kPackedBound);
     SQLRETURN rc = SQLBindCol(FStmt, 1, SQL_C_BINARY, FPackBuffer.data(), SQLLEN(FPackBuffer.size()), &FPackLength);
     if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
@@ -1167,6 +1212,29 @@ void TOdbcQuickQuery::BindColumns() {
   // bound columns be read again.
   FBound = !(FHasLongColumns && !FBindLong);
   FArraySize = ChooseArraySize();
+  SetRowArray();
+  FRowsFetched = 0;
+  FRow = 0;
+  FPositioned = 0;
+  FPendingError.reset();
+  FFailAfterBlock = false;
+  FLengths.assign(FRecs.size() * FArraySize, kNotFetched);
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLLEN size = FRecs[i].BufferSize;
+    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
+    FBuffers[i].resize(size_t(size) * FArraySize);
+  }
+  if (!FBound) return;
+  // Column-wise: a column's values lie one after the other in its buffer, its lengths in
+  // FLengths from i * FArraySize.
+  for (size_t i = 0; i < FRecs.size(); ++i) {
+    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
+                              SQLLEN(FBuffers[i].size() / FArraySize), &FLengths[i * FArraySize]);
+    if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
+  }
+}
+
+void TOdbcQuickQuery::SetRowArray() {
   if (FArraySize > 1) {
     // A driver that refuses blocks, or changes the size asked for, is read as it allows.
     SQLRETURN rc =
@@ -1192,25 +1260,6 @@ void TOdbcQuickQuery::BindColumns() {
       if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE) failed");
     }
   }
-  FRowsFetched = 0;
-  FRow = 0;
-  FPositioned = 0;
-  FPendingError.reset();
-  FFailAfterBlock = false;
-  FLengths.assign(FRecs.size() * FArraySize, kNotFetched);
-  for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLLEN size = FRecs[i].BufferSize;
-    if (FRecs[i].IsLong && FBindLong) size = ShortText(FRecs[i].Read) ? kSqliteShortBound : kSqliteBound;
-    FBuffers[i].resize(size_t(size) * FArraySize);
-  }
-  if (!FBound) return;
-  // Column-wise: a column's values lie one after the other in its buffer, its lengths in
-  // FLengths from i * FArraySize.
-  for (size_t i = 0; i < FRecs.size(); ++i) {
-    SQLRETURN rc = SQLBindCol(FStmt, SQLUSMALLINT(i + 1), FRecs[i].CType, FBuffers[i].data(),
-                              SQLLEN(FBuffers[i].size() / FArraySize), &FLengths[i * FArraySize]);
-    if (!odbc::Succeeded(rc)) RaiseStmt(rc, "SQLBindCol failed");
-  }
 }
 
 void TOdbcQuickQuery::PositionRow() {
@@ -1232,13 +1281,20 @@ void TOdbcQuickQuery::ReleaseLargeValues() {
 }
 
 bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
-  if (FArraySize > 1) return FetchInBlock();
-  ReleaseLargeValues();
+  if (FArraySize > 1) return FPacked ? FetchHandedBlock() : FetchInBlock();
+  // A packed row holds no large value.
+  if (!FPacked) ReleaseLargeValues();
   std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
   // Large values of TakenColumns are kept for this row while the driver steps to it.
   const bool taking = !TakenColumns.empty() && FArraySize == 1;
   if (taking) odbc::TakeLargeValues(true);
+  if (FHandRows) odbc::HandPackedRows(true);
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(FStmt) : SQLFetchScroll(FStmt, orientation, 0);
+  if (FHandRows) {
+    odbc::HandPackedRows(false);
+    odbc::TakeHandedRows(FHanded);
+    FHandSteps += FHanded.Rows.size();
+  }
   if (taking) odbc::TakeLargeValues(false);
   if (rc == SQL_NO_DATA && FPaged && NextPage()) return Fetch(SQL_FETCH_NEXT);
   if (rc == SQL_NO_DATA) {
@@ -1252,10 +1308,133 @@ bool TOdbcQuickQuery::Fetch(SQLSMALLINT orientation) {
     ReadRestByColumns();
     return Fetch(SQL_FETCH_NEXT);
   }
+  FHandedText = nullptr;
+  if (FHandRows && FPackLength == SQL_NULL_DATA) {
+    // The row handed on is the one fetched when the statement stepped to as many rows as it
+    // fetched: during this fetch, or for the first row as the statement ran.
+    const bool inStep = FHandSteps == uint64_t(FPackedRows) + 1;
+    if (inStep && FHanded.Rows.size() == 1 && FHanded.Rows[0].first != std::string::npos) {
+      FHandedText = FHanded.Text.data() + FHanded.Rows[0].first;
+      FHandedSize = FHanded.Rows[0].second;
+    } else if (inStep && FHanded.Rows.empty() && FPackedRows == 0 && FHandFirstHeld) {
+      FHandedText = FHandFirst.data();
+      FHandedSize = FHandFirst.size();
+    } else {
+      return MismatchedHandedRows();
+    }
+  }
   ++FFetchCount;
   ReadRow();
   if (FPacked) ++FPackedRows;
+  if (FHandFirstHeld && FPackedRows > 0) {
+    FHandFirstHeld = false;
+    FHandFirst = std::string();
+  }
   if (FPaged) CountPageRow();
+  return true;
+}
+
+bool TOdbcQuickQuery::MismatchedHandedRows() {
+  if (FPackedRows == 0) {
+    // A driver that steps ahead of its fetches: the packed rows come through it.
+    FreeStatement();
+    FHandRows = false;
+    FHandFirstHeld = false;
+    ExecuteStatement(Sql);
+    BindColumns();
+    return Fetch(SQL_FETCH_NEXT);
+  }
+  if (PackedRestSql.empty()) throw EODBCError("The ODBC driver stepped past the packed row it fetched");
+  ReadRestByColumns();
+  return Fetch(SQL_FETCH_NEXT);
+}
+
+// Before a block's SQLFetch: the error of a fetch that failed after the last block's rows is
+// raised now, else the lengths and row states of the block are cleared.
+void TOdbcQuickQuery::StartBlock(std::vector<SQLLEN>& lengths) {
+  if (FFailAfterBlock) {
+    FFailAfterBlock = false;
+    FRowsFetched = 0;
+    throw EODBCError(*FPendingError);
+  }
+  FPendingError.reset();
+  std::fill(lengths.begin(), lengths.end(), kNotFetched);
+  std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
+  FRowsFetched = 0;
+  FRow = 0;
+}
+
+// After a block's SQLFetch that returned rows: counts the rows the driver read, keeps the
+// fetch's error for after them (a block that failed before its first row raises it now).
+// Answers whether the fetch itself failed.
+bool TOdbcQuickQuery::TakeBlockStatus(SQLRETURN rc) {
+  FRowsFetched = std::min(FRowsFetched, FArraySize);
+  const bool failed = !odbc::Succeeded(rc);
+  if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
+                          SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
+    std::string state;
+    SQLINTEGER native = 0;
+    std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
+    FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
+  }
+  if (failed) {
+    // Only the rows the driver marks as read count; the error follows them.
+    SQLULEN good = 0;
+    while (good < FRowsFetched &&
+           (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
+      ++good;
+    FRowsFetched = good;
+    if (good == 0) throw EODBCError(*FPendingError);
+    FFailAfterBlock = true;
+  }
+  if (FRowsFetched == 0 && !failed) {
+    // A driver that does not count the rows still marks them.
+    while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
+    if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
+  }
+  return failed;
+}
+
+bool TOdbcQuickQuery::FetchHandedBlock() {
+  // As FetchInBlock, each row of the block handed on past the driver.
+  if (++FRow >= FRowsFetched) {
+    StartBlock(FPackLengths);
+    odbc::HandPackedRows(true);
+    const SQLRETURN rc = SQLFetch(FStmt);
+    odbc::HandPackedRows(false);
+    odbc::TakeHandedRows(FHanded);
+    FHandSteps += FHanded.Rows.size();
+    if (rc == SQL_NO_DATA) {
+      ++FFetchCount;
+      for (auto& f : FFields) f->SetNull();
+      return false;
+    }
+    const bool failed = TakeBlockStatus(rc);
+    // Each row of the block is one the function was called for during the fetch, in order.
+    if (FHanded.Rows.size() < FRowsFetched || (!failed && FHanded.Rows.size() != FRowsFetched)) {
+      FRowsFetched = 0;
+      FFailAfterBlock = false;
+      return MismatchedHandedRows();
+    }
+  }
+  if (FRowStatus[FRow] == SQL_ROW_ERROR) throw EODBCError(*FPendingError);
+  FPackLength = FPackLengths[FRow];
+  if (FPackLength == 1 && FPackBuffer[FRow * size_t(kHandedBound)] == uint8_t(odbc::UnpackedRowMark[0])) {
+    // A row the function did not pack: it and the rows after it come column by column.
+    ReadRestByColumns();
+    return Fetch(SQL_FETCH_NEXT);
+  }
+  const auto [at, size] = FHanded.Rows[FRow];
+  if (FPackLength != SQL_NULL_DATA || at == std::string::npos) {
+    FRowsFetched = 0;
+    FFailAfterBlock = false;
+    return MismatchedHandedRows();
+  }
+  FHandedText = FHanded.Text.data() + at;
+  FHandedSize = size;
+  ++FFetchCount;
+  ReadRow();
+  ++FPackedRows;
   return true;
 }
 
@@ -1339,6 +1518,8 @@ void TOdbcQuickQuery::ReadRestByColumns() {
   if (size_t(count) != FRecs.size())
     throw EODBCError("The statement of the rows after a packed row gives " + std::to_string(count) + " columns");
   FPacked = false;
+  FHandRows = false;
+  FHandedText = nullptr;
   FReadsRest = true;
   FPackBuffer = {};
   FHasLongColumns = std::any_of(FRecs.begin(), FRecs.end(), [](const TFieldRec& r) { return r.IsLong; });
@@ -1349,16 +1530,7 @@ bool TOdbcQuickQuery::FetchInBlock() {
   // The next row of the block, or the next block. A row the driver could not give raises its
   // error when it is reached, after the rows before it, as it would one row at a time.
   if (++FRow >= FRowsFetched) {
-    if (FFailAfterBlock) {
-      FFailAfterBlock = false;
-      FRowsFetched = 0;
-      throw EODBCError(*FPendingError);
-    }
-    FPendingError.reset();
-    std::fill(FLengths.begin(), FLengths.end(), kNotFetched);
-    std::fill(FRowStatus.begin(), FRowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
-    FRowsFetched = 0;
-    FRow = 0;
+    StartBlock(FLengths);
     FPositioned = 0;
     SQLRETURN rc = SQLFetch(FStmt);
     if (rc == SQL_NO_DATA) {
@@ -1366,30 +1538,7 @@ bool TOdbcQuickQuery::FetchInBlock() {
       for (auto& f : FFields) f->SetNull();
       return false;
     }
-    FRowsFetched = std::min(FRowsFetched, FArraySize);
-    const bool failed = !odbc::Succeeded(rc);
-    if (failed || std::find(FRowStatus.begin(), FRowStatus.begin() + ptrdiff_t(FRowsFetched),
-                            SQLUSMALLINT(SQL_ROW_ERROR)) != FRowStatus.begin() + ptrdiff_t(FRowsFetched)) {
-      std::string state;
-      SQLINTEGER native = 0;
-      std::string text = odbc::DiagnosticText(SQL_HANDLE_STMT, FStmt, rc, &state, &native);
-      FPendingError = std::make_unique<EODBCError>(text.empty() ? "SQLFetch failed" : text, state, native);
-    }
-    if (failed) {
-      // Only the rows the driver marks as read count; the error follows them.
-      SQLULEN good = 0;
-      while (good < FRowsFetched &&
-             (FRowStatus[good] == SQL_ROW_SUCCESS || FRowStatus[good] == SQL_ROW_SUCCESS_WITH_INFO))
-        ++good;
-      FRowsFetched = good;
-      if (good == 0) throw EODBCError(*FPendingError);
-      FFailAfterBlock = true;
-    }
-    if (FRowsFetched == 0 && !failed) {
-      // A driver that does not count the rows still marks them.
-      while (FRowsFetched < FArraySize && FRowStatus[FRowsFetched] != SQL_ROW_NOROW) ++FRowsFetched;
-      if (FRowsFetched == 0) throw EODBCError("The ODBC driver fetched a block of rows without a row in it");
-    }
+    TakeBlockStatus(rc);
   }
   if (FRowStatus[FRow] == SQL_ROW_ERROR) throw EODBCError(*FPendingError);
   ++FFetchCount;
@@ -1440,6 +1589,8 @@ void TOdbcQuickQuery::Close() {
   FArraySize = 1;
   FRowsFetched = FRow = 0;
   FPacked = false;
+  FHandRows = false;
+  FHandedText = nullptr;
   FReadsRest = false;
   FPackedRows = 0;
   FPackBuffer = {};
@@ -1465,8 +1616,12 @@ void TOdbcQuickQuery::ReadRow() {
 void TOdbcQuickQuery::ReadPackedRow() {
   const uint8_t* data = FPackBuffer.data();
   size_t size = 0;
-  if (FPackLength == SQL_NULL_DATA) throw EODBCError("The packed row of a row is missing");
-  if (FPackLength == SQL_NO_TOTAL || FPackLength > SQLLEN(FPackBuffer.size())) {
+  if (FHandedText) {
+    data = reinterpret_cast<const uint8_t*>(FHandedText);
+    size = FHandedSize;
+  } else if (FPackLength == SQL_NULL_DATA) {
+    throw EODBCError("The packed row of a row is missing");
+  } else if (FPackLength == SQL_NO_TOTAL || FPackLength > SQLLEN(FPackBuffer.size())) {
     if (!FGetDataBound) throw EODBCError("The ODBC driver cannot read a packed row again");
     FPackLong.clear();
     if (FPackLength > 0) FPackLong.reserve(size_t(FPackLength));

@@ -181,6 +181,11 @@ class TOdbcQuickQuery : public TDataSet {
   SQLULEN ChooseArraySize() const;
   bool Fetch(SQLSMALLINT orientation);
   bool FetchInBlock();
+  bool FetchHandedBlock();
+  void StartBlock(std::vector<SQLLEN>& lengths);
+  bool TakeBlockStatus(SQLRETURN rc);
+  bool MismatchedHandedRows();
+  void SetRowArray();
   // Makes the current row of a block the one SQLGetData reads.
   void PositionRow();
   void ReadRow();
@@ -255,7 +260,16 @@ class TOdbcQuickQuery : public TDataSet {
   int64_t FPackedRows = 0;         // packed rows read
   std::vector<uint8_t> FPackBuffer;
   SQLLEN FPackLength = 0;
-  std::string FPackLong;              // a packed row longer than its buffer
+  std::string FPackLong;  // a packed row longer than its buffer
+  // The packed rows come past the driver (odbc::HandPackedRows), on a forward-only cursor.
+  bool FHandRows = false;
+  uint64_t FHandSteps = 0;           // rows the statement stepped to
+  odbc::THandedRows FHanded;         // those of the last driver call
+  std::vector<SQLLEN> FPackLengths;  // of a block of rows handed on
+  std::string FHandFirst;            // the row it stepped to as it ran
+  bool FHandFirstHeld = false;
+  const char* FHandedText = nullptr;  // the current row's packed text, when handed on
+  size_t FHandedSize = 0;
   std::vector<uint8_t> FPackBytes;    // a binary value of a packed row
   bool FPaged = false;                // the result is read in pages (PageSql)
   bool FInSnapshot = false;           // the transaction of PageSnapshot is open

@@ -130,6 +130,19 @@ class MyImportTest : public ::testing::Test {
     return engine->ResultState;
   }
 
+  // Runs the project into its script file, written for a MariaDB 10.11 server, and answers the
+  // file's text.
+  std::string RunIntoScript() {
+    TMyDatabase model;
+    model.SetName(Schema);
+    model.AssumeServerVersion("10.11.6-MariaDB");
+    EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
+    std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
   TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
 
   testenv::MariaDbSettings Settings;
@@ -646,15 +659,8 @@ TEST_F(MyImportTest, AZeroKeyIntoAnAutoIncrementColumnStaysZero) {
       } else {
         Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportzero") + "/zero.sql";
         Project.DatabaseScript().Add(destTable + ";");
-        TMyDatabase model;
-        model.SetName(Schema);
-        model.AssumeServerVersion("10.11.6-MariaDB");
-        EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
-        std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
         // What the client's session holds after the script: its own mode again.
-        opt.Input = ss.str() + "\nSELECT @@SESSION.sql_mode;\n";
+        opt.Input = RunIntoScript() + "\nSELECT @@SESSION.sql_mode;\n";
         const TProcessResult r = RunProcess(client, clientArgs, opt);
         ASSERT_EQ(r.ExitCode, 0) << r.Errors;
         EXPECT_EQ(r.Output, plain.Output);
@@ -676,15 +682,7 @@ TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {
   Project.GetMyDataOptions().DisableForeignKeyChecks = true;
   Project.GetMyDestSQLScript().FileCharset = "utf8mb4 (UTF-8 Unicode)";
   Project.DatabaseScript().Add(std::string(kDestTable) + ";");
-  TMyDatabase model;
-  model.SetName(Schema);
-  model.AssumeServerVersion("10.11.6-MariaDB");
-  EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
-
-  std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string script = ss.str();
+  const std::string script = RunIntoScript();
   EXPECT_NE(script.find("SET FOREIGN_KEY_CHECKS=0;"), std::string::npos);
   EXPECT_NE(script.rfind("SET FOREIGN_KEY_CHECKS=1;"), std::string::npos) << "switched back on at the end";
 
@@ -1577,14 +1575,7 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
       Project.DatabaseScript().Add(destTable + ";");
       Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportlarge") + "/large.sql";
       Project.GetMyDestSQLScript().FileCharset = "utf8mb4 (UTF-8 Unicode)";
-      TMyDatabase model;
-      model.SetName(Schema);
-      model.AssumeServerVersion("10.11.6-MariaDB");
-      EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
-      std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      opt.Input = ss.str();
+      opt.Input = RunIntoScript();
       const TProcessResult r = RunProcess(client,
                                           {"--max-allowed-packet=64M", "-h", Settings.Host, "-P",
                                            std::to_string(Settings.Port), "-u", Settings.User, Schema},

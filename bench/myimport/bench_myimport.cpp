@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "BaseImportEngine.h"
 #include "MyBenchSupport.h"
@@ -46,6 +48,12 @@ std::string DateOf(long i) {
   char buf[48];  // room for any int and long the compiler cannot rule out
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02ld", y, m + 1, d + 1);
   return buf;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void Check(int rc, sqlite3* db, const char* what) {
@@ -90,6 +98,18 @@ const char* const kTable =
 
 TProcessResult Client(const Server& s, const std::vector<std::string>& extra, const std::optional<std::string>& input) {
   return RunClient(s, "mariadb", extra, input);
+}
+
+// The client reading a script file as its standard input, as a user runs it (the shell gives
+// way to the client, whose CPU is then the child's): the script is not held in this process.
+void ClientFromFile(const Server& s, const std::string& schema, const std::string& file) {
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + s.Password};
+  const TProcessResult r = RunProcess("/bin/sh",
+                                      {"-c", "exec mariadb \"$@\" < \"$0\"", file, "--default-character-set=utf8mb4",
+                                       "-h", s.Host, "-P", std::to_string(s.Port), "-u", s.User, schema},
+                                      opt);
+  if (r.ExitCode != 0) throw Exception("mariadb failed: " + r.Errors);
 }
 
 void ResetSchema(const Server& s, const std::string& schema) {
@@ -153,7 +173,7 @@ int main(int argc, char** argv) {
   try {
     odbc::Environment();
     long rows = 1000000;
-    int block = 1000;
+    int block = 1000, rounds = 3;
     Server server;
     bool given = false;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -162,6 +182,8 @@ int main(int argc, char** argv) {
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
+      else if (a == "--rounds")
+        rounds = std::max(1, std::atoi(v.c_str()));
       else if (ServerArgument(server, a, v))
         given = true;
       else
@@ -181,29 +203,7 @@ int main(int argc, char** argv) {
     source.SetName("source");
     if (!source.Connect()) throw Exception("cannot open the SQLite source");
 
-    // A tenth of the rows first: the peak memory after it and after the full run.
-    ResetSchema(server, "tv_bench_direct");
-    {
-      TMyProjectInfo p;
-      Project(p, block, "id <= " + std::to_string(rows / 10));
-      auto dest = Destination(server, "tv_bench_direct");
-      if (!dest->Connect()) throw Exception("cannot connect");
-      TimedRun(p, *dest, source);
-    }
-    const long rssTenth = PeakRssKb();
-
-    ResetSchema(server, "tv_bench_direct");
-    double direct = 0, directCpu = 0;
-    {
-      TMyProjectInfo p;
-      Project(p, block, "");
-      auto dest = Destination(server, "tv_bench_direct");
-      if (!dest->Connect()) throw Exception("cannot connect");
-      direct = TimedRun(p, *dest, source, &directCpu);
-    }
-    const long rssFull = PeakRssKb();
-    if (CountRows(server, "tv_bench_direct") != rows) throw Exception("direct copy: row count differs");
-
+    // The script file first, whose peak memory is then in both figures below.
     double script = 0;
     {
       TMyProjectInfo p;
@@ -215,19 +215,59 @@ int main(int argc, char** argv) {
       model.AssumeServerVersion("10.11.6-MariaDB");
       script = TimedRun(p, model, source);
     }
+    // Then a tenth of the rows: the peak memory after it and after the full runs.
+    ResetSchema(server, "tv_bench_direct");
+    {
+      TMyProjectInfo p;
+      Project(p, block, "id <= " + std::to_string(rows / 10));
+      auto dest = Destination(server, "tv_bench_direct");
+      if (!dest->Connect()) throw Exception("cannot connect");
+      TimedRun(p, *dest, source);
+    }
+    const long rssTenth = PeakRssKb();
 
-    ResetSchema(server, "tv_bench_client");
-    std::ifstream in(scriptFile, std::ios::binary);
-    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
-    t0 = std::chrono::steady_clock::now();
-    Client(server, {"tv_bench_client"}, sql);
-    const double client = Seconds(t0);
-    const double clientCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
-    if (CountRows(server, "tv_bench_client") != rows) throw Exception("client run: row count differs");
+    std::printf("rows %ld, block %d rows, script %.1f MB, %d interleaved rounds\n", rows, block,
+                double(std::filesystem::file_size(scriptFile)) / 1e6, rounds);
+    auto rate = [&](double s) { return s > 0 ? double(rows) / s : 0.0; };
+    auto perRow = [&](double cpu) { return 1e6 * cpu / double(rows); };
+
+    // The engine and the client take turns, the order turned each round, so that the load of
+    // a shared machine falls on both alike; LOAD DATA runs once after them.
+    std::vector<double> directWall, directCpu, clientWall, clientCpu, wallRatio, cpuRatio;
+    for (int round = 1; round <= rounds; ++round) {
+      std::printf("round %d:\n", round);
+      double dw = 0, dc = 0, cw = 0, cc = 0;
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == (round % 2 == 1)) {
+          ResetSchema(server, "tv_bench_direct");
+          TMyProjectInfo p;
+          Project(p, block, "");
+          auto dest = Destination(server, "tv_bench_direct");
+          if (!dest->Connect()) throw Exception("cannot connect");
+          dw = TimedRun(p, *dest, source, &dc);
+          if (CountRows(server, "tv_bench_direct") != rows) throw Exception("direct copy: row count differs");
+          std::printf("  %-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n",
+                      "direct copy (engine, ODBC source)", dw, rate(dw), dc, perRow(dc));
+        } else {
+          ResetSchema(server, "tv_bench_client");
+          const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+          t0 = std::chrono::steady_clock::now();
+          ClientFromFile(server, "tv_bench_client", scriptFile);
+          cw = Seconds(t0);
+          cc = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+          if (CountRows(server, "tv_bench_client") != rows) throw Exception("client run: row count differs");
+          std::printf("  %-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "mariadb client < script", cw,
+                      rate(cw), cc, perRow(cc));
+        }
+      }
+      directWall.push_back(dw), directCpu.push_back(dc), clientWall.push_back(cw), clientCpu.push_back(cc);
+      wallRatio.push_back(dw / cw), cpuRatio.push_back(dc / std::max(cc, 1e-6));
+      std::printf("  ratio direct / client %.2f, CPU %.2f\n", wallRatio.back(), cpuRatio.back());
+    }
+    const long rssFull = PeakRssKb();
 
     ResetSchema(server, "tv_bench_load");
-    cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+    const double loadCpu0 = CpuSeconds(RUSAGE_CHILDREN);
     t0 = std::chrono::steady_clock::now();
     Client(
         server,
@@ -235,21 +275,20 @@ int main(int argc, char** argv) {
          "LOAD DATA LOCAL INFILE '" + tsvFile + "' INTO TABLE bench CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t'"},
         std::nullopt);
     const double load = Seconds(t0);
-    const double loadCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    const double loadCpu = CpuSeconds(RUSAGE_CHILDREN) - loadCpu0;
     if (CountRows(server, "tv_bench_load") != rows) throw Exception("LOAD DATA: row count differs");
 
-    auto rate = [&](double s) { return s > 0 ? double(rows) / s : 0.0; };
-    std::printf("rows %ld, block %d rows, script %.1f MB\n", rows, block, double(sql.size()) / 1e6);
-    auto perRow = [&](double cpu) { return 1e6 * cpu / double(rows); };
+    const double direct = Median(directWall), client = Median(clientWall);
+    std::printf("medians over %d rounds:\n", rounds);
     std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "direct copy (engine, ODBC source)",
-                direct, rate(direct), directCpu, perRow(directCpu));
+                direct, rate(direct), Median(directCpu), perRow(Median(directCpu)));
     std::printf("%-34s %8.2f s %10.0f rows/s\n", "script file (engine)", script, rate(script));
     std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "mariadb client < script", client,
-                rate(client), clientCpu, perRow(clientCpu));
+                rate(client), Median(clientCpu), perRow(Median(clientCpu)));
     std::printf("%-34s %8.2f s %10.0f rows/s, CPU %.2f s (%.2f us a row)\n", "LOAD DATA LOCAL INFILE", load, rate(load),
                 loadCpu, perRow(loadCpu));
-    std::printf("ratio direct / client    %.2f (aim: at most 1.30), CPU %.2f (aim: at most 1.50)\n", direct / client,
-                directCpu / std::max(clientCpu, 1e-6));
+    std::printf("median ratio direct / client %.2f (aim: at most 1.30), CPU %.2f (aim: at most 1.50)\n",
+                Median(wallRatio), Median(cpuRatio));
     std::printf("ratio direct / LOAD DATA %.2f\n", direct / load);
     std::printf("peak RSS after %ld rows: %ld kB, after %ld rows: %ld kB\n", rows / 10, rssTenth, rows, rssFull);
     for (const char* s : {"tv_bench_direct", "tv_bench_client", "tv_bench_load"})

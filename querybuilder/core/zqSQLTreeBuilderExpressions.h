@@ -2,6 +2,9 @@
 // The tree-building rules of expressions and conditions: AND/OR lists, predicates,
 // operators, primaries, literals, function calls and aggregates, CASE, CAST, EXTRACT and
 // SUBSTRING (see zqSQLTreeBuilderBase.h).
+#include <string>
+#include <unordered_map>
+
 #include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
 #include "zqSQLTreeBuilderBase.h"
@@ -452,8 +455,27 @@ class TzqSQLExpressionRules : public Base {
     if (!listed && !distinct) return NewFunction(std::move(name), std::move(args));
     return NewAggregate(std::move(name), distinct, std::move(args), listed);
   }
+  // The provider's lists are searched name by name, and a statement calls the same few
+  // functions again and again: the answer for a name of one plain identifier or built-in word
+  // is kept for the rest of the parse, by its text and how it was written.
   bool IsListedAggregate(const TSQLQualifiedName& name) const {
-    return C && (C->IsAggregateName(name) || C->IsAggregateNameWithoutDistinct(name));
+    if (!C) return false;
+    const TastNode* part = name.PartCount() == 1 && !name.DatabaseLink() ? name.Part(0) : nullptr;
+    std::string key;
+    if (part && part->ClassType() == &TastTokenIdentifier::StaticClass()) {
+      const auto& id = static_cast<const TastTokenIdentifier&>(*part);
+      key = id.Text();
+      key += id.CaseSensitive() ? 'S' : 's';
+      key += static_cast<char>('0' + static_cast<int>(id.Writing()));
+    } else if (part && part->ClassType() == &TastTokenBuiltin::StaticClass()) {
+      key = static_cast<const TastToken&>(*part).Text();
+      key += 'B';
+    } else {
+      return C->IsAggregateName(name) || C->IsAggregateNameWithoutDistinct(name);
+    }
+    auto [it, added] = FListedAggregates.try_emplace(std::move(key), false);
+    if (added) it->second = C->IsAggregateName(name) || C->IsAggregateNameWithoutDistinct(name);
+    return it->second;
   }
   // An aggregate function the catalogue names (the metadata container's custom aggregates).
   bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
@@ -631,4 +653,7 @@ class TzqSQLExpressionRules : public Base {
     r.Done();
     return c;
   }
+
+ private:
+  mutable std::unordered_map<std::string, bool> FListedAggregates;  // IsListedAggregate, by name
 };

@@ -30,14 +30,13 @@ class TzqSQLNameRules : public Base {
     return NewNode<TastTokenIdentifier>(C, text, true);
   }
 
-  // [ [ [ identifier "." ] identifier "." ] ... ] identifier: nested optional qualifiers.
+  // [ identifier "." [ identifier "." ... ] ] identifier: each qualifier an optional part
+  // after the one before it.
   template <class TName>
   U<TName> dotted_name(int n, int maxQualifiers) {
     R r(FP, n);
     auto name = NewNode<TName>(C);
-    int qualifiers = 0;
-    while (qualifiers < maxQualifiers && r.Decision()) ++qualifiers;
-    for (int i = 0; i < qualifiers; ++i) {
+    for (int qualifiers = 0; qualifiers < maxQualifiers && r.Decision(); ++qualifiers) {
       name->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
       r.Token();
     }

@@ -16,6 +16,13 @@ TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) 
     const unsigned char c = static_cast<unsigned char>(tables.Comments[i].Open[0]);
     if (c < 128) FCommentStart[c >> 6] |= uint64_t(1) << (c & 63);
   }
+  for (int i = 0; i < tables.SpecialCount; ++i) {
+    const int32_t c = tables.Special[i];
+    if (c >= 0 && c < 128)
+      FSpecialStart[c >> 6] |= uint64_t(1) << (c & 63);
+    else if (c >= 128)
+      FSpecialHigh = true;
+  }
 }
 
 void TzqTableScanner::InitStartTable() {
@@ -125,7 +132,7 @@ void TzqTableScanner::NextToken(TzqToken& token) {
   for (;;) {
     if (SkipIgnorable)
       while (CurrentChar >= 0 && IgnoreSet.Contains(CurrentChar)) NextChar();
-    if (FTables.SpecialCount && InList32(CurrentChar)) {
+    if (OpensSpecial(CurrentChar)) {
       BeginToken(token);
       if (ReadSpecial(token)) return;
     }

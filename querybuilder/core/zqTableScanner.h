@@ -116,7 +116,14 @@ class TzqTableScanner : public TzqBaseScanner {
     return false;
   }
   bool InList32(int32_t c) const;
+  // Asked at every token: the ASCII specials (MySQL's digits among them) by a bit each.
+  bool OpensSpecial(int32_t c) const {
+    if (c >= 0 && c < 128) return (FSpecialStart[c >> 6] >> (c & 63)) & 1;
+    return FSpecialHigh && c >= 128 && InList32(c);
+  }
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
   const TzqScanTables& FTables;
   uint64_t FCommentStart[2] = {};  // first characters of the comment forms (ASCII)
+  uint64_t FSpecialStart[2] = {};  // the ASCII characters of Special
+  bool FSpecialHigh = false;       // Special holds a character from 128 on
 };

@@ -54,6 +54,10 @@ function(tv_dialect name)
   tv_subsystem(${target} DEPS querybuilder_core ${TV_DEPS} TEST_DEPS querybuilder_testsupport ${TV_TEST_DEPS} TEST_LABELS ${TV_TEST_LABELS}
                TEST_FIXTURES ${TV_TEST_FIXTURES} EXCLUDE ${exclude})
   target_sources(${target} PRIVATE ${outputs})
+  # The recognisers are large, and a parse runs through much of their code: at -O3 their
+  # inlining and unrolling costs more in instruction cache misses than it saves (the parser
+  # benchmark runs faster with them at -O2), so a Release build compiles them at -O2.
+  set_source_files_properties("${gen}/${prefix}Grammar.cpp" PROPERTIES COMPILE_OPTIONS "$<$<CONFIG:Release>:-O2>")
   target_include_directories(${target} PUBLIC "${gen}")
   if(TV_PROVIDER)
     list(LENGTH TV_PROVIDER n)

@@ -247,9 +247,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     using A = typename P::Rule::column_reference;
     R r(FP, n);
     auto col = NewNode<TSQLObjectColumn>(C);
-    int qualifiers = 0;
-    while (qualifiers < 4 && r.Decision()) ++qualifiers;
-    for (int i = 0; i < qualifiers; ++i) Qualifier(r, *col);
+    for (int qualifiers = 0; qualifiers < 4 && r.Decision(); ++qualifiers) Qualifier(r, *col);
     if (r.Decision() == A::name) {
       col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
     } else {

@@ -390,10 +390,11 @@ TEST_F(DB2RoundTrip, NothingStaysOutsideThePools) {
 
 TEST(DB2Grammar, DecisionsOfQualifiersAndComparisons) {
   Recogniser r;
-  // a.b.c: two qualifiers of four, entered from the outside in, then the name.
+  // a.b.c: two qualifiers of four, each an optional part after the one before it (taken, its
+  // plain name; taken, its plain name; the third not taken), then the name.
   ASSERT_TRUE(r.Accepts("a.b.c", TzqParseEntry::Expression));
   std::vector<int> d = r.Parser.KeptDecisions();
-  const std::vector<int> qualifiers = {1, 1, 0};
+  const std::vector<int> qualifiers = {1, 0, 1, 0, 0, 0};
   EXPECT_NE(std::search(d.begin(), d.end(), qualifiers.begin(), qualifiers.end()), d.end());
   // The comparison operators are decisions 0 to 8 in this order.
   const char* ops[] = {"=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">"};

@@ -417,16 +417,19 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     return duration;
   }
 
-  U<TSQLExpressionItem> value_expression_primary_window(R& r) {
-    return window_function(r.Child(P::kProd_window_function));
+  // A call, and its window where OVER follows.
+  U<TSQLExpressionItem> value_expression_primary_function(R& r) {
+    auto call = D().function_call(r.Child(P::kProd_function_call));
+    if (!r.Decision()) return call;
+    return window_clause(std::move(call), r.Child(P::kProd_window_clause));
   }
 
-  // function_call OVER "(" [ PARTITION BY value_expression { "," value_expression } ]
-  // [ order_by_clause ] ")"
-  U<TSQLExpressionItem> window_function(int n) {
+  // OVER "(" [ PARTITION BY value_expression { "," value_expression } ] [ order_by_clause ] ")"
+  // after a call: the call and the window as one run of nodes.
+  U<TSQLExpressionItem> window_clause(U<TSQLExpressionItem> call, int n) {
     R r(FP, n);
     auto nodes = NewNode<TastNodeWithList>(C);
-    nodes->Add(D().function_call(r.Child(P::kProd_function_call)));
+    nodes->Add(std::move(call));
     nodes->AddSpace(2);
     r.Token();
     nodes->AddKeyword("Over");

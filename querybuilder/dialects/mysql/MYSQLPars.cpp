@@ -210,15 +210,26 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     return name;
   }
 
-  // [ [ ( identifier | ε ) "." ] identifier "." ] identifier.
+  // [ ( named: identifier "." [ identifier "." ] | empty: "." identifier "." ) ] identifier:
+  // ".t.c" has an empty first qualifier.
   U<TSQLObjectColumn> column_reference(int n) {
     TZQ_BUILDS(column_reference, "mysql");
     R r(FP, n);
     auto col = NewNode<TSQLObjectColumn>(C);
     if (r.Decision()) {
-      if (r.Decision()) Qualifier(r, *col);
-      col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
-      r.Token();
+      if (r.Decision() == P::Rule::column_reference::empty) {
+        r.Token();
+        col->AppendPart(NewNode<TastTokenIdentifier>(C, "", false));
+        col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+        r.Token();
+      } else {
+        col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+        r.Token();
+        if (r.Decision()) {
+          col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
+          r.Token();
+        }
+      }
     }
     col->AppendPart(D().identifier(r.Child(P::kProd_identifier)));
     r.Done();

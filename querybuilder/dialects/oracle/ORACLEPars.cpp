@@ -770,8 +770,11 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   U<TSQLExpressionItem> value_expression_primary_row_value(R& r) {
     return row_value_constructor(r.Child(P::kProd_row_value_constructor));
   }
-  U<TSQLExpressionItem> value_expression_primary_analytic(R& r) {
-    return analytic_function(r.Child(P::kProd_analytic_function));
+  // A call, and its window where OVER follows.
+  U<TSQLExpressionItem> value_expression_primary_function(R& r) {
+    auto call = function_call(r.Child(P::kProd_function_call));
+    if (!r.Decision()) return call;
+    return analytic_clause(std::move(call), r.Child(P::kProd_analytic_clause));
   }
   U<TSQLExpressionItem> value_expression_primary_extract(R& r) {
     return extract_expression(r.Child(P::kProd_extract_expression));
@@ -1004,14 +1007,14 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     return result;
   }
 
-  // call OVER "(" [ PARTITION BY ... ] [ ORDER BY ... [ ROWS | RANGE window ] ] ")": the call
-  // and the window as one run of nodes.
-  U<TSQLExpressionItem> analytic_function(int n) {
-    TZQ_BUILDS(analytic_function, "oracle");
-    using A = P::Rule::analytic_function;
+  // OVER "(" [ PARTITION BY ... ] [ ORDER BY ... [ ROWS | RANGE window ] ] ")" after a call:
+  // the call and the window as one run of nodes.
+  U<TSQLExpressionItem> analytic_clause(U<TSQLExpressionItem> call, int n) {
+    TZQ_BUILDS(analytic_clause, "oracle");
+    using A = P::Rule::analytic_clause;
     R r(FP, n);
     auto list = NewNode<TastNodeWithList>(C);
-    list->Add(function_call(r.Child(P::kProd_function_call)));
+    list->Add(std::move(call));
     list->AddSpace(2);
     r.Token();
     list->AddKeyword("Over");
