@@ -96,17 +96,8 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
       FTwinStamp(FBuffers->TwinStamp) {}
 
 TzqBaseParser::~TzqBaseParser() {
-  ReleaseKept();
   ReleaseMemo();
   GiveBuffers(FBuffers);
-}
-
-void TzqBaseParser::ReleaseKept() {
-  if (FKept) {
-    TzqWayPoint* k = FKept;
-    FKept = nullptr;
-    k->Release();
-  }
 }
 
 const TzqToken& TzqBaseParser::TokenAt(int i) const {
@@ -155,7 +146,11 @@ uintptr_t StackLowEnd() {
 }  // namespace
 
 bool TzqBaseParser::Recognize(TzqParseEntry entry) {
-  ReleaseKept();
+  FKept = false;
+  // Last, once the run's way points are back (the guards below end before it).
+  struct GiveBackAtEnd {
+    ~GiveBackAtEnd() { TzqQBWayPointsCache::GiveBack(); }
+  } giveBack;
   FarthestPosition = -1;
   FDepth = 0;
   const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -179,8 +174,10 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   RecognizeEntry(entry, *list);
   Expect(*list, 0);
   if (list->Empty()) return false;
-  FKept = list->GetItem(0);
-  FKept->AddRef();
+  // The decisions, not the way points: the reading's way points lie all over the pool's
+  // blocks and would keep every one of them until the tree is built.
+  Unroll(list->GetItem(0), FDecisions);
+  FKept = true;
   return true;
 }
 
@@ -210,7 +207,6 @@ void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out) {
 
 int TzqBaseParser::Replay(TzqParseEntry entry) {
   if (!FKept) throw Exception("Internal parser error: nothing recognised to build");
-  Unroll(FKept, FDecisions);
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
   FScratchCount = 0;
@@ -220,7 +216,7 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   int node = ReplayEntry(entry);
   bool inStep =
       DecisionIndex == static_cast<int>(FDecisions.size()) - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;
-  ReleaseKept();
+  FKept = false;
   if (!inStep) OutOfStep("decisions or tokens left over");
   // The tree is built from the items and instances alone. The reads past the used ends
   // (see CstEnd) stay within kCstRun entries of room.
@@ -232,11 +228,8 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
 }
 
 std::vector<int> TzqBaseParser::KeptDecisions() const {
-  std::vector<int> out;
-  if (!FKept) return out;
-  Unroll(FKept, out);
-  out.erase(out.begin());  // the root's
-  return out;
+  if (!FKept) return {};
+  return std::vector<int>(FDecisions.begin() + 1, FDecisions.end());  // after the root's
 }
 
 void TzqBaseParser::PrepareMemo(int slots) {

@@ -121,19 +121,21 @@ class TzqBaseParser {
   TzqBaseParser& operator=(const TzqBaseParser&) = delete;
 
   // Recognises the scanned tokens as the entry's construct followed by the end token.
-  // True when a way point survived; the first one is kept for Build. Way points and lists
-  // of the run are back in their pools when it returns or raises, apart from the kept one.
+  // True when a way point survived; the decisions of the first one are kept for Replay.
+  // Way points and lists of the run are back in their pools when it returns or raises, and
+  // the pool's wholly free blocks beyond its reserve back to the system, so that the tree
+  // built next can take their memory.
   bool Recognize(TzqParseEntry entry);
-  // Replays the kept way point's decisions into the concrete syntax tree and answers its
-  // root; checks that the replay consumed every recorded decision and every token. The
-  // tree is then BuildEntry (entry, root).
+  // Replays the kept decisions into the concrete syntax tree and answers its root; checks
+  // that the replay consumed every recorded decision and every token. The tree is then
+  // BuildEntry (entry, root).
   int Replay(TzqParseEntry entry);
   // Written per dialect: the syntax tree of a replayed production instance (the caller
   // owns it).
   virtual std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) = 0;
-  // Hands the kept way point back to the pool (a recognition that is not built).
-  void ReleaseRun() { ReleaseKept(); }
-  // Decisions of the kept way point, after the root, in the order they were recorded.
+  // Drops the kept decisions (a recognition that is not built).
+  void ReleaseRun() { FKept = false; }
+  // The kept decisions, after the root's, in the order they were recorded.
   std::vector<int> KeptDecisions() const;
   // Index of the first token no way point could take.
   int GetFarthestTokenIndex() const { return FarthestPosition + 1; }
@@ -378,7 +380,6 @@ class TzqBaseParser {
     if (TzqQBWayPointsCache::LiveCount() > FLiveLimit) LiveExceeded();
   }
   [[noreturn]] void LiveExceeded();
-  void ReleaseKept();
   void ReleaseMemo();
   TzqWayPoint* NewMemoRoot(int tokenPosition);
   int StoreMemo(const TzqWayPointsList& outcomes);
@@ -403,9 +404,9 @@ class TzqBaseParser {
   int FDepth = 0;
   uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
   int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
-  TzqWayPoint* FKept = nullptr;
+  bool FKept = false;         // FDecisions holds the decisions of a recognition's first reading
   TBuffers* FBuffers;
-  std::vector<int>& FDecisions;  // the replayed path's decisions, root first
+  std::vector<int>& FDecisions;  // the kept reading's decisions, root first
   std::vector<int>& FScratch;
   int FScratchCount = 0;
   std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "zqBaseScanner.h"
 #include "zqWayPoints.h"
 
@@ -159,6 +164,78 @@ TEST(TzqBaseParser, LookAheadFiltersByKindPairAndText) {
   static constexpr TzqKindPair xThenXOnly[] = {{1, &xs}};
   EXPECT_FALSE(r.Parser.LookAheadPairs(*l, xThenXOnly, 1));
   EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 1);  // the first token would have been taken
+}
+
+// After many way points went back, the pool unmaps its wholly free blocks but for its
+// reserve, and never a block of which a way point is still taken here or waits in another
+// thread's cache: both are written again after the give-back (an unmapped one would fault).
+TEST(TzqQBWayPointsCache, GivesBackFreeBlocksButNoneInUse) {
+  const size_t block = TzqQBWayPointsCache::kBlockWayPoints, reserve = TzqQBWayPointsCache::kReserveBlocks;
+  const int64_t live = TzqQBWayPointsCache::LiveCount();
+  TzqWayPoint* held = TzqQBWayPointsCache::Acquire(nullptr, 5);
+  held->AddRef();
+
+  std::mutex m;
+  std::condition_variable cv;
+  int step = 0;  // 1: the other thread's way points are in its cache; 2: the pool gave back
+  std::thread other([&] {
+    std::vector<TzqWayPoint*> mine;
+    for (int i = 0; i < 300; ++i) mine.push_back(TzqQBWayPointsCache::Acquire(nullptr, i));
+    for (TzqWayPoint* wp : mine) wp->AddRef();
+    for (TzqWayPoint* wp : mine) wp->Release();  // into this thread's cache
+    {
+      std::unique_lock<std::mutex> g(m);
+      step = 1;
+      cv.notify_all();
+      cv.wait(g, [&] { return step == 2; });
+    }
+    TzqWayPoint* parent = nullptr;
+    for (int i = 0; i < 300; ++i) {
+      TzqWayPoint* wp = TzqQBWayPointsCache::Acquire(parent, i);
+      wp->AddRef();
+      if (parent) parent->Release();
+      parent = wp;
+    }
+    EXPECT_EQ(parent->GetDecision(), 299);
+    parent->Release();
+  });
+  {
+    std::unique_lock<std::mutex> g(m);
+    cv.wait(g, [&] { return step == 1; });
+  }
+
+  std::vector<TzqWayPoint*> many;
+  for (size_t i = 0; i < (reserve + 20) * block; ++i) {
+    many.push_back(TzqQBWayPointsCache::Acquire(nullptr, 1));
+    many.back()->AddRef();
+  }
+  const size_t grown = TzqQBWayPointsCache::MadeCount();
+  for (TzqWayPoint* wp : many) wp->Release();
+  TzqQBWayPointsCache::GiveBack();
+  // The reserve, the held way point's block and the other thread's (its cache and a refill).
+  EXPECT_LE(TzqQBWayPointsCache::MadeCount(), (reserve + 3) * block) << "of " << grown;
+  EXPECT_GT(grown, (reserve + 20) * block - 1);
+  held->SetDecision(6);
+  EXPECT_EQ(held->GetDecision(), 6);
+  {
+    std::lock_guard<std::mutex> g(m);
+    step = 2;
+    cv.notify_all();
+  }
+  other.join();
+  held->Release();
+  TzqQBWayPointsCache::GiveBack();
+  EXPECT_LE(TzqQBWayPointsCache::MadeCount(), reserve * block);
+  EXPECT_EQ(TzqQBWayPointsCache::LiveCount(), live);
+  // Taken again after the give-back: blocks are mapped anew as needed.
+  many.clear();
+  for (size_t i = 0; i < 2 * reserve * block; ++i) many.push_back(TzqQBWayPointsCache::Acquire(nullptr, 2));
+  for (TzqWayPoint* wp : many) {
+    wp->AddRef();
+    wp->Release();
+  }
+  TzqQBWayPointsCache::GiveBack();
+  EXPECT_LE(TzqQBWayPointsCache::MadeCount(), reserve * block);
 }
 
 TEST(TzqWayPointsList, ReferencesFollowTheOperations) {

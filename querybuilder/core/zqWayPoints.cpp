@@ -1,12 +1,49 @@
 #include "zqWayPoints.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace {
 constexpr size_t kBatch = 512;
 constexpr size_t kLocalMax = 4096;
-constexpr size_t kBlock = 1024;
+// A block is a mapping of its own of kBlockBytes, aligned to its size, so that a way point
+// finds its block's head from its own address. The first slot is the head; the others are
+// the block's way points.
+constexpr size_t kBlockBytes = 256 * 1024;
+constexpr size_t kBlock = TzqQBWayPointsCache::kBlockWayPoints;
+static_assert((kBlock + 1) * sizeof(TzqWayPoint) <= kBlockBytes);
+
+struct BlockHead {
+  size_t Free;  // of the block's way points in the free lists GiveBack counts
+  bool Going;   // to be unmapped by GiveBack
+};
+static_assert(sizeof(BlockHead) <= sizeof(TzqWayPoint));
+
+BlockHead* HeadOf(const TzqWayPoint* wp) {
+  return reinterpret_cast<BlockHead*>(reinterpret_cast<uintptr_t>(wp) & ~(uintptr_t(kBlockBytes) - 1));
+}
+
+// Blocks mapped now, read without the lock by GiveBack's first test.
+std::atomic<size_t> gBlockCount{0};
+
+// A new block: its way points start at the slot after the head.
+TzqWayPoint* MapBlock() {
+  void* m = mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t at = reinterpret_cast<uintptr_t>(m), end = at + 2 * kBlockBytes;
+  const uintptr_t block = (at + kBlockBytes - 1) & ~(uintptr_t(kBlockBytes) - 1);
+  if (block > at) munmap(m, block - at);
+  if (end > block + kBlockBytes) munmap(reinterpret_cast<void*>(block + kBlockBytes), end - block - kBlockBytes);
+  new (reinterpret_cast<void*>(block)) BlockHead{0, false};
+  TzqWayPoint* first = reinterpret_cast<TzqWayPoint*>(block) + 1;
+  for (size_t i = 0; i < kBlock; ++i) new (first + i) TzqWayPoint();
+  return first;
+}
 
 std::mutex& WayPointLock() {
   static std::mutex m;
@@ -84,15 +121,16 @@ TzqQBWayPointsCache& TzqQBWayPointsCache::Instance() {
   return c;
 }
 
-TzqQBWayPointsCache::~TzqQBWayPointsCache() {
-  for (TzqWayPoint* b : FBlocks) delete[] b;
-}
+// The blocks stay mapped until the process ends: a way point given back by a destructor that
+// runs after this one must find its block.
+TzqQBWayPointsCache::~TzqQBWayPointsCache() = default;
 
 void TzqQBWayPointsCache::Refill(std::vector<TzqWayPoint*>& local) {
   std::lock_guard<std::mutex> g(WayPointLock());
   if (FFree.empty()) {
-    TzqWayPoint* block = new TzqWayPoint[kBlock];
+    TzqWayPoint* block = MapBlock();
     FBlocks.push_back(block);
+    gBlockCount.store(FBlocks.size(), std::memory_order_relaxed);
     ReserveFor(FBlocks.size() * kBlock, FFree, local);
     for (size_t i = 0; i < kBlock; ++i) {
       block[i].InPool = true;
@@ -159,6 +197,46 @@ void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
   if (l.Free.size() > kLocalMax) Instance().Spill(l.Free);
 }
 
+void TzqQBWayPointsCache::GiveBack() noexcept {
+  if (gBlockCount.load(std::memory_order_relaxed) <= kReserveBlocks) return;
+  LocalWayPoints& l = LocalWP();
+  TzqQBWayPointsCache& c = Instance();
+  std::lock_guard<std::mutex> g(WayPointLock());
+  // The free lists have room for every way point made (see ReserveFor): this insert does not
+  // allocate.
+  c.FFree.insert(c.FFree.end(), l.Free.begin(), l.Free.end());
+  l.Free.clear();
+  for (TzqWayPoint* b : c.FBlocks) *HeadOf(b) = BlockHead{0, false};
+  for (TzqWayPoint* wp : c.FFree) ++HeadOf(wp)->Free;
+  size_t kept = 0;
+  for (TzqWayPoint* b : c.FBlocks) {
+    BlockHead* h = HeadOf(b);
+    h->Going = h->Free == kBlock && kept >= kReserveBlocks;
+    if (!h->Going) ++kept;
+  }
+  if (kept == c.FBlocks.size()) return;
+  std::erase_if(c.FFree, [](TzqWayPoint* wp) { return HeadOf(wp)->Going; });
+  std::erase_if(c.FBlocks, [](TzqWayPoint* b) {
+    if (!HeadOf(b)->Going) return false;
+    munmap(HeadOf(b), kBlockBytes);
+    return true;
+  });
+  gBlockCount.store(c.FBlocks.size(), std::memory_order_relaxed);
+  // The free lists' room shrinks with the pool, to what it holds now; a list that cannot be
+  // copied for want of memory keeps its room (it still fits the pool).
+  const size_t made = c.FBlocks.size() * kBlock;
+  for (std::vector<TzqWayPoint*>* v : {&c.FFree, &l.Free}) {
+    if (v->capacity() <= 2 * made) continue;
+    try {
+      std::vector<TzqWayPoint*> fit;
+      fit.reserve(made);
+      fit.assign(v->begin(), v->end());
+      v->swap(fit);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
 size_t TzqQBWayPointsCache::MadeCount() {
   std::lock_guard<std::mutex> g(WayPointLock());
   return Instance().FBlocks.size() * kBlock;
@@ -214,6 +292,7 @@ TzqWayPointsList* TzqQBWayPointListsCache::Acquire() {
 void TzqQBWayPointListsCache::Release(TzqWayPointsList* list) {
   if (!list || list->InPool) return;
   list->Clear();
+  list->DropLargeRoom();
   LocalLists& l = LocalWL();
   list->InPool = true;
   l.Free.push_back(list);

@@ -3,8 +3,10 @@
 // A way point is one possible parse state: the tokens consumed and, through its parent
 // chain, every decision taken so far. Way points are reference-counted (plain integers: a
 // way point belongs to one parse, in one thread, from Acquire until it goes back) and are
-// recycled, never freed, while the process runs. Each pool keeps a small cache per thread
-// in front of its locked free list, so that a warm parse takes no lock per way point.
+// recycled. Each pool keeps a small cache per thread in front of its locked free list, so
+// that a warm parse takes no lock per way point. The way points come in blocks of their own
+// mapping; after a recognition the blocks left wholly free go back to the system (GiveBack),
+// but for a small reserve.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -73,6 +75,10 @@ class TzqWayPointsList {
   void RemoveAt(int i);
   inline void Clear();
   void Forget() { FItems.clear(); }
+  // An empty list whose room a long text grew gives it back (a pooled list keeps its room).
+  void DropLargeRoom() {
+    if (FItems.capacity() > 4096) std::vector<TzqWayPoint*>().swap(FItems);
+  }
   void AddList(const TzqWayPointsList& other);
   void Assign(const TzqWayPointsList& other);
   void MoveFrom(TzqWayPointsList& other);
@@ -109,9 +115,18 @@ class TzqQBWayPointsCache {
   static void Release(TzqWayPoint* wp);
   // Way points taken by this thread and not yet back in the pool.
   static int64_t LiveCount() { return FLive; }
-  // Way points the pool has made so far (they are freed at exit only): a count that grows
-  // while the same texts are parsed again means way points taken and never given back.
+  // Way points the pool holds now, free or taken: a count that grows while the same texts
+  // are parsed again means way points taken and never given back.
   static size_t MadeCount();
+  // Unmaps the blocks all of whose way points are in the shared free list or this thread's
+  // (this thread's cache is emptied into the shared list first), but for kReserveBlocks
+  // of them. Only when the pool holds more than the reserve: a run of small parses pays one
+  // atomic load. Called by the parser when a recognition has given its way points back.
+  static void GiveBack() noexcept;
+  // Way points of a block, and the blocks of free way points the pool keeps for the next
+  // parse (4 MB).
+  static constexpr size_t kBlockWayPoints = 256 * 1024 / sizeof(TzqWayPoint) - 1;
+  static constexpr size_t kReserveBlocks = 16;
 
   ~TzqQBWayPointsCache();
   void Refill(std::vector<TzqWayPoint*>& local);
@@ -121,7 +136,7 @@ class TzqQBWayPointsCache {
   TzqQBWayPointsCache() = default;
   static inline thread_local int64_t FLive = 0;  // see LiveCount
   std::vector<TzqWayPoint*> FFree;
-  std::vector<TzqWayPoint*> FBlocks;  // every allocated block, freed at exit
+  std::vector<TzqWayPoint*> FBlocks;  // the blocks mapped now (their first way point is the block's head)
 };
 
 inline int TzqWayPoint::Release() {
@@ -161,7 +176,8 @@ class TzqQBWayPointListsCache {
   static void Release(TzqWayPointsList* list);
   // Lists taken by this thread and not yet back in the pool.
   static int64_t LiveCount();
-  // Lists the pool has made so far (freed at exit only), as MadeCount of the way points.
+  // Lists the pool has made so far (freed at exit only): a count that grows while the same
+  // texts are parsed again means lists taken and never given back.
   static size_t MadeCount();
 
   ~TzqQBWayPointListsCache();

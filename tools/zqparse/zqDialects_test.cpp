@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +279,32 @@ TEST(Dialects, ExtenderAnswersAreEachProvidersOwn) {
 // In every dialect: the nesting the servers take (200 brackets, 100 nested sub-queries in the
 // select list and in IN) parses and prints back whole; text nested far deeper fails naming
 // the limit, never the stack.
+// A long chain takes many more way points than the pool keeps in reserve (several per term
+// where an operand may also end before a sign); they go back to the system once the chain is
+// recognised, before its tree is built, and a second parse, on blocks mapped anew, reads it the
+// same.
+TEST(Dialects, ALargeStatementsWayPointsGoBackAfterItsRecognition) {
+  std::string chain = "SELECT a";
+  for (int i = 0; i < 50000; ++i) chain += "+a";
+  chain += " FROM t";
+  const size_t reserve = TzqQBWayPointsCache::kReserveBlocks * TzqQBWayPointsCache::kBlockWayPoints;
+  for (const TzqDialect& d : zqDialects()) {
+    SCOPED_TRACE(d.Name);
+    std::unique_ptr<TzqBaseSyntaxProvider> provider = d.Make();
+    TzqBaseSQLContext ctx;
+    ctx.SetSyntaxProvider(provider.get());
+    std::string printed[2];
+    for (std::string& p : printed) {
+      std::unique_ptr<TastNode> tree = ctx.ParseSelectStatement(chain);
+      EXPECT_LE(TzqQBWayPointsCache::MadeCount(), reserve);
+      p = TastNode::BuildSQLText(tree.get(), ctx.SQLBuilder());
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_EQ(std::count(printed[0].begin(), printed[0].end(), 'a'), 50001) << printed[0].substr(0, 80);
+    ctx.SetSyntaxProvider(nullptr);
+  }
+}
+
 TEST(Dialects, NestingTheServersTakeParsesAndFarDeeperFailsNamingTheLimit) {
   auto repeat = [](const std::string& s, int n) {
     std::string r;
