@@ -602,7 +602,8 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
         AnyRowHolds(*odbc, tableName, whereFilter.empty() ? large : "(" + whereFilter + ") AND (" + large + ")");
   }
   FTextsFromTable = textsFromTable;
-  FLeavesPieces = fromTable && ForRowLoop();
+  // Only a taken column can leave its value to be read in pieces; other tables skip the search per row.
+  FLeavesPieces = FTakesLargeValues && fromTable && ForRowLoop();
   if (FTakesLargeValues) {
     // The statement with the taken columns given through the function, the others as they are.
     sql = "SELECT ";
