@@ -48,7 +48,7 @@ std::string AltNameOf(const TSQLFromSource& s, const TSQLBuilder& b) {
 void WriteAltName(const TastNodeBase& n, const std::string& name, TSQLBuilder& b) {
   TastContext* ctx = n.SQLContext();
   TastDialect* d = DialectOf(&n);
-  bool quote = d && (b.QuoteIdentifiers() == icAll ||
+  bool quote = d && (b.QuoteIdentifiers() == icAll || b.BareNameReadsAsNumber(name) ||
                      (b.QuoteIdentifiers() == icIfNeed && !ctx->IsValidUnquotedIdentifier(name)));
   b.WriteIdentifier(quote ? QuoteIdentifierText(name, d->GetQuoteBegin(), d->GetQuoteEnd()) : name);
 }

@@ -316,7 +316,7 @@ void TSQLObjectColumn::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f)
   }
   const std::string& alt = FMetadataField->AltName();
   TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
-  bool quote = d && (b.QuoteIdentifiers() == icAll ||
+  bool quote = d && (b.QuoteIdentifiers() == icAll || b.BareNameReadsAsNumber(alt) ||
                      (b.QuoteIdentifiers() == icIfNeed && !SQLContext()->IsValidUnquotedIdentifier(alt)));
   // The closing quote is doubled so that the name cannot end its quotes early.
   b.WriteIdentifier(quote ? QuoteIdentifierText(alt, d->GetQuoteBegin(), d->GetQuoteEnd()) : alt);

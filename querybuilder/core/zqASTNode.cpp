@@ -969,7 +969,7 @@ bool TastTokenIdentifier::NeedsQuotes(TzqIdentQuotation mode) const {
 void TastTokenIdentifier::Print(TSQLBuilder& b, TSQLBuilderSelectFormat&, TzqIdentQuotation mode) {
   if (FText.empty()) return;
   TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
-  if (!d || !NeedsQuotes(mode)) {
+  if (!d || (!NeedsQuotes(mode) && !b.BareNameReadsAsNumber(FText))) {
     b.WriteIdentifier(FText);
     return;
   }

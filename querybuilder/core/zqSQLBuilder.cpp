@@ -195,6 +195,8 @@ void TSQLBuilder::BeginBuild() {
   FSpacePending = false;
   FKeepApart = false;
   FLastChar = 0;
+  FQuotedNameLast = false;
+  FPointAfterQuotedName = false;
   FPendingKind = 2147483647;
 }
 
@@ -290,6 +292,8 @@ void TSQLBuilder::BeginToken(const std::string& text) {
 }
 
 void TSQLBuilder::EndToken(const std::string& text) {
+  FPointAfterQuotedName = FQuotedNameLast && text == ".";
+  FQuotedNameLast = false;
   if (!text.empty()) FLastChar = text.back();
   FAtLineStart = false;
 }
@@ -325,6 +329,12 @@ void TSQLBuilder::WriteIdentifier(const std::string& text) {
   BeginToken(text);
   DoWriteIdentifier(text);
   EndToken(text);
+  // A name written bare begins with a character of a word; a quoted one with its quote.
+  FQuotedNameLast = !text.empty() && !IsWordChar(text[0]);
+}
+
+bool TSQLBuilder::BareNameReadsAsNumber(const std::string& name) const {
+  return FPointAfterQuotedName && !FSpacePending && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]));
 }
 
 void TSQLBuilder::WriteSymbol(const std::string& text) {
