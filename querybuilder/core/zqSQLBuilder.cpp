@@ -195,8 +195,9 @@ void TSQLBuilder::BeginBuild() {
   FSpacePending = false;
   FKeepApart = false;
   FLastChar = 0;
-  FQuotedNameLast = false;
-  FPointAfterQuotedName = false;
+  FBareNameLast = false;
+  FPointLast = false;
+  FPointAfterBareName = false;
   FPendingKind = 2147483647;
 }
 
@@ -292,8 +293,9 @@ void TSQLBuilder::BeginToken(const std::string& text) {
 }
 
 void TSQLBuilder::EndToken(const std::string& text) {
-  FPointAfterQuotedName = FQuotedNameLast && text == ".";
-  FQuotedNameLast = false;
+  FPointLast = text == ".";
+  FPointAfterBareName = FPointLast && FBareNameLast;
+  FBareNameLast = false;
   if (!text.empty()) FLastChar = text.back();
   FAtLineStart = false;
 }
@@ -330,11 +332,12 @@ void TSQLBuilder::WriteIdentifier(const std::string& text) {
   DoWriteIdentifier(text);
   EndToken(text);
   // A name written bare begins with a character of a word; a quoted one with its quote.
-  FQuotedNameLast = !text.empty() && !IsWordChar(text[0]);
+  FBareNameLast = !text.empty() && IsWordChar(text[0]);
 }
 
 bool TSQLBuilder::BareNameReadsAsNumber(const std::string& name) const {
-  return FPointAfterQuotedName && !FSpacePending && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]));
+  return FPointLast && !FPointAfterBareName && !FSpacePending && !name.empty() &&
+         std::isdigit(static_cast<unsigned char>(name[0]));
 }
 
 void TSQLBuilder::WriteSymbol(const std::string& text) {

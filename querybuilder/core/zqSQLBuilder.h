@@ -187,9 +187,9 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   void WriteNumber(const std::string& text);
   void WriteString(const std::string& text);
   // Whether a name written bare here would not read back as a name: one that begins with a
-  // digit, just after a point that follows a quoted name. A scanner reads digits after a
-  // point as a name only where a bare word stands before the point (MySQL reads "`t`.1a"
-  // as `t`, .1 and a), so such a name is quoted.
+  // digit, just after a point that no bare word stands before. A scanner reads digits after
+  // a point as a name only where a bare word stands before the point (MySQL reads "`t`.1a"
+  // as `t`, .1 and a, and ".1a" as .1 and a), so such a name is quoted.
   bool BareNameReadsAsNumber(const std::string& name) const;
 
   // Layout state, for tests and dialect printers.
@@ -242,9 +242,10 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   bool FAtLineStart = true;
   bool FSpacePending = false;
   bool FKeepApart = false;
-  char FLastChar = 0;                  // the last character of the last token written
-  bool FQuotedNameLast = false;        // the last token is a quoted name
-  bool FPointAfterQuotedName = false;  // the last token is a point that follows one
+  char FLastChar = 0;                // the last character of the last token written
+  bool FBareNameLast = false;        // the last token is a name written bare
+  bool FPointLast = false;           // the last token is a point
+  bool FPointAfterBareName = false;  // ... that follows a name written bare
   int FPendingKind = 2147483647;
   std::vector<double> FIndents;  // cumulative indentation, top at the back
 };

@@ -204,10 +204,12 @@ const Stmt kStatements[] = {
      kRows},
     {"SELECT 1a.2b, 12ab, qbmy.1a.12ab + 1 AS c FROM qbmy.1a WHERE 1a.2b = 7",
      "Select 1a.2b, 12ab, qbmy.1a.12ab + 1 As c From qbmy.1a Where 1a.2b = 7", kRows},
-    // After a quoted name the server reads a point and digits as a number ("`5`.1a" is `5`,
-    // .1 and a), so a name that begins with digits is quoted there.
+    // After a quoted name, and at a point before a table's name, the server reads a point and
+    // digits as a number ("`5`.1a" is `5`, .1 and a), so a name that begins with digits is
+    // quoted there.
     {"SELECT qbmy.`1a`. 12ab, 1a.2b, `1a`. 2b FROM qbmy.1a", "Select qbmy.`1a`.`12ab`, 1a.2b, `1a`.`2b` From qbmy.1a",
      kRows},
+    {"SELECT 2b FROM . 1a", "Select 2b From .`1a`", kRows},
     {"SELECT qbmy.5.1a, 5.1a FROM qbmy.5", "Select qbmy.`5`.`1a`, 5.1 a From qbmy.`5`", kRows},
     {"SELECT 1e5x, 12e3a, 1e+5x, 1.5ab, .5a, 1.e5x, 2.a, 1e5_",
      "Select 1e5 x, 12e3 a, 1e+5 x, 1.5 ab, .5 a, 1.e5 x, 2. a, 1e5 _", kRows},
