@@ -667,16 +667,27 @@ TSQLSubQueryFirstSkipClause::TSQLSubQueryFirstSkipClause(TastContext* ctx) : TSQ
   FSkipCountIdx = AddField(&StaticClass());
 }
 
+namespace {
+// FIRST and SKIP read the shortest count that leaves a select list, so a call prints in
+// brackets: "First f(c) x" reads as First f with the item (c) x.
+void PrintCount(TSQLExpressionItem* count, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  const bool call = count->Is<TSQLExpressionFunction>() || count->Is<TSQLExpressionAggregate>();
+  if (call) b.WriteSymbol("(");
+  count->BuildSQL(b, f);
+  if (call) b.WriteSymbol(")");
+}
+}  // namespace
+
 void TSQLSubQueryFirstSkipClause::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   b.WriteKeyword("First");
   if (!FirstCount()) return;
   b.RequestSpace(3);
-  FirstCount()->BuildSQL(b, f);
+  PrintCount(FirstCount(), b, f);
   if (SkipCount()) {
     b.RequestSpace(3);
     b.WriteKeyword("Skip");
     b.RequestSpace(3);
-    SkipCount()->BuildSQL(b, f);
+    PrintCount(SkipCount(), b, f);
   }
 }
 

@@ -104,7 +104,11 @@ const TzqToken& TzqBaseParser::TokenAt(int i) const {
   return Scanner->GetToken(i);
 }
 
-void TzqBaseParser::DepthExceeded() {
+void TzqBaseParser::GuardExceeded() {
+  if (FCallsLeft < 0)
+    throw EzqParseLimit(Format(" Text too ambiguous (more than %lld constructs tried for its %d tokens)",
+                               static_cast<long long>(CallsFor(FTokens->size())), static_cast<int>(FTokens->size())),
+                        GetFarthestTokenIndex());
   throw EzqParseLimit(Format(" Text nested too deeply (more than %d levels of constructs)", kMaxDepth),
                       GetFarthestTokenIndex());
 }
@@ -153,6 +157,7 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry) {
   } giveBack;
   FarthestPosition = -1;
   FDepth = 0;
+  FCallsLeft = CallsFor(FTokens->size());
   const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   FStackLimit = low && here > low ? low + (here - low) / 2 : 0;
   FLiveLimit = TzqQBWayPointsCache::LiveCount() + MaxLiveWayPoints +

@@ -114,6 +114,11 @@ class TzqBaseParser {
   // of decisions grows with the text (a few way points for a term of a chain), while the
   // limit above bounds the readings followed at once.
   static constexpr int64_t kPathWayPointsPerToken = 4;
+  // Production calls a recognition may make: the texts of the tests and benchmarks take at
+  // most about 25 per token, while readings that multiply with every operator of a
+  // hostile text take thousands and grow past seconds within a few hundred tokens.
+  static constexpr int64_t kMaxCallsPerToken = 200;
+  static constexpr int64_t kMaxCallsBeside = 200000;
 
   TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context);
   virtual ~TzqBaseParser();
@@ -320,8 +325,9 @@ class TzqBaseParser {
   }
   struct TDepthGuard {
     explicit TDepthGuard(TzqBaseParser& p) : P(p) {
-      if (++P.FDepth > kMaxDepth || reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < P.FStackLimit)
-        P.DepthExceeded();
+      if (++P.FDepth > kMaxDepth || --P.FCallsLeft < 0 ||
+          reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < P.FStackLimit)
+        P.GuardExceeded();
     }
     ~TDepthGuard() { --P.FDepth; }
     TzqBaseParser& P;
@@ -369,7 +375,9 @@ class TzqBaseParser {
   friend class TzqCstReader;
   static constexpr int kCstRun = 8;  // items CstEnd copies at once
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
-  [[noreturn]] void DepthExceeded();
+  // The nesting or the calls went past their limit.
+  [[noreturn]] void GuardExceeded();
+  static int64_t CallsFor(size_t tokens) { return kMaxCallsBeside + kMaxCallsPerToken * static_cast<int64_t>(tokens); }
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);
   void GrowScratch();
@@ -402,6 +410,7 @@ class TzqBaseParser {
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
+  int64_t FCallsLeft = 0;     // production calls the recognition may still make
   uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
   int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
   bool FKept = false;         // FDecisions holds the decisions of a recognition's first reading

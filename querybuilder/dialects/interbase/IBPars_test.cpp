@@ -130,6 +130,29 @@ TEST_P(IBStatements, RoundTrip) {
 INSTANTIATE_TEST_SUITE_P(Table, IBStatements, ::testing::ValuesIn(kStatements),
                          [](const ::testing::TestParamInfo<Statement>& i) { return std::string(i.param.Name); });
 
+// FIRST and SKIP read the shortest count that leaves a select list: a call as the count prints
+// in brackets, as "First f(c) x" would read as First f with the item (c) x. The print reads
+// back as the same calls, in brackets.
+TEST(IBParse, ACallAsFirstOrSkipCountPrintsInBrackets) {
+  TInterBase d;
+  auto st = d.Ctx.ParseSelectStatement("select first f(all c) skip count(all d) x from t");
+  const std::string once = d.Print(st.get());
+  EXPECT_EQ(once, "Select First (f(c)) Skip (Count(d)) x From t");
+  auto again = d.Ctx.ParseSelectStatement(once);
+  EXPECT_EQ(d.Print(again.get()), once);
+  const std::string tree = Tree(st.get()), reread = Tree(again.get());
+  for (const char* call : {"TSQLExpressionFunction(TSQLQualifiedName(TastTokenIdentifier'f') TSQLExpressionsList("
+                           "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'c'))))",
+                           "TSQLExpressionAggregate(TSQLQualifiedName(TastTokenIdentifier'count') "
+                           "TSQLExpressionColumn(TSQLObjectColumn(TastTokenIdentifier'd')))"}) {
+    EXPECT_NE(tree.find(call), std::string::npos) << tree;
+    EXPECT_NE(reread.find(std::string("TSQLExpressionBrackets(") + call + ")"), std::string::npos) << reread;
+  }
+  EXPECT_NE(reread.find("TSQLSelectItems(TSQLSelectItemExpression(TSQLExpressionColumn(TSQLObjectColumn("
+                        "TastTokenIdentifier'x'))))"),
+            std::string::npos);
+}
+
 // Texts no path reads, with the exact message and the position of the farthest token.
 TEST(IBParse, RejectedStatements) {
   const struct {

@@ -585,10 +585,10 @@ TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
   }
 }
 
-// TOP reads the shortest count that leaves a select list. A count that is a name, before a
-// first item whose text begins with a bracket written for the operators' binding, prints in
-// brackets ("Top e2 (? & 1) + 2" reads as a call e2(? & 1)), as does a call ("Top ig(b) w"
-// reads as Top ig with the item (b) w).
+// TOP reads the shortest count that leaves a select list. A count that is a name, with a sign
+// or another prefix operator before it or not, before a first item whose text begins with a
+// bracket written for the operators' binding, prints in brackets ("Top e2 (? & 1) + 2" reads
+// as a call e2(? & 1)), as does a call ("Top ig(b) w" reads as Top ig with the item (b) w).
 TEST_F(MSSQLTrees, ATopCountThatABracketCouldSplitPrintsInBrackets) {
   // The first item as the print must read back: for a name as the count, the sum with its
   // first operand in the brackets the print wrote; for a call, the item as it was.
@@ -596,10 +596,9 @@ TEST_F(MSSQLTrees, ATopCountThatABracketCouldSplitPrintsInBrackets) {
   struct Case {
     const char* Text;
     bool CountIsACall;
-  } cases[] = {{"select top e2 ? & 1 + 2 from t", false},
-               {"select top t.n ? & 1 + 2, b from t", false},
-               {"select top ig(all b) w, x from t", true},
-               {"select top count(all b) w from t", true}};
+  } cases[] = {{"select top e2 ? & 1 + 2 from t", false},  {"select top t.n ? & 1 + 2, b from t", false},
+               {"select top +n ? & 1 + 2 from t", false},  {"select top - ~t.n ? & 1 + 2 from t", false},
+               {"select top ig(all b) w, x from t", true}, {"select top count(all b) w from t", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto st = Parse(c.Text);

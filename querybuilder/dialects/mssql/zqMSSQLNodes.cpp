@@ -139,6 +139,8 @@ namespace {
 // the operators' binding), would read back as a call of the name, "Top n(a & b)" with the
 // item +1.
 bool CountReadsAsCall(TSQLExpressionItem* count, TSQLSubQuerySelectExpression* block) {
+  // A sign or another prefix operator before the name ends at the name too ("Top +n (b)").
+  while (auto* prefix = dynamic_cast<TSQLExpressionOperatorPrefix*>(count)) count = prefix->Expression();
   if (!count || !count->Is<TSQLExpressionColumn>()) return false;
   TSQLSelectItems* items = block->SelectItems();
   if (!items || items->GetCount() == 0) return false;

@@ -608,6 +608,13 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
     EXPECT_EQ(Error("select a from t where a = 0" + Repeat(op + std::string("1"), 100000)), "") << op;
   for (const char* op : {" || ", " ->> ", " ~ ", " # "})
     EXPECT_EQ(Error("select a from t where a" + Repeat(op + std::string("'x'"), 100000) + " is null"), "") << op;
+  // A prefix operator's operand may end at every operator after it, so that a run of them
+  // before each of a few operators multiplies the readings (here seconds for six, doubling
+  // with each further dot): the recognition stops after a number of constructs per token.
+  const std::string ambiguous = "select 1 from t where a" + Repeat(" %& . . . . . . . . . . q =* n", 6);
+  EXPECT_EQ(Error(ambiguous),
+            "Invalid SELECT statement.\r\n Text too ambiguous (more than 218200 constructs tried "
+            "for its 91 tokens) near \"EOF\" at line 1, pos 204");
   // A text beyond the size a parse takes is refused before it is read, naming its size and
   // the limit, also where a failed parse otherwise answers null (a condition).
   const std::string huge = "select a from t where a = 0" + Repeat(" or a = 1", 220000);
