@@ -232,24 +232,9 @@ void TzqBaseScanner::NextCharSlow() {
   CurrentChar = zqLowerChar(c);
 }
 
-void TzqBaseScanner::BeginToken(TzqToken& token) {
-  token.Position = Position;
-  token.Column = Position - LineStart + 1;
-  token.Line = Line;
-  FTokenStart = FCharStart;
-  FTokenSynthetic = FSynthetic;
-}
-
-void TzqBaseScanner::EndToken(TzqToken& token) {
-  std::string_view t = Buffer.Text();
-  const std::string_view read =
-      FCharStart > FTokenStart ? t.substr(FTokenStart, FCharStart - FTokenStart) : t.substr(0, 0);
-  if (FTokenSynthetic) {
-    token.Text.assign("\r");
-    token.Text.append(read);
-  } else {
-    token.Text.assign(read);  // one copy of the text read, in the common case
-  }
+void TzqBaseScanner::EndTokenAfterLineEnd(TzqToken& token, size_t length) {
+  token.Text.assign("\r");
+  token.Text.append(Buffer.Text().data() + FTokenStart, length);
 }
 
 TzqBaseScanner::TReadState TzqBaseScanner::SaveState() const {

@@ -130,6 +130,12 @@ class TzqBaseScanner {
   // reach the dialect).
   void Init();
 
+  // A byte that is a whole character of its own, read by NextChar's fast path: ASCII but
+  // the line ends.
+  static bool IsPlainByte(char ch) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    return b < 0x80 && b != 10 && b != 13;
+  }
   // Moves to the next character: line ends fold to one CR, CR LF counts as one. The
   // common case, a plain ASCII character after another one, is handled here.
   void NextChar() {
@@ -138,7 +144,7 @@ class TzqBaseScanner {
       const std::string_view t = Buffer.Text();
       if (at < t.size()) {
         const unsigned char b = static_cast<unsigned char>(t[at]);
-        if (b < 0x80 && b != 10 && b != 13) {
+        if (IsPlainByte(t[at])) {
           Position += FWidth;
           FWidth = 1;
           FCharStart = at;
@@ -152,10 +158,58 @@ class TzqBaseScanner {
     NextCharSlow();
   }
   bool AtEnd() const { return CurrentChar < 0; }
+  // Moves on while take(current character) accepts it, and stops at the first character it
+  // refuses or at the end; take is asked once per character. As NextChar does one at a time,
+  // but a run of plain ASCII characters is read here with the reading state kept in locals
+  // and stored once where the run ends.
+  template <class Take>
+  void TakeWhile(Take&& take) {
+    while (CurrentChar >= 0 && take(CurrentChar)) {
+      const std::string_view t = Buffer.Text();
+      size_t at = Buffer.GetPosition();
+      if (PendingLineEnds != 0 || FSynthetic || at >= t.size() || !IsPlainByte(t[at])) {
+        NextCharSlow();
+        continue;
+      }
+      const unsigned char* const d = reinterpret_cast<const unsigned char*>(t.data());
+      const size_t size = t.size();
+      int pos = Position + FWidth;  // of the character at `at`
+      for (;;) {
+        const unsigned char b = d[at];
+        const int32_t c = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        const bool taken = take(c);
+        if (!taken || at + 1 >= size || !IsPlainByte(static_cast<char>(d[at + 1]))) {
+          Position = pos;
+          FWidth = 1;
+          FCharStart = at;
+          Buffer.SetPositionUnchecked(at + 1);
+          CurrentCharAsRead = b;
+          CurrentChar = c;
+          if (!taken) return;
+          NextCharSlow();
+          break;
+        }
+        ++at;
+        ++pos;
+      }
+    }
+  }
   // Starts a token at the current character.
-  void BeginToken(TzqToken& token);
+  void BeginToken(TzqToken& token) {
+    token.Position = Position;
+    token.Column = Position - LineStart + 1;
+    token.Line = Line;
+    FTokenStart = FCharStart;
+    FTokenSynthetic = FSynthetic;
+  }
   // Sets the token's text to what was consumed since BeginToken.
-  void EndToken(TzqToken& token);
+  void EndToken(TzqToken& token) {
+    const size_t length = FCharStart > FTokenStart ? FCharStart - FTokenStart : 0;
+    if (FTokenSynthetic)
+      EndTokenAfterLineEnd(token, length);
+    else
+      token.Text.assign(Buffer.Text().data() + FTokenStart, length);  // one copy, in the common case
+  }
 
   // Reading state saved by comment routines that look ahead.
   struct TReadState {
@@ -184,6 +238,8 @@ class TzqBaseScanner {
 
  private:
   void NextCharSlow();
+  // EndToken of a token that begins with a line end handed out after a comment.
+  void EndTokenAfterLineEnd(TzqToken& token, size_t length);
   std::vector<TzqToken> FTokens;
   std::vector<int> FKinds;
   int FWidth = 1;           // UTF-16 width of the current character

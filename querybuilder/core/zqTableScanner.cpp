@@ -23,6 +23,13 @@ TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) 
     else if (c >= 128)
       FSpecialHigh = true;
   }
+  const auto flag = [this](const int16_t* list, int count, uint8_t f) {
+    for (int i = 0; i < count; ++i)
+      if (list[i] >= 0 && list[i] < kFlaggedKinds) FKindFlags[list[i]] |= f;
+  };
+  flag(tables.Lookup, tables.LookupCount, kLookupKind);
+  flag(tables.Finish, tables.FinishCount, kFinishKind);
+  flag(tables.NonEmpty, tables.NonEmptyCount, kNonEmptyKind);
 }
 
 void TzqTableScanner::InitStartTable() {
@@ -49,9 +56,13 @@ void TzqTableScanner::CheckLiteral(TzqToken& token) {
   for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
     const TzqScanKeyword& k = FTables.Keywords[h];
     if (!k.Text) return;
-    if (static_cast<size_t>(k.Length) == t.size() && std::memcmp(k.Text, low, t.size()) == 0) {
-      token.Kind = k.Kind;
-      return;
+    if (static_cast<size_t>(k.Length) == t.size()) {
+      size_t i = 0;  // keywords are short: compared here rather than by a call
+      while (i < t.size() && k.Text[i] == low[i]) ++i;
+      if (i == t.size()) {
+        token.Kind = k.Kind;
+        return;
+      }
     }
   }
 }
@@ -135,8 +146,7 @@ TzqTableScanner::TComment TzqTableScanner::SkipComment() {
 void TzqTableScanner::NextToken(TzqToken& token) {
   if (Position <= 0) SpecialMark = -1;  // the first token of a text
   for (;;) {
-    if (SkipIgnorable)
-      while (CurrentChar >= 0 && IgnoreSet.Contains(CurrentChar)) NextChar();
+    if (SkipIgnorable) TakeWhile([this](int32_t c) { return IgnoreSet.Contains(c); });
     if (OpensSpecial(CurrentChar)) {
       BeginToken(token);
       if (ReadSpecial(token)) return;
@@ -161,11 +171,14 @@ void TzqTableScanner::NextToken(TzqToken& token) {
   }
   int kind = RunMachine();
   EndToken(token);
-  if (FTables.NonEmptyCount && token.Text.size() <= 2 && InList(FTables.NonEmpty, FTables.NonEmptyCount, kind))
+  unsigned flags = KindFlags(kind);
+  if ((flags & kNonEmptyKind) && token.Text.size() <= 2) {
     kind = FTables.ErrorKind;
+    flags = KindFlags(kind);
+  }
   token.Kind = kind;
-  if (InList(FTables.Lookup, FTables.LookupCount, kind)) CheckLiteral(token);
-  if (FTables.FinishCount && InList(FTables.Finish, FTables.FinishCount, kind)) FinishToken(token);
+  if (flags & kLookupKind) CheckLiteral(token);
+  if (flags & kFinishKind) FinishToken(token);
 }
 
 bool TzqTableScanner::InList32(int32_t c) const {
@@ -176,21 +189,21 @@ bool TzqTableScanner::InList32(int32_t c) const {
 
 // The first character is always taken; then characters while the machine has a move.
 int TzqTableScanner::RunMachine() {
-  const int classes = FTables.Classes;
+  const TzqScanTables& tables = FTables;
+  const int classes = tables.Classes;
+  const int16_t* const moves = tables.Next;
   TReadState start{};
-  if (FTables.BacksUp) start = SaveState();
-  int state = FTables.Next[FTables.ClassOf(CurrentChar)];
+  if (tables.BacksUp) start = SaveState();
+  int state = moves[tables.ClassOf(CurrentChar)];
   NextChar();
-  if (state < 0) return FTables.ErrorKind;
-  for (;;) {
-    const int32_t c = CurrentChar;
-    if (c < 0) break;
-    const int next = FTables.Next[state * classes + FTables.ClassOf(c)];
-    if (next < 0) break;
+  if (state < 0) return tables.ErrorKind;
+  TakeWhile([&](int32_t c) {
+    const int next = moves[state * classes + tables.ClassOf(c)];
+    if (next < 0) return false;
     state = next;
-    NextChar();
-  }
-  const int kind = FTables.Accept[state];
+    return true;
+  });
+  const int kind = tables.Accept[state];
   if (kind == -2) return BackUp(start);
   return kind < 0 ? FTables.ErrorKind : kind;
 }

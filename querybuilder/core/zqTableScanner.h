@@ -122,7 +122,18 @@ class TzqTableScanner : public TzqBaseScanner {
     return FSpecialHigh && c >= 128 && InList32(c);
   }
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
+  // What each token of a kind goes through (the kind lists of the tables), a flag per list;
+  // kinds from kFlaggedKinds on are looked up in the lists themselves.
+  enum : uint8_t { kLookupKind = 1, kFinishKind = 2, kNonEmptyKind = 4 };
+  static constexpr int kFlaggedKinds = 512;
+  unsigned KindFlags(int kind) const {
+    if (kind >= 0 && kind < kFlaggedKinds) return FKindFlags[kind];
+    return (InList(FTables.Lookup, FTables.LookupCount, kind) ? kLookupKind : 0) |
+           (InList(FTables.Finish, FTables.FinishCount, kind) ? kFinishKind : 0) |
+           (InList(FTables.NonEmpty, FTables.NonEmptyCount, kind) ? kNonEmptyKind : 0);
+  }
   const TzqScanTables& FTables;
+  uint8_t FKindFlags[kFlaggedKinds] = {};
   uint64_t FCommentStart[2] = {};  // first characters of the comment forms (ASCII)
   uint64_t FSpecialStart[2] = {};  // the ASCII characters of Special
   bool FSpecialHigh = false;       // Special holds a character from 128 on

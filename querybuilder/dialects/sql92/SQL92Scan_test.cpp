@@ -140,10 +140,18 @@ struct LineCase {
 
 TEST(SQL92Scanner, LinesColumnsAndPositions) {
   const LineCase cases[] = {
-      {"a\nb", 2, 1, 2},       {"a\r\nb", 2, 1, 3},
-      {"a\n\nb", 3, 1, 3},     {"a\n\rb", 2, 1, 3},
-      {"a\rb", 2, 1, 2},       {"a /* 1\n2\n3 */ b", 3, 6, 14},
-      {"\xC3\xA4 b", 1, 3, 2}, {"\xF0\x9F\x98\x80 b", 1, 4, 3},
+      {"a\nb", 2, 1, 2},
+      {"a\r\nb", 2, 1, 3},
+      {"a\n\nb", 3, 1, 3},
+      {"a\n\rb", 2, 1, 3},
+      {"a\rb", 2, 1, 2},
+      {"a /* 1\n2\n3 */ b", 3, 6, 14},
+      {"\xC3\xA4 b", 1, 3, 2},
+      {"\xF0\x9F\x98\x80 b", 1, 4, 3},
+      {"ab\303\244cd  e", 1, 8, 7},
+      {"ab\360\237\230\200cd e", 1, 8, 7},
+      {"ab  \n  cd", 2, 3, 7},
+      {"AB\tCD\ne", 1, 4, 3},
   };
   for (const auto& c : cases) {
     SQL92Scanner s;
