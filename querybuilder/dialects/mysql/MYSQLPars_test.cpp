@@ -239,6 +239,10 @@ const Refused kRefused[] = {
     {"SELECT a\nFROM t WHERE b =", "Invalid SELECT statement.\r\n Unexpected token \"EOF\" at line 2, pos 17",
      kServerRefuses},
     {"SELECT char FROM t", "Invalid SELECT statement.\r\n Unexpected token \"char\" at line 1, pos 8", kServerRefuses},
+    // Only a name beginning with "_" introduces a string's character set: x 'ab' is the
+    // column x and its alias, which no second alias follows (x'ab' is a hexadecimal value).
+    {"SELECT x 'ab' c FROM t", "Invalid SELECT statement.\r\n Unexpected token \"c\" at line 1, pos 15",
+     kServerRefuses},
     {"SELECT LEFT FROM t", "Invalid SELECT statement.\r\n Unexpected token \"FROM\" at line 1, pos 13", kServerRefuses},
     {"SELECT CONVERT(a, UNSIGNED) FROM t",
      "Invalid SELECT statement.\r\n Unexpected token \"UNSIGNED\" at line 1, pos 19", kNarrower},

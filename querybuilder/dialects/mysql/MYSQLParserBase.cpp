@@ -26,3 +26,9 @@ bool MYSQLParserBase::StringAliasAllowed(int tokenIndex) const {
     return false;
   return before.Kind != MYSQLTok::Identifier || before.Text.empty() || before.Text[0] != '_';
 }
+
+bool MYSQLParserBase::Introducer(int tokenIndex) const {
+  const TzqToken& t = TokenAt(tokenIndex);
+  if (t.Kind == MYSQLTok::kwDATE || t.Kind == MYSQLTok::kwTIME || t.Kind == MYSQLTok::kwTIMESTAMP) return true;
+  return t.Kind == MYSQLTok::Identifier && !t.Text.empty() && t.Text[0] == '_';
+}

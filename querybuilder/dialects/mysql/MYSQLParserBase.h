@@ -16,4 +16,8 @@ class MYSQLParserBase : public TzqBaseParser {
   // A string is an alias unless a name beginning with "_" stands right before it (that is
   // its character set: _utf8'x') or DATE, TIME or TIMESTAMP (a literal: DATE '2001-01-01').
   bool StringAliasAllowed(int tokenIndex) const;
+  // A character set introducer before a string: a name written bare that begins with "_"
+  // (_utf8'x', _latin1 'x'), or DATE, TIME or TIMESTAMP (a literal: DATE '2001-01-01').
+  // Another name before a string is a column and its alias.
+  bool Introducer(int tokenIndex) const;
 };
