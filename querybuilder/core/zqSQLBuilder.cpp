@@ -196,8 +196,7 @@ void TSQLBuilder::BeginBuild() {
   FKeepApart = false;
   FLastChar = 0;
   FBareNameLast = false;
-  FPointLast = false;
-  FPointAfterBareName = false;
+  FPointWithoutWord = false;
   FPendingKind = 2147483647;
 }
 
@@ -293,8 +292,7 @@ void TSQLBuilder::BeginToken(const std::string& text) {
 }
 
 void TSQLBuilder::EndToken(const std::string& text) {
-  FPointLast = text == ".";
-  FPointAfterBareName = FPointLast && FBareNameLast;
+  FPointWithoutWord = text == "." && !FBareNameLast;
   FBareNameLast = false;
   if (!text.empty()) FLastChar = text.back();
   FAtLineStart = false;
@@ -336,8 +334,7 @@ void TSQLBuilder::WriteIdentifier(const std::string& text) {
 }
 
 bool TSQLBuilder::BareNameReadsAsNumber(const std::string& name) const {
-  return FPointLast && !FPointAfterBareName && !FSpacePending && !name.empty() &&
-         std::isdigit(static_cast<unsigned char>(name[0]));
+  return FPointWithoutWord && !FSpacePending && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]));
 }
 
 void TSQLBuilder::WriteSymbol(const std::string& text) {

@@ -242,10 +242,9 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   bool FAtLineStart = true;
   bool FSpacePending = false;
   bool FKeepApart = false;
-  char FLastChar = 0;                // the last character of the last token written
-  bool FBareNameLast = false;        // the last token is a name written bare
-  bool FPointLast = false;           // the last token is a point
-  bool FPointAfterBareName = false;  // ... that follows a name written bare
+  char FLastChar = 0;              // the last character of the last token written
+  bool FBareNameLast = false;      // the last token is a name written bare
+  bool FPointWithoutWord = false;  // the last token is a point that no bare name stands before
   int FPendingKind = 2147483647;
   std::vector<double> FIndents;  // cumulative indentation, top at the back
 };

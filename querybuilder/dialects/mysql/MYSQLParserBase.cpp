@@ -19,12 +19,8 @@ bool MYSQLParserBase::FitsRowCount(int tokenIndex) const {
 
 bool MYSQLParserBase::StringAliasAllowed(int tokenIndex) const {
   if (tokenIndex < 1) return true;
-  const TzqToken& before = TokenAt(tokenIndex - 1);
   if (tokenIndex >= 2 && TokenAt(tokenIndex - 2).Kind == MYSQLTok::Dot) return true;  // t._x 'y', t.date 'y'
-  // DATE '2001-01-01', TIME '10:00' and TIMESTAMP '...' are the server's literals.
-  if (before.Kind == MYSQLTok::kwDATE || before.Kind == MYSQLTok::kwTIME || before.Kind == MYSQLTok::kwTIMESTAMP)
-    return false;
-  return before.Kind != MYSQLTok::Identifier || before.Text.empty() || before.Text[0] != '_';
+  return !Introducer(tokenIndex - 1);
 }
 
 bool MYSQLParserBase::Introducer(int tokenIndex) const {
