@@ -869,11 +869,31 @@ TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx, std::unique_ptr
   SetExpression(std::move(left));
 }
 
+namespace {
+// Whether the print of n begins with an operator: a criteria cell's operation whose left
+// operand is missing ("= 5"), down the left side of its operators.
+bool BeginsWithMissingOperand(const TastNodeBase* n) {
+  while (n && n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
+    n = static_cast<const TSQLExpressionOperatorBinary*>(n)->Expression();
+    if (!n) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   if (Operator()) {
     b.RequestSpace(3);
     Operator()->BuildSQL(b, f);
     b.KeepApartFromNext();
+  }
+  // "< (= 5)": written bare, the operation after the prefix would take the prefix as its
+  // missing left operand ("< = 5" reads as (<) = 5).
+  if (BeginsWithMissingOperand(Expression())) {
+    b.WriteSymbol("(");
+    Print(Expression(), b, f);
+    b.WriteSymbol(")");
+    return;
   }
   PrintOperand(Expression(), IsComparisonPrefix(this) ? kBindOr : kBindPrefix, b, f);
 }

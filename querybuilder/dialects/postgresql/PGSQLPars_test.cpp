@@ -576,7 +576,11 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
   struct Case {
     const char* Text;
     const char* Printed;
-  } cases[] = {{"/ > d > x", "( /( > d)) > x"}, {". > f > and", "( .( > f)) > And"}};
+  } cases[] = {{"/ > d > x", "( /( > d)) > x"},
+               {". > f > and", "( .( > f)) > And"},
+               // An operation without its left operand under a prefix: bare, "= (>)" would take
+               // "+ <" as its left operand.
+               {"+ < = > >", " + <( = ( > )) >"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
