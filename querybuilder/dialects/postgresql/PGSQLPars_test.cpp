@@ -578,9 +578,10 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
     const char* Printed;
   } cases[] = {{"/ > d > x", "( /( > d)) > x"},
                {". > f > and", "( .( > f)) > And"},
-               // An operation without its left operand under a prefix: bare, "= (>)" would take
-               // "+ <" as its left operand.
-               {"+ < = > >", " + <( = ( > )) >"}};
+               // An operation without its left operand after another operator stays bare:
+               // "< = (>) >" would read as (<) = ((>) >).
+               {"+ < = > >", " + < = > >"},
+               {"> & > >", " > & > >"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
