@@ -322,18 +322,21 @@ bool IsQuantifierNamedCall(const TastNode* n) {
   return SameText(text, "All") || SameText(text, "Distinct");
 }
 
+// The operand an operation writes first, or null where it writes itself first ("a" of "a * b",
+// "a Is Null", "a::int").
+const TastNode* OperandWrittenFirst(const TastNode* n) {
+  const bool operandFirst = n->Is<TSQLExpressionOperatorBinary>() || n->Is<TSQLExpressionOperatorPostfix>() ||
+                            n->Is<TSQLExpressionCompWithSet>() || n->Is<TSQLExpressionLogicalOperation>() ||
+                            n->Is<TSQLExpressionIsNullOp>() || n->Is<TSQLExpressionNotNull>() ||
+                            n->Is<TSQLExpressionCastOperator>();
+  return operandFirst ? static_cast<const TSQLExpressionOperation*>(n)->Expression() : nullptr;
+}
+
 // Whether the print of n begins with such a call, down the operands written first
 // ("all(b) * c", "distinct(b) + 1").
 bool BeginsWithQuantifierNamedCall(const TastNode* n) {
-  while (n) {
+  for (; n; n = OperandWrittenFirst(n))
     if (IsQuantifierNamedCall(n)) return true;
-    const bool operandFirst = n->Is<TSQLExpressionOperatorBinary>() || n->Is<TSQLExpressionOperatorPostfix>() ||
-                              n->Is<TSQLExpressionCompWithSet>() || n->Is<TSQLExpressionLogicalOperation>() ||
-                              n->Is<TSQLExpressionIsNullOp>() || n->Is<TSQLExpressionNotNull>() ||
-                              n->Is<TSQLExpressionCastOperator>();
-    if (!operandFirst) return false;
-    n = static_cast<const TSQLExpressionOperation*>(n)->Expression();
-  }
   return false;
 }
 
@@ -354,6 +357,12 @@ void BuildArgumentsSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelect
   }
 }
 }  // namespace
+
+bool BeginsWithPrefixOperator(const TastNode* n) {
+  for (; n; n = OperandWrittenFirst(n))
+    if (n->Is<TSQLExpressionOperatorPrefix>()) return true;
+  return false;
+}
 
 // --- TSQLExpressionItem ---
 

@@ -33,6 +33,8 @@ class TSQLExpressionItem : public TastNode {
 // True when the node prints as an operand that needs no brackets anywhere (a column,
 // constant, function call, bracketed expression); false for operators and conditions.
 bool BindsAsPrimary(const TastNodeBase* n);
+// Whether the print of n begins with a prefix operator ("-a * b", "+f(x) Is Null").
+bool BeginsWithPrefixOperator(const TastNode* n);
 
 // Splits an owned condition (see TSQLExpressionItem::SplitCondition).
 std::unique_ptr<TSQLExpressionItem> SplitCondition(std::unique_ptr<TSQLExpressionItem> cond, TSQLExpressionItem*& left);

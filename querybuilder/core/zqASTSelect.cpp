@@ -219,12 +219,37 @@ void TSQLSubQuerySelectExpression::BuildSelectModeSQL(TSQLBuilder& b, TSQLBuilde
   SelectMode()->BuildSQL(b, f);
 }
 
-void TSQLSubQuerySelectExpression::BuildSelectItemsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+void TSQLSubQuerySelectExpression::BuildSelectItemsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f,
+                                                       bool firstInBrackets) {
   TSQLSelectItems* items = SelectItems();
   if (!items || items->GetCount() == 0) return;
   if (!f.NewLineAfterPartKeywords()) b.RequestSpace(3);
   auto sep = CommaSeparator(SQLContext(), f.SelectListFormat().NewLineAfterItem());
-  items->BuildSeparatedSQL(b, f, sep.get());
+  auto* first = firstInBrackets ? dynamic_cast<TSQLSelectItemExpression*>(items->GetItem(0)) : nullptr;
+  if (!first) {
+    items->BuildSeparatedSQL(b, f, sep.get());
+    return;
+  }
+  first->BuildItemSQL(b, f, true);
+  for (int i = 1; i < items->GetCount(); ++i) {
+    sep->BuildSQL(b, f);
+    if (TastNode* item = items->GetItem(i)) item->BuildSQL(b, f);
+  }
+}
+
+bool FirstItemWouldJoinABareCount(TSQLSubQuerySelectExpression* block) {
+  TSQLSelectItems* items = block ? block->SelectItems() : nullptr;
+  if (!items || items->GetCount() == 0) return false;
+  auto* first = dynamic_cast<TSQLSelectItemExpression*>(items->GetItem(0));
+  if (!first || (first->Alias() && first->Alias()->Is<TSQLAliasEqualsExpression>())) return false;
+  if (!BeginsWithPrefixOperator(first->Expression())) return false;
+  // The count reads on only to a point where the rest is a select list again: before the
+  // alias, or before a bracket in an operation after the prefix ("f" of "-a * f(x)" ends the
+  // count, "(x)" is an item). "Top 5 -a, b" and "Top 5 +f(x)" read as written.
+  if (first->Alias()) return true;
+  if (first->Expression()->Is<TSQLExpressionOperatorPrefix>()) return false;
+  TSQLBuilderFast text;
+  return TastNode::BuildSQLText(first->Expression(), text).find('(') != std::string::npos;
 }
 
 void TSQLSubQuerySelectExpression::BuildFromSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
@@ -504,6 +529,10 @@ TSQLSelectItemExpression::TSQLSelectItemExpression(TastContext* ctx) : TSQLSelec
 }
 
 void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  BuildItemSQL(b, f, false);
+}
+
+void TSQLSelectItemExpression::BuildItemSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool expressionInBrackets) {
   TSQLAliasExpression* alias = Alias();
   bool equalsForm = alias && alias->Is<TSQLAliasEqualsExpression>();
   if (equalsForm) {
@@ -512,7 +541,9 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectForma
     b.WriteSymbol("=");
     b.RequestSpace(3);
   }
+  if (expressionInBrackets) b.WriteSymbol("(");
   Print(Expression(), b, f);
+  if (expressionInBrackets) b.WriteSymbol(")");
   if (alias && !equalsForm) {
     b.RequestSpace(3);
     alias->BuildSQL(b, f);

@@ -48,7 +48,9 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
   void BuildSelectSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildSelectModeSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
-  void BuildSelectItemsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
+  // firstInBrackets: the first item's expression is written in brackets (see
+  // FirstItemWouldJoinABareCount).
+  void BuildSelectItemsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool firstInBrackets = false);
   void BuildFromSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildWhereSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
   void BuildGroupBySQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -203,6 +205,7 @@ class TSQLSelectItemExpression : public TSQLSelectItem {
  public:
   explicit TSQLSelectItemExpression(TastContext* ctx);
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+  void BuildItemSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool expressionInBrackets);
 
  private:
   void BuildCalculatedFieldAlias(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
@@ -373,3 +376,10 @@ class TSQLWithClause : public TastNodeWithList {
   }
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
+
+// A TOP count written just before the select list (no PERCENT or WITH TIES between) can read
+// on into a first item that begins with a prefix operator, brackets round the count or not:
+// "Top 5 -a b" reads as Top (5 - a) with the item b, "Top (5) -a * f(x)" as Top ((5) - a * f)
+// with the item (x). Such a first item is written in brackets where the count can read on
+// into it (an alias follows it, or a bracket stands in it).
+bool FirstItemWouldJoinABareCount(TSQLSubQuerySelectExpression* block);

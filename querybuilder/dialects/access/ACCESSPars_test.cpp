@@ -154,6 +154,19 @@ TEST_F(AccessParse, StatementsPrintAndReadBackTheSame) {
   }
 }
 
+// A first item that begins with a prefix operator prints in brackets after TOP: bare, the
+// count would read on into it ("Top 0 -a * f(x)" reads as Top (0 - a * f) with the item (x)).
+// The ALL of "f(all x)", which the print leaves out, made the text read with the count 0.
+TEST_F(AccessParse, AFirstItemThatBeginsWithAPrefixOperatorPrintsInBracketsAfterTop) {
+  auto st = Ctx.ParseSelectStatement("SELECT TOP 0 -a * f(ALL x), b FROM t");
+  const std::string printed = Print(st.get());
+  EXPECT_EQ(printed, "Select Top 0 ( -a * f(x)), b From t");
+  auto again = Ctx.ParseSelectStatement(printed);
+  EXPECT_EQ(Print(again.get()), printed);
+  ASSERT_TRUE(Ext(*again).TopPart());
+  EXPECT_EQ(Print(Ext(*again).TopPart()->RowCount()), "0");
+}
+
 TEST_F(AccessParse, SelectBlocksKeepTopAndIntoInTheirExtender) {
   auto st = Ctx.ParseSelectStatement("SELECT TOP 10 PERCENT a INTO [db]!newtab FROM t");
   auto* top = dynamic_cast<TSQLSubQueryTopPercent*>(Ext(*st).TopPart());

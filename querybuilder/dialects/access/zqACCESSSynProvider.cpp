@@ -54,7 +54,8 @@ void TAccessSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuild
     }
   }
   if (f.NewLineAfterPartKeywords()) b.NewLine();
-  block->BuildSelectItemsSQL(b, f);
+  TSQLSubQueryTopRows* top = TopPart();
+  block->BuildSelectItemsSQL(b, f, top && !top->Is<TSQLSubQueryTopPercent>() && FirstItemWouldJoinABareCount(block));
   b.DecIndent();
   if (IntoTarget()) {
     b.NewLineOrSpace(f.MainPartsFromNewLine(), 0);

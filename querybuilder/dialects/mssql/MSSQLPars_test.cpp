@@ -632,6 +632,33 @@ TEST_F(MSSQLTrees, ATopCountThatABracketCouldSplitPrintsInBrackets) {
   EXPECT_EQ(M.Print(kept.get()), "Select Top n (a), f(b) From t");
 }
 
+// A first item that begins with a prefix operator prints in brackets after TOP: bare, the
+// count would read on into it ("Top 0 -a * f(x)" reads as Top (0 - a * f) with the item (x)).
+// The ALL of "f(all x)", which the print leaves out, made these texts read with the count 0.
+TEST_F(MSSQLTrees, AFirstItemThatBeginsWithAPrefixOperatorPrintsInBracketsAfterTop) {
+  struct Case {
+    const char* Text;
+    const char* Printed;
+    const char* Count;
+  } cases[] = {{"select top 0 -a * f(all x) from t", "Select Top 0 ( -a * f(x)) From t", "0"},
+               {"select top (0) +f(all x) w, b from t", "Select Top (0) ( +f(x)) w, b From t", "(0)"},
+               {"select top 5 percent -f(all x) from t", "Select Top 5 Percent -f(x) From t", "5"},
+               {"select top 0 -a * b, c from t", "Select Top 0 -a * b, c From t", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto st = Parse(c.Text);
+    ASSERT_TRUE(st);
+    const std::string printed = M.Print(st.get());
+    EXPECT_EQ(printed, c.Printed);
+    auto again = Parse(printed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(M.Print(again.get()), printed);
+    auto* rows = dynamic_cast<TSQLSubQueryTopRows*>(MSSQLExtender(*Block(*again)).TopPart());
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(M.Print(rows->RowCount()), c.Count);
+  }
+}
+
 // The entries other than the statement.
 TEST_F(MSSQLTrees, Entries) {
   EXPECT_EQ(Tree(M.Ctx.ParseSelectItem("t.*").get()),

@@ -191,7 +191,9 @@ void TMSSQLSubQuerySelectExpressionExtender::BuildSQL(TastNode* node, TSQLBuilde
     }
   }
   if (f.NewLineAfterPartKeywords()) b.NewLine();
-  block->BuildSelectItemsSQL(b, f);
+  auto* rows = dynamic_cast<TSQLSubQueryTopRows*>(TopPart());
+  block->BuildSelectItemsSQL(
+      b, f, rows && !rows->Is<TSQLSubQueryTopPercent>() && !rows->WithTies() && FirstItemWouldJoinABareCount(block));
   b.DecIndent();
   if (IntoTarget()) {
     b.NewLineOrSpace(f.MainPartsFromNewLine(), 0);
