@@ -368,6 +368,24 @@ class TFreeWork {
     else
       FMore.push_back(node);
   }
+  // Pushes the non-null ones of n nodes in their order and clears their places; where they
+  // fit in the room, without a branch per node (which of a node's fields hold a child
+  // follows no pattern the processor could learn).
+  void PushAll(TastNodeBase** nodes, int n) {
+    if (FMore.empty() && FCount + n <= kRoom) {
+      for (int i = 0; i < n; ++i) {
+        TastNodeBase* node = nodes[i];
+        FRoom[FCount] = node;
+        FCount += node != nullptr;
+        nodes[i] = nullptr;
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (nodes[i]) Push(nodes[i]);
+      nodes[i] = nullptr;
+    }
+  }
   TastNodeBase* Pop() {
     if (!FMore.empty()) {
       TastNodeBase* n = FMore.back();
@@ -404,10 +422,11 @@ TastNodeBase::~TastNodeBase() {
   TastNodeBase** fields = Fields();
   const int count = FFieldCount;
   if (TFreeWork* pending = gPendingFrees) {
-    for (int i = 0; i < count; ++i) {
-      if (fields[i]) pending->Push(fields[i]);
-      fields[i] = nullptr;
-    }
+    // The held fields are all looked at: those past the count are null (see the constructor).
+    if (FFieldCapacity > kInlineFields)
+      pending->PushAll(fields, count);
+    else
+      pending->PushAll(FInline, kInlineFields);
   } else {
     int i = 0;
     while (i < count && !fields[i]) ++i;

@@ -451,8 +451,9 @@ class TastNodeBase {
   // small members fill the room after them.
   static constexpr int kInlineFields = 4;
   TastContext* FSQLContext;
+  // The held fields past the count are null (the freeing of a node looks at all of them).
   union {
-    TastNodeBase* FInline[kInlineFields];
+    TastNodeBase* FInline[kInlineFields] = {};
     TastNodeBase** FGrown;
   };
   std::unique_ptr<Extras> FExtras;
