@@ -37,9 +37,10 @@ struct TzqTableScanner::TKeywordSlot {
 
 const TzqTableScanner::TKeywordSlot* TzqTableScanner::KeywordIndex(const TzqScanTables& tables) {
   // The generated tables are constant and live as long as the program: their indexes are
-  // made once and kept as long.
+  // made once and kept as long (never freed, so that a scanner still in use while the
+  // program's statics are destroyed reads a valid one).
   static std::mutex lock;
-  static std::vector<std::pair<const TzqScanKeyword*, std::unique_ptr<TKeywordSlot[]>>> made;
+  static auto& made = *new std::vector<std::pair<const TzqScanKeyword*, std::unique_ptr<TKeywordSlot[]>>>;
   const int slots = tables.KeywordSlots;
   if (!tables.Keywords || slots <= 0 || (slots & (slots - 1)) != 0) return nullptr;
   std::lock_guard<std::mutex> guard(lock);
