@@ -576,7 +576,12 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
   struct Case {
     const char* Text;
     const char* Printed;
-  } cases[] = {{"/ > d > x", "( /( > d)) > x"}, {". > f > and", "( .( > f)) > And"}};
+  } cases[] = {{"/ > d > x", "( /( > d)) > x"},
+               {". > f > and", "( .( > f)) > And"},
+               // An operation without its left operand after another operator stays bare:
+               // "< = (>) >" would read as (<) = ((>) >).
+               {"+ < = > >", " + < = > >"},
+               {"> & > >", " > & > >"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
