@@ -246,12 +246,30 @@ bool EndsInPrefixTakingTheRest(const TastNodeBase* n) {
   return false;
 }
 
+// Whether a binary operation's left operand is written in brackets, as its printer decides.
+bool LeftOperandInBrackets(const TSQLExpressionOperatorBinary* n) {
+  const TastNodeBase* left = n->Expression();
+  if (!left) return false;
+  const int binding = OperatorBinding(n->OperatorText(), n);
+  const int leftBinding = BindingOf(left);
+  if (left->ClassType() == &TSQLExpressionOperatorBinary::StaticClass() &&
+      !static_cast<const TSQLExpressionOperatorBinary*>(left)->Extender()) {
+    // A link of the chain the printer walks.
+    if (binding == kBindPredicate && leftBinding == kBindPredicate) return !EndsInComparisonPrefix(left);
+    if (binding != kBindPredicate && leftBinding >= binding) return EndsInPrefixTakingTheRest(left);
+  }
+  const int need = binding == kBindPredicate ? binding + 1 : binding;
+  return (leftBinding < need && !EndsInComparisonPrefix(left)) || EndsInPrefixTakingTheRest(left);
+}
+
 // Whether the print of n begins with an operator: a criteria cell's operation whose left
-// operand is missing ("= 5"), down the left side of its operators.
+// operand is missing ("= 5"), down the left side of its operators written without brackets.
 bool BeginsWithMissingOperand(const TastNodeBase* n) {
   while (n && n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
-    n = static_cast<const TSQLExpressionOperatorBinary*>(n)->Expression();
-    if (!n) return true;
+    const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);
+    if (!bin->Expression()) return true;
+    if (LeftOperandInBrackets(bin)) return false;
+    n = bin->Expression();
   }
   return false;
 }
