@@ -321,43 +321,12 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 
 // --- TastNodeBase ---
 
+// The node block cache (see tast_detail in the header).
+using namespace tast_detail;
+
+constinit thread_local TNodeFreeLists tast_detail::gNodeFree{};  // zero-initialised, never destroyed
+
 namespace {
-// The per-thread cache of freed node blocks: one free list per size class of kNodeGrain
-// bytes, each holding at most kNodeCacheCap blocks (the rest go back to the allocator), so
-// that a parse, which makes and frees some hundred nodes, does not work the general
-// allocator at every node. Blocks are plain allocations of their class's size: any
-// thread may free one into its own cache. The lists are plain data that outlive the
-// thread's objects; the drainer gives the blocks back when the thread ends, after which
-// freed blocks go straight back.
-// A class's blocks are kBlockSlack bytes short of a multiple of the grain: the general
-// allocator adds a word of its own to every block and rounds the sum up to the grain, so a
-// block of a whole number of grains would take a grain more than it holds.
-#if defined(__SANITIZE_ADDRESS__)
-#define TZQ_NODE_CACHE 0  // the address sanitizer sees every node's own allocation
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TZQ_NODE_CACHE 0
-#endif
-#endif
-#ifndef TZQ_NODE_CACHE
-#define TZQ_NODE_CACHE 1
-#endif
-constexpr size_t kNodeGrain = 16;
-constexpr size_t kBlockSlack = sizeof(void*);
-constexpr size_t kNodeClasses = 64;  // blocks up to 1016 bytes
-// The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
-constexpr size_t BlockClass(size_t size) {
-  return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
-}
-constexpr int kNodeCacheCap = 4096;
-
-struct TNodeFreeLists {
-  void* Head[kNodeClasses];
-  int Count[kNodeClasses];
-  bool Closed;
-};
-thread_local TNodeFreeLists gNodeFree;  // zero-initialised, never destroyed
-
 struct TNodeCacheDrainer {
   ~TNodeCacheDrainer() {
     gNodeFree.Closed = true;
@@ -378,34 +347,10 @@ void* NewNodeBlock(size_t cls) {
 }
 }  // namespace
 
-void* TastNodeBase::AllocateBlock(std::size_t size) {
-  if (!TZQ_NODE_CACHE) return ::operator new(size);
+void* TastNodeBase::AllocateBlockSlow(std::size_t size) {
   const size_t cls = BlockClass(size);
-  if (cls >= kNodeClasses) return ::operator new(size);
-  TNodeFreeLists& f = gNodeFree;
-  if (void* p = f.Head[cls]) {
-    void* next = *static_cast<void**>(p);
-    f.Head[cls] = next;
-    --f.Count[cls];
-    // The next block of the class is asked for soon (a tree makes many nodes of a class):
-    // its line is fetched now, while this one is filled.
-    __builtin_prefetch(next, 1);
-    return p;
-  }
+  if (!kNodeCache || cls >= kNodeClasses) return ::operator new(size);
   return NewNodeBlock(cls);
-}
-
-void TastNodeBase::FreeBlock(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const size_t cls = BlockClass(size);
-  TNodeFreeLists& f = gNodeFree;
-  if (!TZQ_NODE_CACHE || cls >= kNodeClasses || f.Closed || f.Count[cls] >= kNodeCacheCap) {
-    ::operator delete(p);
-    return;
-  }
-  *static_cast<void**>(p) = f.Head[cls];
-  f.Head[cls] = p;
-  ++f.Count[cls];
 }
 
 TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
@@ -422,6 +367,24 @@ class TFreeWork {
       FRoom[FCount++] = node;
     else
       FMore.push_back(node);
+  }
+  // Pushes the non-null ones of n nodes in their order and clears their places; where they
+  // fit in the room, without a branch per node (which of a node's fields hold a child
+  // follows no pattern the processor could learn).
+  void PushAll(TastNodeBase** nodes, int n) {
+    if (FMore.empty() && FCount + n <= kRoom) {
+      for (int i = 0; i < n; ++i) {
+        TastNodeBase* node = nodes[i];
+        FRoom[FCount] = node;
+        FCount += node != nullptr;
+        nodes[i] = nullptr;
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (nodes[i]) Push(nodes[i]);
+      nodes[i] = nullptr;
+    }
   }
   TastNodeBase* Pop() {
     if (!FMore.empty()) {
@@ -459,10 +422,11 @@ TastNodeBase::~TastNodeBase() {
   TastNodeBase** fields = Fields();
   const int count = FFieldCount;
   if (TFreeWork* pending = gPendingFrees) {
-    for (int i = 0; i < count; ++i) {
-      if (fields[i]) pending->Push(fields[i]);
-      fields[i] = nullptr;
-    }
+    // The held fields are all looked at: those past the count are null (see the constructor).
+    if (FFieldCapacity > kInlineFields)
+      pending->PushAll(fields, count);
+    else
+      pending->PushAll(FInline, kInlineFields);
   } else {
     int i = 0;
     while (i < count && !fields[i]) ++i;

@@ -227,6 +227,45 @@ using TSQLSubSelectProxyFactory = std::unique_ptr<TSQLSubSelectStatementProxy> (
 
 using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 
+// The per-thread cache of freed node blocks behind TastNodeBase::AllocateBlock: one free list
+// per size class of kNodeGrain bytes, each holding at most kNodeCacheCap blocks (the rest go
+// back to the allocator), so that a parse, which makes and frees some hundred nodes, does not
+// work the general allocator at every node. Blocks are plain allocations of their class's
+// size: any thread may free one into its own cache. The lists are plain data that outlive the
+// thread's objects; a drainer (zqASTNode.cpp) gives the blocks back when the thread ends,
+// after which freed blocks go straight back. A class's blocks are kBlockSlack bytes short of a
+// multiple of the grain: the general allocator adds a word of its own to every block and
+// rounds the sum up to the grain, so a block of a whole number of grains would take a grain
+// more than it holds. Here rather than in the .cpp so that making and freeing a node, whose
+// size is known where it is made, takes no call.
+namespace tast_detail {
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kNodeCache = false;  // the address sanitizer sees every node's own allocation
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kNodeCache = false;
+#else
+inline constexpr bool kNodeCache = true;
+#endif
+#else
+inline constexpr bool kNodeCache = true;
+#endif
+inline constexpr std::size_t kNodeGrain = 16;
+inline constexpr std::size_t kBlockSlack = sizeof(void*);
+inline constexpr std::size_t kNodeClasses = 64;  // blocks up to 1016 bytes
+inline constexpr int kNodeCacheCap = 4096;
+// The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
+constexpr std::size_t BlockClass(std::size_t size) {
+  return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
+}
+struct TNodeFreeLists {
+  void* Head[kNodeClasses];
+  int Count[kNodeClasses];
+  bool Closed;
+};
+extern constinit thread_local TNodeFreeLists gNodeFree;
+}  // namespace tast_detail
+
 // Base of every node and extender: registered child fields that drive copying, listing,
 // walking and freeing (all from work lists, so no depth exhausts the stack), statistics of
 // used objects and columns, and its context. Owned by its parent or by the caller's
@@ -245,8 +284,38 @@ class TastNodeBase {
   static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
   // The cache itself, for other memory of the tree made and freed with its nodes (the item
   // vectors of node lists): a block of size bytes, and its return with the same size.
-  static void* AllocateBlock(std::size_t size);
-  static void FreeBlock(void* p, std::size_t size) noexcept;
+  static void* AllocateBlock(std::size_t size) {
+    using namespace tast_detail;
+    const std::size_t cls = BlockClass(size);
+    if (kNodeCache && cls < kNodeClasses) {
+      TNodeFreeLists& f = gNodeFree;
+      if (void* p = f.Head[cls]) {
+        void* next = *static_cast<void**>(p);
+        f.Head[cls] = next;
+        --f.Count[cls];
+        // The next block of the class is asked for soon (a tree makes many nodes of a
+        // class): its line is fetched now, while this one is filled.
+        __builtin_prefetch(next, 1);
+        return p;
+      }
+    }
+    return AllocateBlockSlow(size);
+  }
+  static void FreeBlock(void* p, std::size_t size) noexcept {
+    using namespace tast_detail;
+    if (!p) return;
+    const std::size_t cls = BlockClass(size);
+    if (kNodeCache && cls < kNodeClasses) {
+      TNodeFreeLists& f = gNodeFree;
+      if (!f.Closed && f.Count[cls] < kNodeCacheCap) {
+        *static_cast<void**>(p) = f.Head[cls];
+        f.Head[cls] = p;
+        ++f.Count[cls];
+        return;
+      }
+    }
+    ::operator delete(p);
+  }
 
   static const TastClass& StaticClass();
   virtual TastClassRef ClassType() const { return &StaticClass(); }
@@ -354,6 +423,8 @@ class TastNodeBase {
   static void FreeLater(std::unique_ptr<TastNodeBase> node);
 
  private:
+  // A block when the cache has none of the class (or keeps none of its size).
+  static void* AllocateBlockSlow(std::size_t size);
   // The registered fields: in the node, or in the grown block once there are more.
   TastNodeBase** Fields() { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
   TastNodeBase* const* Fields() const { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
@@ -380,8 +451,9 @@ class TastNodeBase {
   // small members fill the room after them.
   static constexpr int kInlineFields = 4;
   TastContext* FSQLContext;
+  // The held fields past the count are null (the freeing of a node looks at all of them).
   union {
-    TastNodeBase* FInline[kInlineFields];
+    TastNodeBase* FInline[kInlineFields] = {};
     TastNodeBase** FGrown;
   };
   std::unique_ptr<Extras> FExtras;

@@ -164,11 +164,10 @@ void TzqBaseScanner::Init() {
   InitStartTable();
 }
 
-const TzqToken& TzqBaseScanner::GetToken(int index) const {
+const TzqToken& TzqBaseScanner::GetTokenOutside(int /*index*/) const {
   static const TzqToken kEnd{0, 0, 1, 1, "EOF"};
   if (FTokens.empty()) return kEnd;
-  if (index < 0 || index >= static_cast<int>(FTokens.size())) return FTokens.back();
-  return FTokens[index];
+  return FTokens.back();
 }
 
 void TzqBaseScanner::Scan(std::string_view text) {

@@ -106,8 +106,12 @@ class TzqBaseScanner {
   // Tokenizes the whole text; the list always ends with exactly one end token.
   void Scan(std::string_view text);
   int GetTokenCount() const { return static_cast<int>(FTokens.size()); }
-  // An index outside the list gives the last token (the end token after a Scan).
-  const TzqToken& GetToken(int index) const;
+  // An index outside the list gives the last token (the end token after a Scan). The parser
+  // and the tree builders ask for a token at almost every step: the common case is inline.
+  const TzqToken& GetToken(int index) const {
+    if (static_cast<size_t>(index) < FTokens.size()) return FTokens[static_cast<size_t>(index)];
+    return GetTokenOutside(index);
+  }
   const std::vector<TzqToken>& Tokens() const { return FTokens; }
   // The kinds of the tokens, in a run of their own for the parser's tests.
   const std::vector<int>& Kinds() const { return FKinds; }
@@ -238,6 +242,8 @@ class TzqBaseScanner {
 
  private:
   void NextCharSlow();
+  // GetToken of an index outside the list (or of an empty list).
+  const TzqToken& GetTokenOutside(int index) const;
   // EndToken of a token that begins with a line end handed out after a comment.
   void EndTokenAfterLineEnd(TzqToken& token, size_t length);
   std::vector<TzqToken> FTokens;

@@ -1,6 +1,10 @@
 #include "zqTableScanner.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 uint32_t zqFnvHash(const char* data, size_t length) {
   uint32_t h = 2166136261u;
@@ -11,7 +15,61 @@ uint32_t zqFnvHash(const char* data, size_t length) {
   return h;
 }
 
+// A slot of the compact keyword table, at the same place as in the generated table: the
+// keyword's hash and kind, and in one word its first kHead bytes (zero after a shorter text)
+// with its length in the top byte. A word is told from the slot's keyword by comparing two
+// numbers, without a branch per character; the generated slot and the keyword's text, which
+// lie elsewhere in memory, are read only for the rest of a keyword longer than kHead.
+struct TzqTableScanner::TKeywordSlot {
+  static constexpr size_t kHead = 7;
+  static constexpr uint64_t kFree = 0xFE;   // top byte of a free slot: the search ends there
+  static constexpr uint64_t kNever = 0xFF;  // top byte of a keyword no token text can equal
+  uint32_t Hash;
+  int32_t Kind;
+  uint64_t Head;
+  // The head word of a text of length bytes (at most 64), taken from its first bytes.
+  static uint64_t HeadOf(const char* text, size_t length) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < length && i < kHead; ++i) w |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+    return w | (uint64_t(length) << 56);
+  }
+};
+
+const TzqTableScanner::TKeywordSlot* TzqTableScanner::KeywordIndex(const TzqScanTables& tables) {
+  // The generated tables are constant and live as long as the program: their indexes are
+  // made once and kept as long (never freed, so that a scanner still in use while the
+  // program's statics are destroyed reads a valid one).
+  static std::mutex lock;
+  static auto& made = *new std::vector<std::pair<const TzqScanKeyword*, std::unique_ptr<TKeywordSlot[]>>>;
+  const int slots = tables.KeywordSlots;
+  if (!tables.Keywords || slots <= 0 || (slots & (slots - 1)) != 0) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  for (const auto& m : made)
+    if (m.first == tables.Keywords) return m.second.get();
+  auto index = std::make_unique<TKeywordSlot[]>(static_cast<size_t>(slots));
+  for (int i = 0; i < slots; ++i) {
+    const TzqScanKeyword& k = tables.Keywords[i];
+    TKeywordSlot& s = index[i];
+    s = TKeywordSlot{0, -1, TKeywordSlot::kFree << 56};
+    if (!k.Text) continue;
+    s.Kind = k.Kind;
+    const size_t length = std::strlen(k.Text);
+    // A token text longer than 64 bytes is never looked up; a length that is not the text's
+    // own matched nothing either.
+    if (k.Length < 0 || static_cast<size_t>(k.Length) != length || length > 64) {
+      s.Head = TKeywordSlot::kNever << 56;
+      continue;
+    }
+    s.Hash = zqFnvHash(k.Text, length);
+    s.Head = TKeywordSlot::HeadOf(k.Text, length);
+  }
+  made.emplace_back(tables.Keywords, std::move(index));
+  return made.back().second.get();
+}
+
 TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) {
+  static_assert(sizeof(TKeywordSlot) == 16);
+  FKeywordIndex = KeywordIndex(tables);
   for (int i = 0; i < tables.CommentCount; ++i) {
     const unsigned char c = static_cast<unsigned char>(tables.Comments[i].Open[0]);
     if (c < 128) FCommentStart[c >> 6] |= uint64_t(1) << (c & 63);
@@ -36,30 +94,66 @@ void TzqTableScanner::InitStartTable() {
   for (int i = 0; i < FTables.IgnoreCount; ++i) IgnoreSet.SetRange(FTables.Ignore[i].First, FTables.Ignore[i].Last);
 }
 
+namespace {
+// Byte maps of the keyword lookup: ASCII letters to lower case, and no change.
+struct TByteMap {
+  unsigned char Map[256];
+};
+constexpr TByteMap MakeByteMap(bool lower) {
+  TByteMap m{};
+  for (int b = 0; b < 256; ++b) m.Map[b] = static_cast<unsigned char>(lower && b >= 'A' && b <= 'Z' ? b + 32 : b);
+  return m;
+}
+constexpr TByteMap kFoldLower = MakeByteMap(true);
+constexpr TByteMap kFoldNone = MakeByteMap(false);
+}  // namespace
+
 // Keywords are ASCII: a text holding another character, or longer than any keyword can
 // be, keeps its kind.
 void TzqTableScanner::CheckLiteral(TzqToken& token) {
   const std::string& t = token.Text;
-  char low[64];
-  if (t.size() > sizeof low) return;
-  // The folded text and its hash (as zqFnvHash makes it) in one pass.
-  const bool lower = FTables.LowerKeywords;
+  const size_t n = t.size();
+  char low[64 + 8];
+  if (n > 64) return;
+  // The folded text and its hash (as zqFnvHash makes it) in one pass; the case of a letter
+  // is folded through a table, without a branch, as words mix cases unpredictably.
+  const unsigned char* const fold = FTables.LowerKeywords ? kFoldLower.Map : kFoldNone.Map;
   uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < t.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c >= 0x80) return;
-    if (lower && c >= 'A' && c <= 'Z') c += 32;
+  unsigned high = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(t[i]);
+    high |= b;
+    const unsigned c = fold[b];
     low[i] = static_cast<char>(c);
     hash = (hash ^ c) * 16777619u;
   }
+  if (high >= 0x80) return;
   const uint32_t mask = static_cast<uint32_t>(FTables.KeywordSlots - 1);
+  if (const TKeywordSlot* index = FKeywordIndex) {
+    std::memset(low + n, 0, 8);
+    uint64_t head;
+    std::memcpy(&head, low, 8);
+    head = (head & ((uint64_t(1) << 56) - 1)) | (uint64_t(n) << 56);
+    for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
+      const TKeywordSlot& k = index[h];
+      if (k.Hash == hash && k.Head == head) {
+        if (n <= TKeywordSlot::kHead || std::memcmp(FTables.Keywords[h].Text + TKeywordSlot::kHead,
+                                                    low + TKeywordSlot::kHead, n - TKeywordSlot::kHead) == 0) {
+          token.Kind = k.Kind;
+          return;
+        }
+      } else if ((k.Head >> 56) == TKeywordSlot::kFree) {
+        return;
+      }
+    }
+  }
   for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
     const TzqScanKeyword& k = FTables.Keywords[h];
     if (!k.Text) return;
-    if (static_cast<size_t>(k.Length) == t.size()) {
+    if (static_cast<size_t>(k.Length) == n) {
       size_t i = 0;  // keywords are short: compared here rather than by a call
-      while (i < t.size() && k.Text[i] == low[i]) ++i;
-      if (i == t.size()) {
+      while (i < n && k.Text[i] == low[i]) ++i;
+      if (i == n) {
         token.Kind = k.Kind;
         return;
       }

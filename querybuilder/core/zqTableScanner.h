@@ -122,6 +122,11 @@ class TzqTableScanner : public TzqBaseScanner {
     return FSpecialHigh && c >= 128 && InList32(c);
   }
   bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
+  // The keyword table in a compact form of its own (see zqTableScanner.cpp), made once per
+  // table for the whole program; null where the table cannot take that form.
+  struct TKeywordSlot;
+  static const TKeywordSlot* KeywordIndex(const TzqScanTables& tables);
+  const TKeywordSlot* FKeywordIndex = nullptr;
   // What each token of a kind goes through (the kind lists of the tables), a flag per list;
   // kinds from kFlaggedKinds on are looked up in the lists themselves.
   enum : uint8_t { kLookupKind = 1, kFinishKind = 2, kNonEmptyKind = 4 };

@@ -237,3 +237,40 @@ TEST(PGSQLScanner, AScannerAfterAnotherHoldsOnlyItsOwnTokens) {
   EXPECT_EQ(second.Kinds(), std::vector<int>({PGSQLTok::Identifier, PGSQLTok::EndOfText}));
 }
 }  // namespace
+
+namespace {
+// Every keyword is found in any case, and a word one byte away from it (one more or one
+// fewer at the end, or any one of its letters changed) is a name: the lookup compares the
+// whole text, also past the first bytes of a long keyword.
+TEST(PGSQLScanner, KeywordsAreFoundByTheirWholeText) {
+  PGSQLScanner s;
+  for (int k = 0; k < PGSQLTok::kKeywordCount; ++k) {
+    const std::string word = PGSQLTok::kKeywordTexts[k];
+    const int kind = PGSQLTok::kKeywordKinds[k];
+    std::string upper = word, mixed = word;
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (word[i] >= 'a' && word[i] <= 'z') upper[i] = static_cast<char>(word[i] - 32);
+      if (i % 2 == 0) mixed[i] = upper[i];
+    }
+    for (const std::string& text : {word, upper, mixed}) {
+      auto got = ScanAll(s, text);
+      ASSERT_EQ(got.size(), 2u) << text;
+      EXPECT_EQ(got[0].Kind, kind) << text;
+    }
+    std::vector<std::string> names = {word + "q", word.substr(0, word.size() - 1)};
+    for (size_t i = 0; i < word.size(); ++i) {
+      std::string changed = word;
+      changed[i] = changed[i] == 'q' ? 'z' : 'q';
+      names.push_back(changed);
+    }
+    for (const std::string& text : names) {
+      bool keyword = text.empty();
+      for (int other = 0; other < PGSQLTok::kKeywordCount; ++other) keyword |= text == PGSQLTok::kKeywordTexts[other];
+      if (keyword) continue;
+      auto got = ScanAll(s, text);
+      ASSERT_EQ(got.size(), 2u) << text;
+      EXPECT_EQ(got[0].Kind, PGSQLTok::Identifier) << text << " near " << word;
+    }
+  }
+}
+}  // namespace
