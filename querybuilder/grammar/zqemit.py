@@ -259,6 +259,19 @@ class Emitter:
         conds += at_next
         return ' && '.join(conds) if conds else 'true'
 
+    def branch_guard(self, b, cont, owner, pos):
+        """The guard of an alternative b of a group. Where b begins with a group of its own
+        whose alternatives all test predicates, the way point must also pass one of those
+        guards: tested here, a way point that no inner alternative would take does not make
+        the outer group follow b beside another alternative."""
+        cond = self.guard_expr(b.body, cont, owner, b.preds, pos)
+        items = list(b.body.items) if isinstance(b.body, Seq) else [b.body]
+        if items and isinstance(items[0], Alt) and all(x.preds for x in items[0].branches):
+            icont = items[1:] + list(cont)
+            inner = [self.guard_expr(x.body, icont, owner, x.preds, pos) for x in items[0].branches]
+            cond = '(%s) && (%s)' % (cond, ' || '.join('(%s)' % c for c in inner))
+        return cond
+
     def guard_fn(self, cond):
         """The guard member that tests cond (over p_) for the lists of several way points."""
         name = self.guards.get(cond)
@@ -324,33 +337,40 @@ class Emitter:
         bcont = [node] + list(cont)
         gb = lambda pos: self.guard_expr(node.body, bcont, owner, node.preds, pos)
         gx = lambda pos: self.guard_expr(None, cont, owner, [], pos)
-        # The exits of several way points; a greedy repetition has none where a pass can begin
-        # (one way point where none can is handled before).
+        # The exits of several way points; a greedy repetition has none where a pass can begin.
         gxs = gx
-        if owner in self.g.greedy:
+        greedy = owner in self.g.greedy
+        if greedy:
             gxs = lambda pos: '(%s) && !(%s)' % (gx(pos), gb(pos))
         o = out.append
+        # One way point that only a pass or only leaving can take goes on at once, at every
+        # pass; the lists of exits and the guards over a list are for several, or for one
+        # that both can take (and for what follows once such a fork has happened).
         o('%sif (!L.Empty()) {' % pad)
-        o('%s  bool done%d = false;' % (pad, u))
-        o('%s  if (L.Count() == 1) {' % pad)
-        o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
-        o('%s    if (!(%s)) {' % (pad, gb('p%d' % u)))
-        o('%s      if (%s)' % (pad, gx('p%d' % u)))
-        o('%s        RecordDecision(L, 0);' % pad)
-        o('%s      else' % pad)
-        o('%s        L.Clear();' % pad)
-        o('%s      done%d = true;' % (pad, u))
+        o('%s  TzqLazyList exits%d;' % (pad, u))
+        o('%s  for (;;) {' % pad)
+        o('%s    bool one%d = L.Count() == 1 && !exits%d.Taken();' % (pad, u, u))
+        o('%s    if (one%d) {' % (pad, u))
+        o('%s      const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
+        o('%s      if (!(%s)) {' % (pad, gb('p%d' % u)))
+        o('%s        if (%s)' % (pad, gx('p%d' % u)))
+        o('%s          RecordDecision(L, 0);' % pad)
+        o('%s        else' % pad)
+        o('%s          L.Clear();' % pad)
+        o('%s        break;' % pad)
+        o('%s      }' % pad)
+        if not greedy:
+            o('%s      if (%s) one%d = false;  // a pass and leaving: both followed' % (pad, gx('p%d' % u), u))
         o('%s    }' % pad)
-        o('%s  }' % pad)
-        o('%s  if (!done%d) {' % (pad, u))
-        o('%s    TzqLazyList exits%d;' % (pad, u))
-        o('%s    AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
-        o('%s    while (KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
-        o('%s      RecordDecision(L, 1);' % pad)
-        self.rec(node.body, bcont, owner, out, ind + 3)
+        o('%s    if (!one%d) {' % (pad, u))
         o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
+        o('%s      if (!KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
+        o('%s        L.MoveFrom(exits%d);' % (pad, u))
+        o('%s        break;' % pad)
+        o('%s      }' % pad)
         o('%s    }' % pad)
-        o('%s    L.MoveFrom(exits%d);' % (pad, u))
+        o('%s    RecordDecision(L, 1);' % pad)
+        self.rec(node.body, bcont, owner, out, ind + 2)
         o('%s  }' % pad)
         o('%s}' % pad)
 
@@ -422,10 +442,15 @@ class Emitter:
         u = self.uid()
         pad = '  ' * ind
         n = len(node.branches)
-        guards = [lambda pos, b=b: self.guard_expr(b.body, cont, owner, b.preds, pos) for b in node.branches]
+        guards = [lambda pos, b=b: self.branch_guard(b, cont, owner, pos) for b in node.branches]
         o = out.append
         o('%sif (!L.Empty()) {' % pad)
         o('%s  int pick%d = -2;  // the one alternative a single way point can take; -1: none, -2: several' % (pad, u))
+        # The alternatives the single way point passes, so that where it can take several their
+        # guards are not tested again over the list (the guards are pure).
+        masked = n <= 64
+        if masked:
+            o('%s  uint64_t can%d = 0;' % (pad, u))
         o('%s  if (L.Count() == 1) {' % pad)
         o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
         o('%s    int n%d = 0;' % (pad, u))
@@ -433,6 +458,8 @@ class Emitter:
             o('%s    if (%s) {' % (pad, guards[i]('p%d' % u)))
             o('%s      pick%d = %d;' % (pad, u, i))
             o('%s      ++n%d;' % (pad, u))
+            if masked:
+                o('%s      can%d |= uint64_t(1) << %d;' % (pad, u, i))
             o('%s    }' % pad)
         o('%s    if (n%d != 1) pick%d = n%d == 0 ? -1 : -2;' % (pad, u, u, u))
         o('%s  }' % pad)
@@ -443,13 +470,24 @@ class Emitter:
         o('%s    if (pick%d == -2) saved%d->MoveFrom(L);' % (pad, u, u))
         o('%s    for (int i%d = pick%d < 0 ? 0 : pick%d; i%d < %d; ++i%d) {' % (pad, u, u, u, u, n, u))
         o('%s      if (pick%d == -2) {' % (pad, u))
-        o('%s        switch (i%d) {' % (pad, u))
+        if masked:
+            o('%s        if (can%d) {  // the one way point, where it passed' % (pad, u))
+            o('%s          if (!((can%d >> i%d) & 1)) continue;' % (pad, u, u))
+            o('%s          L.Clear();' % pad)
+            o('%s          L.Add(saved%d->GetItem(0));' % (pad, u))
+            o('%s        } else {' % pad)
+            ind2 = '  '
+        else:
+            ind2 = ''
+        o('%s%s        switch (i%d) {' % (pad, ind2, u))
         for i in range(n):
-            o('%s          case %d:' % (pad, i))
-            o('%s            AssignWhere(L, *saved%d, %s);' % (pad, u, self.guard_fn(guards[i]('p_'))))
-            o('%s            break;' % pad)
-        o('%s        }' % pad)
-        o('%s        if (L.Empty()) continue;' % pad)
+            o('%s%s          case %d:' % (pad, ind2, i))
+            o('%s%s            AssignWhere(L, *saved%d, %s);' % (pad, ind2, u, self.guard_fn(guards[i]('p_'))))
+            o('%s%s            break;' % (pad, ind2))
+        o('%s%s        }' % (pad, ind2))
+        o('%s%s        if (L.Empty()) continue;' % (pad, ind2))
+        if masked:
+            o('%s        }' % pad)
         o('%s      }' % pad)
         o('%s      RecordDecision(L, i%d);' % (pad, u))
         o('%s      switch (i%d) {' % (pad, u))
