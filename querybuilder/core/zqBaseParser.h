@@ -130,7 +130,8 @@ class TzqBaseParser {
   // Way points and lists of the run are back in their pools when it returns or raises, and
   // the pool's wholly free blocks beyond its reserve back to the system, so that the tree
   // built next can take their memory.
-  bool Recognize(TzqParseEntry entry);
+  // farthest: the farthest token is wanted where no reading survives (the error names it).
+  bool Recognize(TzqParseEntry entry, bool farthest = true);
   // Replays the kept decisions into the concrete syntax tree and answers its root; checks
   // that the replay consumed every recorded decision and every token. The tree is then
   // BuildEntry (entry, root).
@@ -215,6 +216,13 @@ class TzqBaseParser {
   // Generated per dialect: the recognisers and the decision replays of the entries.
   virtual void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) = 0;
   virtual int ReplayEntry(TzqParseEntry entry) = 0;
+  // Generated for a grammar with a tail context, whose recognition outside the context
+  // drops early the readings that only the context could continue: sets the full look-ahead
+  // everywhere (on) or back to the narrow one, and answers true; false where the grammar has
+  // no other. A recognition that failed is run again with the full look-ahead, so that the
+  // farthest token a reading reached, which the error names, is the one the full look-ahead
+  // reaches (the readings that succeed are the same either way).
+  virtual bool WidenLookAhead(bool /*on*/) { return false; }
 
   // Helpers of the generated code. Guards take the index of a way point's next token.
   // Kind of the token at index; past either end, the end token's kind 0.
@@ -377,6 +385,7 @@ class TzqBaseParser {
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   // The nesting or the calls went past their limit.
   [[noreturn]] void GuardExceeded();
+  bool RecognizeOnce(TzqParseEntry entry);
   static int64_t CallsFor(size_t tokens) { return kMaxCallsBeside + kMaxCallsPerToken * static_cast<int64_t>(tokens); }
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);

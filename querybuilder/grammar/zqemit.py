@@ -43,6 +43,11 @@ class Emitter:
         self.n = 0
         self.memo = self.a.memo_set()
         self.guards = {}  # a guard's condition over p_ -> the name of its member, written once
+        # The analysis outside the grammar's tail context, its flag and the occurrence that
+        # sets it (see Analysis.narrow).
+        self.narrow = self.a.narrow()
+        target = self.a.tail_target()
+        self.tail_flag, self.tail_node = target if target else (None, None)
         self.src = os.path.basename(g.path)
 
     # --- Tokens -------------------------------------------------------------------
@@ -190,11 +195,11 @@ class Emitter:
             return 'TokenKind(%s) == %d' % (pos, next(iter(kinds)))
         return '%s.Has(TokenKind(%s))' % (self.kset(kinds), pos)
 
-    def pair_table(self, node, cont, first, owner):
+    def pair_table(self, node, cont, first, owner, a):
         """A second-token filter for a guard, or None when the second token never matters.
-        What may follow the production is its FOLLOW set of two tokens."""
+        What may follow the production is its FOLLOW set of two tokens (of the analysis a)."""
         items = ([node] if node is not None else []) + list(cont)
-        acc = self.a.f2_list(items, self.a.follow2[owner])
+        acc = a.f2_list(items, a.follow2[owner])
         seconds = {}
         for t in acc:
             if not t or t[0] not in first:
@@ -246,14 +251,28 @@ class Emitter:
 
     def guard_expr(self, node, cont, owner, preds, pos):
         """The C++ condition that a way point whose next token is at pos passes the guard
-        of entering node (None: the part skipped) before cont; 'true' when nothing is tested."""
-        kinds = self.a.guard(node, cont, owner)
+        of entering node (None: the part skipped) before cont; 'true' when nothing is tested.
+        Where the grammar has a tail context and what may follow the production outside it
+        decides otherwise, the condition tests the context's flag."""
+        full = self.guard_in(self.a, node, cont, owner, preds, pos)
+        if self.narrow is None:
+            return full
+        narrow = self.guard_in(self.narrow, node, cont, owner, preds, pos)
+        if narrow == full:
+            return full
+        # The farthest position the narrow look-ahead records does not matter: a recognition
+        # that fails runs again with the full one (WidenLookAhead).
+        return '(%s ? (%s) : (%s))' % (self.tail_flag, full, narrow)
+
+    def guard_in(self, a, node, cont, owner, preds, pos):
+        """The guard over the look-ahead of the analysis a."""
+        kinds = a.guard(node, cont, owner)
         flags, at_pos, at_next = self.pred_code(preds, pos)
         # The kind test first: it is a lookup, where a filter may read the tokens after it. Both
         # are pure, but the second-token test records the farthest position, so it stays after
         # the filters.
         conds = flags + [self.in_set(kinds, pos)] + at_pos
-        pt = self.pair_table(node, cont, kinds, owner)
+        pt = self.pair_table(node, cont, kinds, owner, a)
         if pt:
             conds.append(pt % pos)
         conds += at_next
@@ -284,6 +303,16 @@ class Emitter:
         pad = '  ' * ind
         if isinstance(node, T):
             out.append('%sExpect(L, %d);' % (pad, self.a.kind(node.name)))
+        elif isinstance(node, NT) and node is self.tail_node:
+            out.append('%s{' % pad)
+            out.append('%s  struct TTail_ {  // on for the extent of the call, also when it raises' % pad)
+            out.append('%s    bool& F;' % pad)
+            out.append('%s    const bool Old;' % pad)
+            out.append('%s    ~TTail_() { F = Old; }' % pad)
+            out.append('%s  } tail_{%s, %s};' % (pad, self.tail_flag, self.tail_flag))
+            out.append('%s  %s = true;' % (pad, self.tail_flag))
+            out.append('%s  R_%s(L);' % (pad, node.name))
+            out.append('%s}' % pad)
         elif isinstance(node, NT):
             out.append('%sR_%s(L);' % (pad, node.name))
         elif isinstance(node, Seq):
@@ -597,8 +626,11 @@ class Emitter:
              'class TastNode;', '',
              'class %s : public %s {' % (self.cls, base), ' public:',
              '  %s(TzqBaseScanner* scanner, TzqBaseSQLContext* context) : %s(scanner, context) {}' % (self.cls, base),
-             '  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) override;', '',
-             '  enum Production : int {']
+             '  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) override;', '']
+        if self.tail_flag:
+            t += ['  // On while the production that ends alternative %s of %s is recognised.' % (
+                g.tail_contexts[0][2], g.tail_contexts[0][1]), '  bool %s = false;' % self.tail_flag, '']
+        t += ['  enum Production : int {']
         for n in g.rules:
             t.append('    kProd_%s,' % n)
         t.append('  };')
@@ -634,6 +666,12 @@ class Emitter:
         t.append(' protected:')
         t.append('  void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) override;')
         t.append('  int ReplayEntry(TzqParseEntry entry) override;')
+        if self.tail_flag:
+            t.append('  // The full look-ahead everywhere: %s on throughout.' % self.tail_flag)
+            t.append('  bool WidenLookAhead(bool on) override {')
+            t.append('    %s = on;' % self.tail_flag)
+            t.append('    return true;')
+            t.append('  }')
         t.append('')
         t.append(' private:')
         for n in g.rules:
@@ -652,7 +690,8 @@ class Emitter:
         memo_slot = {n: i for i, n in enumerate(self.memo)}
         # A remembered outcome holds for the flags it was recognised under: the flags that
         # productions set for their extent are part of the key.
-        scoped = sorted({f for fl in g.set_flags.values() for f, _ in fl})
+        scoped = sorted({f for fl in g.set_flags.values() for f, _ in fl} |
+                        ({self.tail_flag} if self.tail_flag else set()))
         memo_key = ''.join(' + %d * (%s ? 1 : 0)' % (len(self.memo) << i, f) for i, f in enumerate(scoped))
         for n, r in g.rules.items():
             body.append('void %s::R_%s(TzqWayPointsList& L) {' % (self.cls, n))
