@@ -156,7 +156,7 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry, bool farthest) {
     ~GiveBackAtEnd() { TzqQBWayPointsCache::GiveBack(); }
   } giveBack;
   if (RecognizeOnce(entry)) return true;
-  if (!farthest || !WidenLookAhead(true)) return false;
+  if (!farthest || FNarrowReach <= FarthestPosition || !WidenLookAhead(true)) return false;
   const bool found = RecognizeOnce(entry);
   WidenLookAhead(false);
   return found;
@@ -164,6 +164,7 @@ bool TzqBaseParser::Recognize(TzqParseEntry entry, bool farthest) {
 
 bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   FarthestPosition = -1;
+  FNarrowReach = -1;
   FDepth = 0;
   FCallsLeft = CallsFor(FTokens->size());
   const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));

@@ -257,15 +257,16 @@ class Emitter:
         full = self.guard_in(self.a, node, cont, owner, preds, pos)
         if self.narrow is None:
             return full
-        narrow = self.guard_in(self.narrow, node, cont, owner, preds, pos)
-        if narrow == full:
+        narrow = self.guard_in(self.narrow, node, cont, owner, preds, pos, quiet=True)
+        if narrow == self.guard_in(self.a, node, cont, owner, preds, pos, quiet=True):
             return full
-        # The farthest position the narrow look-ahead records does not matter: a recognition
-        # that fails runs again with the full one (WidenLookAhead).
-        return '(%s ? (%s) : (%s))' % (self.tail_flag, full, narrow)
+        # Outside the context: the narrow guard, and where it fails the full one, which
+        # records the farthest position as ever (Widened).
+        return '(%s ? (%s) : ((%s) || Widened(%s, %s)))' % (self.tail_flag, full, narrow, full, pos)
 
-    def guard_in(self, a, node, cont, owner, preds, pos):
-        """The guard over the look-ahead of the analysis a."""
+    def guard_in(self, a, node, cont, owner, preds, pos, quiet=False):
+        """The guard over the look-ahead of the analysis a; quiet: its second-token test
+        records no farthest position."""
         kinds = a.guard(node, cont, owner)
         flags, at_pos, at_next = self.pred_code(preds, pos)
         # The kind test first: it is a lookup, where a filter may read the tokens after it. Both
@@ -274,7 +275,7 @@ class Emitter:
         conds = flags + [self.in_set(kinds, pos)] + at_pos
         pt = self.pair_table(node, cont, kinds, owner, a)
         if pt:
-            conds.append(pt % pos)
+            conds.append((pt.replace('PairPass', 'QuietPairPass', 1) if quiet else pt) % pos)
         conds += at_next
         return ' && '.join(conds) if conds else 'true'
 
