@@ -263,9 +263,10 @@ constexpr size_t PieceBytes = 256 << 10;
 // a large value does not grow the buffer step by step, each step copying what came before.
 // With a statement limit a block's buffer takes, in one step, room for several such rows up to
 // the largest block (blockLimit), never more than four times what the value needs; a buffer of
-// one row takes what the value needs.
-void ReserveFor(std::string& out, size_t n, int64_t blockLimit, bool oneRow) {
-  const size_t need = out.size() + n + n / 8 + 64;
+// one row takes what the value needs. A value whose text is known to be n bytes (exact: its
+// bytes in hexadecimal) takes no room for escapes.
+void ReserveFor(std::string& out, size_t n, int64_t blockLimit, bool oneRow, bool exact) {
+  const size_t need = out.size() + n + (exact ? 0 : n / 8) + 64;
   if (need <= out.capacity()) return;
   size_t target = oneRow ? need : std::max(need, out.capacity() * 2);
   if (!oneRow && blockLimit > 0) target = std::max(need, std::min(size_t(blockLimit) + 64, need * 4));
@@ -489,7 +490,7 @@ void TCoreInsertExtractor::RowLoop(TDataSet& dataSet, TStream& stream, TBaseInse
         }
         if (const size_t large = largeValueBytes(i)) {
           sawLarge = true;
-          if (!measured) ReserveFor(out, large, blockLimit, !inPlace);
+          if (!measured) ReserveFor(out, large, blockLimit, !inPlace, pieces[size_t(i)] != 0);
         }
         const size_t before = out.size();
         // A value that cannot be read from the source ends the run, as a row that cannot be

@@ -352,16 +352,48 @@ TEncodingType MySQLCharsetToEncodingType(const std::string& name) {
 
 void ReencodeStream(TStream& stream, TEncodingType encoding) {
   if (stream.Size() == 0 || encoding == EncodingType::UTF8) return;
-  stream.SetPosition(0);
-  const std::string text = stream.ReadAll();
-  std::string bytes;
-  try {
-    bytes = EncodeFromWide(encoding, Utf8ToUtf16(text), true);
-  } catch (const Exception& e) {
-    throw EUnicodeCodecError("A character of the script cannot be written in the character set " +
-                             GetEncodingName(encoding) + ": " + e.Message());
+  // The text is converted a piece at a time, each ending before the first byte of a character,
+  // and the bytes of a piece are written back over the text already read while they fit there
+  // (they always do in an encoding of one byte a character); from the first piece that does not
+  // fit on, the bytes are kept aside and written at the end. A statement of a large value is so
+  // held about once, not as a copy beside its UTF-16 text and its new bytes as well.
+  constexpr int64_t PieceBytes = 1 << 20;
+  const int64_t size = stream.Size();
+  std::string piece;  // text read and not yet converted: the start of a character cut off, then a piece
+  std::string aside;
+  int64_t readAt = 0, writeAt = 0;
+  while (readAt < size) {
+    const size_t kept = piece.size();
+    const int64_t n = std::min(PieceBytes, size - readAt);
+    piece.resize(kept + size_t(n));
+    stream.SetPosition(readAt);
+    stream.ReadBuffer(piece.data() + kept, n);
+    readAt += n;
+    // A piece before the end stops before the first byte of its last character (bytes
+    // 10xxxxxx go on a character), which the next piece begins with.
+    size_t cut = piece.size();
+    if (readAt < size) {
+      size_t last = piece.size() - 1;
+      while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80) --last;
+      if (last > 0) cut = last;
+    }
+    std::string bytes;
+    try {
+      bytes = EncodeFromWide(encoding, Utf8ToUtf16(std::string_view(piece.data(), cut)), true);
+    } catch (const Exception& e) {
+      throw EUnicodeCodecError("A character of the script cannot be written in the character set " +
+                               GetEncodingName(encoding) + ": " + e.Message());
+    }
+    piece.erase(0, cut);
+    if (aside.empty() && writeAt + int64_t(bytes.size()) <= readAt) {
+      stream.SetPosition(writeAt);
+      stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+      writeAt += int64_t(bytes.size());
+    } else {
+      aside += bytes;
+    }
   }
-  stream.SetSize(0);
-  stream.SetPosition(0);
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  stream.SetSize(writeAt);
+  stream.SetPosition(writeAt);
+  if (!aside.empty()) stream.WriteBuffer(aside.data(), int64_t(aside.size()));
 }

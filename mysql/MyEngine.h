@@ -93,5 +93,5 @@ void DoneMyEngine();
 TEncodingType MySQLCharsetToEncodingType(const std::string& name);
 // Re-encodes the UTF-8 contents of the stream into the encoding (UTF-8 stays as it is).
 // A character the encoding cannot hold raises EUnicodeCodecError naming the encoding, so
-// that no character is replaced on the way.
+// that no character is replaced on the way; the stream's text is then left part converted.
 void ReencodeStream(TStream& stream, TEncodingType encoding);

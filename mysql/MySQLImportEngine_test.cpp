@@ -21,6 +21,7 @@
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
+#include "QuickMemoryStream.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
@@ -1599,6 +1600,93 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
   Project.ScriptMode = false;
 }
 
+// Large values through a script file of another character set than UTF-8 (latin1), which
+// re-encodes each statement: texts of characters of one and two bytes and binary values of
+// every byte value, of several MB so that their statements are re-encoded in many pieces,
+// arrive as they were in the source when the mariadb client loads the file.
+TEST_F(MyImportTest, LargeValuesThroughALatin1ScriptFile) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  std::string file;
+  Source =
+      importtest::SqliteSource("myimportlatin1", {"CREATE TABLE big (id INTEGER PRIMARY KEY, t TEXT, b BLOB)"}, &file);
+  auto text = [](size_t n, int row) {
+    // Mostly characters of two bytes, so that the pieces' bounds fall inside many of them.
+    std::string piece = "a'b;c\\d\"e ";
+    for (int i = 0; i < 20; ++i) piece += "\xC3\xBC\xC3\x9F\xC3\xA9";
+    piece += " " + std::to_string(row) + " ";
+    std::string s;
+    while (s.size() + piece.size() <= n) s += piece;
+    return s + std::string(n - s.size(), 'z');
+  };
+  auto inTurn = [](size_t n, int row) {
+    std::string b(n, '\0');
+    for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
+    return b;
+  };
+  const struct {
+    size_t textSize, bytesSize;
+  } rows[] = {{(3 << 20) + 1, 3 << 20}, {70000, (5 << 20) + 3}, {(2 << 20) - 1, 1}};
+  {
+    sqlite3* lite = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+    for (size_t r = 0; r < std::size(rows); ++r) {
+      const std::string t = text(rows[r].textSize, int(r) + 1), b = inTurn(rows[r].bytesSize, int(r) + 1);
+      sqlite3_bind_int64(st, 1, int64_t(r) + 1);
+      sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(st, 3, b.data(), int(b.size()), SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(lite);
+  }
+  Admin->Connection().ExecSQL("DROP TABLE IF EXISTS big");
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "big";
+  for (const char* f : {"id", "t", "b"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = f;
+  }
+  Project.ScriptMode = true;
+  Project.DataOptions().RecordsInBlock = 1;
+  Project.DatabaseScript().Clear();
+  Project.DatabaseScript().Add("CREATE TABLE big (id INT PRIMARY KEY, t LONGTEXT CHARACTER SET utf8mb4, b LONGBLOB);");
+  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportlatin1") + "/large.sql";
+  Project.GetMyDestSQLScript().FileCharset = "latin1 (cp1252 West European)";
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const std::string script = RunIntoScript();
+  Project.ScriptMode = false;
+  EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+  // The file holds latin1: the text's two-byte characters as one byte each.
+  EXPECT_EQ(script.find("\xC3\xBC"), std::string::npos);
+  EXPECT_NE(script.find("\xFC\xDF\xE9"), std::string::npos);
+  opt.Input = script;
+  const TProcessResult run = RunProcess(client,
+                                        {"--max-allowed-packet=64M", "-h", Settings.Host, "-P",
+                                         std::to_string(Settings.Port), "-u", Settings.User, Schema},
+                                        opt);
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  for (size_t r = 0; r < std::size(rows); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r + 1));
+    TMyQuery q(Admin->Connection(), "SELECT t, b FROM big WHERE id = " + std::to_string(r + 1));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    const std::string t1 = q.Fields(0).AsString();
+    EXPECT_TRUE(t1 == text(rows[r].textSize, int(r) + 1)) << t1.size();
+    const std::vector<uint8_t> b1 = q.Fields(1).Value().AsBytes();
+    const std::string b = inTurn(rows[r].bytesSize, int(r) + 1);
+    EXPECT_TRUE(b1.size() == b.size() &&
+                std::equal(b1.begin(), b1.end(), b.begin(), [](uint8_t x, char y) { return x == uint8_t(y); }))
+        << b1.size();
+  }
+}
+
 TEST(MyCharsets, NamesToEncodings) {
   EXPECT_EQ(MySQLCharsetToEncodingType("UTF8"), EncodingType::UTF8);
   EXPECT_EQ(MySQLCharsetToEncodingType("utf8mb4"), EncodingType::UTF8);
@@ -1618,6 +1706,57 @@ TEST(MyCharsets, ReencodeRefusesToLoseCharacters) {
   TMemoryStream t;
   t.WriteString("東京");
   EXPECT_THROW(ReencodeStream(t, MySQLCharsetToEncodingType("latin1")), EUnicodeCodecError);
+}
+
+// A script statement of several MB (a large value's text) re-encoded: characters of one to
+// three bytes fall on every place across the bounds of whatever pieces the text is read in,
+// into an encoding of one byte a character (latin1) and one of two (ucs2, which takes more
+// room than the text it comes from); the expected bytes are built beside the text.
+TEST(MyCharsets, ReencodeLargeTextKeepsEveryCharacter) {
+  struct Char {
+    const char* utf8;
+    const char* latin1;  // nullptr: none
+    char16_t unit;
+  };
+  const Char chars[] = {{"a", "a", u'a'}, {"\xC3\xBC", "\xFC", u'\u00FC'}, {"\xE6\x9D\xB1", nullptr, u'\u6771'},
+                        {"0", "0", u'0'}, {"\xC3\x9F", "\xDF", u'\u00DF'}, {"\x7F", "\x7F", u'\x7F'}};
+  const struct {
+    const char* name;
+    const char* charset;
+    bool threeBytes;  // the text holds characters of three bytes
+  } cases[] = {{"one byte a character", "latin1", false}, {"two bytes a character", "ucs2", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text, expected;
+    std::mt19937 random(7);
+    while (text.size() < (5u << 20) + 3) {
+      const Char& ch = chars[random() % std::size(chars)];
+      if (!ch.latin1 && !c.threeBytes) continue;
+      text += ch.utf8;
+      if (c.threeBytes)
+        expected += char(ch.unit & 0xFF), expected += char(ch.unit >> 8);
+      else
+        expected += ch.latin1;
+    }
+    TQuickMemoryStream s;
+    s.WriteBuffer(text.data(), int64_t(text.size()));
+    ReencodeStream(s, MySQLCharsetToEncodingType(c.charset));
+    ASSERT_EQ(s.Size(), int64_t(expected.size()));
+    EXPECT_TRUE(std::string_view(s.Memory(), size_t(s.Size())) == expected);
+    EXPECT_EQ(s.Position(), s.Size());
+  }
+  // A character latin1 has not, far into the text, still fails the whole text with the
+  // character set named.
+  std::string text(3u << 20, 'x');
+  text.replace(text.size() / 2 + 1, 3, "\xE6\x9D\xB1");
+  TQuickMemoryStream t;
+  t.WriteBuffer(text.data(), int64_t(text.size()));
+  try {
+    ReencodeStream(t, MySQLCharsetToEncodingType("latin1"));
+    ADD_FAILURE() << "no error";
+  } catch (const EUnicodeCodecError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be written in the character set"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

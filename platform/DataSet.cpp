@@ -20,9 +20,8 @@ bool IsBlobFieldType(TFieldType t) {
   return t >= TFieldType::ftBlob && t <= TFieldType::ftWideMemo;
 }
 
-TField& TDataSet::Fields(int i) const {
-  if (i < 0 || i >= FieldCount()) throw Exception("Field index out of range (" + std::to_string(i) + ")");
-  return *FFields[i];
+void TDataSet::FieldIndexOutOfRange(int i) {
+  throw Exception("Field index out of range (" + std::to_string(i) + ")");
 }
 
 TField* TDataSet::FindField(const std::string& name) const {

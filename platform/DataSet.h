@@ -126,7 +126,12 @@ class TDataSet {
   virtual bool Eof() const = 0;
 
   int FieldCount() const { return static_cast<int>(FFields.size()); }
-  TField& Fields(int i) const;
+  // Read for every value of every row: the check in line, its failure apart.
+  TField& Fields(int i) const {
+    if (i < 0 || i >= FieldCount()) [[unlikely]]
+      FieldIndexOutOfRange(i);
+    return *FFields[size_t(i)];
+  }
   TField* FindField(const std::string& name) const;    // letter case ignored
   TField& FieldByName(const std::string& name) const;  // raises "Field 'x' not found"
   std::vector<TFieldDef> FieldDefs() const;
@@ -135,4 +140,7 @@ class TDataSet {
   void ClearFields() { FFields.clear(); }
   TField& AddField(TFieldDef def);
   std::vector<std::unique_ptr<TField>> FFields;
+
+ private:
+  [[noreturn]] static void FieldIndexOutOfRange(int i);
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Collection.h"
+#include "DataSet.h"
 #include "DateTime.h"
 #include "Exception.h"
 #include "StringList.h"
@@ -230,4 +231,35 @@ TEST(Stream, FileAndMemoryStreams) {
   m.SetPosition(5);
   m.WriteString("y");
   EXPECT_EQ(m.Size(), 6);
+}
+
+namespace {
+// A dataset of two columns and no rows: enough to reach its fields by index.
+class TTwoColumns : public TDataSet {
+ public:
+  TTwoColumns() {
+    AddField({"a", TFieldType::ftInteger});
+    AddField({"b", TFieldType::ftString});
+  }
+  void Open() override {}
+  void Close() override {}
+  bool Active() const override { return true; }
+  void First() override {}
+  void Next() override {}
+  bool Eof() const override { return true; }
+};
+}  // namespace
+
+TEST(DataSet, FieldsByIndexWithinTheColumnsOnly) {
+  TTwoColumns ds;
+  EXPECT_EQ(ds.Fields(0).FieldName(), "a");
+  EXPECT_EQ(ds.Fields(1).FieldName(), "b");
+  for (const int bad : {-1, 2, 1000}) {
+    try {
+      ds.Fields(bad);
+      ADD_FAILURE() << "no error for index " << bad;
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Field index out of range (" + std::to_string(bad) + ")");
+    }
+  }
 }

@@ -246,6 +246,34 @@ bool EndsInPrefixTakingTheRest(const TastNodeBase* n) {
   return false;
 }
 
+// Whether a binary operation's left operand is written in brackets, as its printer decides.
+bool LeftOperandInBrackets(const TSQLExpressionOperatorBinary* n) {
+  const TastNodeBase* left = n->Expression();
+  if (!left) return false;
+  const int binding = OperatorBinding(n->OperatorText(), n);
+  const int leftBinding = BindingOf(left);
+  if (left->ClassType() == &TSQLExpressionOperatorBinary::StaticClass() &&
+      !static_cast<const TSQLExpressionOperatorBinary*>(left)->Extender()) {
+    // A link of the chain the printer walks.
+    if (binding == kBindPredicate && leftBinding == kBindPredicate) return !EndsInComparisonPrefix(left);
+    if (binding != kBindPredicate && leftBinding >= binding) return EndsInPrefixTakingTheRest(left);
+  }
+  const int need = binding == kBindPredicate ? binding + 1 : binding;
+  return (leftBinding < need && !EndsInComparisonPrefix(left)) || EndsInPrefixTakingTheRest(left);
+}
+
+// Whether the print of n begins with an operator: a criteria cell's operation whose left
+// operand is missing ("= 5"), down the left side of its operators written without brackets.
+bool BeginsWithMissingOperand(const TastNodeBase* n) {
+  while (n && n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
+    const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);
+    if (!bin->Expression()) return true;
+    if (LeftOperandInBrackets(bin)) return false;
+    n = bin->Expression();
+  }
+  return false;
+}
+
 // followed: text of the node it belongs to comes after the operand.
 void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool followed = false) {
   const bool brackets =
@@ -294,9 +322,24 @@ bool IsQuantifierNamedCall(const TastNode* n) {
   return SameText(text, "All") || SameText(text, "Distinct");
 }
 
-// A call's arguments; such a call first among them is written in brackets.
+// Whether the print of n begins with such a call, down the operands written first
+// ("all(b) * c", "distinct(b) + 1").
+bool BeginsWithQuantifierNamedCall(const TastNode* n) {
+  while (n) {
+    if (IsQuantifierNamedCall(n)) return true;
+    const bool operandFirst = n->Is<TSQLExpressionOperatorBinary>() || n->Is<TSQLExpressionOperatorPostfix>() ||
+                              n->Is<TSQLExpressionCompWithSet>() || n->Is<TSQLExpressionLogicalOperation>() ||
+                              n->Is<TSQLExpressionIsNullOp>() || n->Is<TSQLExpressionNotNull>() ||
+                              n->Is<TSQLExpressionCastOperator>();
+    if (!operandFirst) return false;
+    n = static_cast<const TSQLExpressionOperation*>(n)->Expression();
+  }
+  return false;
+}
+
+// A call's arguments; a first one that begins with such a call is written in brackets.
 void BuildArgumentsSQL(TastNodeWithList* list, TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  if (!list || list->GetCount() == 0 || !IsQuantifierNamedCall(list->GetItem(0))) {
+  if (!list || list->GetCount() == 0 || !BeginsWithQuantifierNamedCall(list->GetItem(0))) {
     BuildCommaSeparatedSQL(list, b, f);
     return;
   }
@@ -607,7 +650,7 @@ void TSQLExpressionAggregate::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat
     // own brackets, not as a bracketed row value.
     if (auto* list = dynamic_cast<TSQLExpressionExpressionsList*>(Argument()); list && list->Expressions()) {
       BuildArgumentsSQL(list->Expressions(), b, f);
-    } else if (DistinctMode == 0 && IsQuantifierNamedCall(Argument())) {
+    } else if (DistinctMode == 0 && BeginsWithQuantifierNamedCall(Argument())) {
       b.WriteSymbol("(");
       Argument()->BuildSQL(b, f);
       b.WriteSymbol(")");
@@ -963,7 +1006,13 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     b.RequestSpace(3);
     Print(link->Operator(), b, f);
     b.RequestSpace(2);
-    PrintOperand(link->RightOperand(), OperatorBinding(link->OperatorText(), link) + 1, b, f);
+    // A right operand that begins with an operator (a criteria cell's "> x" after another
+    // operator: "+ < = > x") was read so only because it stood bare: it is written as it was
+    // read, since in brackets it reads back otherwise ("< = (> x)" as (<) = (> x)).
+    if (BeginsWithMissingOperand(link->RightOperand()))
+      Print(link->RightOperand(), b, f);
+    else
+      PrintOperand(link->RightOperand(), OperatorBinding(link->OperatorText(), link) + 1, b, f);
     if (k > 0 && bracketed[k - 1]) b.WriteSymbol(")");
   }
 }

@@ -583,6 +583,18 @@ TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
     EXPECT_EQ(tree.find("distinct=1"), std::string::npos) << tree;
     EXPECT_NE(tree.find(i == 2 ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"), std::string::npos) << tree;
   }
+  // So does an argument whose text begins with such a call: "f(All(b) * c)" would read back
+  // as f(ALL (b) * c).
+  auto operand = Parse("select f(all(all b) * c), g(distinct(all b) + 1 - c) from t");
+  ASSERT_TRUE(operand);
+  const std::string operandPrinted = M.Print(operand.get());
+  EXPECT_EQ(operandPrinted, "Select f((All(b) * c)), g((Distinct(b) + 1 - c)) From t");
+  auto operandAgain = Parse(operandPrinted);
+  ASSERT_TRUE(operandAgain);
+  EXPECT_EQ(M.Print(operandAgain.get()), operandPrinted);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(Tree(Item(*operandAgain, i)).find(i == 0 ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"),
+              std::string::npos);
 }
 
 // TOP reads the shortest count that leaves a select list. A count that is a name, with a sign

@@ -581,7 +581,14 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
   struct Case {
     const char* Text;
     const char* Printed;
-  } cases[] = {{"/ > d > x", "( /( > d)) > x"}, {". > f > and", "( .( > f)) > And"}};
+  } cases[] = {{"/ > d > x", "( /( > d)) > x"},
+               {". > f > and", "( .( > f)) > And"},
+               // An operation without its left operand after another operator stays bare:
+               // "< = (>) >" would read as (<) = ((>) >).
+               {"+ < = > >", " + < = > >"},
+               {"> & > >", " > & > >"},
+               // One whose own left operand is written in brackets begins with a bracket.
+               {"= > x =", " = (( > x) = )"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
