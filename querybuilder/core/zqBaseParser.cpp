@@ -149,13 +149,22 @@ uintptr_t StackLowEnd() {
 }
 }  // namespace
 
-bool TzqBaseParser::Recognize(TzqParseEntry entry) {
+bool TzqBaseParser::Recognize(TzqParseEntry entry, bool farthest) {
   FKept = false;
   // Last, once the run's way points are back (the guards below end before it).
   struct GiveBackAtEnd {
     ~GiveBackAtEnd() { TzqQBWayPointsCache::GiveBack(); }
   } giveBack;
+  if (RecognizeOnce(entry)) return true;
+  if (!farthest || FNarrowReach <= FarthestPosition || !WidenLookAhead(true)) return false;
+  const bool found = RecognizeOnce(entry);
+  WidenLookAhead(false);
+  return found;
+}
+
+bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   FarthestPosition = -1;
+  FNarrowReach = -1;
   FDepth = 0;
   FCallsLeft = CallsFor(FTokens->size());
   const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));

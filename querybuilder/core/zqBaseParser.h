@@ -130,7 +130,8 @@ class TzqBaseParser {
   // Way points and lists of the run are back in their pools when it returns or raises, and
   // the pool's wholly free blocks beyond its reserve back to the system, so that the tree
   // built next can take their memory.
-  bool Recognize(TzqParseEntry entry);
+  // farthest: the farthest token is wanted where no reading survives (the error names it).
+  bool Recognize(TzqParseEntry entry, bool farthest = true);
   // Replays the kept decisions into the concrete syntax tree and answers its root; checks
   // that the replay consumed every recorded decision and every token. The tree is then
   // BuildEntry (entry, root).
@@ -215,6 +216,14 @@ class TzqBaseParser {
   // Generated per dialect: the recognisers and the decision replays of the entries.
   virtual void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) = 0;
   virtual int ReplayEntry(TzqParseEntry entry) = 0;
+  // Generated for a grammar with a tail context, whose recognition outside the context
+  // drops early the readings that only the context could continue: sets the full look-ahead
+  // everywhere (on) or back to the narrow one, and answers true; false where the grammar has
+  // no other. A recognition that failed where a dropped reading could have gone farther than
+  // the others (see Narrowed) is run again with the full look-ahead, so that the farthest
+  // token, which the error names, is the one the full look-ahead reaches (the readings that
+  // succeed are the same either way).
+  virtual bool WidenLookAhead(bool /*on*/) { return false; }
 
   // Helpers of the generated code. Guards take the index of a way point's next token.
   // Kind of the token at index; past either end, the end token's kind 0.
@@ -290,6 +299,30 @@ class TzqBaseParser {
     if (!second || second->Has(TokenKind(p + 1))) return true;
     if (p > FarthestPosition) FarthestPosition = p;
     return false;
+  }
+  // Outside a grammar's tail context a guard tests the narrower look-ahead (its second
+  // tokens without recording the farthest position); where that fails, the full one, which
+  // records what it records, and keeps the farthest token that the way point it drops could
+  // have reached with it (see WidenLookAhead). False.
+  bool Widened(bool fullPass, int p) {
+    if (fullPass && p + 1 > FNarrowReach) FNarrowReach = p + 1;
+    return false;
+  }
+  TZQ_INLINE bool QuietPairPass(const TzqKindPair* pairs, int count, int p) const {
+    const int first = TokenKind(p);
+    for (int i = 0; i < count; ++i)
+      if (pairs[i].First == first) return !pairs[i].Second || pairs[i].Second->Has(TokenKind(p + 1));
+    return false;
+  }
+  TZQ_INLINE bool QuietPairPassByKind(const uint8_t* index, int count, const TzqKindSet* const* seconds, int p) const {
+    const int first = TokenKind(p);
+    const int i = static_cast<unsigned>(first) < static_cast<unsigned>(count) ? index[first] : 0;
+    return i == 1 || (i > 1 && seconds[i - 2]->Has(TokenKind(p + 1)));
+  }
+  TZQ_INLINE bool QuietPairPassIndexed(const TzqKindSet* const* seconds, int count, int p) const {
+    const int first = TokenKind(p);
+    const TzqKindSet* second = first < count ? seconds[first] : nullptr;
+    return !second || second->Has(TokenKind(p + 1));
   }
   // Remembered recognitions, so that a construct read twice at one position (two readings
   // of a bracket, a function argument that may be an expression or a condition) costs its
@@ -377,6 +410,7 @@ class TzqBaseParser {
   static constexpr int kMemoUnseen = 0, kMemoSeen = 1, kMemoComputing = 2, kMemoFirstEntry = 3;
   // The nesting or the calls went past their limit.
   [[noreturn]] void GuardExceeded();
+  bool RecognizeOnce(TzqParseEntry entry);
   static int64_t CallsFor(size_t tokens) { return kMaxCallsBeside + kMaxCallsPerToken * static_cast<int64_t>(tokens); }
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);
@@ -410,6 +444,7 @@ class TzqBaseParser {
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
+  int FNarrowReach = -1;      // see Narrowed
   int64_t FCallsLeft = 0;     // production calls the recognition may still make
   uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
   int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)

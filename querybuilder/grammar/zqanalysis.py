@@ -53,28 +53,31 @@ class Analysis:
                 return False, fs
         return True, fs
 
-    # Occurrences of productions with what follows them inside their production.
-    def occurrences(self, node, cont):
+    # Occurrences of productions with what follows them inside their production (but for
+    # the node skip).
+    def occurrences(self, node, cont, skip=None):
+        if node is skip:
+            return
         if isinstance(node, NT):
             yield node.name, cont
         elif isinstance(node, Seq):
             for i, it in enumerate(node.items):
-                yield from self.occurrences(it, list(node.items[i + 1:]) + cont)
+                yield from self.occurrences(it, list(node.items[i + 1:]) + cont, skip)
         elif isinstance(node, Opt):
-            yield from self.occurrences(node.body, cont)
+            yield from self.occurrences(node.body, cont, skip)
         elif isinstance(node, Rep):
-            yield from self.occurrences(node.body, [node] + cont)
+            yield from self.occurrences(node.body, [node] + cont, skip)
         elif isinstance(node, Alt):
             for b in node.branches:
-                yield from self.occurrences(b.body, cont)
+                yield from self.occurrences(b.body, cont, skip)
 
-    def _follow1(self):
+    def _follow1(self, skip=None):
         g = self.g
         self.follow = {n: frozenset() for n in g.rules}
         for p in g.entries.values():
             self.follow[p] = frozenset({0})
         occ = [(owner, n, self.f1_list(cont)) for owner, r in g.rules.items()
-               for n, cont in self.occurrences(r.body, [])]
+               for n, cont in self.occurrences(r.body, [], skip)]
         changed = True
         while changed:
             changed = False
@@ -83,6 +86,56 @@ class Analysis:
                 if not add <= self.follow[n]:
                     self.follow[n] = self.follow[n] | add
                     changed = True
+
+    # --- A tail context (%tail-context). ---
+    def tail_target(self):
+        """(flag, node): the production occurrence at the end of the grammar's tail-context
+        alternative, or None."""
+        if not self.g.tail_contexts:
+            return None
+        flag, prod, label = self.g.tail_contexts[0]
+        if prod not in self.g.rules:
+            fail('%%tail-context names unknown production %s' % prod)
+        found = []
+
+        def visit(node):
+            if isinstance(node, Alt):
+                for b in node.branches:
+                    if b.label == label:
+                        found.append(b)
+                    visit(b.body)
+            elif isinstance(node, Seq):
+                for it in node.items:
+                    visit(it)
+            elif isinstance(node, (Opt, Rep)):
+                visit(node.body)
+        visit(self.g.rules[prod].body)
+        if not found:
+            fail('%%tail-context: %s has no alternative %s' % (prod, label))
+        body = found[0].body
+        last = body.items[-1] if isinstance(body, Seq) and body.items else body
+        if not isinstance(last, NT):
+            fail('%%tail-context: alternative %s of %s does not end with a production' % (label, prod))
+        return flag, last
+
+    def narrow(self):
+        """The analysis for a parse outside the tail context: its FOLLOW sets leave out what
+        follows a production only through the tail-context occurrence (a way point whose
+        recognition is not inside that occurrence cannot be followed by it). None without a
+        tail context."""
+        t = self.tail_target()
+        if t is None:
+            return None
+        if getattr(self, '_narrow', None) is None:
+            self.compute_follow2()
+            n = Analysis.__new__(Analysis)
+            n.__dict__.update(self.__dict__)
+            n._narrow = None
+            n._follow1(t[1])
+            n.follow2 = None
+            n.compute_follow2(t[1])
+            self._narrow = n
+        return self._narrow
 
     # Guard of a branch: the kinds its next token may have. rest is what follows the
     # branch inside the production; past the production's end, its FOLLOW set.
@@ -159,7 +212,7 @@ class Analysis:
             acc = self.cat2(acc, tail)
         return acc
 
-    def compute_follow2(self):
+    def compute_follow2(self, skip=None):
         if self.follow2 is not None:
             return
         self.compute_first2()
@@ -168,7 +221,7 @@ class Analysis:
         for p in g.entries.values():
             self.follow2[p] = frozenset({(0,)})
         occ = [(owner, n, self.f2_list(cont)) for owner, r in g.rules.items()
-               for n, cont in self.occurrences(r.body, [])]
+               for n, cont in self.occurrences(r.body, [], skip)]
         changed = True
         while changed:
             changed = False

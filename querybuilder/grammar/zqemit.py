@@ -43,6 +43,11 @@ class Emitter:
         self.n = 0
         self.memo = self.a.memo_set()
         self.guards = {}  # a guard's condition over p_ -> the name of its member, written once
+        # The analysis outside the grammar's tail context, its flag and the occurrence that
+        # sets it (see Analysis.narrow).
+        self.narrow = self.a.narrow()
+        target = self.a.tail_target()
+        self.tail_flag, self.tail_node = target if target else (None, None)
         self.src = os.path.basename(g.path)
 
     # --- Tokens -------------------------------------------------------------------
@@ -190,11 +195,11 @@ class Emitter:
             return 'TokenKind(%s) == %d' % (pos, next(iter(kinds)))
         return '%s.Has(TokenKind(%s))' % (self.kset(kinds), pos)
 
-    def pair_table(self, node, cont, first, owner):
+    def pair_table(self, node, cont, first, owner, a):
         """A second-token filter for a guard, or None when the second token never matters.
-        What may follow the production is its FOLLOW set of two tokens."""
+        What may follow the production is its FOLLOW set of two tokens (of the analysis a)."""
         items = ([node] if node is not None else []) + list(cont)
-        acc = self.a.f2_list(items, self.a.follow2[owner])
+        acc = a.f2_list(items, a.follow2[owner])
         seconds = {}
         for t in acc:
             if not t or t[0] not in first:
@@ -246,18 +251,46 @@ class Emitter:
 
     def guard_expr(self, node, cont, owner, preds, pos):
         """The C++ condition that a way point whose next token is at pos passes the guard
-        of entering node (None: the part skipped) before cont; 'true' when nothing is tested."""
-        kinds = self.a.guard(node, cont, owner)
+        of entering node (None: the part skipped) before cont; 'true' when nothing is tested.
+        Where the grammar has a tail context and what may follow the production outside it
+        decides otherwise, the condition tests the context's flag."""
+        full = self.guard_in(self.a, node, cont, owner, preds, pos)
+        if self.narrow is None:
+            return full
+        narrow = self.guard_in(self.narrow, node, cont, owner, preds, pos, quiet=True)
+        if narrow == self.guard_in(self.a, node, cont, owner, preds, pos, quiet=True):
+            return full
+        # Outside the context: the narrow guard, and where it fails the full one, which
+        # records the farthest position as ever (Widened).
+        return '(%s ? (%s) : ((%s) || Widened(%s, %s)))' % (self.tail_flag, full, narrow, full, pos)
+
+    def guard_in(self, a, node, cont, owner, preds, pos, quiet=False):
+        """The guard over the look-ahead of the analysis a; quiet: its second-token test
+        records no farthest position."""
+        kinds = a.guard(node, cont, owner)
         flags, at_pos, at_next = self.pred_code(preds, pos)
         # The kind test first: it is a lookup, where a filter may read the tokens after it. Both
         # are pure, but the second-token test records the farthest position, so it stays after
         # the filters.
         conds = flags + [self.in_set(kinds, pos)] + at_pos
-        pt = self.pair_table(node, cont, kinds, owner)
+        pt = self.pair_table(node, cont, kinds, owner, a)
         if pt:
-            conds.append(pt % pos)
+            conds.append((pt.replace('PairPass', 'QuietPairPass', 1) if quiet else pt) % pos)
         conds += at_next
         return ' && '.join(conds) if conds else 'true'
+
+    def branch_guard(self, b, cont, owner, pos):
+        """The guard of an alternative b of a group. Where b begins with a group of its own
+        whose alternatives all test predicates, the way point must also pass one of those
+        guards: tested here, a way point that no inner alternative would take does not make
+        the outer group follow b beside another alternative."""
+        cond = self.guard_expr(b.body, cont, owner, b.preds, pos)
+        items = list(b.body.items) if isinstance(b.body, Seq) else [b.body]
+        if items and isinstance(items[0], Alt) and all(x.preds for x in items[0].branches):
+            icont = items[1:] + list(cont)
+            inner = [self.guard_expr(x.body, icont, owner, x.preds, pos) for x in items[0].branches]
+            cond = '(%s) && (%s)' % (cond, ' || '.join('(%s)' % c for c in inner))
+        return cond
 
     def guard_fn(self, cond):
         """The guard member that tests cond (over p_) for the lists of several way points."""
@@ -271,6 +304,16 @@ class Emitter:
         pad = '  ' * ind
         if isinstance(node, T):
             out.append('%sExpect(L, %d);' % (pad, self.a.kind(node.name)))
+        elif isinstance(node, NT) and node is self.tail_node:
+            out.append('%s{' % pad)
+            out.append('%s  struct TTail_ {  // on for the extent of the call, also when it raises' % pad)
+            out.append('%s    bool& F;' % pad)
+            out.append('%s    const bool Old;' % pad)
+            out.append('%s    ~TTail_() { F = Old; }' % pad)
+            out.append('%s  } tail_{%s, %s};' % (pad, self.tail_flag, self.tail_flag))
+            out.append('%s  %s = true;' % (pad, self.tail_flag))
+            out.append('%s  R_%s(L);' % (pad, node.name))
+            out.append('%s}' % pad)
         elif isinstance(node, NT):
             out.append('%sR_%s(L);' % (pad, node.name))
         elif isinstance(node, Seq):
@@ -324,33 +367,40 @@ class Emitter:
         bcont = [node] + list(cont)
         gb = lambda pos: self.guard_expr(node.body, bcont, owner, node.preds, pos)
         gx = lambda pos: self.guard_expr(None, cont, owner, [], pos)
-        # The exits of several way points; a greedy repetition has none where a pass can begin
-        # (one way point where none can is handled before).
+        # The exits of several way points; a greedy repetition has none where a pass can begin.
         gxs = gx
-        if owner in self.g.greedy:
+        greedy = owner in self.g.greedy
+        if greedy:
             gxs = lambda pos: '(%s) && !(%s)' % (gx(pos), gb(pos))
         o = out.append
+        # One way point that only a pass or only leaving can take goes on at once, at every
+        # pass; the lists of exits and the guards over a list are for several, or for one
+        # that both can take (and for what follows once such a fork has happened).
         o('%sif (!L.Empty()) {' % pad)
-        o('%s  bool done%d = false;' % (pad, u))
-        o('%s  if (L.Count() == 1) {' % pad)
-        o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
-        o('%s    if (!(%s)) {' % (pad, gb('p%d' % u)))
-        o('%s      if (%s)' % (pad, gx('p%d' % u)))
-        o('%s        RecordDecision(L, 0);' % pad)
-        o('%s      else' % pad)
-        o('%s        L.Clear();' % pad)
-        o('%s      done%d = true;' % (pad, u))
+        o('%s  TzqLazyList exits%d;' % (pad, u))
+        o('%s  for (;;) {' % pad)
+        o('%s    bool one%d = L.Count() == 1 && !exits%d.Taken();' % (pad, u, u))
+        o('%s    if (one%d) {' % (pad, u))
+        o('%s      const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
+        o('%s      if (!(%s)) {' % (pad, gb('p%d' % u)))
+        o('%s        if (%s)' % (pad, gx('p%d' % u)))
+        o('%s          RecordDecision(L, 0);' % pad)
+        o('%s        else' % pad)
+        o('%s          L.Clear();' % pad)
+        o('%s        break;' % pad)
+        o('%s      }' % pad)
+        if not greedy:
+            o('%s      if (%s) one%d = false;  // a pass and leaving: both followed' % (pad, gx('p%d' % u), u))
         o('%s    }' % pad)
-        o('%s  }' % pad)
-        o('%s  if (!done%d) {' % (pad, u))
-        o('%s    TzqLazyList exits%d;' % (pad, u))
-        o('%s    AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
-        o('%s    while (KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
-        o('%s      RecordDecision(L, 1);' % pad)
-        self.rec(node.body, bcont, owner, out, ind + 3)
+        o('%s    if (!one%d) {' % (pad, u))
         o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
+        o('%s      if (!KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
+        o('%s        L.MoveFrom(exits%d);' % (pad, u))
+        o('%s        break;' % pad)
+        o('%s      }' % pad)
         o('%s    }' % pad)
-        o('%s    L.MoveFrom(exits%d);' % (pad, u))
+        o('%s    RecordDecision(L, 1);' % pad)
+        self.rec(node.body, bcont, owner, out, ind + 2)
         o('%s  }' % pad)
         o('%s}' % pad)
 
@@ -422,10 +472,15 @@ class Emitter:
         u = self.uid()
         pad = '  ' * ind
         n = len(node.branches)
-        guards = [lambda pos, b=b: self.guard_expr(b.body, cont, owner, b.preds, pos) for b in node.branches]
+        guards = [lambda pos, b=b: self.branch_guard(b, cont, owner, pos) for b in node.branches]
         o = out.append
         o('%sif (!L.Empty()) {' % pad)
         o('%s  int pick%d = -2;  // the one alternative a single way point can take; -1: none, -2: several' % (pad, u))
+        # The alternatives the single way point passes, so that where it can take several their
+        # guards are not tested again over the list (the guards are pure).
+        masked = n <= 64
+        if masked:
+            o('%s  uint64_t can%d = 0;' % (pad, u))
         o('%s  if (L.Count() == 1) {' % pad)
         o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
         o('%s    int n%d = 0;' % (pad, u))
@@ -433,6 +488,8 @@ class Emitter:
             o('%s    if (%s) {' % (pad, guards[i]('p%d' % u)))
             o('%s      pick%d = %d;' % (pad, u, i))
             o('%s      ++n%d;' % (pad, u))
+            if masked:
+                o('%s      can%d |= uint64_t(1) << %d;' % (pad, u, i))
             o('%s    }' % pad)
         o('%s    if (n%d != 1) pick%d = n%d == 0 ? -1 : -2;' % (pad, u, u, u))
         o('%s  }' % pad)
@@ -443,13 +500,24 @@ class Emitter:
         o('%s    if (pick%d == -2) saved%d->MoveFrom(L);' % (pad, u, u))
         o('%s    for (int i%d = pick%d < 0 ? 0 : pick%d; i%d < %d; ++i%d) {' % (pad, u, u, u, u, n, u))
         o('%s      if (pick%d == -2) {' % (pad, u))
-        o('%s        switch (i%d) {' % (pad, u))
+        if masked:
+            o('%s        if (can%d) {  // the one way point, where it passed' % (pad, u))
+            o('%s          if (!((can%d >> i%d) & 1)) continue;' % (pad, u, u))
+            o('%s          L.Clear();' % pad)
+            o('%s          L.Add(saved%d->GetItem(0));' % (pad, u))
+            o('%s        } else {' % pad)
+            ind2 = '  '
+        else:
+            ind2 = ''
+        o('%s%s        switch (i%d) {' % (pad, ind2, u))
         for i in range(n):
-            o('%s          case %d:' % (pad, i))
-            o('%s            AssignWhere(L, *saved%d, %s);' % (pad, u, self.guard_fn(guards[i]('p_'))))
-            o('%s            break;' % pad)
-        o('%s        }' % pad)
-        o('%s        if (L.Empty()) continue;' % pad)
+            o('%s%s          case %d:' % (pad, ind2, i))
+            o('%s%s            AssignWhere(L, *saved%d, %s);' % (pad, ind2, u, self.guard_fn(guards[i]('p_'))))
+            o('%s%s            break;' % (pad, ind2))
+        o('%s%s        }' % (pad, ind2))
+        o('%s%s        if (L.Empty()) continue;' % (pad, ind2))
+        if masked:
+            o('%s        }' % pad)
         o('%s      }' % pad)
         o('%s      RecordDecision(L, i%d);' % (pad, u))
         o('%s      switch (i%d) {' % (pad, u))
@@ -559,8 +627,11 @@ class Emitter:
              'class TastNode;', '',
              'class %s : public %s {' % (self.cls, base), ' public:',
              '  %s(TzqBaseScanner* scanner, TzqBaseSQLContext* context) : %s(scanner, context) {}' % (self.cls, base),
-             '  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) override;', '',
-             '  enum Production : int {']
+             '  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry entry, int cstNode) override;', '']
+        if self.tail_flag:
+            t += ['  // On while the production that ends alternative %s of %s is recognised.' % (
+                g.tail_contexts[0][2], g.tail_contexts[0][1]), '  bool %s = false;' % self.tail_flag, '']
+        t += ['  enum Production : int {']
         for n in g.rules:
             t.append('    kProd_%s,' % n)
         t.append('  };')
@@ -596,6 +667,12 @@ class Emitter:
         t.append(' protected:')
         t.append('  void RecognizeEntry(TzqParseEntry entry, TzqWayPointsList& list) override;')
         t.append('  int ReplayEntry(TzqParseEntry entry) override;')
+        if self.tail_flag:
+            t.append('  // The full look-ahead everywhere: %s on throughout.' % self.tail_flag)
+            t.append('  bool WidenLookAhead(bool on) override {')
+            t.append('    %s = on;' % self.tail_flag)
+            t.append('    return true;')
+            t.append('  }')
         t.append('')
         t.append(' private:')
         for n in g.rules:
@@ -614,7 +691,8 @@ class Emitter:
         memo_slot = {n: i for i, n in enumerate(self.memo)}
         # A remembered outcome holds for the flags it was recognised under: the flags that
         # productions set for their extent are part of the key.
-        scoped = sorted({f for fl in g.set_flags.values() for f, _ in fl})
+        scoped = sorted({f for fl in g.set_flags.values() for f, _ in fl} |
+                        ({self.tail_flag} if self.tail_flag else set()))
         memo_key = ''.join(' + %d * (%s ? 1 : 0)' % (len(self.memo) << i, f) for i, f in enumerate(scoped))
         for n, r in g.rules.items():
             body.append('void %s::R_%s(TzqWayPointsList& L) {' % (self.cls, n))

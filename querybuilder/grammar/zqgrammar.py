@@ -184,6 +184,10 @@ class Grammar:
         self.memo = set()
         self.greedy = set()       # productions whose repetitions leave only where no pass can begin
         self.set_flags = {}       # production -> [(flag, value)]: flags it sets for its extent
+        # (flag, production, label): the production at the end of that labelled alternative is
+        # recognised with the flag on; the look-ahead past a production with the flag off
+        # leaves out what may follow it only through there (see Analysis.narrow).
+        self.tail_contexts = []
 
     def kind(self, gname):
         return self.tokens.by_name[gname].num
@@ -438,6 +442,7 @@ def read_grammar(path, _seen=None):
     scanner_sections = []
     expect = []
     own_set_flags = []    # (production, flag, value, where)
+    own_tail_contexts = []  # (flag, production, label, where)
     imports = []          # (grammar path, [production], where)
     while i < len(lines):
         line = lines[i]
@@ -522,6 +527,11 @@ def read_grammar(path, _seen=None):
             g.memo.update(parts[1:])
         elif d == '%greedy':
             g.greedy.update(parts[1:])
+        elif d == '%tail-context':
+            m = re.match(r'%tail-context\s+([A-Za-z_]\w*)\s+(\w+)\.(\w+)\s*$', s)
+            if not m:
+                fail('%s: write %%tail-context Flag production.label' % at)
+            own_tail_contexts.append((m.group(1), m.group(2), m.group(3), at))
         elif d == '%set-flag':
             m = re.match(r'%set-flag\s+(!?)([A-Za-z_]\w*)\s+(\w+(?:\s+\w+)*)\s*$', s)
             if not m:
@@ -546,6 +556,7 @@ def read_grammar(path, _seen=None):
         g.memo |= parent.memo
         g.greedy |= parent.greedy
         g.set_flags = {n: list(v) for n, v in parent.set_flags.items()}
+        g.tail_contexts = list(parent.tail_contexts)
     else:
         g.files = [path]
         if own_tokens:
@@ -612,6 +623,10 @@ def read_grammar(path, _seen=None):
     for prod in list(g.set_flags):
         if prod not in g.rules:   # removed by this grammar
             del g.set_flags[prod]
+    for flag, prod, label, at in own_tail_contexts:
+        g.tail_contexts = [t for t in g.tail_contexts if t[0] != flag] + [(flag, prod, label)]
+    if len(g.tail_contexts) > 1:
+        fail('%s: one %%tail-context at most' % where)
 
     # Scanners (read after the tokens, which they name).
     from zqscanner import read_scanner_section

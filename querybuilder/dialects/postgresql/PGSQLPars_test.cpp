@@ -256,6 +256,11 @@ const Refused kRefused[] = {
      kNarrower},
     {"select a > b > c from t", "Invalid SELECT statement.\r\n Unexpected token \">\" at line 1, pos 14",
      kServerRefuses},
+    // The readings that only a prefix operator's operand could continue are dropped early, yet
+    // the error names the farthest token of the readings as the full look-ahead follows them.
+    {"select array[]::integer[]", "Invalid SELECT statement.\r\n Unexpected token \"]\" at line 1, pos 14", kNarrower},
+    {"select a from t where +all", "Invalid SELECT statement.\r\n Unexpected token \"all\" at line 1, pos 24",
+     kServerRefuses},
     {"select = 1", "Invalid SELECT statement.\r\n Unexpected token \"=\" at line 1, pos 8", kServerRefuses},
     {"select s similar 'x' from t", "Invalid SELECT statement.\r\n Unexpected token \"'x'\" at line 1, pos 18",
      kServerRefuses},

@@ -15,6 +15,7 @@ TPGSQLOperatorTexts::TPGSQLOperatorTexts(const TStringList& ops) {
   Texts.Assign(ops);
   for (int i = 0; i < ops.Count(); ++i) {
     Folded.push_back(LowerCased(ops[i]));
+    if (!Folded.back().empty()) FirstBytes[static_cast<unsigned char>(Folded.back()[0])] = true;
     if (ops[i].size() > Longest) Longest = ops[i].size();
   }
 }
@@ -33,6 +34,10 @@ bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
   if (!FOperators) return true;
   const std::string& text = TokenAt(tokenIndex).Text;
   if (text.size() > FOperators->Longest) return true;
+  if (!text.empty()) {
+    const char c = (text[0] >= 'A' && text[0] <= 'Z') ? static_cast<char>(text[0] + 32) : text[0];
+    if (!FOperators->FirstBytes[static_cast<unsigned char>(c)]) return true;
+  }
   for (const std::string& op : FOperators->Folded) {
     if (op.size() != text.size()) continue;
     size_t i = 0;

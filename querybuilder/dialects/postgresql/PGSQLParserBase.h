@@ -16,6 +16,9 @@ struct TPGSQLOperatorTexts {
   TStringList Texts;
   std::vector<std::string> Folded;  // the texts in lower case
   size_t Longest = 0;
+  // Per byte: whether some folded text begins with it, so that most tokens are told apart
+  // by their first character.
+  bool FirstBytes[256] = {};
 };
 
 class PGSQLParserBase : public TzqBaseParser {

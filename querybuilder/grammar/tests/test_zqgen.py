@@ -226,6 +226,37 @@ class Conflicts(unittest.TestCase):
             self.analyse(rules, '%greedy chain q\n')
         self.assertIn('%greedy names unknown production q', str(err.exception))
 
+    def test_a_tail_context_narrows_the_look_ahead_outside_it(self):
+        # A prefix A takes a whole chain, so "(" may follow a chain where it ends such an
+        # operand; outside one, only the end of the text may.
+        rules = 's ::= chain ;\nchain ::= item { "(" item } ;\nitem ::= ( prefixed: A chain | word: Word ) ;\n'
+        head = '%expect-conflicts chain\n%tail-context InPrefix item.prefixed\n'
+        g = GrammarFiles().read('g', base(rules, head))
+        a = Analysis(g)
+        check_analysis(g, a)  # the full look-ahead keeps the conflict that must be declared
+        self.assertEqual(a.follow['chain'], frozenset({0, 2}))
+        self.assertEqual(a.narrow().follow['chain'], frozenset({0}))
+        e = Emitter(g, a)
+        code = e.grammar_cpp()
+        # The operand is recognised with the flag on, also when it raises; the guards that the
+        # narrow look-ahead decides otherwise test the flag, and the flag keys the remembered
+        # outcomes.
+        self.assertRegex(code, r'InPrefix = true;\s+R_chain\(L\);')
+        self.assertRegex(code, r'\(InPrefix \? \(.*\) : \(.*\)\)')
+        self.assertIn('(InPrefix ? 1 : 0)', code)
+        header = e.pars_h()
+        self.assertIn('bool InPrefix = false;', header)
+        self.assertIn('bool WidenLookAhead(bool on) override {', header)
+        # Without the directive nothing tests a flag.
+        plain = Emitter(GrammarFiles().read('g', base(rules, '%expect-conflicts chain\n'))).grammar_cpp()
+        self.assertNotIn('InPrefix', plain)
+        for bad, message in (('item.other', 'item has no alternative other'), ('q.prefixed', 'unknown production q'),
+                             ('item', 'write %tail-context Flag production.label')):
+            with self.assertRaises(GrammarError) as err:
+                g = GrammarFiles().read('g', base(rules, '%expect-conflicts chain\n%tail-context F ' + bad + '\n'))
+                Emitter(g).grammar_cpp()
+            self.assertIn(message, str(err.exception))
+
     def test_every_cycle_of_calls_passes_a_remembered_production(self):
         g = GrammarFiles().read('g', base('s ::= x ;\nx ::= ( "(" y ")" | A ) ;\ny ::= ( x | B z ) ;\n'
                                           'z ::= ( "(" z ")" | C ) ;\n'))
