@@ -1475,6 +1475,46 @@ TEST_F(MyImportTest, NamesWithStatementEndsKeepTheirRowBlocksWhole) {
   EXPECT_EQ(Rows("SELECT `k;/*`, `n``;'\"` FROM `t;--#` ORDER BY 1"), expected);
 }
 
+// Bytes of every value in turn, from a start of the row's own.
+std::string BytesInTurn(size_t n, int row) {
+  std::string b(n, '\0');
+  for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
+  return b;
+}
+
+// Rows of the SQLite table big (id from 1, t, b; no bytes: NULL).
+void FillBigTable(const std::string& file,
+                  const std::vector<std::pair<std::string, std::optional<std::string>>>& rows) {
+  sqlite3* lite = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto& [t, b] = rows[r];
+    sqlite3_bind_int64(st, 1, int64_t(r) + 1);
+    sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_STATIC);
+    if (b)
+      sqlite3_bind_blob(st, 3, b->data(), int(b->size()), SQLITE_STATIC);
+    else
+      sqlite3_bind_null(st, 3);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(lite);
+}
+
+// The run copies the table big alone, its columns id, t and b by name.
+void CopyTableBig(TImportTableList& list) {
+  list.Clear();
+  TImportTable* t = list.Add();
+  t->SourceTable = t->DestTable = "big";
+  for (const char* f : {"id", "t", "b"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = f;
+  }
+}
+
 // Values of several MB arrive byte for byte, several to a statement and a statement ended
 // before the row that would not fit: texts with quotes, semicolons, backslashes and UTF-8 of
 // two, three and four bytes, each row's its own, and binary values of every byte pattern
@@ -1494,11 +1534,7 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
     while (s.size() + piece.size() <= n) s += piece;
     return s + std::string(n - s.size(), ';');
   };
-  auto inTurn = [](size_t n, int row) {
-    std::string b(n, '\0');
-    for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
-    return b;
-  };
+  const auto inTurn = BytesInTurn;
   auto hex = [](const std::string& b) {
     static const char digits[] = "0123456789ABCDEF";
     std::string h;
@@ -1530,32 +1566,12 @@ TEST_F(MyImportTest, LargeValuesArriveByteForByte) {
       {0, inTurn(256, 0)},
   };
   {
-    sqlite3* lite = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      const std::string t = text(rows[r].textSize, int(r) + 1);
-      sqlite3_bind_int64(st, 1, int64_t(r) + 1);
-      sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_TRANSIENT);
-      if (rows[r].bytes)
-        sqlite3_bind_blob(st, 3, rows[r].bytes->data(), int(rows[r].bytes->size()), SQLITE_STATIC);
-      else
-        sqlite3_bind_null(st, 3);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(lite);
+    std::vector<std::pair<std::string, std::optional<std::string>>> source;
+    for (size_t r = 0; r < rows.size(); ++r) source.emplace_back(text(rows[r].textSize, int(r) + 1), rows[r].bytes);
+    ASSERT_NO_FATAL_FAILURE(FillBigTable(file, source));
   }
   const std::string destTable = "CREATE TABLE big (id INT PRIMARY KEY, t LONGTEXT CHARACTER SET utf8mb4, b LONGBLOB)";
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = t->DestTable = "big";
-  for (const char* f : {"id", "t", "b"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = f;
-  }
+  CopyTableBig(Project.ImportTableList());
   TProcessOptions opt;
   opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
   for (const bool script : {false, true}) {
@@ -1620,38 +1636,18 @@ TEST_F(MyImportTest, LargeValuesThroughALatin1ScriptFile) {
     while (s.size() + piece.size() <= n) s += piece;
     return s + std::string(n - s.size(), 'z');
   };
-  auto inTurn = [](size_t n, int row) {
-    std::string b(n, '\0');
-    for (size_t i = 0; i < n; ++i) b[i] = char((i * 7 + size_t(row)) & 0xFF);
-    return b;
-  };
+  const auto inTurn = BytesInTurn;
   const struct {
     size_t textSize, bytesSize;
   } rows[] = {{(3 << 20) + 1, 3 << 20}, {70000, (5 << 20) + 3}, {(2 << 20) - 1, 1}};
   {
-    sqlite3* lite = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &lite), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(lite, "INSERT INTO big VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
-    for (size_t r = 0; r < std::size(rows); ++r) {
-      const std::string t = text(rows[r].textSize, int(r) + 1), b = inTurn(rows[r].bytesSize, int(r) + 1);
-      sqlite3_bind_int64(st, 1, int64_t(r) + 1);
-      sqlite3_bind_text(st, 2, t.data(), int(t.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_blob(st, 3, b.data(), int(b.size()), SQLITE_TRANSIENT);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(lite);
+    std::vector<std::pair<std::string, std::optional<std::string>>> source;
+    for (size_t r = 0; r < std::size(rows); ++r)
+      source.emplace_back(text(rows[r].textSize, int(r) + 1), inTurn(rows[r].bytesSize, int(r) + 1));
+    ASSERT_NO_FATAL_FAILURE(FillBigTable(file, source));
   }
   Admin->Connection().ExecSQL("DROP TABLE IF EXISTS big");
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = t->DestTable = "big";
-  for (const char* f : {"id", "t", "b"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = f;
-  }
+  CopyTableBig(Project.ImportTableList());
   Project.ScriptMode = true;
   Project.DataOptions().RecordsInBlock = 1;
   Project.DatabaseScript().Clear();

@@ -3,6 +3,7 @@ the decision points whose branches two tokens of look-ahead cannot tell apart
 (conflicts), productions no entry reaches, and the productions whose recognition is
 remembered per token position so that nesting costs linear time."""
 from zqgrammar import NT, T, Seq, Opt, Rep, Alt, fail
+from zqgrammar import branches as grammar_branches
 
 
 class Analysis:
@@ -96,20 +97,7 @@ class Analysis:
         flag, prod, label = self.g.tail_contexts[0]
         if prod not in self.g.rules:
             fail('%%tail-context names unknown production %s' % prod)
-        found = []
-
-        def visit(node):
-            if isinstance(node, Alt):
-                for b in node.branches:
-                    if b.label == label:
-                        found.append(b)
-                    visit(b.body)
-            elif isinstance(node, Seq):
-                for it in node.items:
-                    visit(it)
-            elif isinstance(node, (Opt, Rep)):
-                visit(node.body)
-        visit(self.g.rules[prod].body)
+        found = [b for _, b in grammar_branches(self.g.rules[prod].body) if b.label == label]
         if not found:
             fail('%%tail-context: %s has no alternative %s' % (prod, label))
         body = found[0].body

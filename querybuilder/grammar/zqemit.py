@@ -4,6 +4,7 @@ decision replays, the labels of the alternatives and the dispatch of labelled gr
 import os
 
 from zqgrammar import NT, T, Seq, Opt, Rep, Alt, GrammarError
+from zqgrammar import branches as grammar_branches
 from zqanalysis import Analysis
 from zqscanner import build_tables
 
@@ -568,20 +569,7 @@ class Emitter:
     def branches(rule):
         """Every alternative of every group of the rule, as (index in its group, branch), in
         grammar order."""
-        found = []
-
-        def visit(node):
-            if isinstance(node, Alt):
-                for i, b in enumerate(node.branches):
-                    found.append((i, b))
-                    visit(b.body)
-            elif isinstance(node, Seq):
-                for it in node.items:
-                    visit(it)
-            elif isinstance(node, (Opt, Rep)):
-                visit(node.body)
-        visit(rule.body)
-        return found
+        return grammar_branches(rule.body)
 
     def labels(self, rule):
         return {b.label: i for i, b in self.branches(rule) if b.label}

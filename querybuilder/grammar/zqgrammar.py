@@ -670,6 +670,25 @@ def walk(node, fn):
             walk(b.body, fn)
 
 
+def branches(node):
+    """Every alternative of every group below node, as (index in its group, branch), in
+    grammar order (a branch before the groups inside it)."""
+    found = []
+
+    def visit(n):
+        if isinstance(n, Alt):
+            for i, b in enumerate(n.branches):
+                found.append((i, b))
+                visit(b.body)
+        elif isinstance(n, Seq):
+            for it in n.items:
+                visit(it)
+        elif isinstance(n, (Opt, Rep)):
+            visit(n.body)
+    visit(node)
+    return found
+
+
 def preds_of(node):
     if isinstance(node, (Opt, Rep)):
         return node.preds
