@@ -274,12 +274,44 @@ bool BeginsWithMissingOperand(const TastNodeBase* n) {
   return false;
 }
 
+// A comparison symbol read as a prefix operator whose operand begins with a criteria cell's
+// operation without its left operand ("+ < = 2 > x" is + (< (= (2 > x)))), at the end of an
+// operand that text follows ("... > y"): written bare, the operation would take the prefix as
+// its left operand ("(+ <) = ((2 > x) > y)"), so the prefix writes it in brackets. Found down
+// the right side of n's print where no bracket closes it first.
+const TSQLExpressionOperatorPrefix* PrefixCutShortByWhatFollows(const TastNodeBase* n) {
+  while (n) {
+    if (n->Is<TSQLExpressionOperatorPrefix>()) {
+      const auto* prefix = static_cast<const TSQLExpressionOperatorPrefix*>(n);
+      n = prefix->Expression();
+      const bool comparison = IsComparisonPrefix(prefix);
+      if (comparison && BeginsWithMissingOperand(n)) return prefix;
+      if (n && BindingOf(n) < (comparison ? kBindOr : kBindPrefix) && !EndsInComparisonPrefix(n)) return nullptr;
+    } else if (n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
+      const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);
+      n = bin->RightOperand();
+      if (n && !BeginsWithMissingOperand(n) && BindingOf(n) < OperatorBinding(bin->OperatorText(), bin) + 1 &&
+          !EndsInComparisonPrefix(n))
+        return nullptr;
+    } else {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The prefix operation that writes its operand in brackets while an operand is printed.
+thread_local const TSQLExpressionOperatorPrefix* tCutShortPrefix = nullptr;
+
 // followed: text of the node it belongs to comes after the operand.
 void PrintOperand(TastNodeBase* n, int binding, TSQLBuilder& b, TSQLBuilderSelectFormat& f, bool followed = false) {
   const bool brackets =
       n && ((BindingOf(n) < binding && !EndsInComparisonPrefix(n)) || (followed && EndsInPrefixTakingTheRest(n)));
   if (brackets) b.WriteSymbol("(");
+  const TSQLExpressionOperatorPrefix* outer = tCutShortPrefix;
+  if (followed && !brackets) tCutShortPrefix = PrefixCutShortByWhatFollows(n);
   Print(n, b, f);
+  tCutShortPrefix = outer;
   if (brackets) b.WriteSymbol(")");
 }
 
@@ -926,6 +958,12 @@ void TSQLExpressionOperatorPrefix::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
     b.RequestSpace(3);
     Operator()->BuildSQL(b, f);
     b.KeepApartFromNext();
+  }
+  if (tCutShortPrefix == this) {
+    b.WriteSymbol("(");
+    Print(Expression(), b, f);
+    b.WriteSymbol(")");
+    return;
   }
   PrintOperand(Expression(), IsComparisonPrefix(this) ? kBindOr : kBindPrefix, b, f);
 }

@@ -584,11 +584,15 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
   } cases[] = {{"/ > d > x", "( /( > d)) > x"},
                {". > f > and", "( .( > f)) > And"},
                // An operation without its left operand after another operator stays bare:
-               // "< = (>) >" would read as (<) = ((>) >).
-               {"+ < = > >", " + < = > >"},
+               // "> & >(>)" would read back as "> &(> (>))".
                {"> & > >", " > & > >"},
                // One whose own left operand is written in brackets begins with a bracket.
-               {"= > x =", " = (( > x) = )"}};
+               {"= > x =", " = (( > x) = )"},
+               // Under a comparison symbol read as a prefix, where text follows, it is written in
+               // brackets: bare, "= (2 > d)" would take "+ <" as its left operand.
+               {"+ < = > >", " + <( = > ) >"},
+               {"+ < = 2 > d >", " + <( = (2 > d)) >"},
+               {"+ < = x > > .", " + <( = (x > )) > ."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
