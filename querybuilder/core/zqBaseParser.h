@@ -220,7 +220,7 @@ class TzqBaseParser {
   // drops early the readings that only the context could continue: sets the full look-ahead
   // everywhere (on) or back to the narrow one, and answers true; false where the grammar has
   // no other. A recognition that failed where a dropped reading could have gone farther than
-  // the others (see Narrowed) is run again with the full look-ahead, so that the farthest
+  // the others (see Widened) is run again with the full look-ahead, so that the farthest
   // token, which the error names, is the one the full look-ahead reaches (the readings that
   // succeed are the same either way).
   virtual bool WidenLookAhead(bool /*on*/) { return false; }
@@ -444,7 +444,7 @@ class TzqBaseParser {
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
   int FDepth = 0;
-  int FNarrowReach = -1;      // see Narrowed
+  int FNarrowReach = -1;      // see Widened
   int64_t FCallsLeft = 0;     // production calls the recognition may still make
   uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
   int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
