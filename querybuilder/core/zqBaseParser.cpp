@@ -168,7 +168,15 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   FDepth = 0;
   FCallsLeft = CallsFor(FTokens->size());
   const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  FStackLimit = low && here > low ? low + (here - low) / 2 : 0;
+  // Recognition may use half the stack left to the thread, the rest staying for what runs
+  // after it; in a sanitizer build, whose frames are several times larger, three quarters,
+  // so that it still reads the nesting the servers take.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr uintptr_t kShareNum = 3, kShareDen = 4;
+#else
+  constexpr uintptr_t kShareNum = 1, kShareDen = 2;
+#endif
+  FStackLimit = low && here > low ? here - (here - low) / kShareDen * kShareNum : 0;
   FLiveLimit = TzqQBWayPointsCache::LiveCount() + MaxLiveWayPoints +
                PathWayPointsPerToken * static_cast<int64_t>(FTokens->size());
   TzqListLease list;
