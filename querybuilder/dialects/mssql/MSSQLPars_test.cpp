@@ -571,30 +571,33 @@ TEST_F(MSSQLTrees, FunctionsAndAggregates) {
 // A call of the function named DISTINCT or ALL first among a call's arguments prints in
 // brackets: "Count(Distinct(b), x)" would read back as COUNT(DISTINCT (b), x).
 TEST_F(MSSQLTrees, ACallNamedDistinctOrAllFirstAmongArgumentsStaysACall) {
-  auto st = Parse("select count(distinct (all b), x), f(distinct(all b)), count(all(all b)) from t");
-  ASSERT_TRUE(st);
-  const std::string printed = M.Print(st.get());
-  EXPECT_EQ(printed, "Select Count((Distinct(b)), x), f((Distinct(b))), Count((All(b))) From t");
-  auto again = Parse(printed);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(M.Print(again.get()), printed);
-  for (int i = 0; i < 3; ++i) {
-    const std::string tree = Tree(Item(*again, i));
-    EXPECT_EQ(tree.find("distinct=1"), std::string::npos) << tree;
-    EXPECT_NE(tree.find(i == 2 ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"), std::string::npos) << tree;
-  }
   // So does an argument whose text begins with such a call: "f(All(b) * c)" would read back
-  // as f(ALL (b) * c).
-  auto operand = Parse("select f(all(all b) * c), g(distinct(all b) + 1 - c) from t");
-  ASSERT_TRUE(operand);
-  const std::string operandPrinted = M.Print(operand.get());
-  EXPECT_EQ(operandPrinted, "Select f((All(b) * c)), g((Distinct(b) + 1 - c)) From t");
-  auto operandAgain = Parse(operandPrinted);
-  ASSERT_TRUE(operandAgain);
-  EXPECT_EQ(M.Print(operandAgain.get()), operandPrinted);
-  for (int i = 0; i < 2; ++i)
-    EXPECT_NE(Tree(Item(*operandAgain, i)).find(i == 0 ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"),
-              std::string::npos);
+  // as f(ALL (b) * c). Kinds: the called name of each item, 'D' Distinct, 'A' All.
+  struct Case {
+    const char* Text;
+    const char* Printed;
+    const char* Kinds;
+  } cases[] = {{"select count(distinct (all b), x), f(distinct(all b)), count(all(all b)) from t",
+                "Select Count((Distinct(b)), x), f((Distinct(b))), Count((All(b))) From t", "DDA"},
+               {"select f(all(all b) * c), g(distinct(all b) + 1 - c) from t",
+                "Select f((All(b) * c)), g((Distinct(b) + 1 - c)) From t", "AD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto st = Parse(c.Text);
+    ASSERT_TRUE(st);
+    const std::string printed = M.Print(st.get());
+    EXPECT_EQ(printed, c.Printed);
+    auto again = Parse(printed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(M.Print(again.get()), printed);
+    for (int i = 0; c.Kinds[i]; ++i) {
+      const std::string tree = Tree(Item(*again, i));
+      EXPECT_EQ(tree.find("distinct=1"), std::string::npos) << tree;
+      EXPECT_NE(tree.find(c.Kinds[i] == 'A' ? "TastTokenBuiltin'All'" : "TastTokenBuiltin'Distinct'"),
+                std::string::npos)
+          << tree;
+    }
+  }
 }
 
 // TOP reads the shortest count that leaves a select list. A count that is a name, with a sign
