@@ -347,7 +347,7 @@ class Emitter:
         o('%s    RecordDecision(L, 0);' % pad)
         o('%s  } else {' % pad)
         o('%s    TzqLazyList skip%d;' % (pad, u))
-        o('%s    if (pick%d == -2) {' % (pad, u))
+        o('%s    if (pick%d == -2) [[unlikely]] {' % (pad, u))
         o('%s      AssignWhere(*skip%d, L, %s);' % (pad, u, self.guard_fn(gs('p_'))))
         o('%s      RecordDecision(*skip%d, 0);' % (pad, u))
         o('%s      KeepWhere(L, %s);' % (pad, self.guard_fn(gt('p_'))))
@@ -356,7 +356,7 @@ class Emitter:
         o('%s      RecordDecision(L, 1);' % pad)
         self.rec(node.body, cont, owner, out, ind + 3)
         o('%s    }' % pad)
-        o('%s    if (pick%d == -2) L.AddList(*skip%d);' % (pad, u, u))
+        o('%s    if (pick%d == -2) [[unlikely]] L.AddList(*skip%d);' % (pad, u, u))
         o('%s  }' % pad)
         o('%s}' % pad)
 
@@ -393,7 +393,7 @@ class Emitter:
         if not greedy:
             o('%s      if (%s) one%d = false;  // a pass and leaving: both followed' % (pad, gx('p%d' % u), u))
         o('%s    }' % pad)
-        o('%s    if (!one%d) {' % (pad, u))
+        o('%s    if (!one%d) [[unlikely]] {' % (pad, u))
         o('%s      AddExitsWhere(exits%d, L, %s);' % (pad, u, self.guard_fn(gxs('p_'))))
         o('%s      if (!KeepWhere(L, %s)) {' % (pad, self.guard_fn(gb('p_'))))
         o('%s        L.MoveFrom(exits%d);' % (pad, u))
@@ -445,7 +445,7 @@ class Emitter:
         o('%s      RecordDecision(L, i%d);' % (pad, u))
         o('%s      Expect(L, TokenKind(p%d));' % (pad, u))
         o('%s    }' % pad)
-        o('%s  } else {' % pad)
+        o('%s  } else [[unlikely]] {' % pad)
         o('%s    TzqLazyList saved%d, result%d;' % (pad, u, u))
         o('%s    saved%d->MoveFrom(L);' % (pad, u))
         o('%s    for (int from%d = 0;;) {  // the alternatives present, lowest first' % (pad, u))
@@ -482,7 +482,7 @@ class Emitter:
         masked = n <= 64
         if masked:
             o('%s  uint64_t can%d = 0;' % (pad, u))
-        o('%s  if (L.Count() == 1) {' % pad)
+        o('%s  if (L.Count() == 1) [[likely]] {' % pad)
         o('%s    const int p%d = L.GetItem(0)->TokenPosition + 1;' % (pad, u))
         o('%s    int n%d = 0;' % (pad, u))
         for i in range(n):
@@ -498,9 +498,9 @@ class Emitter:
         o('%s    L.Clear();' % pad)
         o('%s  } else {' % pad)
         o('%s    TzqLazyList saved%d, result%d;' % (pad, u, u))
-        o('%s    if (pick%d == -2) saved%d->MoveFrom(L);' % (pad, u, u))
+        o('%s    if (pick%d == -2) [[unlikely]] saved%d->MoveFrom(L);' % (pad, u, u))
         o('%s    for (int i%d = pick%d < 0 ? 0 : pick%d; i%d < %d; ++i%d) {' % (pad, u, u, u, u, n, u))
-        o('%s      if (pick%d == -2) {' % (pad, u))
+        o('%s      if (pick%d == -2) [[unlikely]] {' % (pad, u))
         if masked:
             o('%s        if (can%d) {  // the one way point, where it passed' % (pad, u))
             o('%s          if (!((can%d >> i%d) & 1)) continue;' % (pad, u, u))
@@ -527,10 +527,10 @@ class Emitter:
             self.rec(b.body, cont, owner, out, ind + 5)
             o('%s        } break;' % pad)
         o('%s      }' % pad)
-        o('%s      if (pick%d >= 0) break;' % (pad, u))
+        o('%s      if (pick%d >= 0) [[likely]] break;' % (pad, u))
         o('%s      result%d->AddList(L);' % (pad, u))
         o('%s    }' % pad)
-        o('%s    if (pick%d == -2) L.MoveFrom(result%d);' % (pad, u, u))
+        o('%s    if (pick%d == -2) [[unlikely]] L.MoveFrom(result%d);' % (pad, u, u))
         o('%s  }' % pad)
         o('%s}' % pad)
 
