@@ -260,6 +260,13 @@ void TzqTableScanner::CheckLiteral(TzqToken& token) {
       }
     }
   }
+  GeneratedKeywordLookup(token);
+}
+
+// CheckLiteral through the generated table itself, where the plan has no keyword table.
+void TzqTableScanner::GeneratedKeywordLookup(TzqToken& token) const {
+  const std::string& t = token.Text;
+  const size_t n = t.size();
   char low[64];
   // The folded text; the case of a letter is folded through a table, without a branch, as
   // words mix cases unpredictably.

@@ -131,11 +131,12 @@ class TzqTableScanner : public TzqBaseScanner {
     return kind >= 0 && kind < kFlaggedKinds ? FKindFlags[kind] : ListedKindFlags(kind);
   }
   unsigned ListedKindFlags(int kind) const;
+  [[gnu::noinline]] void GeneratedKeywordLookup(TzqToken& token) const;
   bool OpensSpecial(int32_t c) const;
   bool InList32(int32_t c) const;
   // The machine over the plan's moves, a run of plain ASCII characters a byte at a time: the
   // kind of the state it ends in (-1: none, -2: a broken form to give back).
-  int RunPlan();
+  [[gnu::always_inline]] inline int RunPlan();
   const TzqScanTables& FTables;
   const TPlan* FPlan;
   const uint8_t* FKindFlags;  // the plan's, per kind below kFlaggedKinds
