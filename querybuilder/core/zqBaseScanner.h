@@ -198,6 +198,25 @@ class TzqBaseScanner {
       }
     }
   }
+  // The byte-at-a-time reading of a table machine. Whether the current character is a plain
+  // byte (ASCII but the line ends, as NextChar's fast path reads it), and then its offset.
+  bool CurrentPlainByte(size_t& at) const {
+    const int32_t c = CurrentCharAsRead;
+    if (PendingLineEnds != 0 || FSynthetic || c >= 0x80 || c == 10 || c == 13) return false;
+    at = FCharStart;
+    return true;
+  }
+  // Makes the byte at `at` the current character, where it and every byte from the current
+  // character to it are plain ones.
+  void MoveToPlainByte(size_t at) {
+    const unsigned char b = static_cast<unsigned char>(Buffer.Text()[at]);
+    Position += static_cast<int>(at - FCharStart);
+    FWidth = 1;
+    FCharStart = at;
+    Buffer.SetPositionUnchecked(at + 1);
+    CurrentCharAsRead = b;
+    CurrentChar = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+  }
   // Starts a token at the current character.
   void BeginToken(TzqToken& token) {
     token.Position = Position;

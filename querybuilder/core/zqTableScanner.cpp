@@ -15,85 +15,6 @@ uint32_t zqFnvHash(const char* data, size_t length) {
   return h;
 }
 
-// A slot of the compact keyword table, at the same place as in the generated table: the
-// keyword's hash and kind, and in one word its first kHead bytes (zero after a shorter text)
-// with its length in the top byte. A word is told from the slot's keyword by comparing two
-// numbers, without a branch per character; the generated slot and the keyword's text, which
-// lie elsewhere in memory, are read only for the rest of a keyword longer than kHead.
-struct TzqTableScanner::TKeywordSlot {
-  static constexpr size_t kHead = 7;
-  static constexpr uint64_t kFree = 0xFE;   // top byte of a free slot: the search ends there
-  static constexpr uint64_t kNever = 0xFF;  // top byte of a keyword no token text can equal
-  uint32_t Hash;
-  int32_t Kind;
-  uint64_t Head;
-  // The head word of a text of length bytes (at most 64), taken from its first bytes.
-  static uint64_t HeadOf(const char* text, size_t length) {
-    uint64_t w = 0;
-    for (size_t i = 0; i < length && i < kHead; ++i) w |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
-    return w | (uint64_t(length) << 56);
-  }
-};
-
-const TzqTableScanner::TKeywordSlot* TzqTableScanner::KeywordIndex(const TzqScanTables& tables) {
-  // The generated tables are constant and live as long as the program: their indexes are
-  // made once and kept as long (never freed, so that a scanner still in use while the
-  // program's statics are destroyed reads a valid one).
-  static std::mutex lock;
-  static auto& made = *new std::vector<std::pair<const TzqScanKeyword*, std::unique_ptr<TKeywordSlot[]>>>;
-  const int slots = tables.KeywordSlots;
-  if (!tables.Keywords || slots <= 0 || (slots & (slots - 1)) != 0) return nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  for (const auto& m : made)
-    if (m.first == tables.Keywords) return m.second.get();
-  auto index = std::make_unique<TKeywordSlot[]>(static_cast<size_t>(slots));
-  for (int i = 0; i < slots; ++i) {
-    const TzqScanKeyword& k = tables.Keywords[i];
-    TKeywordSlot& s = index[i];
-    s = TKeywordSlot{0, -1, TKeywordSlot::kFree << 56};
-    if (!k.Text) continue;
-    s.Kind = k.Kind;
-    const size_t length = std::strlen(k.Text);
-    // A token text longer than 64 bytes is never looked up; a length that is not the text's
-    // own matched nothing either.
-    if (k.Length < 0 || static_cast<size_t>(k.Length) != length || length > 64) {
-      s.Head = TKeywordSlot::kNever << 56;
-      continue;
-    }
-    s.Hash = zqFnvHash(k.Text, length);
-    s.Head = TKeywordSlot::HeadOf(k.Text, length);
-  }
-  made.emplace_back(tables.Keywords, std::move(index));
-  return made.back().second.get();
-}
-
-TzqTableScanner::TzqTableScanner(const TzqScanTables& tables) : FTables(tables) {
-  static_assert(sizeof(TKeywordSlot) == 16);
-  FKeywordIndex = KeywordIndex(tables);
-  for (int i = 0; i < tables.CommentCount; ++i) {
-    const unsigned char c = static_cast<unsigned char>(tables.Comments[i].Open[0]);
-    if (c < 128) FCommentStart[c >> 6] |= uint64_t(1) << (c & 63);
-  }
-  for (int i = 0; i < tables.SpecialCount; ++i) {
-    const int32_t c = tables.Special[i];
-    if (c >= 0 && c < 128)
-      FSpecialStart[c >> 6] |= uint64_t(1) << (c & 63);
-    else if (c >= 128)
-      FSpecialHigh = true;
-  }
-  const auto flag = [this](const int16_t* list, int count, uint8_t f) {
-    for (int i = 0; i < count; ++i)
-      if (list[i] >= 0 && list[i] < kFlaggedKinds) FKindFlags[list[i]] |= f;
-  };
-  flag(tables.Lookup, tables.LookupCount, kLookupKind);
-  flag(tables.Finish, tables.FinishCount, kFinishKind);
-  flag(tables.NonEmpty, tables.NonEmptyCount, kNonEmptyKind);
-}
-
-void TzqTableScanner::InitStartTable() {
-  for (int i = 0; i < FTables.IgnoreCount; ++i) IgnoreSet.SetRange(FTables.Ignore[i].First, FTables.Ignore[i].Last);
-}
-
 namespace {
 // Byte maps of the keyword lookup: ASCII letters to lower case, and no change.
 struct TByteMap {
@@ -106,59 +27,259 @@ constexpr TByteMap MakeByteMap(bool lower) {
 }
 constexpr TByteMap kFoldLower = MakeByteMap(true);
 constexpr TByteMap kFoldNone = MakeByteMap(false);
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// The ASCII capitals of a word of ASCII bytes made small, eight at a time.
+uint64_t FoldWord(uint64_t w) {
+  const uint64_t aboveA = w + 0x3F3F3F3F3F3F3F3Full;  // high bit where the byte >= 'A'
+  const uint64_t aboveZ = w + 0x2525252525252525ull;  // high bit where the byte > 'Z'
+  return w | (((aboveA & ~aboveZ) & kHighBits) >> 2);
+}
+// The n bytes of text (1 <= n <= 8) as a word, zero above them, read without going past them.
+uint64_t LoadWord(const char* text, size_t n) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  if (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  if (n >= 4) {  // two words of four that overlap
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return lo | (uint64_t(hi) << (8 * (n - 4)));
+  }
+  return uint64_t(p[0]) | (uint64_t(p[n / 2]) << (8 * (n / 2))) | (uint64_t(p[n - 1]) << (8 * (n - 1)));
+}
 }  // namespace
+
+// A slot of the compact keyword table: a keyword's first eight bytes and its last eight (zero
+// where it has no more than eight), its length and kind. For keywords up to sixteen bytes the
+// words compared say the whole text, without a branch per character; the text is read only
+// for the middle of a longer one. Made from the generated table, which stays the truth: each
+// text takes the kind the generated table's own search finds for it.
+struct TzqTableScanner::TKeywordSlot {
+  uint64_t First, Last;
+  int32_t Kind;
+  int16_t Length;   // -1: a free slot, where a search ends
+  int16_t Keyword;  // index of the keyword in the generated table
+  static uint32_t Hash(uint64_t first, uint64_t last, size_t length, int shift) {
+    const uint64_t x = (first ^ (last >> 3) ^ (last << 29) ^ length) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(x >> shift);
+  }
+};
+
+// See TzqTableScanner::TPlan in the header: derived from the constant tables once.
+struct TzqTableScanner::TPlan {
+  enum : uint8_t { kCommentByte = 1, kSpecialByte = 2 };
+  // The machine's moves, [offset of a state + class], where a state's offset is its number
+  // times Stride: the offset of the next state or -1 (no move). Two columns follow the
+  // classes: kNotPlain, the column of the bytes that the byte loop leaves to NextChar (line
+  // ends, the bytes of longer characters), and the state's kind (the tables' Accept).
+  static constexpr int16_t kNotPlain = -2;
+  bool ByBytes = false;  // false: the tables are too large for the moves' form; RunMachine reads them
+  int Classes = 0, Stride = 0;
+  std::vector<int16_t> Moves;
+  uint8_t ByteClass[256] = {};  // the class of a byte read as is (its lower case), or Classes
+  uint8_t ByteFlags[128] = {};  // ASCII characters opening a comment or a special token
+  bool SpecialHigh = false;     // Special holds a character from 128 on
+  uint8_t KindFlags[kFlaggedKinds] = {};
+  TzqCharSet Ignore;
+  std::unique_ptr<TKeywordSlot[]> Keywords;  // null where the generated table is not usable
+  int KeywordShift = 64;
+  uint32_t KeywordMask = 0;
+};
+
+namespace {
+// The kind the generated keyword table gives a folded text: open addressing on its hash.
+int GeneratedKeywordKind(const TzqScanTables& tables, const char* low, size_t n) {
+  const uint32_t mask = static_cast<uint32_t>(tables.KeywordSlots - 1);
+  for (uint32_t h = zqFnvHash(low, n) & mask;; h = (h + 1) & mask) {
+    const TzqScanKeyword& k = tables.Keywords[h];
+    if (!k.Text) return -1;
+    if (static_cast<size_t>(k.Length) == n && std::memcmp(k.Text, low, n) == 0) return k.Kind;
+  }
+}
+}  // namespace
+
+const TzqTableScanner::TPlan* TzqTableScanner::MakePlan(const TzqScanTables& tables) {
+  auto plan = std::make_unique<TPlan>();
+  TPlan& p = *plan;
+  // The moves by byte class.
+  const int classes = tables.Classes;
+  const int stride = classes + 2;
+  if (classes > 0 && classes < 255 && tables.States > 0 && int64_t(tables.States) * stride <= 32767) {
+    p.ByBytes = true;
+    p.Classes = classes;
+    p.Stride = stride;
+    p.Moves.assign(static_cast<size_t>(tables.States) * stride, -1);
+    for (int s = 0; s < tables.States; ++s) {
+      int16_t* row = &p.Moves[static_cast<size_t>(s) * stride];
+      for (int c = 0; c < classes; ++c) {
+        const int next = tables.Next[s * classes + c];
+        row[c] = static_cast<int16_t>(next < 0 ? -1 : next * stride);
+      }
+      row[classes] = TPlan::kNotPlain;
+      row[classes + 1] = tables.Accept[s];
+    }
+    for (int b = 0; b < 256; ++b)
+      p.ByteClass[b] = static_cast<uint8_t>(
+          b >= 0x80 || b == 10 || b == 13 ? classes : tables.LowClass[b >= 'A' && b <= 'Z' ? b + 32 : b]);
+  }
+  for (int i = 0; i < tables.CommentCount; ++i) {
+    const unsigned char c = static_cast<unsigned char>(tables.Comments[i].Open[0]);
+    if (c < 128) p.ByteFlags[c] |= TPlan::kCommentByte;
+  }
+  for (int i = 0; i < tables.SpecialCount; ++i) {
+    const int32_t c = tables.Special[i];
+    if (c >= 0 && c < 128)
+      p.ByteFlags[c] |= TPlan::kSpecialByte;
+    else if (c >= 128)
+      p.SpecialHigh = true;
+  }
+  const auto flag = [&p](const int16_t* list, int count, uint8_t f) {
+    for (int i = 0; i < count; ++i)
+      if (list[i] >= 0 && list[i] < kFlaggedKinds) p.KindFlags[list[i]] |= f;
+  };
+  flag(tables.Lookup, tables.LookupCount, kLookupKind);
+  flag(tables.Finish, tables.FinishCount, kFinishKind);
+  flag(tables.NonEmpty, tables.NonEmptyCount, kNonEmptyKind);
+  for (int i = 0; i < tables.IgnoreCount; ++i) p.Ignore.SetRange(tables.Ignore[i].First, tables.Ignore[i].Last);
+
+  // The keywords: each distinct ASCII text of at most 64 bytes, with the kind the generated
+  // table finds for it (a text listed twice keeps the kind its search meets first).
+  const int slots = tables.KeywordSlots;
+  if (tables.Keywords && slots > 0 && (slots & (slots - 1)) == 0) {
+    std::vector<int> usable;
+    for (int i = 0; i < slots; ++i) {
+      const TzqScanKeyword& k = tables.Keywords[i];
+      if (!k.Text) continue;
+      const size_t length = std::strlen(k.Text);
+      if (k.Length <= 0 || static_cast<size_t>(k.Length) != length || length > 64) continue;
+      bool ascii = true;
+      for (size_t j = 0; j < length; ++j) ascii = ascii && static_cast<unsigned char>(k.Text[j]) < 0x80;
+      if (ascii && GeneratedKeywordKind(tables, k.Text, length) == k.Kind) usable.push_back(i);
+    }
+    size_t size = 16;
+    int bits = 4;
+    while (size < 2 * usable.size()) {
+      size *= 2;
+      ++bits;
+    }
+    p.Keywords = std::make_unique<TKeywordSlot[]>(size);
+    p.KeywordShift = 64 - bits;
+    p.KeywordMask = static_cast<uint32_t>(size - 1);
+    for (size_t i = 0; i < size; ++i) p.Keywords[i] = TKeywordSlot{0, 0, -1, -1, -1};
+    for (int i : usable) {
+      const TzqScanKeyword& k = tables.Keywords[i];
+      const size_t n = static_cast<size_t>(k.Length);
+      const uint64_t first = LoadWord(k.Text, n < 8 ? n : 8);
+      const uint64_t last = n > 8 ? LoadWord(k.Text + n - 8, 8) : 0;
+      uint32_t h = TKeywordSlot::Hash(first, last, n, p.KeywordShift);
+      while (p.Keywords[h].Length >= 0) h = (h + 1) & p.KeywordMask;
+      p.Keywords[h] = TKeywordSlot{first, last, k.Kind, static_cast<int16_t>(n), static_cast<int16_t>(i)};
+    }
+  }
+  return plan.release();
+}
+
+const TzqTableScanner::TPlan& TzqTableScanner::PlanOf(const TzqScanTables& tables) {
+  // The generated tables are constant and live as long as the program: their plans are made
+  // once and kept as long (never freed, so that a scanner still in use while the program's
+  // statics are destroyed reads a valid one). A thread remembers the last one it asked for.
+  thread_local const TzqScanTables* lastTables = nullptr;
+  thread_local const TPlan* lastPlan = nullptr;
+  if (lastTables == &tables) return *lastPlan;
+  static std::mutex lock;
+  static auto& made = *new std::vector<std::pair<const TzqScanTables*, const TPlan*>>;
+  const TPlan* plan = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& m : made)
+      if (m.first == &tables) plan = m.second;
+    if (!plan) {
+      plan = MakePlan(tables);
+      made.emplace_back(&tables, plan);
+    }
+  }
+  lastTables = &tables;
+  lastPlan = plan;
+  return *plan;
+}
+
+TzqTableScanner::TzqTableScanner(const TzqScanTables& tables)
+    : FTables(tables), FPlan(&PlanOf(tables)), FKindFlags(FPlan->KindFlags) {
+  static_assert(sizeof(TKeywordSlot) == 24);
+}
+
+void TzqTableScanner::InitStartTable() {
+  // The ignorable characters are the plan's; the base's start table and ignore set stay unused.
+}
+
+unsigned TzqTableScanner::ListedKindFlags(int kind) const {
+  return (InList(FTables.Lookup, FTables.LookupCount, kind) ? kLookupKind : 0) |
+         (InList(FTables.Finish, FTables.FinishCount, kind) ? kFinishKind : 0) |
+         (InList(FTables.NonEmpty, FTables.NonEmptyCount, kind) ? kNonEmptyKind : 0);
+}
+
+bool TzqTableScanner::OpensSpecial(int32_t c) const {
+  if (c >= 0 && c < 128) return FPlan->ByteFlags[c] & TPlan::kSpecialByte;
+  return FPlan->SpecialHigh && c >= 128 && InList32(c);
+}
 
 // Keywords are ASCII: a text holding another character, or longer than any keyword can
 // be, keeps its kind.
 void TzqTableScanner::CheckLiteral(TzqToken& token) {
   const std::string& t = token.Text;
   const size_t n = t.size();
-  char low[64 + 8];
-  if (n > 64) return;
-  // The folded text and its hash (as zqFnvHash makes it) in one pass; the case of a letter
-  // is folded through a table, without a branch, as words mix cases unpredictably.
+  if (n > 64 || n == 0) return;
+  const TPlan& plan = *FPlan;
+  if (const TKeywordSlot* index = plan.Keywords.get()) {
+    const char* const d = t.data();
+    uint64_t first = LoadWord(d, n < 8 ? n : 8);
+    uint64_t last = n > 8 ? LoadWord(d + n - 8, 8) : 0;
+    if ((first | last) & kHighBits) return;
+    if (FTables.LowerKeywords) {
+      first = FoldWord(first);
+      last = FoldWord(last);
+    }
+    const unsigned char* const fold = FTables.LowerKeywords ? kFoldLower.Map : kFoldNone.Map;
+    for (uint32_t h = TKeywordSlot::Hash(first, last, n, plan.KeywordShift);; h = (h + 1) & plan.KeywordMask) {
+      const TKeywordSlot& k = index[h];
+      if (k.First == first && k.Last == last && static_cast<size_t>(k.Length) == n) {
+        // The bytes between the first eight and the last eight of a longer text.
+        const char* const text = FTables.Keywords[k.Keyword].Text;
+        size_t i = 8;
+        while (i + 8 < n && static_cast<char>(fold[static_cast<unsigned char>(d[i])]) == text[i]) ++i;
+        if (i + 8 >= n) {
+          token.Kind = k.Kind;
+          return;
+        }
+      } else if (k.Length < 0) {
+        return;
+      }
+    }
+  }
+  GeneratedKeywordLookup(token);
+}
+
+// CheckLiteral through the generated table itself, where the plan has no keyword table.
+void TzqTableScanner::GeneratedKeywordLookup(TzqToken& token) const {
+  const std::string& t = token.Text;
+  const size_t n = t.size();
+  char low[64];
+  // The folded text; the case of a letter is folded through a table, without a branch, as
+  // words mix cases unpredictably.
   const unsigned char* const fold = FTables.LowerKeywords ? kFoldLower.Map : kFoldNone.Map;
-  uint32_t hash = 2166136261u;
   unsigned high = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char b = static_cast<unsigned char>(t[i]);
     high |= b;
-    const unsigned c = fold[b];
-    low[i] = static_cast<char>(c);
-    hash = (hash ^ c) * 16777619u;
+    low[i] = static_cast<char>(fold[b]);
   }
-  if (high >= 0x80) return;
-  const uint32_t mask = static_cast<uint32_t>(FTables.KeywordSlots - 1);
-  if (const TKeywordSlot* index = FKeywordIndex) {
-    std::memset(low + n, 0, 8);
-    uint64_t head;
-    std::memcpy(&head, low, 8);
-    head = (head & ((uint64_t(1) << 56) - 1)) | (uint64_t(n) << 56);
-    for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
-      const TKeywordSlot& k = index[h];
-      if (k.Hash == hash && k.Head == head) {
-        if (n <= TKeywordSlot::kHead || std::memcmp(FTables.Keywords[h].Text + TKeywordSlot::kHead,
-                                                    low + TKeywordSlot::kHead, n - TKeywordSlot::kHead) == 0) {
-          token.Kind = k.Kind;
-          return;
-        }
-      } else if ((k.Head >> 56) == TKeywordSlot::kFree) {
-        return;
-      }
-    }
-  }
-  for (uint32_t h = hash & mask;; h = (h + 1) & mask) {
-    const TzqScanKeyword& k = FTables.Keywords[h];
-    if (!k.Text) return;
-    if (static_cast<size_t>(k.Length) == n) {
-      size_t i = 0;  // keywords are short: compared here rather than by a call
-      while (i < n && k.Text[i] == low[i]) ++i;
-      if (i == n) {
-        token.Kind = k.Kind;
-        return;
-      }
-    }
-  }
+  if (high >= 0x80 || !FTables.Keywords || FTables.KeywordSlots <= 0) return;
+  const int kind = GeneratedKeywordKind(FTables, low, n);
+  if (kind >= 0) token.Kind = kind;
 }
 
 bool TzqTableScanner::Opens(const char* text) {
@@ -239,13 +360,16 @@ TzqTableScanner::TComment TzqTableScanner::SkipComment() {
 
 void TzqTableScanner::NextToken(TzqToken& token) {
   if (Position <= 0) SpecialMark = -1;  // the first token of a text
+  const TPlan& plan = *FPlan;
   for (;;) {
-    if (SkipIgnorable) TakeWhile([this](int32_t c) { return IgnoreSet.Contains(c); });
-    if (OpensSpecial(CurrentChar)) {
+    if (SkipIgnorable) TakeWhile([&plan](int32_t c) { return plan.Ignore.Contains(c); });
+    const int32_t c = CurrentChar;
+    if (c >= 0 && c < 128 ? plan.ByteFlags[c] == 0 : !plan.SpecialHigh) break;  // the common case
+    if (OpensSpecial(c)) {
       BeginToken(token);
       if (ReadSpecial(token)) return;
     }
-    if (SkipComments && OpensComment(CurrentChar)) {
+    if (SkipComments && c >= 0 && c < 128 && (plan.ByteFlags[c] & TPlan::kCommentByte)) {
       BeginToken(token);
       TComment r = SkipComment();
       if (r == TComment::Skipped) continue;
@@ -263,7 +387,18 @@ void TzqTableScanner::NextToken(TzqToken& token) {
     token.Text.clear();
     return;
   }
-  int kind = RunMachine();
+  int kind;
+  if (!plan.ByBytes) {
+    kind = RunMachine();
+  } else if (!FTables.BacksUp) {
+    kind = RunPlan();
+    if (kind < 0) kind = FTables.ErrorKind;
+  } else {
+    const TReadState start = SaveState();
+    kind = RunPlan();
+    if (kind == -2) kind = BackUp(start);
+    if (kind < 0) kind = FTables.ErrorKind;
+  }
   EndToken(token);
   unsigned flags = KindFlags(kind);
   if ((flags & kNonEmptyKind) && token.Text.size() <= 2) {
@@ -300,6 +435,53 @@ int TzqTableScanner::RunMachine() {
   const int kind = tables.Accept[state];
   if (kind == -2) return BackUp(start);
   return kind < 0 ? FTables.ErrorKind : kind;
+}
+
+// RunMachine over the plan's moves: a run of plain characters is read a byte at a time with
+// the reading state kept in locals, the moves giving the next state's offset at once; a line
+// end or a character beyond ASCII is read by NextChar and moved on by its class.
+int TzqTableScanner::RunPlan() {
+  const TzqScanTables& tables = FTables;
+  const TPlan& plan = *FPlan;
+  const int16_t* const moves = plan.Moves.data();
+  const uint8_t* const byteClass = plan.ByteClass;
+  const std::string_view text = Buffer.Text();
+  const unsigned char* const d = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  int off = 0;  // the start state's; no move leads back to it
+  for (;;) {
+    size_t at;
+    if (CurrentPlainByte(at)) {
+      int next;
+      for (;;) {
+        next = moves[off + byteClass[d[at]]];
+        if (next < 0) break;
+        off = next;
+        if (++at == size) break;
+      }
+      if (next == -1) {       // the machine has no move on the byte at `at`, a plain one
+        if (off == 0) break;  // the first character: taken alone
+        MoveToPlainByte(at);
+        return moves[off + plan.Classes + 1];
+      }
+      // The byte at `at` ends the text or is not a plain one: the last plain byte taken
+      // becomes the current character and NextChar reads on.
+      MoveToPlainByte(at - 1);
+      NextChar();
+      if (next >= 0) return moves[off + plan.Classes + 1];  // the end of the text
+      continue;
+    }
+    if (CurrentChar < 0) return moves[off + plan.Classes + 1];
+    const int next = moves[off + tables.ClassOf(CurrentChar)];
+    if (next < 0) {
+      if (off == 0) break;
+      return moves[off + plan.Classes + 1];
+    }
+    off = next;
+    NextChar();
+  }
+  NextChar();
+  return -1;
 }
 
 // A form that gives back what it read broke off: the token is read again from its start,

@@ -115,31 +115,29 @@ class TzqTableScanner : public TzqBaseScanner {
       if (list[i] == kind) return true;
     return false;
   }
-  bool InList32(int32_t c) const;
-  // Asked at every token: the ASCII specials (MySQL's digits among them) by a bit each.
-  bool OpensSpecial(int32_t c) const {
-    if (c >= 0 && c < 128) return (FSpecialStart[c >> 6] >> (c & 63)) & 1;
-    return FSpecialHigh && c >= 128 && InList32(c);
-  }
-  bool OpensComment(int32_t c) const { return c >= 0 && c < 128 && (FCommentStart[c >> 6] >> (c & 63)) & 1; }
-  // The keyword table in a compact form of its own (see zqTableScanner.cpp), made once per
-  // table for the whole program; null where the table cannot take that form.
+  // What the scanner derives from its tables, made once per table for the whole program
+  // (see zqTableScanner.cpp): the machine's moves by byte class, the characters that open a
+  // special token, a comment or that are skipped, what each kind's tokens go through, and the
+  // keyword table in a compact form of its own.
+  struct TPlan;
   struct TKeywordSlot;
-  static const TKeywordSlot* KeywordIndex(const TzqScanTables& tables);
-  const TKeywordSlot* FKeywordIndex = nullptr;
+  static const TPlan& PlanOf(const TzqScanTables& tables);
+  static const TPlan* MakePlan(const TzqScanTables& tables);
   // What each token of a kind goes through (the kind lists of the tables), a flag per list;
   // kinds from kFlaggedKinds on are looked up in the lists themselves.
   enum : uint8_t { kLookupKind = 1, kFinishKind = 2, kNonEmptyKind = 4 };
   static constexpr int kFlaggedKinds = 512;
   unsigned KindFlags(int kind) const {
-    if (kind >= 0 && kind < kFlaggedKinds) return FKindFlags[kind];
-    return (InList(FTables.Lookup, FTables.LookupCount, kind) ? kLookupKind : 0) |
-           (InList(FTables.Finish, FTables.FinishCount, kind) ? kFinishKind : 0) |
-           (InList(FTables.NonEmpty, FTables.NonEmptyCount, kind) ? kNonEmptyKind : 0);
+    return kind >= 0 && kind < kFlaggedKinds ? FKindFlags[kind] : ListedKindFlags(kind);
   }
+  unsigned ListedKindFlags(int kind) const;
+  [[gnu::noinline]] void GeneratedKeywordLookup(TzqToken& token) const;
+  bool OpensSpecial(int32_t c) const;
+  bool InList32(int32_t c) const;
+  // The machine over the plan's moves, a run of plain ASCII characters a byte at a time: the
+  // kind of the state it ends in (-1: none, -2: a broken form to give back).
+  [[gnu::always_inline]] inline int RunPlan();
   const TzqScanTables& FTables;
-  uint8_t FKindFlags[kFlaggedKinds] = {};
-  uint64_t FCommentStart[2] = {};  // first characters of the comment forms (ASCII)
-  uint64_t FSpecialStart[2] = {};  // the ASCII characters of Special
-  bool FSpecialHigh = false;       // Special holds a character from 128 on
+  const TPlan* FPlan;
+  const uint8_t* FKindFlags;  // the plan's, per kind below kFlaggedKinds
 };

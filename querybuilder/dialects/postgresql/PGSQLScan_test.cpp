@@ -274,3 +274,68 @@ TEST(PGSQLScanner, KeywordsAreFoundByTheirWholeText) {
   }
 }
 }  // namespace
+
+namespace {
+// The scanner reads runs of plain ASCII a byte at a time and hands line ends and characters
+// beyond ASCII to the character reader: tokens that mix them, line ends of each kind inside
+// and between tokens, and tokens that end the text keep their texts, positions (UTF-16 code
+// units), lines and columns.
+struct PlacedTok {
+  int Kind;
+  std::string Text;
+  int Position, Line, Column;
+};
+
+TEST(PGSQLScanner, TokensMixingAsciiLineEndsAndWiderCharactersKeepTheirPlaces) {
+  const struct {
+    std::string Text;
+    std::vector<PlacedTok> Expected;  // the end token last
+  } cases[] = {
+      {"abc\xc3\xa9"
+       "1x + \xf0\x9f\x98\x80z",
+       {{Identifier,
+         "abc\xc3\xa9"
+         "1x",
+         0, 1, 1},
+        {Plus, "+", 7, 1, 8},
+        {Identifier, "\xf0\x9f\x98\x80z", 9, 1, 10},
+        {EndOfText, "EOF", 12, 1, 13}}},
+      {"'a\r\nb' c", {{StringLiteral, "'a\r\nb'", 0, 1, 1}, {kwC, "c", 7, 2, 4}, {EndOfText, "EOF", 8, 2, 5}}},
+      {"x\ny\n\rz",
+       {{Identifier, "x", 0, 1, 1},
+        {Identifier, "y", 2, 2, 1},
+        {Identifier, "z", 5, 3, 1},
+        {EndOfText, "EOF", 6, 3, 2}}},
+      {"\xc4\xb0"
+       "d \xc3\xa9 SELECT select\xc3\xa1",
+       {{Identifier,
+         "\xc4\xb0"
+         "d",
+         0, 1, 1},
+        {Identifier, "\xc3\xa9", 3, 1, 4},
+        {kwSELECT, "SELECT", 5, 1, 6},
+        {Identifier, "select\xc3\xa1", 12, 1, 13},
+        {EndOfText, "EOF", 19, 1, 20}}},
+      {"\tcolumn_name\r\n1.5e3)",
+       {{kwCOLUMN_NAME, "column_name", 1, 1, 2},
+        {RealNumber, "1.5e3", 14, 2, 1},
+        {RightParen, ")", 19, 2, 6},
+        {EndOfText, "EOF", 20, 2, 7}}},
+      {"a", {{Identifier, "a", 0, 1, 1}, {EndOfText, "EOF", 1, 1, 2}}},
+      {"ab", {{Identifier, "ab", 0, 1, 1}, {EndOfText, "EOF", 2, 1, 3}}},
+  };
+  for (const auto& c : cases) {
+    PGSQLScanner s;
+    auto got = ScanAll(s, c.Text);
+    ASSERT_EQ(got.size(), c.Expected.size()) << c.Text;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const PlacedTok& e = c.Expected[i];
+      EXPECT_EQ(got[i].Kind, e.Kind) << c.Text << " token " << i;
+      EXPECT_EQ(got[i].Text, e.Text) << c.Text << " token " << i;
+      EXPECT_EQ(got[i].Position, e.Position) << c.Text << " token " << i;
+      EXPECT_EQ(got[i].Line, e.Line) << c.Text << " token " << i;
+      EXPECT_EQ(got[i].Column, e.Column) << c.Text << " token " << i;
+    }
+  }
+}
+}  // namespace
