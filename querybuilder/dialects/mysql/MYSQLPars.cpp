@@ -441,12 +441,14 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     // A built-in function takes the provider's spelling; any other function named without
     // quotes prints as written: IF, MOD and REPLACE are words the server reserves as names
     // but reads as functions.
-    auto* id = name->PartCount() == 1 ? dynamic_cast<TastTokenIdentifier*>(name->Part(0)) : nullptr;
-    if (id && !id->CaseSensitive()) {
-      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(id->Text());
-      const std::string text = builtin ? builtin : id->Text();
-      name = NewNode<TSQLQualifiedName>(C);
-      name->AddBuiltin(text);
+    // The name read keeps its node: its one part becomes the built-in word.
+    TastNode* part = name->PartCount() == 1 ? name->Part(0) : nullptr;
+    if (part && part->Is<TastTokenIdentifier>() && !static_cast<TastTokenIdentifier*>(part)->CaseSensitive()) {
+      const std::string& written = static_cast<TastTokenIdentifier*>(part)->Text();
+      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(written);
+      auto word = builtin ? NewNode<TastTokenBuiltin>(C, std::string(builtin)) : NewNode<TastTokenBuiltin>(C, written);
+      name->SetItem(0, std::move(word));
+      if (name->DatabaseLink()) name->SetDatabaseLink(nullptr);
     }
     return name;
   }
