@@ -834,8 +834,9 @@ void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
 }
 
 TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive)
-    : TastToken(ctx), FCaseSensitive(caseSensitive) {
-  SetText(text);
+    : TastToken(ctx, text), FCaseSensitive(caseSensitive) {
+  // What SetText leaves beside the text (a made name, nothing asked yet) is what the members
+  // start with.
 }
 
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateParsed(TastContext* ctx, const std::string& text) {
