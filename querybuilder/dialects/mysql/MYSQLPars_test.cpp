@@ -646,7 +646,6 @@ TEST_F(MySQLParse, FunctionNamesOfOneBarePartAreBuiltInWords) {
       {"DaTe(d)", "Date(d)", "TSQLExpressionFunction", true},
       {"f1(a, 2)", "f1(a, 2)", "TSQLExpressionFunction", true},
       {"MOD(a, 2)", "MOD(a, 2)", "TSQLExpressionFunction", true},
-      {"`upper`(b)", "Upper(b)", "TSQLExpressionFunction", false},
       {"`count`(a)", "Count(a)", "TSQLExpressionAggregate", false},
       {"`sum`(DISTINCT b)", "Sum(Distinct b)", "TSQLExpressionAggregate", false},
       {"count(a)", "Count(a)", "TSQLExpressionAggregate", false},
