@@ -417,6 +417,7 @@ TSQLQualifiedNamesList::~TSQLQualifiedNamesList() {
 }
 
 int TSQLQualifiedNamesList::Add(TSQLQualifiedName* name) {
+  DropIndex();
   FItems.push_back(name);
   return Count() - 1;
 }
@@ -465,11 +466,52 @@ bool MayBeSameName(const std::string& a, const std::string& b, bool bAscii) {
   }
   return true;
 }
+
+// The text with the ASCII letters in lower case.
+std::string FoldAscii(const std::string& s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return r;
+}
 }  // namespace
+
+void TSQLQualifiedNamesList::BuildIndex() {
+  auto index = std::make_unique<TIndex>();
+  for (int i = 0; i < Count(); ++i) {
+    const std::string* item = SingleTokenText(*FItems[i]);
+    if (item && AsciiOnly(*item))
+      index->Folded[FoldAscii(*item)].push_back(i);
+    else
+      index->Others.push_back(i);
+  }
+  FIndex = std::move(index);
+}
 
 int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
   const std::string* text = SingleTokenText(name);
   const bool textAscii = text && AsciiOnly(*text);
+  if (FIndex && textAscii) {
+    // The ASCII items MayBeSameName keeps are those of the same folded text; the others are
+    // looked at as the full search does. Both lists are in item order: the first equal wins.
+    static const std::vector<int> kNone;
+    auto it = FIndex->Folded.find(FoldAscii(*text));
+    const std::vector<int>& same = it == FIndex->Folded.end() ? kNone : it->second;
+    const std::vector<int>& others = FIndex->Others;
+    size_t a = 0, b = 0;
+    while (a < same.size() || b < others.size()) {
+      int i;
+      if (b == others.size() || (a < same.size() && same[a] < others[b])) {
+        i = same[a++];
+      } else {
+        i = others[b++];
+        const std::string* item = SingleTokenText(*FItems[i]);
+        if (item && !MayBeSameName(*item, *text, textAscii)) continue;
+      }
+      if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
+    }
+    return -1;
+  }
   for (int i = 0; i < Count(); ++i) {
     if (text) {
       const std::string* item = SingleTokenText(*FItems[i]);
@@ -481,12 +523,14 @@ int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
 }
 
 void TSQLQualifiedNamesList::Sort() {
+  DropIndex();
   std::stable_sort(FItems.begin(), FItems.end(), [this](const TSQLQualifiedName* a, const TSQLQualifiedName* b) {
     return FContext->CompareQualifiedNames(*a, *b) < 0;
   });
 }
 
 void TSQLQualifiedNamesList::Clear() {
+  DropIndex();
   if (FOwns)
     for (auto* n : FItems) delete n;
   FItems.clear();

@@ -3,6 +3,11 @@
 // is the object or column name itself), object names and column names that can be bound to
 // the FROM source they refer to (bound names print through their source), lists of names
 // and collections of identifiers. Same thread rules as every tree.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "zqASTNode.h"
 
 class TSQLFromSource;
@@ -136,6 +141,11 @@ class TSQLQualifiedNamesList {
   int Count() const { return static_cast<int>(FItems.size()); }
   TSQLQualifiedName* GetItem(int index) const;
   int IndexOf(const TSQLQualifiedName& name) const;
+  // Indexes the names of one token by their text with ASCII letter case folded, so that
+  // IndexOf of such a name compares only the names it may equal (the answer stays the one
+  // the full search gives). For a list whose items are not changed in place afterwards (the
+  // dialect's name lists a context keeps); adding, clearing, sorting or loading drops it.
+  void BuildIndex();
   void Sort();
   void Clear();
   void Assign(const TSQLQualifiedNamesList& other);
@@ -146,9 +156,16 @@ class TSQLQualifiedNamesList {
   void LoadFromXML(_xmlNode* element, const std::string& nameTag);
 
  private:
+  void DropIndex() { FIndex.reset(); }
   TastContext* FContext;
   bool FOwns;
   std::vector<TSQLQualifiedName*> FItems;
+  // The items of one ASCII token by folded text, and the others (searched for every name).
+  struct TIndex {
+    std::unordered_map<std::string, std::vector<int>> Folded;
+    std::vector<int> Others;
+  };
+  std::unique_ptr<TIndex> FIndex;
 };
 
 // A collection of identifiers (lists of schema names).

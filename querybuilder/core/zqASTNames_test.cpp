@@ -134,6 +134,76 @@ TEST(QualifiedName, NamesListAndComparisons) {
   EXPECT_EQ(ctx.CompareIdentifiers(*quotedAbc, *quotedABC), 0);
 }
 
+// A list with its index answers every name as the full search does, under each letter-case
+// rule: the first equal item, names that differ only in case, quoted names, built-in words,
+// dotted names and names beyond ASCII; a name added later is found too.
+TEST(QualifiedName, IndexedNamesListAnswersAsTheFullSearch) {
+  TTestDialect d;
+  TastStandaloneContext ctx(&d);
+  auto fill = [&ctx](TSQLQualifiedNamesList& list) {
+    list.AddName("count", false);
+    list.AddName("COUNT", true);
+    list.AddBuiltinName("Sum");
+    list.Add(ObjName(&ctx, "x.count"));
+    list.AddName(
+        "\xc3\x84"
+        "bc",
+        false);
+    list.AddName("max", false);
+    list.AddName("Max", false);
+    list.AddName("Mixed", true);
+    list.AddName("a_b", false);
+  };
+  TSQLQualifiedNamesList indexed(&ctx), plain(&ctx);
+  fill(indexed);
+  fill(plain);
+  indexed.BuildIndex();
+  struct TQuery {
+    const char* Text;
+    bool Quoted;
+    bool Builtin;
+  };
+  const TQuery queries[] = {{"count", false, false},
+                            {"Count", false, false},
+                            {"COUNT", true, false},
+                            {"count", true, false},
+                            {"sum", false, false},
+                            {"SUM", false, true},
+                            {"MAX", false, false},
+                            {"mixed", true, false},
+                            {"Mixed", true, false},
+                            {"mixed", false, false},
+                            {"A_B", false, false},
+                            {"a_c", false, false},
+                            {"\xc3\x84"
+                             "BC",
+                             false, false},
+                            {"\xc3\xa4"
+                             "bc",
+                             false, false},
+                            {"x", false, false},
+                            {"", false, false}};
+  for (TzqIdentCaseSensitivity cs : {icsNonSensitive, icsSensitiveUpperCase, icsSensitiveLowerCase}) {
+    d.SetCaseSens(cs);
+    for (const TQuery& q : queries) {
+      auto name = NewNode<TSQLQualifiedName>(&ctx);
+      if (q.Builtin)
+        name->AppendPart(NewNode<TastTokenBuiltin>(&ctx, std::string(q.Text)));
+      else
+        name->AppendIdentifier(q.Text, q.Quoted);
+      EXPECT_EQ(indexed.IndexOf(*name), plain.IndexOf(*name)) << q.Text << " quoted " << q.Quoted << " rule " << cs;
+    }
+    EXPECT_EQ(indexed.IndexOf(*ObjName(&ctx, "X.Count")), plain.IndexOf(*ObjName(&ctx, "X.Count")));
+  }
+  d.SetCaseSens(icsSensitiveUpperCase);
+  indexed.AddName("late", false);
+  EXPECT_EQ(indexed.IndexOf(*ObjName(&ctx, "LATE")), indexed.Count() - 1);
+  indexed.BuildIndex();
+  EXPECT_EQ(indexed.IndexOf(*ObjName(&ctx, "late")), indexed.Count() - 1);
+  indexed.Clear();
+  EXPECT_EQ(indexed.IndexOf(*ObjName(&ctx, "count")), -1);
+}
+
 TEST(QualifiedName, BoundObjectNameUnbindsToItsSourceName) {
   TTestDialect d;
   TastStandaloneContext ctx(&d);

@@ -760,8 +760,16 @@ TastNode::~TastNode() {
 
 void TastNode::AfterConstruction(TastClassRef nodeClass) {
   if (FLinked) return;
-  UpdateExtender(nodeClass);
-  if (SQLContext()) SQLContext()->LinkNode(this);
+  TastContext* ctx = SQLContext();
+  if (!ctx || Extender()) {
+    UpdateExtender(nodeClass);
+    if (ctx) ctx->LinkNode(this);
+    return;
+  }
+  // A new node (the usual case): it has no extender to keep or replace.
+  if (TastDialect* d = ctx->GetSyntaxProvider())
+    if (TastClassRef c = d->GetNodeExtenderClass(nodeClass, true)) SetChild(kExtenderIdx, MakeNode(c, ctx));
+  ctx->LinkNode(this);
 }
 
 void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
@@ -826,8 +834,9 @@ void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
 }
 
 TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive)
-    : TastToken(ctx), FCaseSensitive(caseSensitive) {
-  SetText(text);
+    : TastToken(ctx, text), FCaseSensitive(caseSensitive) {
+  // What SetText leaves beside the text (a made name, nothing asked yet) is what the members
+  // start with.
 }
 
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateParsed(TastContext* ctx, const std::string& text) {
@@ -1058,6 +1067,14 @@ void TastNodeWithList::SetItem(int index, std::unique_ptr<TastNode> node) {
 }
 
 void TastNodeWithList::Clear() {
+  if (TFreeWork* pending = gPendingFrees) {
+    // While a tree is freed no item is freed here (each joins the work list, last first, as
+    // FreeLater would put it there), so nothing sees the list in between.
+    for (size_t i = FItems.size(); i-- > 0;)
+      if (TastNode* item = FItems[i].release()) pending->Push(item);
+    FItems.clear();
+    return;
+  }
   // Freed last to first, each once, even when a destructor looks at the list.
   while (!FItems.empty()) {
     auto p = std::move(FItems.back());

@@ -244,6 +244,7 @@ const TSQLQualifiedNamesList& TzqBaseSQLContext::AggregateNames(int which) const
       FSyntaxProvider->GetAggregateNames(*list);
     else
       FSyntaxProvider->GetBuiltinFunctionNames(*list);
+    list->BuildIndex();
   }
   return *list;
 }

@@ -479,6 +479,8 @@ class TzqSQLExpressionRules : public Base {
   }
   // An aggregate function the catalogue names (the metadata container's custom aggregates).
   bool IsCustomAggregateName(const TSQLQualifiedName& name) const {
+    // Only a context with a container has them (the cast is asked only then).
+    if (!C || !C->HasMetadataContainer()) return false;
     auto* ctx = dynamic_cast<TzqSQLContext*>(C);
     if (!ctx || !ctx->MetadataContainer()) return false;
     TzqMetadataQualifiedNamesList& custom = ctx->MetadataContainer()->CustomAggregateFunctions();

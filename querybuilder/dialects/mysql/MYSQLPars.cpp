@@ -437,16 +437,36 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       k.Done();
       return name;
     }
-    name = D().qualified_name(r.Child(P::kProd_qualified_name));
     // A built-in function takes the provider's spelling; any other function named without
     // quotes prints as written: IF, MOD and REPLACE are words the server reserves as names
     // but reads as functions.
-    auto* id = name->PartCount() == 1 ? dynamic_cast<TastTokenIdentifier*>(name->Part(0)) : nullptr;
-    if (id && !id->CaseSensitive()) {
-      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(id->Text());
-      const std::string text = builtin ? builtin : id->Text();
-      name = NewNode<TSQLQualifiedName>(C);
-      name->AddBuiltin(text);
+    const int qualified = r.Child(P::kProd_qualified_name);
+    {
+      // The usual call, a name of one plain identifier (never case-sensitive, see
+      // identifier_plain), becomes the built-in word without an identifier made first.
+      R q(FP, qualified);
+      if (!q.Decision()) {
+        R id(FP, q.Child(P::kProd_identifier));
+        if (id.Decision() == P::Rule::identifier::plain) {
+          const std::string& written = id.Token().Text;
+          id.Done();
+          q.Done();
+          const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(written);
+          name = NewNode<TSQLQualifiedName>(C);
+          name->AddBuiltin(builtin ? std::string(builtin) : written);
+          return name;
+        }
+      }
+    }
+    name = D().qualified_name(qualified);
+    // The name read keeps its node: its one part becomes the built-in word.
+    TastNode* part = name->PartCount() == 1 ? name->Part(0) : nullptr;
+    if (part && part->Is<TastTokenIdentifier>() && !static_cast<TastTokenIdentifier*>(part)->CaseSensitive()) {
+      const std::string& written = static_cast<TastTokenIdentifier*>(part)->Text();
+      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(written);
+      auto word = builtin ? NewNode<TastTokenBuiltin>(C, std::string(builtin)) : NewNode<TastTokenBuiltin>(C, written);
+      name->SetItem(0, std::move(word));
+      if (name->DatabaseLink()) name->SetDatabaseLink(nullptr);
     }
     return name;
   }

@@ -630,6 +630,41 @@ TEST_F(MySQLParse, StringsNamesAndLiterals) {
   EXPECT_EQ(MySQLUnquoteString("\"x\"\"y\""), "x\"y");
 }
 
+// A function named by one bare name is the built-in word with the provider's spelling (or as
+// written when the provider has none); a name in backquotes or a qualified one keeps its
+// identifiers, and an aggregate takes the name of the provider's list. Both print the
+// provider's spelling of a name it knows.
+TEST_F(MySQLParse, FunctionNamesOfOneBarePartAreBuiltInWords) {
+  struct TCase {
+    const char* Text;
+    const char* Printed;
+    const char* Class;
+    bool Builtin;
+  };
+  const TCase cases[] = {
+      {"sha1(s)", "SHA1(s)", "TSQLExpressionFunction", true},
+      {"DaTe(d)", "Date(d)", "TSQLExpressionFunction", true},
+      {"f1(a, 2)", "f1(a, 2)", "TSQLExpressionFunction", true},
+      {"MOD(a, 2)", "MOD(a, 2)", "TSQLExpressionFunction", true},
+      {"`count`(a)", "Count(a)", "TSQLExpressionAggregate", false},
+      {"`sum`(DISTINCT b)", "Sum(Distinct b)", "TSQLExpressionAggregate", false},
+      {"count(a)", "Count(a)", "TSQLExpressionAggregate", false},
+      {"qbmy.upper(c)", "qbmy.upper(c)", "TSQLExpressionFunction", false},
+      {"Qbmy.Count(d)", "Qbmy.Count(d)", "TSQLExpressionFunction", false},
+  };
+  for (const TCase& c : cases) {
+    auto e = Expr(c.Text);
+    ASSERT_TRUE(e) << c.Text;
+    EXPECT_EQ(Print(e.get()), c.Printed) << c.Text;
+    EXPECT_STREQ(e->ClassName(), c.Class) << c.Text;
+    TSQLQualifiedName* name = nullptr;
+    if (auto* f = dynamic_cast<TSQLExpressionFunction*>(e.get())) name = f->FunctionName();
+    if (auto* a = dynamic_cast<TSQLExpressionAggregate*>(e.get())) name = a->FunctionName();
+    ASSERT_TRUE(name) << c.Text;
+    EXPECT_EQ(name->PartCount() == 1 && name->Part(0)->Is<TastTokenBuiltin>(), c.Builtin) << c.Text;
+  }
+}
+
 TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
   auto c = Ctx.ParseCondition("= TRUE", false);
   ASSERT_TRUE(c);

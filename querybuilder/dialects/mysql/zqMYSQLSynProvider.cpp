@@ -1,6 +1,9 @@
 #include "zqMYSQLSynProvider.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 #include "MYSQLPars.h"
@@ -336,13 +339,37 @@ void TzqMYSQLSyntaxProvider::GetBuiltinFunctionNames(TSQLQualifiedNamesList& lis
   for (const char* n : kBuiltinFunctions) list.AddBuiltinName(n);
 }
 
+namespace {
+// Looked up by a string_view, so that a name folded on the stack needs no string of its own.
+struct TSpellingHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace
+
 const char* TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(const std::string& name) {
-  static const std::unordered_map<std::string, const char*> spellings = [] {
-    std::unordered_map<std::string, const char*> m;
+  static const std::unordered_map<std::string, const char*, TSpellingHash, std::equal_to<>> spellings = [] {
+    std::unordered_map<std::string, const char*, TSpellingHash, std::equal_to<>> m;
     for (const char* n : kBuiltinFunctions) m.emplace(LowerCase(n), n);
     return m;
   }();
-  auto it = spellings.find(LowerCase(name));
+  // The name in lower case (as LowerCase folds it); a name longer than every built-in's is none.
+  static const size_t longest = [] {
+    size_t n = 0;
+    for (const auto& e : spellings) n = std::max(n, e.first.size());
+    return n;
+  }();
+  if (name.size() > longest) return nullptr;
+  char folded[64];
+  if (name.size() > sizeof folded) {
+    auto it = spellings.find(LowerCase(name));
+    return it == spellings.end() ? nullptr : it->second;
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  auto it = spellings.find(std::string_view(folded, name.size()));
   return it == spellings.end() ? nullptr : it->second;
 }
 
