@@ -68,12 +68,13 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
   auto& list = FreeBuffers();
   if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.capacity() > kKeptCapacity ||
       b->CstItems.capacity() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
-      b->TwinStamp.capacity() > kKeptCapacity || b->CstNodes.capacity() > kKeptCapacity)
+      b->MemoTouched.capacity() > kKeptCapacity || b->TwinStamp.capacity() > kKeptCapacity ||
+      b->CstNodes.capacity() > kKeptCapacity)
     return;
   b->Decisions.clear();
   // The item store, the scratch list and the instance list keep their size (see
   // FCstItemCount, FScratchCount, FCstNodeCount), so that the next parse does not fill them again.
-  b->MemoState.clear();
+  // The memo table keeps its size, every cell unseen (see ReleaseMemo).
   b->TwinStamp.clear();
   b->MemoHeld.clear();
   b->MemoEntries.clear();
@@ -91,6 +92,7 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
       FCstItems(FBuffers->CstItems),
       FCstNodes(FBuffers->CstNodes),
       FMemoState(FBuffers->MemoState),
+      FMemoTouched(FBuffers->MemoTouched),
       FMemoHeld(FBuffers->MemoHeld),
       FMemoEntries(FBuffers->MemoEntries),
       FTwinStamp(FBuffers->TwinStamp) {}
@@ -188,6 +190,7 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
     ~RunHold() {
       P.ReleaseMemo();
       DropIfLarge(P.FMemoState);
+      DropIfLarge(P.FMemoTouched);
       DropIfLarge(P.FTwinStamp);
       R->Release();
     }
@@ -257,10 +260,14 @@ std::vector<int> TzqBaseParser::KeptDecisions() const {
 void TzqBaseParser::PrepareMemo(int slots) {
   ReleaseMemo();
   FMemoStride = FTokens->size() + 1;
-  FMemoState.assign(static_cast<size_t>(slots) * FMemoStride, kMemoUnseen);
+  const size_t cells = static_cast<size_t>(slots) * FMemoStride;
+  if (FMemoState.size() < cells) FMemoState.resize(cells, kMemoUnseen);
 }
 
 void TzqBaseParser::ReleaseMemo() {
+  int* state = FMemoState.data();
+  for (int cell : FMemoTouched) state[cell] = kMemoUnseen;
+  FMemoTouched.clear();
   std::vector<TzqWayPoint*> held;
   held.swap(FMemoHeld);
   FMemoEntries.clear();

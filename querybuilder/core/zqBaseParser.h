@@ -326,7 +326,9 @@ class TzqBaseParser {
   }
   // Remembered recognitions, so that a construct read twice at one position (two readings
   // of a bracket, a function argument that may be an expression or a condition) costs its
-  // recognition once: slots is the number of remembered productions of the grammar.
+  // recognition once: slots is the number of remembered productions of the grammar. The
+  // table of states stays unseen between recognitions (the end of one resets the cells it
+  // wrote), so that a parse does not clear slots x tokens cells to visit a few of them.
   void PrepareMemo(int slots);
   // At the entry of a remembered production: false when the list must be recognised as it
   // is (the first visit of a position, or several way points); true when it now holds the
@@ -337,6 +339,7 @@ class TzqBaseParser {
     int& state = FMemoState[static_cast<size_t>(slot) * FMemoStride + list.GetItem(0)->TokenPosition + 1];
     if (state == kMemoUnseen) {
       state = kMemoSeen;
+      FMemoTouched.push_back(static_cast<int>(&state - FMemoState.data()));
       return false;
     }
     if (state == kMemoComputing) return false;
@@ -432,7 +435,7 @@ class TzqBaseParser {
   // Working vectors of a parse, reused from parser to parser in a thread (their capacity
   // stays), so a warm parse allocates little.
   struct TBuffers {
-    std::vector<int> Decisions, Scratch, CstItems, MemoState, TwinStamp;
+    std::vector<int> Decisions, Scratch, CstItems, MemoState, MemoTouched, TwinStamp;
     std::vector<TzqCstNode> CstNodes;
     std::vector<TzqWayPoint*> MemoHeld;
     std::vector<std::pair<int, int>> MemoEntries;
@@ -459,7 +462,8 @@ class TzqBaseParser {
   int FCstNodeCount = 0;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
-  std::vector<int>& FMemoState;
+  std::vector<int>& FMemoState;    // kMemoUnseen but for the cells FMemoTouched names
+  std::vector<int>& FMemoTouched;  // the cells of FMemoState the current run has written
   size_t FMemoStride = 0;
   std::vector<TzqWayPoint*>& FMemoHeld;
   std::vector<std::pair<int, int>>& FMemoEntries;
