@@ -201,33 +201,48 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   if (list->Empty()) return false;
   // The decisions, not the way points: the reading's way points lie all over the pool's
   // blocks and would keep every one of them until the tree is built.
-  Unroll(list->GetItem(0), FDecisions);
+  Unroll(list->GetItem(0), FDecisions, FBuffers->Resume);
   FKept = true;
   return true;
 }
 
-void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out) {
-  // Walks up from the way point, collecting decisions last first; a segment's path is
-  // walked before the way point's parent, which waits on the stack.
-  out.clear();
-  std::vector<const TzqWayPoint*> resume;
+namespace {
+// Walks a way point's path up to the root: visit(wp, own) for each way point whose extra
+// decisions (and, with own, its own decision before them) are on the path, last first. A
+// segment's path is walked before the way point's parent, which waits on resume.
+template <class F>
+void WalkPath(const TzqWayPoint* wp, std::vector<const TzqWayPoint*>& resume, F visit) {
+  resume.clear();
   const TzqWayPoint* p = wp;
   for (;;) {
     while (p && !p->MemoRoot) {
-      for (int j = p->ExtraCount - 1; j >= 0; --j) out.push_back(p->Extra[j]);
       if (p->Segment) {
+        visit(p, false);
         resume.push_back(p->Parent);
         p = p->Segment;
         continue;
       }
-      out.push_back(p->Decision);
+      visit(p, true);
       p = p->Parent;
     }
     if (resume.empty()) break;
     p = resume.back();
     resume.pop_back();
   }
-  std::reverse(out.begin(), out.end());
+}
+}  // namespace
+
+void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::vector<const TzqWayPoint*>& resume) {
+  // Counts the decisions first, then writes them from the end, so that they come root first
+  // without a push per decision or a reversal.
+  size_t n = 0;
+  WalkPath(wp, resume, [&](const TzqWayPoint* p, bool own) { n += p->ExtraCount + (own ? 1 : 0); });
+  out.resize(n);
+  int* at = out.data() + n;
+  WalkPath(wp, resume, [&](const TzqWayPoint* p, bool own) {
+    for (int j = p->ExtraCount - 1; j >= 0; --j) *--at = p->Extra[j];
+    if (own) *--at = p->Decision;
+  });
 }
 
 int TzqBaseParser::Replay(TzqParseEntry entry) {
@@ -237,6 +252,11 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   FScratchCount = 0;
   FCstItemCount = 0;
   FCstNodeCount = 0;
+  FReplayDecisions = FDecisions.data();
+  FReplayDecisionCount = static_cast<int>(FDecisions.size());
+  FReplayTokenEnd = static_cast<int>(FTokens->size()) - 1;
+  FScratchData = FScratch.data();
+  FScratchRoom = static_cast<int>(FScratch.size());
   if (FScratch.size() <= static_cast<size_t>(kCstRun)) GrowScratch();  // CstEnd's reads past the used end
   int node = ReplayEntry(entry);
   bool inStep =
@@ -421,4 +441,6 @@ void TzqBaseParser::GrowCstNodes() {
 
 void TzqBaseParser::GrowScratch() {
   FScratch.resize(2 * FScratch.size() + 64);
+  FScratchData = FScratch.data();
+  FScratchRoom = static_cast<int>(FScratch.size());
 }

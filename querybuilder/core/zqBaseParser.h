@@ -377,7 +377,7 @@ class TzqBaseParser {
     const int n = FScratchCount - mark;
     if (static_cast<size_t>(begin + n + kCstRun) > FCstItems.size()) GrowCstItems(begin + n + kCstRun);
     int* to = FCstItems.data() + begin;
-    const int* from = FScratch.data() + mark;
+    const int* from = FScratchData + mark;
     if (n <= kCstRun)
       std::memcpy(to, from, kCstRun * sizeof(int));
     else
@@ -389,22 +389,22 @@ class TzqBaseParser {
     return FCstNodeCount++;
   }
   TZQ_INLINE int ReplayDecision(int alternatives) {
-    if (++DecisionIndex >= static_cast<int>(FDecisions.size())) ReplayOutOfStep("no decision left");
-    const int d = FDecisions[DecisionIndex];
+    if (++DecisionIndex >= FReplayDecisionCount) ReplayOutOfStep("no decision left");
+    const int d = FReplayDecisions[DecisionIndex];
     if (static_cast<unsigned>(d) >= static_cast<unsigned>(alternatives)) ReplayOutOfStep("decision out of range");
     PushScratch((d << 2) | 2);
     return d;
   }
   TZQ_INLINE void ReplayToken() {
-    if (++CurrentTokenIndex >= static_cast<int>(FTokens->size()) - 1) ReplayOutOfStep("token past the end");
+    if (++CurrentTokenIndex >= FReplayTokenEnd) ReplayOutOfStep("token past the end");
     PushScratch(CurrentTokenIndex << 2);
   }
   TZQ_INLINE void CstChild(int node) { PushScratch((node << 2) | 1); }
   // The items of the production instances being replayed, innermost last: the first
   // FScratchCount entries of FScratch (which keeps its size).
   TZQ_INLINE void PushScratch(int item) {
-    if (static_cast<size_t>(FScratchCount) + kCstRun >= FScratch.size()) GrowScratch();
-    FScratch.data()[FScratchCount++] = item;
+    if (FScratchCount + kCstRun >= FScratchRoom) GrowScratch();
+    FScratchData[FScratchCount++] = item;
   }
 
  private:
@@ -430,7 +430,7 @@ class TzqBaseParser {
   int StoreMemo(const TzqWayPointsList& outcomes);
   void Graft(TzqWayPointsList& list, int state);
   // The decisions of a way point's path, root first, segments expanded.
-  static void Unroll(const TzqWayPoint* wp, std::vector<int>& out);
+  static void Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::vector<const TzqWayPoint*>& resume);
 
   // Working vectors of a parse, reused from parser to parser in a thread (their capacity
   // stays), so a warm parse allocates little.
@@ -438,6 +438,7 @@ class TzqBaseParser {
     std::vector<int> Decisions, Scratch, CstItems, MemoState, MemoTouched, TwinStamp;
     std::vector<TzqCstNode> CstNodes;
     std::vector<TzqWayPoint*> MemoHeld;
+    std::vector<const TzqWayPoint*> Resume;  // Unroll's way points waiting on a segment
     std::vector<std::pair<int, int>> MemoEntries;
   };
   static std::vector<std::unique_ptr<TBuffers>>& FreeBuffers();
@@ -456,6 +457,14 @@ class TzqBaseParser {
   std::vector<int>& FDecisions;  // the kept reading's decisions, root first
   std::vector<int>& FScratch;
   int FScratchCount = 0;
+  // During a replay, what its steps read at every decision and token, held here rather than
+  // behind the vectors: the kept decisions and their count, the index of the end token (no
+  // token is replayed from it on), and the scratch list's data and size.
+  const int* FReplayDecisions = nullptr;
+  int FReplayDecisionCount = 0;
+  int FReplayTokenEnd = 0;
+  int* FScratchData = nullptr;
+  int FScratchRoom = 0;
   std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
   int FCstItemCount = 0;
   std::vector<TzqCstNode>& FCstNodes;  // the production instances: its first FCstNodeCount entries
