@@ -188,18 +188,18 @@ class TzqBaseParser {
   void ExpectEach(TzqWayPointsList& list, int kind);
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
-  void RecordDecision(TzqWayPointsList& list, int decision) {
-    // Most often one way point, which takes the decision in place (folded into its parent
-    // first where a fork before it has ended).
+  TZQ_INLINE void RecordDecision(TzqWayPointsList& list, int decision) {
+    // Most often one way point that only the list holds, with room, that cannot fold into
+    // its parent (none, shared, or full: the way point before it in a long reading): it
+    // takes the decision in place. Every other case (a fork that has ended folds back into
+    // the way point before it first) is RecordDecisionEach's, which does the same for one
+    // way point.
     if (list.Count() == 1) {
       TzqWayPoint* wp = list.GetItem(0);
-      if (wp->Parent && wp->Parent->RefCount == 1) {
-        if (TzqWayPoint* q = wp->FoldIntoParent()) {
-          list.SetItem(0, q);
-          wp = q;
-        }
-      }
-      if (wp->TryAppendDecision(decision)) return;
+      const TzqWayPoint* parent = wp->Parent;
+      if ((!parent || parent->RefCount != 1 || parent->ExtraCount == TzqWayPoint::kExtraDecisions || wp->Segment) &&
+          wp->TryAppendDecision(decision))
+        return;
     }
     RecordDecisionEach(list, decision);
   }
