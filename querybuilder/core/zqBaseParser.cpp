@@ -122,6 +122,10 @@ void TzqBaseParser::LiveExceeded() {
 }
 
 void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
+  if (list.Count() == 2) {  // the most common: two readings, compared directly
+    if (list.GetItem(0)->TokenPosition == list.GetItem(1)->TokenPosition) list.RemoveAt(1);
+    return;
+  }
   if (FTwinStamp.size() != FTokens->size() + 1) {
     FTwinStamp.assign(FTokens->size() + 1, 0);
     FTwinRound = 0;
