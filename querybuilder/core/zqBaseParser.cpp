@@ -68,12 +68,13 @@ void TzqBaseParser::GiveBuffers(TBuffers* b) {
   auto& list = FreeBuffers();
   if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.capacity() > kKeptCapacity ||
       b->CstItems.capacity() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
-      b->TwinStamp.capacity() > kKeptCapacity || b->CstNodes.capacity() > kKeptCapacity)
+      b->MemoTouched.capacity() > kKeptCapacity || b->TwinStamp.capacity() > kKeptCapacity ||
+      b->CstNodes.capacity() > kKeptCapacity)
     return;
   b->Decisions.clear();
   // The item store, the scratch list and the instance list keep their size (see
   // FCstItemCount, FScratchCount, FCstNodeCount), so that the next parse does not fill them again.
-  b->MemoState.clear();
+  // The memo table keeps its size, every cell unseen (see ReleaseMemo).
   b->TwinStamp.clear();
   b->MemoHeld.clear();
   b->MemoEntries.clear();
@@ -91,6 +92,7 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
       FCstItems(FBuffers->CstItems),
       FCstNodes(FBuffers->CstNodes),
       FMemoState(FBuffers->MemoState),
+      FMemoTouched(FBuffers->MemoTouched),
       FMemoHeld(FBuffers->MemoHeld),
       FMemoEntries(FBuffers->MemoEntries),
       FTwinStamp(FBuffers->TwinStamp) {}
@@ -120,6 +122,10 @@ void TzqBaseParser::LiveExceeded() {
 }
 
 void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
+  if (list.Count() == 2) {  // the most common: two readings, compared directly
+    if (list.GetItem(0)->TokenPosition == list.GetItem(1)->TokenPosition) list.RemoveAt(1);
+    return;
+  }
   if (FTwinStamp.size() != FTokens->size() + 1) {
     FTwinStamp.assign(FTokens->size() + 1, 0);
     FTwinRound = 0;
@@ -188,6 +194,7 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
     ~RunHold() {
       P.ReleaseMemo();
       DropIfLarge(P.FMemoState);
+      DropIfLarge(P.FMemoTouched);
       DropIfLarge(P.FTwinStamp);
       R->Release();
     }
@@ -198,33 +205,48 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   if (list->Empty()) return false;
   // The decisions, not the way points: the reading's way points lie all over the pool's
   // blocks and would keep every one of them until the tree is built.
-  Unroll(list->GetItem(0), FDecisions);
+  Unroll(list->GetItem(0), FDecisions, FBuffers->Resume);
   FKept = true;
   return true;
 }
 
-void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out) {
-  // Walks up from the way point, collecting decisions last first; a segment's path is
-  // walked before the way point's parent, which waits on the stack.
-  out.clear();
-  std::vector<const TzqWayPoint*> resume;
+namespace {
+// Walks a way point's path up to the root: visit(wp, own) for each way point whose extra
+// decisions (and, with own, its own decision before them) are on the path, last first. A
+// segment's path is walked before the way point's parent, which waits on resume.
+template <class F>
+void WalkPath(const TzqWayPoint* wp, std::vector<const TzqWayPoint*>& resume, F visit) {
+  resume.clear();
   const TzqWayPoint* p = wp;
   for (;;) {
     while (p && !p->MemoRoot) {
-      for (int j = p->ExtraCount - 1; j >= 0; --j) out.push_back(p->Extra[j]);
       if (p->Segment) {
+        visit(p, false);
         resume.push_back(p->Parent);
         p = p->Segment;
         continue;
       }
-      out.push_back(p->Decision);
+      visit(p, true);
       p = p->Parent;
     }
     if (resume.empty()) break;
     p = resume.back();
     resume.pop_back();
   }
-  std::reverse(out.begin(), out.end());
+}
+}  // namespace
+
+void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::vector<const TzqWayPoint*>& resume) {
+  // Counts the decisions first, then writes them from the end, so that they come root first
+  // without a push per decision or a reversal.
+  size_t n = 0;
+  WalkPath(wp, resume, [&](const TzqWayPoint* p, bool own) { n += p->ExtraCount + (own ? 1 : 0); });
+  out.resize(n);
+  int* at = out.data() + n;
+  WalkPath(wp, resume, [&](const TzqWayPoint* p, bool own) {
+    for (int j = p->ExtraCount - 1; j >= 0; --j) *--at = p->Extra[j];
+    if (own) *--at = p->Decision;
+  });
 }
 
 int TzqBaseParser::Replay(TzqParseEntry entry) {
@@ -234,6 +256,11 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   FScratchCount = 0;
   FCstItemCount = 0;
   FCstNodeCount = 0;
+  FReplayDecisions = FDecisions.data();
+  FReplayDecisionCount = static_cast<int>(FDecisions.size());
+  FReplayTokenEnd = static_cast<int>(FTokens->size()) - 1;
+  FScratchData = FScratch.data();
+  FScratchRoom = static_cast<int>(FScratch.size());
   if (FScratch.size() <= static_cast<size_t>(kCstRun)) GrowScratch();  // CstEnd's reads past the used end
   int node = ReplayEntry(entry);
   bool inStep =
@@ -257,10 +284,14 @@ std::vector<int> TzqBaseParser::KeptDecisions() const {
 void TzqBaseParser::PrepareMemo(int slots) {
   ReleaseMemo();
   FMemoStride = FTokens->size() + 1;
-  FMemoState.assign(static_cast<size_t>(slots) * FMemoStride, kMemoUnseen);
+  const size_t cells = static_cast<size_t>(slots) * FMemoStride;
+  if (FMemoState.size() < cells) FMemoState.resize(cells, kMemoUnseen);
 }
 
 void TzqBaseParser::ReleaseMemo() {
+  int* state = FMemoState.data();
+  for (int cell : FMemoTouched) state[cell] = kMemoUnseen;
+  FMemoTouched.clear();
   std::vector<TzqWayPoint*> held;
   held.swap(FMemoHeld);
   FMemoEntries.clear();
@@ -414,4 +445,6 @@ void TzqBaseParser::GrowCstNodes() {
 
 void TzqBaseParser::GrowScratch() {
   FScratch.resize(2 * FScratch.size() + 64);
+  FScratchData = FScratch.data();
+  FScratchRoom = static_cast<int>(FScratch.size());
 }

@@ -188,18 +188,18 @@ class TzqBaseParser {
   void ExpectEach(TzqWayPointsList& list, int kind);
   // Each way point takes the decision: in place when the list is its only holder, else
   // through a new child that replaces it in the list.
-  void RecordDecision(TzqWayPointsList& list, int decision) {
-    // Most often one way point, which takes the decision in place (folded into its parent
-    // first where a fork before it has ended).
+  TZQ_INLINE void RecordDecision(TzqWayPointsList& list, int decision) {
+    // Most often one way point that only the list holds, with room, that cannot fold into
+    // its parent (none, shared, or full: the way point before it in a long reading): it
+    // takes the decision in place. Every other case (a fork that has ended folds back into
+    // the way point before it first) is RecordDecisionEach's, which does the same for one
+    // way point.
     if (list.Count() == 1) {
       TzqWayPoint* wp = list.GetItem(0);
-      if (wp->Parent && wp->Parent->RefCount == 1) {
-        if (TzqWayPoint* q = wp->FoldIntoParent()) {
-          list.SetItem(0, q);
-          wp = q;
-        }
-      }
-      if (wp->TryAppendDecision(decision)) return;
+      const TzqWayPoint* parent = wp->Parent;
+      if ((!parent || parent->RefCount != 1 || parent->ExtraCount == TzqWayPoint::kExtraDecisions || wp->Segment) &&
+          wp->TryAppendDecision(decision))
+        return;
     }
     RecordDecisionEach(list, decision);
   }
@@ -326,7 +326,9 @@ class TzqBaseParser {
   }
   // Remembered recognitions, so that a construct read twice at one position (two readings
   // of a bracket, a function argument that may be an expression or a condition) costs its
-  // recognition once: slots is the number of remembered productions of the grammar.
+  // recognition once: slots is the number of remembered productions of the grammar. The
+  // table of states stays unseen between recognitions (the end of one resets the cells it
+  // wrote), so that a parse does not clear slots x tokens cells to visit a few of them.
   void PrepareMemo(int slots);
   // At the entry of a remembered production: false when the list must be recognised as it
   // is (the first visit of a position, or several way points); true when it now holds the
@@ -337,6 +339,7 @@ class TzqBaseParser {
     int& state = FMemoState[static_cast<size_t>(slot) * FMemoStride + list.GetItem(0)->TokenPosition + 1];
     if (state == kMemoUnseen) {
       state = kMemoSeen;
+      FMemoTouched.push_back(static_cast<int>(&state - FMemoState.data()));
       return false;
     }
     if (state == kMemoComputing) return false;
@@ -374,7 +377,7 @@ class TzqBaseParser {
     const int n = FScratchCount - mark;
     if (static_cast<size_t>(begin + n + kCstRun) > FCstItems.size()) GrowCstItems(begin + n + kCstRun);
     int* to = FCstItems.data() + begin;
-    const int* from = FScratch.data() + mark;
+    const int* from = FScratchData + mark;
     if (n <= kCstRun)
       std::memcpy(to, from, kCstRun * sizeof(int));
     else
@@ -386,22 +389,22 @@ class TzqBaseParser {
     return FCstNodeCount++;
   }
   TZQ_INLINE int ReplayDecision(int alternatives) {
-    if (++DecisionIndex >= static_cast<int>(FDecisions.size())) ReplayOutOfStep("no decision left");
-    const int d = FDecisions[DecisionIndex];
+    if (++DecisionIndex >= FReplayDecisionCount) ReplayOutOfStep("no decision left");
+    const int d = FReplayDecisions[DecisionIndex];
     if (static_cast<unsigned>(d) >= static_cast<unsigned>(alternatives)) ReplayOutOfStep("decision out of range");
     PushScratch((d << 2) | 2);
     return d;
   }
   TZQ_INLINE void ReplayToken() {
-    if (++CurrentTokenIndex >= static_cast<int>(FTokens->size()) - 1) ReplayOutOfStep("token past the end");
+    if (++CurrentTokenIndex >= FReplayTokenEnd) ReplayOutOfStep("token past the end");
     PushScratch(CurrentTokenIndex << 2);
   }
   TZQ_INLINE void CstChild(int node) { PushScratch((node << 2) | 1); }
   // The items of the production instances being replayed, innermost last: the first
   // FScratchCount entries of FScratch (which keeps its size).
   TZQ_INLINE void PushScratch(int item) {
-    if (static_cast<size_t>(FScratchCount) + kCstRun >= FScratch.size()) GrowScratch();
-    FScratch.data()[FScratchCount++] = item;
+    if (FScratchCount + kCstRun >= FScratchRoom) GrowScratch();
+    FScratchData[FScratchCount++] = item;
   }
 
  private:
@@ -427,14 +430,15 @@ class TzqBaseParser {
   int StoreMemo(const TzqWayPointsList& outcomes);
   void Graft(TzqWayPointsList& list, int state);
   // The decisions of a way point's path, root first, segments expanded.
-  static void Unroll(const TzqWayPoint* wp, std::vector<int>& out);
+  static void Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::vector<const TzqWayPoint*>& resume);
 
   // Working vectors of a parse, reused from parser to parser in a thread (their capacity
   // stays), so a warm parse allocates little.
   struct TBuffers {
-    std::vector<int> Decisions, Scratch, CstItems, MemoState, TwinStamp;
+    std::vector<int> Decisions, Scratch, CstItems, MemoState, MemoTouched, TwinStamp;
     std::vector<TzqCstNode> CstNodes;
     std::vector<TzqWayPoint*> MemoHeld;
+    std::vector<const TzqWayPoint*> Resume;  // Unroll's way points waiting on a segment
     std::vector<std::pair<int, int>> MemoEntries;
   };
   static std::vector<std::unique_ptr<TBuffers>>& FreeBuffers();
@@ -453,13 +457,22 @@ class TzqBaseParser {
   std::vector<int>& FDecisions;  // the kept reading's decisions, root first
   std::vector<int>& FScratch;
   int FScratchCount = 0;
+  // During a replay, what its steps read at every decision and token, held here rather than
+  // behind the vectors: the kept decisions and their count, the index of the end token (no
+  // token is replayed from it on), and the scratch list's data and size.
+  const int* FReplayDecisions = nullptr;
+  int FReplayDecisionCount = 0;
+  int FReplayTokenEnd = 0;
+  int* FScratchData = nullptr;
+  int FScratchRoom = 0;
   std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
   int FCstItemCount = 0;
   std::vector<TzqCstNode>& FCstNodes;  // the production instances: its first FCstNodeCount entries
   int FCstNodeCount = 0;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
-  std::vector<int>& FMemoState;
+  std::vector<int>& FMemoState;    // kMemoUnseen but for the cells FMemoTouched names
+  std::vector<int>& FMemoTouched;  // the cells of FMemoState the current run has written
   size_t FMemoStride = 0;
   std::vector<TzqWayPoint*>& FMemoHeld;
   std::vector<std::pair<int, int>>& FMemoEntries;

@@ -262,12 +262,28 @@ class Emitter:
         if narrow == self.guard_in(self.a, node, cont, owner, preds, pos, quiet=True):
             return full
         # Outside the context: the narrow guard, and where it fails the full one, which
-        # records the farthest position as ever (Widened).
-        return '(%s ? (%s) : ((%s) || Widened(%s, %s)))' % (self.tail_flag, full, narrow, full, pos)
+        # records the farthest position as ever (Widened). The tests both begin with (the
+        # flags, the kind test, the filters: pure, before any second-token test) are tested
+        # once, before the choice: where they fail, the full guard fails too and Widened
+        # records nothing.
+        fp = self.guard_parts(self.a, node, cont, owner, preds, pos)
+        npp = self.guard_parts(self.narrow, node, cont, owner, preds, pos, quiet=True)
+        common = 0
+        while common < min(len(fp), len(npp)) and fp[common] == npp[common] and 'PairPass' not in fp[common]:
+            common += 1
+        rest_f = ' && '.join(fp[common:]) or 'true'
+        rest_n = ' && '.join(npp[common:]) or 'true'
+        choice = '(%s ? (%s) : ((%s) || Widened(%s, %s)))' % (self.tail_flag, rest_f, rest_n, rest_f, pos)
+        return ' && '.join(fp[:common] + [choice])
 
     def guard_in(self, a, node, cont, owner, preds, pos, quiet=False):
         """The guard over the look-ahead of the analysis a; quiet: its second-token test
         records no farthest position."""
+        conds = self.guard_parts(a, node, cont, owner, preds, pos, quiet)
+        return ' && '.join(conds) if conds else 'true'
+
+    def guard_parts(self, a, node, cont, owner, preds, pos, quiet=False):
+        """The tests of guard_in, in the order they run."""
         kinds = a.guard(node, cont, owner)
         flags, at_pos, at_next = self.pred_code(preds, pos)
         # The kind test first: it is a lookup, where a filter may read the tokens after it. Both
@@ -278,7 +294,7 @@ class Emitter:
         if pt:
             conds.append((pt.replace('PairPass', 'QuietPairPass', 1) if quiet else pt) % pos)
         conds += at_next
-        return ' && '.join(conds) if conds else 'true'
+        return conds
 
     def branch_guard(self, b, cont, owner, pos):
         """The guard of an alternative b of a group. Where b begins with a group of its own
