@@ -1,7 +1,8 @@
 #pragma once
-// The 8-bit character sets of the MySQL server, under MySQL's names, with their tables
-// (byte -> UTF-16 code unit, 0 for a byte without a character) and the reverse tables
-// for encoding. Latin1 has no table: a byte's value is its code point.
+// The 8-bit character sets of the MySQL server, under MySQL's names, with the server's own
+// tables of them (byte -> UTF-16 code unit, 0 for a byte without a character; Latin1 is the
+// server's latin1, Windows-1252 with its five unassigned bytes as C1 controls) and the reverse
+// tables for encoding.
 // All routines are safe from any thread; a reverse table is built once, on first use.
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +50,10 @@ class ECharsetConvertionError : public Exception {
 
 // "Armscii8", "ASCII", "cp1250", ... ; empty for a value outside the list.
 std::string GetCharsetName(TSingleByteCharset set);
-// 256 entries; null for Latin1.
+// 256 entries; null for a value outside the list.
 const char16_t* CharsetTable(TSingleByteCharset set);
-// 65536 entries (code unit -> byte, 0 where none); null for Latin1. Where several bytes
-// give one code point the highest byte is kept.
+// 65536 entries (code unit -> byte, 0 where none); null for a value outside the list. Where
+// several bytes give one code point the lowest byte is kept, as the server writes it.
 const uint8_t* CharsetReverseTable(TSingleByteCharset set);
 
 // A byte without a character gives U+0000; decoding never fails.

@@ -35,15 +35,16 @@ struct StandardCase {
 
 }  // namespace
 
-// Every tabled set against the standard code page of the same name: equal except where
-// MySQL's table differs. Macroman's two entries are glibc's: its MACINTOSH table predates
-// Apple's mapping of 0xC6 and 0xF0.
+// Every set against the standard code page of the same name: equal except where the
+// server's table differs (the tables are checked against the server itself beside the MySQL
+// engine's tests). Macroman's two entries are glibc's: its MACINTOSH table predates Apple's
+// mapping of 0xC6 and 0xF0.
 TEST(CharsetCodecs, TablesAgreeWithStandardCodePages) {
-  std::map<int, char16_t> asciiHigh{{0x7F, 0}};
   const StandardCase cases[] = {
-      {CS::csASCII, "ASCII", asciiHigh},
+      {CS::csASCII, "ASCII", {}},
+      {CS::csLatin1, "CP1252", {{0x81, 0x81}, {0x8D, 0x8D}, {0x8F, 0x8F}, {0x90, 0x90}, {0x9D, 0x9D}}},
       {CS::csCp1250, "CP1250", {}},
-      {CS::csCp1251, "CP1251", {{0x88, 0}}},
+      {CS::csCp1251, "CP1251", {}},
       {CS::csCp1256,
        "CP1256",
        {{0x8A, 0}, {0x8F, 0}, {0x98, 0}, {0x9A, 0}, {0x9F, 0}, {0xAA, 0}, {0xC0, 0}, {0xFF, 0}}},
@@ -52,7 +53,7 @@ TEST(CharsetCodecs, TablesAgreeWithStandardCodePages) {
       {CS::csCp852, "CP852", {}},
       {CS::csCp866, "CP866", {{0xFC, 0x207F}, {0xFD, 0x00B2}}},
       {CS::csGreek, "ISO-8859-7", {{0xA1, 0x02BD}, {0xA2, 0x02BC}, {0xA4, 0}, {0xA5, 0}, {0xAA, 0}}},
-      {CS::csHebrew, "ISO-8859-8", {{0xAF, 0x203E}, {0xFD, 0}, {0xFE, 0}}},
+      {CS::csHebrew, "ISO-8859-8", {{0xAF, 0x203E}}},
       {CS::csHp8, "HP-ROMAN8", {}},
       {CS::csKoi8r, "KOI8-R", {}},
       {CS::csKoi8u, "KOI8-U", {{0x95, 0x2022}}},
@@ -118,7 +119,7 @@ TEST(CharsetCodecs, SetsWithoutStandardCodePage) {
 }
 
 // Every set, every byte: decode, encode back, decode again gives the same character; the
-// byte that comes back is the highest one with that character (itself when unshared).
+// byte that comes back is the lowest one with that character (itself when unshared).
 TEST(CharsetCodecs, EveryByteRoundTripsInEverySet) {
   for (int s = 0; s < SingleByteCharsetCount; ++s) {
     auto set = static_cast<CS>(s);
@@ -126,10 +127,10 @@ TEST(CharsetCodecs, EveryByteRoundTripsInEverySet) {
     for (int b = 0; b < 256; ++b) all[b] = uint8_t(b);
     std::u16string wide = CharsetDecode(set, all, 256);
     ASSERT_EQ(wide.size(), 256u);
-    std::map<char16_t, int> highest;
-    highest[0] = 0;  // U+0000 is always byte 0
+    std::map<char16_t, int> lowest;
+    lowest[0] = 0;  // U+0000 is always byte 0
     for (int b = 1; b < 256; ++b)
-      if (wide[b] != 0) highest[wide[b]] = b;
+      if (wide[b] != 0) lowest.emplace(wide[b], b);
     for (int b = 0; b < 256; ++b) {
       char16_t c = wide[b];
       if (c == 0 && b != 0) continue;  // no character: nothing to encode
@@ -137,24 +138,27 @@ TEST(CharsetCodecs, EveryByteRoundTripsInEverySet) {
       ASSERT_EQ(back.size(), 1u);
       uint8_t nb = uint8_t(back[0]);
       EXPECT_EQ(CharsetDecode(set, &nb, 1)[0], c) << GetCharsetName(set) << " byte " << b;
-      EXPECT_EQ(nb, highest[c]) << GetCharsetName(set) << " byte " << b;
+      EXPECT_EQ(nb, lowest[c]) << GetCharsetName(set) << " byte " << b;
     }
   }
-  char16_t paren = u'(';
-  EXPECT_EQ(CharsetEncode(CS::csArmscii8, &paren, 1, true), "\xA5");  // highest byte wins
-  EXPECT_EQ(CharsetTable(CS::csLatin1), nullptr);
-  EXPECT_EQ(CharsetReverseTable(CS::csLatin1), nullptr);
+  // Armscii8's copies of ASCII punctuation above 0x7F read as it, and it is written as ASCII,
+  // which is what the SQL of a script needs.
+  const std::u16string punctuation = u"'(),-.";
+  EXPECT_EQ(CharsetEncode(CS::csArmscii8, punctuation.data(), punctuation.size(), true), "'(),-.");
+  const uint8_t copies[] = {0xA5, 0xFF};
+  EXPECT_EQ(CharsetDecode(CS::csArmscii8, copies, 2), u"('");
+  EXPECT_EQ(CharsetTable(static_cast<CS>(SingleByteCharsetCount)), nullptr);
 }
 
 TEST(CharsetCodecs, UnmappableCharacters) {
-  std::u16string text = u"a\u20ACb";
+  std::u16string text = u"a\u0152b";
   EXPECT_EQ(CharsetEncode(CS::csCp1251, text.data(), text.size(), false), "a?b");
   try {
     CharsetEncode(CS::csCp1251, text.data(), text.size(), true);
     FAIL() << "no error";
   } catch (const ECharsetConvertionError& e) {
-    EXPECT_STREQ(e.what(), "Unicode code point $20AC has no equivalent in cp1251");
-    EXPECT_EQ(e.CodePoint(), U'\u20AC');
+    EXPECT_STREQ(e.what(), "Unicode code point $152 has no equivalent in cp1251");
+    EXPECT_EQ(e.CodePoint(), U'\u0152');
   }
   std::u16string emoji = u"x\U0001F600y";  // one character, two code units
   EXPECT_EQ(CharsetEncode(CS::csLatin2, emoji.data(), emoji.size(), false), "x?y");

@@ -104,19 +104,23 @@ TEST(EncodingFunx, BadInput) {
 
 TEST(EncodingFunx, EightBitSets) {
   const TEncodingType cp1251 = EncodingTypeByName("cp1251");
-  EXPECT_EQ(DecodeToWide(cp1251, Bytes({0x88}), true), std::u16string(1, u'\0'));
-  EXPECT_EQ(EncodeFromWide(cp1251, u"\u20AC", false), "?");
-  EXPECT_EQ(ErrorOf([&] { EncodeFromWide(cp1251, u"\u20AC", true); }),
-            "Unicode code point $20AC has no equivalent in cp1251");
+  EXPECT_EQ(DecodeToWide(cp1251, Bytes({0x88, 0x98}), true), std::u16string(u"\u20AC") + u'\0');
+  EXPECT_EQ(EncodeFromWide(cp1251, u"\u20AC\u0152", false), "\x88?");
+  EXPECT_EQ(ErrorOf([&] { EncodeFromWide(cp1251, u"\u0152", true); }),
+            "Unicode code point $152 has no equivalent in cp1251");
   // Strict stops at the first unmappable character: nothing half-written comes back.
-  EXPECT_THROW(EncodeFromWide(cp1251, u"ok\u20AC", true), ECharsetConvertionError);
+  EXPECT_THROW(EncodeFromWide(cp1251, u"ok\u0152", true), ECharsetConvertionError);
   EXPECT_EQ(EncodeFromWide(EncodingTypeByName("ASCII"), std::u16string(1, u'\0'), true), std::string(1, '\0'));
   EXPECT_EQ(EncodeFromWide(EncodingTypeByName("cp1250"), std::u16string(1, u'\0'), true), std::string(1, '\0'));
   const TEncodingType latin1 = EncodingTypeByName("Latin1"), ascii = EncodingTypeByName("ASCII");
   EXPECT_EQ(EncodeFromWide(latin1, u"\u00E9", true), "\xE9");
   EXPECT_EQ(EncodeFromWide(ascii, u"\u00E9", false), "?");
   EXPECT_EQ(EncodeFromWide(latin1, u"\u0100", false), "?");
-  EXPECT_EQ(DecodeToWide(latin1, Bytes({0x80, 0xFF}), true), u"\u0080\u00FF");
+  // The server's latin1: Windows-1252, its unassigned 0x81 the C1 control of that value.
+  EXPECT_EQ(DecodeToWide(latin1, Bytes({0x80, 0x81, 0x8C, 0xFF}), true), u"\u20AC\u0081\u0152\u00FF");
+  EXPECT_EQ(EncodeFromWide(latin1, u"\u0152\u0081", true), "\x8C\x81");
+  EXPECT_EQ(ErrorOf([&] { EncodeFromWide(latin1, u"\u0080", true); }),
+            "Unicode code point $80 has no equivalent in Latin1");
   EXPECT_EQ(DecodeToWide(EncodingTypeByName("Koi8r"), Bytes({0xC1}), true), u"\u0430");
   EXPECT_EQ(ErrorOf([] { DecodeToWide(0, "x", false); }), "Cannot convert TEncodingType value to TSingleByteCharset");
   EXPECT_EQ(DecodeToWide(0, "", false), u"");
