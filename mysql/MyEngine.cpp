@@ -339,18 +339,27 @@ TEncodingType MySQLCharsetToEncodingType(const std::string& name) {
   static const struct {
     const char* name;
     TEncodingType type;
-  } map[] = {{"utf8", 1},     {"utf8mb3", 1},   {"utf8mb4", 1},  {"ucs2", 8},    {"armscii8", 9}, {"ascii", 10},
-             {"cp1250", 11},  {"cp1251", 12},   {"cp1256", 13},  {"cp1257", 14}, {"cp850", 15},   {"cp852", 16},
-             {"cp866", 17},   {"dec8", 18},     {"geostd8", 19}, {"greek", 20},  {"hebrew", 21},  {"hp8", 22},
-             {"keybcs2", 23}, {"koi8r", 24},    {"koi8u", 25},   {"latin1", 26}, {"latin2", 27},  {"latin5", 28},
-             {"latin7", 29},  {"macroman", 31}, {"swe7", 32}};
+  } map[] = {{"utf8", 1},     {"utf8mb3", 1}, {"utf8mb4", 1},   {"ucs2", 8},    {"armscii8", 9}, {"ascii", 10},
+             {"cp1250", 11},  {"cp1251", 12}, {"cp1256", 13},   {"cp1257", 14}, {"cp850", 15},   {"cp852", 16},
+             {"cp866", 17},   {"dec8", 18},   {"geostd8", 19},  {"greek", 20},  {"hebrew", 21},  {"hp8", 22},
+             {"keybcs2", 23}, {"koi8r", 24},  {"koi8u", 25},    {"latin1", 26}, {"latin2", 27},  {"latin5", 28},
+             {"latin7", 29},  {"macce", 30},  {"macroman", 31}, {"swe7", 32}};
   const std::string lower = LowerCase(name);
   for (const auto& m : map)
     if (lower == m.name) return m.type;
   return EncodingType::None;
 }
 
-void ReencodeStream(TStream& stream, TEncodingType encoding) {
+namespace {
+
+EUnicodeCodecError ScriptCharacterRefused(char32_t codePoint, const std::string& charset) {
+  return EUnicodeCodecError("A character of the script cannot be written in the character set " + charset + ": " +
+                            ECharsetConvertionError(codePoint, charset).Message());
+}
+
+}  // namespace
+
+void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& charsetName) {
   if (stream.Size() == 0 || encoding == EncodingType::UTF8) return;
   // The text is converted a piece at a time, each ending before the first byte of a character,
   // and the bytes of a piece are written back over the text already read while they fit there
@@ -380,9 +389,11 @@ void ReencodeStream(TStream& stream, TEncodingType encoding) {
     std::string bytes;
     try {
       bytes = EncodeFromWide(encoding, Utf8ToUtf16(std::string_view(piece.data(), cut)), true);
+    } catch (const ECharsetConvertionError& e) {
+      throw ScriptCharacterRefused(e.CodePoint(), charsetName.empty() ? GetEncodingName(encoding) : charsetName);
     } catch (const Exception& e) {
       throw EUnicodeCodecError("A character of the script cannot be written in the character set " +
-                               GetEncodingName(encoding) + ": " + e.Message());
+                               (charsetName.empty() ? GetEncodingName(encoding) : charsetName) + ": " + e.Message());
     }
     piece.erase(0, cut);
     if (aside.empty() && writeAt + int64_t(bytes.size()) <= readAt) {
@@ -396,4 +407,73 @@ void ReencodeStream(TStream& stream, TEncodingType encoding) {
   stream.SetSize(writeAt);
   stream.SetPosition(writeAt);
   if (!aside.empty()) stream.WriteBuffer(aside.data(), int64_t(aside.size()));
+}
+
+namespace {
+
+bool IsUtf8mb3(const std::string& charset) {
+  return SameText(charset, "utf8") || SameText(charset, "utf8mb3");
+}
+
+// Why a script file cannot be in the set; empty when it can.
+std::string ScriptFileRefusal(const std::string& charset) {
+  const TEncodingType encoding = MySQLCharsetToEncodingType(charset);
+  if (encoding == EncodingType::UTF8) return {};
+  if (encoding == EncodingType::None) return "The character set " + charset + " of the script file is not supported";
+  if (encoding < EncodingType::FirstCharset || encoding > EncodingType::LastCharset)
+    return "The character set " + charset +
+           " cannot be the script file's: the mysql and mariadb clients do not load a file in it; choose utf8mb4";
+  const char16_t* table = CharsetTable(EncodingToCharset(encoding));
+  for (int b = 0; b < 0x80; ++b)
+    if (table[b] != char16_t(b))
+      return "The character set " + charset +
+             " cannot be the script file's: its bytes of ASCII characters are other characters, so the server would "
+             "not read the script's SQL; choose utf8mb4";
+  return {};
+}
+
+// The first character beyond the Basic Multilingual Plane (four bytes of UTF-8) in the stream's
+// text refused, naming the set.
+void RefuseBeyondBmp(TStream& stream, const std::string& charset) {
+  constexpr int64_t PieceBytes = 1 << 20;
+  const int64_t size = stream.Size();
+  std::string piece(size_t(std::min(PieceBytes, size)) + 3, '\0');
+  for (int64_t at = 0; at < size;) {
+    const int64_t n = std::min(PieceBytes, size - at);
+    stream.SetPosition(at);
+    stream.ReadBuffer(piece.data(), n);
+    for (int64_t i = 0; i < n; ++i) {
+      if (static_cast<unsigned char>(piece[size_t(i)]) < 0xF0) continue;
+      // The character whole, though it may stand across the piece's end.
+      std::string bytes(4, '\0');
+      stream.SetPosition(at + i);
+      stream.ReadBuffer(bytes.data(), std::min<int64_t>(4, size - at - i));
+      char32_t cp = char32_t(static_cast<unsigned char>(bytes[0]) & 0x07);
+      for (int k = 1; k < 4; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[size_t(k)]) & 0x3F);
+      stream.SetPosition(size);
+      throw ScriptCharacterRefused(cp, LowerCase(charset));
+    }
+    at += n;
+  }
+  stream.SetPosition(size);
+}
+
+}  // namespace
+
+bool IsScriptFileCharset(const std::string& charset) {
+  return ScriptFileRefusal(charset).empty();
+}
+
+TEncodingType ScriptFileEncoding(const std::string& charset) {
+  if (std::string why = ScriptFileRefusal(charset); !why.empty()) throw EConvertError(why);
+  return MySQLCharsetToEncodingType(charset);
+}
+
+void ReencodeScript(TStream& stream, const std::string& charset) {
+  const TEncodingType encoding = ScriptFileEncoding(charset);
+  if (encoding == EncodingType::UTF8) {
+    if (IsUtf8mb3(charset)) RefuseBeyondBmp(stream, charset);
+    return;
+  }
+  ReencodeStream(stream, encoding, LowerCase(charset));
 }

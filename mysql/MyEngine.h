@@ -92,6 +92,21 @@ void DoneMyEngine();
 // utf8 and utf8mb4 give UTF-8, ucs2 UCS-2, the 8-bit sets their encoding; any other name 0.
 TEncodingType MySQLCharsetToEncodingType(const std::string& name);
 // Re-encodes the UTF-8 contents of the stream into the encoding (UTF-8 stays as it is).
-// A character the encoding cannot hold raises EUnicodeCodecError naming the encoding, so
-// that no character is replaced on the way; the stream's text is then left part converted.
-void ReencodeStream(TStream& stream, TEncodingType encoding);
+// A character the encoding cannot hold raises EUnicodeCodecError naming the character set
+// (charsetName, else the encoding's name), so that no character is replaced on the way; the
+// stream's text is then left part converted.
+void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& charsetName = {});
+
+// The MySQL character sets a script file can be written in, so that the mysql and mariadb
+// clients load it (`--default-character-set=<set> < file`) with every character as written:
+// utf8mb4, utf8 (no character beyond the Basic Multilingual Plane) and the 8-bit sets whose
+// bytes 0x00 to 0x7F are ASCII, as the server reads the script's SQL. Not ucs2 (no client
+// takes it for a session) nor swe7 (its bytes of `@[\]^`{|}~` are letters).
+bool IsScriptFileCharset(const std::string& charset);
+// The encoding of a script file in the set (MySQL's name); a set a script file cannot be
+// written in raises EConvertError saying why.
+TEncodingType ScriptFileEncoding(const std::string& charset);
+// Re-encodes a piece of script text (UTF-8) into the script file's set, as ReencodeStream;
+// a character the set cannot hold (in utf8: one beyond the Basic Multilingual Plane) raises
+// EUnicodeCodecError naming the character and the set.
+void ReencodeScript(TStream& stream, const std::string& charset);

@@ -295,11 +295,7 @@ std::unique_ptr<TBaseInsertFormatter> TMyImportEngine::CreateInsertFormatter() {
 
 void TMyImportEngine::ConvertScriptEncoding(TQuickMemoryStream& stream) {
   const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
-  if (charset.empty()) return;
-  const TEncodingType encoding = MySQLCharsetToEncodingType(charset);
-  if (encoding == EncodingType::None)
-    throw Exception("The character set " + charset + " of the script file is not supported");
-  ReencodeStream(stream, encoding);
+  if (!charset.empty()) ReencodeScript(stream, charset);
 }
 
 std::string TMyImportEngine::GetScriptHeader() {
@@ -309,6 +305,8 @@ std::string TMyImportEngine::GetScriptHeader() {
   const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
   std::string text;
   if (ScriptMode() && !charset.empty()) {
+    // A set no script file can be in is refused before anything is written.
+    ScriptFileEncoding(charset);
     text = "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;" + CRLF +
            "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;" + CRLF +
            "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;" + CRLF +

@@ -13,9 +13,11 @@
 #include <random>
 #include <sstream>
 
+#include "CharsetCodecs.h"
 #include "ImportTestSupport.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
+#include "MySQLCommon.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
 #include "ODBCMeta.h"
@@ -1681,6 +1683,225 @@ TEST_F(MyImportTest, LargeValuesThroughALatin1ScriptFile) {
                 std::equal(b1.begin(), b1.end(), b.begin(), [](uint8_t x, char y) { return x == uint8_t(y); }))
         << b1.size();
   }
+}
+
+// The 8-bit sets' tables are the server's own: each byte of each set reads as the server
+// reads it (a byte that it reads as "?" is none), and each character is written as the byte
+// the server writes it as.
+TEST_F(MyImportTest, EightBitSetsAreTheServersOwn) {
+  TV_REQUIRE_SERVICE("mariadb");
+  auto fields = [this](const std::string& sql) {
+    const std::vector<std::string> rows = Rows(sql);
+    EXPECT_EQ(rows.size(), 1u);
+    return rows.empty() ? std::vector<std::string>{} : SplitString(rows[0], '|');
+  };
+  for (int s = 0; s < SingleByteCharsetCount; ++s) {
+    const auto set = static_cast<TSingleByteCharset>(s);
+    const std::string name = LowerCase(GetCharsetName(set));
+    SCOPED_TRACE(name);
+    std::string sql = "SELECT ";
+    for (int b = 0; b < 256; ++b)
+      sql += Format("%sHEX(CONVERT(CONVERT(0x%02X USING %s) USING utf32))", b ? "," : "", b, name.c_str());
+    const std::vector<std::string> read = fields(sql);
+    ASSERT_EQ(read.size(), 256u);
+    const char16_t* table = CharsetTable(set);
+    std::vector<char16_t> characters;
+    for (int b = 0; b < 256; ++b) {
+      unsigned server = unsigned(std::stoul(read[size_t(b)], nullptr, 16));
+      if (server == '?' && b != '?') server = 0;
+      EXPECT_EQ(unsigned(table[b]), server) << "byte " << std::hex << b;
+      if (table[b] != 0 && std::find(characters.begin(), characters.end(), table[b]) == characters.end())
+        characters.push_back(table[b]);
+    }
+    sql = "SELECT ";
+    for (size_t i = 0; i < characters.size(); ++i)
+      sql += Format("%sHEX(CONVERT(CONVERT(0x%08X USING utf32) USING %s))", i ? "," : "", unsigned(characters[i]),
+                    name.c_str());
+    const std::vector<std::string> written = fields(sql);
+    ASSERT_EQ(written.size(), characters.size());
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const std::string ours = CharsetEncode(set, &characters[i], 1, true);
+      EXPECT_EQ(Format("%02X", unsigned(static_cast<unsigned char>(ours[0]))), written[i])
+          << "U+" << std::hex << unsigned(characters[i]);
+    }
+  }
+}
+
+// Every character of every set a script file can be written in arrives as the source held it
+// when the mariadb client loads the file with --default-character-set=<set>: the source is a
+// MariaDB table of that set holding, one a row and all in one value, each byte the server
+// reads as a character (for the 8-bit sets) or characters from every length of UTF-8 (for
+// utf8 and utf8mb4); the stored values are compared on the server.
+TEST_F(MyImportTest, EveryScriptFileSetLoadsEveryCharacter) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  const std::string src = Schema + "_src";
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
+  Admin->Connection().ExecSQL("CREATE DATABASE " + src);
+  Source = std::make_unique<TODBCDatabase>();
+  Source->DriverConnectString = *odbctest::MariaDbConnStr(src);
+  Source->SetName("source");
+  ASSERT_TRUE(Source->Connect());
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "c";
+  for (const char* name : {"id", "t"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+    field->KeyField = std::string(name) == "id";
+  }
+  Project.ScriptMode = true;
+  Project.DataOptions().RecordsInBlock = 40;
+  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportsets") + "/sets.sql";
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  TStringList charsets;
+  FillMyCharsetList(charsets);
+  charsets.Add("utf8mb4");
+  std::vector<std::string> loaded;
+  for (int i = 0; i < charsets.Count(); ++i) {
+    const std::string name = charsets[i];
+    if (!IsScriptFileCharset(name)) continue;
+    SCOPED_TRACE(name);
+    const std::string columns = " (id INT PRIMARY KEY, t VARCHAR(1000) CHARACTER SET " + name + ")";
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS " + src + ".c");
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS c");
+    Admin->Connection().ExecSQL("CREATE TABLE " + src + ".c" + columns);
+    std::string values;
+    if (MySQLCharsetToEncodingType(name) == EncodingType::UTF8) {
+      std::vector<unsigned> codes;
+      for (unsigned c = 0; c < 0x300; ++c) codes.push_back(c);
+      for (unsigned c : {0x20ACu, 0x0152u, 0x6771u, 0xD7FFu, 0xE000u, 0xFFFDu, 0xFFFFu}) codes.push_back(c);
+      if (SameText(name, "utf8mb4"))
+        for (unsigned c : {0x10000u, 0x1F600u, 0x10FFFFu}) codes.push_back(c);
+      for (size_t k = 0; k < codes.size(); ++k)
+        values += Format("%s(%d, CONVERT(_utf32 X'%08X' USING %s))", k ? "," : "", int(k), codes[k], name.c_str());
+    } else {
+      for (int b = 0; b < 256; ++b) values += Format("%s(%d, _%s X'%02X')", b ? "," : "", b, name.c_str(), b);
+    }
+    Admin->Connection().ExecSQL("INSERT INTO " + src + ".c VALUES " + values);
+    Admin->Connection().ExecSQL("DELETE FROM " + src +
+                                ".c WHERE id <> 63 AND HEX(CONVERT(t USING utf32)) = '0000003F'");
+    Admin->Connection().ExecSQL("INSERT INTO " + src +
+                                ".c SELECT 100000, GROUP_CONCAT(t ORDER BY id SEPARATOR '') FROM " + src + ".c");
+    Project.DatabaseScript().Clear();
+    Project.DatabaseScript().Add("CREATE TABLE c" + columns + ";");
+    Project.GetMyDestSQLScript().FileCharset = GetMyCharsetDisplayName(name);
+    Errors.clear();
+    opt.Input = RunIntoScript();
+    EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+    const TProcessResult r = RunProcess(client,
+                                        {"--no-defaults", "--default-character-set=" + name, "-h", Settings.Host, "-P",
+                                         std::to_string(Settings.Port), "-u", Settings.User, Schema},
+                                        opt);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM " + src + ".c");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM c"), count);
+    EXPECT_GT(std::stoi(count.at(0)), 100);
+    // Each value as the server holds it: its characters, and its bytes as the server writes
+    // those characters in the set (a byte's own where it is the only one of its character).
+    EXPECT_EQ(Rows("SELECT s.id, HEX(s.t), HEX(d.t) FROM " + src +
+                   ".c s LEFT JOIN c d ON d.id = s.id WHERE d.id IS NULL "
+                   "OR NOT HEX(d.t) <=> HEX(CONVERT(CONVERT(s.t USING utf8mb4) USING " +
+                   name +
+                   ")) "
+                   "OR NOT HEX(CONVERT(d.t USING utf8mb4)) <=> HEX(CONVERT(s.t USING utf8mb4))"),
+              std::vector<std::string>{});
+    loaded.push_back(name);
+  }
+  Project.ScriptMode = false;
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
+  for (const char* name : {"latin1", "cp1251", "armscii8", "macce", "ascii", "utf8", "utf8mb4"})
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
+}
+
+// A character that the script file's set cannot hold fails its block with the character and
+// the set named, the other blocks are written and load; a set that no script file can be in
+// is refused before anything is written.
+TEST_F(MyImportTest, ScriptFileSetsRefuseWhatTheyCannotHold) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  const std::string src = Schema + "_src";
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
+  Admin->Connection().ExecSQL("CREATE DATABASE " + src);
+  Admin->Connection().ExecSQL("CREATE TABLE " + src + ".r (id INT PRIMARY KEY, t VARCHAR(20) CHARACTER SET utf8mb4)");
+  Source = std::make_unique<TODBCDatabase>();
+  Source->DriverConnectString = *odbctest::MariaDbConnStr(src);
+  Source->SetName("source");
+  ASSERT_TRUE(Source->Connect());
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = t->DestTable = "r";
+  for (const char* name : {"id", "t"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  Project.ScriptMode = true;
+  Project.DataOptions().RecordsInBlock = 1;
+  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportrefuse") + "/refuse.sql";
+  TMyDatabase model;
+  model.SetName(Schema);
+  model.AssumeServerVersion("10.11.6-MariaDB");
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const struct {
+    const char* charset;
+    const char* value;  // UTF-8
+    const char* codePoint;
+  } cases[] = {
+      {"latin1", "\xC2\x80", "$80"},  // the server's latin1 reads byte 0x80 as the euro sign
+      {"latin1", "\xE6\x9D\xB1", "$6771"}, {"cp1251", "\xC5\x92", "$152"},
+      {"ascii", "\xC3\xA9", "$E9"},        {"utf8", "\xF0\x9F\x98\x80", "$1F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset + std::string(" ") + c.codePoint);
+    Admin->Connection().ExecSQL("DELETE FROM " + src + ".r");
+    std::string hex;
+    for (const char* p = c.value; *p; ++p) hex += Format("%02X", unsigned(static_cast<unsigned char>(*p)));
+    Admin->Connection().ExecSQL("INSERT INTO " + src + ".r VALUES (1, 'before'), (2, CONCAT('x', _utf8mb4 X'" + hex +
+                                "')), (3, 'after')");
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS r");
+    Project.DatabaseScript().Clear();
+    Project.DatabaseScript().Add("CREATE TABLE r (id INT PRIMARY KEY, t VARCHAR(20) CHARACTER SET utf8mb4);");
+    Project.GetMyDestSQLScript().FileCharset = GetMyCharsetDisplayName(c.charset);
+    Errors.clear();
+    EXPECT_EQ(Run(model), TImportState::isCompletedWithErrors) << ResultText;
+    ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+    EXPECT_NE(Errors[0].find(std::string("A character of the script cannot be written in the character set ") +
+                             c.charset + ": Unicode code point " + c.codePoint + " has no equivalent in " + c.charset),
+              std::string::npos)
+        << Errors[0];
+    std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    opt.Input = ss.str();
+    const TProcessResult r =
+        RunProcess(client,
+                   {"--no-defaults", std::string("--default-character-set=") + c.charset, "-h", Settings.Host, "-P",
+                    std::to_string(Settings.Port), "-u", Settings.User, Schema},
+                   opt);
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    EXPECT_EQ(Rows("SELECT id, t FROM r ORDER BY id"), (std::vector<std::string>{"1|before", "3|after"}));
+  }
+  for (const char* charset : {"ucs2", "swe7"}) {
+    SCOPED_TRACE(charset);
+    EXPECT_FALSE(IsScriptFileCharset(charset));
+    Project.GetMyDestSQLScript().FileCharset = GetMyCharsetDisplayName(charset);
+    Errors.clear();
+    EXPECT_NE(Run(model), TImportState::isCompleted);
+    const std::string said = ResultText + "\n" + JoinStrings(Errors, "\n");
+    EXPECT_NE(said.find(std::string("The character set ") + charset + " cannot be the script file's"),
+              std::string::npos)
+        << said;
+    std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str().find("INSERT"), std::string::npos) << ss.str();
+  }
+  Project.ScriptMode = false;
+  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
 }
 
 TEST(MyCharsets, NamesToEncodings) {

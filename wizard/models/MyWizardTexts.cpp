@@ -152,7 +152,7 @@ TMyPageLists MyPageLists() {
   FillMyCharsetList(charsets);
   std::vector<std::string>& files = lists.FileCharsets;
   for (int i = 0; i < charsets.Count(); ++i)
-    if (MySQLCharsetToEncodingType(charsets[i]) != 0) files.push_back(GetMyCharsetDisplayName(charsets[i]));
+    if (IsScriptFileCharset(charsets[i])) files.push_back(GetMyCharsetDisplayName(charsets[i]));
   // utf8 holds no character beyond the Basic Multilingual Plane: utf8mb4 follows it.
   const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
   if (std::find(files.begin(), files.end(), utf8mb4) == files.end()) {

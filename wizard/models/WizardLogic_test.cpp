@@ -100,11 +100,18 @@ TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
 }
 
 // The MySQL pages' lists: the script file's character sets offer utf8mb4 right after utf8
-// and choose it, the storage engines choose InnoDB, the table character sets start with the
-// server's default.
+// and choose it, and only sets a script file loads from (every 8-bit set but swe7, whose ASCII
+// bytes are letters; not ucs2, which no client takes); the storage engines choose InnoDB, the
+// table character sets start with the server's default.
 TEST(WizardTexts, TheMySQLPagesListsAndTheirChoices) {
   const TMyPageLists lists = MyPageLists();
   const auto& files = lists.FileCharsets;
+  auto offered = [&files](const char* charset) {
+    return std::find(files.begin(), files.end(), GetMyCharsetDisplayName(charset)) != files.end();
+  };
+  for (const char* charset : {"latin1", "cp1251", "macce", "armscii8", "ascii", "utf8"})
+    EXPECT_TRUE(offered(charset)) << charset;
+  for (const char* charset : {"ucs2", "swe7", "big5", "binary"}) EXPECT_FALSE(offered(charset)) << charset;
   const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
   ASSERT_GE(lists.FileCharsetIndex, 0);
   ASSERT_LT(lists.FileCharsetIndex, static_cast<int>(files.size()));
