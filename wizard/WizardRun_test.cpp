@@ -22,6 +22,7 @@
 #include "Folders.h"
 #include "ImportProgressF.h"
 #include "MigrateOptions.h"
+#include "MySQLCommon.h"
 #include "ODBCConnectFm.h"
 #include "OdbcTestSupport.h"
 #include "Process.h"
@@ -510,6 +511,68 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
                    "' AND TABLE_NAME = 'notes'"),
               (std::vector<std::string>{collation}));
   }
+}
+
+// A script file in latin1, chosen on the transfer type page, is written as the server's
+// latin1 (Windows-1252) and loaded by the server's own client with --default-character-set=latin1:
+// the characters of bytes 0x80 to 0x9F (the euro sign, typographic quotes, Œ, Ÿ ...), the C1
+// controls the server reads the unassigned bytes as, and the rest of the upper half arrive.
+TEST_F(SqliteRun, ALatin1ScriptFileLoadsEveryCharacterOfTheServersLatin1) {
+  std::string text;
+  for (const char16_t c : std::u16string(u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160"
+                                         u"\u2039\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013"
+                                         u"\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178 \u00A0\u00E9\u00FF"))
+    text += Utf16ToUtf8(std::u16string(1, c));
+  std::string hex;
+  for (const unsigned char c : text) hex += Format("%02X", c);
+  Source({"CREATE TABLE notes (id INTEGER PRIMARY KEY, t TEXT)",
+          "INSERT INTO notes VALUES (1, CAST(X'" + hex + "' AS TEXT))", "INSERT INTO notes VALUES (2, 'it''s \\')"});
+  const std::string scriptFile = Home + "/latin1.sql";
+  Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
+  auto form = Open();
+  form->Model().Options().AskSaveProject = false;
+  Options(*form).AutoLogDir.clear();
+  Next(*form);
+  Next(*form);
+  connecttest::ChooseFromDropDown(*form->ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
+  for (int step = 0; step < 4 && PageOf(*form) != "tsTransferType"; ++step) Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsTransferType");
+  ClickButton(form->rbGenerateScript);
+  connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
+  const int latin1 = form->cbDestSQLFileEncoding->findText(QString::fromStdString(GetMyCharsetDisplayName("latin1")));
+  ASSERT_GE(latin1, 0);
+  form->cbDestSQLFileEncoding->setCurrentIndex(latin1);
+  EXPECT_EQ(form->cbDestSQLFileEncoding->findText(QString::fromStdString(GetMyCharsetDisplayName("ucs2"))), -1)
+      << "no client loads a ucs2 file";
+  Next(*form);
+  Next(*form);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
+  {
+    TScriptedDialogs none;  // an unexpected question fails the test
+    ToSummary(*form);
+  }
+  TFinalWindow window;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    ThenCloseProgress(dialogs, window);
+    Click(*form, "&Finish");
+  }
+  EXPECT_EQ(window.Status, "Process completed successfully!");
+  const std::string file = wizardtest::ReadFile(scriptFile);
+  EXPECT_NE(file.find("/*!40101 SET NAMES latin1 */;"), std::string::npos) << file.substr(0, 600);
+  EXPECT_NE(file.find("\x80\x81\x82\x83"), std::string::npos) << "the server's latin1 bytes";
+  TProcessOptions options;
+  options.Input = file;
+  const TProcessResult loaded = RunProcess(
+      FindProgram("mariadb"),
+      {"--no-defaults", "--default-character-set=latin1", "--host=" + M.Host, "--port=" + std::to_string(M.Port),
+       "--user=" + M.User, "--password=" + M.Password, "--database=" + Database},
+      options);
+  ASSERT_EQ(loaded.ExitCode, 0) << loaded.Errors;
+  EXPECT_EQ(Rows("SELECT id, HEX(CONVERT(t USING utf8mb4)) FROM notes ORDER BY id"),
+            (std::vector<std::string>{"1|" + hex, "2|" + std::string("6974277320") + "5C"}));
 }
 
 // Each answer of the error dialog, over a table whose target refuses rows 2, 4 and 6.
