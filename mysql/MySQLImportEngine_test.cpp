@@ -140,10 +140,50 @@ class MyImportTest : public ::testing::Test {
     model.SetName(Schema);
     model.AssumeServerVersion("10.11.6-MariaDB");
     EXPECT_EQ(Run(model), TImportState::isCompleted) << ResultText << Log;
+    return ScriptText();
+  }
+
+  // The text of the project's script file.
+  std::string ScriptText() const {
     std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+  }
+
+  // The script text loaded into the test's database by the mariadb client, as a user loads a
+  // script file of the character set.
+  TProcessResult LoadScript(const std::string& charset, const std::string& script) const {
+    TProcessOptions opt;
+    opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+    opt.Input = script;
+    return RunProcess(FindProgram("mariadb"),
+                      {"--no-defaults", "--default-character-set=" + charset, "-h", Settings.Host, "-P",
+                       std::to_string(Settings.Port), "-u", Settings.User, Schema},
+                      opt);
+  }
+
+  // A fresh MariaDB database <Schema>_src as the source, the project copying its table `table`
+  // (columns id, the key, and t) into the like-named table, in script mode.
+  void ScriptFromMariaDbTable(const std::string& table, int recordsInBlock) {
+    const std::string src = Schema + "_src";
+    Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
+    Admin->Connection().ExecSQL("CREATE DATABASE " + src);
+    Source = std::make_unique<TODBCDatabase>();
+    Source->DriverConnectString = *odbctest::MariaDbConnStr(src);
+    Source->SetName("source");
+    ASSERT_TRUE(Source->Connect());
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = t->DestTable = table;
+    for (const char* name : {"id", "t"}) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = std::string(name) == "id";
+    }
+    Project.ScriptMode = true;
+    Project.DataOptions().RecordsInBlock = recordsInBlock;
+    Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportsets") + "/" + table + ".sql";
   }
 
   TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
@@ -1734,28 +1774,9 @@ TEST_F(MyImportTest, EightBitSetsAreTheServersOwn) {
 // utf8 and utf8mb4); the stored values are compared on the server.
 TEST_F(MyImportTest, EveryScriptFileSetLoadsEveryCharacter) {
   TV_REQUIRE_SERVICE("mariadb");
-  const std::string client = FindProgram("mariadb");
-  ASSERT_FALSE(client.empty());
+  ASSERT_FALSE(FindProgram("mariadb").empty());
+  ASSERT_NO_FATAL_FAILURE(ScriptFromMariaDbTable("c", 40));
   const std::string src = Schema + "_src";
-  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
-  Admin->Connection().ExecSQL("CREATE DATABASE " + src);
-  Source = std::make_unique<TODBCDatabase>();
-  Source->DriverConnectString = *odbctest::MariaDbConnStr(src);
-  Source->SetName("source");
-  ASSERT_TRUE(Source->Connect());
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = t->DestTable = "c";
-  for (const char* name : {"id", "t"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-    field->KeyField = std::string(name) == "id";
-  }
-  Project.ScriptMode = true;
-  Project.DataOptions().RecordsInBlock = 40;
-  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportsets") + "/sets.sql";
-  TProcessOptions opt;
-  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
   TStringList charsets;
   FillMyCharsetList(charsets);
   charsets.Add("utf8mb4");
@@ -1789,12 +1810,9 @@ TEST_F(MyImportTest, EveryScriptFileSetLoadsEveryCharacter) {
     Project.DatabaseScript().Add("CREATE TABLE c" + columns + ";");
     Project.GetMyDestSQLScript().FileCharset = GetMyCharsetDisplayName(name);
     Errors.clear();
-    opt.Input = RunIntoScript();
+    const std::string script = RunIntoScript();
     EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
-    const TProcessResult r = RunProcess(client,
-                                        {"--no-defaults", "--default-character-set=" + name, "-h", Settings.Host, "-P",
-                                         std::to_string(Settings.Port), "-u", Settings.User, Schema},
-                                        opt);
+    const TProcessResult r = LoadScript(name, script);
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     const std::vector<std::string> count = Rows("SELECT COUNT(*) FROM " + src + ".c");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM c"), count);
@@ -1821,31 +1839,13 @@ TEST_F(MyImportTest, EveryScriptFileSetLoadsEveryCharacter) {
 // is refused before anything is written.
 TEST_F(MyImportTest, ScriptFileSetsRefuseWhatTheyCannotHold) {
   TV_REQUIRE_SERVICE("mariadb");
-  const std::string client = FindProgram("mariadb");
-  ASSERT_FALSE(client.empty());
+  ASSERT_FALSE(FindProgram("mariadb").empty());
+  ASSERT_NO_FATAL_FAILURE(ScriptFromMariaDbTable("r", 1));
   const std::string src = Schema + "_src";
-  Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
-  Admin->Connection().ExecSQL("CREATE DATABASE " + src);
   Admin->Connection().ExecSQL("CREATE TABLE " + src + ".r (id INT PRIMARY KEY, t VARCHAR(20) CHARACTER SET utf8mb4)");
-  Source = std::make_unique<TODBCDatabase>();
-  Source->DriverConnectString = *odbctest::MariaDbConnStr(src);
-  Source->SetName("source");
-  ASSERT_TRUE(Source->Connect());
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = t->DestTable = "r";
-  for (const char* name : {"id", "t"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-  }
-  Project.ScriptMode = true;
-  Project.DataOptions().RecordsInBlock = 1;
-  Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportrefuse") + "/refuse.sql";
   TMyDatabase model;
   model.SetName(Schema);
   model.AssumeServerVersion("10.11.6-MariaDB");
-  TProcessOptions opt;
-  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
   const struct {
     const char* charset;
     const char* value;  // UTF-8
@@ -1873,15 +1873,7 @@ TEST_F(MyImportTest, ScriptFileSetsRefuseWhatTheyCannotHold) {
                              c.charset + ": Unicode code point " + c.codePoint + " has no equivalent in " + c.charset),
               std::string::npos)
         << Errors[0];
-    std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    opt.Input = ss.str();
-    const TProcessResult r =
-        RunProcess(client,
-                   {"--no-defaults", std::string("--default-character-set=") + c.charset, "-h", Settings.Host, "-P",
-                    std::to_string(Settings.Port), "-u", Settings.User, Schema},
-                   opt);
+    const TProcessResult r = LoadScript(c.charset, ScriptText());
     ASSERT_EQ(r.ExitCode, 0) << r.Errors;
     EXPECT_EQ(Rows("SELECT id, t FROM r ORDER BY id"), (std::vector<std::string>{"1|before", "3|after"}));
   }
@@ -1895,10 +1887,7 @@ TEST_F(MyImportTest, ScriptFileSetsRefuseWhatTheyCannotHold) {
     EXPECT_NE(said.find(std::string("The character set ") + charset + " cannot be the script file's"),
               std::string::npos)
         << said;
-    std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str().find("INSERT"), std::string::npos) << ss.str();
+    EXPECT_EQ(ScriptText().find("INSERT"), std::string::npos) << ScriptText();
   }
   Project.ScriptMode = false;
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);

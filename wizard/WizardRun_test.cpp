@@ -329,14 +329,19 @@ class SqliteRun : public RunTest {
     odbctest::Conn c(odbctest::SqliteConnStr(File));
     for (const std::string& sql : statements) c.Exec(sql);
   }
-  // The pages of a data-only run up to the data options.
-  std::unique_ptr<TfmMyWizard> ToDataOptions() {
+  // The wizard on the source page with the source's data source chosen.
+  std::unique_ptr<TfmMyWizard> OnTheSource() {
     auto form = Open();
     form->Model().Options().AskSaveProject = false;
     Options(*form).AutoLogDir.clear();
     Next(*form);
     Next(*form);
     connecttest::ChooseFromDropDown(*form->ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
+    return form;
+  }
+  // The pages of a data-only run up to the data options.
+  std::unique_ptr<TfmMyWizard> ToDataOptions() {
+    auto form = OnTheSource();
     Next(*form);
     Next(*form);
     EXPECT_EQ(PageOf(*form), "tsMigrationType");
@@ -349,6 +354,27 @@ class SqliteRun : public RunTest {
     Next(*form);
     EXPECT_EQ(PageOf(*form), "tsDataOptions");
     return form;
+  }
+  // The pages of a structure-and-data run up to the transfer type.
+  std::unique_ptr<TfmMyWizard> ToTransferType() {
+    auto form = OnTheSource();
+    for (int step = 0; step < 4 && PageOf(*form) != "tsTransferType"; ++step) Next(*form);
+    EXPECT_EQ(PageOf(*form), "tsTransferType");
+    return form;
+  }
+  // From the page after the database script to Finish, which is asked no question but the
+  // summary's: what the progress window showed at its end.
+  TFinalWindow Finish(TfmMyWizard& form) {
+    {
+      TScriptedDialogs none;  // an unexpected question fails the test
+      ToSummary(form);
+    }
+    TFinalWindow window;
+    TScriptedDialogs dialogs;
+    dialogs.ThenClick("OK");
+    ThenCloseProgress(dialogs, window);
+    Click(form, "&Finish");
+    return window;
   }
   std::string File, Dsn;
 };
@@ -444,13 +470,7 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     SCOPED_TRACE(script ? "script file" : "live");
     const std::string collation = script ? "utf8mb4_bin" : "utf8mb4_nopad_bin";
     Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
-    auto form = Open();
-    form->Model().Options().AskSaveProject = false;
-    Options(*form).AutoLogDir.clear();
-    Next(*form);
-    Next(*form);
-    connecttest::ChooseFromDropDown(*form->ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
-    for (int step = 0; step < 4 && PageOf(*form) != "tsTransferType"; ++step) Next(*form);
+    auto form = ToTransferType();
     ASSERT_EQ(PageOf(*form), "tsTransferType");
     if (script) {
       ClickButton(form->rbGenerateScript);
@@ -478,18 +498,7 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
       dialogs.ThenClick("OK");
       Click(*form, "Execute Database Script");
     }
-    {
-      TScriptedDialogs none;  // an unexpected question fails the test
-      ToSummary(*form);
-    }
-    TFinalWindow window;
-    {
-      TScriptedDialogs dialogs;
-      dialogs.ThenClick("OK");
-      ThenCloseProgress(dialogs, window);
-      Click(*form, "&Finish");
-    }
-    EXPECT_EQ(window.Status, "Process completed successfully!");
+    EXPECT_EQ(Finish(*form).Status, "Process completed successfully!");
     if (script) {
       const std::string file = wizardtest::ReadFile(scriptFile);
       EXPECT_NE(file.find("/*!50503 SET NAMES utf8mb4 */;"), std::string::npos) << file.substr(0, 600);
@@ -529,13 +538,7 @@ TEST_F(SqliteRun, ALatin1ScriptFileLoadsEveryCharacterOfTheServersLatin1) {
           "INSERT INTO notes VALUES (1, CAST(X'" + hex + "' AS TEXT))", "INSERT INTO notes VALUES (2, 'it''s \\')"});
   const std::string scriptFile = Home + "/latin1.sql";
   Server->Connection().ExecSQL("DROP TABLE IF EXISTS notes");
-  auto form = Open();
-  form->Model().Options().AskSaveProject = false;
-  Options(*form).AutoLogDir.clear();
-  Next(*form);
-  Next(*form);
-  connecttest::ChooseFromDropDown(*form->ODBCConnectFrame->cbUserODBCDSN, QString::fromStdString(Dsn));
-  for (int step = 0; step < 4 && PageOf(*form) != "tsTransferType"; ++step) Next(*form);
+  auto form = ToTransferType();
   ASSERT_EQ(PageOf(*form), "tsTransferType");
   ClickButton(form->rbGenerateScript);
   connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
@@ -548,18 +551,7 @@ TEST_F(SqliteRun, ALatin1ScriptFileLoadsEveryCharacterOfTheServersLatin1) {
   Next(*form);
   Next(*form);
   ASSERT_EQ(PageOf(*form), "tsDatabaseScript");
-  {
-    TScriptedDialogs none;  // an unexpected question fails the test
-    ToSummary(*form);
-  }
-  TFinalWindow window;
-  {
-    TScriptedDialogs dialogs;
-    dialogs.ThenClick("OK");
-    ThenCloseProgress(dialogs, window);
-    Click(*form, "&Finish");
-  }
-  EXPECT_EQ(window.Status, "Process completed successfully!");
+  EXPECT_EQ(Finish(*form).Status, "Process completed successfully!");
   const std::string file = wizardtest::ReadFile(scriptFile);
   EXPECT_NE(file.find("/*!40101 SET NAMES latin1 */;"), std::string::npos) << file.substr(0, 600);
   EXPECT_NE(file.find("\x80\x81\x82\x83"), std::string::npos) << "the server's latin1 bytes";
