@@ -143,19 +143,9 @@ TEST_P(SourceTransaction, RunsInTheChosenLevelAndCopiesBothTablesFromOneSnapshot
       field->SourceField = field->DestField = column;
     }
   }
-  auto dest = mytest::ConnectTestServer();
-  dest->Disconnect();
-  dest->SetName(Target);
-  ASSERT_TRUE(dest->Connect());
-  auto engine = GetGlobalEngine()->CreateImportEngine();
-  engine->DestDatabase = dest.get();
-  engine->SourceDatabase = source.get();
-  engine->ProjectInfo = &project;
-  engine->ImportDataOnly = true;
   std::string log, level, writerError;
   bool written = false;
-  engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log += text + "\n"; };
-  engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
+  const TImportState state = mytest::CopyIntoTestDatabase(*source, Target, project, log, [&](int code, int64_t value) {
     // Once the first table's first rows are read: another client changes both tables.
     if (code != 101 || value != 1 || written) return;
     written = true;
@@ -170,10 +160,9 @@ TEST_P(SourceTransaction, RunsInTheChosenLevelAndCopiesBothTablesFromOneSnapshot
     } catch (const std::exception& e) {
       writerError = e.what();
     }
-  };
-  engine->Execute();
+  });
   EXPECT_TRUE(written);
-  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << log;
+  EXPECT_EQ(state, TImportState::isCompleted) << log;
   EXPECT_EQ(level, c.ServerSays);
   if (c.WriterWaits)
     EXPECT_NE(writerError.find("Lock wait timeout"), std::string::npos) << writerError;
@@ -215,16 +204,7 @@ TEST(MariaDbSourceTransaction, PagesInsideATransactionThatReadsOneSnapshot) {
     source.UseTransaction = true;
     source.IsolationLevel = c.Level;
     source.StartTransaction();
-    TODBCInsertExtractor x;
-    x.Database = &source;
-    x.ForwardOnly = true;
-    importtest::TTestFormatter f;
-    f.InsertHeader = "INSERT INTO t VALUES\r\n";
-    f.StatementTerminator = ";\r\n";
-    TQuickMemoryStream stream;
-    x.OnSaveBlock = [&](TCoreInsertExtractor&, int64_t, int64_t, const std::string&, bool) { stream.SetSize(0); };
-    x.ExtractInserts("t", nullptr, stream, f, std::string());
-    EXPECT_EQ(x.ReadInPages(), c.Paged);
+    EXPECT_EQ(importtest::ReadsInPages(source, "t"), c.Paged);
     source.Commit();
   }
   admin->Connection().ExecSQL("DROP DATABASE " + db);
