@@ -76,11 +76,14 @@ class TServerRunFolder : public TRunFolder {
         << "[" << dsn << "]\nDriver=PostgreSQL Unicode\nServername=" << pg.Host << "\nPort=" << pg.Port
         << "\nDatabase=" << pg.Database << "\n\n";
   }
+  // The build tree's dbscript (built with the whole tree, as the test script builds it).
   TProcessResult DbScript(const std::vector<std::string>& args) const {
+    const std::string program = testenv::BuildDir() + "/tools/dbscript";
+    if (!FileExists(program)) ADD_FAILURE() << program << " is not built (build the target dbscript)";
     TProcessOptions o;
     o.WorkingDir = Dir;
     o.ExtraEnv = Env();
-    return RunProcess(testenv::BuildDir() + "/tools/dbscript", args, o);
+    return RunProcess(program, args, o);
   }
 };
 

@@ -286,7 +286,7 @@ bool TODBCDatabase::DoConnect() {
   d.ForwardOnlyNext = odbc::GetInfoUInt(FHdbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, v) && (v & SQL_CA1_NEXT);
 
   // The isolation level: the chosen one, or read committed by default when the driver has it.
-  ApplyIsolationLevel(true);
+  ApplyIsolationLevel();
   ReadTypeList();
   ServerKind = ServerKindFromDBMSName(d.DBMSName);
   // PostgreSQL gives a timestamp with time zone as the wall time of the session's time zone,
@@ -402,15 +402,15 @@ SQLULEN OdbcIsolationLevel(TTransactionIsolationLevel level) {
 }
 }  // namespace
 
-void TODBCDatabase::ApplyIsolationLevel(bool connecting) {
-  // A level the driver does not list is taken as the weakest it lists that is stronger (its
-  // transactions then hold at least what the chosen level promises); a driver that lists none
-  // is asked for the level itself. Only at connect does the default mean read committed: once
-  // connected, the session keeps the level it has.
+void TODBCDatabase::ApplyIsolationLevel() {
+  // The default is read committed where the driver has it, else the driver's own. A level the
+  // driver does not list is taken as the weakest it lists that is stronger (its transactions then
+  // hold at least what the chosen level promises); a driver that lists none is asked for the
+  // level itself.
   TTransactionIsolationLevel wanted = IsolationLevel;
   const uint32_t listed = FDatasourceDef.IsolationLevels;
   if (wanted == TTransactionIsolationLevel::tilDefault) {
-    if (!connecting || !(listed & (1u << int(TTransactionIsolationLevel::tilReadCommitted)))) return;
+    if (!(listed & (1u << int(TTransactionIsolationLevel::tilReadCommitted)))) return;
     wanted = TTransactionIsolationLevel::tilReadCommitted;
   } else if (listed != 0 && !(listed & (1u << int(wanted)))) {
     int stronger = int(wanted) + 1;
@@ -433,7 +433,7 @@ void TODBCDatabase::StartTransaction() {
   SQLHDBC h = Hdbc();
   // The level chosen for the source may have changed since the connection was made (the run
   // sets it from the project's options): the transaction runs in it.
-  ApplyIsolationLevel(false);
+  ApplyIsolationLevel();
   odbc::Check(SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0),
               SQL_HANDLE_DBC, h, "StartTransaction: ");
 }

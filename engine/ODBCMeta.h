@@ -141,7 +141,7 @@ class TODBCDatabase : public TCoreDatabase {
   void ReadTypeList();
   void FreeConnection();
   // Sets the connection's isolation level to IsolationLevel (no transaction may be open).
-  void ApplyIsolationLevel(bool connecting);
+  void ApplyIsolationLevel();
 
   SQLHDBC FHdbc = SQL_NULL_HDBC;
   bool FConnected = false;

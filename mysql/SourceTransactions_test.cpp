@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BaseImportEngine.h"
@@ -20,6 +23,8 @@
 #include "ODBCInsertExtractor.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
+#include "OleDbMeta.h"
+#include "OleDbProvider.h"
 #include "QuickMemoryStream.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -36,6 +41,8 @@ struct TLevelCase {
   // MariaDB's SERIALIZABLE reads with shared locks: the writer waits for the copy instead
   // of committing during it.
   bool WriterWaits;
+  // The source is a provider string on an ODBC data source (Provider=MSDASQL).
+  bool Provider = false;
 };
 
 const TLevelCase kLevelCases[] = {
@@ -45,6 +52,10 @@ const TLevelCase kLevelCases[] = {
     {"PostgresRepeatableRead", TServer::Postgres, TTransactionIsolationLevel::tilRepeatableRead, "repeatable read",
      false},
     {"PostgresSerializable", TServer::Postgres, TTransactionIsolationLevel::tilSerializable, "serializable", false},
+    {"MariaDbRepeatableReadByProvider", TServer::MariaDb, TTransactionIsolationLevel::tilRepeatableRead,
+     "REPEATABLE READ", false, true},
+    {"PostgresSerializableByProvider", TServer::Postgres, TTransactionIsolationLevel::tilSerializable, "serializable",
+     false, true},
 };
 
 void PrintTo(const TLevelCase& c, std::ostream* os) {
@@ -94,17 +105,42 @@ class SourceTransaction : public ::testing::TestWithParam<TLevelCase> {
     }
   }
 
-  // The source as the wizard and the console runner make it: connected in its default level.
-  std::unique_ptr<TODBCDatabase> Source() {
-    auto source = std::make_unique<TODBCDatabase>();
-    source->DriverConnectString = SourceConn;
-    source->SetName("source");
+  // The source as the wizard and the console runner make it: connected in its default level;
+  // an ODBC data source, or a provider string on one.
+  std::unique_ptr<TCoreDatabase> Source() {
+    std::unique_ptr<TCoreDatabase> source;
+    if (GetParam().Provider) {
+      static int counter = 0;
+      const std::string dsn = "tv_srctx_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+      std::map<std::string, std::string> attrs;
+      std::string uid, pwd;
+      const TConnectionString parsed(SourceConn);
+      for (const auto& [k, v] : parsed.Items()) {
+        if (SameText(k, "UID"))
+          uid = v;
+        else if (SameText(k, "PWD"))
+          pwd = v;
+        else
+          attrs[k] = v;
+      }
+      odbctest::AddDsn(dsn, attrs);
+      source = std::make_unique<TOleDbDatabase>();
+      source->SetName("Provider=MSDASQL;Data Source=" + dsn + ";User ID=" + uid + ";Password=" + pwd + ";");
+    } else {
+      auto odbc = std::make_unique<TODBCDatabase>();
+      odbc->DriverConnectString = SourceConn;
+      odbc->SetName("source");
+      source = std::move(odbc);
+    }
     EXPECT_TRUE(source->Connect());
     return source;
   }
 
-  // The isolation level of the source's open transaction, as its server names it.
-  std::string LevelOnTheServer(TODBCDatabase& source) {
+  // The isolation level of the source's open transaction, as its server names it. MariaDB
+  // refreshes its list of transactions at most every 100 ms: after a longer wait the list read
+  // is one made after the transaction began.
+  std::string LevelOnTheServer(TCoreDatabase& source) {
+    if (GetParam().Server == TServer::MariaDb) std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::unique_ptr<TDataSet> q = source.CreateQuery(
         GetParam().Server == TServer::Postgres
             ? "SELECT current_setting('transaction_isolation')"
@@ -177,9 +213,10 @@ TEST_P(SourceTransaction, RunsInTheChosenLevelAndCopiesBothTablesFromOneSnapshot
 INSTANTIATE_TEST_SUITE_P(Levels, SourceTransaction, ::testing::ValuesIn(kLevelCases),
                          [](const auto& p) { return std::string(p.param.Name); });
 
-// Inside a source transaction of REPEATABLE READ, started on a connection made in the default
-// level, a MariaDB table is read in pages of its key; in READ COMMITTED, whose statements each
-// see their own snapshot, in one statement.
+// Inside a source transaction of REPEATABLE READ or SERIALIZABLE, started on a connection made
+// in the default level, a MariaDB table is read in pages of its key; in READ COMMITTED, whose
+// statements each see their own snapshot, and in the default level, which is READ COMMITTED,
+// in one statement. One connection takes each level in turn, as runs one after another do.
 TEST(MariaDbSourceTransaction, PagesInsideATransactionThatReadsOneSnapshot) {
   if (!testenv::MariaDb()) {
     if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
@@ -193,14 +230,15 @@ TEST(MariaDbSourceTransaction, PagesInsideATransactionThatReadsOneSnapshot) {
     TTransactionIsolationLevel Level;
     bool Paged;
   };
+  TODBCDatabase source;
+  source.DriverConnectString = *odbctest::MariaDbConnStr(db);
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
   for (const TCase& c : {TCase{TTransactionIsolationLevel::tilRepeatableRead, true},
                          TCase{TTransactionIsolationLevel::tilReadCommitted, false},
-                         TCase{TTransactionIsolationLevel::tilSerializable, true}}) {
+                         TCase{TTransactionIsolationLevel::tilSerializable, true},
+                         TCase{TTransactionIsolationLevel::tilDefault, false}}) {
     SCOPED_TRACE(IsolationLevelToText(c.Level));
-    TODBCDatabase source;
-    source.DriverConnectString = *odbctest::MariaDbConnStr(db);
-    source.SetName("source");
-    ASSERT_TRUE(source.Connect());
     source.UseTransaction = true;
     source.IsolationLevel = c.Level;
     source.StartTransaction();
