@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ODBCMeta.h"
@@ -428,11 +429,21 @@ struct TMySqlColumnFacts {
 };
 
 std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
-  TOdbcCatalogStatement st(db);
-  ExecuteForTable(st,
-                  "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, DATETIME_PRECISION FROM "
-                  "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                  table);
+  // MySQL before 5.6.4 keeps no fractions of a second and has no DATETIME_PRECISION.
+  std::unique_ptr<TOdbcCatalogStatement> statement;
+  for (const char* precision : {"DATETIME_PRECISION", "NULL"}) {
+    try {
+      statement = std::make_unique<TOdbcCatalogStatement>(db);
+      ExecuteForTable(*statement,
+                      std::string("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") + precision +
+                          " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                      table);
+      break;
+    } catch (const std::exception&) {
+      if (std::string(precision) == "NULL") throw;
+    }
+  }
+  TOdbcCatalogStatement& st = *statement;
   std::map<std::string, TMySqlColumnFacts> facts;
   while (st.Fetch()) {
     const auto name = st.Text(1);
