@@ -555,6 +555,7 @@ void TCoreField::Assign(const TPersistent& source) {
     NotNull = f->NotNull;
     DefaultValue = f->DefaultValue;
     OnUpdate = f->OnUpdate;
+    Invisible = f->Invisible;
     AutoIncrement = f->AutoIncrement;
     Unsigned = f->Unsigned;
     FieldType = f->FieldType;

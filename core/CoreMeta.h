@@ -297,6 +297,9 @@ class TCoreField : public TCoreSubItem {
   // The value the server gives the column when its row changes (a MySQL source's ON UPDATE
   // expression, such as current_timestamp(6)); empty for none.
   std::string OnUpdate;
+  // The source hides the column from "SELECT *" (a MySQL or MariaDB INVISIBLE column); a
+  // target without such columns shows it. Not stored in project files.
+  bool Invisible = false;
   bool AutoIncrement = false;
   bool Unsigned = false;
   TSQLFieldType FieldType = TSQLFieldType::sqlftUnknown;

@@ -13,8 +13,10 @@
 #include "ADOBatchSql.h"
 #include "BaseInsertFormatter.h"
 #include "DataSet.h"
+#include "ODBCInsertExtractor.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
+#include "QuickMemoryStream.h"
 #include "TestEnv.h"
 
 namespace importtest {
@@ -101,6 +103,21 @@ inline std::vector<std::string> TenRowTable(const std::string& table = "src") {
     out.push_back("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", 'r" + std::to_string(i) + "', " +
                   std::to_string(i * 1.5) + ")");
   return out;
+}
+
+// Reads every row of the table through the ODBC row extractor (the blocks are dropped);
+// whether it read them in pages of the table's key.
+inline bool ReadsInPages(TODBCDatabase& source, const std::string& table) {
+  TODBCInsertExtractor x;
+  x.Database = &source;
+  x.ForwardOnly = true;
+  TTestFormatter f;
+  f.InsertHeader = "INSERT INTO " + table + " VALUES\r\n";
+  f.StatementTerminator = ";\r\n";
+  TQuickMemoryStream stream;
+  x.OnSaveBlock = [&](TCoreInsertExtractor&, int64_t, int64_t, const std::string&, bool) { stream.SetSize(0); };
+  x.ExtractInserts(table, nullptr, stream, f, std::string());
+  return x.ReadInPages();
 }
 
 }  // namespace importtest

@@ -12,6 +12,7 @@
 
 #include "MySqlSourcePages.h"
 #include "ODBCMeta.h"
+#include "ODBCPostgresTypes.h"
 #include "ODBCRefreshCollectionProvider.h"
 #include "OdbcApi.h"
 #include "OleDbMeta.h"
@@ -214,15 +215,6 @@ bool SameReading(const std::vector<TFieldRec>& a, const std::vector<TFieldRec>& 
 }
 
 }  // namespace
-
-std::string PostgresExactCast(const std::string& declaredType) {
-  const std::string t = LowerCase(Trim(declaredType));
-  if (t == "money") return "numeric";
-  if (EndsText("[]", t)) return {};
-  if (t == "bit(1)") return "integer";
-  if (StartsStr("bit(", t) || StartsStr("bit varying", t)) return "text";
-  return {};
-}
 
 bool TODBCInsertExtractor::PiecewiseValue(int column, size_t& size) {
   return FLeavesPieces && odbc::StreamedValue(column, size);

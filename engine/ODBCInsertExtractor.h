@@ -18,12 +18,11 @@
 // it, as SQLite's text with 18 significant digits, so that each arrives as the double stored. PostgreSQL's dates and
 // times are asked for as the server's text, which its driver would change (a TIME loses its fraction of a second, a
 // date BC becomes one AD, "infinity" a date of year 9999); money and bit strings as PostgresExactCast
-// says. A provider string on an ODBC data source is read as that data source (TOleDBInsertExtractor).
-// A table of MySQL or MariaDB, whose driver holds a whole result, is read in pages in the order
-// of its key where it has one that serves (MySqlSourcePages.h), all in one snapshot of the
-// source: in a transaction of its own, or in the source's open transaction where that reads one
-// snapshot (REPEATABLE READ, SERIALIZABLE); else in one statement. Same owner and thread rules as
-// the base.
+// (ODBCPostgresTypes.h) says. A provider string on an ODBC data source is read as that data source
+// (TOleDBInsertExtractor). A table of MySQL or MariaDB, whose driver holds a whole result, is read in pages in the
+// order of its key where it has one that serves (MySqlSourcePages.h), all in one snapshot of the source: in a
+// transaction of its own, or in the source's open transaction where that reads one snapshot (REPEATABLE READ,
+// SERIALIZABLE); else in one statement. Same owner and thread rules as the base.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,14 +30,6 @@
 #include "CoreInsertExtractor.h"
 
 class TODBCDatabase;
-
-// How a PostgreSQL column of this declared type (as format_type writes it) is read exactly,
-// the one rule of every route to an ODBC data source (its own, a provider string on it, a
-// script file written from either): the type its SELECT casts it to, empty where the driver's
-// own reading is exact. Money, which the driver reads as a float, as its number (in the scale
-// the database's lc_monetary gives it); a bit string, of which the driver reads a BIT(n) in a
-// query as one bit, as its text of 0s and 1s; a BIT(1) as its integer 0 or 1.
-std::string PostgresExactCast(const std::string& declaredType);
 
 class TODBCInsertExtractor : public TCoreInsertExtractor {
  public:

@@ -286,30 +286,7 @@ bool TODBCDatabase::DoConnect() {
   d.ForwardOnlyNext = odbc::GetInfoUInt(FHdbc, SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, v) && (v & SQL_CA1_NEXT);
 
   // The isolation level: the chosen one, or read committed by default when the driver has it.
-  SQLULEN level = 0;
-  switch (IsolationLevel) {
-    case TTransactionIsolationLevel::tilUncommited:
-      level = SQL_TXN_READ_UNCOMMITTED;
-      break;
-    case TTransactionIsolationLevel::tilReadCommitted:
-      level = SQL_TXN_READ_COMMITTED;
-      break;
-    case TTransactionIsolationLevel::tilRepeatableRead:
-      level = SQL_TXN_REPEATABLE_READ;
-      break;
-    case TTransactionIsolationLevel::tilSerializable:
-      level = SQL_TXN_SERIALIZABLE;
-      break;
-    case TTransactionIsolationLevel::tilDefault:
-      if (d.IsolationLevels & (1u << int(TTransactionIsolationLevel::tilReadCommitted))) level = SQL_TXN_READ_COMMITTED;
-      break;
-  }
-  if (level) {
-    SQLULEN current = 0;
-    if (!odbc::Succeeded(SQLGetConnectAttr(FHdbc, SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)) || current != level)
-      odbc::Check(SQLSetConnectAttr(FHdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0),
-                  SQL_HANDLE_DBC, FHdbc, "Cannot set the isolation level: ");
-  }
+  ApplyIsolationLevel();
   ReadTypeList();
   ServerKind = ServerKindFromDBMSName(d.DBMSName);
   // PostgreSQL gives a timestamp with time zone as the wall time of the session's time zone,
@@ -407,9 +384,56 @@ const TRefreshCollectionProvider* TODBCDatabase::GetRefreshProvider(const TCoreN
   return nullptr;
 }
 
+namespace {
+SQLULEN OdbcIsolationLevel(TTransactionIsolationLevel level) {
+  switch (level) {
+    case TTransactionIsolationLevel::tilUncommited:
+      return SQL_TXN_READ_UNCOMMITTED;
+    case TTransactionIsolationLevel::tilReadCommitted:
+      return SQL_TXN_READ_COMMITTED;
+    case TTransactionIsolationLevel::tilRepeatableRead:
+      return SQL_TXN_REPEATABLE_READ;
+    case TTransactionIsolationLevel::tilSerializable:
+      return SQL_TXN_SERIALIZABLE;
+    case TTransactionIsolationLevel::tilDefault:
+      break;
+  }
+  return 0;
+}
+}  // namespace
+
+void TODBCDatabase::ApplyIsolationLevel() {
+  // The default is read committed where the driver has it, else the driver's own. A level the
+  // driver does not list is taken as the weakest it lists that is stronger (its transactions then
+  // hold at least what the chosen level promises); a driver that lists none is asked for the
+  // level itself.
+  TTransactionIsolationLevel wanted = IsolationLevel;
+  const uint32_t listed = FDatasourceDef.IsolationLevels;
+  if (wanted == TTransactionIsolationLevel::tilDefault) {
+    if (!(listed & (1u << int(TTransactionIsolationLevel::tilReadCommitted)))) return;
+    wanted = TTransactionIsolationLevel::tilReadCommitted;
+  } else if (listed != 0 && !(listed & (1u << int(wanted)))) {
+    int stronger = int(wanted) + 1;
+    while (stronger <= int(TTransactionIsolationLevel::tilSerializable) && !(listed & (1u << stronger))) ++stronger;
+    if (stronger > int(TTransactionIsolationLevel::tilSerializable))
+      throw EODBCError("The source's ODBC driver offers no transaction isolation level of " +
+                       IsolationLevelToText(wanted) + " or stronger");
+    wanted = TTransactionIsolationLevel(stronger);
+  }
+  const SQLULEN level = OdbcIsolationLevel(wanted);
+  SQLULEN current = 0;
+  if (odbc::Succeeded(SQLGetConnectAttr(FHdbc, SQL_ATTR_TXN_ISOLATION, &current, 0, nullptr)) && current == level)
+    return;
+  odbc::Check(SQLSetConnectAttr(FHdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(level), 0), SQL_HANDLE_DBC,
+              FHdbc, "Cannot set the isolation level " + IsolationLevelToText(wanted) + ": ");
+}
+
 void TODBCDatabase::StartTransaction() {
   if (InTransaction()) return;
   SQLHDBC h = Hdbc();
+  // The level chosen for the source may have changed since the connection was made (the run
+  // sets it from the project's options): the transaction runs in it.
+  ApplyIsolationLevel();
   odbc::Check(SQLSetConnectAttr(h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0),
               SQL_HANDLE_DBC, h, "StartTransaction: ");
 }

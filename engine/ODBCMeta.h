@@ -140,6 +140,8 @@ class TODBCDatabase : public TCoreDatabase {
  private:
   void ReadTypeList();
   void FreeConnection();
+  // Sets the connection's isolation level to IsolationLevel (no transaction may be open).
+  void ApplyIsolationLevel();
 
   SQLHDBC FHdbc = SQL_NULL_HDBC;
   bool FConnected = false;

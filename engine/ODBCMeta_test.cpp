@@ -99,6 +99,24 @@ TEST_F(SqliteSource, ConnectsAndReadsTheDriverFacts) {
   EXPECT_FALSE(db.GetConnected());
 }
 
+// SQLite's driver offers SERIALIZABLE alone: a transaction of any chosen level runs in it, the
+// weakest level it offers that holds what the chosen one promises.
+TEST_F(SqliteSource, ATransactionRunsInTheChosenLevelOrTheNextStrongerOne) {
+  ASSERT_TRUE(db.Connect());
+  ASSERT_EQ(db.DatasourceDef().IsolationLevels, 1u << int(TTransactionIsolationLevel::tilSerializable));
+  for (const auto level : {TTransactionIsolationLevel::tilUncommited, TTransactionIsolationLevel::tilRepeatableRead,
+                           TTransactionIsolationLevel::tilSerializable}) {
+    SCOPED_TRACE(IsolationLevelToText(level));
+    db.IsolationLevel = level;
+    db.StartTransaction();
+    SQLULEN applied = 0;
+    ASSERT_TRUE(odbc::Succeeded(SQLGetConnectAttr(db.Hdbc(), SQL_ATTR_TXN_ISOLATION, &applied, 0, nullptr)));
+    EXPECT_EQ(applied, SQLULEN(SQL_TXN_SERIALIZABLE));
+    EXPECT_TRUE(db.InTransaction());
+    db.Commit();
+  }
+}
+
 TEST_F(SqliteSource, ReadsTablesFieldsIndexesAndForeignKeys) {
   db.Connect();
   db.Tables().Refresh();

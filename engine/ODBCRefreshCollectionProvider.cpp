@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ODBCMeta.h"
+#include "ODBCPostgresTypes.h"
 #include "OdbcApi.h"
 #include "TextUtils.h"
 
@@ -413,21 +415,35 @@ std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::ma
 
 // MySQL: what the server's catalogue says of a column where the driver's column list says
 // otherwise or nothing: whether it takes NULL (the MariaDB driver reports a TIMESTAMP NOT
-// NULL as nullable), its default, its ON UPDATE expression, and the length of a BIT(n) (the
-// driver gives its bytes, and a binary type).
+// NULL as nullable), its default, its ON UPDATE expression, the length of a BIT(n) (the
+// driver gives its bytes, and a binary type), the digits of a time's fraction of a second
+// (the driver says none for a DATETIME(6)) and whether the column is INVISIBLE (which a
+// "SELECT *" leaves out). Each by the column's name.
 struct TMySqlColumnFacts {
   bool NotNull = false;
   std::optional<std::string> Default;
   std::string OnUpdate;
   int64_t Bits = 0;  // n of a BIT(n), else 0
+  std::optional<int64_t> FractionDigits;
+  bool Invisible = false;
 };
 
 std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
-  TOdbcCatalogStatement st(db);
-  ExecuteForTable(st,
-                  "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE FROM information_schema.COLUMNS "
-                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                  table);
+  // MySQL before 5.6.4 keeps no fractions of a second and has no DATETIME_PRECISION.
+  std::unique_ptr<TOdbcCatalogStatement> statement;
+  for (const char* precision : {"DATETIME_PRECISION", "NULL"}) {
+    try {
+      statement = std::make_unique<TOdbcCatalogStatement>(db);
+      ExecuteForTable(*statement,
+                      std::string("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") + precision +
+                          " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                      table);
+      break;
+    } catch (const std::exception&) {
+      if (std::string(precision) == "NULL") throw;
+    }
+  }
+  TOdbcCatalogStatement& st = *statement;
   std::map<std::string, TMySqlColumnFacts> facts;
   while (st.Fetch()) {
     const auto name = st.Text(1);
@@ -444,6 +460,10 @@ std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, con
     }
     const std::string type = LowerCase(st.Text(5).value_or(std::string()));
     if (StartsStr("bit(", type)) c.Bits = std::atoll(type.c_str() + 4);
+    c.FractionDigits = st.Int(6);
+    // "INVISIBLE" (MariaDB 10.3, MySQL 8.0.23), "DEFAULT_GENERATED INVISIBLE" (MySQL).
+    for (const std::string& word : SplitString(UpperCase(extra), ' '))
+      if (word == "INVISIBLE") c.Invisible = true;
   }
   return facts;
 }
@@ -527,57 +547,62 @@ std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, cons
 
 namespace {
 
-// What the PostgreSQL driver's catalogue answer loses, taken from the declared type: a text
-// without a declared length (VARCHAR, TEXT, JSON, arrays and other types it reads as text) is
-// reported as 255 characters, so that longer values failed; it gets no length, a text of any
-// length. A NUMERIC without a declared precision, which holds any number of digits, is
-// reported as NUMERIC(28,6), so that digits were lost: it gets PostgreSQL's own limits
-// (131072 digits before the point, 16383 after). Money, reported as a float, is a number of
-// 19 digits, 2 after the point. A time or timestamp keeps the digits of its fraction of a
-// second: 6 unless it declares fewer (the driver says none for a TIME). A bit string of more
-// than one bit is a text of its 0s and 1s, as long as it declares (the driver says half of it
-// for a BIT VARYING(n)); a BIT(1) is a bit.
+// What the PostgreSQL driver's catalogue answer loses, taken from the declared type
+// (ODBCPostgresTypes.h): a text without a declared length (VARCHAR, TEXT, JSON, arrays and
+// other types it reads as text) is reported as 255 characters, so that longer values failed;
+// it gets no length, a text of any length. A NUMERIC without a declared precision, which holds
+// any number of digits, is reported as NUMERIC(28,6), so that digits were lost: it gets
+// PostgreSQL's own limits (131072 digits before the point, 16383 after). Money, reported as a
+// float, is a number of 19 digits, 2 after the point. A time or timestamp keeps the digits of
+// its fraction of a second: 6 unless it declares fewer (the driver says none for a TIME). A bit
+// string of more than one bit is a text of its 0s and 1s, as long as it declares (the driver
+// says half of it for a BIT VARYING(n)); a BIT(1) is a bit.
 void ApplyPostgresDeclaredType(TCoreField& f, const std::string& declared) {
   using S = TSQLFieldType;
-  const std::string t = LowerCase(Trim(declared));
-  if ((f.FieldType == S::sqlftTime || f.FieldType == S::sqlftTimestamp) &&
-      (StartsStr("time", t) || StartsStr("timestamp", t))) {
-    const size_t open = t.find('(');
-    f.Precision = open == std::string::npos ? 6 : std::atoi(t.c_str() + open + 1);
-  } else if (t == "boolean" && (f.FieldType == S::sqlftBit || IsTextFieldType(f.FieldType))) {
-    // A boolean, however the driver is told to report it.
-    f.FieldType = S::sqlftBoolean;
-    f.Size = 1;
-  } else if (t == "money") {
-    // A float holds 15 digits: an amount is an exact number of cents of up to 19 digits.
-    f.FieldType = S::sqlftDecimal;
-    f.Size = 19;
-    f.Precision = 2;
-  } else if ((StartsStr("bit(", t) || StartsStr("bit varying", t)) && !EndsText("[]", t)) {
-    const bool varying = StartsStr("bit varying", t);
-    const size_t open = t.find('(');
-    const int64_t bits = open == std::string::npos ? 0 : std::atoll(t.c_str() + open + 1);
-    if (!varying && bits == 1) {
+  using C = TPostgresTypeClass;
+  const TPostgresDeclaredType d = ClassifyPostgresType(declared);
+  switch (d.Class) {
+    case C::Time:
+      if (f.FieldType != S::sqlftTime && f.FieldType != S::sqlftTimestamp) break;
+      f.Precision = d.Length;
+      return;
+    case C::Boolean:
+      if (f.FieldType != S::sqlftBit && !IsTextFieldType(f.FieldType)) break;
+      f.FieldType = S::sqlftBoolean;
+      f.Size = 1;
+      return;
+    case C::Money:
+      // A float holds 15 digits: an amount is an exact number of cents of up to 19 digits.
+      f.FieldType = S::sqlftDecimal;
+      f.Size = 19;
+      f.Precision = 2;
+      return;
+    case C::Bit:
       f.FieldType = S::sqlftBit;
       f.Size = 1;
-    } else {
+      return;
+    case C::BitString:
       // A CHAR holds at most 255 characters.
-      f.FieldType = varying || bits > 255 ? S::sqlftVarchar : S::sqlftChar;
-      f.Size = bits;
-    }
-  } else if (t == "numeric") {
-    f.FieldType = S::sqlftNumeric;
-    f.Size = 131072 + 16383;
-    f.Precision = 16383;
-  } else if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown &&
-             (t.find('(') == std::string::npos || EndsText("[]", t))) {
-    f.Size = 0;
+      f.FieldType = d.Varying || d.Length > 255 ? S::sqlftVarchar : S::sqlftChar;
+      f.Size = d.Length;
+      return;
+    case C::UnboundedNumeric:
+      f.FieldType = S::sqlftNumeric;
+      f.Size = 131072 + 16383;
+      f.Precision = 16383;
+      return;
+    case C::Array:
+    case C::Other:
+      break;
   }
+  if (IsTextFieldType(f.FieldType) && f.FieldType != S::sqlftUnknown && (!d.HasLength || d.Class == C::Array))
+    f.Size = 0;
 }
 
 // Some drivers leave DECIMAL_DIGITS of a time or date-time column empty in their catalogue
-// answer (MariaDB's says DATETIME for a DATETIME(6)) but give the digits of its fraction of
-// a second with the columns of a query: they are taken from a query without rows.
+// answer but give the digits of its fraction of a second with the columns of a query: they
+// are taken from a query without rows, each column by its name (a "SELECT *" may show fewer
+// columns than the catalogue lists, or others).
 void FractionDigitsFromQuery(TODBCDatabase& db, const TCoreNamedItem& owner, TCoreFields& fields) {
   using S = TSQLFieldType;
   bool wanted = false;
@@ -595,17 +620,23 @@ void FractionDigitsFromQuery(TODBCDatabase& db, const TCoreNamedItem& owner, TCo
     auto sql = odbc::ToW("SELECT * FROM " + table + " WHERE 1=0");
     st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
     SQLSMALLINT count = 0;
-    if (!odbc::Succeeded(SQLNumResultCols(st.Handle(), &count)) || count != fields.Count()) return;
+    if (!odbc::Succeeded(SQLNumResultCols(st.Handle(), &count))) return;
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
-      TCoreField* f = fields[int(c) - 1];
-      if (f->Precision != 0 ||
+      SQLWCHAR name[512] = {0};
+      SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (!odbc::Succeeded(SQLDescribeColW(st.Handle(), c, name, SQLSMALLINT(sizeof name / sizeof name[0]), &nameLength,
+                                           &type, &size, &digits, &nullable)))
+        continue;
+      const std::string columnName = odbc::FromW(
+          name, size_t(std::clamp<SQLSMALLINT>(nameLength, 0, SQLSMALLINT(sizeof name / sizeof name[0] - 1))));
+      TCoreField* f = nullptr;
+      for (int i = 0; i < fields.Count() && !f; ++i)
+        if (fields[i]->Name == columnName) f = fields[i];
+      if (!f || f->Precision != 0 ||
           !(f->FieldType == S::sqlftTime || f->FieldType == S::sqlftTimestamp || f->FieldType == S::sqlftDatetime))
         continue;
-      SQLSMALLINT type = 0, digits = 0, nullable = 0;
-      SQLULEN size = 0;
-      if (odbc::Succeeded(SQLDescribeColW(st.Handle(), c, nullptr, 0, nullptr, &type, &size, &digits, &nullable)) &&
-          digits > 0 && digits <= 9)
-        f->Precision = digits;
+      if (digits > 0 && digits <= 9) f->Precision = digits;
     }
   } catch (const std::exception&) {
     // No query of the table: its columns keep what the catalogue said.
@@ -655,16 +686,23 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
     }
     ApplyDeclaredType(*f);
     if (auto it = mysqlFacts.find(f->Name); it != mysqlFacts.end()) {
-      f->NotNull = it->second.NotNull;
-      f->DefaultValue = it->second.Default.value_or(std::string());
-      f->OnUpdate = it->second.OnUpdate;
-      if (it->second.Bits > 0) {
+      const TMySqlColumnFacts& c = it->second;
+      f->NotNull = c.NotNull;
+      f->DefaultValue = c.Default.value_or(std::string());
+      f->OnUpdate = c.OnUpdate;
+      f->Invisible = c.Invisible;
+      if (c.Bits > 0) {
         f->FieldType = TSQLFieldType::sqlftBit;
-        f->Size = it->second.Bits;
+        f->Size = c.Bits;
       }
     }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
+    using S = TSQLFieldType;
+    if (auto it = mysqlFacts.find(f->Name);
+        it != mysqlFacts.end() && it->second.FractionDigits &&
+        (f->FieldType == S::sqlftTime || f->FieldType == S::sqlftTimestamp || f->FieldType == S::sqlftDatetime))
+      f->Precision = *it->second.FractionDigits;
     if (db.IsSqlite()) ApplySqliteStorage(*f);
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
     if (auto it = collations.find(f->Name); it != collations.end()) f->Collation = it->second;
@@ -681,8 +719,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
              "SQLColumns: ");
     while (st.Fetch()) add(ReadOdbcColumnRow(st, !namesOnly, genesis));
   }
-  // PostgreSQL's declared types and SQLite's own reading say the digits already.
-  if (!namesOnly && db.ServerKind != ::ServerKind::PostgreSQL && !db.IsSqlite() && dynamic_cast<TCoreTable*>(&owner))
+  // PostgreSQL's declared types, MySQL's catalogue and SQLite's own reading say the digits already.
+  if (!namesOnly && db.ServerKind != ::ServerKind::PostgreSQL && db.ServerKind != ::ServerKind::MySQL &&
+      !db.IsSqlite() && dynamic_cast<TCoreTable*>(&owner))
     FractionDigitsFromQuery(db, owner, fields);
 }
 

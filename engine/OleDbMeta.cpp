@@ -33,7 +33,7 @@ TOleDbConnection& TOleDbConnectionDatabase::Connection() const {
 }
 
 void TOleDbConnectionDatabase::StartTransaction() {
-  Connection().BeginTrans();
+  Connection().BeginTrans(IsolationLevel);
 }
 void TOleDbConnectionDatabase::Commit() {
   Connection().CommitTrans();

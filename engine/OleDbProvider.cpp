@@ -312,7 +312,8 @@ class TOdbcBackendConnection : public TOleDbConnection {
   bool Connected() const override { return FDb.GetConnected(); }
   TServerKind BackendServerKind() const override { return FDb.ServerKind; }
   TODBCDatabase* OdbcDatabase() override { return FBackend == TOleDbBackend::Odbc ? &FDb : nullptr; }
-  void BeginTrans() override {
+  void BeginTrans(TTransactionIsolationLevel level) override {
+    FDb.IsolationLevel = level;
     FDb.StartTransaction();
     ++FTransactionLevel;
   }
@@ -522,7 +523,7 @@ class TAccessBackendConnection : public TOleDbConnection {
   bool Connected() const override { return FFile != nullptr; }
   TServerKind BackendServerKind() const override { return ::ServerKind::Access; }
   // The file is read-only: a transaction only counts its level.
-  void BeginTrans() override { ++FTransactionLevel; }
+  void BeginTrans(TTransactionIsolationLevel) override { ++FTransactionLevel; }
   void CommitTrans() override { FTransactionLevel = std::max(0, FTransactionLevel - 1); }
   void RollbackTrans() override { FTransactionLevel = std::max(0, FTransactionLevel - 1); }
   const TMdbFile* AccessFile() const override { return FFile.get(); }

@@ -72,7 +72,9 @@ class TOleDbConnection {
   // The server kind the backend knows from its driver (0 when it does not know one).
   virtual TServerKind BackendServerKind() const { return 0; }
 
-  virtual void BeginTrans() = 0;
+  // Starts a transaction that runs in the isolation level given (the connection's own for
+  // tilDefault); a backend without isolation levels ignores it.
+  virtual void BeginTrans(TTransactionIsolationLevel level) = 0;
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
   int TransactionLevel() const { return FTransactionLevel; }

@@ -990,6 +990,7 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (db && db->ServerKind == ServerKind::PostgreSQL &&
       (SameText(source.TypeName, "timestamptz") || EndsText("with time zone", source.TypeName)))
     f->HoldsUtc = true;
+  f->BecameVisible = source.Invisible;
 }
 
 bool TMyDBConvertor::IsKeyColumn(const TCoreTable& table, const std::string& column) const {
@@ -1433,6 +1434,16 @@ std::string MyUtcNote(const TMyTable& table) {
       columns.push_back(QuoteMySingleIdentifier(table.MyFields().GetItem(i)->GetName(), 50000, true, false));
   if (columns.empty()) return {};
   return "These columns hold the source's time stamps with time zone as UTC times: " + JoinStrings(columns, ", ");
+}
+
+std::string MyVisibleNote(const TMyTable& table) {
+  std::vector<std::string> columns;
+  for (int i = 0; i < table.MyFields().Count(); ++i)
+    if (table.MyFields().GetItem(i)->BecameVisible)
+      columns.push_back(QuoteMySingleIdentifier(table.MyFields().GetItem(i)->GetName(), 50000, true, false));
+  if (columns.empty()) return {};
+  return "These columns are INVISIBLE in the source and visible here (a SELECT * shows them): " +
+         JoinStrings(columns, ", ");
 }
 
 std::string MyDatabaseCollation(const TMyDatabase& database) {

@@ -122,6 +122,9 @@ std::string MyKeyFitNote(const TMyTable& table);
 // The comment the database script writes before a table whose columns hold PostgreSQL's
 // time stamps with time zone, read in UTC; empty otherwise.
 std::string MyUtcNote(const TMyTable& table);
+// The comment that names the columns an INVISIBLE source column became (visible ones); empty
+// when there is none.
+std::string MyVisibleNote(const TMyTable& table);
 // The comment the database script writes before a table whose source indexes, keys or
 // constraints the conversion left out, renamed or changed, naming each with what was done and
 // why; empty otherwise.

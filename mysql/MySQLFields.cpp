@@ -429,6 +429,7 @@ void TMyField::Assign(const TPersistent& source) {
     DefaultLeftOut = src->DefaultLeftOut;
     DefaultLeftOutReason = src->DefaultLeftOutReason;
     HoldsUtc = src->HoldsUtc;
+    BecameVisible = src->BecameVisible;
     KeyLengthChosen = src->KeyLengthChosen;
     DefaultIsValue = src->DefaultIsValue;
     OnUpdate = src->OnUpdate;

@@ -140,6 +140,8 @@ class TMyField : public TMetaField {
   std::string DefaultLeftOut, DefaultLeftOutReason;
   // The schema conversion reads the source's time stamps with time zone in UTC.
   bool HoldsUtc = false;
+  // The source column is INVISIBLE (left out of "SELECT *"); this one is not.
+  bool BecameVisible = false;
   // The schema conversion gave the column its length: a key uses it, and the source's text
   // has no declared length.
   bool KeyLengthChosen = false;

@@ -3,13 +3,16 @@
 // empty database on it for each test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BaseImportEngine.h"
 #include "CoreMeta.h"
 #include "CoreMetaConvertor.h"
 #include "MyConnection.h"
+#include "MyEngine.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
 #include "ProfileClasses.h"
@@ -104,6 +107,30 @@ inline std::vector<std::string> Rows(TMyDatabase& db, const std::string& sql) {
     out.push_back(row);
   }
   return out;
+}
+
+// Copies the project's tables from the source into the database of that name on the test server
+// with the MySQL import engine, as a data-only run into tables that exist; the run log goes into
+// log, and onProgress gets every progress code with its value.
+inline TImportState CopyIntoTestDatabase(TCoreDatabase& source, const std::string& database, TProjectInfo& project,
+                                         std::string& log,
+                                         const std::function<void(int code, int64_t value)>& onProgress = {}) {
+  auto dest = ConnectTestServer();
+  dest->Disconnect();
+  dest->SetName(database);
+  if (!dest->Connect()) throw Exception("cannot connect to the test database " + database);
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = dest.get();
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &project;
+  engine->ImportDataOnly = true;
+  log.clear();
+  engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { log += text + "\n"; };
+  engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
+    if (onProgress) onProgress(code, value);
+  };
+  engine->Execute();
+  return engine->ResultState;
 }
 
 }  // namespace mytest

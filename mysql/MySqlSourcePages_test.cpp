@@ -76,18 +76,7 @@ class MySqlSourcePages : public ::testing::Test {
   }
 
   // Whether the extractor reads the table in pages.
-  bool ReadsInPages(TODBCDatabase& source) {
-    TODBCInsertExtractor x;
-    x.Database = &source;
-    x.ForwardOnly = true;
-    importtest::TTestFormatter f;
-    f.InsertHeader = "INSERT INTO t VALUES\r\n";
-    f.StatementTerminator = ";\r\n";
-    TQuickMemoryStream stream;
-    x.OnSaveBlock = [&](TCoreInsertExtractor&, int64_t, int64_t, const std::string&, bool) { stream.SetSize(0); };
-    x.ExtractInserts("t", nullptr, stream, f, std::string());
-    return x.ReadInPages();
-  }
+  bool ReadsInPages(TODBCDatabase& source) { return importtest::ReadsInPages(source, "t"); }
 
   // Copies t from the source into the target with the MySQL import engine; onRow runs at each
   // row read.
@@ -106,22 +95,9 @@ class MySqlSourcePages : public ::testing::Test {
       TImportField* field = t->Fields.Add();
       field->SourceField = field->DestField = c;
     }
-    auto dest = mytest::ConnectTestServer();
-    dest->Disconnect();
-    dest->SetName(kTarget);
-    EXPECT_TRUE(dest->Connect());
-    auto engine = GetGlobalEngine()->CreateImportEngine();
-    engine->DestDatabase = dest.get();
-    engine->SourceDatabase = &source;
-    engine->ProjectInfo = &project;
-    engine->ImportDataOnly = true;
-    Log.clear();
-    engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { Log += text + "\n"; };
-    engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t value, const std::string&) {
+    return mytest::CopyIntoTestDatabase(source, kTarget, project, Log, [&](int code, int64_t value) {
       if (code == 101 && onRow) onRow(value);
-    };
-    engine->Execute();
-    return engine->ResultState;
+    });
   }
 
   // Every row of t in a database as the hexadecimal text of its values, in order.

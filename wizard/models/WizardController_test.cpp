@@ -1183,6 +1183,90 @@ TEST_F(MariaDbTarget, EveryPagesNextDoesItsWorkAndFinishCopiesTheRows) {
   EXPECT_TRUE(W.DataOptions->EnableSQLLog);
 }
 
+// A MariaDB source whose table has an INVISIBLE column, through every page of the wizard: the
+// script keeps each date-time's fraction of a second and its ON UPDATE and names the column
+// made visible, and Finish copies every row (the hidden column's values too) in a source
+// transaction of the level chosen on the data options page; the values compared on the server.
+TEST_F(MariaDbTarget, AnInvisibleColumnsTableArrivesWholeThroughThePages) {
+  const std::string source = Database + "_src";
+  Server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + source);
+  Server->Connection().ExecSQL("CREATE DATABASE " + source + " CHARACTER SET utf8mb4");
+  struct TDrop {
+    TMyDatabase& Server;
+    std::string Name;
+    ~TDrop() {
+      try {
+        Server.Connection().ExecSQL("DROP DATABASE IF EXISTS " + Name);
+      } catch (const std::exception&) {
+        // each run names its own database
+      }
+    }
+  } drop{*Server, source};
+  for (const std::string& sql :
+       {"CREATE TABLE " + source +
+            ".stamps (id INT PRIMARY KEY, secret VARCHAR(10) INVISIBLE, upd TIMESTAMP(3) NOT NULL DEFAULT "
+            "CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), at DATETIME(6)) ENGINE=InnoDB",
+        "INSERT INTO " + source +
+            ".stamps (id, secret, upd, at) VALUES (1, 'a', '2020-01-01 00:00:00.125', '2020-01-01 "
+            "00:00:00.000001'), (2, NULL, '2020-01-01 00:00:00.000', NULL), (3, 'c', '2021-02-03 04:05:06.789', "
+            "'2021-02-03 04:05:06.5')"})
+    Server->Connection().ExecSQL(sql);
+  W.Model.Options().AskSaveProject = false;
+  dynamic_cast<TMigrateOptions&>(W.Model.Options()).EnableAutoLogSaving = false;
+  W.View.Destination.Host = M.Host;
+  W.View.Destination.Port = std::to_string(M.Port);
+  W.View.Destination.Login = M.User;
+  W.View.Destination.Password = M.Password;
+  W.View.Destination.DBName = Database;
+  W.Model.TargetModel().Disconnect();
+  TControllerPages pages(W);
+  const auto messages = [this] { return ::testing::PrintToString(W.View.Messages); };
+  W.ChooseSource("mariadb " + source, *odbctest::MariaDbConnStr(source));
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kMigrationTypePage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kTransferTypePage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kAdvancedOptionsPage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kDatabaseScriptPage);
+  std::string script;
+  for (const std::string& line : W.View.Script) script += line + "\n";
+  EXPECT_NE(script.find("-- These columns are INVISIBLE in the source and visible here (a SELECT * shows them): "
+                        "`secret`"),
+            std::string::npos)
+      << script;
+  W.Controller->ExecuteDatabaseScript();
+  EXPECT_EQ(mytest::Rows(*Server,
+                         "SELECT COLUMN_NAME, COLUMN_TYPE, EXTRA FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = '" +
+                             Database + "' AND TABLE_NAME = 'stamps' ORDER BY ORDINAL_POSITION"),
+            (std::vector<std::string>{"id|int(11)|", "secret|varchar(10)|",
+                                      "upd|datetime(3)|on update current_timestamp(3)", "at|datetime(6)|"}));
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kDataTablesPage);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kDataOptionsPage);
+  ASSERT_TRUE(W.DataOptions->Enables().UseTransactions) << "a MariaDB source has transactions";
+  W.DataOptions->UseTransactions = true;
+  const auto& levels = W.DataOptions->IsolationLevels;
+  W.DataOptions->IsolationIndex = int(std::find(levels.begin(), levels.end(), "Repeatable Read") - levels.begin());
+  ASSERT_LT(size_t(W.DataOptions->IsolationIndex), levels.size()) << ::testing::PrintToString(levels);
+  ASSERT_TRUE(W.Next()) << messages();
+  ASSERT_EQ(W.Page(), kSummaryPage);
+  W.Model.RunWizard();
+  EXPECT_NE(W.Controller->ResultText().find("1 of 1 object(s) has been copied successfully."), std::string::npos)
+      << W.Controller->ResultText() << ::testing::PrintToString(W.View.RunLog);
+  const auto rows = [](const std::string& database) {
+    return "SELECT id, IFNULL(secret, 'N'), upd, IFNULL(at, 'N') FROM " + database + ".stamps ORDER BY id";
+  };
+  EXPECT_EQ(mytest::Rows(*Server, rows(Database)), mytest::Rows(*Server, rows(source)));
+  EXPECT_EQ(mytest::Rows(*Server, "SELECT COUNT(*) FROM " + Database + ".stamps"), (std::vector<std::string>{"3"}));
+}
+
 // A structure-and-data migration saved as a project and run again after its tables hold
 // rows: the wizard's second Finish and the console runner on the saved project both insert
 // only the rows whose key is not in the destination yet ("Insert New"), with no error.

@@ -1,0 +1,310 @@
+// MariaDB and PostgreSQL sources through their ODBC data sources, as a user runs them: the
+// database script of dbscript loaded with the mariadb client, then the rows copied by the real
+// Tarvosk_capp, and the values compared on the server. A table with an INVISIBLE column keeps
+// every date-time's fraction of a second (and its ON UPDATE) and copies the hidden column,
+// which the script names; two tables copied in a source transaction of REPEATABLE READ while
+// another client keeps committing changes to both arrive as one snapshot of the source holds
+// them.
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConsoleTestSupport.h"
+#include "OdbcApi.h"
+#include "TestEnv.h"
+#include "TextUtils.h"
+
+using namespace capptest;
+
+namespace {
+
+std::string DriverFile(const char* name) {
+  for (const std::string dir :
+       {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/"})
+    if (FileExists(dir + name)) return dir + name;
+  return {};
+}
+
+struct TPg {
+  std::string Host, Port, User, Password, Database;
+};
+
+std::optional<TPg> Postgres() {
+  auto s = testenv::Service("postgres");
+  if (!s) return std::nullopt;
+  return TPg{(*s)["TV_PG_HOST"], (*s)["TV_PG_PORT"], (*s)["TV_PG_USER"], (*s)["TV_PG_PASSWORD"],
+             (*s)["TV_PG_DATABASE"]};
+}
+
+// Runs SQL through psql on the test server.
+std::string PgQuery(const TPg& pg, const std::string& sql) {
+  TProcessOptions o;
+  o.Input = sql;
+  o.ExtraEnv = {"PGPASSWORD=" + pg.Password};
+  const TProcessResult r = RunProcess(
+      "psql",
+      {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", pg.Host, "-p", pg.Port, "-U", pg.User, pg.Database}, o);
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors << "\n" << sql;
+  return r.Output;
+}
+
+// A run folder whose ODBC registry also has the MariaDB and PostgreSQL drivers and a data
+// source of each test server.
+class TServerRunFolder : public TRunFolder {
+ public:
+  TServerRunFolder() {
+    std::ofstream(Path("odbcinst.ini"), std::ios::app)
+        << "[MariaDB Unicode]\nDriver=" << DriverFile("libmaodbc.so")
+        << "\n[PostgreSQL Unicode]\nDriver=" << DriverFile("psqlodbcw.so") << "\n";
+  }
+  void AddMariaDbDsn(const std::string& dsn, const testenv::MariaDbSettings& m, const std::string& database) const {
+    std::ofstream(Path("odbc.ini"), std::ios::app) << "[" << dsn << "]\nDriver=MariaDB Unicode\nServer=" << m.Host
+                                                   << "\nPort=" << m.Port << "\nDatabase=" << database << "\n\n";
+  }
+  void AddPostgresDsn(const std::string& dsn, const TPg& pg) const {
+    std::ofstream(Path("odbc.ini"), std::ios::app)
+        << "[" << dsn << "]\nDriver=PostgreSQL Unicode\nServername=" << pg.Host << "\nPort=" << pg.Port
+        << "\nDatabase=" << pg.Database << "\n\n";
+  }
+  // The build tree's dbscript (built with the whole tree, as the test script builds it).
+  TProcessResult DbScript(const std::vector<std::string>& args) const {
+    const std::string program = testenv::BuildDir() + "/tools/dbscript";
+    if (!FileExists(program)) ADD_FAILURE() << program << " is not built (build the target dbscript)";
+    TProcessOptions o;
+    o.WorkingDir = Dir;
+    o.ExtraEnv = Env();
+    return RunProcess(program, args, o);
+  }
+};
+
+struct TTable {
+  std::string Name;
+  std::vector<std::string> Fields;
+};
+
+// A project that copies the tables (their fields by name) from the data source, logged in
+// with the user and password given, into the database of the MariaDB test server.
+std::string ServerProject(const std::string& dsn, const std::string& login, const std::string& password,
+                          const testenv::MariaDbSettings& m, const std::string& database,
+                          const std::vector<TTable>& tables, const std::string& isolation) {
+  std::string items;
+  for (size_t t = 0; t < tables.size(); ++t) {
+    std::string fields;
+    for (size_t f = 0; f < tables[t].Fields.size(); ++f)
+      fields += "<item" + std::to_string(f) + "><SourceField>" + tables[t].Fields[f] + "</SourceField><DestField>" +
+                tables[t].Fields[f] + "</DestField><KeyField>False</KeyField></item" + std::to_string(f) + ">";
+    items +=
+        "<item" + std::to_string(t) + "><Imported>True</Imported><SourceTable>" + tables[t].Name +
+        "</SourceTable><DestTable>" + tables[t].Name +
+        "</DestTable><DataImportMode>dimInsertAll</DataImportMode><SourceWhereFilter></SourceWhereFilter><Fields>" +
+        fields + "</Fields></item" + std::to_string(t) + ">";
+  }
+  return "<?xml version=\"1.0\" standalone =\"yes\"?>\r\n<Root><SourceDatabase><ConnectionType>ODBC</ConnectionType>"
+         "<DBName>" +
+         dsn +
+         "</DBName><ConnectTimeout>15</ConnectTimeout><CommandTimeout>30</CommandTimeout><SpecAuth>True</SpecAuth>"
+         "<AccessUser>" +
+         login + "</AccessUser><AccessPwd>" + password + "</AccessPwd></SourceDatabase><DestinationDatabase><Host>" +
+         m.Host + "</Host><Port>" + std::to_string(m.Port) + "</Port><Login>" + m.User + "</Login><Password>" +
+         m.Password + "</Password><DBName>" + database + "</DBName></DestinationDatabase><ImportTableList>" + items +
+         "</ImportTableList><DataOptions><SourceDBUseTransaction>" + (isolation.empty() ? "False" : "True") +
+         "</SourceDBUseTransaction><SourceDBIsolationLevel>" + (isolation.empty() ? "tilDefault" : isolation) +
+         "</SourceDBIsolationLevel><SourceDBForwardCursor>True</SourceDBForwardCursor><RecordsInBlock>100"
+         "</RecordsInBlock><RollbackOnError>True</RollbackOnError></DataOptions></Root>\r\n";
+}
+
+#define TV_NEED_SERVERS(postgres)                                                                   \
+  do {                                                                                              \
+    if (!testenv::MariaDb() || ((postgres) && !Postgres()) || DriverFile("libmaodbc.so").empty() || \
+        DriverFile("psqlodbcw.so").empty()) {                                                       \
+      if (testenv::RequireAll()) FAIL() << "the test servers or their ODBC drivers are missing";    \
+      GTEST_SKIP() << "the test servers or their ODBC drivers are missing: test skipped";           \
+    }                                                                                               \
+  } while (0)
+
+TEST(ServerSourceRuns, AnInvisibleColumnKeepsEveryFractionAndIsCopied) {
+  TV_NEED_SERVERS(false);
+  const testenv::MariaDbSettings m = *testenv::MariaDb();
+  const std::string source = "tv_srcrun_inv_" + std::to_string(::getpid());
+  const std::string target = source + "_tgt";
+  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + source + "; DROP DATABASE IF EXISTS " + target + "; CREATE DATABASE " +
+                      source + " CHARACTER SET utf8mb4;");
+  MariaDbQuery(m,
+               "CREATE TABLE parent (id INT PRIMARY KEY, hidden INT INVISIBLE DEFAULT 7, "
+               "upd TIMESTAMP(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), "
+               "at DATETIME(6), tm TIME(2), plain DATETIME) ENGINE=InnoDB;"
+               "INSERT INTO parent (id, hidden, upd, at, tm, plain) VALUES "
+               "(1, 10, '2020-01-02 03:04:05.123', '2020-01-02 03:04:05.654321', '10:11:12.34', '2020-01-02 03:04:05'),"
+               "(2, NULL, '2021-06-30 23:59:59.999', '1999-12-31 23:59:59.000001', '-838:59:58.99', NULL),"
+               "(3, 30, '2022-02-02 02:02:02.500', NULL, '00:00:00.01', '2022-02-02 02:02:02'),"
+               "(4, 40, '2023-03-03 03:03:03.000', '2023-03-03 03:03:03', NULL, NULL);"
+               "CREATE TABLE child (id INT PRIMARY KEY, parent_id INT NOT NULL, "
+               "seen DATETIME(3) NOT NULL, FOREIGN KEY (parent_id) REFERENCES parent (id)) ENGINE=InnoDB;"
+               "INSERT INTO child VALUES (1, 1, '2020-01-01 00:00:00.001'), (2, 2, '2020-01-01 00:00:00.002'), "
+               "(3, 3, '2020-01-01 00:00:00.003'), (4, 4, '2020-01-01 00:00:00.000');",
+               source);
+  TServerRunFolder run;
+  run.AddMariaDbDsn("tv_inv", m, source);
+  const std::vector<TTable> tables = {{"parent", {"id", "hidden", "upd", "at", "tm", "plain"}},
+                                      {"child", {"id", "parent_id", "seen"}}};
+  WriteFile(run.Path("project.xml"), ServerProject("tv_inv", m.User, m.Password, m, target, tables, ""));
+
+  const TProcessResult script = run.DbScript({run.Path("project.xml"), "-o", run.Path("script.sql")});
+  ASSERT_EQ(script.ExitCode, 0) << script.Errors;
+  const std::string text = ReadFile(run.Path("script.sql"));
+  EXPECT_NE(text.find("-- These columns are INVISIBLE in the source and visible here (a SELECT * shows them): "
+                      "`hidden`\n"),
+            std::string::npos)
+      << text;
+  MariaDbQuery(m, text);
+  // The column facts as the source has them, each by its name.
+  EXPECT_EQ(MariaDbQuery(m,
+                         "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IFNULL(DATETIME_PRECISION, '-'), EXTRA FROM "
+                         "information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                             target + "' ORDER BY TABLE_NAME DESC, ORDINAL_POSITION"),
+            "parent\tid\tint(11)\t-\t\n"
+            "parent\thidden\tint(11)\t-\t\n"
+            "parent\tupd\tdatetime(3)\t3\ton update current_timestamp(3)\n"
+            "parent\tat\tdatetime(6)\t6\t\n"
+            "parent\ttm\ttime(2)\t2\t\n"
+            "parent\tplain\tdatetime\t0\t\n"
+            "child\tid\tint(11)\t-\t\n"
+            "child\tparent_id\tint(11)\t-\t\n"
+            "child\tseen\tdatetime(3)\t3\t\n");
+
+  const TProcessResult r = run.Run({run.Path("project.xml")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  const std::string parent =
+      "SELECT GROUP_CONCAT(CONCAT_WS('|', id, IFNULL(hidden, 'N'), upd, IFNULL(at, 'N'), "
+      "IFNULL(tm, 'N'), IFNULL(plain, 'N')) ORDER BY id SEPARATOR ';') FROM ";
+  const std::string child = "SELECT GROUP_CONCAT(CONCAT_WS('|', id, parent_id, seen) ORDER BY id SEPARATOR ';') FROM ";
+  EXPECT_EQ(MariaDbQuery(m, parent + target + ".parent"), MariaDbQuery(m, parent + source + ".parent"));
+  EXPECT_EQ(MariaDbQuery(m, child + target + ".child"), MariaDbQuery(m, child + source + ".child"));
+  EXPECT_EQ(MariaDbQuery(m, "SELECT COUNT(*) FROM " + target + ".child"), "4\n");
+  MariaDbQuery(m, "DROP DATABASE " + source + "; DROP DATABASE " + target + ";");
+}
+
+// Source kinds of the snapshot test.
+enum class TKind { MariaDb, Postgres };
+
+void PrintTo(TKind kind, std::ostream* os) {
+  *os << (kind == TKind::Postgres ? "PostgreSQL" : "MariaDB");
+}
+
+class ServerSourceSnapshot : public ::testing::TestWithParam<TKind> {};
+
+TEST_P(ServerSourceSnapshot, TwoTablesArriveFromOneSnapshotWhileAnotherClientCommits) {
+  const bool postgres = GetParam() == TKind::Postgres;
+  TV_NEED_SERVERS(postgres);
+  const testenv::MariaDbSettings m = *testenv::MariaDb();
+  const std::string suffix = std::to_string(::getpid()) + (postgres ? "_pg" : "_ma");
+  const std::string target = "tv_srcrun_snap_tgt_" + suffix;
+  const std::string sourceDb = "tv_srcrun_snap_src_" + suffix;
+  const std::string a = "tv_snap_a_" + suffix, b = "tv_snap_b_" + suffix;
+  constexpr int kRows = 20000;
+  TServerRunFolder run;
+  std::string login = m.User, password = m.Password, writerConn;
+  const std::string create = "CREATE TABLE " + a + " (id INT PRIMARY KEY, gen INT NOT NULL); CREATE TABLE " + b +
+                             " (id INT PRIMARY KEY, gen INT NOT NULL);";
+  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + target + "; CREATE DATABASE " + target + ";");
+  MariaDbQuery(m, create, target);
+  const std::string rows = "SELECT n, 0 FROM generate_series(1, " + std::to_string(kRows) + ") AS n";
+  if (postgres) {
+    const TPg pg = *Postgres();
+    PgQuery(pg, "DROP TABLE IF EXISTS " + a + "; DROP TABLE IF EXISTS " + b + "; " + create + "INSERT INTO " + a + " " +
+                    rows + "; INSERT INTO " + b + " " + rows + ";");
+    run.AddPostgresDsn("tv_snap", pg);
+    login = pg.User;
+    password = pg.Password;
+    writerConn = "Driver=" + DriverFile("psqlodbcw.so") + ";Servername=" + pg.Host + ";Port=" + pg.Port +
+                 ";Database=" + pg.Database + ";UID=" + pg.User + ";PWD=" + pg.Password + ";";
+  } else {
+    MariaDbQuery(m, "DROP DATABASE IF EXISTS " + sourceDb + "; CREATE DATABASE " + sourceDb + ";");
+    MariaDbQuery(m,
+                 create + "INSERT INTO " + a + " SELECT seq, 0 FROM seq_1_to_" + std::to_string(kRows) +
+                     "; INSERT INTO " + b + " SELECT seq, 0 FROM seq_1_to_" + std::to_string(kRows) + ";",
+                 sourceDb);
+    run.AddMariaDbDsn("tv_snap", m, sourceDb);
+    writerConn = "Driver=" + DriverFile("libmaodbc.so") + ";Server=" + m.Host + ";Port=" + std::to_string(m.Port) +
+                 ";Database=" + sourceDb + ";UID=" + m.User + ";PWD=" + m.Password + ";";
+  }
+  WriteFile(run.Path("project.xml"), ServerProject("tv_snap", login, password, m, target,
+                                                   {{a, {"id", "gen"}}, {b, {"id", "gen"}}}, "tilRepeatableRead"));
+
+  // Another client raises the generation of the first, middle and last rows of both tables in
+  // one transaction, again and again, until the copy has ended.
+  const std::string changed = Format("(1, %d, %d)", kRows / 2, kRows);
+  std::atomic<bool> stop{false};
+  std::atomic<int> commits{0};
+  std::string writerError;
+  std::thread writer([&] {
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
+    try {
+      auto w = odbc::ToW(writerConn);
+      odbc::Check(
+          SQLDriverConnectW(dbc, nullptr, w.data(), SQLSMALLINT(w.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, dbc, "writer: ");
+      SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0);
+      while (!stop) {
+        for (const std::string& t : {a, b}) {
+          SQLHSTMT st = SQL_NULL_HSTMT;
+          SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+          auto sql = odbc::ToW("UPDATE " + t + " SET gen = gen + 1 WHERE id IN " + changed);
+          const SQLRETURN rc = SQLExecDirectW(st, sql.data(), odbc::StatementLength(sql));
+          try {
+            odbc::Check(rc, SQL_HANDLE_STMT, st, "writer: ");
+          } catch (...) {
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            throw;
+          }
+          SQLFreeHandle(SQL_HANDLE_STMT, st);
+        }
+        odbc::Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "writer: ");
+        ++commits;
+      }
+      SQLDisconnect(dbc);
+    } catch (const std::exception& e) {
+      writerError = e.what();
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  });
+  while (commits < 1 && writerError.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int before = commits;
+  const TProcessResult r = run.Run({run.Path("project.xml")});
+  const int during = commits - before;
+  stop = true;
+  writer.join();
+  ASSERT_EQ(writerError, "");
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  EXPECT_GT(during, 0) << "the writer committed while the copy ran";
+  const std::string generations = "SELECT COUNT(*), COUNT(DISTINCT gen), MIN(gen) FROM ";
+  const std::string where = " WHERE id IN " + changed;
+  for (const std::string& t : {a, b})
+    EXPECT_EQ(MariaDbQuery(m, "SELECT COUNT(*), SUM(gen = 0) FROM " + t, target), Format("%d\t%d\n", kRows, kRows - 3));
+  const std::string ga = MariaDbQuery(m, generations + a + where, target);
+  EXPECT_EQ(ga.substr(0, 4), "3\t1\t") << "one generation in the pages of " << a;
+  EXPECT_EQ(ga, MariaDbQuery(m, generations + b + where, target)) << "both tables from one snapshot";
+  MariaDbQuery(m, "DROP DATABASE " + target + ";");
+  if (postgres)
+    PgQuery(*Postgres(), "DROP TABLE " + a + "; DROP TABLE " + b + ";");
+  else
+    MariaDbQuery(m, "DROP DATABASE " + sourceDb + ";");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ServerSourceSnapshot, ::testing::Values(TKind::MariaDb, TKind::Postgres),
+                         [](const auto& p) {
+                           return std::string(p.param == TKind::Postgres ? "Postgres" : "MariaDb");
+                         });
+
+}  // namespace
