@@ -13,6 +13,7 @@
 #include "ODBCMeta.h"
 #include "StringList.h"
 #include "TextUtils.h"
+#include "odbcquickdataset.h"
 
 namespace {
 
@@ -359,6 +360,26 @@ std::optional<std::string> PostgresCastConstant(const TCoreField& field) {
     if (end && *end == '\0') return text;
   }
   return std::nullopt;
+}
+
+// How a PostgreSQL column's constant default is read as a date or time: the kind of the
+// source's values, where the column becomes a MySQL date or time; none otherwise.
+std::optional<TServerDateKind> DateKindOf(const TCoreField& field, T target) {
+  const TCoreDatabase* db = field.GetDatabase();
+  if (!db || db->ServerKind != ServerKind::PostgreSQL) return std::nullopt;
+  if (target != T::myftDate && target != T::myftDateTime && target != T::myftTimestamp && target != T::myftTime)
+    return std::nullopt;
+  switch (field.FieldType) {
+    case S::sqlftDate:
+      return TServerDateKind::Date;
+    case S::sqlftTime:
+      return TServerDateKind::Time;
+    case S::sqlftDatetime:
+    case S::sqlftTimestamp:
+      return TServerDateKind::Timestamp;
+    default:
+      return std::nullopt;
+  }
 }
 
 bool IsIndexed(const TMyTable& table, const std::string& column) {
@@ -850,10 +871,22 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     std::string value = !constant           ? ConvertDefaultValue(source)
                         : constant->empty() ? GetLiteralText(LiteralKind::EmptyText)
                                             : *constant;
+    // A date or time constant is the value a row of the source holding it arrives as; one that
+    // no row's value arrives as (infinity, a date BC) is left out.
+    if (const std::optional<TServerDateKind> kind = DateKindOf(source, f->FieldType()); constant && kind) {
+      if (const std::optional<std::string> date = ServerDateTextAsMySQL(*constant, *kind)) {
+        value = *date;
+      } else {
+        f->DefaultLeftOut = MySQLStringLiteral(*constant);
+        f->DefaultLeftOutReason = "no MySQL date or time holds it";
+        value.clear();
+      }
+    }
     // An expression of the source server (a function call) has no MySQL form: left out, and
     // the script says so. A key's sequence is the column's AUTO_INCREMENT.
     const std::string given = Trim(source.DefaultValue);
-    if (value.empty() && !source.AutoIncrement && !StartsText("nextval(", given) && !StartsText("NULL", given)) {
+    if (value.empty() && f->DefaultLeftOut.empty() && !source.AutoIncrement && !StartsText("nextval(", given) &&
+        !StartsText("NULL", given)) {
       f->DefaultLeftOut = given;
       f->DefaultLeftOutReason = "the source server computes it, and it has no MySQL form";
     }
