@@ -88,16 +88,6 @@ bool IsBlobOrText(T t) {
   return t >= T::myftTinyBlob && t <= T::myftLongText;
 }
 
-// 'text' with every single quote and backslash doubled.
-std::string Literal(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;
-    out += c;
-  }
-  return out + "'";
-}
-
 bool UseQuotesOf(const TMyDatabase* db) {
   return db && db->UseQuotes;
 }
@@ -111,7 +101,7 @@ std::string DefaultClause(const TMyField& c, int32_t v) {
   const std::string& d = c.DefaultValue();
   if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
       !SameText(d, "NULL"))
-    return " DEFAULT (" + (d == "''" ? d : Literal(d)) + ")";
+    return " DEFAULT (" + (d == "''" ? d : MySQLStringLiteral(d)) + ")";
   if (IsBlobOrText(t) || t == T::myftUnknown) return {};
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
   if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
@@ -121,7 +111,7 @@ std::string DefaultClause(const TMyField& c, int32_t v) {
   if ((t == T::myftDateTime || t == T::myftTimestamp) &&
       (UpperCase(d).find("TIMESTAMP") != std::string::npos || d == "0"))
     return " DEFAULT " + d;
-  return " DEFAULT " + Literal(d);
+  return " DEFAULT " + MySQLStringLiteral(d);
 }
 
 void RemoveFirst(std::string& text, const std::string& what) {
@@ -220,26 +210,26 @@ std::string NoPadCollationClause(const TMyTable& table, int32_t v) {
   return {};
 }
 
-std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation);
-
 }  // namespace
 
 std::string MyColumnDefinition(TMyField& c, int32_t v) {
-  return ColumnDefinition(c, v, {});
-}
-
-namespace {
-
-std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation) {
   TMyDatabase* db = c.GetMyDatabase();
   if (!db) throw EConvertError("Invalid class typecast: the column " + c.GetName() + " is not in a MySQL database");
   if (c.FieldType() == T::myftGeometry && v <= 40099) c.SetFieldType(T::myftBlob);
+  return MyColumnDefinitionText(c, v, QuoteMySingleIdentifier(c.GetName(), v, db->UseQuotes, false), {});
+}
+
+std::string MyColumnDefinitionText(const TMyField& c, int32_t v, const std::string& quotedName,
+                                   const std::string& inheritedCollation) {
   const T t = c.FieldType();
-  std::string s = QuoteMySingleIdentifier(c.GetName(), v, db->UseQuotes, false) + " " + UpperCase(c.GetTypeName());
+  std::string s = quotedName + " " + UpperCase(c.GetTypeName());
+  // A text or binary string of length 0 is a type of its own (and VARCHAR needs its length);
+  // a number's or time's 0 is its default, which the server takes without parentheses.
+  const bool stringType = t == T::myftChar || t == T::myftVarChar || t == T::myftBinary || t == T::myftVarBinary;
   if (OptionalDimension(t, v) && !c.UseDimension) {
   } else if ((t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal) && c.Size() != 0) {
     s += Format("(%d,%d)", c.Size(), c.Precision());
-  } else if (MyTypeHasLengthByVersion(t, v) && c.Size() != 0) {
+  } else if (MyTypeHasLengthByVersion(t, v) && (c.Size() != 0 || stringType)) {
     s += Format("(%d)", c.Size());
   } else if (t == T::myftEnum || t == T::myftSet) {
     s += c.Values();
@@ -256,11 +246,9 @@ std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inherite
   if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
   if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
   if (flag(F::myffPriKey)) s += " PRIMARY KEY";
-  if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + Literal(c.GetComment());
+  if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + MySQLStringLiteral(c.GetComment());
   return s;
 }
-
-}  // namespace
 
 std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
   TMyTable* table = index.Table();
@@ -350,7 +338,9 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   const std::string noPad = NoPadCollationClause(table, v);
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     TMyField* f = table.MyFields().GetItem(i);
-    std::string def = ColumnDefinition(*f, v, noPad);
+    if (f->FieldType() == T::myftGeometry && v <= 40099) f->SetFieldType(T::myftBlob);
+    std::string def =
+        MyColumnDefinitionText(*f, v, QuoteMySingleIdentifier(f->GetName(), v, db->UseQuotes, false), noPad);
     if (f->Flags().Has(F::myffPriKey)) RemoveFirst(def, " PRIMARY KEY");
     if (f->Flags().Has(F::myffUnique)) RemoveFirst(def, " UNIQUE");
     body += (i == 0 ? "\r\n  " : ",\r\n  ") + def;
@@ -362,7 +352,7 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   body += "\r\n";
   const bool engineKeyword = v >= 40102 && v != 50000;
   std::string tail = (engineKeyword ? "ENGINE=" : "TYPE=") + MyTableTypeToStr(table.TableType());
-  if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + Literal(table.GetComment());
+  if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + MySQLStringLiteral(table.GetComment());
   const std::string options = MyTableOptionsByVersion(table.Options(), v);
   if (!options.empty()) tail += " " + options;
   std::string s = "CREATE TABLE " + QuoteMySingleIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MySQLExtractByVer.h"
 #include "MySQLTables.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -175,7 +176,7 @@ TEST(MySQLFields, FlagsKeysAndComments) {
   loose.SetFieldType(TMyFieldType::myftFloat);
   loose.SetName("f");
   loose.UseDimension = true;
-  EXPECT_EQ(loose.GetCreateSQL(), "f FLOAT(0,0) DEFAULT NULL");
+  EXPECT_EQ(loose.GetCreateSQL(), "f FLOAT DEFAULT NULL");
   EXPECT_FALSE(loose.IsFlagAllowed(TMyFieldFlag::myffUnsigned)) << "no database: no UNSIGNED on FLOAT";
 }
 
@@ -187,13 +188,13 @@ TEST(MySQLFields, AlterStatements) {
   TMyField* first = static_cast<TMyField*>(fields.Insert(0));
   first->SetName("z");
   first->SetFieldType(TMyFieldType::myftInteger);
-  EXPECT_EQ(first->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `z` INTEGER(0) DEFAULT NULL FIRST;");
+  EXPECT_EQ(first->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `z` INTEGER DEFAULT NULL FIRST;");
   TMyField* mid = static_cast<TMyField*>(fields.Insert(2));
   mid->SetName("m");
-  EXPECT_EQ(mid->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `m` TINYINT(0) DEFAULT NULL AFTER `a`;");
+  EXPECT_EQ(mid->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `m` TINYINT DEFAULT NULL AFTER `a`;");
   TMyField* last = fields.Add();
   last->SetName("l");
-  EXPECT_EQ(last->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `l` TINYINT(0) DEFAULT NULL;");
+  EXPECT_EQ(last->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `l` TINYINT DEFAULT NULL;");
   TMyField* b = fields.FindByName("b");
   b->SetName("b 2");
   b->SetFlags(b->Flags().With(TMyFieldFlag::myffNotNull));
@@ -287,5 +288,84 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
   ASSERT_NE(tables.FindByName("a/b"), nullptr);
   EXPECT_EQ(tables.FindByName("a/b")->MyFields().Count(), 1);
   db.UseQuotes = true;
+  db.ExecSQL("DROP DATABASE `" + dbName + "`");
+}
+
+// The database script's column text (for the server's version) makes a table on the server,
+// and the catalogue's own text of each column read back from it is the same text: one column
+// definition for every route, fractions of a second, ON UPDATE, zero-length strings, collations
+// and comments included.
+TEST(MySQLFieldsServer, TheScriptAndTheCatalogueWriteOneColumnText) {
+  auto m = testenv::MariaDb();
+  if (!m) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  const std::string dbName = "tv_mycat_coltext";
+  TMyDatabase db;
+  db.SetHost(m->Host);
+  db.SetPort(std::to_string(m->Port));
+  db.SetLogin(m->User);
+  db.SetPassword(m->Password);
+  ASSERT_TRUE(db.Connect());
+  db.ExecSQL("DROP DATABASE IF EXISTS `" + dbName + "`");
+  db.ExecSQL("CREATE DATABASE `" + dbName + "` CHARACTER SET utf8mb4");
+  db.Disconnect();
+  db.SetName(dbName);
+  ASSERT_TRUE(db.Connect());
+  const int32_t v = db.ServerVersion();
+
+  using T = TMyFieldType;
+  using F = TMyFieldFlag;
+  struct Case {
+    const char* Name;
+    T Type;
+    int Size, Precision;
+    TMyFieldFlags Flags;
+    const char* Default;
+    const char* Collation;
+    const char* OnUpdate;
+    const char* Comment;
+  };
+  const Case cases[] = {
+      {"dt", T::myftDateTime, 6, 0, {F::myffNotNull}, "CURRENT_TIMESTAMP(6)", "", "CURRENT_TIMESTAMP(6)", ""},
+      {"ts", T::myftTimestamp, 3, 0, {}, "", "", "", "fraction"},
+      {"tm", T::myftTime, 3, 0, {}, "12:00:00.125", "", "", ""},
+      {"empty_v", T::myftVarChar, 0, 0, {}, "", "utf8mb4_general_ci", "", ""},
+      {"empty_c", T::myftChar, 0, 0, {F::myffNotNull}, "", "utf8mb4_general_ci", "", ""},
+      {"amount", T::myftDecimal, 10, 2, {F::myffUnsigned}, "1.50", "", "", "it's"},
+      {"word", T::myftVarChar, 12, 0, {}, "O'Re\\il", "utf8mb4_bin", "", ""},
+      {"note", T::myftText, 0, 0, {}, "", "latin1_bin", "", ""},
+      {"bits", T::myftBit, 5, 0, {}, "5", "", "", ""},
+      {"n", T::myftInteger, 11, 0, {F::myffNotNull}, "7", "", "", ""},
+  };
+  TMyDatabase script;
+  script.AssumeServerVersion(db.ServerVersionText());
+  script.UseQuotes = true;
+  TMyTable* table = script.MyTables().Add();
+  table->SetName("coltext");
+  for (const Case& c : cases) {
+    TMyField* f = table->MyFields().Add();
+    f->SetName(c.Name);
+    f->SetFieldType(c.Type);
+    f->SetSize(c.Size);
+    f->SetPrecision(c.Precision);
+    f->UseDimension = true;
+    f->SetFlags(c.Flags);
+    f->SetDefaultValue(c.Default);
+    f->SetCollation(c.Collation);
+    f->OnUpdate = c.OnUpdate;
+    f->SetComment(c.Comment);
+  }
+  const std::string create = MyTableCreateSQL(*table, v);
+  db.ExecSQL(create);
+  db.MyTables().Refresh();
+  TMyTable* read = db.MyTables().FindByName("coltext");
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->MyFields().Count(), int(std::size(cases)));
+  for (int i = 0; i < read->MyFields().Count(); ++i)
+    EXPECT_EQ(UpperCase(read->MyFields().GetItem(i)->GetCreateSQL()),
+              UpperCase(MyColumnDefinition(*table->MyFields().GetItem(i), v)))
+        << create;
   db.ExecSQL("DROP DATABASE `" + dbName + "`");
 }
