@@ -34,6 +34,8 @@ std::string QuoteMyIdentifier(const std::string& name, int32_t version, bool for
 // The same for a name that is one identifier (a table, column, index or constraint name):
 // a point in it stays inside the back quotes; raises Exception when it cannot be quoted.
 std::string QuoteMySingleIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
+// A word of MySQL's (MySQLWords.h: reserved, of the grammar, or a built-in function's name),
+// which a name the script writes must not be bare.
 bool IsMyReservedWord(const std::string& word);
 // The server takes a default on a TEXT or BLOB column, written as an expression: MariaDB
 // from 10.2.1, MySQL from 8.0.13.

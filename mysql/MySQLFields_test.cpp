@@ -6,6 +6,7 @@
 #include "MySQLTables.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
+#include "uTokenizer.h"
 
 namespace {
 
@@ -291,6 +292,24 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
   db.ExecSQL("DROP DATABASE `" + dbName + "`");
 }
 
+namespace {
+
+// The test server's database of that name, made anew and connected.
+bool ConnectFreshDatabase(TMyDatabase& db, const testenv::MariaDbSettings& m, const std::string& name) {
+  db.SetHost(m.Host);
+  db.SetPort(std::to_string(m.Port));
+  db.SetLogin(m.User);
+  db.SetPassword(m.Password);
+  if (!db.Connect()) return false;
+  db.ExecSQL("DROP DATABASE IF EXISTS `" + name + "`");
+  db.ExecSQL("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
+  db.Disconnect();
+  db.SetName(name);
+  return db.Connect();
+}
+
+}  // namespace
+
 // The database script's column text (for the server's version) makes a table on the server,
 // and the catalogue's own text of each column read back from it is the same text: one column
 // definition for every route, fractions of a second, ON UPDATE, zero-length strings, collations
@@ -303,16 +322,7 @@ TEST(MySQLFieldsServer, TheScriptAndTheCatalogueWriteOneColumnText) {
   }
   const std::string dbName = "tv_mycat_coltext";
   TMyDatabase db;
-  db.SetHost(m->Host);
-  db.SetPort(std::to_string(m->Port));
-  db.SetLogin(m->User);
-  db.SetPassword(m->Password);
-  ASSERT_TRUE(db.Connect());
-  db.ExecSQL("DROP DATABASE IF EXISTS `" + dbName + "`");
-  db.ExecSQL("CREATE DATABASE `" + dbName + "` CHARACTER SET utf8mb4");
-  db.Disconnect();
-  db.SetName(dbName);
-  ASSERT_TRUE(db.Connect());
+  ASSERT_TRUE(ConnectFreshDatabase(db, *m, dbName));
   const int32_t v = db.ServerVersion();
 
   using T = TMyFieldType;
@@ -368,4 +378,47 @@ TEST(MySQLFieldsServer, TheScriptAndTheCatalogueWriteOneColumnText) {
               UpperCase(MyColumnDefinition(*table->MyFields().GetItem(i), v)))
         << create;
   db.ExecSQL("DROP DATABASE `" + dbName + "`");
+}
+
+// MySQL's words are one table for every route: the names the script writes bare where it
+// quotes only what needs it, and the keywords of the tokenizer that reads the server's
+// definitions. The words of today's servers (RANK, WINDOW, LATERAL, OVER, RECURSIVE) are
+// quoted, so that the server takes the table; an older server's word (BDB) is quoted too,
+// which every server takes; another name stays bare.
+TEST(MySQLFieldsServer, ReservedWordsAreOneTableForTheScriptAndTheTokenizer) {
+  auto m = testenv::MariaDb();
+  if (!m) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  struct Case {
+    const char* Name;
+    bool Quoted, Keyword;
+  };
+  const Case cases[] = {{"rank", true, true},   {"Window", true, true},    {"LATERAL", true, true},
+                        {"over", true, true},   {"recursive", true, true}, {"bdb", true, true},
+                        {"select", true, true}, {"abs", true, false},      {"customer", false, false}};
+  TMyDatabase db;
+  ASSERT_TRUE(ConnectFreshDatabase(db, *m, "tv_mycat_words"));
+  const int32_t v = db.ServerVersion();
+  TMyDatabase script;
+  script.AssumeServerVersion(db.ServerVersionText());
+  script.UseQuotes = false;
+  TMyTable* table = script.MyTables().Add();
+  table->SetName("words");
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteMyIdentifier(c.Name, v, false, false) != c.Name, c.Quoted) << c.Name;
+    TMySQLTokenizer tz;
+    tz.SetText(c.Name);
+    EXPECT_EQ(tz.Token().Is(tkKeyword), c.Keyword) << c.Name;
+    TMyField* f = table->MyFields().Add();
+    f->SetName(c.Name);
+    f->SetFieldType(TMyFieldType::myftInteger);
+  }
+  const std::string create = MyTableCreateSQL(*table, v);
+  db.ExecSQL(create);
+  db.MyTables().Refresh();
+  ASSERT_NE(db.MyTables().FindByName("words"), nullptr) << create;
+  EXPECT_EQ(db.MyTables().FindByName("words")->MyFields().Count(), int(std::size(cases))) << create;
+  db.ExecSQL("DROP DATABASE `tv_mycat_words`");
 }
