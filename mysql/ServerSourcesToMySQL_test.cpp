@@ -243,6 +243,83 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSourceToMySQL, ::testing::Values("postgres", "mariadb"));
 
+// What the script leaves out or changes of a table is named in the comment before it, with the
+// reason: a sequence's next value as the default of a column that is not the AUTO_INCREMENT
+// key, CHECK constraints, generated columns that become plain ones, a system-versioned table
+// of which only the current rows are copied, ENUM and SET columns that become text. The script
+// is accepted, and the rows arrive.
+class LeftOutNamed : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LeftOutNamed, EveryChangeIsNamedWithItsReason) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const bool postgres = std::string(GetParam()) == "postgres";
+  if (postgres) TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  std::string connStr, ns, sourceDb = "tv_src_leftout";
+  std::vector<std::string> setup;
+  if (postgres) {
+    connStr = *odbctest::PostgresConnStr();
+    ns = "tv_leftout";
+    setup = {"DROP SCHEMA IF EXISTS tv_leftout CASCADE", "CREATE SCHEMA tv_leftout",
+             "CREATE SEQUENCE tv_leftout.s START 5",
+             "CREATE TABLE tv_leftout.t (id serial PRIMARY KEY, n integer DEFAULT nextval('tv_leftout.s'), "
+             "price numeric(6,2) CHECK (price > 0), twice numeric(7,2) GENERATED ALWAYS AS (price * 2) STORED, "
+             "CONSTRAINT positive CHECK (n >= 0))",
+             "INSERT INTO tv_leftout.t (price) VALUES (1.25), (2.5)"};
+  } else {
+    {
+      odbctest::Conn admin(*odbctest::MariaDbConnStr());
+      admin.Exec("DROP DATABASE IF EXISTS " + sourceDb);
+      admin.Exec("CREATE DATABASE " + sourceDb + " CHARACTER SET utf8mb4");
+    }
+    connStr = *odbctest::MariaDbConnStr(sourceDb);
+    setup = {"CREATE SEQUENCE s START WITH 5",
+             "CREATE TABLE t (id INT PRIMARY KEY, n INT DEFAULT (NEXT VALUE FOR s), price DECIMAL(6,2) "
+             "CHECK (price > 0), twice DECIMAL(7,2) AS (price * 2) VIRTUAL, thrice DECIMAL(7,2) AS (price * 3) "
+             "STORED, kind ENUM('a','b') DEFAULT 'a', tags SET('x','y'), CONSTRAINT positive CHECK (n >= 0)) "
+             "WITH SYSTEM VERSIONING",
+             "INSERT INTO t (id, price, kind, tags) VALUES (1, 1.25, 'b', 'x,y'), (2, 2.5, 'a', '')",
+             "UPDATE t SET price = 1.5 WHERE id = 1"};
+  }
+  {
+    odbctest::Conn admin(connStr);
+    for (const std::string& sql : setup) admin.Exec(sql);
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = connStr;
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  const std::vector<TCoreTable*> tables = ReadTables(source, {"t"}, ns);
+  const std::string schema = std::string("tv_tgt_leftout_") + GetParam();
+  auto dest = mytest::ConnectTestServer();
+  const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << "\n" << copy.Script;
+  const std::string& script = copy.Script;
+  std::vector<std::string> named = {"`n` (",
+                                    "the next value of a sequence",
+                                    "CHECK",
+                                    "`positive`",
+                                    postgres ? "CHECK ((n >= 0))" : "CHECK (`n` >= 0)",
+                                    "`twice`",
+                                    "a plain column"};
+  if (!postgres) {
+    named.insert(named.end(), {"`thrice`", "system-versioned", "current rows", "`kind`", "`tags`"});
+  }
+  for (const std::string& text : named) EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT id, price, twice FROM " + schema + ".t ORDER BY id"),
+            postgres ? (std::vector<std::string>{"1|1.25|2.50", "2|2.50|5.00"})
+                     : (std::vector<std::string>{"1|1.50|3.00", "2|2.50|5.00"}))
+      << script;
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  if (postgres)
+    odbctest::Conn(connStr).Exec("DROP SCHEMA tv_leftout CASCADE");
+  else
+    odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + sourceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LeftOutNamed, ::testing::Values("postgres", "mariadb"));
+
 // Every constant default of PostgreSQL's date and time types: the script is accepted, and a
 // row the target fills with its defaults holds what a row the source filled with its own
 // holds once copied (the values' rule made the defaults). A default that no MySQL column
