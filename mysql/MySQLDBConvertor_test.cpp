@@ -459,6 +459,19 @@ TEST(MyExtractByVer, QuotingAndVersionTests) {
   f->SetSize(0);
   f->SetDefaultValue("CURRENT_TIMESTAMP");
   EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP");
+  // A column's collation from 4.1.1 on, as the table's; a string of length 0 keeps its "(0)"
+  // (VARCHAR needs it, CHAR alone is CHAR(1)); the fraction of a second from 5.6.4 on.
+  f->SetFieldType(T::myftVarChar);
+  f->SetSize(0);
+  f->SetDefaultValue("");
+  f->SetFlags({});
+  f->SetCollation("latin1_bin");
+  EXPECT_EQ(MyColumnDefinition(*f, 40100), "`n` VARCHAR(0) DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*f, 40101), "`n` VARCHAR(0) COLLATE latin1_bin DEFAULT NULL");
+  f->SetFieldType(T::myftDateTime);
+  f->SetSize(3);
+  EXPECT_EQ(MyColumnDefinition(*f, 50603), "`n` DATETIME DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*f, 50604), "`n` DATETIME(3) DEFAULT NULL");
   t->SetTableType(TMyTableType::myttMyISAM);
   EXPECT_NE(MyTableCreateSQL(*t, 50000).find(")TYPE=MyISAM;"), std::string::npos);
   EXPECT_NE(MyTableCreateSQL(*t, 50001).find(")ENGINE=MyISAM;"), std::string::npos);
