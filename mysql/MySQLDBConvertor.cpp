@@ -888,7 +888,8 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
       f->SetFieldType(T::myftTimestamp);
     if (m->Size == FieldMapSize::FromSource && timeType && (version == 0 || version >= 50604))
       f->SetSize(FractionDigits(source));
-    else if (m->Size == FieldMapSize::FromSource && timeType && f->FieldType() != T::myftTimestamp)
+    // Before 5.6.4 no time type holds a fraction (a TIMESTAMP(n) there is a display width).
+    else if (m->Size == FieldMapSize::FromSource && timeType)
       f->SetSize(0);
     else if (m->Size == FieldMapSize::FromSource)
       f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));

@@ -69,6 +69,25 @@ std::unique_ptr<TMyDatabase> Model(const std::string& name = "shop") {
   return db;
 }
 
+// A server before 5.6.4 keeps no fraction of a second: a source's time stamp becomes a TIMESTAMP
+// (there is no DATETIME default of the current time before 5.6.5) without a size, which would be a
+// display width of the old servers, and its times are TIME.
+TEST(MyDBConvertor, TimesForServersWithoutFractions) {
+  TMemorySource src(ServerKind::PostgreSQL);
+  TCoreTable* t = src.Tables().Add();
+  t->Name = "stamps";
+  src.Field(t, "ts", TSQLFieldType::sqlftTimestamp, 26)->Precision = 6;
+  src.Field(t, "tm", TSQLFieldType::sqlftTime, 15)->Precision = 6;
+  auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+  SelectAll(*c, src);
+  auto target = Model();
+  target->AssumeServerVersion("5.5.62");
+  c->Convert(src, *target);
+  TMyTable* table = target->MyTables().GetItem(0);
+  EXPECT_EQ(MyColumnDefinition(*table->MyFields().FindByName("ts"), 50562), "`ts` TIMESTAMP DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*table->MyFields().FindByName("tm"), 50562), "`tm` TIME DEFAULT NULL");
+}
+
 TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   TMemorySource src(ServerKind::MSSQL);
   TCoreTable* t = src.Tables().Add();
