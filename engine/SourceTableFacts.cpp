@@ -77,11 +77,13 @@ void ReadPostgres(TODBCDatabase& db, const std::string& relation, TSourceTableFa
                const auto name = st.Text(1), clause = st.Text(2);
                if (name && clause) facts.Checks.push_back({*name, *clause});
              });
-  // Generated columns came with PostgreSQL 12 (STORED only); an older server refuses the query.
+  // Generated columns came with PostgreSQL 12 (STORED only): the column that says so is read from
+  // the row's JSON form, which an older server gives without it, so that no statement fails (a
+  // failed one would end the source's open transaction).
   ForEachRow(db,
              "SELECT a.attname, pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a JOIN "
              "pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = "
-             "pg_catalog.to_regclass(?) AND a.attgenerated = 's'",
+             "pg_catalog.to_regclass(?) AND pg_catalog.to_jsonb(a) ->> 'attgenerated' = 's'",
              relation, 1, [&](TOdbcCatalogStatement& st) {
                const auto name = st.Text(1);
                if (name) facts.Generated[*name] = {"STORED", st.Text(2).value_or(std::string())};
