@@ -341,6 +341,22 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
   EXPECT_EQ(w.Model.SourceDatabase(), nullptr) << "a test keeps no source";
 }
 
+// The database script of the source the wizard read, as a script file for MySQL 5.7 that creates
+// and uses the database: the transfer type page's settings, then the conversion.
+std::string ScriptFileFor57(THeadlessWizard& w, const std::string& database) {
+  w.MigrationType->DataOnly = false;
+  EXPECT_TRUE(w.Controller->ProcessMigrationType());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = database;
+  w.TransferType->ServerVersion = "5.7";
+  w.TransferType->AddCreateDatabase = true;
+  w.TransferType->AddUseDatabase = true;
+  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  EXPECT_TRUE(w.Next());
+  return w.Controller->BuildDatabaseScript().Text();
+}
+
 // Next on the script options page converts the ticked objects with the page's options
 // into the MySQL target model, and its structure page gets the rows; a table left without
 // a column is refused by name.
@@ -355,18 +371,7 @@ TEST_F(SqliteSource, AScriptFileKeepsKeysApartThatDifferOnlyByTrailingBlanks) {
   ASSERT_TRUE(w.Next());
   ASSERT_TRUE(w.Next());
   const std::string database = "tv_wizblank_" + std::to_string(getpid());
-  w.MigrationType->DataOnly = false;
-  ASSERT_TRUE(w.Controller->ProcessMigrationType());
-  w.TransferType->Direct = false;
-  w.TransferType->DatabaseName = database;
-  w.TransferType->ServerVersion = "5.7";
-  w.TransferType->AddCreateDatabase = true;
-  w.TransferType->AddUseDatabase = true;
-  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
-  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
-  ASSERT_TRUE(w.Next());
-  const TStringList lines = w.Controller->BuildDatabaseScript();
-  const std::string script = lines.Text();
+  const std::string script = ScriptFileFor57(w, database);
   EXPECT_NE(script.find("/*M!100202 COLLATE utf8mb4_nopad_bin */"), std::string::npos) << script;
   EXPECT_NE(script.find("these keys refuse the second of two such values there: "), std::string::npos) << script;
   auto server = mytest::ConnectTestServer();
@@ -549,17 +554,7 @@ TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
   ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
   auto server = mytest::ConnectTestServer();
   const std::string database = "tv_wizpgdef_" + std::to_string(getpid());
-  w.MigrationType->DataOnly = false;
-  ASSERT_TRUE(w.Controller->ProcessMigrationType());
-  w.TransferType->Direct = false;
-  w.TransferType->DatabaseName = database;
-  w.TransferType->ServerVersion = "5.7";
-  w.TransferType->AddCreateDatabase = true;
-  w.TransferType->AddUseDatabase = true;
-  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
-  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
-  ASSERT_TRUE(w.Next());
-  const std::string script = w.Controller->BuildDatabaseScript().Text();
+  const std::string script = ScriptFileFor57(w, database);
   for (const char* named : {"`never` ('-infinity'): no MySQL date or time holds it", "`n` (nextval(",
                             "`positive` CHECK ((price > (0)::numeric))"})
     EXPECT_NE(script.find(named), std::string::npos) << named << "\n" << script;
