@@ -578,6 +578,17 @@ std::shared_ptr<const TCodeTable> ServerCodeTable(SQLHDBC dbc, const std::string
 
 }  // namespace
 
+std::optional<std::string> ServerDateTextAsMySQL(std::string_view text, TServerDateKind kind) {
+  const TDateTextKind k = kind == TServerDateKind::Date   ? TDateTextKind::Date
+                          : kind == TServerDateKind::Time ? TDateTextKind::Time
+                                                          : TDateTextKind::Timestamp;
+  TClock c;
+  if (!ParseServerDateText(text, k, c, true)) return std::nullopt;
+  std::string out;
+  ClockText(c, out);
+  return out;
+}
+
 // The result character set of a MySQL or MariaDB connection that is not UTF-8, and how its
 // text becomes UTF-8: an 8-bit or two-byte set by the table of its codes that the server itself
 // gives (so that every code reads as the server reads it), another set through iconv. Owned by

@@ -28,12 +28,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "DataSet.h"
 #include "OdbcApi.h"
+
+// The kinds of a server's date and time text (ServerDateTextAsMySQL).
+enum class TServerDateKind : uint8_t { Date, Time, Timestamp };
+
+// A date, time or date-time as PostgreSQL's session (in UTC) writes it, as the text that MySQL
+// reads it from: the one rule of the rows' values of such a column (read as the server's text)
+// and of a constant default of it. An offset of a time stamp with time zone is dropped, the
+// fraction's trailing zeros go; nullopt for what no MySQL date or time holds ("infinity", a
+// date BC, a year past 9999) or for text of another form.
+std::optional<std::string> ServerDateTextAsMySQL(std::string_view text, TServerDateKind kind);
 
 enum class TOdbcCursorType { dbctForwardOnly = 0, dbctKeysetDriven = 1, dbctDinamic = 2, dbctStatic = 3 };
 

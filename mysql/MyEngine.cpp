@@ -132,9 +132,10 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
   for (int i : order) {
     if (!text.empty()) text += crlf + crlf;
     const TMyTable& table = *tables.GetItem(i);
-    for (const std::string& note : {MyShortenedNamesNote(table), MyNumberAsTextNote(table), MyRowFitNote(table),
-                                    MyKeyFitNote(table), MyKeyChangesNote(table), MyTrailingBlanksNote(table, v),
-                                    MyDefaultsLeftOutNote(table), MyUtcNote(table), MyVisibleNote(table)})
+    for (const std::string& note :
+         {MyShortenedNamesNote(table), MyNumberAsTextNote(table), MyRowFitNote(table), MyKeyFitNote(table),
+          MyKeyChangesNote(table), MyTrailingBlanksNote(table, v), MyDefaultsLeftOutNote(table),
+          MySourceChangesNote(table), MyUtcNote(table), MyVisibleNote(table)})
       if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }

@@ -11,8 +11,10 @@
 #include "MySQLExtractByVer.h"
 #include "MySQLTables.h"
 #include "ODBCMeta.h"
+#include "SourceTableFacts.h"
 #include "StringList.h"
 #include "TextUtils.h"
+#include "odbcquickdataset.h"
 
 namespace {
 
@@ -361,6 +363,26 @@ std::optional<std::string> PostgresCastConstant(const TCoreField& field) {
   return std::nullopt;
 }
 
+// How a PostgreSQL column's constant default is read as a date or time: the kind of the
+// source's values, where the column becomes a MySQL date or time; none otherwise.
+std::optional<TServerDateKind> DateKindOf(const TCoreField& field, T target) {
+  const TCoreDatabase* db = field.GetDatabase();
+  if (!db || db->ServerKind != ServerKind::PostgreSQL) return std::nullopt;
+  if (target != T::myftDate && target != T::myftDateTime && target != T::myftTimestamp && target != T::myftTime)
+    return std::nullopt;
+  switch (field.FieldType) {
+    case S::sqlftDate:
+      return TServerDateKind::Date;
+    case S::sqlftTime:
+      return TServerDateKind::Time;
+    case S::sqlftDatetime:
+    case S::sqlftTimestamp:
+      return TServerDateKind::Timestamp;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool IsIndexed(const TMyTable& table, const std::string& column) {
   for (int i = 0; i < table.MyIndices().Count(); ++i) {
     const TMyIndexParts& parts = table.MyIndices().GetItem(i)->Parts();
@@ -400,6 +422,49 @@ class TTablesByName {
   const bool FSchemas, FExact;
   std::unordered_map<std::string, TMyTable*> FByName, FByFolded;
 };
+
+// What the source's catalogue says of the table that the conversion does not keep, named on
+// the new table: CHECK constraints (the script writes none: their expression is the source
+// server's, which MySQL need not read alike, and MySQL before 8.0.16 does not enforce them; the
+// rows copied satisfy them), generated columns, which become plain columns holding the values
+// the source computed (the copy writes them, which a generated column refuses), a
+// system-versioned table's history, and ENUM and SET columns that became text.
+void NoteSourceFacts(const TSourceTableFacts& facts, TMyTable& table) {
+  auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
+  if (!facts.Checks.empty()) {
+    std::vector<std::string> checks;
+    for (const auto& c : facts.Checks)
+      checks.push_back(q(c.Name) + " " +
+                       (StartsText("CHECK", Trim(c.Clause)) ? Trim(c.Clause) : "CHECK (" + c.Clause + ")"));
+    table.SourceChanges.push_back(
+        "its CHECK constraints are left out (the rows copied satisfy them; their expressions are the source "
+        "server's, and MySQL before 8.0.16 does not enforce one): " +
+        JoinStrings(checks, ", "));
+  }
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    TMyField& f = *table.MyFields().GetItem(i);
+    const auto generated = facts.Generated.find(f.GetName());
+    if (generated != facts.Generated.end()) {
+      // The expression is no default of the column (PostgreSQL's driver gives it as one).
+      if (!f.DefaultLeftOut.empty()) {
+        f.DefaultLeftOut.clear();
+        f.DefaultLeftOutReason.clear();
+      }
+      table.SourceChanges.push_back(q(f.GetName()) + " is a plain column holding the values the source computed (" +
+                                    generated->second.Kind + " GENERATED AS (" + generated->second.Expression +
+                                    ")): the copy writes its values, which a generated column refuses");
+    }
+    const auto listed = facts.EnumTypes.find(f.GetName());
+    if (listed != facts.EnumTypes.end() && !MyFieldTypeIsEnumOrSet(f.FieldType()))
+      table.SourceChanges.push_back(
+          q(f.GetName()) + " " + listed->second + " is " +
+          FormatMyFieldType(table.GetMyDatabase(), f.FieldType(), f.Size(), f.Precision(), f.Values()) +
+          ": its values stay, and the list that limits them is left out");
+  }
+  if (facts.SystemVersioned)
+    table.SourceChanges.push_back(
+        "the source table is system-versioned: its current rows are copied, and its history of rows is left out");
+}
 
 }  // namespace
 
@@ -540,7 +605,9 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
   if (!target) throw EConvertError("The target of a MySQL conversion is not a MySQL database");
   for (int i = 0; i < source.Tables().Count(); ++i) {
     TCoreTable* t = source.Tables()[i];
-    if (IsObjectSelected(t->Id)) ConvertTable(*t, *target);
+    if (!IsObjectSelected(t->Id)) continue;
+    ConvertTable(*t, *target);
+    NoteSourceFacts(ReadSourceTableFacts(source, *t), *target->MyTables().GetItem(target->MyTables().Count() - 1));
   }
   FixKeys(*target);
   MatchForeignKeyTypes(*target);
@@ -821,7 +888,8 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
       f->SetFieldType(T::myftTimestamp);
     if (m->Size == FieldMapSize::FromSource && timeType && (version == 0 || version >= 50604))
       f->SetSize(FractionDigits(source));
-    else if (m->Size == FieldMapSize::FromSource && timeType && f->FieldType() != T::myftTimestamp)
+    // Before 5.6.4 no time type holds a fraction (a TIMESTAMP(n) there is a display width).
+    else if (m->Size == FieldMapSize::FromSource && timeType)
       f->SetSize(0);
     else if (m->Size == FieldMapSize::FromSource)
       f->SetSize(int32_t(std::min<int64_t>(source.Size, 2147483647)));
@@ -850,10 +918,27 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     std::string value = !constant           ? ConvertDefaultValue(source)
                         : constant->empty() ? GetLiteralText(LiteralKind::EmptyText)
                                             : *constant;
+    // A date or time constant is the value a row of the source holding it arrives as; one that
+    // no row's value arrives as (infinity, a date BC) is left out.
+    if (const std::optional<TServerDateKind> kind = DateKindOf(source, f->FieldType()); constant && kind) {
+      if (const std::optional<std::string> date = ServerDateTextAsMySQL(*constant, *kind)) {
+        value = *date;
+      } else {
+        f->DefaultLeftOut = MySQLStringLiteral(*constant);
+        f->DefaultLeftOutReason = "no MySQL date or time holds it";
+        value.clear();
+      }
+    }
     // An expression of the source server (a function call) has no MySQL form: left out, and
     // the script says so. A key's sequence is the column's AUTO_INCREMENT.
     const std::string given = Trim(source.DefaultValue);
-    if (value.empty() && !source.AutoIncrement && !StartsText("nextval(", given) && !StartsText("NULL", given)) {
+    // The table's AUTO_INCREMENT column takes it instead (FixKeys).
+    if (value.empty() && f->DefaultLeftOut.empty() && StartsText("nextval(", given)) {
+      f->DefaultLeftOut = given;
+      f->DefaultLeftOutReason =
+          "the next value of a sequence of the source; MySQL gives such values only to a key's AUTO_INCREMENT column";
+    } else if (value.empty() && f->DefaultLeftOut.empty() && !source.AutoIncrement && !StartsText("nextval(", given) &&
+               !StartsText("NULL", given)) {
       f->DefaultLeftOut = given;
       f->DefaultLeftOutReason = "the source server computes it, and it has no MySQL form";
     }
@@ -1100,6 +1185,11 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
         primary = index;
       }
       primary->SetName("PRIMARY");
+      // Its sequence is its AUTO_INCREMENT: nothing of the default is left out.
+      if (StartsText("nextval(", autoField->DefaultLeftOut)) {
+        autoField->DefaultLeftOut.clear();
+        autoField->DefaultLeftOutReason.clear();
+      }
     }
     // A MySQL table has one auto-increment column at most: the others lose the flag (the
     // MariaDB driver's type list makes every integer column of such a source one).
@@ -1498,4 +1588,9 @@ std::string MyRowFitNote(const TMyTable& table) {
       "A row of this table needs up to %d bytes, more than %s holds in a row (%d); so that it fits, "
       "these columns became TEXT or BLOB: %s",
       int(table.RowFit.NeededBytes), table.RowFit.Limiter, int(table.RowFit.LimitBytes), JoinStrings(moved, ", "));
+}
+
+std::string MySourceChangesNote(const TMyTable& table) {
+  if (table.SourceChanges.empty()) return {};
+  return "What else of the source this table leaves out or changes: " + JoinStrings(table.SourceChanges, "; ");
 }

@@ -134,3 +134,7 @@ std::string MyKeyChangesNote(const TMyTable& table);
 // has UNIQUE or PRIMARY keys on text: which servers keep such values apart and which keys an
 // older one refuses them in; empty otherwise.
 std::string MyTrailingBlanksNote(const TMyTable& table, int32_t version);
+// The comment the database script writes before a table of which the conversion left out or
+// changed CHECK constraints, generated columns, a system-versioned table's history or ENUM and
+// SET columns, naming each with the reason; empty otherwise.
+std::string MySourceChangesNote(const TMyTable& table);

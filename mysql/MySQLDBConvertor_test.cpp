@@ -69,6 +69,25 @@ std::unique_ptr<TMyDatabase> Model(const std::string& name = "shop") {
   return db;
 }
 
+// A server before 5.6.4 keeps no fraction of a second: a source's time stamp becomes a TIMESTAMP
+// (there is no DATETIME default of the current time before 5.6.5) without a size, which would be a
+// display width of the old servers, and its times are TIME.
+TEST(MyDBConvertor, TimesForServersWithoutFractions) {
+  TMemorySource src(ServerKind::PostgreSQL);
+  TCoreTable* t = src.Tables().Add();
+  t->Name = "stamps";
+  src.Field(t, "ts", TSQLFieldType::sqlftTimestamp, 26)->Precision = 6;
+  src.Field(t, "tm", TSQLFieldType::sqlftTime, 15)->Precision = 6;
+  auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+  SelectAll(*c, src);
+  auto target = Model();
+  target->AssumeServerVersion("5.5.62");
+  c->Convert(src, *target);
+  TMyTable* table = target->MyTables().GetItem(0);
+  EXPECT_EQ(MyColumnDefinition(*table->MyFields().FindByName("ts"), 50562), "`ts` TIMESTAMP DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*table->MyFields().FindByName("tm"), 50562), "`tm` TIME DEFAULT NULL");
+}
+
 TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   TMemorySource src(ServerKind::MSSQL);
   TCoreTable* t = src.Tables().Add();
@@ -459,6 +478,19 @@ TEST(MyExtractByVer, QuotingAndVersionTests) {
   f->SetSize(0);
   f->SetDefaultValue("CURRENT_TIMESTAMP");
   EXPECT_EQ(MyColumnDefinition(*f, 50045), "`n` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP");
+  // A column's collation from 4.1.1 on, as the table's; a string of length 0 keeps its "(0)"
+  // (VARCHAR needs it, CHAR alone is CHAR(1)); the fraction of a second from 5.6.4 on.
+  f->SetFieldType(T::myftVarChar);
+  f->SetSize(0);
+  f->SetDefaultValue("");
+  f->SetFlags({});
+  f->SetCollation("latin1_bin");
+  EXPECT_EQ(MyColumnDefinition(*f, 40100), "`n` VARCHAR(0) DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*f, 40101), "`n` VARCHAR(0) COLLATE latin1_bin DEFAULT NULL");
+  f->SetFieldType(T::myftDateTime);
+  f->SetSize(3);
+  EXPECT_EQ(MyColumnDefinition(*f, 50603), "`n` DATETIME DEFAULT NULL");
+  EXPECT_EQ(MyColumnDefinition(*f, 50604), "`n` DATETIME(3) DEFAULT NULL");
   t->SetTableType(TMyTableType::myttMyISAM);
   EXPECT_NE(MyTableCreateSQL(*t, 50000).find(")TYPE=MyISAM;"), std::string::npos);
   EXPECT_NE(MyTableCreateSQL(*t, 50001).find(")ENGINE=MyISAM;"), std::string::npos);

@@ -3,6 +3,7 @@
 #include "MetaFunx.h"
 #include "MySQLCommon.h"
 #include "MySQLTables.h"
+#include "MySQLWords.h"
 #include "StringList.h"
 #include "TextUtils.h"
 
@@ -11,91 +12,8 @@ namespace {
 using F = TMyFieldFlag;
 using T = TMyFieldType;
 
-const char* const kReservedWords =
-    "ACTION,ADD,AFTER,AGAINST,AGGREGATE,ALGORITHM,ALL,ALTER,ANALYZE,AND,ANY,AS,ASC,"
-    "ASCII,ASENSITIVE,AUTO_INCREMENT,AVG,AVG_ROW_LENGTH,BACKUP,BDB,BEFORE,BEGIN,BERKELEYDB,BETWEEN,BINARY,"
-    "BINLOG,BOTH,BTREE,BY,BYTE,CACHE,CALL,CASCADE,CASCADED,CASE,CHANGE,CHANGED,CHARACTER,CHARSET,CHECK,"
-    "CHECKSUM,CIPHER,CLIENT,CLOSE,COLLATE,COLLATION,COLUMN,COLUMNS,COMMENT,COMMIT,COMMITTED,COMPRESSED,"
-    "CONCURRENT,CONDITION,CONNECTION,CONSISTENT,CONSTRAINT,CONTAINS,CONTINUE,CONVERT,CREATE,CROSS,CUBE,"
-    "CURRENT_DATE,CURRENT_TIME,CURRENT_TIMESTAMP,CURRENT_USER,CURSOR,DATA,DATABASE,DATABASES,DAY,DAY_HOUR,"
-    "DAY_MICROSECOND,DAY_MINUTE,DAY_SECOND,DEALLOCATE,DEC,DECLARE,DEFAULT,DEFINER,DELAYED,DELAY_KEY_WRITE,"
-    "DELETE,DESC,DESCRIBE,DES_KEY_FILE,DETERMINISTIC,DIRECTORY,DISABLE,DISCARD,DISTINCT,DISTINCTROW,DIV,DO,"
-    "DROP,DUAL,DUMPFILE,DUPLICATE,DYNAMIC,EACH,ELSE,ELSEIF,ENABLE,ENCLOSED,END,ENGINE,ENGINES,ERRORS,ESCAPE,"
-    "ESCAPED,EVENTS,EXECUTE,EXISTS,EXIT,EXPANSION,EXPLAIN,EXTENDED,FALSE,FAST,FETCH,FIELDS,FILE,FIRST,FIXED,"
-    "FLUSH,FOR,FORCE,FOREIGN,FOUND,FRAC_SECOND,FROM,FULL,FULLTEXT,FUNCTION,GEOMETRYCOLLECTION,GET_FORMAT,"
-    "GLOBAL,GOTO,GRANT,GRANTS,GROUP,HANDLER,HASH,HAVING,HELP,HIGH_PRIORITY,HOSTS,HOUR,HOUR_MICROSECOND,"
-    "HOUR_MINUTE,HOUR_SECOND,IDENTIFIED,IF,IGNORE,IMPORT,IN,INDEX,INDEXES,INFILE,INNER,INNOBASE,INNODB,INOUT,"
-    "INSENSITIVE,INSERT,INSERT_METHOD,INTERVAL,INTO,INVOKER,IO_THREAD,IS,ISOLATION,ISSUER,ITERATE,JOIN,KEY,"
-    "KEYS,KILL,LABEL,LANGUAGE,LAST,LEADING,LEAVE,LEAVES,LEFT,LEVEL,LIKE,LIMIT,LINES,LINESTRING,LOAD,LOCAL,"
-    "LOCALTIME,LOCALTIMESTAMP,LOCK,LOCKS,LOGS,LONG,LOOP,LOW_PRIORITY,MASTER,MASTER_CONNECT_RETRY,MASTER_HOST,"
-    "MASTER_LOG_FILE,MASTER_LOG_POS,MASTER_PASSWORD,MASTER_PORT,MASTER_SERVER_ID,MASTER_SSL,MASTER_SSL_CA,"
-    "MASTER_SSL_CAPATH,MASTER_SSL_CERT,MASTER_SSL_CIPHER,MASTER_SSL_KEY,MASTER_USER,MATCH,"
-    "MAX_CONNECTIONS_PER_HOUR,MAX_QUERIES_PER_HOUR,MAX_ROWS,MAX_UPDATES_PER_HOUR,MEDIUM,MERGE,MICROSECOND,"
-    "MIDDLEINT,MINUTE,MINUTE_MICROSECOND,MINUTE_SECOND,MIN_ROWS,MOD,MODE,MODIFIES,MODIFY,MONTH,"
-    "MULTILINESTRING,MULTIPOINT,MULTIPOLYGON,NAME,NAMES,NATIONAL,NATURAL,NDB,NDBCLUSTER,NEW,NEXT,NO,NONE,NOT,"
-    "NO_WRITE_TO_BINLOG,NULL,OFFSET,OLD_PASSWORD,ON,ONE_SHOT,OPEN,OPTIMIZE,OPTION,OPTIONALLY,OR,ORDER,OUT,"
-    "OUTER,OUTFILE,PACK_KEYS,PARTIAL,PASSWORD,POINT,POLYGON,PRECISION,PREPARE,PREV,PRIMARY,PRIVILEGES,"
-    "PROCEDURE,PROCESS,PROCESSLIST,PURGE,QUARTER,QUERY,QUICK,RAID0,RAID_CHUNKS,RAID_CHUNKSIZE,RAID_TYPE,READ,"
-    "READS,REFERENCES,REGEXP,RELAY_LOG_FILE,RELAY_LOG_POS,RELAY_THREAD,RELOAD,RENAME,REPAIR,REPEAT,REPEATABLE,"
-    "REPLACE,REPLICATION,REQUIRE,RESET,RESTORE,RESTRICT,RETURN,RETURNS,REVOKE,RIGHT,RLIKE,ROLLBACK,ROLLUP,ROW,"
-    "ROWS,ROW_FORMAT,RTREE,SAVEPOINT,SCHEMA,SCHEMAS,SECOND,SECOND_MICROSECOND,SECURITY,SELECT,SENSITIVE,"
-    "SEPARATOR,SERIAL,SERIALIZABLE,SESSION,SHARE,SHOW,SHUTDOWN,SIGNED,SIMPLE,SLAVE,SNAPSHOT,SOME,SONAME,"
-    "SOUNDS,SPATIAL,SPECIFIC,SQL,SQLEXCEPTION,SQLSTATE,SQLWARNING,SQL_BIG_RESULT,SQL_BUFFER_RESULT,SQL_CACHE,"
-    "SQL_CALC_FOUND_ROWS,SQL_NO_CACHE,SQL_SMALL_RESULT,SQL_THREAD,SQL_TSI_DAY,SQL_TSI_FRAC_SECOND,"
-    "SQL_TSI_HOUR,SQL_TSI_MINUTE,SQL_TSI_MONTH,SQL_TSI_QUARTER,SQL_TSI_SECOND,SQL_TSI_WEEK,SQL_TSI_YEAR,SSL,"
-    "START,STARTING,STATUS,STOP,STORAGE,STRAIGHT_JOIN,STRING,STRIPED,SUBJECT,SUPER,TABLE,TABLES,TABLESPACE,"
-    "TEMPORARY,TEMPTABLE,TERMINATED,THEN,TIMESTAMPADD,TIMESTAMPDIFF,TO,TRAILING,TRANSACTION,TRIGGER,TRUE,"
-    "TRUNCATE,TYPE,TYPES,UNCOMMITTED,UNDEFINED,UNDO,UNICODE,UNION,UNIQUE,UNKNOWN,UNLOCK,UNSIGNED,UNTIL,UPDATE,"
-    "USAGE,USE,USER,USER_RESOURCES,USE_FRM,USING,UTC_DATE,UTC_TIME,UTC_TIMESTAMP,VALUE,VALUES,VARIABLES,"
-    "VARYING,VIEW,WARNINGS,WEEK,WHEN,WHERE,WHILE,WITH,WORK,WRITE,X509,XOR,YEAR_MONTH,ZEROFILL,TINYINT,"
-    "SMALLINT,MEDIUMINT,INT,INTEGER,BIGINT,FLOAT,DOUBLE,REAL,DECIMAL,NUMERIC,DATE,DATETIME,TIMESTAMP,TIME,"
-    "YEAR,CHAR,VARCHAR,TINYBLOB,BLOB,TINYTEXT,TEXT,MEDIUMBLOB,MEDIUMTEXT,LONGBLOB,LONGTEXT,ENUM,SET,GEOMETRY,"
-    "VARBINARY,BIT,BOOLEAN,INT1,INT2,INT3,INT4,ABS,ACOS,ADDDATE,ADDTIME,AES_DECRYPT,AES_ENCRYPT,AREA,ASBINARY,"
-    "ASIN,ASTEXT,ASWKB,ASWKT,ATAN,ATAN2,BENCHMARK,BIN,BIT_AND,BIT_COUNT,BIT_LENGTH,BIT_OR,BIT_XOR,CAST,CEIL,"
-    "CEILING,CENTROID,CHARACTER_LENGTH,CHAR_LENGTH,COALESCE,COERCIBILITY,COMPRESS,CONCAT,CONCAT_WS,"
-    "CONNECTION_ID,CONV,CONVERT_TZ,COS,COT,COUNT,CRC32,CROSSES,CURDATE,CURTIME,DATEDIFF,DATE_ADD,DATE_FORMAT,"
-    "DATE_SUB,DAYNAME,DAYOFMONTH,DAYOFWEEK,DAYOFYEAR,DECODE,DEGREES,DES_DECRYPT,DES_ENCRYPT,DIMENSION,"
-    "DISJOINT,ELT,ENCODE,ENCRYPT,ENDPOINT,ENVELOPE,EQUALS,EXP,EXPORT_SET,EXTERIORRING,EXTRACT,FIELD,"
-    "FIND_IN_SET,FLOOR,FORMAT,FOUND_ROWS,FROM_DAYS,FROM_UNIXTIME,GEOMCOLLFROMTEXT,GEOMCOLLFROMWKB,"
-    "GEOMETRYCOLLECTIONFROMTEXT,GEOMETRYCOLLECTIONFROMWKB,GEOMETRYFROMTEXT,GEOMETRYFROMWKB,GEOMETRYN,"
-    "GEOMETRYTYPE,GEOMFROMTEXT,GEOMFROMWKB,GET_LOCK,GLENGTH,GREATEST,GROUP_CONCAT,GROUP_UNIQUE_USERS,HEX,"
-    "IFNULL,INET_ATON,INET_NTOA,INSTR,INTERIORRINGN,INTERSECTS,ISCLOSED,ISEMPTY,ISNULL,ISSIMPLE,IS_FREE_LOCK,"
-    "IS_USED_LOCK,LAST_DAY,LAST_INSERT_ID,LCASE,LEAST,LENGTH,LINEFROMTEXT,LINEFROMWKB,LINESTRINGFROMTEXT,"
-    "LINESTRINGFROMWKB,LN,LOAD_FILE,LOCATE,LOG,LOG10,LOG2,LOWER,LPAD,LTRIM,MAKEDATE,MAKETIME,MAKE_SET,"
-    "MASTER_POS_WAIT,MAX,MBRCONTAINS,MBRDISJOINT,MBREQUAL,MBRINTERSECTS,MBROVERLAPS,MBRTOUCHES,MBRWITHIN,MD5,"
-    "MID,MIN,MLINEFROMTEXT,MLINEFROMWKB,MONTHNAME,MPOINTFROMTEXT,MPOINTFROMWKB,MPOLYFROMTEXT,MPOLYFROMWKB,"
-    "MULTILINESTRINGFROMTEXT,MULTILINESTRINGFROMWKB,MULTIPOINTFROMTEXT,MULTIPOINTFROMWKB,MULTIPOLYGONFROMTEXT,"
-    "MULTIPOLYGONFROMWKB,NOW,NULLIF,NUMGEOMETRIES,NUMINTERIORRINGS,NUMPOINTS,OCT,OCTET_LENGTH,ORD,OVERLAPS,"
-    "PERIOD_ADD,PERIOD_DIFF,PI,POINTFROMTEXT,POINTFROMWKB,POINTN,POLYFROMTEXT,POLYFROMWKB,POLYGONFROMTEXT,"
-    "POLYGONFROMWKB,POSITION,POW,POWER,QUOTE,RADIANS,RAND,RELEASE_LOCK,REVERSE,ROUND,ROW_COUNT,RPAD,RTRIM,"
-    "SEC_TO_TIME,SESSION_USER,SHA,SHA1,SIGN,SIN,SOUNDEX,SPACE,SQRT,SRID,STARTPOINT,STD,STDDEV,STRCMP,"
-    "STR_TO_DATE,SUBDATE,SUBSTR,SUBSTRING,SUBSTRING_INDEX,SUBTIME,SUM,SYSDATE,SYSTEM_USER,TAN,TIMEDIFF,"
-    "TIME_FORMAT,TIME_TO_SEC,TOUCHES,TO_DAYS,TRIM,UCASE,UNCOMPRESS,UNCOMPRESSED_LENGTH,UNHEX,UNIQUE_USERS,"
-    "UNIX_TIMESTAMP,UPPER,UUID,VARIANCE,VERSION,WEEKDAY,WEEKOFYEAR,WITHIN,X,Y,YEARWEEK";
-
-const TStringList& ReservedWords() {
-  static const TStringList list = [] {
-    TStringList l;
-    l.SetSorted(true);
-    l.SetDuplicates(TDuplicates::dupIgnore);
-    for (const std::string& w : SplitString(kReservedWords, ',')) l.Add(w);
-    return l;
-  }();
-  return list;
-}
-
 bool IsBlobOrText(T t) {
   return t >= T::myftTinyBlob && t <= T::myftLongText;
-}
-
-// 'text' with every single quote and backslash doubled.
-std::string Literal(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'' || c == '\\') out += c;
-    out += c;
-  }
-  return out + "'";
 }
 
 bool UseQuotesOf(const TMyDatabase* db) {
@@ -111,7 +29,7 @@ std::string DefaultClause(const TMyField& c, int32_t v) {
   const std::string& d = c.DefaultValue();
   if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
       !SameText(d, "NULL"))
-    return " DEFAULT (" + (d == "''" ? d : Literal(d)) + ")";
+    return " DEFAULT (" + (d == "''" ? d : MySQLStringLiteral(d)) + ")";
   if (IsBlobOrText(t) || t == T::myftUnknown) return {};
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
   if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
@@ -121,7 +39,7 @@ std::string DefaultClause(const TMyField& c, int32_t v) {
   if ((t == T::myftDateTime || t == T::myftTimestamp) &&
       (UpperCase(d).find("TIMESTAMP") != std::string::npos || d == "0"))
     return " DEFAULT " + d;
-  return " DEFAULT " + Literal(d);
+  return " DEFAULT " + MySQLStringLiteral(d);
 }
 
 void RemoveFirst(std::string& text, const std::string& what) {
@@ -136,8 +54,7 @@ bool MyTakesBlobDefaults(int32_t v) {
 }
 
 bool IsMyReservedWord(const std::string& word) {
-  int index = 0;
-  return ReservedWords().Find(word, index);
+  return MySQLWordKinds(word) != 0;
 }
 
 std::string QuoteMyIdentifier(const std::string& name, int32_t v, bool force, bool noQuotes) {
@@ -220,26 +137,26 @@ std::string NoPadCollationClause(const TMyTable& table, int32_t v) {
   return {};
 }
 
-std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation);
-
 }  // namespace
 
 std::string MyColumnDefinition(TMyField& c, int32_t v) {
-  return ColumnDefinition(c, v, {});
-}
-
-namespace {
-
-std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inheritedCollation) {
   TMyDatabase* db = c.GetMyDatabase();
   if (!db) throw EConvertError("Invalid class typecast: the column " + c.GetName() + " is not in a MySQL database");
   if (c.FieldType() == T::myftGeometry && v <= 40099) c.SetFieldType(T::myftBlob);
+  return MyColumnDefinitionText(c, v, QuoteMySingleIdentifier(c.GetName(), v, db->UseQuotes, false), {});
+}
+
+std::string MyColumnDefinitionText(const TMyField& c, int32_t v, const std::string& quotedName,
+                                   const std::string& inheritedCollation) {
   const T t = c.FieldType();
-  std::string s = QuoteMySingleIdentifier(c.GetName(), v, db->UseQuotes, false) + " " + UpperCase(c.GetTypeName());
+  std::string s = quotedName + " " + UpperCase(c.GetTypeName());
+  // A text or binary string of length 0 is a type of its own (and VARCHAR needs its length);
+  // a number's or time's 0 is its default, which the server takes without parentheses.
+  const bool stringType = t == T::myftChar || t == T::myftVarChar || t == T::myftBinary || t == T::myftVarBinary;
   if (OptionalDimension(t, v) && !c.UseDimension) {
   } else if ((t == T::myftFloat || t == T::myftDouble || t == T::myftDecimal) && c.Size() != 0) {
     s += Format("(%d,%d)", c.Size(), c.Precision());
-  } else if (MyTypeHasLengthByVersion(t, v) && c.Size() != 0) {
+  } else if (MyTypeHasLengthByVersion(t, v) && (c.Size() != 0 || stringType)) {
     s += Format("(%d)", c.Size());
   } else if (t == T::myftEnum || t == T::myftSet) {
     s += c.Values();
@@ -256,11 +173,9 @@ std::string ColumnDefinition(TMyField& c, int32_t v, const std::string& inherite
   if (flag(F::myffAutoIncrement)) s += " AUTO_INCREMENT";
   if (v > 32299 && flag(F::myffUnique)) s += " UNIQUE";
   if (flag(F::myffPriKey)) s += " PRIMARY KEY";
-  if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + Literal(c.GetComment());
+  if (v > 40099 && !c.GetComment().empty()) s += " COMMENT " + MySQLStringLiteral(c.GetComment());
   return s;
 }
-
-}  // namespace
 
 std::string MyIndexPartsText(const TMyIndex& index, int32_t v) {
   TMyTable* table = index.Table();
@@ -350,7 +265,9 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   const std::string noPad = NoPadCollationClause(table, v);
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     TMyField* f = table.MyFields().GetItem(i);
-    std::string def = ColumnDefinition(*f, v, noPad);
+    if (f->FieldType() == T::myftGeometry && v <= 40099) f->SetFieldType(T::myftBlob);
+    std::string def =
+        MyColumnDefinitionText(*f, v, QuoteMySingleIdentifier(f->GetName(), v, db->UseQuotes, false), noPad);
     if (f->Flags().Has(F::myffPriKey)) RemoveFirst(def, " PRIMARY KEY");
     if (f->Flags().Has(F::myffUnique)) RemoveFirst(def, " UNIQUE");
     body += (i == 0 ? "\r\n  " : ",\r\n  ") + def;
@@ -362,7 +279,7 @@ std::string MyTableCreateSQL(TMyTable& table, int32_t v) {
   body += "\r\n";
   const bool engineKeyword = v >= 40102 && v != 50000;
   std::string tail = (engineKeyword ? "ENGINE=" : "TYPE=") + MyTableTypeToStr(table.TableType());
-  if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + Literal(table.GetComment());
+  if (v > 32299 && !table.GetComment().empty()) tail += " COMMENT=" + MySQLStringLiteral(table.GetComment());
   const std::string options = MyTableOptionsByVersion(table.Options(), v);
   if (!options.empty()) tail += " " + options;
   std::string s = "CREATE TABLE " + QuoteMySingleIdentifier(table.GetName(), v, true, !db->UseQuotes) + "(" + body +

@@ -16,6 +16,13 @@ class TMyTableOptions;
 // Version numbers: major * 10000 + minor * 100 + release.
 std::string MyTableCreateSQL(TMyTable& table, int32_t version);
 std::string MyColumnDefinition(TMyField& column, int32_t version);
+// The column definition of CREATE TABLE and ALTER TABLE for the version, the one text of every
+// route (the database script, the catalogue's own CREATE and ALTER statements): the name as the
+// caller quoted it, the type with its size (a string's always, a number's or time's when not 0)
+// or values, COLLATE (from 4.1.1), or else inheritedCollation for a text column of the table's
+// collation, the flags, the default, ON UPDATE, the keys and the comment.
+std::string MyColumnDefinitionText(const TMyField& column, int32_t version, const std::string& quotedName,
+                                   const std::string& inheritedCollation);
 std::string MyIndexDefinition(const TMyIndex& index, int32_t version);
 std::string MyIndexPartsText(const TMyIndex& index, int32_t version);
 std::string MyForeignKeyDefinition(const TMyForeignKey& foreignKey, int32_t version);
@@ -27,6 +34,8 @@ std::string QuoteMyIdentifier(const std::string& name, int32_t version, bool for
 // The same for a name that is one identifier (a table, column, index or constraint name):
 // a point in it stays inside the back quotes; raises Exception when it cannot be quoted.
 std::string QuoteMySingleIdentifier(const std::string& name, int32_t version, bool force, bool noQuotes);
+// A word of MySQL's (MySQLWords.h: reserved, of the grammar, or a built-in function's name),
+// which a name the script writes must not be bare.
 bool IsMyReservedWord(const std::string& word);
 // The server takes a default on a TEXT or BLOB column, written as an expression: MariaDB
 // from 10.2.1, MySQL from 8.0.13.

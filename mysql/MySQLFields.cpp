@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "MySQLExtractByVer.h"
 #include "MySQLTables.h"
 #include "TextUtils.h"
 
@@ -294,51 +295,10 @@ bool TMyField::IsFlagAllowed(TMyFieldFlag flag) const {
 }
 
 std::string TMyField::GetCreateSQL() const {
-  TMyDatabase* db = GetMyDatabase();
+  // A column of no known server's version is written as for every server from MySQL 5.7 and
+  // MariaDB 10.2 on.
   const int32_t v = Version();
-  std::string out = QuoteMyName(FName, db) + " " + UpperCase(GetTypeName());
-  if (MyFieldTypeHasOptionalDimension(FFieldType, db) && !UseDimension) {
-  } else if (MyFieldTypeHasDecimals(FFieldType)) {
-    out += Format("(%d,%d)", Size(), Precision());
-  } else if (MyFieldTypeHasSize(FFieldType, db)) {
-    out += Format("(%d)", Size());
-  } else if (MyFieldTypeIsEnumOrSet(FFieldType)) {
-    out += FValues;
-  } else if ((FFieldType == T::myftDateTime || FFieldType == T::myftTime) && Size() > 0 && (v < 0 || v >= 50604)) {
-    out += Format("(%d)", Size());  // fractional seconds: dropping them would cut the stored values
-  }
-  if (MyFieldTypeHasCharset(FFieldType) && !FCollation.empty() && v >= 40100) out += " COLLATE " + FCollation;
-  auto flag = [&](F f) { return FFlags.Has(f) && IsFlagAllowed(f); };
-  if (flag(F::myffBinary) && v >= 32300 && v <= 49999) out += " BINARY";
-  if (flag(F::myffUnsigned)) out += " UNSIGNED";
-  if (flag(F::myffZeroFill)) out += " ZEROFILL";
-  if (flag(F::myffNotNull)) out += " NOT NULL";
-  // Default clause.
-  const bool noDefaultType = (Ord(FFieldType) >= Ord(T::myftTinyBlob) && Ord(FFieldType) <= Ord(T::myftLongText)) ||
-                             FFieldType == T::myftUnknown;
-  if (!noDefaultType) {
-    if (FDefaultValue == kMyNoDefault || FDefaultValue.empty()) {
-      if (!FFlags.Has(F::myffNotNull)) out += " DEFAULT NULL";
-    } else if (FDefaultValue == "''" && MyFieldTypeIsChar(FFieldType)) {
-      out += " DEFAULT ''";
-    } else if (FFieldType == T::myftBit) {
-      out += " DEFAULT " + FDefaultValue;
-    } else if ((FFieldType == T::myftTimestamp && (UpperCase(FDefaultValue).find("TIMESTAMP") != std::string::npos ||
-                                                   SameText(FDefaultValue, "NULL") || FDefaultValue == "0")) ||
-               (FFieldType == T::myftDateTime && StartsText("CURRENT_TIMESTAMP", FDefaultValue))) {
-      // CURRENT_TIMESTAMP stays a keyword (DATETIME columns take it on newer servers).
-
-      out += " DEFAULT " + FDefaultValue;
-    } else {
-      out += " DEFAULT " + MySQLStringLiteral(FDefaultValue);
-    }
-  }
-  if (WritesOnUpdate(v)) out += " ON UPDATE " + OnUpdate;
-  if (flag(F::myffAutoIncrement)) out += " AUTO_INCREMENT";
-  if (flag(F::myffUnique)) out += " UNIQUE";
-  if (flag(F::myffPriKey)) out += " PRIMARY KEY";
-  if (v >= 40100 && !FComment.empty()) out += " COMMENT " + MySQLStringLiteral(FComment);
-  return out;
+  return MyColumnDefinitionText(*this, v > 0 ? v : 50700, QuoteMyName(FName, GetMyDatabase()), {});
 }
 
 bool TMyField::WritesOnUpdate(int32_t version) const {
@@ -488,8 +448,14 @@ void TMyFields::ReadFieldRow(TMyField& f, TDataSet& q) const {
     flags = flags.With(F::myffPriKey);
   else if (SameText(key, "UNI"))
     flags = flags.With(F::myffUnique);
-  if (LowerCase(q.FieldByName("Extra").AsString()).find("auto_increment") != std::string::npos)
-    flags = flags.With(F::myffAutoIncrement);
+  const std::string extra = q.FieldByName("Extra").AsString();
+  if (LowerCase(extra).find("auto_increment") != std::string::npos) flags = flags.With(F::myffAutoIncrement);
+  // "on update current_timestamp(3)": the clause the column's text writes back.
+  f.OnUpdate.clear();
+  if (const size_t at = LowerCase(extra).find("on update "); at != std::string::npos) {
+    const std::string rest = Trim(extra.substr(at + 10));
+    f.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
+  }
   f.SetFlags(flags);
   TField& def = q.FieldByName("Default");
   if (def.IsNull()) {

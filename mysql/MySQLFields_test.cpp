@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "MySQLExtractByVer.h"
 #include "MySQLTables.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
+#include "uTokenizer.h"
 
 namespace {
 
@@ -175,7 +177,7 @@ TEST(MySQLFields, FlagsKeysAndComments) {
   loose.SetFieldType(TMyFieldType::myftFloat);
   loose.SetName("f");
   loose.UseDimension = true;
-  EXPECT_EQ(loose.GetCreateSQL(), "f FLOAT(0,0) DEFAULT NULL");
+  EXPECT_EQ(loose.GetCreateSQL(), "f FLOAT DEFAULT NULL");
   EXPECT_FALSE(loose.IsFlagAllowed(TMyFieldFlag::myffUnsigned)) << "no database: no UNSIGNED on FLOAT";
 }
 
@@ -187,13 +189,13 @@ TEST(MySQLFields, AlterStatements) {
   TMyField* first = static_cast<TMyField*>(fields.Insert(0));
   first->SetName("z");
   first->SetFieldType(TMyFieldType::myftInteger);
-  EXPECT_EQ(first->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `z` INTEGER(0) DEFAULT NULL FIRST;");
+  EXPECT_EQ(first->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `z` INTEGER DEFAULT NULL FIRST;");
   TMyField* mid = static_cast<TMyField*>(fields.Insert(2));
   mid->SetName("m");
-  EXPECT_EQ(mid->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `m` TINYINT(0) DEFAULT NULL AFTER `a`;");
+  EXPECT_EQ(mid->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `m` TINYINT DEFAULT NULL AFTER `a`;");
   TMyField* last = fields.Add();
   last->SetName("l");
-  EXPECT_EQ(last->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `l` TINYINT(0) DEFAULT NULL;");
+  EXPECT_EQ(last->GetAlterSQL(), "ALTER TABLE `t` ADD COLUMN `l` TINYINT DEFAULT NULL;");
   TMyField* b = fields.FindByName("b");
   b->SetName("b 2");
   b->SetFlags(b->Flags().With(TMyFieldFlag::myffNotNull));
@@ -288,4 +290,135 @@ TEST(MySQLFieldsServer, ColumnsReadFromTheServerRecreateAnEqualTable) {
   EXPECT_EQ(tables.FindByName("a/b")->MyFields().Count(), 1);
   db.UseQuotes = true;
   db.ExecSQL("DROP DATABASE `" + dbName + "`");
+}
+
+namespace {
+
+// The test server's database of that name, made anew and connected.
+bool ConnectFreshDatabase(TMyDatabase& db, const testenv::MariaDbSettings& m, const std::string& name) {
+  db.SetHost(m.Host);
+  db.SetPort(std::to_string(m.Port));
+  db.SetLogin(m.User);
+  db.SetPassword(m.Password);
+  if (!db.Connect()) return false;
+  db.ExecSQL("DROP DATABASE IF EXISTS `" + name + "`");
+  db.ExecSQL("CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
+  db.Disconnect();
+  db.SetName(name);
+  return db.Connect();
+}
+
+}  // namespace
+
+// The database script's column text (for the server's version) makes a table on the server,
+// and the catalogue's own text of each column read back from it is the same text: one column
+// definition for every route, fractions of a second, ON UPDATE, zero-length strings, collations
+// and comments included.
+TEST(MySQLFieldsServer, TheScriptAndTheCatalogueWriteOneColumnText) {
+  auto m = testenv::MariaDb();
+  if (!m) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  const std::string dbName = "tv_mycat_coltext";
+  TMyDatabase db;
+  ASSERT_TRUE(ConnectFreshDatabase(db, *m, dbName));
+  const int32_t v = db.ServerVersion();
+
+  using T = TMyFieldType;
+  using F = TMyFieldFlag;
+  struct Case {
+    const char* Name;
+    T Type;
+    int Size, Precision;
+    TMyFieldFlags Flags;
+    const char* Default;
+    const char* Collation;
+    const char* OnUpdate;
+    const char* Comment;
+  };
+  const Case cases[] = {
+      {"dt", T::myftDateTime, 6, 0, {F::myffNotNull}, "CURRENT_TIMESTAMP(6)", "", "CURRENT_TIMESTAMP(6)", ""},
+      {"ts", T::myftTimestamp, 3, 0, {}, "", "", "", "fraction"},
+      {"tm", T::myftTime, 3, 0, {}, "12:00:00.125", "", "", ""},
+      {"empty_v", T::myftVarChar, 0, 0, {}, "", "utf8mb4_general_ci", "", ""},
+      {"empty_c", T::myftChar, 0, 0, {F::myffNotNull}, "", "utf8mb4_general_ci", "", ""},
+      {"amount", T::myftDecimal, 10, 2, {F::myffUnsigned}, "1.50", "", "", "it's"},
+      {"word", T::myftVarChar, 12, 0, {}, "O'Re\\il", "utf8mb4_bin", "", ""},
+      {"note", T::myftText, 0, 0, {}, "", "latin1_bin", "", ""},
+      {"bits", T::myftBit, 5, 0, {}, "5", "", "", ""},
+      {"n", T::myftInteger, 11, 0, {F::myffNotNull}, "7", "", "", ""},
+  };
+  TMyDatabase script;
+  script.AssumeServerVersion(db.ServerVersionText());
+  script.UseQuotes = true;
+  TMyTable* table = script.MyTables().Add();
+  table->SetName("coltext");
+  for (const Case& c : cases) {
+    TMyField* f = table->MyFields().Add();
+    f->SetName(c.Name);
+    f->SetFieldType(c.Type);
+    f->SetSize(c.Size);
+    f->SetPrecision(c.Precision);
+    f->UseDimension = true;
+    f->SetFlags(c.Flags);
+    f->SetDefaultValue(c.Default);
+    f->SetCollation(c.Collation);
+    f->OnUpdate = c.OnUpdate;
+    f->SetComment(c.Comment);
+  }
+  const std::string create = MyTableCreateSQL(*table, v);
+  db.ExecSQL(create);
+  db.MyTables().Refresh();
+  TMyTable* read = db.MyTables().FindByName("coltext");
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->MyFields().Count(), int(std::size(cases)));
+  for (int i = 0; i < read->MyFields().Count(); ++i)
+    EXPECT_EQ(UpperCase(read->MyFields().GetItem(i)->GetCreateSQL()),
+              UpperCase(MyColumnDefinition(*table->MyFields().GetItem(i), v)))
+        << create;
+  db.ExecSQL("DROP DATABASE `" + dbName + "`");
+}
+
+// MySQL's words are one table for every route: the names the script writes bare where it
+// quotes only what needs it, and the keywords of the tokenizer that reads the server's
+// definitions. The words of today's servers (RANK, WINDOW, LATERAL, OVER, RECURSIVE) are
+// quoted, so that the server takes the table; an older server's word (BDB) is quoted too,
+// which every server takes; another name stays bare.
+TEST(MySQLFieldsServer, ReservedWordsAreOneTableForTheScriptAndTheTokenizer) {
+  auto m = testenv::MariaDb();
+  if (!m) {
+    if (testenv::RequireAll()) FAIL() << "service mariadb is not running";
+    GTEST_SKIP() << "service mariadb is not running: test skipped (run through ctest)";
+  }
+  struct Case {
+    const char* Name;
+    bool Quoted, Keyword;
+  };
+  const Case cases[] = {{"rank", true, true},   {"Window", true, true},    {"LATERAL", true, true},
+                        {"over", true, true},   {"recursive", true, true}, {"bdb", true, true},
+                        {"select", true, true}, {"abs", true, false},      {"customer", false, false}};
+  TMyDatabase db;
+  ASSERT_TRUE(ConnectFreshDatabase(db, *m, "tv_mycat_words"));
+  const int32_t v = db.ServerVersion();
+  TMyDatabase script;
+  script.AssumeServerVersion(db.ServerVersionText());
+  script.UseQuotes = false;
+  TMyTable* table = script.MyTables().Add();
+  table->SetName("words");
+  for (const Case& c : cases) {
+    EXPECT_EQ(QuoteMyIdentifier(c.Name, v, false, false) != c.Name, c.Quoted) << c.Name;
+    TMySQLTokenizer tz;
+    tz.SetText(c.Name);
+    EXPECT_EQ(tz.Token().Is(tkKeyword), c.Keyword) << c.Name;
+    TMyField* f = table->MyFields().Add();
+    f->SetName(c.Name);
+    f->SetFieldType(TMyFieldType::myftInteger);
+  }
+  const std::string create = MyTableCreateSQL(*table, v);
+  db.ExecSQL(create);
+  db.MyTables().Refresh();
+  ASSERT_NE(db.MyTables().FindByName("words"), nullptr) << create;
+  EXPECT_EQ(db.MyTables().FindByName("words")->MyFields().Count(), int(std::size(cases))) << create;
+  db.ExecSQL("DROP DATABASE `tv_mycat_words`");
 }

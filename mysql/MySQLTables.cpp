@@ -1055,6 +1055,7 @@ void TMyTable::Assign(const TPersistent& source) {
   KeyLimit = s->KeyLimit;
   ExactText = s->ExactText;
   KeyChanges = s->KeyChanges;
+  SourceChanges = s->SourceChanges;
   FTableType = s->FTableType;
   Temporary = s->Temporary;
   FComment = s->FComment;

@@ -306,6 +306,11 @@ class TMyTable : public TMetaTable {
     std::string Kind, Name, What;
   };
   std::vector<TKeyChange> KeyChanges;
+  // Set by the schema conversion for what else of the source the table leaves out or changes
+  // (CHECK constraints, generated columns made plain, a system-versioned table's history, ENUM
+  // and SET columns made text), each a text naming it and why. The database script names them
+  // before the CREATE TABLE.
+  std::vector<std::string> SourceChanges;
   bool ReadingRow() const { return FReadingRow; }
 
   bool IsNew() const { return ChangeList().HasKind(mk::Created); }

@@ -127,7 +127,7 @@ TCopy ConvertAndCopy(TODBCDatabase& source, const std::vector<TCoreTable*>& tabl
   for (TCoreTable* from : tables) {
     TMyTable* t = dest.MyTables().FindByName(from->Name);
     if (!t) throw Exception("no table converted from " + from->Name);
-    AddTableOfSameFields(project.ImportTableList(), from->Name, *t);
+    AddTableOfSameFields(project.ImportTableList(), from->GetQualifiedName(false), *t);
   }
   auto engine = GetGlobalEngine()->CreateImportEngine();
   engine->DestDatabase = &dest;
@@ -242,6 +242,156 @@ TEST_P(ServerSourceToMySQL, ScriptIsAcceptedAndEveryValueArrives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSourceToMySQL, ::testing::Values("postgres", "mariadb"));
+
+// What the script leaves out or changes of a table is named in the comment before it, with the
+// reason: a sequence's next value as the default of a column that is not the AUTO_INCREMENT
+// key, CHECK constraints, generated columns that become plain ones, a system-versioned table
+// of which only the current rows are copied, ENUM and SET columns that become text. The script
+// is accepted, and the rows arrive.
+class LeftOutNamed : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LeftOutNamed, EveryChangeIsNamedWithItsReason) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const bool postgres = std::string(GetParam()) == "postgres";
+  if (postgres) TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  std::string connStr, ns, sourceDb = "tv_src_leftout";
+  std::vector<std::string> setup;
+  if (postgres) {
+    connStr = *odbctest::PostgresConnStr();
+    ns = "tv_leftout";
+    setup = {"DROP SCHEMA IF EXISTS tv_leftout CASCADE", "CREATE SCHEMA tv_leftout",
+             "CREATE SEQUENCE tv_leftout.s START 5",
+             "CREATE TABLE tv_leftout.t (id serial PRIMARY KEY, n integer DEFAULT nextval('tv_leftout.s'), "
+             "price numeric(6,2) CHECK (price > 0), twice numeric(7,2) GENERATED ALWAYS AS (price * 2) STORED, "
+             "CONSTRAINT positive CHECK (n >= 0))",
+             "INSERT INTO tv_leftout.t (price) VALUES (1.25), (2.5)"};
+  } else {
+    {
+      odbctest::Conn admin(*odbctest::MariaDbConnStr());
+      admin.Exec("DROP DATABASE IF EXISTS " + sourceDb);
+      admin.Exec("CREATE DATABASE " + sourceDb + " CHARACTER SET utf8mb4");
+    }
+    connStr = *odbctest::MariaDbConnStr(sourceDb);
+    setup = {"CREATE SEQUENCE s START WITH 5",
+             "CREATE TABLE t (id INT PRIMARY KEY, n INT DEFAULT (NEXT VALUE FOR s), price DECIMAL(6,2) "
+             "CHECK (price > 0), twice DECIMAL(7,2) AS (price * 2) VIRTUAL, thrice DECIMAL(7,2) AS (price * 3) "
+             "STORED, kind ENUM('a','b') DEFAULT 'a', tags SET('x','y'), CONSTRAINT positive CHECK (n >= 0)) "
+             "WITH SYSTEM VERSIONING",
+             "INSERT INTO t (id, price, kind, tags) VALUES (1, 1.25, 'b', 'x,y'), (2, 2.5, 'a', '')",
+             "UPDATE t SET price = 1.5 WHERE id = 1"};
+  }
+  {
+    odbctest::Conn admin(connStr);
+    for (const std::string& sql : setup) admin.Exec(sql);
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = connStr;
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  const std::vector<TCoreTable*> tables = ReadTables(source, {"t"}, ns);
+  const std::string schema = std::string("tv_tgt_leftout_") + GetParam();
+  auto dest = mytest::ConnectTestServer();
+  const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << "\n" << copy.Script;
+  const std::string& script = copy.Script;
+  std::vector<std::string> named = {"`n` (",
+                                    "the next value of a sequence",
+                                    "CHECK",
+                                    "`positive`",
+                                    postgres ? "CHECK ((n >= 0))" : "CHECK (`n` >= 0)",
+                                    "`twice`",
+                                    "a plain column"};
+  if (!postgres) {
+    named.insert(named.end(), {"`thrice`", "system-versioned", "current rows", "`kind`", "`tags`"});
+  }
+  for (const std::string& text : named) EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT id, price, twice FROM " + schema + ".t ORDER BY id"),
+            postgres ? (std::vector<std::string>{"1|1.25|2.50", "2|2.50|5.00"})
+                     : (std::vector<std::string>{"1|1.50|3.00", "2|2.50|5.00"}))
+      << script;
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  if (postgres)
+    odbctest::Conn(connStr).Exec("DROP SCHEMA tv_leftout CASCADE");
+  else
+    odbctest::Conn(*odbctest::MariaDbConnStr()).Exec("DROP DATABASE " + sourceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LeftOutNamed, ::testing::Values("postgres", "mariadb"));
+
+// Every constant default of PostgreSQL's date and time types: the script is accepted, and a
+// row the target fills with its defaults holds what a row the source filled with its own
+// holds once copied (the values' rule made the defaults). A default that no MySQL column
+// takes ('infinity', a date BC) is left out, and the script's comment names it.
+TEST(PostgresSourceToMySQL, DateAndTimeDefaultsAreTheValuesTheRowsGet) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  const std::string ns = "tv_dtdefaults";
+  {
+    odbctest::Conn admin(*odbctest::PostgresConnStr());
+    admin.Exec("DROP SCHEMA IF EXISTS " + ns + " CASCADE");
+    admin.Exec("CREATE SCHEMA " + ns);
+    // Constants given in another time zone than the reading session's (UTC).
+    admin.Exec("SET TIME ZONE 'Europe/Oslo'");
+    admin.Exec("CREATE TABLE " + ns +
+               ".stamps (id integer PRIMARY KEY, tz timestamptz DEFAULT '2000-01-01 00:00:00+02', "
+               "tz3 timestamptz(3) DEFAULT '2000-06-01 00:00:00.123+02', local timestamptz DEFAULT '2000-01-01 "
+               "12:00', ts timestamp DEFAULT '2000-01-01 10:00:00.5', ts0 timestamp(0) DEFAULT '2001-02-03 "
+               "04:05:06', d date DEFAULT '2024-05-17', t time DEFAULT '12:34:56.25', t0 time(0) DEFAULT "
+               "'23:59:59', ttz timetz DEFAULT '12:34:56+02', epoch timestamptz DEFAULT 'epoch', "
+               "folded timestamp DEFAULT 'now', today date DEFAULT 'today', "
+               "cur timestamp DEFAULT current_timestamp)");
+    admin.Exec("INSERT INTO " + ns + ".stamps (id) VALUES (1)");
+    admin.Exec("CREATE TABLE " + ns +
+               ".endless (id integer PRIMARY KEY, never timestamp DEFAULT 'infinity', "
+               "always date DEFAULT '-infinity', caesar date DEFAULT '0044-03-15 BC', "
+               "late timestamptz DEFAULT '-infinity')");
+  }
+  TODBCDatabase source;
+  source.DriverConnectString = *odbctest::PostgresConnStr();
+  source.SetName("source");
+  ASSERT_TRUE(source.Connect());
+  const std::vector<TCoreTable*> tables = ReadTables(source, {"stamps", "endless"}, ns);
+  const std::string schema = "tv_tgt_dtdefaults";
+  auto dest = mytest::ConnectTestServer();
+  const TCopy copy = ConvertAndCopy(source, tables, *dest, schema);
+  ASSERT_TRUE(copy.ScriptRan) << copy.Script;
+  EXPECT_EQ(copy.State, TImportState::isCompleted) << copy.Log << "\n" << copy.Script;
+
+  const std::string columns = "tz, tz3, local, ts, ts0, d, t, t0, ttz, epoch, folded, today";
+  dest->Connection().ExecSQL("INSERT INTO " + schema + ".stamps (id) VALUES (2)");
+  const std::vector<std::string> rows =
+      mytest::Rows(*dest, "SELECT " + columns + " FROM " + schema + ".stamps ORDER BY id");
+  ASSERT_EQ(rows.size(), 2u) << copy.Script;
+  EXPECT_EQ(rows[1], rows[0]) << copy.Script;
+  // The instants of the time stamps with time zone in UTC, as their rows' values arrive.
+  EXPECT_EQ(mytest::Rows(
+                *dest, "SELECT tz, tz3, local, ts, ts0, d, t, t0, ttz, epoch FROM " + schema + ".stamps WHERE id = 2"),
+            (std::vector<std::string>{"1999-12-31 22:00:00.000000|2000-05-31 22:00:00.123|2000-01-01 "
+                                      "11:00:00.000000|2000-01-01 10:00:00.500000|2001-02-03 04:05:06|2024-05-17 "
+                                      "00:00:00|12:34:56.250000|23:59:59|12:34:56+02|1970-01-01 00:00:00.000000"}))
+      << copy.Script;
+  // The current time stays the server's own.
+  EXPECT_EQ(mytest::Rows(*dest, "SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                                    schema + "' AND TABLE_NAME = 'stamps' AND COLUMN_NAME = 'cur'"),
+            (std::vector<std::string>{"current_timestamp(6)"}))
+      << copy.Script;
+
+  EXPECT_EQ(mytest::Rows(*dest,
+                         "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = '" +
+                             schema + "' AND TABLE_NAME = 'endless' AND COLUMN_NAME <> 'id' ORDER BY 1"),
+            (std::vector<std::string>{"always|NULL", "caesar|NULL", "late|NULL", "never|NULL"}))
+      << copy.Script;
+  for (const char* named :
+       {"`never` ('infinity')", "`always` ('-infinity')", "`caesar` ('0044-03-15 BC')", "`late` ('-infinity')"})
+    EXPECT_NE(copy.Script.find(named), std::string::npos) << named << "\n" << copy.Script;
+  EXPECT_NE(copy.Script.find("no MySQL date or time holds it"), std::string::npos) << copy.Script;
+  dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP SCHEMA " + ns + " CASCADE");
+}
 
 }  // namespace
 

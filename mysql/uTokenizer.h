@@ -146,6 +146,8 @@ class TMySQLTokenizer : public TTokenizer {
   TMySQLTokenizer();
   TMySQLTokenizer(bool skipComments, bool abortAtEnd);
   int GetSyntaxKind() const override { return 1; }
+  // The server's reserved words and the other words of its grammar (MySQLWords.h).
+  bool IsReservedWord(const std::string& word) const override;
 
  protected:
   void InitSyntax() override;

@@ -341,6 +341,22 @@ TEST_F(SqliteSource, TheConnectionTestSaysHowItWent) {
   EXPECT_EQ(w.Model.SourceDatabase(), nullptr) << "a test keeps no source";
 }
 
+// The database script of the source the wizard read, as a script file for MySQL 5.7 that creates
+// and uses the database: the transfer type page's settings, then the conversion.
+std::string ScriptFileFor57(THeadlessWizard& w, const std::string& database) {
+  w.MigrationType->DataOnly = false;
+  EXPECT_TRUE(w.Controller->ProcessMigrationType());
+  w.TransferType->Direct = false;
+  w.TransferType->DatabaseName = database;
+  w.TransferType->ServerVersion = "5.7";
+  w.TransferType->AddCreateDatabase = true;
+  w.TransferType->AddUseDatabase = true;
+  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
+  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
+  EXPECT_TRUE(w.Next());
+  return w.Controller->BuildDatabaseScript().Text();
+}
+
 // Next on the script options page converts the ticked objects with the page's options
 // into the MySQL target model, and its structure page gets the rows; a table left without
 // a column is refused by name.
@@ -355,18 +371,7 @@ TEST_F(SqliteSource, AScriptFileKeepsKeysApartThatDifferOnlyByTrailingBlanks) {
   ASSERT_TRUE(w.Next());
   ASSERT_TRUE(w.Next());
   const std::string database = "tv_wizblank_" + std::to_string(getpid());
-  w.MigrationType->DataOnly = false;
-  ASSERT_TRUE(w.Controller->ProcessMigrationType());
-  w.TransferType->Direct = false;
-  w.TransferType->DatabaseName = database;
-  w.TransferType->ServerVersion = "5.7";
-  w.TransferType->AddCreateDatabase = true;
-  w.TransferType->AddUseDatabase = true;
-  w.Controller->ApplyTargetSettings(w.Model.TargetModel());
-  w.Model.SetActiveIndex(w.Model.IndexOfPage(kAdvancedOptionsPage));
-  ASSERT_TRUE(w.Next());
-  const TStringList lines = w.Controller->BuildDatabaseScript();
-  const std::string script = lines.Text();
+  const std::string script = ScriptFileFor57(w, database);
   EXPECT_NE(script.find("/*M!100202 COLLATE utf8mb4_nopad_bin */"), std::string::npos) << script;
   EXPECT_NE(script.find("these keys refuse the second of two such values there: "), std::string::npos) << script;
   auto server = mytest::ConnectTestServer();
@@ -506,6 +511,62 @@ TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
   }
   EXPECT_TRUE(primary);
   EXPECT_TRUE(unique);
+}
+
+// A PostgreSQL database read by the wizard: the database script for the connected server's
+// version gives each constant date and time default as the value a row holding it arrives as (a
+// time stamp with time zone in UTC), and names what it leaves out (a default no MySQL date
+// holds, a sequence off the key, a CHECK constraint); the server takes the script, and a row
+// it fills with its defaults holds those values.
+TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string pgDatabase = "tv_wizpg_" + std::to_string(getpid());
+  {
+    odbctest::Conn admin(*odbctest::PostgresConnStr());
+    admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase);
+    admin.Exec("CREATE DATABASE " + pgDatabase);
+  }
+  std::string connStr = *odbctest::PostgresConnStr();
+  connStr =
+      StringReplace(connStr, ";Database=" + odbctest::Postgres()->Database + ";", ";Database=" + pgDatabase + ";");
+  struct TDropPg {
+    std::string Name;
+    ~TDropPg() {
+      try {
+        odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
+      } catch (const std::exception&) {
+        // each run names its own database
+      }
+    }
+  } dropPg{pgDatabase};
+  {
+    odbctest::Conn source(connStr);
+    source.Exec("SET TIME ZONE 'Asia/Tokyo'");
+    source.Exec(
+        "CREATE TABLE stamps (id serial PRIMARY KEY, tz timestamptz DEFAULT '2000-01-01 00:00:00+02', ts "
+        "timestamp(3) DEFAULT '2000-01-01 10:00:00.5', d date DEFAULT '2024-05-17', never timestamp DEFAULT "
+        "'-infinity', n integer DEFAULT nextval('stamps_id_seq'), price numeric(6,2) CONSTRAINT positive CHECK "
+        "(price > 0))");
+  }
+  THeadlessWizard w;
+  w.ChooseSource("postgres " + pgDatabase, connStr);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  auto server = mytest::ConnectTestServer();
+  const std::string database = "tv_wizpgdef_" + std::to_string(getpid());
+  const std::string script = ScriptFileFor57(w, database);
+  for (const char* named : {"`never` ('-infinity'): no MySQL date or time holds it", "`n` (nextval(",
+                            "`positive` CHECK ((price > (0)::numeric))"})
+    EXPECT_NE(script.find(named), std::string::npos) << named << "\n" << script;
+  server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + database);
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*server, stream)) << script;
+  server->Connection().ExecSQL("INSERT INTO " + database + ".stamps (id, price) VALUES (1, 2.5)");
+  EXPECT_EQ(
+      mytest::Rows(*server, "SELECT tz, ts, d, never, n FROM " + database + ".stamps"),
+      (std::vector<std::string>{"1999-12-31 22:00:00.000000|2000-01-01 10:00:00.500|2024-05-17 00:00:00|NULL|NULL"}))
+      << script;
+  server->Connection().ExecSQL("DROP DATABASE " + database);
 }
 
 // ---- the database script on the MariaDB test server ----

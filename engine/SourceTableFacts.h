@@ -1,0 +1,30 @@
+#pragma once
+// What a MySQL, MariaDB or PostgreSQL source's own catalogue says of a table that the driver's
+// catalogue answers leave out, so that a script written from the table can name what it does
+// not keep: the table's CHECK constraints, its generated columns, whether it keeps the history
+// of its rows (MariaDB's system versioning), and the value lists of its ENUM and SET columns.
+// Read on the caller's thread over the source's connection.
+#include <map>
+#include <string>
+#include <vector>
+
+class TCoreDatabase;
+class TCoreTable;
+
+struct TSourceTableFacts {
+  struct TCheck {
+    std::string Name, Clause;  // the clause as the server writes it
+  };
+  std::vector<TCheck> Checks;
+  // By column name: "VIRTUAL" or "STORED" (MariaDB's PERSISTENT is STORED), and the expression.
+  struct TGenerated {
+    std::string Kind, Expression;
+  };
+  std::map<std::string, TGenerated> Generated;
+  std::map<std::string, std::string> EnumTypes;  // column name: enum('a','b'), set('x','y')
+  bool SystemVersioned = false;
+};
+
+// Empty for another source and for one not connected; a catalogue query the server refuses
+// (an older server without CHECK constraints or generated columns) leaves its part empty.
+TSourceTableFacts ReadSourceTableFacts(TCoreDatabase& database, const TCoreTable& table);
