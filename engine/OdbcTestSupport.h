@@ -12,7 +12,9 @@
 #include <string>
 
 #include "OdbcApi.h"
+#include "OleDbProvider.h"
 #include "TestEnv.h"
+#include "TextUtils.h"
 
 namespace odbctest {
 
@@ -43,6 +45,24 @@ inline void AddDsn(const std::string& name, const std::map<std::string, std::str
   f << "[" << name << "]\n";
   for (const auto& [k, v] : attrs) f << k << "=" << v << "\n";
   f << "\n";
+}
+
+// The provider string (MSDASQL) that reaches the server of an ODBC connection string through a
+// data source of that name, made in the private odbc.ini with the string's other attributes.
+inline std::string ProviderStringOverDsn(const std::string& dsn, const std::string& connStr) {
+  std::map<std::string, std::string> attrs;
+  std::string uid, pwd;
+  const TConnectionString parsed(connStr);
+  for (const auto& [k, v] : parsed.Items()) {
+    if (SameText(k, "UID"))
+      uid = v;
+    else if (SameText(k, "PWD"))
+      pwd = v;
+    else
+      attrs[k] = v;
+  }
+  AddDsn(dsn, attrs);
+  return "Provider=MSDASQL;Data Source=" + dsn + ";User ID=" + uid + ";Password=" + pwd + ";";
 }
 
 // A raw connection for preparing test data.

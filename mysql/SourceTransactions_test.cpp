@@ -112,20 +112,8 @@ class SourceTransaction : public ::testing::TestWithParam<TLevelCase> {
     if (GetParam().Provider) {
       static int counter = 0;
       const std::string dsn = "tv_srctx_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-      std::map<std::string, std::string> attrs;
-      std::string uid, pwd;
-      const TConnectionString parsed(SourceConn);
-      for (const auto& [k, v] : parsed.Items()) {
-        if (SameText(k, "UID"))
-          uid = v;
-        else if (SameText(k, "PWD"))
-          pwd = v;
-        else
-          attrs[k] = v;
-      }
-      odbctest::AddDsn(dsn, attrs);
       source = std::make_unique<TOleDbDatabase>();
-      source->SetName("Provider=MSDASQL;Data Source=" + dsn + ";User ID=" + uid + ";Password=" + pwd + ";");
+      source->SetName(odbctest::ProviderStringOverDsn(dsn, SourceConn));
     } else {
       auto odbc = std::make_unique<TODBCDatabase>();
       odbc->DriverConnectString = SourceConn;

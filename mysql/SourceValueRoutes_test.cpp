@@ -113,20 +113,8 @@ TRun ConvertAndCopy(TRoute route, const std::string& connStr, const std::string&
     source = std::move(odbc);
   } else {
     const std::string dsn = "tvv_" + schema.substr(7);  // at most 32 characters
-    std::map<std::string, std::string> attrs;
-    std::string uid, pwd;
-    const TConnectionString parsed(connStr);
-    for (const auto& [k, v] : parsed.Items()) {
-      if (SameText(k, "UID"))
-        uid = v;
-      else if (SameText(k, "PWD"))
-        pwd = v;
-      else
-        attrs[k] = v;
-    }
-    odbctest::AddDsn(dsn, attrs);
     source = std::make_unique<TOleDbDatabase>();
-    source->SetName("Provider=MSDASQL;Data Source=" + dsn + ";User ID=" + uid + ";Password=" + pwd + ";");
+    source->SetName(odbctest::ProviderStringOverDsn(dsn, connStr));
   }
   EXPECT_TRUE(source->Connect());
   source->Tables().Refresh();
