@@ -687,8 +687,10 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
     temp.UpdateSQL = FormatText("update %s as %s, %s as %s set %s where %s;",
                                 {d, "desttable1", temp.TableName, "temptable1", setList, keyCondition});
   temp.DropSQL = FormatText("drop temporary table if exists %s;", {temp.TableName});
-  // TRUNCATE would commit the run's transaction; DELETE empties the table inside it.
-  temp.TruncateSQL = FormatText("delete from %s;", {temp.TableName});
+  // The table is emptied by making it anew: TRUNCATE would commit the run's transaction, and
+  // the rows a DELETE leaves marked stay in the table, so that each block would read those of
+  // every block before it. A temporary table is dropped and made without a commit.
+  temp.TruncateSQL = temp.DropSQL + CRLF + temp.CreateSQL;
   temp.FieldList = fieldList;
   if (keyList.empty())
     throw EImportEngineError(NamedText("sKeyFieldsNotDefined", "Unable to update data: Key fields are not defined!"));
