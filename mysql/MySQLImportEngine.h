@@ -6,7 +6,8 @@
 //
 // A run that switches foreign key checks off switches them on again at its end, also when
 // it ends with an error; each run reads and writes only the tables of its project, and the
-// temporary tables of the update modes are session-private, so they never meet a user's table.
+// temporary tables of the update modes are session-private and named past the tables there,
+// so they never meet or hide a user's table.
 #include <cstdint>
 #include <functional>
 #include <string>

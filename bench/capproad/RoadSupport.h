@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "BaseImportEngine.h"
 #include "Exception.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
 #include "Process.h"
 #include "TestEnv.h"
 
@@ -107,6 +112,43 @@ inline TProcessResult Client(const Server& s, const std::vector<std::string>& ex
   TProcessResult r = RunProcess("mariadb", args, opt);
   if (r.ExitCode != 0) throw Exception("mariadb client failed: " + r.Errors);
   return r;
+}
+
+// Takes an argument --host, --port, --user or --password with its value into given; false
+// for another argument.
+inline bool ServerArgument(const std::string& a, const std::string& v, Server& given, bool& isGiven) {
+  if (a == "--host")
+    given.Host = v;
+  else if (a == "--port")
+    given.Port = std::atoi(v.c_str());
+  else if (a == "--user")
+    given.User = v;
+  else if (a == "--password")
+    given.Password = v;
+  else
+    return false;
+  isGiven = true;
+  return true;
+}
+
+// Writes the project's rows from the data source as the script file, for a MariaDB 10.11
+// destination database of that name.
+inline void WriteScriptFile(TMyProjectInfo& p, const std::string& dsn, const std::string& schema,
+                            const std::string& file) {
+  p.ScriptMode = true;
+  p.DestSQLScript().FileName = file;
+  TODBCDatabase source;
+  source.SetName(dsn);
+  if (!source.Connect()) throw Exception("cannot open the data source " + dsn);
+  TMyDatabase model;
+  model.SetName(schema);
+  model.AssumeServerVersion("10.11.6-MariaDB");
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = &model;
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &p;
+  engine->Execute();
+  if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
 }
 
 // The server of --host --port --user --password, else the test server of TV_SERVICES_DIR.

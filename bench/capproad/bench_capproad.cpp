@@ -147,15 +147,7 @@ int main(int argc, char** argv) {
         gCapp = v;
       else if (a == "--against")
         gAgainst = v;
-      else if (a == "--host")
-        given.Host = v, isGiven = true;
-      else if (a == "--port")
-        given.Port = std::atoi(v.c_str()), isGiven = true;
-      else if (a == "--user")
-        given.User = v, isGiven = true;
-      else if (a == "--password")
-        given.Password = v, isGiven = true;
-      else
+      else if (!road::ServerArgument(a, v, given, isGiven))
         throw Exception("unknown argument " + a);
     }
     const Server server = road::FindServer(given, isGiven);
@@ -194,20 +186,7 @@ int main(int argc, char** argv) {
     {
       TMyProjectInfo p;
       FillProject(p, server, "TvBenchRoad", schema, block, "");
-      p.ScriptMode = true;
-      p.DestSQLScript().FileName = scriptFile;
-      TODBCDatabase source;
-      source.SetName("TvBenchRoad");
-      if (!source.Connect()) throw Exception("cannot open the data source TvBenchRoad");
-      TMyDatabase model;
-      model.SetName(schema);
-      model.AssumeServerVersion("10.11.6-MariaDB");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = &model;
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      engine->Execute();
-      if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+      road::WriteScriptFile(p, "TvBenchRoad", schema, scriptFile);
     }
 
     ResetSchema(server, schema);

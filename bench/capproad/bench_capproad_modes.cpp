@@ -93,15 +93,7 @@ int main(int argc, char** argv) {
         gCapp = v;
       else if (a == "--against")
         gAgainst = v;
-      else if (a == "--host")
-        given.Host = v, isGiven = true;
-      else if (a == "--port")
-        given.Port = std::atoi(v.c_str()), isGiven = true;
-      else if (a == "--user")
-        given.User = v, isGiven = true;
-      else if (a == "--password")
-        given.Password = v, isGiven = true;
-      else
+      else if (!road::ServerArgument(a, v, given, isGiven))
         throw Exception("unknown argument " + a);
     }
     added = std::clamp(added, 0L, rows);
@@ -136,20 +128,7 @@ int main(int argc, char** argv) {
     {
       TMyProjectInfo p;
       FillProject(p, server, "TvBenchModes", block, TDataImportMode::dimInsertAll);
-      p.ScriptMode = true;
-      p.DestSQLScript().FileName = scriptFile;
-      TODBCDatabase source;
-      source.SetName("TvBenchModes");
-      if (!source.Connect()) throw Exception("cannot open the data source TvBenchModes");
-      TMyDatabase model;
-      model.SetName(kSchema);
-      model.AssumeServerVersion("10.11.6-MariaDB");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = &model;
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      engine->Execute();
-      if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+      road::WriteScriptFile(p, "TvBenchModes", kSchema, scriptFile);
     }
 
     auto line = [&](const std::string& what, const Measured& m, double anchor) {
