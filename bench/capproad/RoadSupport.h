@@ -131,6 +131,19 @@ inline bool ServerArgument(const std::string& a, const std::string& v, Server& g
   return true;
 }
 
+// The project reads the ODBC data source dsn and copies into the database schema of the server.
+inline void FillSourceAndDestination(TMyProjectInfo& p, const Server& s, const std::string& dsn,
+                                     const std::string& schema) {
+  p.SourceDatabase().ConnectionType = "ODBC";
+  p.SourceDatabase().DBName = dsn;
+  auto& d = p.GetMyDestinationDatabase();
+  d.Host = s.Host;
+  d.Port = std::to_string(s.Port);
+  d.Login = s.User;
+  d.Password = s.Password;
+  d.DBName = schema;
+}
+
 // Writes the project's rows from the data source as the script file, for a MariaDB 10.11
 // destination database of that name.
 inline void WriteScriptFile(TMyProjectInfo& p, const std::string& dsn, const std::string& schema,

@@ -98,14 +98,7 @@ long CountRows(const Server& s, const std::string& schema) {
 
 void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, const std::string& schema, int block,
                  const std::string& filter) {
-  p.SourceDatabase().ConnectionType = "ODBC";
-  p.SourceDatabase().DBName = dsn;
-  auto& d = p.GetMyDestinationDatabase();
-  d.Host = s.Host;
-  d.Port = std::to_string(s.Port);
-  d.Login = s.User;
-  d.Password = s.Password;
-  d.DBName = schema;
+  road::FillSourceAndDestination(p, s, dsn, schema);
   p.DataOptions().RecordsInBlock = block;
   p.DataOptions().SourceDBForwardCursor = gForwardCursor;
   TImportTable* t = p.ImportTableList().Add();

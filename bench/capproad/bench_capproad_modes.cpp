@@ -52,14 +52,7 @@ std::string Checksum(const Server& s) {
 }
 
 void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, int block, TDataImportMode mode) {
-  p.SourceDatabase().ConnectionType = "ODBC";
-  p.SourceDatabase().DBName = dsn;
-  auto& d = p.GetMyDestinationDatabase();
-  d.Host = s.Host;
-  d.Port = std::to_string(s.Port);
-  d.Login = s.User;
-  d.Password = s.Password;
-  d.DBName = kSchema;
+  road::FillSourceAndDestination(p, s, dsn, kSchema);
   p.DataOptions().RecordsInBlock = block;
   TImportTable* t = p.ImportTableList().Add();
   t->SourceTable = "src";

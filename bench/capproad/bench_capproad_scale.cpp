@@ -35,14 +35,7 @@ std::string TableName(int i) {
 }
 
 void FillDestination(TMyProjectInfo& p, const Server& s, const std::string& dsn, const std::string& schema) {
-  p.SourceDatabase().ConnectionType = "ODBC";
-  p.SourceDatabase().DBName = dsn;
-  auto& d = p.GetMyDestinationDatabase();
-  d.Host = s.Host;
-  d.Port = std::to_string(s.Port);
-  d.Login = s.User;
-  d.Password = s.Password;
-  d.DBName = schema;
+  road::FillSourceAndDestination(p, s, dsn, schema);
   p.DataOptions().SourceDBForwardCursor = true;
 }
 
