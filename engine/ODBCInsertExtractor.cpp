@@ -23,8 +23,43 @@
 
 namespace {
 
-// Most columns read as one packed row: below SQLite's limit of a function's arguments.
-constexpr size_t kPackedColumns = 100;
+// Most columns read as one packed row (SQLite's most columns of a result), and most values
+// given to one function, below SQLite's limit of a function's arguments.
+constexpr size_t kPackedColumns = 2000;
+constexpr size_t kPackedPartValues = 100;
+
+// The call of the packed row function for the columns (kinds: "R" for a REAL column, else
+// "."), in parts when they are more than one function takes.
+std::string PackedRowCall(const std::vector<std::string>& columns, const std::string& kinds) {
+  const size_t n = columns.size();
+  // Whole parts first when the values are more than one function takes; the rest are the row
+  // function's own values, which with the parts' letters stay within one call.
+  const size_t parts = n > kPackedPartValues ? n / kPackedPartValues : 0;
+  std::string rowKinds(parts, 'P'), args;
+  for (size_t p = 0; p < parts; ++p) {
+    const size_t first = p * kPackedPartValues;
+    args += ", " + std::string(odbc::PackedPartFunction) + "('" + (p == 0 ? "F" : "+") +
+            kinds.substr(first, kPackedPartValues) + "'";
+    for (size_t i = first; i < first + kPackedPartValues; ++i) args += ", " + columns[i];
+    args += ")";
+  }
+  rowKinds += kinds.substr(parts * kPackedPartValues);
+  for (size_t i = parts * kPackedPartValues; i < n; ++i) args += ", " + columns[i];
+  return std::string(odbc::PackedRowFunction) + "('" + rowKinds + "'" + args + ")";
+}
+
+// 1 when a value of the columns cannot be packed, else 0, in calls that each take what one
+// function takes.
+std::string UnpackableCall(const std::vector<std::string>& columns) {
+  std::string out;
+  for (size_t first = 0; first < columns.size(); first += kPackedPartValues) {
+    out += std::string(first ? " OR " : "") + odbc::UnpackableFunction + "(";
+    for (size_t i = first; i < std::min(columns.size(), first + kPackedPartValues); ++i)
+      out += (i > first ? ", " : "") + columns[i];
+    out += ")";
+  }
+  return columns.size() > kPackedPartValues ? "(" + out + ")" : out;
+}
 
 bool Listed(const std::vector<int>& columns, size_t i) {
   return std::find(columns.begin(), columns.end(), int(i)) != columns.end();
@@ -430,9 +465,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   std::vector<std::string> quotedAll;
   for (const std::string& name : names) quotedAll.push_back(odbc->QuoteName(name));
   packable = packable && PackSqliteRows && FOwnFunctions && !names.empty() && names.size() <= kPackedColumns;
-  std::string unpackable = std::string(odbc::UnpackableFunction) + "(";
-  for (size_t i = 0; i < quotedAll.size(); ++i) unpackable += (i ? ", " : "") + quotedAll[i];
-  unpackable += ")";
+  const std::string unpackable = UnpackableCall(quotedAll);
   if (packable) {
     // A first row that cannot be packed is told by SQLite alone, before the statements below
     // hand its values (large ones too) to the driver: such a table is read column by column.
@@ -498,9 +531,7 @@ std::unique_ptr<TDataSet> TODBCInsertExtractor::OpenSourceQuery(const std::strin
   if (packable) {
     std::string kinds;
     for (size_t i = 0; i < quotedAll.size(); ++i) kinds += Listed(realColumns, i) ? 'R' : '.';
-    std::string sql = "SELECT " + std::string(odbc::PackedRowFunction) + "('" + kinds + "'";
-    for (const std::string& column : quotedAll) sql += ", " + column;
-    sql += ") FROM " + odbc->QuoteQualifiedName(tableName);
+    std::string sql = "SELECT " + PackedRowCall(quotedAll, kinds) + " FROM " + odbc->QuoteQualifiedName(tableName);
     if (!whereFilter.empty()) sql += " WHERE " + whereFilter;
     FPacked = true;
     return OpenQuery(sql, [&](TDataSet& d) {

@@ -675,6 +675,43 @@ TEST_F(ExtractorRun, RowsThatCannotBePackedComeOnceInOrderInOnePass) {
       }
 }
 
+// A table of more columns than one SQLite function takes is packed in parts: every value as
+// reading the columns gives it (REAL columns in every part, NULLs, texts), also when a row in
+// the middle holds a value of a later part that cannot be packed.
+TEST_F(ExtractorRun, RowsOfManyColumnsArePackedInParts) {
+  for (const int count : {101, 200, 257}) {
+    SCOPED_TRACE(std::to_string(count) + " columns");
+    std::string create = "CREATE TABLE w (k INTEGER PRIMARY KEY", file;
+    for (int i = 1; i < count; ++i)
+      create += ", c" + std::to_string(i) + (i % 3 == 0 ? " REAL" : i % 3 == 1 ? " TEXT" : " INTEGER");
+    db = importtest::SqliteSource("extractor", {create + ")"}, &file);
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    for (int k = 1; k <= 12; ++k) {
+      std::string row = "INSERT INTO w VALUES (" + std::to_string(k);
+      for (int i = 1; i < count; ++i) {
+        const int v = k * 31 + i;
+        row += v % 11 == 0  ? ", NULL"
+               : i % 3 == 0 ? ", " + std::to_string(v) + " / 7.0"
+               : i % 3 == 1 ? ", 'v" + std::to_string(v) + " ''ü'"
+                            : ", " + std::to_string(v - 1000);
+      }
+      c.Exec(row + ")");
+    }
+    for (const bool odd : {false, true}) {
+      SCOPED_TRACE(odd ? "a blob in row 6" : "");
+      if (odd) c.Exec("UPDATE w SET c" + std::to_string(count - 2) + " = x'00FF' WHERE k = 6");
+      x.Database = db.get();
+      x.PackSqliteRows = true;
+      const std::vector<std::string> packed = ReadAll(x, "w", "");
+      EXPECT_TRUE(x.ReadPackedRows());
+      x.PackSqliteRows = false;
+      const std::vector<std::string> columns = ReadAll(x, "w", "");
+      EXPECT_EQ(packed, columns);
+      EXPECT_EQ(columns.size(), 12u * size_t(count));
+    }
+  }
+}
+
 // Two statements of one connection read packed rows in turn, the second run before the first
 // fetches its first row, each row from its own statement: every field as reading the columns
 // gives it.

@@ -50,6 +50,7 @@ void HoldsNul(sqlite3_context* context, int count, sqlite3_value** args) {
 struct TPackedText {
   std::string Room;  // its size is the room; the first Used bytes are the text
   size_t Used = 0;
+  bool PartUnpacked = false;  // a part of the row being written held a value that cannot be packed
   char* Take(size_t n) {
     if (Room.size() - Used < n) Room.resize(std::max(Room.size() * 2, Used + n));
     char* at = Room.data() + Used;
@@ -128,53 +129,75 @@ void Unpacked(sqlite3_context* context) {
   sqlite3_result_text(context, odbc::UnpackedRowMark, 1, SQLITE_STATIC);
 }
 
-void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
-  // The connection's buffer, reused for every row.
-  TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
-  out.Used = 0;
-  if (count < 1) return sqlite3_result_text(context, "", 0, SQLITE_STATIC);
-  // The first argument marks the REAL columns ("R"), whose doubles are written as RealText
-  // writes them.
+// Writes a value of a packed row; false for one that cannot be packed.
+bool PackValue(TPackedText& out, sqlite3_value* v, bool real) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      *out.Take(1) = 'N';
+      return true;
+    case SQLITE_INTEGER: {
+      char number[24];
+      const char* end = std::to_chars(number, number + sizeof number, sqlite3_value_int64(v)).ptr;
+      out.Head('T', size_t(end - number), number);
+      return true;
+    }
+    case SQLITE_FLOAT:
+      if (real) {
+        // The double's bits, which the reader takes as they are: no text to write and read.
+        const double d = sqlite3_value_double(v);
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        char* hex = out.Take(17);
+        *hex = 'D';
+        WriteHexBits(hex + 1, bits);
+        return true;
+      }
+      [[fallthrough]];
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
+      if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size))) return false;
+      out.Head('T', size, text);
+      return true;
+    }
+    default:
+      return false;  // a binary value
+  }
+}
+
+// The values of args from 1 on, by the letters of args[0] from its offset on.
+bool PackValues(TPackedText& out, int count, sqlite3_value** args, size_t offset) {
   const auto* kinds = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
   const size_t kindCount = kinds ? size_t(std::max(sqlite3_value_bytes(args[0]), 0)) : 0;
   for (int i = 1; i < count; ++i) {
-    sqlite3_value* v = args[i];
-    switch (sqlite3_value_type(v)) {
-      case SQLITE_NULL:
-        *out.Take(1) = 'N';
-        break;
-      case SQLITE_INTEGER: {
-        char number[24];
-        const char* end = std::to_chars(number, number + sizeof number, sqlite3_value_int64(v)).ptr;
-        out.Head('T', size_t(end - number), number);
-        break;
-      }
-      case SQLITE_FLOAT:
-        if (size_t(i - 1) < kindCount && kinds[i - 1] == 'R') {
-          // The double's bits, which the reader takes as they are: no text to write and read.
-          const double d = sqlite3_value_double(v);
-          uint64_t bits;
-          std::memcpy(&bits, &d, sizeof bits);
-          char* hex = out.Take(17);
-          *hex = 'D';
-          WriteHexBits(hex + 1, bits);
-          break;
-        }
-        [[fallthrough]];
-      case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const size_t size = text ? size_t(std::max(sqlite3_value_bytes(v), 0)) : 0;
-        // A text of a row that cannot be packed: the row is only marked.
-        if (size >= size_t(odbc::PackedValueLimit) || (size > 0 && std::memchr(text, 0, size)))
-          return Unpacked(context);
-        out.Head('T', size, text);
-        break;
-      }
-      default:
-        // A binary value: the row is read column by column.
-        return Unpacked(context);
-    }
+    const size_t k = offset + size_t(i - 1);
+    const char kind = k < kindCount ? kinds[k] : '.';
+    if (kind == 'P') continue;  // a part, written already
+    if (!PackValue(out, args[i], kind == 'R')) return false;
   }
+  return true;
+}
+
+void PackedPart(sqlite3_context* context, int count, sqlite3_value** args) {
+  TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
+  const auto* kinds = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  // The first part of a row begins it anew (also after a row a failure left unfinished).
+  if (kinds && kinds[0] == 'F') out.Used = 0, out.PartUnpacked = false;
+  if (!out.PartUnpacked && !PackValues(out, count, args, 1)) out.PartUnpacked = true;
+  sqlite3_result_null(context);
+}
+
+void PackedRow(sqlite3_context* context, int count, sqlite3_value** args) {
+  // The connection's buffer, reused for every row; the parts of a row wrote into it first.
+  TPackedText& out = *static_cast<TPackedText*>(sqlite3_user_data(context));
+  if (count < 1) return sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+  const auto* kinds = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const bool parts = count > 1 && kinds && kinds[0] == 'P';
+  if (!parts) out.Used = 0, out.PartUnpacked = false;
+  const bool packed = !out.PartUnpacked && PackValues(out, count, args, 0);
+  out.PartUnpacked = false;
+  // A row that cannot be packed is only marked.
+  if (!packed) return Unpacked(context);
   TThreadHandedRows& handed = HandedRows();
   if (handed.On) {
     // Kept for the reader, which takes the rows of the call when it returns.
@@ -361,8 +384,13 @@ int AddOwnFunctions(sqlite3* db, char**, const sqlite3_api_routines*) {
   sqlite3_create_function_v2(db, odbc::RealTextFunction, 1, flags, nullptr, RealText, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::HoldsNulFunction, -1, flags, nullptr, HoldsNul, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, odbc::UnpackableFunction, -1, flags, nullptr, Unpackable, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, new TPackedText(), PackedRow, nullptr, nullptr,
+  // The parts of a row write into the buffer of the row's function, which frees it; they keep
+  // what they read for the row's call, so they are not deterministic.
+  auto* packed = new TPackedText();
+  sqlite3_create_function_v2(db, odbc::PackedRowFunction, -1, flags, packed, PackedRow, nullptr, nullptr,
                              [](void* buffer) { delete static_cast<TPackedText*>(buffer); });
+  sqlite3_create_function_v2(db, odbc::PackedPartFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, packed, PackedPart,
+                             nullptr, nullptr, nullptr);
   // Not deterministic: it keeps what it reads, for each row.
   sqlite3_create_function_v2(db, odbc::TakeValueFunction, 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, TakeValue,
                              nullptr, nullptr, nullptr);

@@ -49,7 +49,13 @@ inline constexpr const char* HoldsNulFunction = "tv_holds_nul";
 // A row that holds a binary value, a text with a NUL or a text of PackedValueLimit bytes or
 // more is not packed: its text is UnpackedRowMark alone (such rows are read column by column).
 // And 1 when a value among the arguments is such a value, else 0.
+// A row of more values than a function takes (SQLite: 127 arguments) is packed in parts:
+// PackedPartFunction with letters and values as above writes them into the connection's row
+// and gives NULL, its letters after a first "F" for the row's first part, "+" for the others;
+// the parts stand first among the arguments of PackedRowFunction, each with the letter "P",
+// its first letter, and its own values follow them.
 inline constexpr const char* PackedRowFunction = "tv_packed_row";
+inline constexpr const char* PackedPartFunction = "tv_packed_part";
 inline constexpr const char* UnpackableFunction = "tv_unpackable";
 inline constexpr int PackedValueLimit = 65536;
 inline constexpr const char* UnpackedRowMark = "U";

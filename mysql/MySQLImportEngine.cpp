@@ -7,6 +7,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #if defined(__SSE2__)
@@ -19,8 +20,10 @@
 #include "MyEngine.h"
 #include "MyInsertFormatter.h"
 #include "MyProfileClasses.h"
+#include "MySQLFields.h"
 #include "MySQLMeta.h"
 #include "MySQLParser.h"
+#include "MySQLTables.h"
 #include "QuickFileStream.h"
 #include "QuickMemoryStream.h"
 #include "StringList.h"
@@ -484,17 +487,113 @@ int64_t TMyImportEngine::ExecuteScript(TStream& stream) {
   return ExecuteMySQLScript(MyDestination(), stream);
 }
 
+namespace {
+
+constexpr size_t kMyNameCharacters = 64;
+
+// The bytes of the first n characters of UTF-8 text.
+size_t Utf8Prefix(const std::string& text, size_t n) {
+  size_t at = 0;
+  for (; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && n-- == 0) break;
+  return at;
+}
+
+// What the update statements need to know of the destination's key columns: whether each
+// is NOT NULL and whether an index of the table begins with one of them, so that a key is
+// looked up row by row.
+struct TKeyFacts {
+  bool NotNull = false;
+  bool Indexed = false;
+};
+
+TKeyFacts ReadKeyFacts(TMyDatabase& database, const std::string& table, const std::vector<std::string>& keys) {
+  auto isKey = [&](const std::string& name) {
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return SameText(k, name); });
+  };
+  TKeyFacts facts;
+  size_t notNull = 0;
+  TMyQuery columns(database.Connection(),
+                   "SELECT COLUMN_NAME, IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                   "AND TABLE_NAME = " +
+                       MySQLStringLiteral(table));
+  columns.Open();
+  for (columns.First(); !columns.Eof(); columns.Next())
+    if (isKey(columns.Fields(0).AsString()) && SameText(columns.Fields(1).AsString(), "NO")) ++notNull;
+  columns.Close();
+  facts.NotNull = notNull == keys.size();
+  TMyQuery leads(database.Connection(),
+                 "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                 "TABLE_NAME = " +
+                     MySQLStringLiteral(table) + " AND SEQ_IN_INDEX = 1");
+  leads.Open();
+  for (leads.First(); !leads.Eof(); leads.Next())
+    if (isKey(leads.Fields(0).AsString())) facts.Indexed = true;
+  leads.Close();
+  return facts;
+}
+
+TKeyFacts ModelKeyFacts(const TMetaTable* table, const std::vector<std::string>& keys) {
+  TKeyFacts facts;
+  const auto* my = dynamic_cast<const TMyTable*>(table);
+  if (!my || keys.empty()) return facts;
+  size_t notNull = 0;
+  for (const std::string& k : keys) {
+    const auto* field = dynamic_cast<const TMyField*>(my->Fields().FindByName(k));
+    if (field && field->Flags().Has(TMyFieldFlag::myffNotNull)) ++notNull;
+  }
+  facts.NotNull = notNull == keys.size();
+  for (int i = 0; i < my->MyIndices().Count(); ++i) {
+    const TMyIndex* index = my->MyIndices().GetItem(i);
+    if (index->Parts().Count() == 0) continue;
+    const std::string& lead = index->Parts()[0]->FieldName();
+    for (const std::string& k : keys)
+      if (SameText(k, lead)) facts.Indexed = true;
+  }
+  return facts;
+}
+
+}  // namespace
+
+std::string MyTemporaryTableName(const std::string& table, const std::string& time,
+                                 const std::function<bool(const std::string&)>& taken) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string suffix = "_" + time + (attempt > 0 ? "_" + std::to_string(attempt) : std::string());
+    std::string name = "tmp_" + table + suffix;
+    if (Utf8Length(name) > kMyNameCharacters) {
+      // FNV-1a of the whole name: eight hexadecimal digits.
+      uint32_t hash = 2166136261u;
+      for (const char c : table) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+      char tag[16];
+      std::snprintf(tag, sizeof tag, "_%08x", unsigned(hash));
+      const size_t room = kMyNameCharacters - 4 - std::strlen(tag) - Utf8Length(suffix);
+      name = "tmp_" + table.substr(0, Utf8Prefix(table, room)) + tag + suffix;
+    }
+    if (!taken || !taken(name)) return name;
+  }
+}
+
 void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporaryTable& temp) {
   TBaseEngine& engine = Engine();
   auto quote = [&](const std::string& name) { return engine.QuoteName(DestDatabase, name); };
-  temp.TableName = quote("tmp_" + table.DestTable + "_" + FormatDateTime("hhnnsszzz", Now()));
+  auto* myDatabase = dynamic_cast<TMyDatabase*>(DestDatabase);
+  const bool live = myDatabase && myDatabase->Connection().Connected();
+  // A temporary table hides a table of its name for the session: the name must be free.
+  temp.TableName =
+      quote(MyTemporaryTableName(table.DestTable, FormatDateTime("hhnnsszzz", Now()), [&](const std::string& name) {
+        if (!live) return false;
+        TMyQuery q(myDatabase->Connection(),
+                   "SELECT 1 FROM information_schema.TABLES WHERE "
+                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                       MySQLStringLiteral(name));
+        q.Open();
+        return !q.Eof();
+      }));
 
   // The destination's columns and keys: from the model when it holds the table, else
   // from the server's catalogue.
   std::vector<std::string> columns, keys;
   TMetaTable* destTable = DestDatabase ? DestDatabase->Tables().FindByName(table.DestTable) : nullptr;
-  auto* myDatabase = dynamic_cast<TMyDatabase*>(DestDatabase);
-  const bool live = myDatabase && myDatabase->Connection().Connected();
   if (destTable && destTable->Fields().Count() > 0) {
     for (int i = 0; i < destTable->Fields().Count(); ++i) columns.push_back(destTable->Fields().GetItem(i)->GetName());
   } else if (live) {
@@ -521,18 +620,26 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
     return false;
   };
 
-  std::string fieldList, keyList, keyCondition, setList;
+  std::string fieldList, tempFieldList, keyList, keyCondition, setList, firstKey;
+  std::vector<std::string> keyNames;  // unquoted, as the destination names them
   auto addKey = [&](const std::string& q) {
+    if (keyList.empty()) firstKey = q;
     keyList = AppendWithSeparator(keyList, q, ",");
     keyCondition =
         AppendWithSeparator(keyCondition, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), " and ");
   };
-  if (table.UpdateByPrimaryKey)
+  if (table.UpdateByPrimaryKey) {
     for (const std::string& k : keys) addKey(quote(k));
+    keyNames = keys;
+  }
   auto addColumn = [&](const std::string& column, bool keyField) {
     const std::string q = quote(column);
     fieldList = AppendWithSeparator(fieldList, q, ",");
-    if (!table.UpdateByPrimaryKey && keyField) addKey(q);
+    tempFieldList = AppendWithSeparator(tempFieldList, "temptable1." + q, ",");
+    if (!table.UpdateByPrimaryKey && keyField) {
+      addKey(q);
+      keyNames.push_back(column);
+    }
     const bool isKey = table.UpdateByPrimaryKey ? isKeyName(column) : keyField;
     if (!isKey)
       setList = AppendWithSeparator(setList, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), "," + CRLF);
@@ -553,13 +660,35 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   const std::string d = quote(table.DestTable);
   // A session-private copy of the columns' types, without keys, defaults or auto-increment.
   temp.CreateSQL = FormatText("CREATE TEMPORARY TABLE %s SELECT %s FROM %s LIMIT 0;", {temp.TableName, fieldList, d});
-  temp.InsertSQL = FormatText("insert into %s(%s) select %s from %s where (%s) not in (select %s from %s);",
-                              {d, fieldList, fieldList, temp.TableName, keyList, keyList, d});
-  temp.UpdateSQL = FormatText("update %s as %s, %s as %s set %s where %s;",
-                              {d, "desttable1", temp.TableName, "temptable1", setList, keyCondition});
+  // Each block's rows are looked up in the destination by their key, one by one, when an
+  // index begins with a key column: the statements then cost the block's rows, however many
+  // the destination holds (a NOT IN of a subquery is often answered by reading the whole
+  // destination key for every block, and the optimizer may also put the temporary table
+  // last in the update's join). With NOT NULL keys the outer join finds exactly the rows
+  // that NOT IN finds, in the keys' collation; a key that may hold NULL keeps NOT IN, whose
+  // answer for NULLs an outer join does not give.
+  const TKeyFacts facts = keyNames.empty() ? TKeyFacts()
+                          : live           ? ReadKeyFacts(*myDatabase, table.DestTable, keyNames)
+                                           : ModelKeyFacts(destTable, keyNames);
+  if (facts.Indexed && facts.NotNull)
+    temp.InsertSQL =
+        FormatText("insert into %s(%s) select %s from %s as %s left join %s as %s on %s where %s.%s is null;",
+                   {d, fieldList, tempFieldList, temp.TableName, "temptable1", d, "desttable1", keyCondition,
+                    "desttable1", firstKey});
+  else
+    temp.InsertSQL = FormatText("insert into %s(%s) select %s from %s where (%s) not in (select %s from %s);",
+                                {d, fieldList, fieldList, temp.TableName, keyList, keyList, d});
+  if (facts.Indexed)
+    temp.UpdateSQL = FormatText("update %s as %s straight_join %s as %s on %s set %s;",
+                                {temp.TableName, "temptable1", d, "desttable1", keyCondition, setList});
+  else
+    temp.UpdateSQL = FormatText("update %s as %s, %s as %s set %s where %s;",
+                                {d, "desttable1", temp.TableName, "temptable1", setList, keyCondition});
   temp.DropSQL = FormatText("drop temporary table if exists %s;", {temp.TableName});
-  // TRUNCATE would commit the run's transaction; DELETE empties the table inside it.
-  temp.TruncateSQL = FormatText("delete from %s;", {temp.TableName});
+  // The table is emptied by making it anew: TRUNCATE would commit the run's transaction, and
+  // the rows a DELETE leaves marked stay in the table, so that each block would read those of
+  // every block before it. A temporary table is dropped and made without a commit.
+  temp.TruncateSQL = temp.DropSQL + CRLF + temp.CreateSQL;
   temp.FieldList = fieldList;
   if (keyList.empty())
     throw EImportEngineError(NamedText("sKeyFieldsNotDefined", "Unable to update data: Key fields are not defined!"));

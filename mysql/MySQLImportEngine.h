@@ -6,8 +6,10 @@
 //
 // A run that switches foreign key checks off switches them on again at its end, also when
 // it ends with an error; each run reads and writes only the tables of its project, and the
-// temporary tables of the update modes are session-private, so they never meet a user's table.
+// temporary tables of the update modes are session-private and named past the tables there,
+// so they never meet or hide a user's table.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,3 +83,11 @@ std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::st
 // The columns of the table's PRIMARY index, else of its first unique index; empty when it
 // has neither.
 std::vector<std::string> ReadMyTableKeyColumns(TMyDatabase& database, const std::string& table);
+
+// The name of the temporary table of an update mode for the table, unquoted: "tmp_" + table
+// + "_" + time, within the 64 characters a MySQL name may have. A longer one keeps the
+// table's name in front, cut, with a hash of the whole name behind it, so that two long
+// names alike in front still differ. A name that taken() answers true for is passed by
+// with a number added, until one is free.
+std::string MyTemporaryTableName(const std::string& table, const std::string& time,
+                                 const std::function<bool(const std::string&)>& taken = {});

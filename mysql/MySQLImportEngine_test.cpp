@@ -60,6 +60,7 @@ class MyImportTest : public ::testing::Test {
     Admin->Connection().ExecSQL(kDestTable);
 
     const std::string file = testenv::MakeTempDir("myimport") + "/source.db";
+    SourceFile = file;
     {
       odbctest::Conn c(odbctest::SqliteConnStr(file));
       for (const std::string& sql : SourceRows()) c.Exec(sql);
@@ -197,6 +198,7 @@ class MyImportTest : public ::testing::Test {
   std::string Log, ResultText;
   int64_t Inserted = 0, Updated = 0, Failed = 0;
   bool NoDecision = false;  // run as the console does, without an error decision
+  std::string SourceFile;   // the SQLite file of the source
 };
 
 std::vector<std::string> ExpectedSourceRows(int from, int to) {
@@ -593,6 +595,193 @@ TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
       Rows("SELECT id, name FROM dst ORDER BY id"),
       (std::vector<std::string>{"1|r1", "2|old", "3|r3", "4|r4", "5|r5", "6|r6", "7|r7", "8|r8", "9|r9", "10|r10"}));
   EXPECT_EQ(logged().find("INSERT INTO `dst`("), std::string::npos) << "the rows went through the temporary table";
+}
+
+// The update modes give the rows, and the counts, that the plain statements give on the same
+// rows: NOT IN of the destination's keys for "Insert New", an UPDATE joined on the key, the
+// update first for "Insert and Update". Keys of each kind: integers, text compared in its
+// collation (case, trailing blanks under PAD SPACE and NO PAD, ß), composite keys, a key that
+// may hold NULL and a key that no index holds.
+TEST_F(MyImportTest, UpdateModesMatchThePlainStatementsForEveryKind) {
+  TV_REQUIRE_SERVICE("mariadb");
+  struct Case {
+    const char* name;
+    const char* columns;  // of the destination: the keys, then "v"
+    std::vector<std::string> keys;
+    bool byPrimaryKey;
+    const char* existing;  // rows of the destination before the run
+    const char* source;    // rows of the source
+  };
+  const Case cases[] = {
+      {"integer",
+       "k INT NOT NULL PRIMARY KEY, v VARCHAR(20)",
+       {"k"},
+       true,
+       "(1,'a'),(2,'b'),(3,'c'),(100,'z')",
+       "(2,'B'),(3,'C'),(4,'D'),(5,'E'),(-7,'F')"},
+      {"text, PAD SPACE",
+       "k VARCHAR(12) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci NOT NULL PRIMARY KEY, v VARCHAR(20)",
+       {"k"},
+       true,
+       "('abc','a'),('x y','b'),('Straße','c'),('tab','d')",
+       "('ABC  ','A'),('x  y','B'),('STRASE','C'),('tab\t','D'),('new','E')"},
+      {"text, NO PAD",
+       "k VARCHAR(12) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_nopad_ci NOT NULL, v VARCHAR(20), UNIQUE KEY (k)",
+       {"k"},
+       true,
+       "('abc','a'),('def','b')",
+       "('ABC','A'),('abc ','B'),('def','C'),('DEF  ','D')"},
+      {"composite",
+       "a INT NOT NULL, b VARCHAR(5) CHARACTER SET latin1 COLLATE latin1_swedish_ci NOT NULL, v VARCHAR(20), PRIMARY "
+       "KEY (a, b)",
+       {"a", "b"},
+       true,
+       "(1,'x','a'),(1,'y','b'),(2,'x','c')",
+       "(1,'X','A'),(2,'y','B'),(2,'x ','C'),(3,'x','D')"},
+      {"composite, marked fields",
+       "a INT NOT NULL, b INT NOT NULL, v VARCHAR(20), KEY (b, a)",
+       {"a", "b"},
+       false,
+       "(1,1,'a'),(1,2,'b'),(1,2,'b2')",
+       "(1,2,'A'),(2,1,'B'),(1,1,'C')"},
+      {"may hold NULL",
+       "k INT NULL, v VARCHAR(20), UNIQUE KEY (k)",
+       {"k"},
+       false,
+       "(1,'a'),(NULL,'n')",
+       "(1,'A'),(2,'B'),(NULL,'N')"},
+      {"no index", "k INT NOT NULL, v VARCHAR(20)", {"k"}, false, "(1,'a'),(2,'b')", "(2,'B'),(3,'C')"},
+  };
+  const TDataImportMode modes[] = {TDataImportMode::dimInsertNew, TDataImportMode::dimInsertUpdate,
+                                   TDataImportMode::dimUpdate};
+  odbctest::Conn source(odbctest::SqliteConnStr(SourceFile));
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string s = "s" + std::to_string(++n);
+    std::vector<std::string> names = c.keys;  // the key columns come first, "v" last
+    names.push_back("v");
+    source.Exec("CREATE TABLE " + s + " (" + JoinStrings(names, ",") + ")");
+    source.Exec("INSERT INTO " + s + " VALUES " + c.source);
+    Admin->Connection().ExecSQL("CREATE TABLE " + s + " (" + c.columns + ")");  // the source's rows, on the server
+    Admin->Connection().ExecSQL("INSERT INTO " + s + " VALUES " + c.source);
+    auto list = [&](const std::string& alias) {
+      std::vector<std::string> out;
+      for (const std::string& name : names) out.push_back(alias + name);
+      return JoinStrings(out, ",");
+    };
+    std::vector<std::string> conditions, sets;
+    for (const std::string& name : names) {
+      const bool key = std::find(c.keys.begin(), c.keys.end(), name) != c.keys.end();
+      (key ? conditions : sets).push_back("d." + name + "=t." + name);
+    }
+    std::vector<std::string> hexed;
+    for (const std::string& name : names) hexed.push_back("HEX(" + name + ")");
+    auto shown = [&](const std::string& table) {
+      return Rows("SELECT " + JoinStrings(hexed, ",") + " FROM " + table + " ORDER BY " + JoinStrings(hexed, ","));
+    };
+    for (const TDataImportMode mode : modes) {
+      const std::string label = std::string(c.name) + ", " + DataImportModeName(mode);
+      for (const char* t : {"dst", "oracle"}) {
+        Admin->Connection().ExecSQL(std::string("DROP TABLE IF EXISTS ") + t);
+        Admin->Connection().ExecSQL(std::string("CREATE TABLE ") + t + " (" + c.columns + ")");
+        Admin->Connection().ExecSQL(std::string("INSERT INTO ") + t + " VALUES " + c.existing);
+      }
+      // The plain statements on the oracle table.
+      int64_t updated = 0, inserted = 0;
+      auto run = [&](const std::string& sql) {
+        TQuickMemoryStream text;
+        text.WriteBuffer(sql.data(), int64_t(sql.size()));
+        return ExecuteMySQLScript(*Admin, text);
+      };
+      if (mode != TDataImportMode::dimInsertNew)
+        updated = run("UPDATE oracle AS d, " + s + " AS t SET " + JoinStrings(sets, ",") + " WHERE " +
+                      JoinStrings(conditions, " AND "));
+      if (mode != TDataImportMode::dimUpdate)
+        inserted = run("INSERT INTO oracle (" + list("") + ") SELECT " + list("") + " FROM " + s + " WHERE (" +
+                       JoinStrings(c.keys, ",") + ") NOT IN (SELECT " + JoinStrings(c.keys, ",") + " FROM oracle)");
+
+      TImportTable& table = Table();
+      table.SourceTable = s;
+      table.DataImportMode = mode;
+      table.UpdateByPrimaryKey = c.byPrimaryKey;
+      table.Fields.Clear();
+      for (const std::string& name : names) {
+        TImportField* f = table.Fields.Add();
+        f->SourceField = f->DestField = name;
+        f->KeyField = !c.byPrimaryKey && std::find(c.keys.begin(), c.keys.end(), name) != c.keys.end();
+      }
+      Project.DataOptions().RecordsInBlock = 100;
+      Errors.clear();
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << label << ": " << ResultText << Log;
+      EXPECT_TRUE(Errors.empty()) << label << ": " << JoinStrings(Errors, "\n");
+      EXPECT_EQ(shown("dst"), shown("oracle")) << label;
+      EXPECT_EQ(Inserted, inserted) << label;
+      EXPECT_EQ(Updated, updated) << label;
+    }
+  }
+}
+
+// The temporary table of the update modes is named after its table within the 64 characters
+// a MySQL name may have, and passes by a name that a table already has.
+TEST(MyTemporaryTableName, FitsAndPassesByTakenNames) {
+  EXPECT_EQ(MyTemporaryTableName("orders", "090507042"), "tmp_orders_090507042");
+  const std::string longest(50, 'n');
+  EXPECT_EQ(MyTemporaryTableName(longest, "090507042"), "tmp_" + longest + "_090507042");
+  const std::string a = std::string(60, 'x') + "_a", b = std::string(60, 'x') + "_b";
+  const std::string umlauts = "Größe_" + std::string(40, 'u') + "ßßßßßßßßßßßßßßßßßßßß";  // 66 characters
+  for (const std::string& table : {longest + "n", a, umlauts, std::string(64, 'q')}) {
+    const std::string name = MyTemporaryTableName(table, "235959999");
+    EXPECT_EQ(Utf8Length(name), 64u) << name;
+    EXPECT_TRUE(IsValidUtf8(name)) << name;
+    EXPECT_EQ(name.rfind("tmp_" + table.substr(0, 10), 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 10), "_235959999") << name;
+  }
+  EXPECT_NE(MyTemporaryTableName(a, "235959999"), MyTemporaryTableName(b, "235959999"));
+  // Taken names are passed by, still within the limit.
+  for (const std::string& table : {std::string("orders"), a}) {
+    std::vector<std::string> asked;
+    const std::string name = MyTemporaryTableName(table, "090507042", [&](const std::string& n) {
+      asked.push_back(n);
+      return asked.size() < 3;
+    });
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(name, asked[2]);
+    EXPECT_NE(asked[0], asked[1]);
+    EXPECT_LE(Utf8Length(name), 64u) << name;
+  }
+}
+
+// A destination table whose name takes all 64 characters goes through "Insert New" and
+// "Update" like any other.
+TEST_F(MyImportTest, UpdateModesIntoATableOfTheLongestName) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string table = "destination_table_of_a_name_as_long_as_mysql_allows_it_012345678";
+  ASSERT_EQ(table.size(), 64u);
+  Admin->Connection().ExecSQL("RENAME TABLE dst TO " + table);
+  Admin->Connection().ExecSQL("INSERT INTO " + table + " VALUES (1,'old',0,NULL),(2,'old',0,NULL)");
+  Table().DestTable = table;
+  std::vector<std::string> afterInsert = {"1|old", "2|old"}, afterUpdate;
+  for (int i = 3; i <= 10; ++i) afterInsert.push_back(std::to_string(i) + "|r" + std::to_string(i));
+  for (int i = 1; i <= 10; ++i) afterUpdate.push_back(std::to_string(i) + "|r" + std::to_string(i));
+  const struct {
+    TDataImportMode mode;
+    int64_t inserted, updated;
+    std::vector<std::string> expected;
+  } cases[] = {{TDataImportMode::dimInsertNew, 8, 0, afterInsert}, {TDataImportMode::dimUpdate, 0, 10, afterUpdate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DataImportModeName(c.mode));
+    Table().DataImportMode = c.mode;
+    Errors.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << Log;
+    EXPECT_TRUE(Errors.empty()) << JoinStrings(Errors, "\n");
+    EXPECT_EQ(Inserted, c.inserted);
+    EXPECT_EQ(Updated, c.updated);
+    EXPECT_EQ(Rows("SELECT id, name FROM " + table + " ORDER BY id"), c.expected);
+  }
 }
 
 TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "BaseImportEngine.h"
 #include "Exception.h"
+#include "MyEngine.h"
+#include "MyProfileClasses.h"
+#include "MySQLMeta.h"
+#include "ODBCMeta.h"
 #include "Process.h"
 #include "TestEnv.h"
 
@@ -109,6 +114,56 @@ inline TProcessResult Client(const Server& s, const std::vector<std::string>& ex
   return r;
 }
 
+// Takes an argument --host, --port, --user or --password with its value into given; false
+// for another argument.
+inline bool ServerArgument(const std::string& a, const std::string& v, Server& given, bool& isGiven) {
+  if (a == "--host")
+    given.Host = v;
+  else if (a == "--port")
+    given.Port = std::atoi(v.c_str());
+  else if (a == "--user")
+    given.User = v;
+  else if (a == "--password")
+    given.Password = v;
+  else
+    return false;
+  isGiven = true;
+  return true;
+}
+
+// The project reads the ODBC data source dsn and copies into the database schema of the server.
+inline void FillSourceAndDestination(TMyProjectInfo& p, const Server& s, const std::string& dsn,
+                                     const std::string& schema) {
+  p.SourceDatabase().ConnectionType = "ODBC";
+  p.SourceDatabase().DBName = dsn;
+  auto& d = p.GetMyDestinationDatabase();
+  d.Host = s.Host;
+  d.Port = std::to_string(s.Port);
+  d.Login = s.User;
+  d.Password = s.Password;
+  d.DBName = schema;
+}
+
+// Writes the project's rows from the data source as the script file, for a MariaDB 10.11
+// destination database of that name.
+inline void WriteScriptFile(TMyProjectInfo& p, const std::string& dsn, const std::string& schema,
+                            const std::string& file) {
+  p.ScriptMode = true;
+  p.DestSQLScript().FileName = file;
+  TODBCDatabase source;
+  source.SetName(dsn);
+  if (!source.Connect()) throw Exception("cannot open the data source " + dsn);
+  TMyDatabase model;
+  model.SetName(schema);
+  model.AssumeServerVersion("10.11.6-MariaDB");
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  engine->DestDatabase = &model;
+  engine->SourceDatabase = &source;
+  engine->ProjectInfo = &p;
+  engine->Execute();
+  if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+}
+
 // The server of --host --port --user --password, else the test server of TV_SERVICES_DIR.
 inline Server FindServer(const Server& given, bool isGiven) {
   if (isGiven) return given;
@@ -136,4 +191,41 @@ inline std::vector<std::string> RegisterSqliteSource(const std::string& dir, con
   return env;
 }
 
+// Seven columns: integer key, integer, float, short text with quotes and non-ASCII
+// characters, exact decimal, date, longer text.
+inline void Generate(const std::string& dbFile, long rows) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
+  Check(sqlite3_exec(db,
+                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE src (id INTEGER PRIMARY KEY, "
+                     "qty INTEGER, price REAL, name VARCHAR(64), amount NUMERIC(12,2), d DATE, note TEXT); BEGIN",
+                     nullptr, nullptr, nullptr),
+        db, "create");
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, "INSERT INTO src VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr), db, "prepare");
+  for (long i = 1; i <= rows; ++i) {
+    const std::string name = "name " + std::to_string(i) + " O'Neil ü€";
+    char amount[32], date[16];
+    std::snprintf(amount, sizeof amount, "%ld.%02ld", i / 100, i % 100);
+    std::snprintf(date, sizeof date, "%04ld-%02ld-%02ld", 1990 + i % 30, 1 + i % 12, 1 + i % 28);
+    const std::string note = "note of row " + std::to_string(i) + ", a line with a tab\tand a backslash \\";
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_int64(st, 2, (i * 7919) % 100000);
+    sqlite3_bind_double(st, 3, double(i % 10007) / 8.0);
+    sqlite3_bind_text(st, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, amount, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, date, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 7, note.c_str(), -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(st), db, "insert");
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  sqlite3_close(db);
+}
+
+inline const char* const kTable =
+    "CREATE TABLE bench (id INT NOT NULL PRIMARY KEY, qty INT, price DOUBLE, name VARCHAR(64) CHARACTER SET utf8mb4, "
+    "amount DECIMAL(12,2), d DATE, note TEXT CHARACTER SET utf8mb4) ENGINE=InnoDB";
+inline const char* const kColumns[] = {"id", "qty", "price", "name", "amount", "d", "note"};
 }  // namespace road

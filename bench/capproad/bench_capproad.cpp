@@ -29,48 +29,67 @@ using road::RunMeasured;
 using road::Seconds;
 using road::Server;
 
-// Seven columns: integer key, integer, float, short text with quotes and non-ASCII
-// characters, exact decimal, date, longer text.
-void Generate(const std::string& dbFile, long rows) {
+bool gForwardCursor = true;
+
+// The table copied: the seven columns of the road, or with --columns N (more than 7) a wide
+// table of an integer key and N - 1 columns of integers, floats, short texts and decimals
+// in turn.
+int gColumns = 7;
+std::string gTable = road::kTable;
+std::vector<std::string> gColumnNames(std::begin(road::kColumns), std::end(road::kColumns));
+
+void GenerateWide(const std::string& dbFile, long rows) {
+  static const char* const kSqlite[] = {"INTEGER", "REAL", "VARCHAR(20)", "NUMERIC(12,2)"};
+  static const char* const kMy[] = {"INT", "DOUBLE", "VARCHAR(20) CHARACTER SET utf8mb4", "DECIMAL(12,2)"};
+  std::string create = "CREATE TABLE src (id INTEGER PRIMARY KEY", insert = "INSERT INTO src VALUES (?";
+  gTable = "CREATE TABLE bench (id INT NOT NULL PRIMARY KEY";
+  gColumnNames = {"id"};
+  for (int c = 1; c < gColumns; ++c) {
+    const std::string name = "c" + std::to_string(c);
+    create += ", " + name + " " + kSqlite[c % 4];
+    gTable += ", " + name + " " + kMy[c % 4];
+    insert += ",?";
+    gColumnNames.push_back(name);
+  }
+  gTable += ") ENGINE=InnoDB ROW_FORMAT=DYNAMIC";
   sqlite3* db = nullptr;
-  Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
-  Check(sqlite3_exec(db,
-                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; CREATE TABLE src (id INTEGER PRIMARY KEY, "
-                     "qty INTEGER, price REAL, name VARCHAR(64), amount NUMERIC(12,2), d DATE, note TEXT); BEGIN",
-                     nullptr, nullptr, nullptr),
-        db, "create");
+  road::Check(sqlite3_open(dbFile.c_str(), &db), db, "open");
+  road::SqliteExec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; " + create + "); BEGIN");
   sqlite3_stmt* st = nullptr;
-  Check(sqlite3_prepare_v2(db, "INSERT INTO src VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr), db, "prepare");
+  road::Check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr), db, "prepare");
   for (long i = 1; i <= rows; ++i) {
-    const std::string name = "name " + std::to_string(i) + " O'Neil ü€";
-    char amount[32], date[16];
-    std::snprintf(amount, sizeof amount, "%ld.%02ld", i / 100, i % 100);
-    std::snprintf(date, sizeof date, "%04ld-%02ld-%02ld", 1990 + i % 30, 1 + i % 12, 1 + i % 28);
-    const std::string note = "note of row " + std::to_string(i) + ", a line with a tab\tand a backslash \\";
     sqlite3_bind_int64(st, 1, i);
-    sqlite3_bind_int64(st, 2, (i * 7919) % 100000);
-    sqlite3_bind_double(st, 3, double(i % 10007) / 8.0);
-    sqlite3_bind_text(st, 4, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, amount, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, date, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 7, note.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(st), db, "insert");
+    for (int c = 1; c < gColumns; ++c) {
+      const long v = (i * 7919 + c * 104729) % 1000003;
+      char text[32];
+      switch (c % 4) {
+        case 0:
+          sqlite3_bind_int64(st, c + 1, v - 500000);
+          break;
+        case 1:
+          sqlite3_bind_double(st, c + 1, double(v) / 64.0);
+          break;
+        case 2:
+          std::snprintf(text, sizeof text, "v%ld'ü%d", v, c);
+          sqlite3_bind_text(st, c + 1, text, -1, SQLITE_TRANSIENT);
+          break;
+        default:
+          std::snprintf(text, sizeof text, "%ld.%02ld", v / 100, v % 100);
+          sqlite3_bind_text(st, c + 1, text, -1, SQLITE_TRANSIENT);
+          break;
+      }
+    }
+    road::Check(sqlite3_step(st), db, "insert");
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  road::SqliteExec(db, "COMMIT");
   sqlite3_close(db);
 }
 
-const char* const kTable =
-    "CREATE TABLE bench (id INT NOT NULL PRIMARY KEY, qty INT, price DOUBLE, name VARCHAR(64) CHARACTER SET utf8mb4, "
-    "amount DECIMAL(12,2), d DATE, note TEXT CHARACTER SET utf8mb4) ENGINE=InnoDB";
-const char* const kColumns[] = {"id", "qty", "price", "name", "amount", "d", "note"};
-bool gForwardCursor = true;
-
 void ResetSchema(const Server& s, const std::string& schema) {
   Client(s, {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " +
-                       kTable + ";"});
+                       gTable + ";"});
 }
 
 long CountRows(const Server& s, const std::string& schema) {
@@ -79,14 +98,7 @@ long CountRows(const Server& s, const std::string& schema) {
 
 void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, const std::string& schema, int block,
                  const std::string& filter) {
-  p.SourceDatabase().ConnectionType = "ODBC";
-  p.SourceDatabase().DBName = dsn;
-  auto& d = p.GetMyDestinationDatabase();
-  d.Host = s.Host;
-  d.Port = std::to_string(s.Port);
-  d.Login = s.User;
-  d.Password = s.Password;
-  d.DBName = schema;
+  road::FillSourceAndDestination(p, s, dsn, schema);
   p.DataOptions().RecordsInBlock = block;
   p.DataOptions().SourceDBForwardCursor = gForwardCursor;
   TImportTable* t = p.ImportTableList().Add();
@@ -94,7 +106,7 @@ void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, con
   t->DestTable = "bench";
   t->SourceWhereFilter = filter;
   t->DataImportMode = TDataImportMode::dimInsertAll;
-  for (const char* f : kColumns) {
+  for (const std::string& f : gColumnNames) {
     TImportField* field = t->Fields.Add();
     field->SourceField = f;
     field->DestField = f;
@@ -120,47 +132,45 @@ int main(int argc, char** argv) {
         rounds = std::max(1, std::atoi(v.c_str()));
       else if (a == "--keep")
         keep = v;
+      else if (a == "--columns")
+        gColumns = std::max(7, std::atoi(v.c_str()));
       else if (a == "--forward")
         gForwardCursor = v != "0";
       else if (a == "--capp")
         gCapp = v;
       else if (a == "--against")
         gAgainst = v;
-      else if (a == "--host")
-        given.Host = v, isGiven = true;
-      else if (a == "--port")
-        given.Port = std::atoi(v.c_str()), isGiven = true;
-      else if (a == "--user")
-        given.User = v, isGiven = true;
-      else if (a == "--password")
-        given.Password = v, isGiven = true;
-      else
+      else if (!road::ServerArgument(a, v, given, isGiven))
         throw Exception("unknown argument " + a);
     }
     const Server server = road::FindServer(given, isGiven);
+    const std::string schema = gColumns > 7 ? "tv_bench_road_wide" : "tv_bench_road";
     InitMyEngine();
     const char* benchDir = std::getenv("TV_BENCH_DIR");
     const std::string dir = !keep.empty() ? keep
-                            : benchDir    ? std::string(benchDir) + "/capproad"
+                            : benchDir    ? std::string(benchDir) + "/capproad" + (gColumns > 7 ? "_wide" : "")
                                           : testenv::MakeTempDir("bench-capproad");
     ForceDirectories(dir);
     ForceDirectories(dir + "/home");
     const std::string dbFile = dir + "/source.db";
     std::remove(dbFile.c_str());
     auto t0 = std::chrono::steady_clock::now();
-    Generate(dbFile, rows);
-    std::printf("generated %ld rows of 7 columns in %.2f s (not timed below)\n", rows, Seconds(t0));
+    if (gColumns > 7)
+      GenerateWide(dbFile, rows);
+    else
+      road::Generate(dbFile, rows);
+    std::printf("generated %ld rows of %d columns in %.2f s (not timed below)\n", rows, gColumns, Seconds(t0));
     const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchRoad", dbFile);
 
     const std::string tenthProject = dir + "/tenth.xml", fullProject = dir + "/full.xml";
     {
       TMyProjectInfo p;
-      FillProject(p, server, "TvBenchRoad", "tv_bench_road", block, "id <= " + std::to_string(rows / 10));
+      FillProject(p, server, "TvBenchRoad", schema, block, "id <= " + std::to_string(rows / 10));
       p.SaveToFile(tenthProject);
     }
     {
       TMyProjectInfo p;
-      FillProject(p, server, "TvBenchRoad", "tv_bench_road", block, "");
+      FillProject(p, server, "TvBenchRoad", schema, block, "");
       p.SaveToFile(fullProject);
     }
 
@@ -168,27 +178,14 @@ int main(int argc, char** argv) {
     const std::string scriptFile = dir + "/inserts.sql";
     {
       TMyProjectInfo p;
-      FillProject(p, server, "TvBenchRoad", "tv_bench_road", block, "");
-      p.ScriptMode = true;
-      p.DestSQLScript().FileName = scriptFile;
-      TODBCDatabase source;
-      source.SetName("TvBenchRoad");
-      if (!source.Connect()) throw Exception("cannot open the data source TvBenchRoad");
-      TMyDatabase model;
-      model.SetName("tv_bench_road");
-      model.AssumeServerVersion("10.11.6-MariaDB");
-      auto engine = GetGlobalEngine()->CreateImportEngine();
-      engine->DestDatabase = &model;
-      engine->SourceDatabase = &source;
-      engine->ProjectInfo = &p;
-      engine->Execute();
-      if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+      FillProject(p, server, "TvBenchRoad", schema, block, "");
+      road::WriteScriptFile(p, "TvBenchRoad", schema, scriptFile);
     }
 
-    ResetSchema(server, "tv_bench_road");
+    ResetSchema(server, schema);
     const Measured tenth = RunMeasured(gCapp, {tenthProject}, env, "", dir + "/capp-tenth.out");
     if (tenth.ExitCode != 0) throw Exception("Tarvosk_capp failed:\n" + ReadText(dir + "/capp-tenth.out"));
-    if (CountRows(server, "tv_bench_road") != rows / 10) throw Exception("tenth run: row count differs");
+    if (CountRows(server, schema) != rows / 10) throw Exception("tenth run: row count differs");
 
     auto line = [&](const char* what, const Measured& m) {
       std::printf("  %-28s %7.2f s wall %7.2f s CPU (%3.0f%%) %10.0f rows/s\n", what, m.Wall, m.Cpu,
@@ -216,11 +213,11 @@ int main(int argc, char** argv) {
       std::printf("round %d:\n", round);
       for (size_t k = 0; k < runners.size(); ++k) {
         Runner& r = runners[(k + size_t(round) - 1) % runners.size()];
-        ResetSchema(server, "tv_bench_road");
+        ResetSchema(server, schema);
         Measured m;
         if (r.IsClient) {
           std::vector<std::string> clientArgs = road::ClientArgs(server);
-          clientArgs.push_back("tv_bench_road");
+          clientArgs.push_back(schema);
           m = RunMeasured(FindProgram("mariadb"), clientArgs, {"MYSQL_PWD=" + server.Password}, scriptFile,
                           dir + "/client.out");
           if (m.ExitCode != 0) throw Exception("mariadb client failed:\n" + ReadText(dir + "/client.out"));
@@ -228,7 +225,7 @@ int main(int argc, char** argv) {
           m = RunMeasured(r.Program, {fullProject}, env, "", dir + "/capp-full.out");
           if (m.ExitCode != 0) throw Exception(r.Program + " failed:\n" + ReadText(dir + "/capp-full.out"));
         }
-        if (CountRows(server, "tv_bench_road") != rows) throw Exception(r.Name + ": row count differs");
+        if (CountRows(server, schema) != rows) throw Exception(r.Name + ": row count differs");
         line(r.Name.c_str(), m);
         r.Wall.push_back(m.Wall);
         r.Cpu.push_back(m.Cpu);
@@ -253,7 +250,10 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("median capp CPU             %.2f s, %.2f us a row (client %.2f s, %.2f us a row)\n", median(capp.Cpu),
                 1e6 * median(capp.Cpu) / double(rows), median(client.Cpu), 1e6 * median(client.Cpu) / double(rows));
-    std::printf("median CPU ratio capp / client %.2f (aim: at most 1.50)\n", ratios(capp, client, true));
+    std::printf("median CPU ratio capp / client %.2f (aim: at most %s)\n", ratios(capp, client, true),
+                gColumns > 7 ? "2.00 for a wide table" : "1.50");
+    std::printf("median capp CPU per value   %.0f ns (client %.0f ns)\n",
+                1e9 * median(capp.Cpu) / double(rows) / gColumns, 1e9 * median(client.Cpu) / double(rows) / gColumns);
     std::printf("median capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * median(cpuShares));
     if (runners.size() > 2) {
       const Runner& other = runners[2];
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     }
     std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRss,
                 rows);
-    Client(server, {"-e", "DROP DATABASE tv_bench_road"});
+    Client(server, {"-e", "DROP DATABASE " + schema});
     testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {

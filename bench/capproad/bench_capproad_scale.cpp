@@ -35,14 +35,7 @@ std::string TableName(int i) {
 }
 
 void FillDestination(TMyProjectInfo& p, const Server& s, const std::string& dsn, const std::string& schema) {
-  p.SourceDatabase().ConnectionType = "ODBC";
-  p.SourceDatabase().DBName = dsn;
-  auto& d = p.GetMyDestinationDatabase();
-  d.Host = s.Host;
-  d.Port = std::to_string(s.Port);
-  d.Login = s.User;
-  d.Password = s.Password;
-  d.DBName = schema;
+  road::FillSourceAndDestination(p, s, dsn, schema);
   p.DataOptions().SourceDBForwardCursor = true;
 }
 
@@ -141,20 +134,7 @@ TablesCopied CopyOfTables(const Server& server, const std::string& dir, int tabl
   {
     TMyProjectInfo p;
     fill(p);
-    p.ScriptMode = true;
-    p.DestSQLScript().FileName = script;
-    TODBCDatabase source;
-    source.SetName("TvBenchTables");
-    if (!source.Connect()) throw Exception("cannot open the data source TvBenchTables");
-    TMyDatabase model;
-    model.SetName(schema);
-    model.AssumeServerVersion("10.11.6-MariaDB");
-    auto engine = GetGlobalEngine()->CreateImportEngine();
-    engine->DestDatabase = &model;
-    engine->SourceDatabase = &source;
-    engine->ProjectInfo = &p;
-    engine->Execute();
-    if (engine->ResultState != TImportState::isCompleted) throw Exception("script run failed: " + engine->ResultText);
+    road::WriteScriptFile(p, "TvBenchTables", schema, script);
   }
   // Every table holds its 10 rows.
   std::string count = "SELECT 0";
@@ -308,15 +288,7 @@ int main(int argc, char** argv) {
         largeOnly = true;
       else if (a == "--capp")
         gCapp = v;
-      else if (a == "--host")
-        given.Host = v, isGiven = true;
-      else if (a == "--port")
-        given.Port = std::atoi(v.c_str()), isGiven = true;
-      else if (a == "--user")
-        given.User = v, isGiven = true;
-      else if (a == "--password")
-        given.Password = v, isGiven = true;
-      else
+      else if (!road::ServerArgument(a, v, given, isGiven))
         throw Exception("unknown argument " + a);
     }
     const Server server = road::FindServer(given, isGiven);
