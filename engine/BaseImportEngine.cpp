@@ -475,6 +475,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
   parser->ParseLines(lines);
   int failures = 0;
   int number = 0;
+  if (!sourceSide) ExecuteDirect(GetUserScriptPrologue());
   for (int i = 0; i < parser->GetStatementCount(); ++i) {
     const TBaseStatement* statement = parser->GetStatement(i);
     // DELIMITER commands are client instructions and blank pieces hold no SQL: neither reaches a server.
@@ -485,7 +486,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
       if (sourceSide)
         SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
       else
-        ExecuteDirect(text);
+        ExecuteDirect(FScriptMode ? ScriptFileStatement(text) : text);
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -497,6 +498,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
       HandleError(e, defaultAbort);
     }
   }
+  if (!sourceSide) ExecuteDirect(GetUserScriptEpilogue());
   if (failures > 0) {
     LogMessage(NamedText("sUserScriptExecutionCompletedWithError", "Execution completed with error(s)."), false, false,
                false);

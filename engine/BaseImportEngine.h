@@ -173,6 +173,15 @@ class TBaseImportEngine {
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
   virtual std::string GetScriptFooter() { return {}; }
+  // Run on the destination (or written into the script file) before and after each of the
+  // user's own scripts there: the session settings the header made for the copy are put
+  // aside, so that the user's statements run as the session would run them, and taken up
+  // again for the copy. Empty here.
+  virtual std::string GetUserScriptPrologue() { return {}; }
+  virtual std::string GetUserScriptEpilogue() { return {}; }
+  // A statement of the user's destination script as the script file holds it, so that the
+  // target's client reads it as one statement. The text itself here.
+  virtual std::string ScriptFileStatement(const std::string& text) { return text; }
   // "INSERT INTO <table>(<columns>) VALUES" CR LF.
   virtual std::string BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable);
   virtual std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) = 0;

@@ -673,6 +673,86 @@ TEST_F(MyImportTest, AZeroKeyIntoAnAutoIncrementColumnStaysZero) {
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
 }
 
+// The user's scripts on the destination run as the session would run them, not under the
+// copy's NO_AUTO_VALUE_ON_ZERO and STRICT_ALL_TABLES: a 0 they insert into an AUTO_INCREMENT
+// column takes the next number, and they see the session's own sql_mode; the copy between
+// them keeps its own (a 0 key of the source arrives as 0), live and through a script file.
+TEST_F(MyImportTest, UserScriptsRunInTheSessionsOwnSqlMode) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  Source = std::make_unique<TODBCDatabase>();
+  std::string sqliteFile;
+  importtest::SqliteSource("myimportmodes",
+                           {"CREATE TABLE z (id INTEGER PRIMARY KEY, what VARCHAR(20))",
+                            "INSERT INTO z VALUES (0, 'copied zero'), (5, 'copied five')"},
+                           &sqliteFile);
+  Source->DriverConnectString = odbctest::SqliteConnStr(sqliteFile);
+  Source->SetName("source");
+  ASSERT_TRUE(Source->Connect());
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = "z";
+  t->DestTable = "z";
+  t->DataImportMode = TDataImportMode::dimInsertAll;
+  for (const char* name : {"id", "what"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto& scripts = Project.UserScripts().DestDB;
+  scripts.BeforeImport.SetText(
+      "INSERT INTO modes VALUES ('before', @@SESSION.sql_mode);\r\nINSERT INTO z VALUES (0, 'before');");
+  // A statement with semicolons of its own goes into the script file whole.
+  scripts.AfterImport.SetText(
+      "INSERT INTO z VALUES (0, 'after');\r\nDELIMITER //\r\nCREATE PROCEDURE note_mode() BEGIN INSERT INTO modes "
+      "VALUES ('after', @@SESSION.sql_mode); SELECT 1; END//\r\nDELIMITER ;\r\nCALL note_mode();\r\nDROP "
+      "PROCEDURE note_mode;");
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const std::vector<std::string> clientArgs = {
+      "-N", "-B", "-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema};
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script file" : "live");
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS z, modes");
+    Admin->Connection().ExecSQL("CREATE TABLE z (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, what VARCHAR(20))");
+    Admin->Connection().ExecSQL("CREATE TABLE modes (at VARCHAR(10), mode TEXT)");
+    std::string own;
+    Project.ScriptMode = script;
+    if (!script) {
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      {
+        TMyQuery q(dest->Connection(), "SELECT @@SESSION.sql_mode");
+        q.Open();
+        own = q.Fields(0).AsString();
+      }
+      EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << Log;
+    } else {
+      opt.Input = "SELECT @@SESSION.sql_mode;\n";
+      const TProcessResult plain = RunProcess(client, clientArgs, opt);
+      ASSERT_EQ(plain.ExitCode, 0) << plain.Errors;
+      own = Trim(plain.Output);
+      Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportmodes") + "/modes.sql";
+      TMyDatabase model;
+      model.SetName(Schema);
+      model.AssumeServerVersion("10.11.6-MariaDB");
+      ASSERT_EQ(Run(model, true), TImportState::isCompleted) << ResultText << Log;
+      std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      opt.Input = text.str();
+      const TProcessResult r = RunProcess(client, clientArgs, opt);
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+    ASSERT_EQ(own.find("NO_AUTO_VALUE_ON_ZERO"), std::string::npos) << "the server's default mode changed: " << own;
+    EXPECT_EQ(Rows("SELECT at, mode FROM modes ORDER BY at DESC"),
+              (std::vector<std::string>{"before|" + own, "after|" + own}));
+    EXPECT_EQ(Rows("SELECT id, what FROM z ORDER BY id"),
+              (std::vector<std::string>{"0|copied zero", "1|before", "5|copied five", "6|after"}));
+  }
+  Project.ScriptMode = false;
+}
+
 TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {
   TV_REQUIRE_SERVICE("mariadb");
   const std::string client = FindProgram("mariadb");
