@@ -236,6 +236,7 @@ void TBaseImportEngine::Execute() {
   FSQLLogError.clear();
   FSQLLogRaised = false;
   FDestinationLost = false;
+  FRunRowsStored = 0;
   FSentBlock.reset();
   FBlockStartDeferred = false;
   const int64_t startTick = ImportTickCount();
@@ -376,6 +377,7 @@ void TBaseImportEngine::RunSteps() {
       else
         RollbackDestTransaction();
     }
+    if (RunRollsBack(e)) ReportRunRolledBack();
     throw;
   }
 }
@@ -620,6 +622,8 @@ void TBaseImportEngine::ImportTable() {
   RecordsProcessed = RecordsInserted = RecordsUpdated = RecordsFailed = 0;
   PendingRecords = 0;
   BlocksSinceCommit = 0;
+  FLastSentRow = 0;
+  FRowsFailedInBlock.clear();
   const std::string title =
       NamedTextFmt("sImportDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable);
   LogMessage(title, true, false, true);
@@ -721,14 +725,12 @@ void TBaseImportEngine::ImportTable() {
       throw;
     } catch (const ERunStopped&) {
       failed = true;
-      LogTableCounts();
       throw;
     } catch (const std::exception& e) {
       failed = true;
       if (!FScriptMode && ConnectionLost(e)) {
         FDestinationLost = true;
         LogMessage(NamedTextFmt("sExtractError", "Error: %s", MessageOf(e)), true, true, false);
-        LogTableCounts();
         throw ERunStopped(NamedTextFmt("sDestinationLost",
                                        "The connection to the destination was lost while copying %s: the run is "
                                        "stopped.",
@@ -742,14 +744,59 @@ void TBaseImportEngine::ImportTable() {
       HandleError(e, false);
     }
   } catch (...) {
+    const std::exception_ptr error = std::current_exception();
     try {
       finishTransaction();
     } catch (const std::exception&) {
       // The step's error is the one to report; ending its transaction must not hide it.
     }
+    SettleStoppedTable(error);
     throw;
   }
   finishTransaction();
+  FRunRowsStored += RecordsInserted + RecordsUpdated;
+}
+
+bool TBaseImportEngine::RunRollsBack(const std::exception& e) const {
+  return !FScriptMode && ProjectInfo->DataOptions().RollbackOnError && (!IsAbort(e) || RollbackRequested);
+}
+
+void TBaseImportEngine::SettleStoppedTable(const std::exception_ptr& error) {
+  bool rollsBack = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    rollsBack = RunRollsBack(e);
+  } catch (...) {
+    rollsBack = !FScriptMode && ProjectInfo->DataOptions().RollbackOnError;
+  }
+  // Rows read after the last block that went out never reached the destination.
+  RecordsProcessed = std::min(RecordsProcessed, FLastSentRow + int64_t(FRowsFailedInBlock.size()));
+  FRunRowsStored += RecordsInserted + RecordsUpdated;
+  if (rollsBack) {
+    RecordsFailed += RecordsInserted + RecordsUpdated;
+    RecordsInserted = RecordsUpdated = 0;
+  }
+  try {
+    DoProgress(ImportProgress::RowsRead, RecordsProcessed);
+    DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+    DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+    DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+    LogTableCounts();
+  } catch (const std::exception&) {
+    // The error that stops the run is the one to report.
+  }
+}
+
+void TBaseImportEngine::ReportRunRolledBack() {
+  const int64_t rows = std::exchange(FRunRowsStored, 0);
+  if (rows > 0)
+    LogMessage(NamedTextFmt("sRunRolledBackRows",
+                            "The rollback took back the %d row(s) this run had inserted or updated: the destination "
+                            "holds none of them.",
+                            rows),
+               false, false, false);
+  DoProgress(ImportProgress::RunRolledBack, rows);
 }
 
 // ---- extractor callbacks ---------------------------------------------------------------
@@ -871,6 +918,7 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
     if (recNo >= fromRec && recNo <= toRec) skipped.push_back(recNo);
   FRowsFailedInBlock.clear();
   PendingRecords += toRec - fromRec + 1 - int64_t(skipped.size());
+  FLastSentRow = toRec;
   std::unique_ptr<TSentBlock> statement;  // a block run at once whose statement failed
   bool finishNow = false;                 // the table's last block was sent: its result is read at once
   try {
@@ -1061,8 +1109,6 @@ void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* stateme
                                     "The connection to the destination was lost while copying %s: the run is stopped.",
                                     CurrentTable->SourceTable);
     if (d.RollbackOnError) {
-      RecordsFailed += RecordsInserted;
-      RecordsInserted = RecordsUpdated = 0;
       what +=
           " " + NamedText("sDestinationRolledBack",
                           "The server rolled back the run's transaction: no row of this run is in the destination.");
@@ -1124,14 +1170,38 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   };
   // The decision on the block's error holds for its rows: they are not asked about again.
+  // The rows go again in parts, halved from the whole: a part the destination takes is done
+  // in one statement, one it refuses is halved again down to the single row, which fails
+  // alone. The parts go in the order of their rows, so that every row meets the destination
+  // as it would one at a time; a part is never longer than a statement the destination takes.
+  const int64_t maxBytes = GetMaxStatementBytes();
+  static const std::string separator = "," + CRLF;
+  std::vector<std::pair<size_t, size_t>> parts;  // [from, to) of rows, the next one last
+  auto halve = [&parts](size_t from, size_t to) {
+    const size_t middle = from + (to - from) / 2;
+    parts.emplace_back(middle, to);
+    if (from < middle) parts.emplace_back(from, middle);
+  };
+  halve(0, rows.size());
   std::string sql;
-  for (; next < rows.size(); ++next) {
+  while (!parts.empty()) {
+    const auto [from, to] = parts.back();
+    parts.pop_back();
+    next = from;
     sql.assign(FBlockHeader);
-    sql.append(rows[next]);
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) sql.append(separator);
+      sql.append(rows[i]);
+    }
     sql.append(FBlockTerminator);
+    const bool single = to - from == 1;
+    if (!single && maxBytes > 0 && int64_t(sql.size()) > maxBytes) {
+      halve(from, to);
+      continue;
+    }
     try {
-      ExecuteText(sql);
-      ++stored;
+      ExecuteText(sql, single);
+      stored += int64_t(to - from);
       continue;
     } catch (const EAbort&) {
       settle();
@@ -1145,15 +1215,20 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
         BlockFailed(e);  // stops the run, counting the rows of an open group as lost
         return;
       }
+      if (!single) {
+        halve(from, to);
+        continue;
+      }
       --PendingRecords;
       ++RecordsFailed;
       const std::string message =
-          NamedTextFmt("sRowRefusedFmt", "Table %s, row %d: %s", CurrentTable->DestTable, numbers[next], MessageOf(e));
+          NamedTextFmt("sRowRefusedFmt", "Table %s, row %d: %s", CurrentTable->DestTable, numbers[from], MessageOf(e));
       LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
       DoProgress(ImportProgress::RowsFailed, RecordsFailed);
       DoProgressText(ImportProgress::ErrorRow, message);
     }
   }
+  next = rows.size();
   CheckSQLLog();
   // The block stands now as if it had gone through with the rows the destination took.
   try {
@@ -1169,11 +1244,11 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
 
 // ---- statement execution ---------------------------------------------------------------
 
-int64_t TBaseImportEngine::ExecuteText(const std::string& text) {
+int64_t TBaseImportEngine::ExecuteText(const std::string& text, bool logFailure) {
   if (text.empty()) return 0;
   TQuickMemoryStream stream;
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return ExecuteBlock(stream);
+  return ExecuteBlock(stream, nullptr, logFailure);
 }
 
 int64_t TBaseImportEngine::ExecuteDirect(const std::string& text) {
@@ -1247,7 +1322,7 @@ void TBaseImportEngine::LogBlockError(std::string_view text, const std::exceptio
   WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF, true);
 }
 
-int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure) {
+int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure, bool logFailure) {
   struct Emptied {
     TQuickMemoryStream& s;
     ~Emptied() { EmptyStream(s); }
@@ -1264,7 +1339,9 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string*
   try {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
-    LogBlockError(StreamView(stream), e);
+    // A part of a refused block that is halved again is no failed statement of the
+    // failed-only log: its rows go again.
+    if (logFailure || !ProjectInfo->DataOptions().SQLLogFailedOnly) LogBlockError(StreamView(stream), e);
     if (keepOnFailure) {
       keepOnFailure->clear();
       std::swap(stream.Text(), *keepOnFailure);

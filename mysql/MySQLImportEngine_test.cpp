@@ -363,7 +363,8 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
       {"abort keeps the blocks before", false, false, D::iedAbort, S::isInterrupted, {"1", "2", "3", "5"}, 3, 3},
       {"groups of two, ignore keeps the group", false, true, D::iedIgnore, S::isCompletedWithErrors, all, 9, 1},
       {"groups of two, abort rolls the group back", false, true, D::iedAbort, S::isInterrupted, {"5"}, 0, 6},
-      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 3, 3},
+      // The rollback takes back the three rows inserted before: they count as failed.
+      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 0, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,6 +402,7 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
       EXPECT_EQ(engine->RecordsProcessed, 6);
     }
     EXPECT_EQ(Rows("SELECT id FROM dst ORDER BY id"), c.ids);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dst WHERE id <> 5"), std::vector<std::string>{std::to_string(c.inserted)});
     EXPECT_EQ(Rows("SELECT name FROM dst WHERE id = 5"), std::vector<std::string>{"old"});
     // The destination connection is in step: it answers the next statement.
     TMyQuery q(dest->Connection(), "SELECT 1");
@@ -510,6 +512,66 @@ TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
   EXPECT_EQ(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isInterrupted) << ResultText << Log;
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM r"), std::vector<std::string>{"0"});
   EXPECT_EQ(Failed, 3);
+}
+
+// A refused block of 500 rows goes again in halves, not row by row: a row the server refuses
+// for its value and one that repeats the key of an earlier row of the block fail alone, as
+// they did one at a time, with their own messages, and every other row arrives; the SQL log
+// shows how few statements that took.
+TEST_F(MyImportTest, ARefusedBlockIsSearchedInHalvesWithFewStatements) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::vector<std::string> setup = {"CREATE TABLE big (id INTEGER, name TEXT)", "BEGIN"};
+  for (int i = 1; i <= 500; ++i)
+    setup.push_back("INSERT INTO big VALUES (" + std::to_string(i == 400 ? 100 : i) + ", '" +
+                    (i == 250 ? "far too long" : "ok") + "')");
+  setup.push_back("COMMIT");
+  Source = importtest::SqliteSource("myimporthalves", setup);
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = "big";
+  t->DestTable = "h";
+  t->DataImportMode = TDataImportMode::dimInsertAll;
+  for (const char* name : {"id", "name"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 500;
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = false;
+  d.SQLLogFileName = testenv::MakeTempDir("myimporthalves") + "/all.sql";
+  Admin->Connection().ExecSQL("CREATE TABLE h (id INT PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+  EXPECT_EQ(Rows("SELECT COUNT(*), MIN(id), MAX(id), SUM(id) FROM h"),
+            std::vector<std::string>{"498|1|500|" + std::to_string(500 * 501 / 2 - 250 - 400)});
+  EXPECT_EQ(Inserted, 498);
+  EXPECT_EQ(Failed, 2);
+  size_t errorLines = 0;
+  for (size_t at = Log.find("Error: Table h, row "); at != std::string::npos;
+       at = Log.find("Error: Table h, row ", at + 1))
+    ++errorLines;
+  EXPECT_EQ(errorLines, 2u) << Log;
+  const auto lineOf = [this](int row) {
+    const size_t at = Log.find("Error: Table h, row " + std::to_string(row) + ": ");
+    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at);
+  };
+  EXPECT_NE(lineOf(250).find("error 1406: Data too long for column 'name' at row 1"), std::string::npos) << Log;
+  EXPECT_NE(lineOf(400).find("error 1062: Duplicate entry '100' for key 'PRIMARY'"), std::string::npos) << Log;
+  d.UseSQLLogFile = false;
+  std::ifstream in(d.SQLLogFileName, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string wide;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    wide.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  const std::string log = Utf16ToUtf8(wide);
+  size_t statements = 0;
+  for (size_t at = log.find("/* Statement: "); at != std::string::npos; at = log.find("/* Statement: ", at + 1))
+    ++statements;
+  // The block, then two parts for each halving on the way to each of the two rows.
+  EXPECT_LE(statements, 1u + 2 * 2 * 9) << "one statement a row would be 501";
+  EXPECT_GE(statements, 3u);
 }
 
 // "Insert New" in a structure-and-data run (not data-only): into a table that holds rows only
