@@ -1170,19 +1170,21 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   };
   // The decision on the block's error holds for its rows: they are not asked about again.
-  // The rows go again in parts, halved from the whole: a part the destination takes is done
-  // in one statement, one it refuses is halved again down to the single row, which fails
-  // alone. The parts go in the order of their rows, so that every row meets the destination
+  // The rows go again in parts, an eighth of the block each: a part the destination takes is
+  // done in one statement, one it refuses is split again so, down to the single row, which
+  // fails alone (eighths send fewer rows again than two parts would, for a few statements
+  // more). The parts go in the order of their rows, so that every row meets the destination
   // as it would one at a time; a part is never longer than a statement the destination takes.
+  static constexpr size_t Pieces = 8;
   const int64_t maxBytes = GetMaxStatementBytes();
   static const std::string separator = "," + CRLF;
   std::vector<std::pair<size_t, size_t>> parts;  // [from, to) of rows, the next one last
-  auto halve = [&parts](size_t from, size_t to) {
-    const size_t middle = from + (to - from) / 2;
-    parts.emplace_back(middle, to);
-    if (from < middle) parts.emplace_back(from, middle);
+  auto split = [&parts](size_t from, size_t to) {
+    const size_t pieces = std::min(to - from, Pieces);
+    for (size_t k = pieces; k > 0; --k)
+      parts.emplace_back(from + (to - from) * (k - 1) / pieces, from + (to - from) * k / pieces);
   };
-  halve(0, rows.size());
+  split(0, rows.size());
   std::string sql;
   while (!parts.empty()) {
     const auto [from, to] = parts.back();
@@ -1196,7 +1198,7 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     sql.append(FBlockTerminator);
     const bool single = to - from == 1;
     if (!single && maxBytes > 0 && int64_t(sql.size()) > maxBytes) {
-      halve(from, to);
+      split(from, to);
       continue;
     }
     try {
@@ -1216,7 +1218,7 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
         return;
       }
       if (!single) {
-        halve(from, to);
+        split(from, to);
         continue;
       }
       --PendingRecords;
@@ -1339,7 +1341,7 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string*
   try {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
-    // A part of a refused block that is halved again is no failed statement of the
+    // A part of a refused block that is split again is no failed statement of the
     // failed-only log: its rows go again.
     if (logFailure || !ProjectInfo->DataOptions().SQLLogFailedOnly) LogBlockError(StreamView(stream), e);
     if (keepOnFailure) {

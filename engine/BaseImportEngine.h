@@ -224,9 +224,9 @@ class TBaseImportEngine {
   void CountPendingRows(bool showStatus);
   // A failed block: counts, log, transaction; then the error decision. A block whose own
   // statement failed (statement) and that left no row behind has its rows sent again (in
-  // halves) when the decision goes on, so that only the rows the destination refuses fail.
+  // parts) when the decision goes on, so that only the rows the destination refuses fail.
   void BlockFailed(const std::exception& e, TSentBlock* statement = nullptr);
-  // The rows of a failed block again, in halves down to the rows the destination refuses;
+  // The rows of a failed block again, in parts down to the rows the destination refuses;
   // then the block counts as executed.
   void RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows);
   // The failed block's rows, when they can be sent again; empty otherwise.

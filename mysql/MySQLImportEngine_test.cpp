@@ -514,18 +514,18 @@ TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
   EXPECT_EQ(Failed, 3);
 }
 
-// A refused block of 500 rows goes again in halves, not row by row: a row the server refuses
+// A refused block of 500 rows goes again in parts, not row by row: a row the server refuses
 // for its value and one that repeats the key of an earlier row of the block fail alone, as
 // they did one at a time, with their own messages, and every other row arrives; the SQL log
 // shows how few statements that took.
-TEST_F(MyImportTest, ARefusedBlockIsSearchedInHalvesWithFewStatements) {
+TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
   TV_REQUIRE_SERVICE("mariadb");
   std::vector<std::string> setup = {"CREATE TABLE big (id INTEGER, name TEXT)", "BEGIN"};
   for (int i = 1; i <= 500; ++i)
     setup.push_back("INSERT INTO big VALUES (" + std::to_string(i == 400 ? 100 : i) + ", '" +
                     (i == 250 ? "far too long" : "ok") + "')");
   setup.push_back("COMMIT");
-  Source = importtest::SqliteSource("myimporthalves", setup);
+  Source = importtest::SqliteSource("myimportparts", setup);
   Project.ImportTableList().Clear();
   TImportTable* t = Project.ImportTableList().Add();
   t->SourceTable = "big";
@@ -539,7 +539,7 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInHalvesWithFewStatements) {
   d.RecordsInBlock = 500;
   d.UseSQLLogFile = true;
   d.SQLLogFailedOnly = false;
-  d.SQLLogFileName = testenv::MakeTempDir("myimporthalves") + "/all.sql";
+  d.SQLLogFileName = testenv::MakeTempDir("myimportparts") + "/all.sql";
   Admin->Connection().ExecSQL("CREATE TABLE h (id INT PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
   auto dest = NewDb(Schema);
   ASSERT_TRUE(dest->Connect());
@@ -569,8 +569,9 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInHalvesWithFewStatements) {
   size_t statements = 0;
   for (size_t at = log.find("/* Statement: "); at != std::string::npos; at = log.find("/* Statement: ", at + 1))
     ++statements;
-  // The block, then two parts for each halving on the way to each of the two rows.
-  EXPECT_LE(statements, 1u + 2 * 2 * 9) << "one statement a row would be 501";
+  // The block, then at most eight parts at each of the three splits on the way to each of
+  // the two rows (500, 62, 7, 1).
+  EXPECT_LE(statements, 1u + 2 * 8 * 3) << "one statement a row would be 501";
   EXPECT_GE(statements, 3u);
 }
 
