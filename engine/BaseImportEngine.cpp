@@ -236,6 +236,7 @@ void TBaseImportEngine::Execute() {
   FSQLLogError.clear();
   FSQLLogRaised = false;
   FDestinationLost = false;
+  FRunRowsStored = 0;
   FSentBlock.reset();
   FBlockStartDeferred = false;
   const int64_t startTick = ImportTickCount();
@@ -376,6 +377,7 @@ void TBaseImportEngine::RunSteps() {
       else
         RollbackDestTransaction();
     }
+    if (RunRollsBack(e)) ReportRunRolledBack();
     throw;
   }
 }
@@ -475,6 +477,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
   parser->ParseLines(lines);
   int failures = 0;
   int number = 0;
+  if (!sourceSide) ExecuteDirect(GetUserScriptPrologue());
   for (int i = 0; i < parser->GetStatementCount(); ++i) {
     const TBaseStatement* statement = parser->GetStatement(i);
     // DELIMITER commands are client instructions and blank pieces hold no SQL: neither reaches a server.
@@ -485,7 +488,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
       if (sourceSide)
         SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
       else
-        ExecuteDirect(text);
+        ExecuteDirect(FScriptMode ? ScriptFileStatement(text) : text);
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -497,6 +500,7 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
       HandleError(e, defaultAbort);
     }
   }
+  if (!sourceSide) ExecuteDirect(GetUserScriptEpilogue());
   if (failures > 0) {
     LogMessage(NamedText("sUserScriptExecutionCompletedWithError", "Execution completed with error(s)."), false, false,
                false);
@@ -618,6 +622,8 @@ void TBaseImportEngine::ImportTable() {
   RecordsProcessed = RecordsInserted = RecordsUpdated = RecordsFailed = 0;
   PendingRecords = 0;
   BlocksSinceCommit = 0;
+  FLastSentRow = 0;
+  FRowsFailedInBlock.clear();
   const std::string title =
       NamedTextFmt("sImportDataFmt", "Copying data from %s to %s...", table.SourceTable, table.DestTable);
   LogMessage(title, true, false, true);
@@ -719,14 +725,12 @@ void TBaseImportEngine::ImportTable() {
       throw;
     } catch (const ERunStopped&) {
       failed = true;
-      LogTableCounts();
       throw;
     } catch (const std::exception& e) {
       failed = true;
       if (!FScriptMode && ConnectionLost(e)) {
         FDestinationLost = true;
         LogMessage(NamedTextFmt("sExtractError", "Error: %s", MessageOf(e)), true, true, false);
-        LogTableCounts();
         throw ERunStopped(NamedTextFmt("sDestinationLost",
                                        "The connection to the destination was lost while copying %s: the run is "
                                        "stopped.",
@@ -740,14 +744,59 @@ void TBaseImportEngine::ImportTable() {
       HandleError(e, false);
     }
   } catch (...) {
+    const std::exception_ptr error = std::current_exception();
     try {
       finishTransaction();
     } catch (const std::exception&) {
       // The step's error is the one to report; ending its transaction must not hide it.
     }
+    SettleStoppedTable(error);
     throw;
   }
   finishTransaction();
+  FRunRowsStored += RecordsInserted + RecordsUpdated;
+}
+
+bool TBaseImportEngine::RunRollsBack(const std::exception& e) const {
+  return !FScriptMode && ProjectInfo->DataOptions().RollbackOnError && (!IsAbort(e) || RollbackRequested);
+}
+
+void TBaseImportEngine::SettleStoppedTable(const std::exception_ptr& error) {
+  bool rollsBack = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    rollsBack = RunRollsBack(e);
+  } catch (...) {
+    rollsBack = !FScriptMode && ProjectInfo->DataOptions().RollbackOnError;
+  }
+  // Rows read after the last block that went out never reached the destination.
+  RecordsProcessed = std::min(RecordsProcessed, FLastSentRow + int64_t(FRowsFailedInBlock.size()));
+  FRunRowsStored += RecordsInserted + RecordsUpdated;
+  if (rollsBack) {
+    RecordsFailed += RecordsInserted + RecordsUpdated;
+    RecordsInserted = RecordsUpdated = 0;
+  }
+  try {
+    DoProgress(ImportProgress::RowsRead, RecordsProcessed);
+    DoProgress(ImportProgress::RowsInserted, RecordsInserted);
+    DoProgress(ImportProgress::RowsUpdated, RecordsUpdated);
+    DoProgress(ImportProgress::RowsFailed, RecordsFailed);
+    LogTableCounts();
+  } catch (const std::exception&) {
+    // The error that stops the run is the one to report.
+  }
+}
+
+void TBaseImportEngine::ReportRunRolledBack() {
+  const int64_t rows = std::exchange(FRunRowsStored, 0);
+  if (rows > 0)
+    LogMessage(NamedTextFmt("sRunRolledBackRows",
+                            "The rollback took back the %d row(s) this run had inserted or updated: the destination "
+                            "holds none of them.",
+                            rows),
+               false, false, false);
+  DoProgress(ImportProgress::RunRolledBack, rows);
 }
 
 // ---- extractor callbacks ---------------------------------------------------------------
@@ -869,6 +918,7 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
     if (recNo >= fromRec && recNo <= toRec) skipped.push_back(recNo);
   FRowsFailedInBlock.clear();
   PendingRecords += toRec - fromRec + 1 - int64_t(skipped.size());
+  FLastSentRow = toRec;
   std::unique_ptr<TSentBlock> statement;  // a block run at once whose statement failed
   bool finishNow = false;                 // the table's last block was sent: its result is read at once
   try {
@@ -1059,8 +1109,6 @@ void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* stateme
                                     "The connection to the destination was lost while copying %s: the run is stopped.",
                                     CurrentTable->SourceTable);
     if (d.RollbackOnError) {
-      RecordsFailed += RecordsInserted;
-      RecordsInserted = RecordsUpdated = 0;
       what +=
           " " + NamedText("sDestinationRolledBack",
                           "The server rolled back the run's transaction: no row of this run is in the destination.");
@@ -1122,14 +1170,40 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   };
   // The decision on the block's error holds for its rows: they are not asked about again.
+  // The rows go again in parts, an eighth of the block each: a part the destination takes is
+  // done in one statement, one it refuses is split again so, down to the single row, which
+  // fails alone (eighths send fewer rows again than two parts would, for a few statements
+  // more). The parts go in the order of their rows, so that every row meets the destination
+  // as it would one at a time; a part is never longer than a statement the destination takes.
+  static constexpr size_t Pieces = 8;
+  const int64_t maxBytes = GetMaxStatementBytes();
+  static const std::string separator = "," + CRLF;
+  std::vector<std::pair<size_t, size_t>> parts;  // [from, to) of rows, the next one last
+  auto split = [&parts](size_t from, size_t to) {
+    const size_t pieces = std::min(to - from, Pieces);
+    for (size_t k = pieces; k > 0; --k)
+      parts.emplace_back(from + (to - from) * (k - 1) / pieces, from + (to - from) * k / pieces);
+  };
+  split(0, rows.size());
   std::string sql;
-  for (; next < rows.size(); ++next) {
+  while (!parts.empty()) {
+    const auto [from, to] = parts.back();
+    parts.pop_back();
+    next = from;
     sql.assign(FBlockHeader);
-    sql.append(rows[next]);
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) sql.append(separator);
+      sql.append(rows[i]);
+    }
     sql.append(FBlockTerminator);
+    const bool single = to - from == 1;
+    if (!single && maxBytes > 0 && int64_t(sql.size()) > maxBytes) {
+      split(from, to);
+      continue;
+    }
     try {
-      ExecuteText(sql);
-      ++stored;
+      ExecuteText(sql, single);
+      stored += int64_t(to - from);
       continue;
     } catch (const EAbort&) {
       settle();
@@ -1143,15 +1217,20 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
         BlockFailed(e);  // stops the run, counting the rows of an open group as lost
         return;
       }
+      if (!single) {
+        split(from, to);
+        continue;
+      }
       --PendingRecords;
       ++RecordsFailed;
       const std::string message =
-          NamedTextFmt("sRowRefusedFmt", "Table %s, row %d: %s", CurrentTable->DestTable, numbers[next], MessageOf(e));
+          NamedTextFmt("sRowRefusedFmt", "Table %s, row %d: %s", CurrentTable->DestTable, numbers[from], MessageOf(e));
       LogMessage(NamedTextFmt("sExtractError", "Error: %s", message), true, true, false);
       DoProgress(ImportProgress::RowsFailed, RecordsFailed);
       DoProgressText(ImportProgress::ErrorRow, message);
     }
   }
+  next = rows.size();
   CheckSQLLog();
   // The block stands now as if it had gone through with the rows the destination took.
   try {
@@ -1167,11 +1246,11 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
 
 // ---- statement execution ---------------------------------------------------------------
 
-int64_t TBaseImportEngine::ExecuteText(const std::string& text) {
+int64_t TBaseImportEngine::ExecuteText(const std::string& text, bool logFailure) {
   if (text.empty()) return 0;
   TQuickMemoryStream stream;
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return ExecuteBlock(stream);
+  return ExecuteBlock(stream, nullptr, logFailure);
 }
 
 int64_t TBaseImportEngine::ExecuteDirect(const std::string& text) {
@@ -1245,7 +1324,7 @@ void TBaseImportEngine::LogBlockError(std::string_view text, const std::exceptio
   WriteSQLLog(Engine().CommentText("Error: " + MessageOf(e)) + CRLF + CRLF, true);
 }
 
-int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure) {
+int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure, bool logFailure) {
   struct Emptied {
     TQuickMemoryStream& s;
     ~Emptied() { EmptyStream(s); }
@@ -1262,7 +1341,9 @@ int64_t TBaseImportEngine::ExecuteBlock(TQuickMemoryStream& stream, std::string*
   try {
     return ExecuteScript(stream);
   } catch (const std::exception& e) {
-    LogBlockError(StreamView(stream), e);
+    // A part of a refused block that is split again is no failed statement of the
+    // failed-only log: its rows go again.
+    if (logFailure || !ProjectInfo->DataOptions().SQLLogFailedOnly) LogBlockError(StreamView(stream), e);
     if (keepOnFailure) {
       keepOnFailure->clear();
       std::swap(stream.Text(), *keepOnFailure);

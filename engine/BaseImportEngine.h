@@ -76,6 +76,10 @@ constexpr int RowsFailed = 103;
 constexpr int RowsUpdated = 104;
 constexpr int Operation = 105;  // text
 constexpr int TableDone = 107;  // value: 0
+// value: the rows the run had inserted or updated. The run's destination transaction was
+// rolled back: the destination holds none of the rows of its tables; the current table's
+// counters were set already, the tables before count their inserted and updated rows as failed.
+constexpr int RunRolledBack = 108;
 }  // namespace ImportProgress
 
 // The statements of the temporary table of an update mode (filled by the target).
@@ -165,7 +169,7 @@ class TBaseImportEngine {
   virtual bool ConnectionLost(const std::exception& e);
   // True when a row block statement that failed on the table the current table's blocks go
   // into (its temporary table in the update modes) left none of its rows there, so that they
-  // can be sent again one at a time. False here: a target must know it.
+  // can be sent again. False here: a target must know it.
   virtual bool FailedStatementLeavesNoRow();
   // True when the table's destination table exists and holds a row (direct mode only).
   virtual bool DestinationTableHoldsRows(const TImportTable& table);
@@ -173,6 +177,15 @@ class TBaseImportEngine {
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
   virtual std::string GetScriptFooter() { return {}; }
+  // Run on the destination (or written into the script file) before and after each of the
+  // user's own scripts there: the session settings the header made for the copy are put
+  // aside, so that the user's statements run as the session would run them, and taken up
+  // again for the copy. Empty here.
+  virtual std::string GetUserScriptPrologue() { return {}; }
+  virtual std::string GetUserScriptEpilogue() { return {}; }
+  // A statement of the user's destination script as the script file holds it, so that the
+  // target's client reads it as one statement. The text itself here.
+  virtual std::string ScriptFileStatement(const std::string& text) { return text; }
   // "INSERT INTO <table>(<columns>) VALUES" CR LF.
   virtual std::string BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable);
   virtual std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) = 0;
@@ -189,7 +202,8 @@ class TBaseImportEngine {
 
   bool ScriptMode() const { return FScriptMode; }
   // The text through ExecuteBlock (script file or destination plus SQL log); 0 for empty text.
-  int64_t ExecuteText(const std::string& text);
+  // Without logFailure a failing statement is left out of the failed-only SQL log.
+  int64_t ExecuteText(const std::string& text, bool logFailure = true);
   // The text through ExecuteScript only; 0 for empty text.
   int64_t ExecuteDirect(const std::string& text);
 
@@ -209,10 +223,11 @@ class TBaseImportEngine {
   // Adds the rows of the executed blocks (through the temporary table if there is one) to the counts.
   void CountPendingRows(bool showStatus);
   // A failed block: counts, log, transaction; then the error decision. A block whose own
-  // statement failed (statement) and that left no row behind has its rows sent again one at
-  // a time when the decision goes on, so that only the rows the destination refuses fail.
+  // statement failed (statement) and that left no row behind has its rows sent again (in
+  // parts) when the decision goes on, so that only the rows the destination refuses fail.
   void BlockFailed(const std::exception& e, TSentBlock* statement = nullptr);
-  // The rows of a failed block one at a time; then the block counts as executed.
+  // The rows of a failed block again, in parts down to the rows the destination refuses;
+  // then the block counts as executed.
   void RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows);
   // The failed block's rows, when they can be sent again; empty otherwise.
   std::vector<std::string_view> RetryableRows(const TSentBlock* statement, const std::exception& e);
@@ -227,8 +242,8 @@ class TBaseImportEngine {
   // Waits for the block at the server and handles its result and a block start put off
   // meanwhile; false when no block was at the server.
   bool FinishSentBlock();
-  // keepOnFailure: a failing statement's text is moved there.
-  int64_t ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure = nullptr);
+  // keepOnFailure: a failing statement's text is moved there; logFailure as for ExecuteText.
+  int64_t ExecuteBlock(TQuickMemoryStream& stream, std::string* keepOnFailure = nullptr, bool logFailure = true);
   void LogBlockText(TQuickMemoryStream& stream);
   void LogBlockError(std::string_view text, const std::exception& e);
   // Writes into the SQL log, piece by piece (a statement's text is not copied whole); a
@@ -239,6 +254,16 @@ class TBaseImportEngine {
   void CheckSQLLog();
   // The row counts of the current table to the run log.
   void LogTableCounts();
+  // A table whose copy stops the run: its processed rows are those that went to the
+  // destination or failed on their own (not those read after them), and when the run's
+  // transaction is to be rolled back its inserted and updated rows count as failed; the
+  // counters go out and into the run log.
+  void SettleStoppedTable(const std::exception_ptr& error);
+  // True when the run that the exception ends rolls back its destination transaction (or the
+  // server did, when the connection was lost in it).
+  bool RunRollsBack(const std::exception& e) const;
+  // After that rollback: what it took back, to the run log and as progress 108.
+  void ReportRunRolledBack();
   void RunUserScript(const TStringList& lines, bool sourceSide, bool defaultAbort);
   void SetSourceTransactionMode();
   void CloseSourceTransaction();
@@ -264,7 +289,9 @@ class TBaseImportEngine {
   std::string FSQLLogError;  // why the SQL log could not be written
   bool FSQLLogRaised = false;
   bool FDestinationLost = false;  // the destination connection is gone
-  // The current table's statement pieces, for sending a failed block's rows one at a time.
+  int64_t FLastSentRow = 0;       // the last row of the current table's last block handed to the destination
+  int64_t FRunRowsStored = 0;     // rows the run's tables inserted or updated
+  // The current table's statement pieces, for sending a failed block's rows again.
   std::string FBlockHeader, FBlockTerminator;
   int FRowRetry = -1;      // FailedStatementLeavesNoRow of the current table: -1 not asked yet
   std::string FSpareText;  // the memory of the last block kept while it was at the server

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -288,6 +289,10 @@ class ImportRun : public ::testing::Test {
       run->OnError = [this](TBaseImportEngine&, const Exception& e, TImportErrorDecision& answer) {
         asked.push_back(e.what());
         answer = decision;
+        if (!decisions.empty()) {
+          answer = decisions.front();
+          decisions.pop_front();
+        }
       };
     run->Execute();
     EXPECT_FALSE(dest.Sent.has_value()) << "the run ended with a block at the server";
@@ -306,6 +311,7 @@ class ImportRun : public ::testing::Test {
   std::string dir;
   bool importDataOnly = false;
   TImportErrorDecision decision = TImportErrorDecision::iedIgnore;
+  std::deque<TImportErrorDecision> decisions;  // answered first, in turn, before decision
   int64_t abortAtRow = -1;
   std::vector<std::string> log, asked;
   std::vector<std::pair<int, std::string>> progress;
@@ -489,7 +495,19 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
        2,
        1},
       {"run transaction, ignore", true, false, 0, true, D::iedIgnore, {5}, S::isCompletedWithErrors, all9, 9, 1, 1},
-      {"run transaction, rollback", true, false, 0, true, D::iedRollback, {5}, S::isInterrupted, {}, 4, 2, 1},
+      {"run transaction, rollback takes back the rows inserted before",
+       true,
+       false,
+       0,
+       true,
+       D::iedRollback,
+       {5},
+       S::isInterrupted,
+       {},
+       0,
+       6,
+       1},
+
       {"run transaction, abort commits what was copied",
        true,
        false,
@@ -537,6 +555,7 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
       dest.Snapshot.reset();
       log.clear();
       asked.clear();
+      progress.clear();
       project.ImportTableList().Clear();
       UseSource(SourceRows(c.failing));
       AddTable("src", "dst", {"id", "name"});
@@ -551,6 +570,20 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
       EXPECT_FALSE(dest.Snapshot.has_value()) << "a transaction was left open";
       EXPECT_EQ(run->RecordsInserted, c.inserted);
       EXPECT_EQ(run->RecordsFailed, c.failed);
+      // The counts are what the destination holds, of the rows that went there.
+      EXPECT_EQ(run->RecordsInserted, int64_t(c.kept.size()));
+      EXPECT_EQ(run->RecordsProcessed, run->RecordsInserted + run->RecordsFailed);
+      int64_t lastRead = -1, lastInserted = -1;
+      for (auto& [code, value] : progress) {
+        if (code == ImportProgress::RowsRead) lastRead = std::stoll(value);
+        if (code == ImportProgress::RowsInserted) lastInserted = std::stoll(value);
+      }
+      EXPECT_EQ(lastRead, run->RecordsProcessed) << "the counters shown last";
+      EXPECT_EQ(lastInserted, run->RecordsInserted);
+      const bool rolledBack = std::find_if(progress.begin(), progress.end(), [](const auto& p) {
+                                return p.first == ImportProgress::RunRolledBack;
+                              }) != progress.end();
+      EXPECT_EQ(rolledBack, c.rollbackOnError && c.decision == D::iedRollback);
       EXPECT_EQ(asked.size(), c.asked);
       EXPECT_TRUE(Logged("! Error: Duplicate entry or syntax error near 'FAIL'")) << LogText();
       if (c.state == S::isInterrupted) {
@@ -564,6 +597,54 @@ TEST_F(ImportRun, ErrorDecisionsKeepWhatTheTransactionSettingsPromise) {
         EXPECT_FALSE(Logged("! Error: Table dst, row 6: Duplicate entry or syntax error near 'FAIL'")) << LogText();
       }
     }
+}
+
+// "Rollback on error" with Ignore at a first refused block and Rollback at a later one, in
+// the next table: the rollback takes back every row of the run, the table before included,
+// and the counts say so: the stopped table's inserted rows count as failed, the run log and
+// progress 108 give what was taken back, and nothing the stopped table read after its last
+// block is counted as processed.
+TEST_F(ImportRun, ARollbackAfterAnIgnoreTakesBackTheCountsOfTheWholeRun) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "result read after the next block" : "blocks run at once");
+    engineObject.SplitSend = split;
+    dest.Tables.clear();
+    dest.Snapshot.reset();
+    log.clear();
+    progress.clear();
+    project.ImportTableList().Clear();
+    UseSource(SourceRows({3, 7}));
+    AddTable("src", "first", {"id", "name"});
+    AddTable("src", "second", {"id", "name"});
+    auto& d = project.DataOptions();
+    d.RecordsInBlock = 2;
+    d.RollbackOnError = true;
+    d.CommitBlock = false;
+    // first: Ignore at row 3, Ignore at row 7; second: Rollback at row 3.
+    decisions = {TImportErrorDecision::iedIgnore, TImportErrorDecision::iedIgnore, TImportErrorDecision::iedRollback};
+    Run();
+    EXPECT_EQ(run->ResultState, TImportState::isInterrupted);
+    EXPECT_TRUE(dest.Ids("first").empty());
+    EXPECT_TRUE(dest.Ids("second").empty());
+    EXPECT_EQ(run->RecordsProcessed, 4) << "the block of rows 5 and 6 never went out";
+    EXPECT_EQ(run->RecordsInserted, 0);
+    EXPECT_EQ(run->RecordsFailed, 4);
+    EXPECT_TRUE(Logged("Records inserted: 8")) << LogText();
+    EXPECT_TRUE(Logged("Records processed: 4")) << LogText();
+    EXPECT_TRUE(Logged("Records inserted: 0")) << LogText();
+    EXPECT_TRUE(Logged("Records failed: 4")) << LogText();
+    EXPECT_TRUE(
+        Logged("The rollback took back the 10 row(s) this run had inserted or updated: the destination holds none of "
+               "them."))
+        << LogText();
+    EXPECT_NE(
+        std::find(progress.begin(), progress.end(), std::pair<int, std::string>{ImportProgress::RunRolledBack, "10"}),
+        progress.end());
+    int64_t lastRead = -1;
+    for (auto& [code, value] : progress)
+      if (code == ImportProgress::RowsRead) lastRead = std::stoll(value);
+    EXPECT_EQ(lastRead, 4);
+  }
 }
 
 // Refused rows at the start, in the middle and at the end of blocks of five, two of them in
@@ -869,7 +950,7 @@ TEST_F(ImportRun, AbortRequestWhileABlockIsCountedSendsNoFurtherBlock) {
     EXPECT_EQ(engine->ResultState, TImportState::isInterrupted);
     EXPECT_EQ(dest.Ids("dst"), Range(1, 4));
     EXPECT_EQ(dest.Executed.size(), 2u);
-    EXPECT_EQ(engine->RecordsProcessed, 5) << "stopped at the first row after the counted block";
+    EXPECT_EQ(engine->RecordsProcessed, 4) << "stopped at the first row after the counted block, which never went out";
     EXPECT_FALSE(dest.Sent.has_value());
   }
 }

@@ -203,6 +203,12 @@ std::vector<std::string> QueryColumn(TMyDatabase& database, const std::string& s
   return out;
 }
 
+// Keeps the session's sql_mode in @OLD_SQL_MODE and adds the copy's modes to it.
+std::string CopySqlModeStatement() {
+  return "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'STRICT_ALL_TABLES', "
+         "'NO_AUTO_VALUE_ON_ZERO');";
+}
+
 }  // namespace
 
 // ---- routines ----
@@ -322,10 +328,7 @@ std::string TMyImportEngine::GetScriptHeader() {
   // silently in the rows after a block's first one; and a 0 in an AUTO_INCREMENT column is
   // the row's value, kept as 0, not a request for the next number.
   if (!text.empty()) text += CRLF;
-  text +=
-      "SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE=CONCAT_WS(',', NULLIF(@@SQL_MODE, ''), 'STRICT_ALL_TABLES', "
-      "'NO_AUTO_VALUE_ON_ZERO');" +
-      CRLF;
+  text += CopySqlModeStatement() + CRLF;
   if (MyProject().GetMyDataOptions().DisableForeignKeyChecks)
     text += CRLF + FormatText("SET FOREIGN_KEY_CHECKS=%d;", {0}) + CRLF;
   if (!ScriptMode()) FSessionChanged = true;
@@ -344,6 +347,20 @@ std::string TMyImportEngine::GetScriptFooter() {
   }
   if (!ScriptMode()) FSessionChanged = false;
   return text;
+}
+
+std::string TMyImportEngine::GetUserScriptPrologue() {
+  return "SET SQL_MODE=@OLD_SQL_MODE;";
+}
+
+std::string TMyImportEngine::GetUserScriptEpilogue() {
+  return CopySqlModeStatement();
+}
+
+std::string TMyImportEngine::ScriptFileStatement(const std::string& text) {
+  const std::string statement = TrimRight(text);
+  if (!MayHoldSeveralMySQLStatements(statement)) return statement + ";";
+  return "DELIMITER ;;" + CRLF + statement + CRLF + ";;" + CRLF + "DELIMITER ;";
 }
 
 void TMyImportEngine::RestoreSessionNoThrow() noexcept {

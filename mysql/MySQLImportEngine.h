@@ -43,6 +43,13 @@ class TMyImportEngine : public TBaseImportEngine {
   bool DestinationTableHoldsRows(const TImportTable& table) override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
+  // The session's own sql_mode for the user's scripts; after them the copy's again, built on
+  // the mode they leave, which the footer gives back.
+  std::string GetUserScriptPrologue() override;
+  std::string GetUserScriptEpilogue() override;
+  // Ended by a semicolon; one with semicolons of its own (a routine's body) between
+  // DELIMITER commands, as the mysql client reads them.
+  std::string ScriptFileStatement(const std::string& text) override;
   std::string GetStatementTerminator(const TImportTable& table, const TTemporaryTable* temporaryTable) override;
   // The base head, kept to tell the table's row blocks by it (SendScript).
   std::string BuildInsertHeader(const TImportTable& table, const TTemporaryTable* temporaryTable) override;

@@ -407,7 +407,8 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
       {"abort keeps the blocks before", false, false, D::iedAbort, S::isInterrupted, {"1", "2", "3", "5"}, 3, 3},
       {"groups of two, ignore keeps the group", false, true, D::iedIgnore, S::isCompletedWithErrors, all, 9, 1},
       {"groups of two, abort rolls the group back", false, true, D::iedAbort, S::isInterrupted, {"5"}, 0, 6},
-      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 3, 3},
+      // The rollback takes back the three rows inserted before: they count as failed.
+      {"run transaction, rollback", true, false, D::iedRollback, S::isInterrupted, {"5"}, 0, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -445,6 +446,7 @@ TEST_F(MyImportTest, AFailingMiddleBlockKeepsItsStatementCountsAndDecision) {
       EXPECT_EQ(engine->RecordsProcessed, 6);
     }
     EXPECT_EQ(Rows("SELECT id FROM dst ORDER BY id"), c.ids);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM dst WHERE id <> 5"), std::vector<std::string>{std::to_string(c.inserted)});
     EXPECT_EQ(Rows("SELECT name FROM dst WHERE id = 5"), std::vector<std::string>{"old"});
     // The destination connection is in step: it answers the next statement.
     TMyQuery q(dest->Connection(), "SELECT 1");
@@ -554,6 +556,67 @@ TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
   EXPECT_EQ(Run(*dest, false, TImportErrorDecision::iedAbort), TImportState::isInterrupted) << ResultText << Log;
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM r"), std::vector<std::string>{"0"});
   EXPECT_EQ(Failed, 3);
+}
+
+// A refused block of 500 rows goes again in parts, not row by row: a row the server refuses
+// for its value and one that repeats the key of an earlier row of the block fail alone, as
+// they did one at a time, with their own messages, and every other row arrives; the SQL log
+// shows how few statements that took.
+TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::vector<std::string> setup = {"CREATE TABLE big (id INTEGER, name TEXT)", "BEGIN"};
+  for (int i = 1; i <= 500; ++i)
+    setup.push_back("INSERT INTO big VALUES (" + std::to_string(i == 400 ? 100 : i) + ", '" +
+                    (i == 250 ? "far too long" : "ok") + "')");
+  setup.push_back("COMMIT");
+  Source = importtest::SqliteSource("myimportparts", setup);
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = "big";
+  t->DestTable = "h";
+  t->DataImportMode = TDataImportMode::dimInsertAll;
+  for (const char* name : {"id", "name"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 500;
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = false;
+  d.SQLLogFileName = testenv::MakeTempDir("myimportparts") + "/all.sql";
+  Admin->Connection().ExecSQL("CREATE TABLE h (id INT PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
+  auto dest = NewDb(Schema);
+  ASSERT_TRUE(dest->Connect());
+  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+  EXPECT_EQ(Rows("SELECT COUNT(*), MIN(id), MAX(id), SUM(id) FROM h"),
+            std::vector<std::string>{"498|1|500|" + std::to_string(500 * 501 / 2 - 250 - 400)});
+  EXPECT_EQ(Inserted, 498);
+  EXPECT_EQ(Failed, 2);
+  size_t errorLines = 0;
+  for (size_t at = Log.find("Error: Table h, row "); at != std::string::npos;
+       at = Log.find("Error: Table h, row ", at + 1))
+    ++errorLines;
+  EXPECT_EQ(errorLines, 2u) << Log;
+  const auto lineOf = [this](int row) {
+    const size_t at = Log.find("Error: Table h, row " + std::to_string(row) + ": ");
+    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at);
+  };
+  EXPECT_NE(lineOf(250).find("error 1406: Data too long for column 'name' at row 1"), std::string::npos) << Log;
+  EXPECT_NE(lineOf(400).find("error 1062: Duplicate entry '100' for key 'PRIMARY'"), std::string::npos) << Log;
+  d.UseSQLLogFile = false;
+  std::ifstream in(d.SQLLogFileName, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string wide;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    wide.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  const std::string log = Utf16ToUtf8(wide);
+  size_t statements = 0;
+  for (size_t at = log.find("/* Statement: "); at != std::string::npos; at = log.find("/* Statement: ", at + 1))
+    ++statements;
+  // The block, then at most eight parts at each of the three splits on the way to each of
+  // the two rows (500, 62, 7, 1).
+  EXPECT_LE(statements, 1u + 2 * 8 * 3) << "one statement a row would be 501";
+  EXPECT_GE(statements, 3u);
 }
 
 // "Insert New" in a structure-and-data run (not data-only): into a table that holds rows only
@@ -902,6 +965,86 @@ TEST_F(MyImportTest, AZeroKeyIntoAnAutoIncrementColumnStaysZero) {
   }
   Project.ScriptMode = false;
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + mariaSource);
+}
+
+// The user's scripts on the destination run as the session would run them, not under the
+// copy's NO_AUTO_VALUE_ON_ZERO and STRICT_ALL_TABLES: a 0 they insert into an AUTO_INCREMENT
+// column takes the next number, and they see the session's own sql_mode; the copy between
+// them keeps its own (a 0 key of the source arrives as 0), live and through a script file.
+TEST_F(MyImportTest, UserScriptsRunInTheSessionsOwnSqlMode) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string client = FindProgram("mariadb");
+  ASSERT_FALSE(client.empty());
+  Source = std::make_unique<TODBCDatabase>();
+  std::string sqliteFile;
+  importtest::SqliteSource("myimportmodes",
+                           {"CREATE TABLE z (id INTEGER PRIMARY KEY, what VARCHAR(20))",
+                            "INSERT INTO z VALUES (0, 'copied zero'), (5, 'copied five')"},
+                           &sqliteFile);
+  Source->DriverConnectString = odbctest::SqliteConnStr(sqliteFile);
+  Source->SetName("source");
+  ASSERT_TRUE(Source->Connect());
+  Project.ImportTableList().Clear();
+  TImportTable* t = Project.ImportTableList().Add();
+  t->SourceTable = "z";
+  t->DestTable = "z";
+  t->DataImportMode = TDataImportMode::dimInsertAll;
+  for (const char* name : {"id", "what"}) {
+    TImportField* field = t->Fields.Add();
+    field->SourceField = field->DestField = name;
+  }
+  auto& scripts = Project.UserScripts().DestDB;
+  scripts.BeforeImport.SetText(
+      "INSERT INTO modes VALUES ('before', @@SESSION.sql_mode);\r\nINSERT INTO z VALUES (0, 'before');");
+  // A statement with semicolons of its own goes into the script file whole.
+  scripts.AfterImport.SetText(
+      "INSERT INTO z VALUES (0, 'after');\r\nDELIMITER //\r\nCREATE PROCEDURE note_mode() BEGIN INSERT INTO modes "
+      "VALUES ('after', @@SESSION.sql_mode); SELECT 1; END//\r\nDELIMITER ;\r\nCALL note_mode();\r\nDROP "
+      "PROCEDURE note_mode;");
+  TProcessOptions opt;
+  opt.ExtraEnv = {"MYSQL_PWD=" + Settings.Password};
+  const std::vector<std::string> clientArgs = {
+      "-N", "-B", "-h", Settings.Host, "-P", std::to_string(Settings.Port), "-u", Settings.User, Schema};
+  for (const bool script : {false, true}) {
+    SCOPED_TRACE(script ? "script file" : "live");
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS z, modes");
+    Admin->Connection().ExecSQL("CREATE TABLE z (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, what VARCHAR(20))");
+    Admin->Connection().ExecSQL("CREATE TABLE modes (at VARCHAR(10), mode TEXT)");
+    std::string own;
+    Project.ScriptMode = script;
+    if (!script) {
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      {
+        TMyQuery q(dest->Connection(), "SELECT @@SESSION.sql_mode");
+        q.Open();
+        own = q.Fields(0).AsString();
+      }
+      EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << Log;
+    } else {
+      opt.Input = "SELECT @@SESSION.sql_mode;\n";
+      const TProcessResult plain = RunProcess(client, clientArgs, opt);
+      ASSERT_EQ(plain.ExitCode, 0) << plain.Errors;
+      own = Trim(plain.Output);
+      Project.DestSQLScript().FileName = testenv::MakeTempDir("myimportmodes") + "/modes.sql";
+      TMyDatabase model;
+      model.SetName(Schema);
+      model.AssumeServerVersion("10.11.6-MariaDB");
+      ASSERT_EQ(Run(model, true), TImportState::isCompleted) << ResultText << Log;
+      std::ifstream in(Project.DestSQLScript().FileName, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      opt.Input = text.str();
+      const TProcessResult r = RunProcess(client, clientArgs, opt);
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+    ASSERT_EQ(own.find("NO_AUTO_VALUE_ON_ZERO"), std::string::npos) << "the server's default mode changed: " << own;
+    EXPECT_EQ(Rows("SELECT at, mode FROM modes ORDER BY at DESC"),
+              (std::vector<std::string>{"before|" + own, "after|" + own}));
+    EXPECT_EQ(Rows("SELECT id, what FROM z ORDER BY id"),
+              (std::vector<std::string>{"0|copied zero", "1|before", "5|copied five", "6|after"}));
+  }
+  Project.ScriptMode = false;
 }
 
 TEST_F(MyImportTest, ScriptFileRunThroughTheClientGivesTheSameDatabase) {

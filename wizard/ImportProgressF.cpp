@@ -1,5 +1,6 @@
 #include "ImportProgressF.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -218,6 +219,30 @@ void TfmImportProgress::reject() {
   if (bStop->isEnabled()) bStopClick();
 }
 
+void TfmImportProgress::closeEvent(QCloseEvent* event) {
+  // During the work the window stays and the question is the Stop button's; a window that
+  // is stopping already waits for the run's end.
+  if (!FCanClose && bStop->isEnabled()) bStopClick();
+  if (FCanClose)
+    TfmDetailProgress::closeEvent(event);
+  else
+    event->ignore();
+}
+
+void TfmImportProgress::RunRolledBack() {
+  for (int i = 0; i < tlTasks->topLevelItemCount() && i < FCurrentTask; ++i) {
+    QTreeWidgetItem* row = tlTasks->topLevelItem(i);
+    if (row->data(0, Qt::UserRole).toInt() == 0 || row->text(colInserted).isEmpty()) continue;
+    const int64_t taken = row->text(colInserted).toLongLong() + row->text(colUpdated).toLongLong();
+    row->setText(colFailed, QString::number(row->text(colFailed).toLongLong() + taken));
+    row->setText(colInserted, "0");
+    row->setText(colUpdated, "0");
+  }
+  FRunFailed += FRunInserted + FRunUpdated;
+  FRunInserted = FRunUpdated = 0;
+  Refresh(true);
+}
+
 void TfmImportProgress::ResetCounters() {
   FLastRefreshTick = 0;
   FRecordsProcessed = FRecordsFailed = FRecordsInserted = FRecordsUpdated = FLastRecordsProcessed = 0;
@@ -291,6 +316,9 @@ void TfmImportProgress::ProgressEvent(const TProgressEventRecord& r) {
       break;
     case 105:
       SetOperation(r.HasText ? r.Text : std::string());
+      break;
+    case 108:
+      RunRolledBack();
       break;
     default:
       break;

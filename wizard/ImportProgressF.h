@@ -5,7 +5,10 @@
 // errors, the records and tables bars, and per task row its record figures and execution
 // time. The counters are stored at once but reach the screen at most once a second
 // (forced refreshes excepted). When the run has ended (code 7) the counters show the
-// run's totals over every table and its average speed. UI thread only.
+// run's totals over every table and its average speed. Code 108 (the run's destination
+// transaction was rolled back) counts the inserted and updated rows of the tables done as
+// failed. The title bar's close asks during the work as Stop does, and closes the finished
+// window as Close does. UI thread only.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -62,6 +65,9 @@ class TfmImportProgress : public TfmDetailProgress {
   void AdjustHeight() override;
   // Esc is the Stop button: during the work it asks to stop, afterwards it closes.
   void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  // The rows of the tables done and the run's totals after a rollback of the whole run.
+  void RunRolledBack();
   // The counters to the screen; unless forced, at most once per 1000 ms.
   void Refresh(bool force);
   void ResetCounters();

@@ -169,6 +169,66 @@ TEST(ImportProgress, TheEndShowsTheRunsTotalsAndSpeed) {
   }
 }
 
+// A rollback of the whole run (code 108) leaves nothing of the run in the destination: the
+// tables done count their inserted and updated rows as failed, in their rows and in the
+// run's totals; the stopped table's counters come from the engine as they are.
+TEST(ImportProgress, ARollbackOfTheRunCountsTheRowsOfTheTablesDoneAsFailed) {
+  TfmImportProgress w;
+  w.SetShowUpdated(true);
+  Started(w, 2);
+  w.Progress(15, 1);
+  w.Progress(100, 300);
+  w.SetRecordsProcessed(300);
+  w.SetRecordsInserted(288);
+  w.SetRecordsUpdated(10);
+  w.SetRecordsFailed(2);
+  w.Progress(107);
+  w.Progress(15, 5);
+  w.Progress(2, -1);
+  w.Progress(100, 500);
+  w.SetRecordsProcessed(200);
+  w.SetRecordsInserted(0);  // the engine's counters of the stopped table, taken back
+  w.SetRecordsFailed(200);
+  w.Progress(108, 498);
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colInserted), "0");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colUpdated), "0");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colFailed), "300");
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colProcessed), "300");
+  w.Progress(14, 4);
+  w.ProgressText(7, "Interrupted by user!");
+  EXPECT_EQ(S(w.laRecordsProcessed), "500");
+  EXPECT_EQ(S(w.laRecordsImported), "0 / 0");
+  EXPECT_EQ(S(w.laRecordsFail), "500");
+  EXPECT_EQ(Cell(w, 2, TfmImportProgress::colInserted), "0");
+  EXPECT_EQ(Cell(w, 2, TfmImportProgress::colFailed), "200");
+}
+
+// The title bar's close during the work asks as Stop does and stops only on Yes; the window
+// stays until the run has ended, and then closes as its Close button does.
+TEST(ImportProgress, TheTitleBarsCloseAsksAsStopDoes) {
+  TfmImportProgress w;
+  std::vector<bool> answers = {false, true};
+  int asked = 0;
+  w.OnStop = [&](TfmProgress*, bool& canStop) { canStop = answers.at(asked++); };
+  Started(w, 1);
+  w.show();
+  w.close();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(w.Stopping()) << "No goes on";
+  EXPECT_TRUE(w.isVisible());
+  w.close();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(w.Stopping()) << "Yes stops";
+  EXPECT_TRUE(w.isVisible()) << "the window stays for the run's end";
+  w.close();
+  EXPECT_EQ(asked, 2) << "a run that is stopping is not asked about again";
+  EXPECT_TRUE(w.isVisible());
+  w.ProgressText(7, "Interrupted by user!");
+  w.close();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(w.isVisible()) << "the finished window closes";
+}
+
 // The names of the tasks are what the user reads: the status and figure columns take what
 // their texts need, the name column the rest, and the window widens for a longer name.
 TEST(ImportProgress, TaskNamesGetTheRoomAndTheStatusItsText) {

@@ -45,8 +45,9 @@ const bool kPrivateOdbcIni = (odbctest::IniDir(), true);
 struct TFinalWindow {
   std::string Status;
   std::vector<std::string> RowStates;
-  std::vector<std::string> RowProcessed;
+  std::vector<std::string> RowProcessed, RowInserted, RowFailed;
   std::string TotalErrors;
+  std::string Processed, Inserted, Failed;  // the run's totals
 };
 
 // Answers the progress window's wait for Close, noting what it shows.
@@ -57,8 +58,13 @@ void ThenCloseProgress(TScriptedDialogs& dialogs, TFinalWindow& seen) {
     for (int i = 0; i < w.tlTasks->topLevelItemCount(); ++i) {
       seen.RowStates.push_back(S(w.tlTasks->topLevelItem(i)->text(TfmImportProgress::colStatus)));
       seen.RowProcessed.push_back(S(w.tlTasks->topLevelItem(i)->text(TfmImportProgress::colProcessed)));
+      seen.RowInserted.push_back(S(w.tlTasks->topLevelItem(i)->text(TfmImportProgress::colInserted)));
+      seen.RowFailed.push_back(S(w.tlTasks->topLevelItem(i)->text(TfmImportProgress::colFailed)));
     }
     seen.TotalErrors = S(w.laTotalErrors->text());
+    seen.Processed = S(w.laRecordsProcessed->text());
+    seen.Inserted = S(w.laRecordsImported->text());
+    seen.Failed = S(w.laRecordsFail->text());
     Click(d, "Close");
   });
 }
@@ -385,13 +391,15 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
   sql.push_back("COMMIT");
   Source(sql);
   Server->Connection().ExecSQL("CREATE TABLE big (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB");
-  // The progress window's Stop, and the main window's Exit while the copy runs: both ask
-  // the same question and stop the same way; Exit leaves the wizard open.
+  // The progress window's Stop, its title bar's close, and the main window's Exit while the
+  // copy runs: each asks the same question and stops the same way, with the counts of what
+  // arrived; Exit leaves the wizard open.
   const struct {
     const char* Name;
     std::function<void(TfmMyWizard&, TfmImportProgress&)> Ask;
   } ways[] = {
       {"Stop", [](TfmMyWizard&, TfmImportProgress& w) { ClickButton(w.bStop); }},
+      {"the title bar's close", [](TfmMyWizard&, TfmImportProgress& w) { w.close(); }},
       {"Exit", [](TfmMyWizard& f, TfmImportProgress&) { f.aExit->trigger(); }},
   };
   for (const auto& way : ways) {
@@ -450,6 +458,12 @@ TEST_F(SqliteRun, StopHalfWayAsksFirstAndTheResultSaysTheRunWasInterrupted) {
     const int64_t copied = std::stoll(One("SELECT COUNT(*) FROM big"));
     EXPECT_GE(copied, processedAfterNo + 2000 - 100) << "No let the run go on";
     EXPECT_LT(copied, 60000) << "the run stopped half-way";
+    // The data-only run's "inserted / updated".
+    EXPECT_EQ(window.RowInserted[2], std::to_string(copied));
+    EXPECT_EQ(window.RowProcessed[2], std::to_string(copied)) << "rows read after the last block are not processed";
+    EXPECT_EQ(window.RowFailed[2], "0");
+    EXPECT_EQ(window.Processed, std::to_string(copied));
+    EXPECT_EQ(window.Inserted, std::to_string(copied) + " / 0");
     EXPECT_NE(S(form->meTransferDataLog->toPlainText()).find("Interrupted by user!"), std::string::npos);
   }
 }
@@ -621,6 +635,10 @@ TEST_F(SqliteRun, EachAnswerOfTheErrorDialogDoesWhatItSays) {
     }
     EXPECT_EQ(One("SELECT GROUP_CONCAT(id ORDER BY id) FROM items"), c.Rows);
     EXPECT_NE(window.Status, "Process completed successfully!");
+    // The window's counts are what the table holds, of the rows that went there.
+    const std::string count = One("SELECT COUNT(*) FROM items");
+    EXPECT_EQ(window.Inserted, count + " / 0");
+    EXPECT_EQ(std::stoll(window.Processed), std::stoll(count) + std::stoll(window.Failed)) << window.Processed;
   }
 }
 

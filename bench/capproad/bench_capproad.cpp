@@ -13,6 +13,7 @@
 #include "MySQLMeta.h"
 #include "ODBCMeta.h"
 #include "RoadSupport.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -87,9 +88,14 @@ void GenerateWide(const std::string& dbFile, long rows) {
   sqlite3_close(db);
 }
 
-void ResetSchema(const Server& s, const std::string& schema) {
+// refusedEvery > 0: the server refuses every row whose id is a multiple of it.
+void ResetSchema(const Server& s, const std::string& schema, long refusedEvery = 0) {
+  std::string table = gTable;
+  if (refusedEvery > 0)
+    table = StringReplace(table, ") ENGINE=InnoDB",
+                          ", CONSTRAINT refused CHECK (id % " + std::to_string(refusedEvery) + " <> 0)) ENGINE=InnoDB");
   Client(s, {"-e", "DROP DATABASE IF EXISTS " + schema + "; CREATE DATABASE " + schema + "; USE " + schema + "; " +
-                       gTable + ";"});
+                       table + ";"});
 }
 
 long CountRows(const Server& s, const std::string& schema) {
@@ -117,7 +123,7 @@ void FillProject(TMyProjectInfo& p, const Server& s, const std::string& dsn, con
 
 int main(int argc, char** argv) {
   try {
-    long rows = 1000000;
+    long rows = 1000000, refusedEvery = 500;
     int block = 1000, rounds = 3;
     Server given;
     bool isGiven = false;
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
+      else if (a == "--refused")
+        refusedEvery = std::atol(v.c_str());
       else if (a == "--rounds")
         rounds = std::max(1, std::atoi(v.c_str()));
       else if (a == "--keep")
@@ -173,6 +181,13 @@ int main(int argc, char** argv) {
       FillProject(p, server, "TvBenchRoad", schema, block, "");
       p.SaveToFile(fullProject);
     }
+    // The same rows into a table that refuses one row in refusedEvery.
+    const std::string refusedProject = dir + "/refused.xml", refusedSchema = "tv_bench_road_refused";
+    {
+      TMyProjectInfo p;
+      FillProject(p, server, "TvBenchRoad", refusedSchema, block, "");
+      p.SaveToFile(refusedProject);
+    }
 
     // The INSERT text the client loads: the same project written as a script file.
     const std::string scriptFile = dir + "/inserts.sql";
@@ -198,23 +213,42 @@ int main(int argc, char** argv) {
     struct Runner {
       std::string Name, Program;
       bool IsClient = false;
+      bool Refused = false;  // into the table that refuses one row in refusedEvery
       std::vector<double> Wall, Cpu;
       long PeakRss = 0;
     };
-    auto runner = [](const std::string& name, const std::string& program, bool isClient) {
+    auto runner = [](const std::string& name, const std::string& program, bool isClient, bool refused = false) {
       Runner r;
-      r.Name = name, r.Program = program, r.IsClient = isClient;
+      r.Name = name, r.Program = program, r.IsClient = isClient, r.Refused = refused;
       return r;
     };
     std::vector<Runner> runners = {runner("Tarvosk_capp", gCapp, false),
                                    runner("mariadb client < INSERT text", "", true)};
     if (!gAgainst.empty()) runners.push_back(runner("Tarvosk_capp --against", gAgainst, false));
+    const size_t refusedRunner = runners.size();
+    if (refusedEvery > 0)
+      runners.push_back(runner("Tarvosk_capp, 1 in " + std::to_string(refusedEvery) + " refused", gCapp, false, true));
     for (int round = 1; round <= rounds; ++round) {
       std::printf("round %d:\n", round);
       for (size_t k = 0; k < runners.size(); ++k) {
         Runner& r = runners[(k + size_t(round) - 1) % runners.size()];
         ResetSchema(server, schema);
         Measured m;
+        if (r.Refused) {
+          ResetSchema(server, refusedSchema, refusedEvery);
+          m = RunMeasured(r.Program, {refusedProject}, env, "", dir + "/capp-refused.out");
+          // Completed with errors: the refused rows, each in the log.
+          if (m.ExitCode != 2) throw Exception(r.Program + " on refused rows:\n" + ReadText(dir + "/capp-refused.out"));
+          if (CountRows(server, refusedSchema) != rows - rows / refusedEvery)
+            throw Exception(r.Name + ": row count differs");
+          const std::string out = ReadText(dir + "/capp-refused.out");
+          if (out.find("Records failed: " + std::to_string(rows / refusedEvery)) == std::string::npos)
+            throw Exception(r.Name + ": the failed rows are not counted:\n" + out);
+          line(r.Name.c_str(), m);
+          r.Wall.push_back(m.Wall);
+          r.Cpu.push_back(m.Cpu);
+          continue;
+        }
         if (r.IsClient) {
           std::vector<std::string> clientArgs = road::ClientArgs(server);
           clientArgs.push_back(schema);
@@ -255,7 +289,7 @@ int main(int argc, char** argv) {
     std::printf("median capp CPU per value   %.0f ns (client %.0f ns)\n",
                 1e9 * median(capp.Cpu) / double(rows) / gColumns, 1e9 * median(client.Cpu) / double(rows) / gColumns);
     std::printf("median capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * median(cpuShares));
-    if (runners.size() > 2) {
+    if (!gAgainst.empty()) {
       const Runner& other = runners[2];
       std::printf("--against: median wall %.2f s, CPU %.2f s, %.2f us a row; ratio to client %.2f, CPU ratio %.2f\n",
                   median(other.Wall), median(other.Cpu), 1e6 * median(other.Cpu) / double(rows),
@@ -263,9 +297,17 @@ int main(int argc, char** argv) {
       std::printf("capp / --against: median wall ratio %.2f, CPU ratio %.2f\n", ratios(capp, other, false),
                   ratios(capp, other, true));
     }
+    if (refusedEvery > 0) {
+      const Runner& refused = runners[refusedRunner];
+      std::printf(
+          "1 row in %ld refused: median wall %.2f s; ratio to capp without %.2f (aim: at most 3.00), to client "
+          "%.2f\n",
+          refusedEvery, median(refused.Wall), ratios(refused, capp, false), ratios(refused, client, false));
+    }
     std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRss,
                 rows);
     Client(server, {"-e", "DROP DATABASE " + schema});
+    if (refusedEvery > 0) Client(server, {"-e", "DROP DATABASE " + refusedSchema});
     testenv::RemoveTempDirs();
     return 0;
   } catch (const std::exception& e) {

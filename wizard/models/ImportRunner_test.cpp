@@ -6,12 +6,16 @@
 #include "ImportRunner.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <thread>
 
+#include "Folders.h"
+#include "Process.h"
+#include "TextUtils.h"
 #include "WizardControllerTestSupport.h"
 
 namespace {
@@ -216,6 +220,103 @@ TEST_F(FinishRun, AFailedRowAsksAndTheAnswerIsDone) {
     EXPECT_EQ(Window().Events.back(), "close");
   }
   EXPECT_EQ(ForeignThreadEvents, 0);
+}
+
+// Every answer to a refused block in every transaction setting, then the saved project in
+// the console runner: the counters the window hears last and the run log's counts are what
+// the target holds (COUNT(*) on the server), of the rows that went there. Rows 6 and 16 are
+// refused, in the blocks 6-10 and 16-20 of five. "Insert All" sends a refused block's rows
+// again so that only the refused rows fail; "Insert New" moves the rows through the temporary
+// table, whose move into the target fails whole.
+TEST_F(FinishRun, TheCountsOfEveryAnswerInEveryTransactionSettingAreWhatTheTargetHolds) {
+  SourceRows(20);
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(File));
+    c.Exec("UPDATE items SET name = 'bad' WHERE id IN (6, 16)");
+  }
+  W.DataOptions->RecordsInBlock = 5;
+  W.DataOptions->CommitBlockCount = 2;
+  struct TSetting {
+    const char* Name;
+    bool Rollback, CommitBlock;
+  } const settings[] = {{"blocks alone", false, false},
+                        {"groups of two blocks", false, true},
+                        {"one transaction for the run", true, false}};
+  struct TAnswer {
+    const char* Name;
+    std::deque<int> Answers;  // 100 Abort or Rollback, 101 Ignore, 102 Ignore All
+    int64_t Kept[2][3];       // the rows the target holds afterwards, by mode and setting
+  } const answers[] = {
+      {"abort or rollback at the first", {100}, {{5, 0, 0}, {5, 0, 0}}},
+      {"ignore", {101, 101}, {{18, 18, 18}, {10, 0, 10}}},
+      {"ignore all", {102}, {{18, 18, 18}, {10, 0, 10}}},
+      {"ignore, then abort or rollback", {101, 100}, {{14, 9, 0}, {10, 0, 0}}},
+  };
+  const TDataImportMode modes[] = {TDataImportMode::dimInsertAll, TDataImportMode::dimInsertNew};
+  const int64_t consoleKept[2][3] = {{18, 18, 18}, {10, 0, 10}};
+  const auto lastOf = [this](int code) {
+    const std::vector<int64_t> values = Window().Values(code);
+    return values.empty() ? int64_t(0) : values.back();
+  };
+  const auto logged = [](const std::vector<std::string>& log, const std::string& prefix) {
+    int64_t value = -1;
+    for (const std::string& line : log)
+      if (line.rfind(prefix, 0) == 0) value = std::stoll(line.substr(prefix.size()));
+    return value;
+  };
+  for (size_t m = 0; m < std::size(modes); ++m)
+    for (size_t s = 0; s < std::size(settings); ++s)
+      for (const TAnswer& a : answers) {
+        const TSetting& setting = settings[s];
+        Pages->Mode = modes[m];
+        SCOPED_TRACE(DataImportModeName(modes[m]) + ", " + setting.Name + ", " + a.Name);
+        Server->Connection().ExecSQL("DROP TABLE IF EXISTS items");
+        Server->Connection().ExecSQL(
+            "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(10) CHECK (name <> 'bad')) ENGINE=InnoDB");
+        W.DataOptions->RollbackOnError = setting.Rollback;
+        W.DataOptions->CommitBlock = setting.CommitBlock;
+        W.View.ImportWindows.clear();
+        W.View.Messages.clear();
+        W.View.RunErrorAnswers = a.Answers;
+        W.Controller->RunWizard();
+        EXPECT_TRUE(W.View.RunErrorAnswers.empty()) << "fewer questions than answers";
+        const int64_t count = TargetCount();
+        EXPECT_EQ(count, a.Kept[m][s]);
+        const int64_t inserted = lastOf(102), failed = lastOf(103), processed = lastOf(101);
+        EXPECT_EQ(inserted, count) << ::testing::PrintToString(Window().Events);
+        EXPECT_EQ(processed, inserted + failed) << "processed: the rows that went to the target";
+        EXPECT_EQ(logged(W.View.RunLog, "Records inserted: "), count) << ::testing::PrintToString(W.View.RunLog);
+        EXPECT_EQ(logged(W.View.RunLog, "Records processed: "), processed);
+        EXPECT_EQ(IndexOf(Window().Events, "108=") >= 0, setting.Rollback && a.Answers.back() == 100)
+            << "the window hears of the run's rollback";
+      }
+
+  // The console runner asks nothing: it goes on past every refused block.
+  const std::string dir = testenv::MakeTempDir("wizard-runner-counts");
+  ForceDirectories(dir + "/home");
+  TProcessOptions run;
+  run.ExtraEnv = {"HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config"};
+  for (size_t m = 0; m < std::size(modes); ++m)
+    for (size_t s = 0; s < std::size(settings); ++s) {
+      const TSetting& setting = settings[s];
+      Pages->Mode = modes[m];
+      SCOPED_TRACE("console, " + DataImportModeName(modes[m]) + ", " + setting.Name);
+      Server->Connection().ExecSQL("DROP TABLE IF EXISTS items");
+      Server->Connection().ExecSQL(
+          "CREATE TABLE items (id INT PRIMARY KEY, name VARCHAR(10) CHECK (name <> 'bad')) ENGINE=InnoDB");
+      W.DataOptions->RollbackOnError = setting.Rollback;
+      W.DataOptions->CommitBlock = setting.CommitBlock;
+      const std::string project = dir + "/project.xml";
+      ASSERT_TRUE(W.Model.SaveProject(project));
+      const TProcessResult console = RunProcess(testenv::BuildDir() + "/comserver/capp/Tarvosk_capp", {project}, run);
+      EXPECT_EQ(console.ExitCode, 2) << console.Output << console.Errors;
+      std::vector<std::string> lines;
+      for (const std::string& line : SplitString(console.Output, '\n')) lines.push_back(TrimRight(line));
+      EXPECT_EQ(TargetCount(), consoleKept[m][s]);
+      EXPECT_EQ(logged(lines, "Records inserted: "), TargetCount()) << console.Output;
+      EXPECT_EQ(logged(lines, "Records failed: "), 20 - TargetCount()) << console.Output;
+      EXPECT_EQ(logged(lines, "Records processed: "), 20) << console.Output;
+    }
 }
 
 // A report's handler that fails stops the run at its next row; the failure is raised

@@ -135,6 +135,11 @@ class TRecordedView : public IWizardView {
     std::string buttons;
     for (const std::string& caption : captions) buttons += "[" + caption + "]";
     Messages.push_back("Run error " + buttons + ": " + text);
+    if (!RunErrorAnswers.empty()) {
+      const int answer = RunErrorAnswers.front();
+      RunErrorAnswers.pop_front();
+      return answer;
+    }
     return RunErrorAnswer;
   }
   void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
@@ -191,6 +196,7 @@ class TRecordedView : public IWizardView {
   TMyDestinationValues Destination;
   int DestinationReads = 0;
   int RunErrorAnswer = 101;
+  std::deque<int> RunErrorAnswers;  // given first, in turn, before RunErrorAnswer
   int TablesFilled = 0;
   const TDataTablesModel* FilledTables = nullptr;
   int TypesChosen = 0;
@@ -564,6 +570,7 @@ class TRunPages : public IMigrationPages {
     SaveMyPagesToProject(pages, FDestination, project);
     TImportTable& table = *project.ImportTableList().Add();
     table.SourceTable = table.DestTable = "items";
+    table.DataImportMode = Mode;
     for (const char* name : {"id", "name"}) {
       TImportField& field = *table.Fields.Add();
       field.SourceField = field.DestField = name;
@@ -573,6 +580,7 @@ class TRunPages : public IMigrationPages {
   void PagesFromProject(const TBaseProject&) override {}
   void LoadPageOptions() override {}
   void SavePageOptions() override {}
+  TDataImportMode Mode = TDataImportMode::dimInsertNew;  // of the one table
 
  private:
   THeadlessWizard& FWizard;
