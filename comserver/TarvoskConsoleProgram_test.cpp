@@ -218,6 +218,31 @@ TEST(Tarvosk_capp, LogFileInUseIsRefusedAndKept) {
   EXPECT_EQ(ReadFile(run.Path("busy.log")), "another run\r\n");
 }
 
+// A log that is no file (a pipe, which would stop the run for good once full, a link to
+// one, a folder) is refused at the start with its name, before the project is read; the
+// pipe gets nothing.
+TEST(Tarvosk_capp, ALogThatIsNoFileIsRefusedAtTheStart) {
+  TRunFolder run;
+  ASSERT_EQ(::mkfifo(run.Path("pipe.log").c_str(), 0600), 0) << std::strerror(errno);
+  ASSERT_EQ(::symlink(run.Path("pipe.log").c_str(), run.Path("link.log").c_str()), 0) << std::strerror(errno);
+  ForceDirectories(run.Path("folder.log"));
+  // A reader that never reads: without it a pipe opened for writing only would block the open.
+  const int reader = ::open(run.Path("pipe.log").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  for (const char* log : {"pipe.log", "link.log", "folder.log"})
+    for (const char* append : {"/A", "/P"}) {
+      SCOPED_TRACE(std::string(log) + " " + append);
+      const TProcessResult r = run.Run({"missing.xml", std::string("-log=") + log, append});
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_NE(r.Output.find("The log file \"" + run.Path(log) + "\" is not a regular file."), std::string::npos)
+          << r.Output;
+      EXPECT_EQ(r.Output.find("missing.xml"), std::string::npos) << "the project is not read: " << r.Output;
+    }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the pipe was written";
+  ::close(reader);
+}
+
 TEST(Tarvosk_capp, OpenSwitchHandsTheLogFileToTheDesktop) {
   TRunFolder run;
   ForceDirectories(run.Path("bin"));
