@@ -155,6 +155,14 @@ std::string WordBefore(std::string_view t, size_t pos) {
   return LowerCase(t.substr(b, e - b));
 }
 
+// The length of the password word ("password", "passwd", "pwd", in any case) at i; 0 when
+// none is there.
+size_t PasswordWordAt(std::string_view t, size_t i) {
+  for (std::string_view word : {"password", "passwd", "pwd"})
+    if (MatchAt(t, i, word)) return word.size();
+  return 0;
+}
+
 // The text with its secrets masked; the values masked go to secrets when it is given.
 std::string MaskSecrets(std::string_view t, std::vector<std::string>* secrets) {
   std::string out;
@@ -191,13 +199,7 @@ std::string MaskSecrets(std::string_view t, std::vector<std::string>* secrets) {
       i = j;
       continue;
     }
-    size_t len = 0;
-    if (MatchAt(t, i, "password"))
-      len = 8;
-    else if (MatchAt(t, i, "passwd"))
-      len = 6;
-    else if (MatchAt(t, i, "pwd"))
-      len = 3;
+    const size_t len = PasswordWordAt(t, i);
     if (len == 0) {
       ++i;
       continue;
@@ -209,7 +211,14 @@ std::string MaskSecrets(std::string_view t, std::vector<std::string>* secrets) {
       // A setting's value, or a statement's literal, also on the next line or after a comment.
       size_t k = SkipBlanks(t, j + 1);
       if (k < t.size() && (t[k] == '\r' || t[k] == '\n' || t.substr(k, 2) == "/*")) k = SkipSQLGaps(t, k);
-      if (maskLiteral(k) || mask(ValueAt(t, k))) continue;
+      // A literal after an introducer goes whole with it: in a setting's value the word may
+      // be the password's own start ("Pwd=N'x").
+      const size_t q = LiteralQuoteAt(t, k);
+      if (q != std::string_view::npos && q > k) {
+        if (mask({k, std::min(ValueAt(t, q).second + 1, t.size())})) continue;
+      } else if (mask(ValueAt(t, k))) {
+        continue;
+      }
     } else if (j < t.size() && t[j] == '(') {
       if (maskLiteral(SkipSQLGaps(t, j + 1))) continue;
     } else if (WordBefore(t, i) == "set") {
@@ -262,13 +271,7 @@ std::string MaskPasswords(std::string_view t) {
 bool HoldsPasswordForm(std::string_view t) {
   for (size_t i = 0; i < t.size(); ++i) {
     if (WordAt(t, i, "identified")) return true;
-    size_t len = 0;
-    if (MatchAt(t, i, "password"))
-      len = 8;
-    else if (MatchAt(t, i, "passwd"))
-      len = 6;
-    else if (MatchAt(t, i, "pwd"))
-      len = 3;
+    const size_t len = PasswordWordAt(t, i);
     if (len == 0 || (i + len < t.size() && IsWordChar(t[i + len]))) continue;
     // A value given to it or a function of it, or SET PASSWORD; not a column of that name.
     const size_t j = SkipSQLGaps(t, i + len);

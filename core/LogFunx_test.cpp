@@ -67,6 +67,8 @@ TEST(LogFunx, MaskPasswords) {
       {"SET PASSWORD =, the value on the next line", "SET PASSWORD =\n's3cr3t';", "SET PASSWORD =\n'***';"},
       {"SET PASSWORD =, a comment", "SET PASSWORD = /* new */ 's3cr3t';", "SET PASSWORD = /* new */ '***';"},
       {"SET PASSWORD = =", "SET PASSWORD = = 's3cr3tP4ss';", "SET PASSWORD = ***;"},
+      {"SET PASSWORD =, introducer", "SET PASSWORD = _utf8mb4's3;cr3t';", "SET PASSWORD = ***;"},
+      {"a setting's value that looks like an introducer", "UID=u;PWD=N'x;y", "UID=u;PWD=***"},
       {"a quote in a comment", "CREATE USER u IDENTIFIED BY /* it's */ 's3cr3t'",
        "CREATE USER u IDENTIFIED BY /* it's */ '***'"},
   };
