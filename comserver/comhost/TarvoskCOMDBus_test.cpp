@@ -73,9 +73,9 @@ class TPrivateBus {
  public:
   TPrivateBus() : Dir(testenv::MakeTempDir("dbus")) {
     Address = "unix:path=" + Dir + "/bus";
-    Daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", Q("--address=" + Address)});
-    Started =
-        Daemon.waitForStarted(5000) && WaitFor([&] { return ::access((Dir + "/bus").c_str(), F_OK) == 0; }, 60000);
+    // The daemon prints its address once it listens; its socket file is there before that.
+    Daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address", Q("--address=" + Address)});
+    Started = Daemon.waitForStarted(5000) && Daemon.waitForReadyRead(60000);
     if (Started) Bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Address), "tv-client"));
   }
   ~TPrivateBus() {
@@ -114,6 +114,7 @@ class HostOnAPrivateBus : public ::testing::Test {
     TV_REQUIRE_SERVICE("mariadb");
     if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     ASSERT_TRUE(Bus.Started) << "dbus-daemon did not start";
+    ASSERT_TRUE(Bus.Bus->isConnected()) << Bus.Bus->lastError().message().toStdString();
     Db = *testenv::MariaDb();
     Run.AddDsn("TarvoskSample",
                Run.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql") + NumbersSourceSql()));
@@ -128,7 +129,8 @@ class HostOnAPrivateBus : public ::testing::Test {
         [&] {
           return Bus.Bus->interface()->isServiceRegistered(kService).value() || Host.state() != QProcess::Running;
         },
-        60000));
+        60000))
+        << Host.readAll().toStdString();
     ASSERT_EQ(Host.state(), QProcess::Running) << Host.readAll().toStdString();
     // Both connections listen; only the first asks for the events.
     Other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Bus.Address), "tv-other"));
