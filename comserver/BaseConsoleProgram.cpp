@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -126,8 +127,19 @@ void TBaseConsoleProgram::OpenLogFile() {
   if (FLogFileName.empty()) return;
   // An existing file is emptied only once this run holds it, so that a log in use by
   // another run is left as it is.
-  const bool exists = FileExists(FLogFileName);
+  // The log is a regular file (or a character device such as /dev/null): a pipe, a socket,
+  // a folder or a disk is refused before it is opened (a pipe would block the open or, once
+  // full, the run for good), and again on the open file, which may have been replaced
+  // meanwhile.
+  const auto refuseNoFile = [this](const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+      RaiseConsoleError("The log file \"" + ExpandFileName(FLogFileName) + "\" is not a regular file.");
+  };
+  struct stat st {};
+  const bool exists = ::stat(FLogFileName.c_str(), &st) == 0;
+  if (exists) refuseNoFile(st);
   auto stream = std::make_unique<TFileStream>(FLogFileName, FAppendLog || exists ? fmOpenReadWrite : fmCreate, 0600);
+  if (::fstat(stream->Handle(), &st) == 0) refuseNoFile(st);
   // A file system without locks leaves the file unlocked; a lock held elsewhere refuses it.
   if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     RaiseConsoleError("The log file \"" + stream->FileName() + "\" is in use by another program.");

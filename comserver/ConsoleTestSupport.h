@@ -127,6 +127,22 @@ inline std::string WithNumbersTable(const std::string& projectXml) {
                  "        </item1>\r\n      </Fields>\r\n    </item4>\r\n  </ImportTableList>");
 }
 
+// Statements of a destination user script that the server refuses, echoing the password
+// in its error with no key word before it: on one line, across lines, behind a comment and
+// after a character set introducer. Each fails; none changes a user.
+inline const char* const kEchoedPassword = "s3cr3tP4ss";
+inline std::vector<std::string> EchoedPasswordScript() {
+  return {"SET PASSWORD = = 's3cr3tP4ss';", "ALTER USER tv_nobody IDENTIFIED BY", "= _utf8mb4's3cr3tP4ss';",
+          "CREATE USER tv_nobody IDENTIFIED BY /*c*/ = 's3cr3tP4ss';"};
+}
+// The project with these lines as its destination's script before the copy.
+inline std::string WithDestinationScript(const std::string& projectXml, const std::vector<std::string>& lines) {
+  std::string items;
+  for (size_t i = 0; i < lines.size(); ++i)
+    items += "        <item" + std::to_string(i) + ">" + lines[i] + "</item" + std::to_string(i) + ">\r\n";
+  return std::regex_replace(projectXml, std::regex("(<DestDB>\\s*<BeforeImport>)(\\s*)"), "$1\r\n" + items + "      ");
+}
+
 // Run texts without what differs from run to run: the start time and the time taken.
 inline std::string NormalRunText(const std::string& text) {
   std::string t = std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d: Import started)"),

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 
 #include "ConsoleTestSupport.h"
@@ -218,6 +219,31 @@ TEST(Tarvosk_capp, LogFileInUseIsRefusedAndKept) {
   EXPECT_EQ(ReadFile(run.Path("busy.log")), "another run\r\n");
 }
 
+// A log that is no file (a pipe, which would stop the run for good once full, a link to
+// one, a folder) is refused at the start with its name, before the project is read; the
+// pipe gets nothing.
+TEST(Tarvosk_capp, ALogThatIsNoFileIsRefusedAtTheStart) {
+  TRunFolder run;
+  ASSERT_EQ(::mkfifo(run.Path("pipe.log").c_str(), 0600), 0) << std::strerror(errno);
+  ASSERT_EQ(::symlink(run.Path("pipe.log").c_str(), run.Path("link.log").c_str()), 0) << std::strerror(errno);
+  ForceDirectories(run.Path("folder.log"));
+  // A reader that never reads: without it a pipe opened for writing only would block the open.
+  const int reader = ::open(run.Path("pipe.log").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  for (const char* log : {"pipe.log", "link.log", "folder.log"})
+    for (const char* append : {"/A", "/P"}) {
+      SCOPED_TRACE(std::string(log) + " " + append);
+      const TProcessResult r = run.Run({"missing.xml", std::string("-log=") + log, append});
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_NE(r.Output.find("The log file \"" + run.Path(log) + "\" is not a regular file."), std::string::npos)
+          << r.Output;
+      EXPECT_EQ(r.Output.find("missing.xml"), std::string::npos) << "the project is not read: " << r.Output;
+    }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the pipe was written";
+  ::close(reader);
+}
+
 TEST(Tarvosk_capp, OpenSwitchHandsTheLogFileToTheDesktop) {
   TRunFolder run;
   ForceDirectories(run.Path("bin"));
@@ -322,6 +348,41 @@ TEST_F(SampleRun, CopiesEveryRowIntact) {
   EXPECT_EQ(again.ExitCode, 2) << again.Output;
   EXPECT_NE(ReadFile(Run.Path("run.log")).find("Duplicate entry"), std::string::npos);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM customers;"), "7\n");
+}
+
+// A destination script statement fails and the server's error echoes its password: the
+// console, the run log, the SQL log and the debug log show the error with its quoted texts
+// masked.
+TEST_F(SampleRun, AnEchoedPasswordIsMaskedEverywhere) {
+  std::string xml = WithDestinationScript(Project(Db.Password), EchoedPasswordScript());
+  xml = Replace(xml, "<UseSQLLogFile>False</UseSQLLogFile>", "<UseSQLLogFile>True</UseSQLLogFile>");
+  xml = Replace(xml, "<SQLLogFailedOnly>True</SQLLogFailedOnly>", "<SQLLogFailedOnly>False</SQLLogFailedOnly>");
+  xml =
+      Replace(xml, "<SQLLogFileName></SQLLogFileName>", "<SQLLogFileName>" + Run.Path("sql.log") + "</SQLLogFileName>");
+  WriteFile(Run.Path("sample.xml"), xml);
+  const TProcessResult r = Run.Run({"sample.xml", "-log=run.log"});
+  EXPECT_TRUE(FileExists(Run.Path("sql.log")));
+  EXPECT_EQ(r.ExitCode, 2) << r.Output << r.Errors;
+  const std::string log = ReadFile(Run.Path("run.log"));
+  ExpectLogMatchesConsole(r.Output, log);
+  for (const char* line : {"Statement 1. ", "Statement 2. ", "Statement 3. "})
+    EXPECT_NE(r.Output.find(line), std::string::npos) << line << "\n" << r.Output;
+  EXPECT_NE(r.Output.find("near '= '***'' at line 1"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("near '= _utf8mb4'***'' at line 2"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << r.Output;
+  for (const std::string& text : {r.Output, r.Errors}) EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
+  // No file the run wrote holds it (the run log, the debug log, the options), only the project.
+  std::string wide;  // the SQL log is UTF-16LE
+  for (const char* c = kEchoedPassword; *c; ++c) wide += std::string{*c, '\0'};
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Run.Dir)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "sample.xml") continue;
+    ++files;
+    const std::string bytes = ReadFile(entry.path().string());
+    EXPECT_EQ(bytes.find(kEchoedPassword), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find(wide), std::string::npos) << entry.path() << " (UTF-16)";
+  }
+  EXPECT_GT(files, 1);
 }
 
 // Through an SSH server seen for the first time: nobody is asked, and the run's log names the

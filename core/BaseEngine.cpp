@@ -2,12 +2,14 @@
 
 #include <atomic>
 
+#include "SQLScriptComment.h"
+
 namespace {
 std::atomic<TBaseEngine*> GEngine{nullptr};
 }
 
 std::string TBaseEngine::CommentText(const std::string& text) const {
-  return "/* " + text + " */";
+  return SQLScriptComment(text, TSQLCommentKind::Block);
 }
 
 TBaseEngine* GetGlobalEngine() {

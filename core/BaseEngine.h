@@ -50,7 +50,7 @@ class TBaseEngine {
   virtual void ReleaseDatabase(TMetaDatabase*) {}
   virtual std::unique_ptr<TBaseInsertFormatter> CreateInsertFormatter() = 0;
   virtual bool IsTargetEngine() const { return false; }
-  // "/* " + text + " */"; nothing inside is escaped.
+  // text as a block comment (SQLScriptComment): it cannot end the comment early.
   virtual std::string CommentText(const std::string& text) const;
   // Display name of the target server product.
   virtual std::string GetServerName() const = 0;

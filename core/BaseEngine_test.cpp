@@ -53,14 +53,16 @@ class TNullEngine : public TBaseEngine {
 
 }  // namespace
 
-TEST(BaseEngine, CommentTextWrapsUnchanged) {
+// The text is kept, but cannot end the comment nor leave its line.
+TEST(BaseEngine, CommentTextWrapsTheTextInOneComment) {
   TNullEngine engine;
   struct {
     std::string in, out;
   } cases[] = {
       {"", "/*  */"},
       {"Statement: 3", "/* Statement: 3 */"},
-      {"a */ b", "/* a */ b */"},
+      {"a */ b", "/* a * / b */"},
+      {"table 'x\r\nDROP DATABASE d;'", "/* table 'x DROP DATABASE d;' */"},
       {"Fehler: Ä", "/* Fehler: Ä */"},
   };
   for (const auto& c : cases) EXPECT_EQ(engine.CommentText(c.in), c.out);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "DateTime.h"
 #include "Exception.h"
@@ -105,6 +106,46 @@ bool IsQuote(char c) {
   return c == '\'' || c == '"';
 }
 
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// From j on, past blanks, line ends and SQL comments ("/* */", "-- " and "#" to the line
+// end). Of an executable comment ("/*!80000 ...", "/*M!100202 ...") only the opening is
+// passed, since the server reads its text.
+size_t SkipSQLGaps(std::string_view t, size_t j) {
+  for (;;) {
+    while (j < t.size() && IsSpace(t[j])) ++j;
+    if (t.substr(j, 3) == "/*!" || t.substr(j, 4) == "/*M!") {
+      j += t[j + 2] == '!' ? 3 : 4;
+      while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+    } else if (t.substr(j, 2) == "/*") {
+      const size_t close = t.find("*/", j + 2);
+      j = close == std::string_view::npos ? t.size() : close + 2;
+    } else if (t.substr(j, 2) == "*/") {
+      j += 2;  // the end of an executable comment
+    } else if ((t.substr(j, 2) == "--" && (j + 2 >= t.size() || IsSpace(t[j + 2]))) || (j < t.size() && t[j] == '#')) {
+      while (j < t.size() && t[j] != '\n') ++j;
+    } else {
+      return j;
+    }
+  }
+}
+
+// The position of the opening quote of a SQL literal that starts at j, also after a
+// character set introducer ("_utf8mb4'...'", "N'...'", "X'...'"); npos when none does.
+size_t LiteralQuoteAt(std::string_view t, size_t j) {
+  if (j >= t.size()) return std::string_view::npos;
+  if (IsQuote(t[j])) return j;
+  size_t k = j;
+  if (t[j] == '_') {
+    while (k < t.size() && IsWordChar(t[k])) ++k;
+  } else if (std::string_view("NnXxBb").find(t[j]) != std::string_view::npos) {
+    ++k;
+  }
+  return k > j && k < t.size() && t[k] == '\'' ? k : std::string_view::npos;
+}
+
 // The word before pos (skipping blanks), lower-cased.
 std::string WordBefore(std::string_view t, size_t pos) {
   size_t e = pos;
@@ -114,9 +155,16 @@ std::string WordBefore(std::string_view t, size_t pos) {
   return LowerCase(t.substr(b, e - b));
 }
 
-}  // namespace
+// The length of the password word ("password", "passwd", "pwd", in any case) at i; 0 when
+// none is there.
+size_t PasswordWordAt(std::string_view t, size_t i) {
+  for (std::string_view word : {"password", "passwd", "pwd"})
+    if (MatchAt(t, i, word)) return word.size();
+  return 0;
+}
 
-std::string MaskPasswords(std::string_view t) {
+// The text with its secrets masked; the values masked go to secrets when it is given.
+std::string MaskSecrets(std::string_view t, std::vector<std::string>* secrets) {
   std::string out;
   size_t copied = 0;
   size_t i = 0;
@@ -124,9 +172,15 @@ std::string MaskPasswords(std::string_view t) {
     if (span.first >= span.second) return false;
     out.append(t.substr(copied, span.first - copied));
     out += "***";
+    if (secrets) secrets->emplace_back(t.substr(span.first, span.second - span.first));
     copied = span.second;
     i = span.second;
     return true;
+  };
+  // The literal that starts at k (after its introducer), masked.
+  auto maskLiteral = [&](size_t k) {
+    const size_t q = LiteralQuoteAt(t, k);
+    return q != std::string_view::npos && mask(ValueAt(t, q));
   };
   while (i < t.size()) {
     if (WordAt(t, i, "identified")) {
@@ -138,20 +192,14 @@ std::string MaskPasswords(std::string_view t) {
           break;
         }
       if (by != std::string_view::npos) {
-        size_t k = SkipBlanks(t, by + 2);
-        if (WordAt(t, k, "password")) k = SkipBlanks(t, k + 8);
-        if (k < t.size() && IsQuote(t[k]) && mask(ValueAt(t, k))) continue;
+        size_t k = SkipSQLGaps(t, by + 2);
+        if (WordAt(t, k, "password")) k = SkipSQLGaps(t, k + 8);
+        if (maskLiteral(k)) continue;
       }
       i = j;
       continue;
     }
-    size_t len = 0;
-    if (MatchAt(t, i, "password"))
-      len = 8;
-    else if (MatchAt(t, i, "passwd"))
-      len = 6;
-    else if (MatchAt(t, i, "pwd"))
-      len = 3;
+    const size_t len = PasswordWordAt(t, i);
     if (len == 0) {
       ++i;
       continue;
@@ -160,10 +208,19 @@ std::string MaskPasswords(std::string_view t) {
     while (j < t.size() && IsWordChar(t[j])) ++j;
     j = SkipBlanks(t, j);
     if (j < t.size() && t[j] == '=') {
-      if (mask(ValueAt(t, SkipBlanks(t, j + 1)))) continue;
+      // A setting's value, or a statement's literal, also on the next line or after a comment.
+      size_t k = SkipBlanks(t, j + 1);
+      if (k < t.size() && (t[k] == '\r' || t[k] == '\n' || t.substr(k, 2) == "/*")) k = SkipSQLGaps(t, k);
+      // A literal after an introducer goes whole with it: in a setting's value the word may
+      // be the password's own start ("Pwd=N'x").
+      const size_t q = LiteralQuoteAt(t, k);
+      if (q != std::string_view::npos && q > k) {
+        if (mask({k, std::min(ValueAt(t, q).second + 1, t.size())})) continue;
+      } else if (mask(ValueAt(t, k))) {
+        continue;
+      }
     } else if (j < t.size() && t[j] == '(') {
-      const size_t k = SkipBlanks(t, j + 1);
-      if (k < t.size() && IsQuote(t[k]) && mask(ValueAt(t, k))) continue;
+      if (maskLiteral(SkipSQLGaps(t, j + 1))) continue;
     } else if (WordBefore(t, i) == "set") {
       size_t eq = j;
       while (eq < t.size() && t[eq] != '=' && t[eq] != ';') {
@@ -171,13 +228,81 @@ std::string MaskPasswords(std::string_view t) {
         ++eq;
       }
       if (eq < t.size() && t[eq] == '=') {
-        const size_t k = SkipBlanks(t, eq + 1);
-        if (k < t.size() && IsQuote(t[k]) && mask(ValueAt(t, k))) continue;
+        // "= 'x'", "= PASSWORD('x')", "= = 'x'": the first literal after the "=".
+        size_t k = SkipSQLGaps(t, eq + 1);
+        while (k < t.size() && LiteralQuoteAt(t, k) == std::string_view::npos &&
+               (t[k] == '=' || t[k] == '(' || IsWordChar(t[k]))) {
+          while (k < t.size() && IsWordChar(t[k]) && LiteralQuoteAt(t, k) == std::string_view::npos) ++k;
+          if (k < t.size() && (t[k] == '=' || t[k] == '(')) ++k;
+          k = SkipSQLGaps(t, k);
+        }
+        if (maskLiteral(k)) continue;
       }
     }
     i = j > i ? j : i + 1;
   }
   out.append(t.substr(copied));
+  return out;
+}
+
+// The quoted texts from i to end, each as '***'; a quote not closed before end is masked
+// to there. Back-quoted names stay.
+void MaskQuotedTexts(std::string_view t, size_t i, size_t end, std::string& out) {
+  while (i < end) {
+    if (!IsQuote(t[i])) {
+      out += t[i++];
+      continue;
+    }
+    const char q = t[i];
+    const size_t close = std::min(ValueAt(t.substr(0, end), i).second, end);
+    out += q;
+    out += "***";
+    if (close < end) out += q;
+    i = close + 1;
+  }
+}
+
+}  // namespace
+
+std::string MaskPasswords(std::string_view t) {
+  return MaskSecrets(t, nullptr);
+}
+
+bool HoldsPasswordForm(std::string_view t) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (WordAt(t, i, "identified")) return true;
+    const size_t len = PasswordWordAt(t, i);
+    if (len == 0 || (i + len < t.size() && IsWordChar(t[i + len]))) continue;
+    // A value given to it or a function of it, or SET PASSWORD; not a column of that name.
+    const size_t j = SkipSQLGaps(t, i + len);
+    if ((j < t.size() && (t[j] == '=' || t[j] == '(')) || WordBefore(t, i) == "set") return true;
+  }
+  return false;
+}
+
+std::string MaskStatementError(std::string_view error, std::string_view statement) {
+  if (!HoldsPasswordForm(statement)) return MaskPasswords(error);
+  std::vector<std::string> secrets;
+  MaskSecrets(statement, &secrets);
+  const std::string e = MaskPasswords(error);
+  std::string out;
+  const std::string_view t(e);
+  // The server's echo of the statement, "near '<text>' at line N", quotes and all.
+  const size_t near = t.find("near '");
+  size_t at = 0;
+  if (near != std::string_view::npos) {
+    const size_t from = near + 6;
+    size_t to = t.rfind("' at line ");
+    if (to == std::string_view::npos || to < from) to = t.size() > from && t.back() == '\'' ? t.size() - 1 : t.size();
+    MaskQuotedTexts(t, 0, near, out);
+    out += "near '";
+    MaskQuotedTexts(t, from, to, out);
+    at = to;
+    if (at < t.size()) out += t[at++];  // the echo's closing quote
+  }
+  MaskQuotedTexts(t, at, t.size(), out);
+  for (const std::string& secret : secrets)
+    if (secret.size() >= 4) out = StringReplace(out, secret, "***");
   return out;
 }
 

@@ -47,8 +47,71 @@ TEST(LogFunx, MaskPasswords) {
       {"word without value", "Password is wrong", "Password is wrong"},
       {"empty value", "PWD=;UID=u", "PWD=;UID=u"},
       {"two secrets", "PWD=a;X=1\r\nPassword=b", "PWD=***;X=1\r\nPassword=***"},
+      // A statement is read whole: its password after a line end, a comment or an introducer.
+      {"IDENTIFIED BY on two lines", "CREATE USER u IDENTIFIED BY\r\n  's3cr3t';",
+       "CREATE USER u IDENTIFIED BY\r\n  '***';"},
+      {"IDENTIFIED BY, a comment", "CREATE USER u IDENTIFIED BY /*c*/ 's3cr3t'",
+       "CREATE USER u IDENTIFIED BY /*c*/ '***'"},
+      {"IDENTIFIED BY, line comments", "ALTER USER u IDENTIFIED BY -- next\n# and\n's3cr3t'",
+       "ALTER USER u IDENTIFIED BY -- next\n# and\n'***'"},
+      {"character set introducer", "CREATE USER u IDENTIFIED BY _utf8mb4's3cr3t'",
+       "CREATE USER u IDENTIFIED BY _utf8mb4'***'"},
+      {"national literal", "ALTER USER u IDENTIFIED BY N's3cr3t'", "ALTER USER u IDENTIFIED BY N'***'"},
+      {"executable comment", "CREATE USER u IDENTIFIED BY /*!80000 's3cr3t' */",
+       "CREATE USER u IDENTIFIED BY /*!80000 '***' */"},
+      {"PASSWORD() on the next line", "SET PASSWORD FOR u = PASSWORD(\n's3cr3t')",
+       "SET PASSWORD FOR u = PASSWORD(\n'***')"},
+      {"SET PASSWORD FOR, introducer", "SET PASSWORD FOR 'u'@'h' =\r\n_latin1's3cr3t'",
+       "SET PASSWORD FOR 'u'@'h' =\r\n_latin1'***'"},
+      {"SET PASSWORD FOR, doubled =", "SET PASSWORD FOR u = = 's3cr3t'", "SET PASSWORD FOR u = = '***'"},
+      {"SET PASSWORD =, the value on the next line", "SET PASSWORD =\n's3cr3t';", "SET PASSWORD =\n'***';"},
+      {"SET PASSWORD =, a comment", "SET PASSWORD = /* new */ 's3cr3t';", "SET PASSWORD = /* new */ '***';"},
+      {"SET PASSWORD = =", "SET PASSWORD = = 's3cr3tP4ss';", "SET PASSWORD = ***;"},
+      {"SET PASSWORD =, introducer", "SET PASSWORD = _utf8mb4's3;cr3t';", "SET PASSWORD = ***;"},
+      {"a setting's value that looks like an introducer", "UID=u;PWD=N'x;y", "UID=u;PWD=***"},
+      {"a quote in a comment", "CREATE USER u IDENTIFIED BY /* it's */ 's3cr3t'",
+       "CREATE USER u IDENTIFIED BY /* it's */ '***'"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.name;
+}
+
+// A server's error is masked by the statement it answers: the server echoes the statement's
+// text without the key word, and may cut it short.
+TEST(LogFunx, MaskStatementError) {
+  struct Case {
+    const char* name;
+    const char* statement;
+    const char* error;
+    const char* masked;
+  };
+  const std::string syntax =
+      "You have an error in your SQL syntax; check the manual that corresponds to your MariaDB server version for "
+      "the right syntax to use near ";
+  const Case cases[] = {
+      {"echo of SET PASSWORD = =", "SET PASSWORD = = 's3cr3tP4ss'", "near '= 's3cr3tP4ss'' at line 1",
+       "near '= '***'' at line 1"},
+      {"echo cut short inside the password", "CREATE USER u IDENTIFIED BY 'a long s3cr3t value' WITH x",
+       "near 'IDENTIFIED BY 'a long s3cr' at line 1", "near 'IDENTIFIED BY '***' at line 1"},
+      {"echo on two lines", "CREATE USER u IDENTIFIED BY\n'p4ssw0rd' junk 'x'", "near 'junk 'x'' at line 2",
+       "near 'junk '***'' at line 2"},
+      {"the password elsewhere in the error", "ALTER USER u IDENTIFIED BY 'p4ssw0rd'", "Operation failed for p4ssw0rd",
+       "Operation failed for ***"},
+      {"quoted names of the error", "CREATE USER 'u'@'h' IDENTIFIED BY 'p4ssw0rd'",
+       "Operation CREATE USER failed for 'u'@'h'", "Operation CREATE USER failed for '***'@'***'"},
+      {"no password form: the error stays", "INSERT INTO t VALUES ('s3cr3tP4ss' 1)", "near '1)' at line 1",
+       "near '1)' at line 1"},
+      {"a column named password is no form", "INSERT INTO users (id, password) VALUES (1, 'x', 2)",
+       "Column count doesn't match value count at row 1", "Column count doesn't match value count at row 1"},
+      {"a password compared", "DELETE FROM users WHERE pwd = 'x' 1", "near ''x' 1' at line 1",
+       "near ''***' 1' at line 1"},
+      {"no password form, the error's own secret", "SELECT 1", "connect failed: PWD=x;UID=u",
+       "connect failed: PWD=***;UID=u"},
+  };
+  for (const auto& c : cases) {
+    const bool echo = std::string(c.error).rfind("near ", 0) == 0;
+    EXPECT_EQ(MaskStatementError((echo ? syntax : "") + c.error, c.statement), (echo ? syntax : "") + c.masked)
+        << c.name;
+  }
 }
 
 TEST(LogFunx, WritesMaskedLinesFromManyThreads) {

@@ -16,6 +16,7 @@
 #include "CoreInsertExtractor.h"
 #include "DataSet.h"
 #include "EncodingFunx.h"
+#include "LogFunx.h"
 #include "MSSQLParser.h"
 #include "MySQLParser.h"
 #include "ODBCInsertExtractor.h"
@@ -483,15 +484,17 @@ void TBaseImportEngine::RunUserScript(const TStringList& lines, bool sourceSide,
     // DELIMITER commands are client instructions and blank pieces hold no SQL: neither reaches a server.
     if (statement->IsDelimiter() || statement->IsEmpty()) continue;
     ++number;
+    const std::string text = statement->GetText();
     try {
-      const std::string text = statement->GetText();
       if (sourceSide)
         SourceDatabase->OpenQuery(text, QueryOption::ExecuteOnly);
       else
         ExecuteDirect(FScriptMode ? ScriptFileStatement(text) : text);
     } catch (const EAbort&) {
       throw;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& failure) {
+      // The server's error may echo a password of the statement, with no key word before it.
+      const Exception e(MaskStatementError(MessageOf(failure), text));
       ++failures;
       ++UserScriptFailures;
       const std::string line = NamedTextFmt("sStatementNoErrorFmt", "Statement %d. %s", number, MessageOf(e));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "LogFunx.h"
 #include "MySQLParser.h"
 #include "TextUtils.h"
 
@@ -100,13 +101,13 @@ std::string TMyConnection::Where() const {
 void TMyConnection::RaiseLastError(const std::string& sql, const std::vector<std::string>& secrets) const {
   const unsigned code = FHandle ? mysql_errno(FHandle) : 0;
   std::string text = FHandle ? mysql_error(FHandle) : "not connected";
-  text = Mask(text, secrets);
+  // The server may echo the statement's password in its error.
+  text = MaskStatementError(Mask(text, secrets), sql);
   std::string msg;
   if (IsLostConnectionError(code))
     msg = "Lost connection to MySQL server " + Where() + " (login '" + Username + "'): " + text;
   else
     msg = "MySQL server " + Where() + " error " + std::to_string(code) + ": " + text;
-  (void)sql;
   throw EMySQLError(msg, code);
 }
 

@@ -15,6 +15,7 @@
 #include "MySQLParser.h"
 #include "MySQLServer.h"
 #include "MySQLTables.h"
+#include "SQLScriptComment.h"
 #include "Stream.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -136,7 +137,7 @@ void TMyEngine::BuildDDLScript(TMetaDatabase& database, TStringList& lines, bool
          {MyShortenedNamesNote(table), MyNumberAsTextNote(table), MyRowFitNote(table), MyKeyFitNote(table),
           MyKeyChangesNote(table), MyTrailingBlanksNote(table, v), MyDefaultsLeftOutNote(table),
           MySourceChangesNote(table), MyUtcNote(table), MyVisibleNote(table)})
-      if (!note.empty()) text += "-- " + StringReplace(StringReplace(note, "\r", " "), "\n", " ") + crlf;
+      if (!note.empty()) text += SQLScriptComment(note) + crlf;
     text += MyTableCreateSQL(*tables.GetItem(i), v);
   }
   std::string keys;

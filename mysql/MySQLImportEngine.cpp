@@ -50,22 +50,22 @@ void RequireConnected(TMyConnection& connection) {
   if (!connection.Connected()) throw EMySQLError("Not connected to MySQL server " + connection.Where(), 0);
 }
 
-// The results of a statement whose first result the client library has read: the rows
+// The results of the statement sql whose first result the client library has read: the rows
 // affected, summed over them.
-int64_t CollectResults(TMyConnection& connection) {
+int64_t CollectResults(TMyConnection& connection, std::string_view sql) {
   MYSQL* h = connection.Handle();
   int64_t affected = 0;
   for (;;) {
     if (MYSQL_RES* r = mysql_store_result(h)) {
       mysql_free_result(r);
     } else if (mysql_field_count(h) != 0) {
-      connection.RaiseLastError(std::string());
+      connection.RaiseLastError(std::string(sql));
     } else {
       const my_ulonglong n = mysql_affected_rows(h);
       if (n != my_ulonglong(-1)) affected += int64_t(n);
     }
     const int next = mysql_next_result(h);
-    if (next > 0) connection.RaiseLastError(std::string());
+    if (next > 0) connection.RaiseLastError(std::string(sql));
     if (next != 0) break;
   }
   return affected;
@@ -74,7 +74,7 @@ int64_t CollectResults(TMyConnection& connection) {
 int64_t RunStatement(TMyConnection& connection, const char* sql, size_t size) {
   RequireConnected(connection);
   if (mysql_real_query(connection.Handle(), sql, size) != 0) connection.RaiseLastError(std::string(sql, size));
-  return CollectResults(connection);
+  return CollectResults(connection, std::string_view(sql, size));
 }
 
 // The text of a stream as one buffer: a memory stream's own, else a copy in holder.
@@ -481,7 +481,7 @@ int64_t TMyImportEngine::ReadScriptResult() {
   TMyConnection& connection = MyDestination().Connection();
   RequireConnected(connection);
   if (mysql_read_query_result(connection.Handle()) != 0) connection.RaiseLastError(std::string());
-  return CollectResults(connection);
+  return CollectResults(connection, {});
 }
 
 void TMyImportEngine::RequireNoResultPending() const {

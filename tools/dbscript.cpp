@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
 #include "ProfileClasses.h"
+#include "SQLScriptComment.h"
 #include "StringList.h"
 
 namespace {
@@ -44,6 +46,19 @@ bool NeedsNoPadServers(const TMyDatabase& target, int32_t version) {
   return false;
 }
 
+// A server version as the servers write it: two or three numbers, then suffixes that the
+// servers and their builds add ("-MariaDB", "-log", a distribution's build such as
+// "-0+deb12u1" or "-1:10.11.6+maria~deb12"). Nothing else, since the version goes into the
+// script's first line.
+bool IsServerVersionText(const std::string& text) {
+  static const std::regex version(
+      R"([0-9]{1,3}\.[0-9]{1,3}(\.[0-9]{1,3})?)"
+      R"((-(MariaDB|log|debug|valgrind|embedded|community|enterprise|commercial|standard|alpha|beta|gamma|rc|dmr))"
+      R"(|-[0-9][0-9A-Za-z.+~:]*)*)",
+      std::regex::icase);
+  return text.size() <= 80 && std::regex_match(text, version);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,8 +77,9 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (projectFile.empty()) return Usage();
-  if (!serverVersion.empty() && MySQLVersionToInt(serverVersion) < 32300) {
-    std::cerr << "dbscript: '" << serverVersion << "' is no MySQL or MariaDB server version (such as 8.0.36)\n";
+  if (!serverVersion.empty() && (!IsServerVersionText(serverVersion) || MySQLVersionToInt(serverVersion) < 32300)) {
+    std::cerr << "dbscript: '" << serverVersion
+              << "' is no MySQL or MariaDB server version (such as 8.0.36 or 10.11.6-MariaDB)\n";
     return 2;
   }
   TMyEngine& engine = InitMyEngine();
@@ -80,19 +96,19 @@ int main(int argc, char** argv) {
       std::string header;
       bool known = true;
       if (!serverVersion.empty()) {
-        header = "-- Database script for MySQL server version " + serverVersion + " (as given)";
+        header = SQLScriptComment("Database script for MySQL server version " + serverVersion + " (as given)");
       } else {
         std::string failure;
         serverVersion = ReadDestinationServerVersion(*project, failure);
         if (!serverVersion.empty()) {
-          header = "-- Database script for the project's destination server, version " + serverVersion;
+          header = SQLScriptComment("Database script for the project's destination server, version " + serverVersion);
         } else {
           known = false;
           serverVersion = kDefaultScriptServerVersion;
-          header =
-              "-- Database script for MySQL 5.7 and later and MariaDB 10.2 and later: the project's "
-              "destination server was not reached (" +
-              failure + ")";
+          header = SQLScriptComment(
+              "Database script for MySQL 5.7 and later and MariaDB 10.2 and later: the project's destination "
+              "server was not reached (" +
+              failure + ")");
           std::cerr << "dbscript: the project's destination server was not reached (" << failure
                     << "); the script is written for MySQL 5.7 and later and MariaDB 10.2 and later\n";
         }
@@ -103,10 +119,11 @@ int main(int argc, char** argv) {
       BuildProjectDatabaseScript(*project, *convertor, target, lines);
       std::string text = header + "\n";
       if (!known && NeedsNoPadServers(target, target.ServerVersion()))
-        text +=
-            "-- Some tables' keys tell apart texts that differ only by trailing blanks, as the source does, on "
-            "MySQL 8.0.17 and later and MariaDB 10.2.2 and later only; the comment before each such table names "
-            "them.\n";
+        text += SQLScriptComment(
+                    "Some tables' keys tell apart texts that differ only by trailing blanks, as the source does, on "
+                    "MySQL 8.0.17 and later and MariaDB 10.2.2 and later only; the comment before each such table "
+                    "names them.") +
+                "\n";
       for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\n";
       if (outputFile.empty()) {
         std::cout << text << std::flush;

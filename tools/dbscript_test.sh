@@ -86,9 +86,53 @@ grep -q "COLLATE 'utf8mb4_0900_bin'" "$work/mysql8.sql" && ! grep -q '/\*!80017'
 ! grep -q "not reached" "$work/err" || fail "a version given, the destination was tried: $(cat "$work/err")"
 "${client[@]}" -e "DROP DATABASE $bdb"
 
+# Hostile names: the source's table, column and key names, the project's host (named in the
+# first line's reason) and a version given reach the script only quoted or in comments they
+# cannot leave; the mariadb client loads the script and the canary database stays.
+canary=tv_dbscript_canary
+"${client[@]}" -e "CREATE DATABASE IF NOT EXISTS $canary"
+drop=$'\nDROP DATABASE '$canary$';\n'
+sqlite3 "$work/hostile.db" "CREATE TABLE \"t${drop}-- \" (k VARCHAR(10) PRIMARY KEY, \"c*/${drop}\" TEXT, u TEXT);
+  CREATE UNIQUE INDEX \"ux${drop}/*\" ON \"t${drop}-- \" (u);
+  CREATE INDEX \"ix*/${drop}#\" ON \"t${drop}-- \" (u)"
+printf '[TarvoskHostile]\nDriver=SQLite3\nDatabase=%s\n' "$work/hostile.db" >>"$work/odbc/odbc.ini"
+hdb=tv_dbscript_hostile
+sed -e "s|<DBName>TarvoskSample</DBName>|<DBName>TarvoskHostile</DBName>|" -e "s|<DBName>tarvosk_sample</DBName>|<DBName>$hdb</DBName>|" \
+  -e '/<ImportTableList>/,/<\/ImportTableList>/d' -e "s|<Port>3306</Port>|<Port>1</Port>|" \
+  -e "s|<Host>127.0.0.1</Host>|<Host>127.0.0.1\nDROP DATABASE $canary; -- </Host>|" \
+  "$src/sample/sample-project.xml" >"$work/hostile.xml"
+load_hostile() {  # SCRIPT: loads it; the canary stays and the table arrives with its name
+  "${client[@]}" -e "DROP DATABASE IF EXISTS $hdb"
+  "${client[@]}" <"$1" 2>"$work/load-err" || fail "the server refused the script: $(cat "$work/load-err") $(cat "$1")"
+  [ "$("${client[@]}" -N -B -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='$canary'")" = 1 ] ||
+    fail "loading the script dropped a database: $(cat "$1")"
+  [ "$("${client[@]}" -N -B -e "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='$hdb'
+    AND TABLE_NAME=CONCAT('t', CHAR(10), 'DROP DATABASE $canary;', CHAR(10), '--')
+    AND COLUMN_NAME=CONCAT('c*/', CHAR(10), 'DROP DATABASE $canary;')")" = 1 ] ||
+    fail "the table or column did not arrive with its name: $(cat "$1")"
+}
+"$tool" "$work/hostile.xml" -o "$work/hostile.sql" 2>"$work/err" || fail "dbscript failed: $(cat "$work/err")"
+grep -q "^-- Database script for MySQL 5.7 and later.*not reached.*127.0.0.1 DROP DATABASE $canary; -- " "$work/hostile.sql" ||
+  fail "the first line: $(head -2 "$work/hostile.sql")"
+load_hostile "$work/hostile.sql"
+"$tool" "$work/hostile.xml" --server-version 10.6.16-MariaDB-log -o "$work/hostile8.sql" 2>"$work/err" ||
+  fail "dbscript failed: $(cat "$work/err")"
+load_hostile "$work/hostile8.sql"
+"${client[@]}" -e "DROP DATABASE $hdb; DROP DATABASE $canary"
+
 set +e
-"$tool" "$work/blank.xml" --server-version soon >/dev/null 2>"$work/err"; rc=$?
-[ $rc = 2 ] && grep -q "'soon' is no MySQL or MariaDB server version" "$work/err" || fail "a wrong version: exit $rc, $(cat "$work/err")"
+# A version is digits and points with the suffixes the servers write; anything else is refused.
+for v in 10.11.6-MariaDB 10.11.6-MariaDB-0+deb12u1-log 8.0.36 8.0.36-0ubuntu0.22.04.1 5.7; do
+  "$tool" "$work/blank.xml" --server-version "$v" -o "$work/v.sql" 2>"$work/err" || fail "version $v refused: $(cat "$work/err")"
+  [ "$(head -1 "$work/v.sql")" = "-- Database script for MySQL server version $v (as given)" ] ||
+    fail "the first line for $v: $(head -1 "$work/v.sql")"
+done
+for v in soon $'10.11.6\nDROP DATABASE '$canary$'; SELECT 1 -- ' '8.0.36 */ DROP' '10.11.6-MariaDB;' '8.0.36-' '8' \
+  '10.11.6-evil'; do
+  "$tool" "$work/blank.xml" --server-version "$v" >"$work/out" 2>"$work/err"; rc=$?
+  [ $rc = 2 ] && grep -qF "'${v%%$'\n'*}" "$work/err" && grep -q "is no MySQL or MariaDB server version" "$work/err" &&
+    [ ! -s "$work/out" ] || fail "a wrong version $v: exit $rc, $(cat "$work/err")"
+done
 "$tool" >/dev/null 2>"$work/err"; rc=$?
 [ $rc = 2 ] && grep -q "Usage: dbscript PROJECT" "$work/err" || fail "no project: exit $rc, $(cat "$work/err")"
 "$tool" "$work/none.xml" >/dev/null 2>"$work/err"; rc=$?

@@ -110,6 +110,11 @@ int PlantPasswords(TPersistent& obj, int depth = 0) {
       "SET PASSWORD = 'Zq9secret%d'",
       "Driver={MariaDB};Server=db;UID=anna;PWD={Zq9secret%d};",
       "--password=Zq9secret%d",
+      // A statement is masked whole: the password on the line after its key word, behind a
+      // comment or a character set introducer.
+      "CREATE USER u IDENTIFIED BY\r\n  'Zq9secret%d'",
+      "ALTER USER u IDENTIFIED BY /*c*/ 'Zq9secret%d'",
+      "ALTER USER u IDENTIFIED BY _utf8mb4'Zq9secret%d'",
   };
   static int n = 0;
   const auto next = [] {
@@ -147,8 +152,14 @@ TEST_F(DetailedLogFile, APasswordInAnyTextOfTheProjectOrTheRunIsMaskedEverywhere
   TStringList script, runLog;
   PlantPasswords(script);
   PlantPasswords(runLog);
+  // A statement of the script over two of its lines: the key word ends one, the password is the next.
+  for (TStringList* lines : {&script, &runLog}) {
+    lines->Add("CREATE USER z IDENTIFIED BY");
+    lines->Add("  'Zq9secretL';");
+  }
   wizardtest::WriteFile(Home + "/failed.sql",
-                        "insert into t values (1);\r\nCREATE USER x IDENTIFIED BY 'Zq9secretF';\r\n");
+                        "insert into t values (1);\r\nCREATE USER x IDENTIFIED BY 'Zq9secretF';\r\n"
+                        "CREATE USER y IDENTIFIED BY\r\n'Zq9secretG';\r\n");
 
   TDetailedLog log;
   log.ProductName = "Tarvosk";

@@ -203,24 +203,18 @@ TEST_F(MySQLFrames, DatabaseListComesFromTheServerAndCreatesNewDatabases) {
     db->Connection().ExecSQL("CREATE DATABASE IF NOT EXISTS tv_frame_listed");
   }
   auto frame = ServerFrame();
-  // Other test programs create and drop databases meanwhile: the list holds what the server
-  // held before and after, and nothing else but their test databases.
-  const std::vector<std::string> before = ServerDatabases();
+  // Other test programs create and drop their databases meanwhile, so the list is checked
+  // by the databases that only this test makes and drops, and by the server's own, which
+  // nobody drops: the one made before the read is there, the one dropped before it is not.
   const std::vector<std::string> lines = DropDownLines(*frame->edDatabase);
-  const std::vector<std::string> after = ServerDatabases();
   const auto has = [](const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
   };
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "<Create new database>");
-  for (const std::string& name : before)
-    if (has(after, name)) {
-      EXPECT_TRUE(has(lines, name)) << name;
-    }
-  // A test database of another program may come and go between the two reads.
-  for (size_t i = 1; i < lines.size(); ++i)
-    EXPECT_TRUE(has(before, lines[i]) || has(after, lines[i]) || lines[i].rfind("tv_", 0) == 0) << lines[i];
-  EXPECT_TRUE(has(lines, "tv_frame_listed"));
+  for (const char* name : {"tv_frame_listed", "information_schema", "mysql"}) EXPECT_TRUE(has(lines, name)) << name;
+  EXPECT_FALSE(has(lines, "tv new`db"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "<Create new database>"), 1);
 
   ChooseFromDropDown(*frame->edDatabase, "tv_frame_listed");
   EXPECT_EQ(frame->GetDBName(), "tv_frame_listed");

@@ -4,8 +4,13 @@
 // abort over the bus; and an object serving another user that refuses every call.
 #include "TarvoskCOMDBus.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -68,9 +73,9 @@ class TPrivateBus {
  public:
   TPrivateBus() : Dir(testenv::MakeTempDir("dbus")) {
     Address = "unix:path=" + Dir + "/bus";
-    Daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", Q("--address=" + Address)});
-    Started =
-        Daemon.waitForStarted(5000) && WaitFor([&] { return ::access((Dir + "/bus").c_str(), F_OK) == 0; }, 60000);
+    // The daemon prints its address once it listens; its socket file is there before that.
+    Daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address", Q("--address=" + Address)});
+    Started = Daemon.waitForStarted(5000) && Daemon.waitForReadyRead(60000);
     if (Started) Bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Address), "tv-client"));
   }
   ~TPrivateBus() {
@@ -109,6 +114,7 @@ class HostOnAPrivateBus : public ::testing::Test {
     TV_REQUIRE_SERVICE("mariadb");
     if (SqliteDriver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     ASSERT_TRUE(Bus.Started) << "dbus-daemon did not start";
+    ASSERT_TRUE(Bus.Bus->isConnected()) << Bus.Bus->lastError().message().toStdString();
     Db = *testenv::MariaDb();
     Run.AddDsn("TarvoskSample",
                Run.MakeSqlite("sample.db", ReadFile(testenv::SourceDir() + "/sample/sample.sql") + NumbersSourceSql()));
@@ -123,7 +129,8 @@ class HostOnAPrivateBus : public ::testing::Test {
         [&] {
           return Bus.Bus->interface()->isServiceRegistered(kService).value() || Host.state() != QProcess::Running;
         },
-        60000));
+        60000))
+        << Host.readAll().toStdString();
     ASSERT_EQ(Host.state(), QProcess::Running) << Host.readAll().toStdString();
     // Both connections listen; only the first asks for the events.
     Other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(Q(Bus.Address), "tv-other"));
@@ -279,6 +286,35 @@ TEST_F(HostOnAPrivateBus, CallsAreAnsweredDuringARunAndSignalAbortedStopsIt) {
   EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 3) << Signals.Text();
   EXPECT_EQ(Property(*Bus.Bus, kService, "ResultMsg").toString(), "Interrupted by user!");
   EXPECT_EQ(MariaDbQuery(Db, "SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM numbers;", Databases[0]), "0\n0\n");
+}
+
+// A pipe as the log: Execute answers with the error at once, nothing is copied, and the next
+// run of the object is not refused as one already running.
+TEST_F(HostOnAPrivateBus, ALogThatIsAPipeIsRefusedAndTheObjectRunsAgain) {
+  const std::string project = NewTarget("pipe");
+  const std::string pipe = Run.Path("pipe.log");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // one that never reads
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kIface, "Execute");
+  m.setArguments({Q(project), Q(pipe), false});
+  QDBusPendingCallWatcher run(Bus.Bus->asyncCall(m, 30000));
+  ASSERT_TRUE(WaitFor([&] { return run.isFinished(); }, 40000));
+  const QDBusMessage refused = run.reply();
+  ASSERT_EQ(refused.type(), QDBusMessage::ReplyMessage) << refused.errorMessage().toStdString();
+  EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 1);
+  const std::string message = "The log file \"" + pipe + "\" is not a regular file.";
+  EXPECT_EQ(Property(*Bus.Bus, kService, "ResultMsg").toString().toStdString(), message);
+  EXPECT_NE(Signals.Text().find(message), std::string::npos) << Signals.Text();
+  EXPECT_EQ(MariaDbQuery(Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases[0]), "0\n0\n");
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the pipe was written";
+  ::close(reader);
+
+  const QDBusMessage again = Method("Execute", {Q(project), Q(Run.Path("again.log")), false});
+  ASSERT_EQ(again.type(), QDBusMessage::ReplyMessage) << again.errorMessage().toStdString();
+  EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 0) << Signals.Text();
+  EXPECT_EQ(MariaDbQuery(Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases[0]), "7\n40\n");
 }
 
 TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {

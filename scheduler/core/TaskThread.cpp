@@ -1,5 +1,6 @@
 #include "TaskThread.h"
 
+#include "LogFunx.h"
 #include "ServiceMessages.h"
 
 namespace {
@@ -71,6 +72,10 @@ void TTaskThread::Work() {
     result = TTaskResult::trFailure;
     msg = "The task run failed with an unknown error.";
   }
+  // The product's texts go to the task store and the activity: any password they hold is
+  // masked here, whichever product ran.
+  msg = MaskPasswords(msg);
+  log = MaskPasswords(log);
   FResult = result;
   FMsg = msg;
   FLog = log;

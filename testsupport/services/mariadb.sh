@@ -27,7 +27,10 @@ start)
       --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log"; exit 1; }
   fi
   extra=(); [ "$(id -u)" = 0 ] && extra=(--user=root)
-  setsid mariadbd --no-defaults --datadir="$dir/data" --port="$port" --bind-address=127.0.0.1 \
+  # A temporary folder of its own: a server that starts removes every "#sql" file of its
+  # temporary folder, also those that another server on the machine is using.
+  mkdir -p "$dir/tmp"
+  setsid mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --port="$port" --bind-address=127.0.0.1 \
     --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
     --skip-name-resolve --max-allowed-packet=64M --local-infile=1 --innodb-buffer-pool-size=256M \
     --innodb-flush-log-at-trx-commit=2 --character-set-server=utf8mb4 "${extra[@]}" </dev/null >/dev/null 2>&1 &

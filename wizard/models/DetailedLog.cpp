@@ -111,12 +111,15 @@ std::string TDetailedLog::TruncationText() {
 
 void TDetailedLog::WriteCommentBlock(TStream& stream, const TStringList& lines, const std::string& title) {
   stream.WriteString(kCRLF + "<!-- " + title);
+  // Masked as one text: a statement's password may stand on a line after its key word.
+  TStringList masked;
+  masked.SetText(MaskPasswords(lines.Text()));
   int64_t total = 0;
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string line = MaskPasswords(lines[i]);
+  for (int i = 0; i < masked.Count(); ++i) {
+    const std::string& line = masked[i];
     stream.WriteString(kCRLF + line);
     total += static_cast<int64_t>(line.size()) + 2;
-    if (total > BlockLimit - 1 && i + 1 < lines.Count()) {
+    if (total > BlockLimit - 1 && i + 1 < masked.Count()) {
       stream.WriteString(kCRLF + TruncationText());
       break;
     }

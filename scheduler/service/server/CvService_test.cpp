@@ -230,6 +230,32 @@ TEST_F(CvServiceTest, AStopAskedForAsTheRunBeginsStopsIt) {
   EXPECT_EQ(service.Stop(), 0);
 }
 
+// A task whose destination script fails with a server error that echoes a password: the
+// activity read over D-Bus, the history and its log from the task store, the store's file
+// and the service's log hold the error with the password masked.
+TEST_F(CvServiceTest, AnEchoedPasswordIsMaskedInTheActivityAndTheStore) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string project = SampleTarget("echo");
+  WriteFile(project, WithDestinationScript(ReadFile(project), EchoedPasswordScript()));
+  TServiceProcess service;
+  StartConsole(service);
+  ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("echo", 1, project, Now() + 365))}));
+  ASSERT_TRUE(Client.Ok("RunTask", {"echo"})) << Client.LastError;
+  const TTaskActivity a = WaitForRun("echo");
+  EXPECT_EQ(a.LastRunResult, TTaskResult::trErrors) << a.LastRunMsg << "\n" << a.LastRunLog;
+  EXPECT_NE(a.LastRunLog.find("Statement 1. "), std::string::npos) << a.LastRunLog;
+  EXPECT_NE(a.LastRunLog.find("near '= '***'' at line 1"), std::string::npos) << a.LastRunLog;
+  const std::vector<TTaskHistory> history = History("echo");
+  ASSERT_EQ(history.size(), 1u);
+  const std::string storedLog = Client.Text("GetHistoryLog", {history[0].ID});
+  EXPECT_EQ(storedLog, a.LastRunLog);
+  EXPECT_EQ(service.Stop(), 0) << service.Output();
+  for (const std::string& text :
+       {a.LastRunMsg, a.LastRunLog, history[0].ResultMsg, storedLog, service.Output(),
+        ReadFile(DataFolder() + "/SchedulerDB.db"), ReadFile(DataFolder() + "/schedulerlog.txt")})
+    EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
+}
+
 TEST_F(CvServiceTest, FailingTasksRecordTheFailure) {
   TServiceProcess service;
   StartConsole(service);
