@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
     else
       road::Generate(dbFile, rows);
     std::printf("generated %ld rows of %d columns in %.2f s (not timed below)\n", rows, gColumns, Seconds(t0));
+    // A run of fewer rows than one refused row in refusedEvery has none to refuse.
+    if (refusedEvery > rows) refusedEvery = 0;
     const std::vector<std::string> env = road::RegisterSqliteSource(dir, "TvBenchRoad", dbFile);
 
     const std::string tenthProject = dir + "/tenth.xml", fullProject = dir + "/full.xml";
