@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       p.SaveToFile(fullProject);
     }
     // The same rows into a table that refuses one row in refusedEvery.
-    const std::string refusedProject = dir + "/refused.xml", refusedSchema = "tv_bench_road_refused";
+    const std::string refusedProject = dir + "/refused.xml", refusedSchema = schema + "_refused";
     {
       TMyProjectInfo p;
       FillProject(p, server, "TvBenchRoad", refusedSchema, block, "");
