@@ -24,18 +24,28 @@ TSQLQualifiedName::TSQLQualifiedName(TastContext* ctx) : TastTokenList(ctx) {
   FDatabaseLinkIdx = AddField(&StaticClass());
 }
 
+// Most names have one part: a name's list takes room for one at first (a list's first room
+// is larger), and grows as lists do.
+void TSQLQualifiedName::ReserveFirstPart() {
+  if (FItems.capacity() == 0) FItems.reserve(1);
+}
+
 void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensitive) {
+  ReserveFirstPart();
   Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
 }
 
 void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) {
+  ReserveFirstPart();
   Insert(0, std::move(token));
 }
 void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) {
+  ReserveFirstPart();
   Add(std::move(token));
 }
 
 void TSQLQualifiedName::AppendParsedIdentifier(const std::string& text) {
+  ReserveFirstPart();
   Insert(0, TastTokenIdentifier::CreateParsed(SQLContext(), text));
 }
 

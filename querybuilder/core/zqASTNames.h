@@ -58,6 +58,9 @@ class TSQLQualifiedName : public TastTokenList {
   // that fails to load is left out, and once the others have loaded an Exception names each
   // one that failed (its number and the reason).
   void LoadFromXML(_xmlNode* element, const std::string& partTag);
+
+ private:
+  void ReserveFirstPart();
 };
 
 // Name of a database object or function in FROM, or the qualifier of "source.*".
@@ -89,8 +92,9 @@ class TSQLObjectColumn : public TSQLQualifiedName {
  public:
   explicit TSQLObjectColumn(TastContext* ctx);
   ~TSQLObjectColumn() override;
-  TSQLFromSource* BoundSource = nullptr;  // not owned
+  // The flag first, so that it fills the room after the name's own members.
   bool OuterJoinMark = false;             // "(+)" after the column
+  TSQLFromSource* BoundSource = nullptr;  // not owned
   // The column's own copy of the metadata field it is bound to, or null.
   TzqMetadataField* MetadataField() const { return FMetadataField.get(); }
   // Null frees the copy; otherwise the field is copied into it.

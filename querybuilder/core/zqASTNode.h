@@ -829,7 +829,8 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
 
 // Declares a registered child field Name of type Type with its accessors: Name(),
 // SetName(unique_ptr) (frees the old child) and ReleaseName() (hands the child back).
-// The class's constructor registers it: FNameIdx = AddField(&StaticClass()).
+// The class's constructor registers it: FNameIdx = AddField(&StaticClass()). The index is
+// 16 bits, as the node's field count is, so that a node's indices take little room.
 #define TAST_CHILD(Type, Name)                                                              \
  public:                                                                                    \
   Type* Name() const {                                                                      \
@@ -843,7 +844,7 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
   }                                                                                         \
                                                                                             \
  private:                                                                                   \
-  int F##Name##Idx = -1;                                                                    \
+  int16_t F##Name##Idx = -1;                                                                \
                                                                                             \
  public:
 
@@ -856,7 +857,7 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
   std::unique_ptr<Type> Release##Name();   \
                                            \
  private:                                  \
-  int F##Name##Idx = -1;                   \
+  int16_t F##Name##Idx = -1;               \
                                            \
  public:
 
