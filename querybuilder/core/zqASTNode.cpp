@@ -117,57 +117,50 @@ TastContext::TastContext(TzqUpdatablePersistent* owner)
 
 TastContext::~TastContext() {
   // Nodes that outlive their context no longer reach it from their destructor.
-  for (TastNode* n = FFirstNode; n;) {
-    TastNode* next = n->FNextNode;
-    n->FPrevNode = n->FNextNode = nullptr;
-    n->FLinked = false;
-    n = next;
-  }
+  for (uint32_t i = 0; i < FNodeEnd; ++i)
+    if (TastNode* n = NodeSlot(i)) n->FNodeSlot = TastNode::kNoSlot;
 }
 
 inline void TastContext::LinkNode(TastNode* node) {
-  node->FPrevNode = FLastNode;
-  node->FNextNode = nullptr;
-  if (FLastNode)
-    FLastNode->FNextNode = node;
-  else
-    FFirstNode = node;
-  FLastNode = node;
-  node->FLinked = true;
+  if (FNodeEnd % kNodeRun == 0 && FNodeEnd / kNodeRun == FNodeRuns.size())
+    FNodeRuns.push_back(std::make_unique<TastNode*[]>(kNodeRun));
+  node->FNodeSlot = FNodeEnd;
+  NodeSlot(FNodeEnd++) = node;
   ++FNodeCount;
 }
 
 inline void TastContext::UnlinkNode(TastNode* node) {
-  for (TNodeWalk* w = FNodeWalks; w; w = w->Outer)
-    if (w->Next == node) w->Next = node->FNextNode;
-  if (node->FPrevNode)
-    node->FPrevNode->FNextNode = node->FNextNode;
-  else
-    FFirstNode = node->FNextNode;
-  if (node->FNextNode)
-    node->FNextNode->FPrevNode = node->FPrevNode;
-  else
-    FLastNode = node->FPrevNode;
-  node->FPrevNode = node->FNextNode = nullptr;
-  node->FLinked = false;
+  NodeSlot(node->FNodeSlot) = nullptr;
+  node->FNodeSlot = TastNode::kNoSlot;
   --FNodeCount;
+  if (FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();
+}
+
+void TastContext::PackNodes() {
+  uint32_t to = 0;
+  for (uint32_t i = 0; i < FNodeEnd; ++i)
+    if (TastNode* n = NodeSlot(i)) {
+      n->FNodeSlot = to;
+      NodeSlot(to++) = n;
+    }
+  FNodeEnd = to;
+  // The runs past the nodes' go back, but for a few kept for the next parse.
+  const size_t used = (to + kNodeRun - 1) / kNodeRun;
+  if (FNodeRuns.size() > used + 4) FNodeRuns.resize(used + 4);
 }
 
 void TastContext::NotifyNodes() {
   // Nodes made while the walk runs join at the end and hear of the change too; a node freed
-  // meanwhile is passed over.
-  TNodeWalk walk{FFirstNode, FNodeWalks};
-  FNodeWalks = &walk;
+  // meanwhile is passed over (its slot is empty, and no slot moves while a walk runs).
+  ++FNodeWalks;
   try {
-    while (TastNode* n = walk.Next) {
-      walk.Next = n->FNextNode;
-      n->SyntaxProviderChanged(this);
-    }
+    for (uint32_t i = 0; i < FNodeEnd; ++i)
+      if (TastNode* n = NodeSlot(i)) n->SyntaxProviderChanged(this);
   } catch (...) {
-    FNodeWalks = walk.Outer;
+    --FNodeWalks;
     throw;
   }
-  FNodeWalks = walk.Outer;
+  if (--FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();
 }
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
@@ -749,17 +742,19 @@ void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFor
 
 // --- TastNode ---
 
+static_assert(sizeof(TastNode) == sizeof(TastNodeBase), "a node's slot fills the room after the base's counts");
+
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
   [[maybe_unused]] const int extender = AddField(&TastNode::StaticClass());
   assert(extender == kExtenderIdx);
 }
 
 TastNode::~TastNode() {
-  if (FLinked) SQLContext()->UnlinkNode(this);
+  if (FNodeSlot != kNoSlot) SQLContext()->UnlinkNode(this);
 }
 
 void TastNode::AfterConstruction(TastClassRef nodeClass) {
-  if (FLinked) return;
+  if (FNodeSlot != kNoSlot) return;
   TastContext* ctx = SQLContext();
   if (!ctx || Extender()) {
     UpdateExtender(nodeClass);

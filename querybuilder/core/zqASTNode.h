@@ -168,22 +168,22 @@ class TastContext : public TzqUpdatablePersistent {
 
  private:
   friend class TastNode;
-  // The context's nodes, linked through the nodes themselves (a node joins in
-  // AfterConstruction and leaves in its destructor, at the cost of a few pointers).
+  // The context's nodes in the order they joined (a node joins in AfterConstruction and
+  // leaves in its destructor): a slot each in runs of kNodeRun slots, the node keeping its
+  // slot's number. A node that leaves empties its slot; once more than half of the slots
+  // are empty and no walk runs, the nodes move down into the first ones, in their order.
+  // A node so costs one pointer here, where links through the nodes took two in each.
   void LinkNode(TastNode* node);
   void UnlinkNode(TastNode* node);
+  void PackNodes();
   void NotifyNodes();
   void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
-  // A walk over the nodes in NotifyNodes: a node that leaves while it is the next one moves
-  // the walk on (walks nest when a node's change signals another).
-  struct TNodeWalk {
-    TastNode* Next;
-    TNodeWalk* Outer;
-  };
-  TastNode* FFirstNode = nullptr;
-  TastNode* FLastNode = nullptr;
+  TastNode*& NodeSlot(uint32_t slot) { return FNodeRuns[slot / kNodeRun][slot % kNodeRun]; }
+  static constexpr uint32_t kNodeRun = 4096;
+  std::vector<std::unique_ptr<TastNode*[]>> FNodeRuns;
+  uint32_t FNodeEnd = 0;  // the slots in use or emptied since the last packing
   int FNodeCount = 0;
-  TNodeWalk* FNodeWalks = nullptr;
+  int FNodeWalks = 0;  // NotifyNodes walks running (they nest when a node's change signals another)
   std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
       FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
   TzqChangeListeners FNodeEvent;
@@ -519,10 +519,10 @@ class TastNode : public TastExtender {
   void UpdateExtender(TastClassRef nodeClass);
   // The extender is the first registered field (the classes below register none).
   static constexpr int kExtenderIdx = 0;
-  // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
-  bool FLinked = false;
-  TastNode* FPrevNode = nullptr;
-  TastNode* FNextNode = nullptr;
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  // The node's slot in its context's node list (see TastContext::LinkNode); kNoSlot until
+  // it joins. It fills the room after the base's counts.
+  uint32_t FNodeSlot = kNoSlot;
 };
 
 template <class T, class... A>
