@@ -121,9 +121,13 @@ TastContext::~TastContext() {
     if (TastNode* n = NodeSlot(i)) n->FNodeSlot = TastNode::kNoSlot;
 }
 
+void TastContext::AddNodeRun() {
+  if (FNodeEnd / kNodeRun == FNodeRuns.size()) FNodeRuns.push_back(std::make_unique<TastNode*[]>(kNodeRun));
+}
+
 inline void TastContext::LinkNode(TastNode* node) {
-  if (FNodeEnd % kNodeRun == 0 && FNodeEnd / kNodeRun == FNodeRuns.size())
-    FNodeRuns.push_back(std::make_unique<TastNode*[]>(kNodeRun));
+  if (FNodeEnd % kNodeRun == 0) [[unlikely]]
+    AddNodeRun();
   node->FNodeSlot = FNodeEnd;
   NodeSlot(FNodeEnd++) = node;
   ++FNodeCount;
@@ -132,8 +136,11 @@ inline void TastContext::LinkNode(TastNode* node) {
 inline void TastContext::UnlinkNode(TastNode* node) {
   NodeSlot(node->FNodeSlot) = nullptr;
   node->FNodeSlot = TastNode::kNoSlot;
-  --FNodeCount;
-  if (FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();
+  if (--FNodeCount == 0 && FNodeWalks == 0) {
+    FNodeEnd = 0;  // the last node left (a parse's tree freed, the usual case): nothing to move
+  } else if (FNodeEnd >= kNodeRun && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2 && FNodeWalks == 0) {
+    PackNodes();
+  }
 }
 
 void TastContext::PackNodes() {
@@ -160,7 +167,7 @@ void TastContext::NotifyNodes() {
     --FNodeWalks;
     throw;
   }
-  if (--FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();
+  if (--FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();  // what left meanwhile
 }
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {

@@ -171,10 +171,12 @@ class TastContext : public TzqUpdatablePersistent {
   // The context's nodes in the order they joined (a node joins in AfterConstruction and
   // leaves in its destructor): a slot each in runs of kNodeRun slots, the node keeping its
   // slot's number. A node that leaves empties its slot; once more than half of the slots
-  // are empty and no walk runs, the nodes move down into the first ones, in their order.
+  // are empty and no walk runs (and the list is not short), the nodes move down into the
+  // first ones, in their order; once the last node left, the slots are all free again.
   // A node so costs one pointer here, where links through the nodes took two in each.
   void LinkNode(TastNode* node);
   void UnlinkNode(TastNode* node);
+  [[gnu::noinline]] void AddNodeRun();
   void PackNodes();
   void NotifyNodes();
   void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
