@@ -95,8 +95,9 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   // The flag first, so that it fills the room after the name's own members.
   bool OuterJoinMark = false;             // "(+)" after the column
   TSQLFromSource* BoundSource = nullptr;  // not owned
-  // The column's own copy of the metadata field it is bound to, or null.
-  TzqMetadataField* MetadataField() const { return FMetadataField.get(); }
+  // The column's own copy of the metadata field it is bound to, or null (in the node's side
+  // record: most columns of a parsed tree have none).
+  TzqMetadataField* MetadataField() const;
   // Null frees the copy; otherwise the field is copied into it.
   void SetMetadataField(const TzqMetadataField* field);
   // A bound column with a field whose alternate name is shown prints that name.
@@ -119,8 +120,6 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   // Prints the calculated field's expression, fixed up against the bound source alone;
   // false (nothing printed) when that field is already being printed further out.
   bool BuildCalculatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
-
-  std::unique_ptr<TzqMetadataField> FMetadataField;
 };
 
 // Adds to list the parts a bound name takes from its source: the alias name, else the

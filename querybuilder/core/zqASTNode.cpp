@@ -412,6 +412,7 @@ void DrainFrees(TFreeWork& own) {
 
 TastNodeBase::~TastNodeBase() {
   if (FExtras) {
+    FExtras->Side.reset();
     FExtras->UsedColumns.reset();
     FExtras->UsedObjects.reset();
     FExtras.reset();
@@ -459,6 +460,10 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
 TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
   if (!FExtras) FExtras = std::make_unique<Extras>();
   return *FExtras;
+}
+
+void TastNodeBase::SetSideRecord(std::unique_ptr<TSideRecord> record) {
+  if (record || FExtras) EnsureExtras().Side = std::move(record);
 }
 
 void TastNodeBase::SetModelDatasource(void* datasource) {

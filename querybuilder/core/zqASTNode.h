@@ -349,6 +349,11 @@ class TastNodeBase {
   // The query-model data source standing for this node; not owned; null when none.
   void* ModelDatasource() const { return FExtras ? FExtras->ModelDatasource : nullptr; }
   void SetModelDatasource(void* datasource);
+  // What a node class keeps for few of its nodes (a bound column's copy of its catalogue
+  // field): held with the statistics, so that the other nodes carry no pointer for it.
+  struct TSideRecord {
+    virtual ~TSideRecord() = default;
+  };
 
   // Copies the source into this node: matching registered children are replaced by clones,
   // the others freed; values are copied by DoAssign. A null source raises EConvertError.
@@ -392,6 +397,9 @@ class TastNodeBase {
  protected:
   // Copies the source's children and values; overrides call the inherited one first.
   virtual void DoAssign(const TastNodeBase* source);
+  // The node class's side record; null until set. Setting null frees it.
+  TSideRecord* SideRecord() const { return FExtras ? FExtras->Side.get() : nullptr; }
+  void SetSideRecord(std::unique_ptr<TSideRecord> record);
   // Registers a child field declared by the given class; returns its index. Each class
   // calls it from its constructor, once per field in declaration order.
   int AddField(TastClassRef declaringClass) {
@@ -445,6 +453,7 @@ class TastNodeBase {
     std::unique_ptr<TzqStatsObjects> UsedObjects;
     std::unique_ptr<TzqStatsColumns> UsedColumns;
     void* ModelDatasource = nullptr;
+    std::unique_ptr<TSideRecord> Side;
   };
   Extras& EnsureExtras();
   // The registered fields: held in the node up to kInlineFields (most classes), beyond that
@@ -700,7 +709,9 @@ class TastNodeWithList : public TastNode {
   int GetCount() const { return static_cast<int>(FItems.size()); }
   TastNode* GetItem(int index) const;
   int IndexOf(const TastNode* node) const;
-  TastClassRef ItemClass() const { return FItemClass; }
+  // The class the list's items are of, where the list's class says (null: any node). A class
+  // answers it rather than every list keeping it.
+  virtual TastClassRef ItemClass() const { return nullptr; }
 
   void BuildSeparatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TastNodeWithList* separator);
   void DoAssign(const TastNodeBase* source) override;
@@ -730,7 +741,6 @@ class TastNodeWithList : public TastNode {
 
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
-  TastClassRef FItemClass = nullptr;
   TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
@@ -738,16 +748,16 @@ class TastNodeWithList : public TastNode {
 class TastTokenList : public TastNodeWithList {
   TAST_CLASS_DECL(TastTokenList)
  public:
-  explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) { FItemClass = &TastNode::StaticClass(); }
+  explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) {}
+  TastClassRef ItemClass() const override { return &TastNode::StaticClass(); }
 };
 
 // A node list of identifier tokens (the aliases a statistics entry collects, say).
 class TastIdentifiersList : public TastTokenList {
   TAST_CLASS_DECL(TastIdentifiersList)
  public:
-  explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {
-    FItemClass = &TastTokenIdentifier::StaticClass();
-  }
+  explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {}
+  TastClassRef ItemClass() const override { return &TastTokenIdentifier::StaticClass(); }
   TastTokenIdentifier* GetItem(int index) const {
     return static_cast<TastTokenIdentifier*>(TastTokenList::GetItem(index));
   }
