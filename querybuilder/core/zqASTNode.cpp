@@ -122,6 +122,12 @@ TastContext::~TastContext() {
 }
 
 void TastContext::AddNodeRun() {
+  // The list is packed when it would grow while more than half of its slots are empty, not
+  // as nodes leave: a tree being freed leaves in no order of the list.
+  if (FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) {
+    PackNodes();
+    if (FNodeEnd % kNodeRun != 0) return;
+  }
   if (FNodeEnd / kNodeRun == FNodeRuns.size()) FNodeRuns.push_back(std::make_unique<TastNode*[]>(kNodeRun));
 }
 
@@ -134,13 +140,25 @@ inline void TastContext::LinkNode(TastNode* node) {
 }
 
 inline void TastContext::UnlinkNode(TastNode* node) {
-  NodeSlot(node->FNodeSlot) = nullptr;
+  const uint32_t slot = node->FNodeSlot;
+  NodeSlot(slot) = nullptr;
   node->FNodeSlot = TastNode::kNoSlot;
-  if (--FNodeCount == 0 && FNodeWalks == 0) {
-    FNodeEnd = 0;  // the last node left (a parse's tree freed, the usual case): nothing to move
-  } else if (FNodeEnd >= kNodeRun && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2 && FNodeWalks == 0) {
-    PackNodes();
+  --FNodeCount;
+  if (FNodeWalks != 0) return;  // a node made during a walk must take a slot after the walk's
+  if (FNodeCount == 0) {
+    FNodeEnd = 0;  // the last node left (a parse's tree freed, the usual case)
+    DropSpareRuns();
+  } else if (slot + 1 == FNodeEnd) {
+    while (!NodeSlot(FNodeEnd - 1)) --FNodeEnd;  // the empty slots at the end are free again
+    DropSpareRuns();
   }
+}
+
+// The runs past the slots in use go back (a large tree's), but for a few kept for the next
+// parse.
+void TastContext::DropSpareRuns() {
+  const size_t used = (FNodeEnd + kNodeRun - 1) / kNodeRun;
+  if (FNodeRuns.size() > used + kKeptNodeRuns) FNodeRuns.resize(used + kKeptNodeRuns);
 }
 
 void TastContext::PackNodes() {
@@ -151,9 +169,7 @@ void TastContext::PackNodes() {
       NodeSlot(to++) = n;
     }
   FNodeEnd = to;
-  // The runs past the nodes' go back, but for a few kept for the next parse.
-  const size_t used = (to + kNodeRun - 1) / kNodeRun;
-  if (FNodeRuns.size() > used + 4) FNodeRuns.resize(used + 4);
+  DropSpareRuns();
 }
 
 void TastContext::NotifyNodes() {
@@ -167,7 +183,7 @@ void TastContext::NotifyNodes() {
     --FNodeWalks;
     throw;
   }
-  if (--FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) PackNodes();  // what left meanwhile
+  --FNodeWalks;
 }
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {

@@ -170,18 +170,21 @@ class TastContext : public TzqUpdatablePersistent {
   friend class TastNode;
   // The context's nodes in the order they joined (a node joins in AfterConstruction and
   // leaves in its destructor): a slot each in runs of kNodeRun slots, the node keeping its
-  // slot's number. A node that leaves empties its slot; once more than half of the slots
-  // are empty and no walk runs (and the list is not short), the nodes move down into the
-  // first ones, in their order; once the last node left, the slots are all free again.
-  // A node so costs one pointer here, where links through the nodes took two in each.
+  // slot's number. A node that leaves empties its slot (empty slots at the end are free
+  // again, all of them once the last node left); when the list would take a new run while
+  // more than half of its slots are empty and no walk runs, the nodes move down into the
+  // first ones, in their order. A node so costs one pointer here, where links through the
+  // nodes took two in each.
   void LinkNode(TastNode* node);
   void UnlinkNode(TastNode* node);
   [[gnu::noinline]] void AddNodeRun();
   void PackNodes();
+  void DropSpareRuns();
   void NotifyNodes();
   void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
   TastNode*& NodeSlot(uint32_t slot) { return FNodeRuns[slot / kNodeRun][slot % kNodeRun]; }
   static constexpr uint32_t kNodeRun = 4096;
+  static constexpr size_t kKeptNodeRuns = 4;  // empty runs kept for the nodes of the next parse
   std::vector<std::unique_ptr<TastNode*[]>> FNodeRuns;
   uint32_t FNodeEnd = 0;  // the slots in use or emptied since the last packing
   int FNodeCount = 0;
@@ -255,7 +258,7 @@ inline constexpr bool kNodeCache = true;
 inline constexpr std::size_t kNodeGrain = 16;
 inline constexpr std::size_t kBlockSlack = sizeof(void*);
 inline constexpr std::size_t kNodeClasses = 64;  // blocks up to 1016 bytes
-inline constexpr int kNodeCacheCap = 4096;
+inline constexpr int kNodeCacheCap = 8192;
 // The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
 constexpr std::size_t BlockClass(std::size_t size) {
   return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;

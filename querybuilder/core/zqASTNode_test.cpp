@@ -415,7 +415,10 @@ TEST(AstNode, DialectChangeReachesNodesInTheOrderMade) {
     padding.push_back(NewNode<TastTokenKeyword>(&ctx, "p"));
     if (i % 1000 == 0) nodes.push_back(make("n" + std::to_string(i / 1000)));
   }
-  padding.clear();  // the context packs its list: the order stays
+  padding.clear();
+  // The list grows past its empty slots: the context packs it, and the order stays.
+  for (int i = 0; i < 4000; ++i) padding.push_back(NewNode<TastTokenKeyword>(&ctx, "q"));
+  padding.clear();
   std::unique_ptr<TChangeNoter> late;
   nodes[1]->OnChange = [&] { nodes[3].reset(); };
   nodes[2]->OnChange = [&] {
