@@ -24,10 +24,11 @@ TSQLQualifiedName::TSQLQualifiedName(TastContext* ctx) : TastTokenList(ctx) {
   FDatabaseLinkIdx = AddField(&StaticClass());
 }
 
-// Most names have one part: a name's list takes room for one at first (a list's first room
-// is larger), and grows as lists do.
+// Names have one to three parts: a name's list takes room for three at first, a block of the
+// general allocator's smallest size (as room for one would take; a list's first room is
+// larger), and grows as lists do.
 void TSQLQualifiedName::ReserveFirstPart() {
-  if (FItems.capacity() == 0) FItems.reserve(1);
+  if (FItems.capacity() == 0) FItems.reserve(3);
 }
 
 void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensitive) {
