@@ -147,11 +147,13 @@ inline void TastContext::UnlinkNode(TastNode* node) {
   if (FNodeWalks != 0) return;  // a node made during a walk must take a slot after the walk's
   if (FNodeCount == 0) {
     FNodeEnd = 0;  // the last node left (a parse's tree freed, the usual case)
-    DropSpareRuns();
   } else if (slot + 1 == FNodeEnd) {
     while (!NodeSlot(FNodeEnd - 1)) --FNodeEnd;  // the empty slots at the end are free again
-    DropSpareRuns();
+  } else {
+    return;
   }
+  if (FNodeRuns.size() > kKeptNodeRuns) [[unlikely]]
+    DropSpareRuns();
 }
 
 // The runs past the slots in use go back (a large tree's), but for a few kept for the next
