@@ -24,18 +24,29 @@ TSQLQualifiedName::TSQLQualifiedName(TastContext* ctx) : TastTokenList(ctx) {
   FDatabaseLinkIdx = AddField(&StaticClass());
 }
 
+// Names have one to three parts: a name's list takes room for three at first, a block of the
+// general allocator's smallest size (as room for one would take; a list's first room is
+// larger), and grows as lists do.
+void TSQLQualifiedName::ReserveFirstPart() {
+  if (FItems.capacity() == 0) FItems.reserve(3);
+}
+
 void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensitive) {
+  ReserveFirstPart();
   Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
 }
 
 void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) {
+  ReserveFirstPart();
   Insert(0, std::move(token));
 }
 void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) {
+  ReserveFirstPart();
   Add(std::move(token));
 }
 
 void TSQLQualifiedName::AppendParsedIdentifier(const std::string& text) {
+  ReserveFirstPart();
   Insert(0, TastTokenIdentifier::CreateParsed(SQLContext(), text));
 }
 
@@ -287,17 +298,37 @@ void TSQLDatabaseObject::BuildObjectNameSQL(TSQLBuilder& b, TSQLBuilderSelectFor
 
 // --- TSQLObjectColumn ---
 
+namespace {
+// A bound column's copy of its catalogue field, the column's side record.
+struct TColumnField : TastNodeBase::TSideRecord {
+  std::unique_ptr<TzqMetadataField> Field;
+};
+}  // namespace
+
 TSQLObjectColumn::TSQLObjectColumn(TastContext* ctx) : TSQLQualifiedName(ctx) {}
-TSQLObjectColumn::~TSQLObjectColumn() = default;
+TSQLObjectColumn::~TSQLObjectColumn() {
+  SetSideRecord(nullptr);  // the field copy goes with the column, as its own member would
+}
+
+TzqMetadataField* TSQLObjectColumn::MetadataField() const {
+  auto* r = static_cast<TColumnField*>(SideRecord());
+  return r ? r->Field.get() : nullptr;
+}
 
 void TSQLObjectColumn::SetMetadataField(const TzqMetadataField* field) {
   if (!field) {
-    FMetadataField.reset();
+    SetSideRecord(nullptr);
     return;
   }
-  if (field == FMetadataField.get()) return;
-  if (!FMetadataField) FMetadataField = std::make_unique<TzqMetadataField>(nullptr, field->SQLContext());
-  FMetadataField->Assign(*field);
+  if (field == MetadataField()) return;
+  auto* r = static_cast<TColumnField*>(SideRecord());
+  if (!r) {
+    auto made = std::make_unique<TColumnField>();
+    made->Field = std::make_unique<TzqMetadataField>(nullptr, field->SQLContext());
+    r = made.get();
+    SetSideRecord(std::move(made));
+  }
+  r->Field->Assign(*field);
 }
 
 void TSQLObjectColumn::DoAssign(const TastNodeBase* source) {
@@ -305,16 +336,17 @@ void TSQLObjectColumn::DoAssign(const TastNodeBase* source) {
   if (auto* s = dynamic_cast<const TSQLObjectColumn*>(source)) {
     BoundSource = s->BoundSource;
     OuterJoinMark = s->OuterJoinMark;
-    SetMetadataField(s->FMetadataField.get());
+    SetMetadataField(s->MetadataField());
   }
 }
 
 void TSQLObjectColumn::BuildPartsSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
-  if (!BoundSource || PartCount() == 0 || !FMetadataField || !b.UseAltNames() || FMetadataField->AltName().empty()) {
+  const TzqMetadataField* field = MetadataField();
+  if (!BoundSource || PartCount() == 0 || !field || !b.UseAltNames() || field->AltName().empty()) {
     TSQLQualifiedName::BuildPartsSQL(b, f);
     return;
   }
-  const std::string& alt = FMetadataField->AltName();
+  const std::string& alt = field->AltName();
   TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
   bool quote = d && (b.QuoteIdentifiers() == icAll || b.BareNameReadsAsNumber(alt) ||
                      (b.QuoteIdentifiers() == icIfNeed && !SQLContext()->IsValidUnquotedIdentifier(alt)));
@@ -365,16 +397,18 @@ void TSQLObjectColumn::GetNameParts(TastNodeList& list) const {
 }
 
 bool TSQLObjectColumn::IsExpandedCalculatedField(const TSQLBuilder& b) const {
-  return BoundSource && b.ExpandVirtualFields() && FMetadataField && FMetadataField->IsVirtualCalculatedField();
+  const TzqMetadataField* field = MetadataField();
+  return BoundSource && b.ExpandVirtualFields() && field && field->IsVirtualCalculatedField();
 }
 
 bool TSQLObjectColumn::BuildCalculatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   // The fields being printed, innermost last: a field whose expression names itself
   // (directly or through others) prints that inner reference as its name.
   static thread_local std::vector<std::pair<const TSQLFromSource*, std::string>> expanding;
-  const std::pair<const TSQLFromSource*, std::string> key(BoundSource, Utf8Upper(FMetadataField->GetNameStr()));
+  TzqMetadataField* field = MetadataField();
+  const std::pair<const TSQLFromSource*, std::string> key(BoundSource, Utf8Upper(field->GetNameStr()));
   if (std::find(expanding.begin(), expanding.end(), key) != expanding.end()) return false;
-  auto clone = FMetadataField->ExpressionAST()->CloneAs<TSQLExpressionItem>(SQLContext());
+  auto clone = field->ExpressionAST()->CloneAs<TSQLExpressionItem>(SQLContext());
   {
     // The source's alias is detached while the copy binds, and put back also on failure.
     struct TAliasBack {

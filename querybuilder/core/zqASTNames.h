@@ -58,6 +58,9 @@ class TSQLQualifiedName : public TastTokenList {
   // that fails to load is left out, and once the others have loaded an Exception names each
   // one that failed (its number and the reason).
   void LoadFromXML(_xmlNode* element, const std::string& partTag);
+
+ private:
+  void ReserveFirstPart();
 };
 
 // Name of a database object or function in FROM, or the qualifier of "source.*".
@@ -89,10 +92,12 @@ class TSQLObjectColumn : public TSQLQualifiedName {
  public:
   explicit TSQLObjectColumn(TastContext* ctx);
   ~TSQLObjectColumn() override;
-  TSQLFromSource* BoundSource = nullptr;  // not owned
+  // The flag first, so that it fills the room after the name's own members.
   bool OuterJoinMark = false;             // "(+)" after the column
-  // The column's own copy of the metadata field it is bound to, or null.
-  TzqMetadataField* MetadataField() const { return FMetadataField.get(); }
+  TSQLFromSource* BoundSource = nullptr;  // not owned
+  // The column's own copy of the metadata field it is bound to, or null (in the node's side
+  // record: most columns of a parsed tree have none).
+  TzqMetadataField* MetadataField() const;
   // Null frees the copy; otherwise the field is copied into it.
   void SetMetadataField(const TzqMetadataField* field);
   // A bound column with a field whose alternate name is shown prints that name.
@@ -115,8 +120,6 @@ class TSQLObjectColumn : public TSQLQualifiedName {
   // Prints the calculated field's expression, fixed up against the bound source alone;
   // false (nothing printed) when that field is already being printed further out.
   bool BuildCalculatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
-
-  std::unique_ptr<TzqMetadataField> FMetadataField;
 };
 
 // Adds to list the parts a bound name takes from its source: the alias name, else the

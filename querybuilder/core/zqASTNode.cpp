@@ -117,57 +117,75 @@ TastContext::TastContext(TzqUpdatablePersistent* owner)
 
 TastContext::~TastContext() {
   // Nodes that outlive their context no longer reach it from their destructor.
-  for (TastNode* n = FFirstNode; n;) {
-    TastNode* next = n->FNextNode;
-    n->FPrevNode = n->FNextNode = nullptr;
-    n->FLinked = false;
-    n = next;
+  for (uint32_t i = 0; i < FNodeEnd; ++i)
+    if (TastNode* n = NodeSlot(i)) n->FNodeSlot = TastNode::kNoSlot;
+}
+
+void TastContext::AddNodeRun() {
+  // The list is packed when it would grow while more than half of its slots are empty, not
+  // as nodes leave: a tree being freed leaves in no order of the list.
+  if (FNodeWalks == 0 && static_cast<uint32_t>(FNodeCount) < FNodeEnd / 2) {
+    PackNodes();
+    if (FNodeEnd % kNodeRun != 0) return;
   }
+  if (FNodeEnd / kNodeRun == FNodeRuns.size()) FNodeRuns.push_back(std::make_unique<TastNode*[]>(kNodeRun));
 }
 
 inline void TastContext::LinkNode(TastNode* node) {
-  node->FPrevNode = FLastNode;
-  node->FNextNode = nullptr;
-  if (FLastNode)
-    FLastNode->FNextNode = node;
-  else
-    FFirstNode = node;
-  FLastNode = node;
-  node->FLinked = true;
+  if (FNodeEnd % kNodeRun == 0) [[unlikely]]
+    AddNodeRun();
+  node->FNodeSlot = FNodeEnd;
+  NodeSlot(FNodeEnd++) = node;
   ++FNodeCount;
 }
 
 inline void TastContext::UnlinkNode(TastNode* node) {
-  for (TNodeWalk* w = FNodeWalks; w; w = w->Outer)
-    if (w->Next == node) w->Next = node->FNextNode;
-  if (node->FPrevNode)
-    node->FPrevNode->FNextNode = node->FNextNode;
-  else
-    FFirstNode = node->FNextNode;
-  if (node->FNextNode)
-    node->FNextNode->FPrevNode = node->FPrevNode;
-  else
-    FLastNode = node->FPrevNode;
-  node->FPrevNode = node->FNextNode = nullptr;
-  node->FLinked = false;
+  const uint32_t slot = node->FNodeSlot;
+  NodeSlot(slot) = nullptr;
+  node->FNodeSlot = TastNode::kNoSlot;
   --FNodeCount;
+  if (FNodeWalks != 0) return;  // a node made during a walk must take a slot after the walk's
+  if (FNodeCount == 0) {
+    FNodeEnd = 0;  // the last node left (a parse's tree freed, the usual case)
+  } else if (slot + 1 == FNodeEnd) {
+    while (!NodeSlot(FNodeEnd - 1)) --FNodeEnd;  // the empty slots at the end are free again
+  } else {
+    return;
+  }
+  if (FNodeRuns.size() > kKeptNodeRuns) [[unlikely]]
+    DropSpareRuns();
+}
+
+// The runs past the slots in use go back (a large tree's), but for a few kept for the next
+// parse.
+void TastContext::DropSpareRuns() {
+  const size_t used = (FNodeEnd + kNodeRun - 1) / kNodeRun;
+  if (FNodeRuns.size() > used + kKeptNodeRuns) FNodeRuns.resize(used + kKeptNodeRuns);
+}
+
+void TastContext::PackNodes() {
+  uint32_t to = 0;
+  for (uint32_t i = 0; i < FNodeEnd; ++i)
+    if (TastNode* n = NodeSlot(i)) {
+      n->FNodeSlot = to;
+      NodeSlot(to++) = n;
+    }
+  FNodeEnd = to;
+  DropSpareRuns();
 }
 
 void TastContext::NotifyNodes() {
   // Nodes made while the walk runs join at the end and hear of the change too; a node freed
-  // meanwhile is passed over.
-  TNodeWalk walk{FFirstNode, FNodeWalks};
-  FNodeWalks = &walk;
+  // meanwhile is passed over (its slot is empty, and no slot moves while a walk runs).
+  ++FNodeWalks;
   try {
-    while (TastNode* n = walk.Next) {
-      walk.Next = n->FNextNode;
-      n->SyntaxProviderChanged(this);
-    }
+    for (uint32_t i = 0; i < FNodeEnd; ++i)
+      if (TastNode* n = NodeSlot(i)) n->SyntaxProviderChanged(this);
   } catch (...) {
-    FNodeWalks = walk.Outer;
+    --FNodeWalks;
     throw;
   }
-  FNodeWalks = walk.Outer;
+  --FNodeWalks;
 }
 
 bool TastContext::IsValidUnquotedIdentifier(const std::string& text) const {
@@ -412,6 +430,7 @@ void DrainFrees(TFreeWork& own) {
 
 TastNodeBase::~TastNodeBase() {
   if (FExtras) {
+    FExtras->Side.reset();
     FExtras->UsedColumns.reset();
     FExtras->UsedObjects.reset();
     FExtras.reset();
@@ -459,6 +478,10 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
 TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
   if (!FExtras) FExtras = std::make_unique<Extras>();
   return *FExtras;
+}
+
+void TastNodeBase::SetSideRecord(std::unique_ptr<TSideRecord> record) {
+  if (record || FExtras) EnsureExtras().Side = std::move(record);
 }
 
 void TastNodeBase::SetModelDatasource(void* datasource) {
@@ -749,17 +772,19 @@ void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFor
 
 // --- TastNode ---
 
+static_assert(sizeof(TastNode) == sizeof(TastNodeBase), "a node's slot fills the room after the base's counts");
+
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
   [[maybe_unused]] const int extender = AddField(&TastNode::StaticClass());
   assert(extender == kExtenderIdx);
 }
 
 TastNode::~TastNode() {
-  if (FLinked) SQLContext()->UnlinkNode(this);
+  if (FNodeSlot != kNoSlot) SQLContext()->UnlinkNode(this);
 }
 
 void TastNode::AfterConstruction(TastClassRef nodeClass) {
-  if (FLinked) return;
+  if (FNodeSlot != kNoSlot) return;
   TastContext* ctx = SQLContext();
   if (!ctx || Extender()) {
     UpdateExtender(nodeClass);

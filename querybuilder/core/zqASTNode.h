@@ -168,22 +168,27 @@ class TastContext : public TzqUpdatablePersistent {
 
  private:
   friend class TastNode;
-  // The context's nodes, linked through the nodes themselves (a node joins in
-  // AfterConstruction and leaves in its destructor, at the cost of a few pointers).
+  // The context's nodes in the order they joined (a node joins in AfterConstruction and
+  // leaves in its destructor): a slot each in runs of kNodeRun slots, the node keeping its
+  // slot's number. A node that leaves empties its slot (empty slots at the end are free
+  // again, all of them once the last node left); when the list would take a new run while
+  // more than half of its slots are empty and no walk runs, the nodes move down into the
+  // first ones, in their order. A node so costs one pointer here, where links through the
+  // nodes took two in each.
   void LinkNode(TastNode* node);
   void UnlinkNode(TastNode* node);
+  [[gnu::noinline]] void AddNodeRun();
+  void PackNodes();
+  void DropSpareRuns();
   void NotifyNodes();
   void CopyBuilder(TSQLBuilder& own, const TSQLBuilder& builder);
-  // A walk over the nodes in NotifyNodes: a node that leaves while it is the next one moves
-  // the walk on (walks nest when a node's change signals another).
-  struct TNodeWalk {
-    TastNode* Next;
-    TNodeWalk* Outer;
-  };
-  TastNode* FFirstNode = nullptr;
-  TastNode* FLastNode = nullptr;
+  TastNode*& NodeSlot(uint32_t slot) { return FNodeRuns[slot / kNodeRun][slot % kNodeRun]; }
+  static constexpr uint32_t kNodeRun = 4096;
+  static constexpr size_t kKeptNodeRuns = 4;  // empty runs kept for the nodes of the next parse
+  std::vector<std::unique_ptr<TastNode*[]>> FNodeRuns;
+  uint32_t FNodeEnd = 0;  // the slots in use or emptied since the last packing
   int FNodeCount = 0;
-  TNodeWalk* FNodeWalks = nullptr;
+  int FNodeWalks = 0;  // NotifyNodes walks running (they nest when a node's change signals another)
   std::unique_ptr<TSQLBuilderFast> FSQLBuilder, FSQLBuilderQuoteAll, FSQLBuilderUnquoted, FSQLBuilderRealNames,
       FSQLBuilderRealNamesUnquoted, FSQLBuilderForLists;
   TzqChangeListeners FNodeEvent;
@@ -253,7 +258,7 @@ inline constexpr bool kNodeCache = true;
 inline constexpr std::size_t kNodeGrain = 16;
 inline constexpr std::size_t kBlockSlack = sizeof(void*);
 inline constexpr std::size_t kNodeClasses = 64;  // blocks up to 1016 bytes
-inline constexpr int kNodeCacheCap = 4096;
+inline constexpr int kNodeCacheCap = 8192;
 // The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
 constexpr std::size_t BlockClass(std::size_t size) {
   return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
@@ -347,6 +352,11 @@ class TastNodeBase {
   // The query-model data source standing for this node; not owned; null when none.
   void* ModelDatasource() const { return FExtras ? FExtras->ModelDatasource : nullptr; }
   void SetModelDatasource(void* datasource);
+  // What a node class keeps for few of its nodes (a bound column's copy of its catalogue
+  // field): held with the statistics, so that the other nodes carry no pointer for it.
+  struct TSideRecord {
+    virtual ~TSideRecord() = default;
+  };
 
   // Copies the source into this node: matching registered children are replaced by clones,
   // the others freed; values are copied by DoAssign. A null source raises EConvertError.
@@ -390,6 +400,9 @@ class TastNodeBase {
  protected:
   // Copies the source's children and values; overrides call the inherited one first.
   virtual void DoAssign(const TastNodeBase* source);
+  // The node class's side record; null until set. Setting null frees it.
+  TSideRecord* SideRecord() const { return FExtras ? FExtras->Side.get() : nullptr; }
+  void SetSideRecord(std::unique_ptr<TSideRecord> record);
   // Registers a child field declared by the given class; returns its index. Each class
   // calls it from its constructor, once per field in declaration order.
   int AddField(TastClassRef declaringClass) {
@@ -443,6 +456,7 @@ class TastNodeBase {
     std::unique_ptr<TzqStatsObjects> UsedObjects;
     std::unique_ptr<TzqStatsColumns> UsedColumns;
     void* ModelDatasource = nullptr;
+    std::unique_ptr<TSideRecord> Side;
   };
   Extras& EnsureExtras();
   // The registered fields: held in the node up to kInlineFields (most classes), beyond that
@@ -519,10 +533,10 @@ class TastNode : public TastExtender {
   void UpdateExtender(TastClassRef nodeClass);
   // The extender is the first registered field (the classes below register none).
   static constexpr int kExtenderIdx = 0;
-  // Links of the context's node list (see TastContext::LinkNode); Linked once joined.
-  bool FLinked = false;
-  TastNode* FPrevNode = nullptr;
-  TastNode* FNextNode = nullptr;
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  // The node's slot in its context's node list (see TastContext::LinkNode); kNoSlot until
+  // it joins. It fills the room after the base's counts.
+  uint32_t FNodeSlot = kNoSlot;
 };
 
 template <class T, class... A>
@@ -698,7 +712,9 @@ class TastNodeWithList : public TastNode {
   int GetCount() const { return static_cast<int>(FItems.size()); }
   TastNode* GetItem(int index) const;
   int IndexOf(const TastNode* node) const;
-  TastClassRef ItemClass() const { return FItemClass; }
+  // The class the list's items are of, where the list's class says (null: any node). A class
+  // answers it rather than every list keeping it.
+  virtual TastClassRef ItemClass() const { return nullptr; }
 
   void BuildSeparatedSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f, TastNodeWithList* separator);
   void DoAssign(const TastNodeBase* source) override;
@@ -728,7 +744,6 @@ class TastNodeWithList : public TastNode {
 
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
-  TastClassRef FItemClass = nullptr;
   TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
@@ -736,16 +751,16 @@ class TastNodeWithList : public TastNode {
 class TastTokenList : public TastNodeWithList {
   TAST_CLASS_DECL(TastTokenList)
  public:
-  explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) { FItemClass = &TastNode::StaticClass(); }
+  explicit TastTokenList(TastContext* ctx) : TastNodeWithList(ctx) {}
+  TastClassRef ItemClass() const override { return &TastNode::StaticClass(); }
 };
 
 // A node list of identifier tokens (the aliases a statistics entry collects, say).
 class TastIdentifiersList : public TastTokenList {
   TAST_CLASS_DECL(TastIdentifiersList)
  public:
-  explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {
-    FItemClass = &TastTokenIdentifier::StaticClass();
-  }
+  explicit TastIdentifiersList(TastContext* ctx) : TastTokenList(ctx) {}
+  TastClassRef ItemClass() const override { return &TastTokenIdentifier::StaticClass(); }
   TastTokenIdentifier* GetItem(int index) const {
     return static_cast<TastTokenIdentifier*>(TastTokenList::GetItem(index));
   }
@@ -829,7 +844,8 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
 
 // Declares a registered child field Name of type Type with its accessors: Name(),
 // SetName(unique_ptr) (frees the old child) and ReleaseName() (hands the child back).
-// The class's constructor registers it: FNameIdx = AddField(&StaticClass()).
+// The class's constructor registers it: FNameIdx = AddField(&StaticClass()). The index is
+// 16 bits, as the node's field count is, so that a node's indices take little room.
 #define TAST_CHILD(Type, Name)                                                              \
  public:                                                                                    \
   Type* Name() const {                                                                      \
@@ -843,7 +859,7 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
   }                                                                                         \
                                                                                             \
  private:                                                                                   \
-  int F##Name##Idx = -1;                                                                    \
+  int16_t F##Name##Idx = -1;                                                                \
                                                                                             \
  public:
 
@@ -856,7 +872,7 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
   std::unique_ptr<Type> Release##Name();   \
                                            \
  private:                                  \
-  int F##Name##Idx = -1;                   \
+  int16_t F##Name##Idx = -1;               \
                                            \
  public:
 

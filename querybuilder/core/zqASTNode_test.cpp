@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -376,6 +378,60 @@ TEST(AstNode, DialectChangeReachesTheNodesLeftAfterManyLeft) {
     outlives = std::move(kept[0]);
   }
   outlives.reset();
+}
+
+// A node that notes its text when it hears of a change of the dialect, and then does what its
+// test asks of it (free another node, make one).
+class TChangeNoter : public TastToken {
+  TAST_CLASS_DECL(TChangeNoter)
+ public:
+  explicit TChangeNoter(TastContext* ctx) : TastToken(ctx) {}
+  std::vector<std::string>* Log = nullptr;
+  std::function<void()> OnChange;
+  void SyntaxProviderChanged(TzqUpdatablePersistent* sender) override {
+    TastToken::SyntaxProviderChanged(sender);
+    if (Log) Log->push_back(Text());
+    if (OnChange) OnChange();
+  }
+};
+TAST_CLASS_IMPL(TChangeNoter, TastToken)
+
+// The nodes hear of a change in the order they were made, also after many nodes before them
+// left; a node freed by another's change before its turn is passed over, and a node made
+// during the change hears of it too.
+TEST(AstNode, DialectChangeReachesNodesInTheOrderMade) {
+  TTestDialect plain, other;
+  TastStandaloneContext ctx(&plain);
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<TChangeNoter>> nodes;
+  std::vector<std::unique_ptr<TastTokenKeyword>> padding;
+  auto make = [&](const std::string& text) {
+    auto n = NewNode<TChangeNoter>(&ctx);
+    n->SetText(text);
+    n->Log = &log;
+    return n;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    padding.push_back(NewNode<TastTokenKeyword>(&ctx, "p"));
+    if (i % 1000 == 0) nodes.push_back(make("n" + std::to_string(i / 1000)));
+  }
+  padding.clear();
+  // The list grows past its empty slots: the context packs it, and the order stays.
+  for (int i = 0; i < 4000; ++i) padding.push_back(NewNode<TastTokenKeyword>(&ctx, "q"));
+  padding.clear();
+  std::unique_ptr<TChangeNoter> late;
+  nodes[1]->OnChange = [&] { nodes[3].reset(); };
+  nodes[2]->OnChange = [&] {
+    if (!late) late = make("late");
+  };
+  ctx.SetSyntaxProvider(&other);
+  EXPECT_EQ(log, (std::vector<std::string>{"n0", "n1", "n2", "n4", "late"}));
+  EXPECT_EQ(ctx.NodeSubscriberCount(), 5);
+  log.clear();
+  nodes[1]->OnChange = nullptr;
+  nodes[2]->OnChange = nullptr;
+  ctx.SetSyntaxProvider(&plain);
+  EXPECT_EQ(log, (std::vector<std::string>{"n0", "n1", "n2", "n4", "late"}));
 }
 
 }  // namespace

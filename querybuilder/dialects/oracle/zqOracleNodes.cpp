@@ -443,8 +443,11 @@ void ToraSQLModelMain::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 
 TAST_CLASS_IMPL(ToraSQLModelClause, TastNodeWithList)
 
+TastClassRef ToraSQLModelClause::ItemClass() const {
+  return &ToraSQLModelReference::StaticClass();
+}
+
 ToraSQLModelClause::ToraSQLModelClause(TastContext* ctx) : TastNodeWithList(ctx) {
-  FItemClass = &ToraSQLModelReference::StaticClass();
   FCellReferenceOptionsIdx = AddField(&StaticClass());
   FReturnRowsIdx = AddField(&StaticClass());
   FMainModelIdx = AddField(&StaticClass());

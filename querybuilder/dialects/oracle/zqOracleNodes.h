@@ -220,6 +220,7 @@ class ToraSQLModelClause : public TastNodeWithList {
  public:
   explicit ToraSQLModelClause(TastContext* ctx);
   ToraSQLModelReference* GetReference(int index) const { return static_cast<ToraSQLModelReference*>(GetItem(index)); }
+  TastClassRef ItemClass() const override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
