@@ -214,16 +214,8 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
       "INSERT INTO tv_times (id, born, placed, at, amount, price, at3) VALUES "
       "(1, '1950-03-04 05:06:07.123456', '1960-05-05 10:00:00+00', '23:59:58.5', 0.1::float8 + 0.2::float8, 1.5, "
       "'01:02:03.456')");
-  const auto p = *odbctest::Postgres();
-  const std::string dsn = "TvPgScript" + std::to_string(getpid());
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
   TMyProjectInfo project;
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvPgScript" + std::to_string(getpid()));
   project.DestinationDatabase().DBName = "tv_pgscript";
   TImportTable* it = project.ImportTableList().Add();
   it->SourceTable = "public.tv_times";
@@ -285,16 +277,8 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
           "', ARRAY(SELECT generate_series(1, 300)), repeat('t', 70000), ARRAY(SELECT 'tag' || "
           "generate_series(1, 100)))");
   pg.Exec("INSERT INTO tv_wide (id, free) VALUES (2, 0.5)");
-  const auto p = *odbctest::Postgres();
-  const std::string dsn = "TvPgWide" + std::to_string(getpid());
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
   TMyProjectInfo project;
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvPgWide" + std::to_string(getpid()));
   project.DestinationDatabase().DBName = "tv_pgwide";
   TImportTable* it = project.ImportTableList().Add();
   it->SourceTable = "public.tv_wide";
@@ -347,16 +331,9 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
 // A project that copies tables of the test PostgreSQL server through its ODBC driver, named
 // as the list gives them (with or without their schema).
 void PostgresProject(TMyProjectInfo& project, const std::string& destination, const std::vector<std::string>& tables) {
-  const auto p = *odbctest::Postgres();
   static int n = 0;
-  const std::string dsn = "TvPgDdl" + std::to_string(getpid()) + "_" + std::to_string(++n);
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(),
+                              "TvPgDdl" + std::to_string(getpid()) + "_" + std::to_string(++n));
   project.DestinationDatabase().DBName = destination;
   for (const std::string& name : tables) {
     TImportTable* it = project.ImportTableList().Add();

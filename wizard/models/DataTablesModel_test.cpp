@@ -251,16 +251,8 @@ TEST(DataTablesPostgres, ASavedTableWithoutItsSchemaIsTheOneOfThatName) {
   pg.Exec(drop);
   pg.Exec("CREATE SCHEMA " + a + "; CREATE SCHEMA " + b + "; CREATE TABLE " + a + ".only_here (id INT); CREATE TABLE " +
           a + ".twice (id INT); CREATE TABLE " + b + ".twice (id INT);");
-  const auto p = *odbctest::Postgres();
-  const std::string dsn = "TvDtmPg" + std::to_string(getpid());
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
   TProjectInfo project;
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvDtmPg" + std::to_string(getpid()));
   TMyDatabase target;
   target.AssumeServerVersion("10.11.6-MariaDB");
   for (const char* name : {"only_here", "twice"}) {
