@@ -35,6 +35,21 @@ void WithCleanup(const Body& body, const std::function<void()>& cleanup,
   cleanup();
 }
 
+// Names the project's tables given without their schema as the run's queries must name them:
+// with the schema of the one source table of that name, also one off the source's search path.
+// A name that several schemas hold is refused before anything is copied; a name the source
+// lacks stays as it is, and the run reports that table's failure.
+void QualifySourceTables(TCoreDatabase& source, TImportTableList& tables) {
+  if (!source.HasSchemas()) return;
+  source.Tables().RefreshNames();
+  const TCoreTableIndex index(source);
+  for (int i = 0; i < tables.Count(); ++i) {
+    TImportTable& table = *tables.GetItem(i);
+    if (!table.Imported || !ExtractSchemaPart(table.SourceTable).empty()) continue;
+    if (const TCoreTable* found = index.Find(table.SourceTable)) table.SourceTable = found->GetQualifiedName(false);
+  }
+}
+
 }  // namespace
 
 std::mutex& TargetEngineLock() {
@@ -125,6 +140,7 @@ int TMigrateConsoleProgram::Execute() {
       [&] {
         WriteMsg(NamedText("sConnectingToSourceDB", "Connecting to the source database..."));
         if (!source->Connect()) RaiseConsoleError(NamedText("sConnectionAborted", "Connection aborted!"));
+        QualifySourceTables(*source, project->ImportTableList());
         WriteMsg(NamedText("sOK", "OK"));
 
         TMetaDatabase* dest = nullptr;

@@ -90,6 +90,7 @@ class TServerRunFolder : public TRunFolder {
 struct TTable {
   std::string Name;
   std::vector<std::string> Fields;
+  std::string Dest = {};  // the destination table: Name when empty
 };
 
 // A project that copies the tables (their fields by name) from the data source, logged in
@@ -105,7 +106,7 @@ std::string ServerProject(const std::string& dsn, const std::string& login, cons
                 tables[t].Fields[f] + "</DestField><KeyField>False</KeyField></item" + std::to_string(f) + ">";
     items +=
         "<item" + std::to_string(t) + "><Imported>True</Imported><SourceTable>" + tables[t].Name +
-        "</SourceTable><DestTable>" + tables[t].Name +
+        "</SourceTable><DestTable>" + (tables[t].Dest.empty() ? tables[t].Name : tables[t].Dest) +
         "</DestTable><DataImportMode>dimInsertAll</DataImportMode><SourceWhereFilter></SourceWhereFilter><Fields>" +
         fields + "</Fields></item" + std::to_string(t) + ">";
   }
@@ -192,6 +193,61 @@ TEST(ServerSourceRuns, AnInvisibleColumnKeepsEveryFractionAndIsCopied) {
   EXPECT_EQ(MariaDbQuery(m, child + target + ".child"), MariaDbQuery(m, child + source + ".child"));
   EXPECT_EQ(MariaDbQuery(m, "SELECT COUNT(*) FROM " + target + ".child"), "4\n");
   MariaDbQuery(m, "DROP DATABASE " + source + "; DROP DATABASE " + target + ";");
+}
+
+// A PostgreSQL table named without its schema is the one table of that name in any schema,
+// also one off the search path, for dbscript and the console runner alike; a name that two
+// schemas hold is refused before a row is copied, naming both schemas, and is copied when the
+// project names it with its schema.
+TEST(ServerSourceRuns, APostgresTableWithoutItsSchemaIsTheOneOfThatName) {
+  TV_NEED_SERVERS(true);
+  const testenv::MariaDbSettings m = *testenv::MariaDb();
+  const TPg pg = *Postgres();
+  const std::string suffix = std::to_string(::getpid());
+  const std::string a = "tv_sch_a_" + suffix, b = "tv_sch_b_" + suffix;
+  const std::string only = "tv_only_" + suffix, twice = "tv_twice_" + suffix;
+  const std::string target = "tv_srcrun_sch_tgt_" + suffix;
+  const std::string dropSchemas = "DROP SCHEMA IF EXISTS " + a + " CASCADE; DROP SCHEMA IF EXISTS " + b + " CASCADE;";
+  PgQuery(pg, dropSchemas + "CREATE SCHEMA " + a + "; CREATE SCHEMA " + b + "; CREATE TABLE " + a + "." + only +
+                  " (id INT PRIMARY KEY, name VARCHAR(10)); INSERT INTO " + a + "." + only +
+                  " VALUES (1, 'one'), (2, 'two'); CREATE TABLE " + a + "." + twice +
+                  " (id INT PRIMARY KEY); INSERT INTO " + a + "." + twice + " VALUES (10); CREATE TABLE " + b + "." +
+                  twice + " (id INT PRIMARY KEY); INSERT INTO " + b + "." + twice + " VALUES (20), (21);");
+  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + target + ";");
+  TServerRunFolder run;
+  run.AddPostgresDsn("tv_sch", pg);
+  const auto project = [&](const std::vector<TTable>& tables) {
+    WriteFile(run.Path("project.xml"), ServerProject("tv_sch", pg.User, pg.Password, m, target, tables, ""));
+    return run.Path("project.xml");
+  };
+
+  // Off the search path, unqualified, and the same name given with its schema.
+  const std::string file = project({{only, {"id", "name"}}, {b + "." + twice, {"id"}, twice}});
+  const TProcessResult script = run.DbScript({file, "-o", run.Path("script.sql")});
+  ASSERT_EQ(script.ExitCode, 0) << script.Errors;
+  MariaDbQuery(m, ReadFile(run.Path("script.sql")));
+  const TProcessResult r = run.Run({file});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+  EXPECT_EQ(MariaDbQuery(m, "SELECT id, name FROM " + only + " ORDER BY id", target), "1\tone\n2\ttwo\n");
+  EXPECT_EQ(MariaDbQuery(m, "SELECT id FROM " + twice + " ORDER BY id", target), "20\n21\n");
+
+  // The name of two schemas: refused by both routes, each schema named, nothing copied.
+  MariaDbQuery(m, "DELETE FROM " + only + "; DELETE FROM " + twice + ";", target);
+  project({{only, {"id", "name"}}, {twice, {"id"}}});
+  const TProcessResult refusedScript = run.DbScript({file, "-o", run.Path("script2.sql")});
+  const TProcessResult refused = run.Run({file});
+  for (const TProcessResult* p : {&refusedScript, &refused}) {
+    EXPECT_EQ(p->ExitCode, 1) << p->Output << p->Errors;
+    const std::string text = p->Output + p->Errors;
+    EXPECT_NE(text.find("'" + twice + "' in several schemas"), std::string::npos) << text;
+    EXPECT_NE(text.find(a), std::string::npos) << text;
+    EXPECT_NE(text.find(b), std::string::npos) << text;
+  }
+  EXPECT_EQ(
+      MariaDbQuery(m, "SELECT (SELECT COUNT(*) FROM " + only + ") + (SELECT COUNT(*) FROM " + twice + ")", target),
+      "0\n");
+  MariaDbQuery(m, "DROP DATABASE " + target + ";");
+  PgQuery(pg, dropSchemas);
 }
 
 // Source kinds of the snapshot test.

@@ -499,6 +499,54 @@ void TCoreNamedItemCollection::RefreshNames() {
   NamesRefreshed = true;
 }
 
+// ---- TCoreTableIndex -------------------------------------------------------------------
+
+namespace {
+
+// A name as IndexOf compares it: exact when case counts; else ASCII names by their ASCII
+// capitals, other names by their Unicode capitals (an ASCII name never equals one that is not).
+std::string NameKey(const std::string& name, bool caseSensitive) {
+  if (caseSensitive) return name;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return "U" + Utf8Upper(name);
+  return "A" + UpperCase(name);
+}
+
+}  // namespace
+
+TCoreTableIndex::TCoreTableIndex(const TCoreDatabase& source)
+    : FSource(source), FCaseSensitive(source.IsCaseSensitive()), FSchemas(source.HasSchemas()) {
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    FTables.emplace(Key(t->Name, t->NameSpace), t);  // the first of a name is the one found
+    if (FSchemas) FByName[NameKey(t->Name, FCaseSensitive)].push_back(t);
+  }
+}
+
+TCoreTable* TCoreTableIndex::Find(const std::string& text) const {
+  if (!FSchemas) {
+    auto it = FTables.find(Key(text, ""));
+    return it == FTables.end() ? nullptr : it->second;
+  }
+  const std::string schema = ExtractSchemaPart(text), name = ExtractNamePart(text);
+  if (auto it = FTables.find(Key(name, schema)); it != FTables.end()) return it->second;
+  if (!schema.empty()) return nullptr;
+  const auto named = FByName.find(NameKey(name, FCaseSensitive));
+  if (named == FByName.end()) return nullptr;
+  if (named->second.size() > 1) {
+    std::vector<std::string> schemas;
+    for (const TCoreTable* t : named->second) schemas.push_back(t->NameSpace);
+    throw Exception("The source database " + FSource.GetName() + " has a table '" + text + "' in several schemas (" +
+                    JoinStrings(schemas, ", ") + "): the project must name it with its schema");
+  }
+  return named->second.front();
+}
+
+std::string TCoreTableIndex::Key(const std::string& name, const std::string& schema) const {
+  return FSchemas ? NameKey(schema, FCaseSensitive) + '\x01' + NameKey(name, FCaseSensitive)
+                  : NameKey(name, FCaseSensitive);
+}
+
 // ---- sub items -----------------------------------------------------------------------
 
 TCoreNamedItem* TCoreSubItem::GetOwnerItem() const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Collection.h"
@@ -617,6 +618,27 @@ class TCoreDatabase : public TPersistent {
   mutable std::unique_ptr<TCoreTables> FTables;
   mutable std::unique_ptr<TCoreViews> FViews;
   std::vector<TCoreWarningMessage> FWarnings;
+};
+
+// The tables of a source by the names a project gives them, as every route that runs or
+// scripts a project finds them (the console runner, dbscript): "schema.name" is that table;
+// a name without its schema is the one table of that name in whichever schema holds it, and
+// one that several schemas hold must be named with its schema. Names compare as the
+// catalogue compares them (TCoreNamedItemCollection::IndexOf). Valid while the source's
+// table list is not read again.
+class TCoreTableIndex {
+ public:
+  explicit TCoreTableIndex(const TCoreDatabase& source);
+  // The table the text names; null when the source has none of that name. Raises an error
+  // naming the schemas when several hold a name given without its schema.
+  TCoreTable* Find(const std::string& text) const;
+
+ private:
+  std::string Key(const std::string& name, const std::string& schema) const;
+  const TCoreDatabase& FSource;
+  bool FCaseSensitive, FSchemas;
+  std::unordered_map<std::string, TCoreTable*> FTables;
+  std::unordered_map<std::string, std::vector<TCoreTable*>> FByName;
 };
 
 // ---- free routines -------------------------------------------------------------------

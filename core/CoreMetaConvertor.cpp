@@ -352,9 +352,8 @@ std::string TCoreDBConvertor::ConvertDefaultValue(const TCoreField& field) const
     return GetLiteralText(LiteralKind::MSSQLCurrentTimestamp);
   if (InList(text, {"1", "true", "yes", "=yes"})) return GetLiteralText(LiteralKind::True);
   if (InList(text, {"0", "false", "no", "=no"})) return GetLiteralText(LiteralKind::False);
-  if (InList(text, {"now()", "CURRENT_TIMESTAMP", "getdate()", "current_date", "current date", "sysdate", "=now()",
-                    "=date()"}) ||
-      IsCurrentTimestampCall(text))
+  if (InList(text, {"current_date", "current date", "=date()"})) return GetLiteralText(LiteralKind::CurrentDate);
+  if (InList(text, {"now()", "CURRENT_TIMESTAMP", "getdate()", "sysdate", "=now()"}) || IsCurrentTimestampCall(text))
     return GetLiteralText(LiteralKind::CurrentDateTime);
   if (InList(text, {"user_name()", "CURRENT_USER"})) return GetLiteralText(LiteralKind::CurrentUser);
   // A negative number is a value, not an expression.

@@ -84,6 +84,8 @@ namespace LiteralKind {
 constexpr int True = 1, False = 2, Null = 3, CurrentDateTime = 4, MSSQLCurrentTimestamp = 5, CurrentUser = 6;
 // The empty text as a default: a target whose empty default text means "none" names it.
 constexpr int EmptyText = 7;
+// Today's date without a time of day (CURRENT_DATE, Access's Date()).
+constexpr int CurrentDate = 8;
 }  // namespace LiteralKind
 
 class TCoreDBConvertor : public TPersistent {

@@ -13,6 +13,7 @@
 
 #include "OdbcApi.h"
 #include "OleDbProvider.h"
+#include "ProfileClasses.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
 
@@ -127,6 +128,17 @@ inline std::optional<std::string> PostgresConnStr() {
   if (!p) return std::nullopt;
   return "Driver=PostgreSQL Unicode;Servername=" + p->Host + ";Port=" + p->Port + ";Database=" + p->Database +
          ";UID=" + p->User + ";PWD=" + p->Password + ";";
+}
+// A data source of the PostgreSQL test server named dsn, as a project's ODBC source with the
+// server's login.
+inline void UsePostgresSource(TSourceConnectionInfo& source, const std::string& dsn) {
+  const PgSettings p = *Postgres();
+  AddDsn(dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
+  source.SetConnectionKind(TSourceConnectionKind::sckODBC);
+  source.DBName = dsn;
+  source.SpecAuth = true;
+  source.AccessUser = p.User;
+  source.AccessPwd = p.Password;
 }
 
 }  // namespace odbctest

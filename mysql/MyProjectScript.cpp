@@ -21,61 +21,6 @@ const char* const kDefaultScriptServerVersion = "5.7.0";
 
 namespace {
 
-// A name as the catalogue compares it (TCoreNamedItemCollection::IndexOf): exact when case
-// counts; else ASCII names by their ASCII capitals, other names by their Unicode capitals
-// (an ASCII name never equals one that is not).
-std::string NameKey(const std::string& name, bool caseSensitive) {
-  if (caseSensitive) return name;
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80) return "U" + Utf8Upper(name);
-  return "A" + UpperCase(name);
-}
-
-// The source tables by name, found as FindByText finds them, without a pass over all of
-// them for every name.
-class TSourceTableIndex {
- public:
-  explicit TSourceTableIndex(TCoreDatabase& source)
-      : FSource(source), FCaseSensitive(source.IsCaseSensitive()), FSchemas(source.HasSchemas()) {
-    for (int i = 0; i < source.Tables().Count(); ++i) {
-      TCoreTable* t = source.Tables()[i];
-      FTables.emplace(Key(t->Name, t->NameSpace), t);  // the first of a name is the one found
-      if (FSchemas) FByName[NameKey(t->Name, FCaseSensitive)].push_back(t);
-    }
-  }
-  // A name without its schema is the one table of that name, as the source server finds it in
-  // a query of the run (PostgreSQL in the schema on its search path); one in several schemas
-  // must be named with its schema.
-  TCoreTable* Find(const std::string& text) const {
-    if (!FSchemas) {
-      auto it = FTables.find(Key(text, ""));
-      return it == FTables.end() ? nullptr : it->second;
-    }
-    const std::string schema = ExtractSchemaPart(text), name = ExtractNamePart(text);
-    if (auto it = FTables.find(Key(name, schema)); it != FTables.end()) return it->second;
-    if (!schema.empty()) return nullptr;
-    const auto named = FByName.find(NameKey(name, FCaseSensitive));
-    if (named == FByName.end()) return nullptr;
-    if (named->second.size() > 1) {
-      std::vector<std::string> schemas;
-      for (const TCoreTable* t : named->second) schemas.push_back(t->NameSpace);
-      throw Exception("The source database " + FSource.GetName() + " has a table '" + text + "' in several schemas (" +
-                      JoinStrings(schemas, ", ") + "): the project must name it with its schema");
-    }
-    return named->second.front();
-  }
-
- private:
-  std::string Key(const std::string& name, const std::string& schema) const {
-    return FSchemas ? NameKey(schema, FCaseSensitive) + '\x01' + NameKey(name, FCaseSensitive)
-                    : NameKey(name, FCaseSensitive);
-  }
-  TCoreDatabase& FSource;
-  bool FCaseSensitive, FSchemas;
-  std::unordered_map<std::string, TCoreTable*> FTables;
-  std::unordered_map<std::string, std::vector<TCoreTable*>> FByName;
-};
-
 // The source tables the project copies, in the project's order (every table when it lists
 // none), each with the first entry of the project's table list that names it.
 struct TProjectTable {
@@ -90,7 +35,7 @@ std::vector<TProjectTable> ProjectTables(TCoreDatabase& source, const TProjectIn
     for (int i = 0; i < source.Tables().Count(); ++i) tables.push_back({source.Tables()[i], nullptr});
     return tables;
   }
-  const TSourceTableIndex index(source);
+  const TCoreTableIndex index(source);
   std::unordered_map<const TCoreTable*, const TImportTable*> first;
   for (int i = 0; i < list.Count(); ++i) {
     const std::string& name = list.GetItem(i)->SourceTable;

@@ -8,6 +8,7 @@
 #include "CoreMetaConvertor.h"
 #include "MyEngine.h"
 #include "MyProfileClasses.h"
+#include "MySQLExtractByVer.h"
 #include "MySQLImportEngine.h"
 #include "MySQLMeta.h"
 #include "MySQLTestSupport.h"
@@ -213,16 +214,8 @@ TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {
       "INSERT INTO tv_times (id, born, placed, at, amount, price, at3) VALUES "
       "(1, '1950-03-04 05:06:07.123456', '1960-05-05 10:00:00+00', '23:59:58.5', 0.1::float8 + 0.2::float8, 1.5, "
       "'01:02:03.456')");
-  const auto p = *odbctest::Postgres();
-  const std::string dsn = "TvPgScript" + std::to_string(getpid());
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
   TMyProjectInfo project;
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvPgScript" + std::to_string(getpid()));
   project.DestinationDatabase().DBName = "tv_pgscript";
   TImportTable* it = project.ImportTableList().Add();
   it->SourceTable = "public.tv_times";
@@ -284,16 +277,8 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
           "', ARRAY(SELECT generate_series(1, 300)), repeat('t', 70000), ARRAY(SELECT 'tag' || "
           "generate_series(1, 100)))");
   pg.Exec("INSERT INTO tv_wide (id, free) VALUES (2, 0.5)");
-  const auto p = *odbctest::Postgres();
-  const std::string dsn = "TvPgWide" + std::to_string(getpid());
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
   TMyProjectInfo project;
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvPgWide" + std::to_string(getpid()));
   project.DestinationDatabase().DBName = "tv_pgwide";
   TImportTable* it = project.ImportTableList().Add();
   it->SourceTable = "public.tv_wide";
@@ -346,16 +331,9 @@ TEST(PostgresProject, WideNumbersAndUnboundedTextsArriveExactly) {
 // A project that copies tables of the test PostgreSQL server through its ODBC driver, named
 // as the list gives them (with or without their schema).
 void PostgresProject(TMyProjectInfo& project, const std::string& destination, const std::vector<std::string>& tables) {
-  const auto p = *odbctest::Postgres();
   static int n = 0;
-  const std::string dsn = "TvPgDdl" + std::to_string(getpid()) + "_" + std::to_string(++n);
-  odbctest::AddDsn(
-      dsn, {{"Driver", "PostgreSQL Unicode"}, {"Servername", p.Host}, {"Port", p.Port}, {"Database", p.Database}});
-  project.SourceDatabase().SetConnectionKind(TSourceConnectionKind::sckODBC);
-  project.SourceDatabase().DBName = dsn;
-  project.SourceDatabase().SpecAuth = true;
-  project.SourceDatabase().AccessUser = p.User;
-  project.SourceDatabase().AccessPwd = p.Password;
+  odbctest::UsePostgresSource(project.SourceDatabase(),
+                              "TvPgDdl" + std::to_string(getpid()) + "_" + std::to_string(++n));
   project.DestinationDatabase().DBName = destination;
   for (const std::string& name : tables) {
     TImportTable* it = project.ImportTableList().Add();
@@ -545,6 +523,55 @@ TEST(PostgresKeys, ATableNamedWithoutItsSchemaIsFoundUnlessTwoSchemasHaveIt) {
   }
   pg.Exec("DROP SCHEMA tv_other CASCADE");
   pg.Exec("DROP TABLE tv_az");
+}
+
+// A date column whose default is today's date (a DATETIME here) gives a new row today at
+// midnight on a server that takes the current date as a default, never the time of day; a script
+// for a server that does not take it leaves the default out and its comment names it.
+TEST(PostgresProject, TodaysDateDefaultGivesMidnightOrIsNamedAsLeftOut) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  InitMyEngine();
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  const std::string table = "tv_today_" + std::to_string(getpid());
+  pg.Exec("DROP TABLE IF EXISTS " + table);
+  pg.Exec("CREATE TABLE " + table +
+          " (id INT PRIMARY KEY, d DATE DEFAULT CURRENT_DATE, dn DATE NOT NULL DEFAULT CURRENT_DATE, "
+          "at TIMESTAMP(0) DEFAULT now())");
+  TMyProjectInfo project;
+  PostgresProject(project, "tv_pgtoday", {table});
+  auto db = mytest::ConnectTestServer();
+  const std::string server = db->ServerVersionText();
+  ASSERT_TRUE(MyTakesExpressionDefaults(MySQLVersionToInt(server))) << server;
+
+  LoadAndCopy(project, server, *db);
+  db->Connection().ExecSQL("INSERT INTO " + table + " (id) VALUES (1)");
+  EXPECT_EQ(mytest::Rows(*db, "SELECT d = CURDATE(), TIME(d), dn = CURDATE(), TIME(dn), at > CURDATE() FROM " + table),
+            (std::vector<std::string>{"1|00:00:00|1|00:00:00|1"}));
+
+  // The same column's text for servers not running here, each as it takes the expression.
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  TStringList lines;
+  for (const auto& [version, column] : std::vector<std::pair<std::string, std::string>>{
+           {"8.0.13", "`d` DATETIME DEFAULT (curdate())"},
+           {"10.2.1-MariaDB", "`d` DATETIME DEFAULT curdate()"},
+           {"8.0.12", "`d` DATETIME DEFAULT NULL"},
+           {"10.2.0-MariaDB", "`d` DATETIME DEFAULT NULL"},
+       }) {
+    TMyDatabase model;
+    model.AssumeServerVersion(version);
+    BuildProjectDatabaseScript(project, *convertor, model, lines);
+    const std::string text = lines.Text();
+    EXPECT_NE(text.find(column + ","), std::string::npos) << version << "\n" << text;
+    const bool leftOut = !MyTakesExpressionDefaults(MySQLVersionToInt(version));
+    EXPECT_EQ(text.find("`d` (CURRENT_DATE): today's date, which the server takes as a default from MariaDB 10.2.1 "
+                        "and MySQL 8.0.13 on only; `dn` (CURRENT_DATE)") != std::string::npos,
+              leftOut)
+        << version << "\n"
+        << text;
+  }
+  db->Connection().ExecSQL("DROP DATABASE tv_pgtoday");
+  pg.Exec("DROP TABLE " + table);
 }
 
 TEST_F(SqliteProject, WhatTheSourceLacksIsNamed) {

@@ -562,6 +562,8 @@ std::string TMyDBConvertor::GetLiteralText(int kind) const {
       return "CURRENT_TIMESTAMP";
     case LiteralKind::EmptyText:
       return "''";
+    case LiteralKind::CurrentDate:
+      return kMyCurrentDateDefault;
     default:
       return {};
   }
@@ -781,7 +783,15 @@ void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
       f.DefaultLeftOutReason = reason;
       f.SetDefaultValue("");
     };
-    if (IsBitLiteral(d)) {
+    if (SameText(d, kMyCurrentDateDefault)) {
+      // CURRENT_TIMESTAMP instead would give new rows the time of day too.
+      if (!MyTakesExpressionDefaults(version)) {
+        f.DefaultLeftOut = "CURRENT_DATE";
+        f.DefaultLeftOutReason =
+            "today's date, which the server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only";
+        f.SetDefaultValue("");
+      }
+    } else if (IsBitLiteral(d)) {
       const bool number = (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftBit || t == T::myftBoolean;
       if (!number) {
         leaveOut("a bit value, which a column of type " + f.GetTypeName() + " does not take");
@@ -949,7 +959,8 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     // A default of NULL is no default: it must not meet NOT NULL.
     if (!value.empty() && !SameText(value, "NULL")) {
       f->SetDefaultValue(value);
-      f->DefaultIsValue = !SameText(value, "CURRENT_TIMESTAMP") && !StartsText("CURRENT_TIMESTAMP(", value);
+      f->DefaultIsValue = !SameText(value, "CURRENT_TIMESTAMP") && !StartsText("CURRENT_TIMESTAMP(", value) &&
+                          !SameText(value, kMyCurrentDateDefault);
     }
   }
   switch (source.FieldType) {

@@ -27,6 +27,9 @@ bool OptionalDimension(T t, int32_t v) {
 std::string DefaultClause(const TMyField& c, int32_t v) {
   const T t = c.FieldType();
   const std::string& d = c.DefaultValue();
+  // MySQL takes an expression in brackets only; MariaDB takes the call as it stands.
+  if (SameText(d, kMyCurrentDateDefault) && t != T::myftUnknown)
+    return !MyTakesExpressionDefaults(v) ? std::string() : v >= 100000 ? " DEFAULT curdate()" : " DEFAULT (curdate())";
   if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
       !SameText(d, "NULL"))
     return " DEFAULT (" + (d == "''" ? d : MySQLStringLiteral(d)) + ")";
@@ -49,8 +52,12 @@ void RemoveFirst(std::string& text, const std::string& what) {
 
 }  // namespace
 
-bool MyTakesBlobDefaults(int32_t v) {
+bool MyTakesExpressionDefaults(int32_t v) {
   return v >= 100201 || (v >= 80013 && v < 100000);
+}
+
+bool MyTakesBlobDefaults(int32_t v) {
+  return MyTakesExpressionDefaults(v);
 }
 
 bool IsMyReservedWord(const std::string& word) {

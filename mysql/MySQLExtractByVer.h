@@ -37,8 +37,9 @@ std::string QuoteMySingleIdentifier(const std::string& name, int32_t version, bo
 // A word of MySQL's (MySQLWords.h: reserved, of the grammar, or a built-in function's name),
 // which a name the script writes must not be bare.
 bool IsMyReservedWord(const std::string& word);
-// The server takes a default on a TEXT or BLOB column, written as an expression: MariaDB
-// from 10.2.1, MySQL from 8.0.13.
+// The server takes an expression as a column's default: MariaDB from 10.2.1, MySQL from 8.0.13.
+bool MyTakesExpressionDefaults(int32_t version);
+// The server takes a default on a TEXT or BLOB column, written as an expression.
 bool MyTakesBlobDefaults(int32_t version);
 std::string RemoveBackquotes(const std::string& text);
 std::string DequoteString(const std::string& text, char quote);

@@ -7,6 +7,7 @@
 #include "TextUtils.h"
 
 const std::string kMyNoDefault(1, '\0');
+const std::string kMyCurrentDateDefault = "curdate()";
 
 namespace {
 

@@ -83,6 +83,9 @@ class TMyFieldFlags {
 
 // The no-default marker: the catalogue reported NULL as the default.
 extern const std::string kMyNoDefault;
+// The default of today's date at midnight, an expression: the script writes it where the
+// server takes one (MyTakesExpressionDefaults), else leaves it out and says so.
+extern const std::string kMyCurrentDateDefault;
 
 TMyFieldType StrToMyFieldType(const std::string& text);
 std::string MyFieldTypeToStr(TMyFieldType t);

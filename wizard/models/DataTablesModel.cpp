@@ -1,9 +1,12 @@
 #include "DataTablesModel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "BaseEngine.h"
 #include "BaseMetaDatabase.h"
+#include "CoreMeta.h"
+#include "Exception.h"
 #include "ProfileClasses.h"
 #include "TextFunx.h"
 #include "TextUtils.h"
@@ -183,10 +186,23 @@ void TDataTablesModel::MatchSourceTables(TProjectInfo* project) {
   };
   if (FDataOnly && project && !project->ImportTableList().TablesApplied) {
     const TImportTableList& list = project->ImportTableList();
+    std::optional<TCoreTableIndex> index;
+    if (FSourceDatabase) index.emplace(*FSourceDatabase);
     for (auto& row : FRows) {
       const TImportTable* saved = list.FindByDestTable(row->DestTable);
-      if (!saved || !isItem(saved->SourceTable)) continue;
-      row->SourceTable = saved->SourceTable;
+      if (!saved) continue;
+      // A table saved without its schema is the one source table of that name, as the run
+      // takes it; one that several schemas hold stays unchosen, and the row says why.
+      std::string sourceTable = saved->SourceTable;
+      if (!isItem(sourceTable) && index && ExtractSchemaPart(sourceTable).empty()) {
+        try {
+          if (const TCoreTable* table = index->Find(sourceTable)) sourceTable = table->GetQualifiedName(false);
+        } catch (const Exception& e) {
+          row->Warning = e.what();
+        }
+      }
+      if (!isItem(sourceTable)) continue;
+      row->SourceTable = sourceTable;
       row->Selected = saved->Imported;
       row->ImportMode = DataImportModeCaption(saved->DataImportMode);
       row->Info.Filter = saved->SourceWhereFilter;

@@ -10,7 +10,9 @@
 #include "MySQLDatabase.h"
 #include "MySQLFields.h"
 #include "MySQLTables.h"
+#include "OdbcTestSupport.h"
 #include "ProfileClasses.h"
+#include "SourceDatabases.h"
 #include "TestEnv.h"
 
 using namespace modeltest;
@@ -227,6 +229,60 @@ TEST(DataTablesLink, DirectModeLinksATableThatLostAtMostAThirdOfItsFields) {
     EXPECT_EQ(read->MyFields().GetItem(1)->ObjectId, 101) << "fields link either way";
     EXPECT_EQ(server.MyTables().GetItem(1)->ObjectId, 0) << "no model table of its name";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A saved project's table named without its schema is the one PostgreSQL table of that name,
+// also one off the search path, as the run takes it; one that two schemas hold stays unchosen
+// and its row names both schemas.
+TEST(DataTablesPostgres, ASavedTableWithoutItsSchemaIsTheOneOfThatName) {
+  TV_REQUIRE_SERVICE("postgres");
+  TBaseEngine& engine = InitMyEngine();
+  // Names of this test's own: no other program uses them.
+  const std::string a = "tv_dtm_a", b = "tv_dtm_b";
+  odbctest::Conn pg(*odbctest::PostgresConnStr());
+  // Also what a failed run left behind.
+  const std::string drop =
+      "DO $$DECLARE s text; BEGIN FOR s IN SELECT nspname FROM pg_namespace WHERE nspname LIKE 'tv\\_dtm\\_%' LOOP "
+      "EXECUTE 'DROP SCHEMA ' || quote_ident(s) || ' CASCADE'; END LOOP; END$$";
+  pg.Exec(drop);
+  pg.Exec("CREATE SCHEMA " + a + "; CREATE SCHEMA " + b + "; CREATE TABLE " + a + ".only_here (id INT); CREATE TABLE " +
+          a + ".twice (id INT); CREATE TABLE " + b + ".twice (id INT);");
+  TProjectInfo project;
+  odbctest::UsePostgresSource(project.SourceDatabase(), "TvDtmPg" + std::to_string(getpid()));
+  TMyDatabase target;
+  target.AssumeServerVersion("10.11.6-MariaDB");
+  for (const char* name : {"only_here", "twice"}) {
+    AddTable(target, name, {"id"});
+    TImportTable* saved = project.ImportTableList().Add();
+    saved->SourceTable = saved->DestTable = name;
+    saved->Imported = true;
+    TImportField* field = saved->Fields.Add();
+    field->SourceField = field->DestField = "id";
+  }
+  std::unique_ptr<TCoreDatabase> source = CreateSourceDatabase(project.SourceDatabase());
+  ASSERT_TRUE(source->Connect());
+  source->Tables().RefreshNames();
+  for (int i = 0; i < source->Tables().Count(); ++i)
+    if (source->Tables()[i]->NameSpace.rfind("tv_dtm_", 0) == 0) source->Tables()[i]->Fields().Refresh();
+  TDataTablesModel model;
+  TMetaTables& tables = engine.GetTables(target);
+  model.Load(engine, source.get(), tables, InOrder(tables), true, true, &project);
+  const TDataTableRow& only = model.Row(RowOf(model, "only_here"));
+  EXPECT_TRUE(only.Selected) << only.Warning;
+  EXPECT_EQ(only.SourceTable, a + ".only_here");
+  EXPECT_EQ(only.Info.SourceFields.ToVector(), (std::vector<std::string>{"id"}));
+  const TDataTableRow& twice = model.Row(RowOf(model, "twice"));
+  EXPECT_FALSE(twice.Selected);
+  EXPECT_EQ(twice.SourceTable, "");
+  EXPECT_NE(twice.Warning.find("'twice' in several schemas"), std::string::npos) << twice.Warning;
+  EXPECT_NE(twice.Warning.find(a), std::string::npos) << twice.Warning;
+  EXPECT_NE(twice.Warning.find(b), std::string::npos) << twice.Warning;
+  source->Disconnect();
+  pg.Exec(drop);
 }
 
 }  // namespace
