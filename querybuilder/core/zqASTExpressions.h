@@ -33,6 +33,10 @@ class TSQLExpressionItem : public TastNode {
 // True when the node prints as an operand that needs no brackets anywhere (a column,
 // constant, function call, bracketed expression); false for operators and conditions.
 bool BindsAsPrimary(const TastNodeBase* n);
+// Whether the printer writes child, a child of parent, in parent's own print loop rather than
+// by a print of its own inside parent's (the left operands of an operator chain): no level
+// deeper for the depth rule of a tree.
+bool PrintedInParentsLoop(const TastNodeBase* parent, const TastNodeBase* child);
 // Whether the print of n begins with a prefix operator ("-a * b", "+f(x) Is Null").
 bool BeginsWithPrefixOperator(const TastNode* n);
 

@@ -793,6 +793,7 @@ void TastNode::UpdateExtender(TastClassRef nodeClass) {
 }
 
 void TastNode::BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLBuilder::TNesting nesting(b);
   if (TastExtender* e = Extender())
     e->BuildSQL(this, b, f);
   else
@@ -1381,6 +1382,21 @@ void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase
   PreOrder(node, [&](TastNodeBase* n) {
     if (n != node) handler(n);
   });
+}
+
+bool TreeDeeperThan(TastNodeBase* node, int levels,
+                    bool (*sameLevel)(const TastNodeBase* parent, const TastNodeBase* child)) {
+  std::vector<std::pair<TastNodeBase*, int>> work{{node, 1}};
+  TastNodeList children;
+  while (!work.empty()) {
+    auto [n, depth] = work.back();
+    work.pop_back();
+    if (depth > levels) return true;
+    children.clear();
+    n->GetChildren(children);
+    for (TastNodeBase* c : children) work.emplace_back(c, sameLevel && sameLevel(n, c) ? depth : depth + 1);
+  }
+  return false;
 }
 
 // --- Identifier texts ---

@@ -613,9 +613,17 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
         "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')})
     ExpectNestedTooDeeply(text);
-  // Signs repeat without nesting, and a long chain of one operator is read along, not
-  // with a reading per operand waiting to leave it.
+  // Signs, casts and tests that one production reads in a run nest in the tree as brackets
+  // do, and the printer recurses over them: far more than the depth rule's levels are refused
+  // as nested too deeply (the printing of 100,000 signs exhausted the stack), a few thousand
+  // read. A long chain of one operator is read along, not with a reading per operand waiting
+  // to leave it, and prints in a loop.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
+  for (const char* run : {"- ", "+ ", "- + "})
+    ExpectNestedTooDeeply("select 1 from t where a = " + Repeat(run, 100000) + "1");
+  ExpectNestedTooDeeply("select 1 from t where " + Repeat("not ", 100000) + "a = 1");
+  for (const char* run : {"::int", "[1]", " is null", " isnull"})
+    ExpectNestedTooDeeply("select a" + Repeat(run, 100000) + " from t");
   for (const char* op : {" + ", " * ", " - "}) EXPECT_EQ(Error("select a" + Repeat(op + std::string("a"), 100000)), "");
   // So are the conditions of a WHERE clause that a program writes (many thousand ORs) and
   // chains of the operators of the dialect: a reading's history grows with the text, and the
