@@ -1028,9 +1028,11 @@ namespace {
 // The left operand of a binary operator that the operator's print writes in its own loop (a
 // link of the same chain), with whether it goes in brackets; null where the chain ends there.
 TSQLExpressionOperatorBinary* ChainedLeftOperand(const TSQLExpressionOperatorBinary* top, bool& bracketed) {
+  TSQLExpressionItem* operand = top->Expression();
+  if (!operand || operand->ClassType() != &TSQLExpressionOperatorBinary::StaticClass()) return nullptr;
+  auto* left = static_cast<TSQLExpressionOperatorBinary*>(operand);
+  if (left->Extender()) return nullptr;
   const int binding = OperatorBinding(top->OperatorText(), top);
-  auto* left = dynamic_cast<TSQLExpressionOperatorBinary*>(top->Expression());
-  if (!left || left->ClassType() != &TSQLExpressionOperatorBinary::StaticClass() || left->Extender()) return nullptr;
   const int leftBinding = BindingOf(left);
   if (binding == kBindPredicate) {
     if (leftBinding != kBindPredicate) return nullptr;
@@ -1043,12 +1045,12 @@ TSQLExpressionOperatorBinary* ChainedLeftOperand(const TSQLExpressionOperatorBin
 }
 }  // namespace
 
-bool PrintedInParentsLoop(const TastNodeBase* parent, const TastNodeBase* child) {
-  if (!child || !parent->Is<TSQLExpressionOperatorBinary>()) return false;
+const TastNodeBase* ChildPrintedInLoop(const TastNodeBase* parent) {
+  if (!parent->Is<TSQLExpressionOperatorBinary>()) return nullptr;
   const auto* op = static_cast<const TSQLExpressionOperatorBinary*>(parent);
-  if (op->Expression() != child || op->Extender()) return false;
-  bool bracketed = false;
-  return ChainedLeftOperand(op, bracketed) == child;
+  if (op->Extender()) return nullptr;
+  const TastNodeBase* e = op->Expression();
+  return e && e->ClassType() == &TSQLExpressionOperatorBinary::StaticClass() ? e : nullptr;
 }
 
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

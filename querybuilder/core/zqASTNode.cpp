@@ -1384,8 +1384,7 @@ void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase
   });
 }
 
-bool TreeDeeperThan(TastNodeBase* node, int levels,
-                    bool (*sameLevel)(const TastNodeBase* parent, const TastNodeBase* child)) {
+bool TreeDeeperThan(TastNodeBase* node, int levels, const TastNodeBase* (*sameLevel)(const TastNodeBase* parent)) {
   std::vector<std::pair<TastNodeBase*, int>> work{{node, 1}};
   TastNodeList children;
   while (!work.empty()) {
@@ -1394,7 +1393,8 @@ bool TreeDeeperThan(TastNodeBase* node, int levels,
     if (depth > levels) return true;
     children.clear();
     n->GetChildren(children);
-    for (TastNodeBase* c : children) work.emplace_back(c, sameLevel && sameLevel(n, c) ? depth : depth + 1);
+    const TastNodeBase* same = sameLevel && !children.empty() ? sameLevel(n) : nullptr;
+    for (TastNodeBase* c : children) work.emplace_back(c, c == same ? depth : depth + 1);
   }
   return false;
 }

@@ -818,10 +818,10 @@ void ResetStatsRecursive(TastNodeBase* node);
 // The handler gets every descendant (not the node itself), each before its own children.
 void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler);
 // Whether a path from the node down through its descendants holds more than levels nodes
-// (extenders counted), found from a work list; a child for which sameLevel(parent, child)
-// answers true counts at its parent's level.
+// (extenders counted), found from a work list; the child that sameLevel(parent) answers, if
+// any, counts at its parent's level.
 bool TreeDeeperThan(TastNodeBase* node, int levels,
-                    bool (*sameLevel)(const TastNodeBase* parent, const TastNodeBase* child) = nullptr);
+                    const TastNodeBase* (*sameLevel)(const TastNodeBase* parent) = nullptr);
 
 // A quoted identifier's body: when the text begins with the first character of quoteBegin,
 // the characters between the first and the last, with each doubled quoteEnd character taken

@@ -128,7 +128,7 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
     // at most twice as many levels as the tree has nodes (a node and its extender), so a tree
     // of fewer nodes is not walked.
     if ((NodeCount() - nodesBefore) * 2 > zq_stack::kMaxNesting &&
-        TreeDeeperThan(built.get(), zq_stack::kMaxNesting, &PrintedInParentsLoop))
+        TreeDeeperThan(built.get(), zq_stack::kMaxNesting, &ChildPrintedInLoop))
       throw EzqSQLError(
           message + std::string("\r\n") +
               Format(" Text nested too deeply (more than %d levels of constructs)", zq_stack::kMaxNesting),
