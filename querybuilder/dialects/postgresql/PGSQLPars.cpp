@@ -707,6 +707,42 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     return ex;
   }
 
+  // ARRAY ( "[" array_elements "]" | "(" subquery_statement ")" )
+  E value_expression_primary_array(R& r) {
+    r.Token();
+    auto a = NewNode<TPGSQLArrayConstructor>(C);
+    const bool elements = r.Decision() == 0;
+    r.Token();
+    if (elements)
+      a->SetElements(array_elements(r.Child(P::kProd_array_elements)));
+    else
+      a->SetSubQuery(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    return a;
+  }
+  // ( nested: array_inner { "," array_inner } | values: value_expression_list )
+  U<TSQLExpressionsList> array_elements(int n) {
+    R r(FP, n);
+    U<TSQLExpressionsList> list;
+    if (r.Decision() == 0) {
+      list = NewNode<TSQLExpressionsList>(C);
+      do {
+        R inner(FP, r.Child(P::kProd_array_inner));
+        inner.Token();
+        auto a = NewNode<TPGSQLArrayConstructor>(C);
+        a->Inner = true;
+        a->SetElements(array_elements(inner.Child(P::kProd_array_elements)));
+        inner.Token();
+        inner.Done();
+        list->Add(std::move(a));
+      } while (r.Decision() == 1 && (r.Token(), true));
+    } else {
+      list = D().value_expression_list(r.Child(P::kProd_value_expression_list));
+    }
+    r.Done();
+    return list;
+  }
+
   E length_function(int n) {
     static const char* const kNames[] = {"Char_Length", "Character_Length", "Octet_Length", "Bit_Length"};
     R r(FP, n);

@@ -58,6 +58,14 @@ const Stmt kStatements[] = {
     {"select 1 union all select 2 except select 3 intersect (select 4)",
      "Select 1 Union All Select 2 Except Select 3 Intersect (Select 4)", kRows},
     {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
+    // ARRAY constructors: of values, of arrays (inner brackets without the keyword), of a
+    // sub-query's rows; subscripted in brackets.
+    {"select array[1, 2], array_append(array[a], 6), array[[1, 2], [3, a]] from t",
+     "Select Array[1, 2], array_append(Array[a], 6), Array[[1, 2], [3, a]] From t", kRows},
+    {"select a from t where a = any (array[1, b]) and tags @> array[a]",
+     "Select a From t Where a = Any(Array[1, b]) And tags @> Array[a]", kRows},
+    {"select array(select a from t order by a), (array[a, b])[1] from t",
+     "Select Array(Select a From t Order By a), (Array[a, b])[1] From t", kRows},
     // A number ends before a name only where something stands between them.
     {"select 1e5 as x, 1.5 as ab, .5 as a, 12::int as c, 2+3 as d",
      "Select 1e5 As x, 1.5 As ab, .5 As a, 12::Int As c, 2 + 3 As d", kRows},
@@ -296,7 +304,9 @@ const Refused kRefused[] = {
     {"select char_length(s, s) from t", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 21",
      kServerRefuses},
     {"select x'1F'", "Invalid SELECT statement.\r\n Unexpected token \"'1F'\" at line 1, pos 9", kNarrower},
-    {"select array[1, 2]", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 15", kNarrower},
+    // ARRAY is a reserved word: bare it is no name (the server refuses it too).
+    {"select array from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 14",
+     kServerRefuses},
     // A number or parameter that a name continues at once is trailing junk to the server, never
     // a number and an alias or a keyword.
     {"select 12ab from t", "Invalid SELECT statement.\r\n Unexpected token \"12ab\" at line 1, pos 8", kServerRefuses},
