@@ -111,7 +111,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   void sort_specification_tail(R& r, TSQLOrderByItem& item) {  // [ NULLS ( FIRST | LAST ) ]
     NullsOrder<P::Rule::sort_specification::nulls_first>(r, item);
   }
-  // value_expression [ AS column_alias ]: an alias needs AS.
+  // value_expression [ AS column_alias ]: an alias needs AS, and may be a reserved word.
   U<TSQLSelectItem> select_item_expression(R& r) {
     auto item = NewNode<TSQLSelectItemExpression>(C);
     item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
@@ -120,7 +120,14 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       auto alias = NewNode<TSQLAliasExpressionAlias>(C);
       alias->AsWritten = true;
       R a(FP, r.Child(P::kProd_column_alias));
-      alias->SetAliasName(D().identifier(a.Child(P::kProd_identifier)));
+      if (a.Decision() == 0) {
+        alias->SetAliasName(D().identifier(a.Child(P::kProd_identifier)));
+      } else {  // a reserved word, which prints quoted: the same label to the server
+        R w(FP, a.Child(P::kProd_reserved_word));
+        w.Decision();
+        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false));
+        w.Done();
+      }
       a.Done();
       item->SetAlias(std::move(alias));
     }

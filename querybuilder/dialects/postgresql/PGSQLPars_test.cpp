@@ -66,6 +66,7 @@ const Stmt kStatements[] = {
      "Select a From t Where a = Any(Array[1, b]) And tags @> Array[a]", kRows},
     {"select array(select a from t order by a), (array[a, b])[1] from t",
      "Select Array(Select a From t Order By a), (Array[a, b])[1] From t", kRows},
+    {"select a as check, b as array from t", "Select a As \"check\", b As \"array\" From t", kRows},
     // A number ends before a name only where something stands between them.
     {"select 1e5 as x, 1.5 as ab, .5 as a, 12::int as c, 2+3 as d",
      "Select 1e5 As x, 1.5 As ab, .5 As a, 12::Int As c, 2 + 3 As d", kRows},
@@ -304,9 +305,14 @@ const Refused kRefused[] = {
     {"select char_length(s, s) from t", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 21",
      kServerRefuses},
     {"select x'1F'", "Invalid SELECT statement.\r\n Unexpected token \"'1F'\" at line 1, pos 9", kNarrower},
-    // ARRAY is a reserved word: bare it is no name (the server refuses it too).
+    // ARRAY and the other words the server reserves are no names bare (the server refuses them
+    // too), but a column's alias after AS.
     {"select array from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 14",
      kServerRefuses},
+    {"select check from t", "Invalid SELECT statement.\r\n Unexpected token \"check\" at line 1, pos 8",
+     kServerRefuses},
+    {"select a from t where default = 1",
+     "Invalid SELECT statement.\r\n Unexpected token \"default\" at line 1, pos 23", kServerRefuses},
     // A number or parameter that a name continues at once is trailing junk to the server, never
     // a number and an alias or a keyword.
     {"select 12ab from t", "Invalid SELECT statement.\r\n Unexpected token \"12ab\" at line 1, pos 8", kServerRefuses},
