@@ -67,6 +67,9 @@ const Stmt kStatements[] = {
     {"select array(select a from t order by a), (array[a, b])[1] from t",
      "Select Array(Select a From t Order By a), (Array[a, b])[1] From t", kRows},
     {"select a as check, b as array from t", "Select a As \"check\", b As \"array\" From t", kRows},
+    // ROW(...) reads as a call of that name, which prints as written: the server reads both as
+    // the row constructor.
+    {"select a from t where row(a, b) = row(1, 2)", "Select a From t Where row(a, b) = row(1, 2)", kRows},
     // A number ends before a name only where something stands between them.
     {"select 1e5 as x, 1.5 as ab, .5 as a, 12::int as c, 2+3 as d",
      "Select 1e5 As x, 1.5 As ab, .5 As a, 12::Int As c, 2 + 3 As d", kRows},
@@ -309,6 +312,8 @@ const Refused kRefused[] = {
     // too), but a column's alias after AS.
     {"select array from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 14",
      kServerRefuses},
+    // A typed literal other than INTERVAL is refused at its type, not read as a name.
+    {"select date '2020-01-01'", "Invalid SELECT statement.\r\n Unexpected token \"date\" at line 1, pos 8", kNarrower},
     {"select check from t", "Invalid SELECT statement.\r\n Unexpected token \"check\" at line 1, pos 8",
      kServerRefuses},
     {"select a from t where default = 1",
