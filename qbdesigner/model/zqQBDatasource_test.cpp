@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DataSet.h"
 #include "OdbcTestSupport.h"
 #include "TestEnv.h"
 #include "zqLoadMetadataHelpers.h"
@@ -319,6 +320,41 @@ TEST(Datasources, TablesOfARealCatalogue) {
   EXPECT_EQ(m.Sql(), "Select orders.customer, b.id, b.total From orders, big_orders b Where orders.customer = '123'");
   orders->GetPopupMenu(nullptr)->Find("Uncheck all")->Click();
   EXPECT_EQ(m.Sql(), "Select b.id, b.total From orders, big_orders b Where orders.customer = '123'");
+  m.QB->SetMetadataProvider(nullptr);
+}
+
+// Over an SQLite database the universal dialect finds the server and reads its catalogue: a
+// name that must be quoted keeps the case the catalogue gives it, in the select list and in a
+// link, and the statement runs on the server with the rows of the join.
+TEST(Datasources, QuotedNamesOfAnSQLiteCatalogueKeepTheirCase) {
+  const std::string file = testenv::MakeTempDir("qbmodel") + "/orders.db";
+  {
+    odbctest::Conn c(odbctest::SqliteConnStr(file));
+    c.Exec("create table orders (id integer not null primary key, \"order\" integer, \"Group\" varchar(10))");
+    c.Exec("create table lines (id integer not null primary key, \"order\" integer)");
+    c.Exec("insert into orders values (1, 7, 'a'), (2, 8, 'b')");
+    c.Exec("insert into lines values (1, 7), (2, 7), (3, 9)");
+  }
+  TModel m(std::make_unique<TzqUniversalSyntaxProvider>());
+  TzqOdbcMetadataProvider provider(odbctest::SqliteConnStr(file));
+  m.QB->SetMetadataProvider(&provider);
+  m.QB->SetWorkOffline(false);
+  auto* universal = static_cast<TzqUniversalSyntaxProvider*>(m.Provider.get());
+  universal->LoadMetadataObjects(m.Ctx(), *m.QB->MetadataContainer(), nullptr, nullptr);
+  ASSERT_EQ(universal->CurrentDescriptor().ServerType(), TzqUniversalSyntaxServerType::ustSQLite);
+  TzqDatasource* orders = m.Member().AddObject("orders");
+  TzqDatasource* lines = m.Member().AddObject("lines");
+  ASSERT_EQ(orders->GetFields()->GetCount(), 3);
+  m.Member().AddLink(orders, "\"order\"", lines, "\"order\"");
+  orders->GetPopupMenu(nullptr)->Find("Check all")->Click();
+  const std::string sql = m.Sql();
+  EXPECT_EQ(sql,
+            "Select orders.id, orders.\"order\", orders.\"Group\" From orders Inner Join lines On orders.\"order\" = "
+            "lines.\"order\"");
+  std::unique_ptr<TDataSet> rows = provider.OpenQuery(sql);
+  int n = 0;
+  for (rows->First(); !rows->Eof(); rows->Next()) ++n;
+  EXPECT_EQ(n, 2) << sql;
   m.QB->SetMetadataProvider(nullptr);
 }
 

@@ -97,3 +97,28 @@ TEST(DeepTrees, CopyWalkVisitCountBindAndFree) {
     BeforeFixupRecursive(copy.get());
   }
 }
+
+// Printing recurses over the tree: a tree built deeper than the depth rule lets a walk go
+// fails naming it, the builder then prints the next tree as usual, and a tree at the depth a
+// parse may answer prints whole.
+TEST(DeepTrees, PrintingATreeDeeperThanTheDepthRuleFailsNamingIt) {
+  TMetaFixture fx;
+  TastContext* c = &fx.Ctx;
+  auto deep = Statement(c, kDepth, [c](E e) { return Br(c, std::move(e)); });
+  const std::pair<TSQLBuilder*, const char*> builders[] = {
+      {&c->SQLBuilder(), "Select t.a From t Where ((t.a = 1))"},
+      {&c->SQLBuilderQuoteAll(), "Select \"t\".\"a\" From \"t\" Where ((\"t\".\"a\" = 1))"}};
+  for (const auto& [b, small] : builders) {
+    try {
+      TastNode::BuildSQLText(deep.get(), *b);
+      ADD_FAILURE() << "printed";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Text nested too deeply to print (more than 4000 levels of constructs)");
+    }
+    EXPECT_EQ(TastNode::BuildSQLText(Statement(c, 2, [c](E e) { return Br(c, std::move(e)); }).get(), *b), small);
+  }
+  // Each bracket is two levels (the brackets and the comparison's operand list they hold).
+  auto atLimit = Statement(c, zq_stack::kMaxNesting / 2 - 8, [c](E e) { return Br(c, std::move(e)); });
+  ASSERT_FALSE(TreeDeeperThan(atLimit.get(), zq_stack::kMaxNesting));
+  EXPECT_EQ(TastNode::BuildSQLText(atLimit.get(), c->SQLBuilder()).size(), 31 + 2 * (zq_stack::kMaxNesting / 2 - 8));
+}

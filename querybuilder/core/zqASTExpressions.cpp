@@ -93,7 +93,10 @@ void PrintSubQuery(TSQLSubSelectStatement* s, TSQLBuilder& b) {
 
 void PrintCondition(TSQLExpressionItem* e, TSQLBuilder& b, TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
                     int level) {
-  if (e) e->BuildConditionSQL(b, f, cf, level);
+  if (!e) return;
+  // A condition printed as a condition does not pass through BuildSQL: counted here.
+  TSQLBuilder::TNesting nesting(b);
+  e->BuildConditionSQL(b, f, cf, level);
 }
 
 // One of the dialect's name lists: the one the context keeps, else made here from the dialect.
@@ -1021,6 +1024,35 @@ void TSQLExpressionOperatorBinary::SetMissingLeftOperand(const TSQLExpressionIte
   if (RightOperand()) RightOperand()->SetMissingLeftOperand(e);
 }
 
+namespace {
+// The left operand of a binary operator that the operator's print writes in its own loop (a
+// link of the same chain), with whether it goes in brackets; null where the chain ends there.
+TSQLExpressionOperatorBinary* ChainedLeftOperand(const TSQLExpressionOperatorBinary* top, bool& bracketed) {
+  TSQLExpressionItem* operand = top->Expression();
+  if (!operand || operand->ClassType() != &TSQLExpressionOperatorBinary::StaticClass()) return nullptr;
+  auto* left = static_cast<TSQLExpressionOperatorBinary*>(operand);
+  if (left->Extender()) return nullptr;
+  const int binding = OperatorBinding(top->OperatorText(), top);
+  const int leftBinding = BindingOf(left);
+  if (binding == kBindPredicate) {
+    if (leftBinding != kBindPredicate) return nullptr;
+    bracketed = !EndsInComparisonPrefix(left);
+  } else {
+    if (leftBinding < binding) return nullptr;
+    bracketed = EndsInPrefixTakingTheRest(left);
+  }
+  return left;
+}
+}  // namespace
+
+const TastNodeBase* ChildPrintedInLoop(const TastNodeBase* parent) {
+  if (!parent->Is<TSQLExpressionOperatorBinary>()) return nullptr;
+  const auto* op = static_cast<const TSQLExpressionOperatorBinary*>(parent);
+  if (op->Extender()) return nullptr;
+  const TastNodeBase* e = op->Expression();
+  return e && e->ClassType() == &TSQLExpressionOperatorBinary::StaticClass() ? e : nullptr;
+}
+
 void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
   // Arithmetic chains are left-associative; comparisons and operators of unknown binding do
   // not chain, so their left operand of the same kind is written in brackets ((a & b) & c).
@@ -1028,19 +1060,9 @@ void TSQLExpressionOperatorBinary::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectF
   // those brackets, so a chain of any length prints.
   std::vector<TSQLExpressionOperatorBinary*> chain{this};
   std::vector<bool> bracketed;  // bracketed[k]: chain[k + 1] is written in brackets
-  for (;;) {
-    TSQLExpressionOperatorBinary* top = chain.back();
-    const int binding = OperatorBinding(top->OperatorText(), top);
-    auto* left = dynamic_cast<TSQLExpressionOperatorBinary*>(top->Expression());
-    if (!left || left->ClassType() != &StaticClass() || left->Extender()) break;
-    const int leftBinding = BindingOf(left);
-    if (binding == kBindPredicate) {
-      if (leftBinding != kBindPredicate) break;
-      bracketed.push_back(!EndsInComparisonPrefix(left));
-    } else {
-      if (leftBinding < binding) break;
-      bracketed.push_back(EndsInPrefixTakingTheRest(left));
-    }
+  bool inBrackets = false;
+  while (TSQLExpressionOperatorBinary* left = ChainedLeftOperand(chain.back(), inBrackets)) {
+    bracketed.push_back(inBrackets);
     chain.push_back(left);
   }
   for (bool open : bracketed)
@@ -1385,6 +1407,7 @@ void TSQLExpressionLogicalCollection::BuildItemConditionSQL(TSQLExpressionItem* 
                                                             TSQLBuilderSelectFormat& f, TSQLBuilderConditionFormat& cf,
                                                             int level) {
   if (!item) return;
+  TSQLBuilder::TNesting nesting(b);
   if (brackets && !item->Is<TSQLExpressionBrackets>()) {
     b.WriteSymbol("(");
     item->BuildConditionSQL(b, f, cf, level);

@@ -33,6 +33,11 @@ class TSQLExpressionItem : public TastNode {
 // True when the node prints as an operand that needs no brackets anywhere (a column,
 // constant, function call, bracketed expression); false for operators and conditions.
 bool BindsAsPrimary(const TastNodeBase* n);
+// The child that the printer writes in parent's own print loop rather than by a print of its
+// own inside parent's, else null: the left operand of a link of an operator chain, for the
+// depth rule of a tree (where the links' bindings end the loop, the printer recurses there,
+// and its own count of levels holds).
+const TastNodeBase* ChildPrintedInLoop(const TastNodeBase* parent);
 // Whether the print of n begins with a prefix operator ("-a * b", "+f(x) Is Null").
 bool BeginsWithPrefixOperator(const TastNode* n);
 

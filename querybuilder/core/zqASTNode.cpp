@@ -818,6 +818,7 @@ void TastNode::UpdateExtender(TastClassRef nodeClass) {
 }
 
 void TastNode::BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  TSQLBuilder::TNesting nesting(b);
   if (TastExtender* e = Extender())
     e->BuildSQL(this, b, f);
   else
@@ -1406,6 +1407,21 @@ void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase
   PreOrder(node, [&](TastNodeBase* n) {
     if (n != node) handler(n);
   });
+}
+
+bool TreeDeeperThan(TastNodeBase* node, int levels, const TastNodeBase* (*sameLevel)(const TastNodeBase* parent)) {
+  std::vector<std::pair<TastNodeBase*, int>> work{{node, 1}};
+  TastNodeList children;
+  while (!work.empty()) {
+    auto [n, depth] = work.back();
+    work.pop_back();
+    if (depth > levels) return true;
+    children.clear();
+    n->GetChildren(children);
+    const TastNodeBase* same = sameLevel && !children.empty() ? sameLevel(n) : nullptr;
+    for (TastNodeBase* c : children) work.emplace_back(c, c == same ? depth : depth + 1);
+  }
+  return false;
 }
 
 // --- Identifier texts ---

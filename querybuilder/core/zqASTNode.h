@@ -158,6 +158,8 @@ class TastContext : public TzqUpdatablePersistent {
   void UnsubscribeNode(int slot) { FNodeEvent.Remove(slot); }
   // The nodes and handlers that hear of a change of the dialect.
   int NodeSubscriberCount() const { return FNodeCount + FNodeEvent.Count(); }
+  // The context's nodes alive (extenders not counted).
+  int NodeCount() const { return FNodeCount; }
 
  protected:
   // Marks the dialect as changed and signals a change; the nodes hear of it in Changed.
@@ -830,6 +832,11 @@ void BeforeFixupRecursive(TastNodeBase* node);
 void ResetStatsRecursive(TastNodeBase* node);
 // The handler gets every descendant (not the node itself), each before its own children.
 void ForEachDescendant(TastNodeBase* node, const std::function<void(TastNodeBase*)>& handler);
+// Whether a path from the node down through its descendants holds more than levels nodes
+// (extenders counted), found from a work list; the child that sameLevel(parent) answers, if
+// any, counts at its parent's level.
+bool TreeDeeperThan(TastNodeBase* node, int levels,
+                    const TastNodeBase* (*sameLevel)(const TastNodeBase* parent) = nullptr);
 
 // A quoted identifier's body: when the text begins with the first character of quoteBegin,
 // the characters between the first and the last, with each doubled quoteEnd character taken

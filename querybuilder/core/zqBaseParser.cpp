@@ -1,11 +1,10 @@
 #include "zqBaseParser.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
+#include "zqStackLimit.h"
 
 TzqCstReader::TzqCstReader(TzqBaseParser& parser, int node)
     : FParser(parser),
@@ -139,22 +138,6 @@ void TzqBaseParser::DropTwinsOf(TzqWayPointsList& list) {
   });
 }
 
-namespace {
-// The lowest address of this thread's stack (0 where it cannot be told), found once per thread.
-uintptr_t StackLowEnd() {
-  thread_local uintptr_t low = [] {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
-    void* addr = nullptr;
-    size_t size = 0;
-    const bool known = pthread_attr_getstack(&attr, &addr, &size) == 0;
-    pthread_attr_destroy(&attr);
-    return known ? reinterpret_cast<uintptr_t>(addr) : uintptr_t(0);
-  }();
-  return low;
-}
-}  // namespace
-
 bool TzqBaseParser::Recognize(TzqParseEntry entry, bool farthest) {
   FKept = false;
   // Last, once the run's way points are back (the guards below end before it).
@@ -173,16 +156,8 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
   FNarrowReach = -1;
   FDepth = 0;
   FCallsLeft = CallsFor(FTokens->size());
-  const uintptr_t low = StackLowEnd(), here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  // Recognition may use half the stack left to the thread, the rest staying for what runs
-  // after it; in a sanitizer build, whose frames are several times larger, three quarters,
-  // so that it still reads the nesting the servers take.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr uintptr_t kShareNum = 3, kShareDen = 4;
-#else
-  constexpr uintptr_t kShareNum = 1, kShareDen = 2;
-#endif
-  FStackLimit = low && here > low ? here - (here - low) / kShareDen * kShareNum : 0;
+  // Recognition takes the share of the stack that the depth rule gives a walk (zqStackLimit.h).
+  FStackLimit = zq_stack::LimitFrom(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
   FLiveLimit = TzqQBWayPointsCache::LiveCount() + MaxLiveWayPoints +
                PathWayPointsPerToken * static_cast<int64_t>(FTokens->size());
   TzqListLease list;

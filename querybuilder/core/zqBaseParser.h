@@ -18,6 +18,7 @@
 #include "Exception.h"
 #include "StringList.h"
 #include "zqBaseScanner.h"
+#include "zqStackLimit.h"
 #include "zqWayPoints.h"
 
 class TzqBaseSQLContext;
@@ -107,8 +108,8 @@ class TzqBaseParser {
   // so that every dialect reads the nesting its servers take (several hundred brackets, a
   // hundred and more sub-queries). The recognition also stops, with the same error, before it
   // has used half of the thread's stack left when it began (the build pass that follows goes
-  // as deep), whatever the build's frames take.
-  static constexpr int kMaxDepth = 4000;
+  // as deep), whatever the build's frames take: the depth rule of zqStackLimit.h.
+  static constexpr int kMaxDepth = zq_stack::kMaxNesting;
   static constexpr int64_t kMaxLiveWayPoints = 1000000;
   // Way points the one reading that is followed may hold per token beside those: its history
   // of decisions grows with the text (a few way points for a term of a chain), while the

@@ -3,6 +3,7 @@
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
 #include "zqBaseSyntaxProvider.h"
+#include "zqStackLimit.h"
 
 namespace {
 const char* const kNoSyntaxProvider = "Syntax provider is not specified";
@@ -118,7 +119,20 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
   }
   int root = parser->Replay(entry);
   try {
+    const int nodesBefore = NodeCount();
     std::unique_ptr<TastNode> built = parser->BuildEntry(entry, root);
+    // A tree may nest deeper than its recognition did, where one production reads a run of
+    // constructs that each hold the one before (prefix signs, casts, IS tests): such a tree is
+    // refused as a text nested deeper than the depth rule lets the print of the tree go (which
+    // recurses, except along the left operands of an operator chain). A path of the tree holds
+    // at most twice as many levels as the tree has nodes (a node and its extender), so a tree
+    // of fewer nodes is not walked.
+    if ((NodeCount() - nodesBefore) * 2 > zq_stack::kMaxNesting &&
+        TreeDeeperThan(built.get(), zq_stack::kMaxNesting, &ChildPrintedInLoop))
+      throw EzqSQLError(
+          message + std::string("\r\n") +
+              Format(" Text nested too deeply (more than %d levels of constructs)", zq_stack::kMaxNesting),
+          nullptr);
     if (entry == TzqParseEntry::Identifier || entry == TzqParseEntry::ObjectName) MakeNamesMade(built.get());
     return built;
   } catch (const EzqParseLimit& e) {

@@ -187,6 +187,11 @@ void TSQLBuilder::SetParenthesizeSingleCriterion(bool v) {
   SetValue(*this, FParenthesizeSingleCriterion, v);
 }
 
+void TSQLBuilder::NestedTooDeeply() {
+  --FNesting;
+  throw Exception(Format("Text nested too deeply to print (more than %d levels of constructs)", zq_stack::kMaxNesting));
+}
+
 void TSQLBuilder::BeginBuild() {
   ClearText();
   FIndents.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zqStackLimit.h"
 #include "zqUpdatablePersistent.h"
 
 enum TzqKeywordFormat : uint8_t { zkfFirstUpper, zkfUpperCase, zkfLowerCase };
@@ -192,6 +193,27 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   // as `t`, .1 and a, and ".1a" as .1 and a), so such a name is quoted.
   bool BareNameReadsAsNumber(const std::string& name) const;
 
+  // One node's print inside another's, for the time it lives: printing recurses over the
+  // tree, and stops with "Text nested too deeply to print" where the tree is deeper than the
+  // depth rule of zqStackLimit.h lets a walk go (in levels or in stack), rather than exhaust
+  // the stack. A tree that a parse answers is no deeper than that rule's levels.
+  class TNesting {
+   public:
+    explicit TNesting(TSQLBuilder& b) : FB(b) {
+      if (FB.FNesting++ == 0)
+        FB.FStackLimit = zq_stack::LimitFrom(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+      else if (FB.FNesting > zq_stack::kMaxNesting ||
+               reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < FB.FStackLimit)
+        FB.NestedTooDeeply();
+    }
+    ~TNesting() { --FB.FNesting; }
+    TNesting(const TNesting&) = delete;
+    TNesting& operator=(const TNesting&) = delete;
+
+   private:
+    TSQLBuilder& FB;
+  };
+
   // Layout state, for tests and dialect printers.
   bool AtLineStart() const { return FAtLineStart; }
   bool SpacePending() const { return FSpacePending; }
@@ -215,6 +237,8 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   void SetLineBreakText(std::string s) { FLineBreakText = std::move(s); }
 
  private:
+  // Leaves the level just counted and raises the error of a tree nested too deeply.
+  [[noreturn]] void NestedTooDeeply();
   void FlushSpace();
   void BeginToken(const std::string& text);
   void EndToken(const std::string& text);
@@ -247,6 +271,8 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   bool FPointWithoutWord = false;  // the last token is a point that no bare name stands before
   int FPendingKind = 2147483647;
   std::vector<double> FIndents;  // cumulative indentation, top at the back
+  int FNesting = 0;              // nodes being printed, one inside the other (TNesting)
+  uintptr_t FStackLimit = 0;     // the lowest stack address this print may reach
 };
 
 // One-line builder: the line break is one blank and indentation is never pushed.

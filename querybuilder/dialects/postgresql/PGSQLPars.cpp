@@ -111,7 +111,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   void sort_specification_tail(R& r, TSQLOrderByItem& item) {  // [ NULLS ( FIRST | LAST ) ]
     NullsOrder<P::Rule::sort_specification::nulls_first>(r, item);
   }
-  // value_expression [ AS column_alias ]: an alias needs AS.
+  // value_expression [ AS column_alias ]: an alias needs AS, and may be a reserved word.
   U<TSQLSelectItem> select_item_expression(R& r) {
     auto item = NewNode<TSQLSelectItemExpression>(C);
     item->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
@@ -120,7 +120,14 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       auto alias = NewNode<TSQLAliasExpressionAlias>(C);
       alias->AsWritten = true;
       R a(FP, r.Child(P::kProd_column_alias));
-      alias->SetAliasName(D().identifier(a.Child(P::kProd_identifier)));
+      if (a.Decision() == 0) {
+        alias->SetAliasName(D().identifier(a.Child(P::kProd_identifier)));
+      } else {  // a reserved word, which prints quoted: the same label to the server
+        R w(FP, a.Child(P::kProd_reserved_word));
+        w.Decision();
+        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false));
+        w.Done();
+      }
       a.Done();
       item->SetAlias(std::move(alias));
     }
@@ -705,6 +712,42 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     ex->SetStatement(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
     r.Token();
     return ex;
+  }
+
+  // ARRAY ( "[" array_elements "]" | "(" subquery_statement ")" )
+  E value_expression_primary_array(R& r) {
+    r.Token();
+    auto a = NewNode<TPGSQLArrayConstructor>(C);
+    const bool elements = r.Decision() == 0;
+    r.Token();
+    if (elements)
+      a->SetElements(array_elements(r.Child(P::kProd_array_elements)));
+    else
+      a->SetSubQuery(D().subquery_statement(r.Child(P::kProd_subquery_statement)));
+    r.Token();
+    return a;
+  }
+  // ( nested: array_inner { "," array_inner } | values: value_expression_list )
+  U<TSQLExpressionsList> array_elements(int n) {
+    R r(FP, n);
+    U<TSQLExpressionsList> list;
+    if (r.Decision() == 0) {
+      list = NewNode<TSQLExpressionsList>(C);
+      do {
+        R inner(FP, r.Child(P::kProd_array_inner));
+        inner.Token();
+        auto a = NewNode<TPGSQLArrayConstructor>(C);
+        a->Inner = true;
+        a->SetElements(array_elements(inner.Child(P::kProd_array_elements)));
+        inner.Token();
+        inner.Done();
+        list->Add(std::move(a));
+      } while (r.Decision() == 1 && (r.Token(), true));
+    } else {
+      list = D().value_expression_list(r.Child(P::kProd_value_expression_list));
+    }
+    r.Done();
+    return list;
   }
 
   E length_function(int n) {

@@ -58,6 +58,18 @@ const Stmt kStatements[] = {
     {"select 1 union all select 2 except select 3 intersect (select 4)",
      "Select 1 Union All Select 2 Except Select 3 Intersect (Select 4)", kRows},
     {"select * from (select a from t) x", "Select * From (Select a From t) x", kRows},
+    // ARRAY constructors: of values, of arrays (inner brackets without the keyword), of a
+    // sub-query's rows; subscripted in brackets.
+    {"select array[1, 2], array_append(array[a], 6), array[[1, 2], [3, a]] from t",
+     "Select Array[1, 2], array_append(Array[a], 6), Array[[1, 2], [3, a]] From t", kRows},
+    {"select a from t where a = any (array[1, b]) and tags @> array[a]",
+     "Select a From t Where a = Any(Array[1, b]) And tags @> Array[a]", kRows},
+    {"select array(select a from t order by a), (array[a, b])[1] from t",
+     "Select Array(Select a From t Order By a), (Array[a, b])[1] From t", kRows},
+    {"select a as check, b as array from t", "Select a As \"check\", b As \"array\" From t", kRows},
+    // ROW(...) reads as a call of that name, which prints as written: the server reads both as
+    // the row constructor.
+    {"select a from t where row(a, b) = row(1, 2)", "Select a From t Where row(a, b) = row(1, 2)", kRows},
     // A number ends before a name only where something stands between them.
     {"select 1e5 as x, 1.5 as ab, .5 as a, 12::int as c, 2+3 as d",
      "Select 1e5 As x, 1.5 As ab, .5 As a, 12::Int As c, 2 + 3 As d", kRows},
@@ -296,7 +308,16 @@ const Refused kRefused[] = {
     {"select char_length(s, s) from t", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 21",
      kServerRefuses},
     {"select x'1F'", "Invalid SELECT statement.\r\n Unexpected token \"'1F'\" at line 1, pos 9", kNarrower},
-    {"select array[1, 2]", "Invalid SELECT statement.\r\n Unexpected token \",\" at line 1, pos 15", kNarrower},
+    // ARRAY and the other words the server reserves are no names bare (the server refuses them
+    // too), but a column's alias after AS.
+    {"select array from t", "Invalid SELECT statement.\r\n Unexpected token \"from\" at line 1, pos 14",
+     kServerRefuses},
+    // A typed literal other than INTERVAL is refused at its type, not read as a name.
+    {"select date '2020-01-01'", "Invalid SELECT statement.\r\n Unexpected token \"date\" at line 1, pos 8", kNarrower},
+    {"select check from t", "Invalid SELECT statement.\r\n Unexpected token \"check\" at line 1, pos 8",
+     kServerRefuses},
+    {"select a from t where default = 1",
+     "Invalid SELECT statement.\r\n Unexpected token \"default\" at line 1, pos 23", kServerRefuses},
     // A number or parameter that a name continues at once is trailing junk to the server, never
     // a number and an alias or a keyword.
     {"select 12ab from t", "Invalid SELECT statement.\r\n Unexpected token \"12ab\" at line 1, pos 8", kServerRefuses},
@@ -613,9 +634,17 @@ TEST_F(PgSQLParse, DeepNestingAndHostileTextsFailNamingTheLimit) {
        {"select * from t where " + std::string(3000, '(') + "a = 1" + std::string(3000, ')'),
         "select " + Repeat("@ ", 3000) + "a", "select " + Repeat("a[", 2000) + "1" + std::string(2000, ']')})
     ExpectNestedTooDeeply(text);
-  // Signs repeat without nesting, and a long chain of one operator is read along, not
-  // with a reading per operand waiting to leave it.
+  // Signs, casts and tests that one production reads in a run nest in the tree as brackets
+  // do, and the printer recurses over them: far more than the depth rule's levels are refused
+  // as nested too deeply (the printing of 100,000 signs exhausted the stack), a few thousand
+  // read. A long chain of one operator is read along, not with a reading per operand waiting
+  // to leave it, and prints in a loop.
   EXPECT_EQ(Error("select " + Repeat("- ", 3000) + "a"), "");
+  for (const char* run : {"- ", "+ ", "- + "})
+    ExpectNestedTooDeeply("select 1 from t where a = " + Repeat(run, 100000) + "1");
+  ExpectNestedTooDeeply("select 1 from t where " + Repeat("not ", 100000) + "a = 1");
+  for (const char* run : {"::int", "[1]", " is null", " isnull"})
+    ExpectNestedTooDeeply("select a" + Repeat(run, 100000) + " from t");
   for (const char* op : {" + ", " * ", " - "}) EXPECT_EQ(Error("select a" + Repeat(op + std::string("a"), 100000)), "");
   // So are the conditions of a WHERE clause that a program writes (many thousand ORs) and
   // chains of the operators of the dialect: a reading's history grows with the text, and the

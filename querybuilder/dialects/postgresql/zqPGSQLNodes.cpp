@@ -51,6 +51,30 @@ void TPGSQLOperator::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
 // --- $n ---
 
 TAST_CLASS_IMPL(TPGSQLPositionalParam, TSQLExpressionItem)
+TAST_CLASS_IMPL(TPGSQLArrayConstructor, TSQLExpressionItem)
+TPGSQLArrayConstructor::TPGSQLArrayConstructor(TastContext* ctx) : TSQLExpressionItem(ctx) {
+  FElementsIdx = AddField(&StaticClass());
+  FSubQueryIdx = AddField(&StaticClass());
+}
+
+void TPGSQLArrayConstructor::DoAssign(const TastNodeBase* source) {
+  TSQLExpressionItem::DoAssign(source);
+  if (auto* s = dynamic_cast<const TPGSQLArrayConstructor*>(source)) Inner = s->Inner;
+}
+
+void TPGSQLArrayConstructor::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {
+  if (!Inner) b.WriteKeyword("Array");
+  if (SubQuery()) {
+    b.WriteSymbol("(");
+    SubQuery()->BuildSQL(b, b.ExpressionsSubQueryFormat());
+    b.WriteSymbol(")");
+    return;
+  }
+  b.WriteSymbol("[");
+  BuildCommaSeparatedSQL(Elements(), b, f);
+  b.WriteSymbol("]");
+}
+
 TAST_CLASS_IMPL(TPGSQLFromOnlyObject, TSQLFromObject)
 
 void TPGSQLFromOnlyObject::BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

@@ -53,6 +53,20 @@ class TPGSQLExpressionArraySelection : public TSQLExpressionExpressionItem {
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
+// ARRAY[elements] or ARRAY(sub-query); an inner "[elements]" of a many-dimensional array has
+// no keyword of its own (Inner).
+class TPGSQLArrayConstructor : public TSQLExpressionItem {
+  TAST_CLASS_DECL(TPGSQLArrayConstructor)
+  TAST_CHILD(TSQLExpressionsList, Elements)
+  TAST_CHILD(TSQLSubSelectStatement, SubQuery)
+ public:
+  explicit TPGSQLArrayConstructor(TastContext* ctx);
+  bool Inner = false;
+  void DoAssign(const TastNodeBase* source) override;
+  // "Array" (not for an inner one), then "[", the elements, "]"; or "(", the sub-query, ")".
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
+};
+
 // FROM ONLY t: the table without the tables that inherit from it.
 class TPGSQLFromOnlyObject : public TSQLFromObject {
   TAST_CLASS_DECL(TPGSQLFromOnlyObject)

@@ -130,7 +130,10 @@ TzqUniversalSyntaxProvider::TzqUniversalSyntaxProvider(void* owner)
   FDescriptors.push_back(D(ST::ustInformix, {up, false, true, false, true, true},
                            {InformixIsSupportConnectedServer, nullptr, nullptr, nullptr, InformixLoadMetadataObjects,
                             InformixLoadMetadataRelations}));
-  FDescriptors.push_back(D(ST::ustSQLite, {up, false, true, false, false, false},
+  // SQLite keeps every name as written, quoted or not, and compares names without regard to
+  // case: a name of its catalogue that must be quoted keeps the catalogue's case ("order"),
+  // which a server that compares quoted names exactly would also read as that name.
+  FDescriptors.push_back(D(ST::ustSQLite, {icsNonSensitive, false, true, false, false, false},
                            {SQLiteIsSupportConnectedServer, nullptr, nullptr, nullptr, SQLiteLoadMetadataObjects}));
   FUnknown = D(ST::ustUnknown, {}, {});
   FPreferred = FDescriptors.front().get();
