@@ -289,6 +289,11 @@ const TSQLExpressionOperatorPrefix* PrefixCutShortByWhatFollows(const TastNodeBa
       n = prefix->Expression();
       const bool comparison = IsComparisonPrefix(prefix);
       if (comparison && BeginsWithMissingOperand(n)) return prefix;
+      // An operation as its operand ("+ < (a = (2 > d)) >"): written bare, the text after it
+      // could read into the operation's right operand, the prefix then taking its left one alone.
+      if (comparison && n && n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass() &&
+          BindingOf(n) < kBindPrefix)
+        return prefix;
       if (n && BindingOf(n) < (comparison ? kBindOr : kBindPrefix) && !EndsInComparisonPrefix(n)) return nullptr;
     } else if (n->ClassType() == &TSQLExpressionOperatorBinary::StaticClass()) {
       const auto* bin = static_cast<const TSQLExpressionOperatorBinary*>(n);

@@ -613,7 +613,10 @@ TEST_F(PgSQLParse, APrefixOperatorCutShortPrintsInBrackets) {
                // brackets: bare, "= (2 > d)" would take "+ <" as its left operand.
                {"+ < = > >", " + <( = > ) >"},
                {"+ < = 2 > d >", " + <( = (2 > d)) >"},
-               {"+ < = x > > .", " + <( = (x > )) > ."}};
+               {"+ < = x > > .", " + <( = (x > )) > ."},
+               // So is a whole operation as its operand: bare, the text after it would read into
+               // the operation's right operand, "+ <" then taking its left operand alone.
+               {"+ < _= 2 > d >", " + <(_ = (2 > d)) >"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
     auto n = Ctx.ParseCondition(c.Text, false);
