@@ -117,6 +117,8 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
     if (fail == TFail::Null) return nullptr;
     throw EzqSQLError(message, &scanner->GetToken(parser->GetFarthestTokenIndex()));
   }
+  // The tree is built from the tokens and the replayed decisions, not from the kinds.
+  scanner->ReleaseKinds();
   int root = parser->Replay(entry);
   try {
     const int nodesBefore = NodeCount();

@@ -196,6 +196,13 @@ void TzqBaseScanner::Scan(std::string_view text) {
   Buffer.SetText({});
 }
 
+void TzqBaseScanner::ReleaseKinds() {
+  if (FKinds.capacity() > kKeptTokenCapacity)
+    std::vector<int>().swap(FKinds);
+  else
+    FKinds.clear();
+}
+
 void TzqBaseScanner::NextCharSlow() {
   if (PendingLineEnds > 0) {
     --PendingLineEnds;

@@ -115,6 +115,10 @@ class TzqBaseScanner {
   const std::vector<TzqToken>& Tokens() const { return FTokens; }
   // The kinds of the tokens, in a run of their own for the parser's tests.
   const std::vector<int>& Kinds() const { return FKinds; }
+  // Empties the run of kinds, which only the recognition reads, so that a long text's does
+  // not stay through the building of its tree; every token then reads as the end token's
+  // kind to a parser over the scanner.
+  void ReleaseKinds();
 
   // Whether tokens of this kind are delimited names ("a b", [a b]), which are never a name
   // that may stand without quotes.
