@@ -1,6 +1,7 @@
 #include "SourceTableFacts.h"
 
 #include <functional>
+#include <optional>
 
 #include "ODBCMeta.h"
 #include "ODBCRefreshCollectionProvider.h"
@@ -8,10 +9,10 @@
 
 namespace {
 
-// Runs a catalogue query whose parameters are all the one text given, row by row; false when
-// the server refuses it.
-bool ForEachRow(TODBCDatabase& db, const std::string& query, const std::string& parameter, int parameters,
-                const std::function<void(TOdbcCatalogStatement&)>& row) {
+// Runs a catalogue query whose parameters are all the one text given, row by row; the
+// server's message when it refuses it.
+std::optional<std::string> ForEachRow(TODBCDatabase& db, const std::string& query, const std::string& parameter,
+                                      int parameters, const std::function<void(TOdbcCatalogStatement&)>& row) {
   try {
     TOdbcCatalogStatement st(db);
     auto p = odbc::ToW(parameter);
@@ -24,10 +25,15 @@ bool ForEachRow(TODBCDatabase& db, const std::string& query, const std::string& 
     auto sql = odbc::ToW(query);
     st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
     while (st.Fetch()) row(st);
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
   }
+}
+
+// Keeps what could not be read, so that the script says so rather than naming nothing.
+void Unread(TSourceTableFacts& facts, const char* what, const std::optional<std::string>& error) {
+  if (error) facts.Unread.push_back(std::string(what) + " (" + *error + ")");
 }
 
 void ReadMySql(TODBCDatabase& db, const std::string& table, TSourceTableFacts& facts) {
@@ -45,49 +51,57 @@ void ReadMySql(TODBCDatabase& db, const std::string& table, TSourceTableFacts& f
       "information_schema.CHECK_CONSTRAINTS c ON c.CONSTRAINT_SCHEMA = t.CONSTRAINT_SCHEMA AND c.CONSTRAINT_NAME = "
       "t.CONSTRAINT_NAME WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ? AND t.CONSTRAINT_TYPE = 'CHECK' "
       "ORDER BY t.CONSTRAINT_NAME";
-  if (!ForEachRow(db, mariaDb, table, 1, check)) ForEachRow(db, mySql, table, 1, check);
-  ForEachRow(db,
-             "SELECT COLUMN_NAME, EXTRA, GENERATION_EXPRESSION, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
-             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-             table, 1, [&](TOdbcCatalogStatement& st) {
-               const auto name = st.Text(1);
-               if (!name) return;
-               const std::string extra = UpperCase(st.Text(2).value_or(std::string()));
-               const std::string type = st.Text(4).value_or(std::string());
-               if (StartsText("enum(", type) || StartsText("set(", type)) facts.EnumTypes[*name] = type;
-               // "VIRTUAL GENERATED", "STORED GENERATED"; MariaDB before 10.2 "VIRTUAL", "PERSISTENT".
-               // MySQL's "DEFAULT_GENERATED" is a default's expression.
-               const bool generated =
-                   StartsStr("VIRTUAL", extra) || StartsStr("STORED", extra) || StartsStr("PERSISTENT", extra);
-               if (generated)
-                 facts.Generated[*name] = {StartsStr("VIRTUAL", extra) ? "VIRTUAL" : "STORED",
-                                           st.Text(3).value_or(std::string())};
-             });
-  ForEachRow(db, "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+  if (ForEachRow(db, mariaDb, table, 1, check))
+    Unread(facts, "its CHECK constraints", ForEachRow(db, mySql, table, 1, check));
+  Unread(
+      facts, "its generated and ENUM or SET columns",
+      ForEachRow(db,
+                 "SELECT COLUMN_NAME, EXTRA, GENERATION_EXPRESSION, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+                 table, 1, [&](TOdbcCatalogStatement& st) {
+                   const auto name = st.Text(1);
+                   if (!name) return;
+                   const std::string extra = UpperCase(st.Text(2).value_or(std::string()));
+                   const std::string type = st.Text(4).value_or(std::string());
+                   if (StartsText("enum(", type) || StartsText("set(", type)) facts.EnumTypes[*name] = type;
+                   // "VIRTUAL GENERATED", "STORED GENERATED"; MariaDB before 10.2 "VIRTUAL", "PERSISTENT".
+                   // MySQL's "DEFAULT_GENERATED" is a default's expression.
+                   const bool generated =
+                       StartsStr("VIRTUAL", extra) || StartsStr("STORED", extra) || StartsStr("PERSISTENT", extra);
+                   if (generated)
+                     facts.Generated[*name] = {StartsStr("VIRTUAL", extra) ? "VIRTUAL" : "STORED",
+                                               st.Text(3).value_or(std::string())};
+                 }));
+  Unread(facts, "whether it is system-versioned",
+         ForEachRow(
+             db, "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
              table, 1, [&](TOdbcCatalogStatement& st) {
                facts.SystemVersioned = SameText(st.Text(1).value_or(std::string()), "SYSTEM VERSIONED");
-             });
+             }));
 }
 
 void ReadPostgres(TODBCDatabase& db, const std::string& relation, TSourceTableFacts& facts) {
-  ForEachRow(db,
-             "SELECT conname, pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint WHERE conrelid = "
-             "pg_catalog.to_regclass(?) AND contype = 'c' ORDER BY conname",
-             relation, 1, [&](TOdbcCatalogStatement& st) {
-               const auto name = st.Text(1), clause = st.Text(2);
-               if (name && clause) facts.Checks.push_back({*name, *clause});
-             });
+  Unread(
+      facts, "its CHECK constraints",
+      ForEachRow(db,
+                 "SELECT conname, pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint WHERE conrelid = "
+                 "pg_catalog.to_regclass(?) AND contype = 'c' ORDER BY conname",
+                 relation, 1, [&](TOdbcCatalogStatement& st) {
+                   const auto name = st.Text(1), clause = st.Text(2);
+                   if (name && clause) facts.Checks.push_back({*name, *clause});
+                 }));
   // Generated columns came with PostgreSQL 12 (STORED only): the column that says so is read from
   // the row's JSON form, which an older server gives without it, so that no statement fails (a
   // failed one would end the source's open transaction).
-  ForEachRow(db,
-             "SELECT a.attname, pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a JOIN "
-             "pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = "
-             "pg_catalog.to_regclass(?) AND pg_catalog.to_jsonb(a) ->> 'attgenerated' = 's'",
-             relation, 1, [&](TOdbcCatalogStatement& st) {
-               const auto name = st.Text(1);
-               if (name) facts.Generated[*name] = {"STORED", st.Text(2).value_or(std::string())};
-             });
+  Unread(facts, "its generated columns",
+         ForEachRow(db,
+                    "SELECT a.attname, pg_catalog.pg_get_expr(d.adbin, d.adrelid) FROM pg_catalog.pg_attribute a JOIN "
+                    "pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = "
+                    "pg_catalog.to_regclass(?) AND pg_catalog.to_jsonb(a) ->> 'attgenerated' = 's'",
+                    relation, 1, [&](TOdbcCatalogStatement& st) {
+                      const auto name = st.Text(1);
+                      if (name) facts.Generated[*name] = {"STORED", st.Text(2).value_or(std::string())};
+                    }));
 }
 
 }  // namespace

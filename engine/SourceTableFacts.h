@@ -23,8 +23,11 @@ struct TSourceTableFacts {
   std::map<std::string, TGenerated> Generated;
   std::map<std::string, std::string> EnumTypes;  // column name: enum('a','b'), set('x','y')
   bool SystemVersioned = false;
+  // What the catalogue did not answer, with the server's message: of it nothing is named.
+  std::vector<std::string> Unread;
 };
 
 // Empty for another source and for one not connected; a catalogue query the server refuses
-// (an older server without CHECK constraints or generated columns) leaves its part empty.
+// (an older server without CHECK constraints or generated columns) leaves its part empty and
+// is kept in Unread.
 TSourceTableFacts ReadSourceTableFacts(TCoreDatabase& database, const TCoreTable& table);

@@ -464,6 +464,9 @@ void NoteSourceFacts(const TSourceTableFacts& facts, TMyTable& table) {
   if (facts.SystemVersioned)
     table.SourceChanges.push_back(
         "the source table is system-versioned: its current rows are copied, and its history of rows is left out");
+  for (const std::string& unread : facts.Unread)
+    table.SourceChanges.push_back("the source's catalogue did not tell " + unread +
+                                  ": what of it the script leaves out is not named here");
 }
 
 }  // namespace
