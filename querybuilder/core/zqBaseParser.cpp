@@ -1,5 +1,7 @@
 #include "zqBaseParser.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 
 #include "TextUtils.h"
@@ -8,8 +10,26 @@
 
 TzqCstReader::TzqCstReader(TzqBaseParser& parser, int node)
     : FParser(parser),
+      FNode(node),
       FCur(parser.FCstNodes[node].Begin),
       FEnd(node + 1 < parser.FCstNodeCount ? parser.FCstNodes[node + 1].Begin : parser.FCstItemCount) {}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TZQ_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TZQ_ASAN 1
+#endif
+#endif
+#ifdef TZQ_ASAN
+#include <sanitizer/asan_interface.h>
+// Memory given back is poisoned, so that a read of it shows in the sanitizer build.
+#define TZQ_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TZQ_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TZQ_POISON(p, n) ((void)0)
+#define TZQ_UNPOISON(p, n) ((void)0)
+#endif
 
 namespace {
 [[noreturn]] void OutOfStep(const char* what) {
@@ -27,6 +47,8 @@ void TzqBaseParser::ReplayOutOfStep(const char* what) {
 
 void TzqCstReader::Done() const {
   if (FCur != FEnd) OutOfStep("items left unread");
+  if (FParser.FReleasing) [[unlikely]]
+    FParser.NoteDone(FNode, FEnd);
 }
 
 namespace {
@@ -97,6 +119,7 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
       FTwinStamp(FBuffers->TwinStamp) {}
 
 TzqBaseParser::~TzqBaseParser() {
+  if (FReleasing) EndReleasing();
   ReleaseMemo();
   GiveBuffers(FBuffers);
 }
@@ -226,6 +249,7 @@ void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::ve
 
 int TzqBaseParser::Replay(TzqParseEntry entry) {
   if (!FKept) throw Exception("Internal parser error: nothing recognised to build");
+  if (FReleasing) EndReleasing();
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
   FScratchCount = 0;
@@ -248,7 +272,68 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   DropIfLarge(FScratch);
   FitIfLarge(FCstItems, static_cast<size_t>(FCstItemCount) + kCstRun);
   FitIfLarge(FCstNodes, static_cast<size_t>(FCstNodeCount));
+  if (FCstItemCount >= ReleaseReadsFrom) ReleaseReads();
   return node;
+}
+
+void TzqBaseParser::ReleaseReads() {
+  const int entryBlocks = ((FCstNodeCount - 1) >> kEntryBlockBits) + 1;
+  FEntryBlockReaders.assign(static_cast<size_t>(entryBlocks), 1 << kEntryBlockBits);
+  // A block's first entry is read by the reader before it too; the last block is short.
+  for (int b = 1; b < entryBlocks; ++b) ++FEntryBlockReaders[static_cast<size_t>(b)];
+  FEntryBlockReaders.back() -= (entryBlocks << kEntryBlockBits) - FCstNodeCount;
+  const int itemBlocks = FCstItemCount > 0 ? ((FCstItemCount - 1) >> kItemBlockBits) + 1 : 0;
+  FItemBlockUnread.assign(static_cast<size_t>(itemBlocks), 1 << kItemBlockBits);
+  if (itemBlocks > 0) FItemBlockUnread.back() -= (itemBlocks << kItemBlockBits) - FCstItemCount;
+  FDone.assign(static_cast<size_t>(FCstNodeCount + 63) / 64, 0);
+  FReleasing = true;
+}
+
+void TzqBaseParser::NoteDone(int node, int end) {
+  uint64_t& word = FDone[static_cast<size_t>(node) >> 6];
+  const uint64_t bit = uint64_t(1) << (node & 63);
+  if (word & bit) ::OutOfStep("a production instance read twice");
+  word |= bit;
+  // The items first: the instance's entry, which says where they begin, may go with its block.
+  for (int begin = FCstNodes[static_cast<size_t>(node)].Begin; begin < end;) {
+    const int b = begin >> kItemBlockBits;
+    const int blockEnd = std::min(end, (b + 1) << kItemBlockBits);
+    int& unread = FItemBlockUnread[static_cast<size_t>(b)];
+    unread -= blockEnd - begin;
+    if (unread == 0)
+      ReleaseRange(FCstItems.data() + (static_cast<size_t>(b) << kItemBlockBits), FCstItems.data() + blockEnd);
+    begin = blockEnd;
+  }
+  const auto entryBlockDone = [this](int b) {
+    if (--FEntryBlockReaders[static_cast<size_t>(b)] != 0) return;
+    const size_t first = static_cast<size_t>(b) << kEntryBlockBits;
+    const size_t last = std::min(first + (size_t(1) << kEntryBlockBits), static_cast<size_t>(FCstNodeCount));
+    ReleaseRange(FCstNodes.data() + first, FCstNodes.data() + last);
+  };
+  const int b = node >> kEntryBlockBits;
+  entryBlockDone(b);
+  if (node + 1 < FCstNodeCount && ((node + 1) >> kEntryBlockBits) != b) entryBlockDone(b + 1);
+}
+
+void TzqBaseParser::ReleaseRange(const void* from, const void* to) {
+  // Whole pages only: the ends of the range share theirs with what is still read.
+  const uintptr_t page = 4096;
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+  const uintptr_t z = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+  if (a >= z) return;
+  char* p = reinterpret_cast<char*>(a);
+  TZQ_POISON(p, z - a);
+  madvise(p, z - a, MADV_DONTNEED);
+  FReleased.emplace_back(p, reinterpret_cast<char*>(z));
+}
+
+void TzqBaseParser::EndReleasing() {
+  for ([[maybe_unused]] auto& r : FReleased) TZQ_UNPOISON(r.first, static_cast<size_t>(r.second - r.first));
+  FReleased.clear();
+  FReleasing = false;
+  FEntryBlockReaders.clear();
+  FItemBlockUnread.clear();
+  FDone.clear();
 }
 
 std::vector<int> TzqBaseParser::KeptDecisions() const {

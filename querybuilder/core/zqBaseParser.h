@@ -80,12 +80,17 @@ class TzqBaseParser;
 class TzqCstReader {
  public:
   TzqCstReader(TzqBaseParser& parser, int node);
+  // One reader per instance: a copy's Done would account for its reads twice (see
+  // TzqBaseParser::ReleaseReads).
+  TzqCstReader(const TzqCstReader&) = delete;
+  TzqCstReader& operator=(const TzqCstReader&) = delete;
   int Decision();             // the next recorded decision
+  int PeekDecision() const;   // the same, left to be read
   const TzqToken& Token();    // the next consumed token
   int Child();                // the next child production instance
   int Child(int production);  // the same, checked to be of that production
   bool AtEnd() const { return FCur == FEnd; }
-  // Raises when items are left unread.
+  // Raises when items are left unread. The instance is then read (see ReleaseReads).
   void Done() const;
   TzqBaseParser& Parser() const { return FParser; }
 
@@ -94,7 +99,7 @@ class TzqCstReader {
   int Take(int tag, const char* expected);
   [[noreturn]] static void OutOfStep(const char* what);
   TzqBaseParser& FParser;
-  int FCur, FEnd;
+  int FNode, FCur, FEnd;
 };
 
 // The recogniser every generated dialect parser derives from: way-point lists over the
@@ -205,6 +210,10 @@ class TzqBaseParser {
     RecordDecisionEach(list, decision);
   }
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
+
+  // A replay of at least this many items gives the memory of what the tree building has read
+  // back while it builds (see ReleaseReads); tests set it to 0 to check every build's reads.
+  static inline int ReleaseReadsFrom = 1 << 20;
 
   // Concrete syntax tree of the last build.
   const TzqCstNode& CstNode(int i) const { return FCstNodes[i]; }
@@ -418,6 +427,18 @@ class TzqBaseParser {
   static int64_t CallsFor(size_t tokens) { return kMaxCallsBeside + kMaxCallsPerToken * static_cast<int64_t>(tokens); }
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
   void GrowCstItems(int needed);
+  // The memory of a large replay, given back while the tree is built: the tree-building rules
+  // read each production instance through one reader, which reads the instance's entry (and
+  // the next one's, where its items end) when it opens and its items up to its Done. A block
+  // of entries goes back once every reader that reads in it is done, a block of items once
+  // all of its items are; their pages then leave the resident memory that the tree being
+  // built would otherwise join (its peak). A reader that is never done keeps its blocks. An
+  // instance read to its end twice is an internal error, as the second reader may have found
+  // its items given back.
+  void ReleaseReads();
+  void NoteDone(int node, int end);
+  void EndReleasing();
+  void ReleaseRange(const void* from, const void* to);
   void GrowScratch();
   void GrowCstNodes();
   [[noreturn]] static void ReplayOutOfStep(const char* what);
@@ -479,6 +500,14 @@ class TzqBaseParser {
   std::vector<std::pair<int, int>>& FMemoEntries;
   std::vector<int>& FTwinStamp;  // per token position: the DropTwins call that last saw it
   int FTwinRound = 0;
+  // While a large replay's tree is built (see ReleaseReads): the readers still to be done
+  // that read in each block of entries, the items still to be read in each block of items,
+  // and the instances read.
+  static constexpr int kEntryBlockBits = 13, kItemBlockBits = 14;
+  bool FReleasing = false;
+  std::vector<int> FEntryBlockReaders, FItemBlockUnread;
+  std::vector<uint64_t> FDone;
+  std::vector<std::pair<const char*, const char*>> FReleased;  // the ranges given back
 };
 
 inline int TzqCstReader::Take(int tag, const char* expected) {
@@ -491,6 +520,12 @@ inline int TzqCstReader::Take(int tag, const char* expected) {
 
 inline int TzqCstReader::Decision() {
   return Take(2, "decision expected");
+}
+
+inline int TzqCstReader::PeekDecision() const {
+  const int item = FCur < FEnd ? FParser.FCstItems[FCur] : 0;
+  if (FCur >= FEnd || (item & 3) != 2) OutOfStep("decision expected");
+  return item >> 2;
 }
 
 inline const TzqToken& TzqCstReader::Token() {

@@ -14,10 +14,16 @@
 
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
+#include "zqBaseParser.h"
 #include "zqBaseSQLContext.h"
 #include "zqMetadataContainer.h"
 #include "zqSQLContext.h"
 #include "zqWayPoints.h"
+
+// The dialects' tests build every tree as a large text's is built, giving back what the tree
+// building has read as it goes (TzqBaseParser::ReleaseReadsFrom): a rule that reads a
+// production instance twice then fails them, as it would fail on a large text.
+inline const bool kZqTestsReleaseReads = (TzqBaseParser::ReleaseReadsFrom = 0, true);
 
 template <class TProvider, class TContext = TzqBaseSQLContext>
 struct TzqDialectTestContext {

@@ -151,8 +151,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   // A plain JOIN is an inner join without the INNER keyword (it prints as written).
   U<TSQLFromSource> join_part_join(R& r) {
     using A = typename P::Rule::join_part;
-    R peek = r;
-    const bool untyped = peek.Decision() == A::untyped;
+    const bool untyped = r.PeekDecision() == A::untyped;
     U<TSQLFromSource> src = Base::join_part_join(r);
     if (auto* inner = dynamic_cast<TSQLJoinKindInner*>(src->JoinKind()); inner && untyped) inner->InnerWritten = false;
     return src;

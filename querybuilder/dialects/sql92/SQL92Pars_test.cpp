@@ -266,6 +266,24 @@ TEST_F(SQL92Parse, DeepNestingIsAParseErrorNamingTheLimit) {
   }
 }
 
+// A large text's tree is built giving back the replay's memory as the building reads it: the
+// tree is the one built keeping it all, and the tests build every tree so (see the fixture).
+TEST_F(SQL92Parse, TreeBuiltGivingBackItsReadsIsTheSame) {
+  EXPECT_EQ(TzqBaseParser::ReleaseReadsFrom, 0);
+  std::string text = "SELECT ";
+  for (int i = 0; i < 3000; ++i)
+    text += (i ? ", " : "") + std::string("CASE WHEN t.a") + std::to_string(i % 97) +
+            " > (b - 2) * c THEN SUBSTRING(d FROM 1 FOR 3) ELSE 'x''y' || e END AS c" + std::to_string(i);
+  text += " FROM t JOIN u ON t.x = u.x WHERE (t.a + 1) * 2 IN (1, 2, 3) AND NOT u.b IS NULL";
+  const int from = TzqBaseParser::ReleaseReadsFrom;
+  TzqBaseParser::ReleaseReadsFrom = INT32_MAX;
+  auto kept = Ctx.ParseSelectStatement(text);
+  TzqBaseParser::ReleaseReadsFrom = from;
+  auto given = Ctx.ParseSelectStatement(text);
+  EXPECT_EQ(Signature(given.get()), Signature(kept.get()));
+  EXPECT_EQ(Print(given.get()), Print(kept.get()));
+}
+
 TEST_F(SQL92Parse, NothingStaysOutsideThePools) {
   Ctx.IsValidUnquotedIdentifier("warm");  // the cached parser keeps its decision-path list
   int64_t wp = TzqQBWayPointsCache::LiveCount(), wl = TzqQBWayPointListsCache::LiveCount();
