@@ -51,6 +51,8 @@ std::string FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 namespace detail {
 template <class A>
 auto FmtArg(const A& a) {
+  // A view ends where its length says, not at a NUL: make a std::string of it to format it.
+  static_assert(!std::is_same_v<std::decay_t<A>, std::string_view>, "Format takes no std::string_view");
   if constexpr (std::is_same_v<std::decay_t<A>, std::string>)
     return a.c_str();
   else

@@ -441,7 +441,8 @@ bool TzqBaseParser::LookAhead2NotIn(TzqWayPointsList& list, const TzqKindSet& ki
 
 bool TzqBaseParser::LookAheadNotTextIn(TzqWayPointsList& list, const TStringList& texts) {
   if (list.Empty()) return false;
-  return list.KeepIf([&](TzqWayPoint* wp) { return texts.IndexOf(TokenAt(wp->TokenPosition + 1).Text) < 0; });
+  return list.KeepIf(
+      [&](TzqWayPoint* wp) { return texts.IndexOf(std::string(TokenAt(wp->TokenPosition + 1).Text)) < 0; });
 }
 
 bool TzqBaseParser::LookAheadPairs(TzqWayPointsList& list, const TzqKindPair* pairs, int count) {

@@ -54,11 +54,12 @@ class EzqParseLimit : public Exception {
 };
 
 // Raised by tree building where the grammar accepts a token that names nothing (a string
-// alias ''): the parse fails as at an unexpected token, with its line and position.
+// alias ''): the parse fails as at an unexpected token, with its line and position. The
+// exception keeps the token's text, as it may be caught where the scanner is gone.
 class EzqRefusedToken : public Exception {
  public:
   explicit EzqRefusedToken(const TzqToken& token) : Exception("Unexpected token"), Token(token) {}
-  TzqToken Token;
+  TzqKeptToken Token;
 };
 
 // One production instance of the concrete syntax tree made by the decision replay. Its items

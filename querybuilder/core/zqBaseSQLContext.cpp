@@ -141,7 +141,7 @@ std::unique_ptr<TastNode> TzqBaseSQLContext::Run(TzqParseEntry entry, const std:
     throw EzqSQLError::CreateAt(message, e.what(), scanner->GetToken(e.TokenIndex));
   } catch (const EzqRefusedToken& e) {
     if (fail == TFail::Null) return nullptr;
-    throw EzqSQLError(message, &e.Token);
+    throw EzqSQLError(message, &e.Token.Token());
   }
 }
 

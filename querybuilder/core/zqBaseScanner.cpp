@@ -2,6 +2,9 @@
 
 #include "TextUtils.h"
 
+// A long text has about a token per byte, all of them kept through the parse.
+static_assert(sizeof(TzqToken) <= 32);
+
 namespace {
 const char* const kUnexpectedTokenAt = " Unexpected token \"%s\" at line %d, pos %d";
 const char* const kUnexpectedToken = " Unexpected token \"%s\"";
@@ -12,7 +15,8 @@ EzqSQLError::EzqSQLError(const std::string& full, int pos, int col, int line, st
 
 // The template is formatted on its own and appended, so a "%" in the message stays as it is.
 EzqSQLError::EzqSQLError(const std::string& message, const TzqToken* token)
-    : Exception(token ? message + "\r\n" + Format(kUnexpectedTokenAt, token->Text, token->Line, token->Column)
+    : Exception(token ? message + "\r\n" +
+                            Format(kUnexpectedTokenAt, std::string(token->Text), token->Line, token->Column)
                       : message) {
   if (token) {
     Position = token->Position;
@@ -27,9 +31,9 @@ EzqSQLError EzqSQLError::CreateWithTokenText(const std::string& message, const s
 }
 
 EzqSQLError EzqSQLError::CreateAt(const std::string& message, const std::string& detail, const TzqToken& token) {
-  return EzqSQLError(
-      message + "\r\n" + detail + Format(" near \"%s\" at line %d, pos %d", token.Text, token.Line, token.Column),
-      token.Position, token.Column, token.Line, token.Text);
+  return EzqSQLError(message + "\r\n" + detail +
+                         Format(" near \"%s\" at line %d, pos %d", std::string(token.Text), token.Line, token.Column),
+                     token.Position, token.Column, token.Line, std::string(token.Text));
 }
 
 void TzqBuffer::SetText(std::string_view text) {
@@ -171,7 +175,9 @@ const TzqToken& TzqBaseScanner::GetTokenOutside(int /*index*/) const {
 }
 
 void TzqBaseScanner::Scan(std::string_view text) {
-  Buffer.SetText(text);
+  FText.assign(text);  // first: the text may be one of the last scan's tokens
+  FComposed.clear();
+  Buffer.SetText(FText);
   Position = -1;
   FWidth = 1;
   Line = 1;
@@ -180,7 +186,7 @@ void TzqBaseScanner::Scan(std::string_view text) {
   FCharStart = 0;
   NextChar();
   FTokens.clear();
-  FTokens.reserve(text.size() / 3 + 2);
+  FTokens.reserve(FText.size() / 3 + 2);
   for (;;) {
     FTokens.emplace_back();
     NextToken(FTokens.back());
@@ -239,8 +245,13 @@ void TzqBaseScanner::NextCharSlow() {
 }
 
 void TzqBaseScanner::EndTokenAfterLineEnd(TzqToken& token, size_t length) {
-  token.Text.assign("\r");
-  token.Text.append(Buffer.Text().data() + FTokenStart, length);
+  std::string text("\r");
+  text.append(Buffer.Text().data() + FTokenStart, length);
+  SetComposedText(token, std::move(text));
+}
+
+void TzqBaseScanner::SetComposedText(TzqToken& token, std::string text) {
+  token.Text = FComposed.emplace_back(std::move(text));
 }
 
 TzqBaseScanner::TReadState TzqBaseScanner::SaveState() const {

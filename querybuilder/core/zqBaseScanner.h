@@ -6,6 +6,7 @@
 // (editors, error messages) expect. A scanner belongs to one parse and one thread.
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,13 +14,37 @@
 
 #include "Exception.h"
 
-// One token. Text is the token exactly as written in the source (a slice of the text).
+// One token. Text is the token exactly as written in the source: a view of the scanner's copy
+// of the text, or of a text that is not a slice of it ("EOF" for the end token, a string
+// joined from pieces), which the scanner keeps as long as its tokens. A token copied to
+// outlive its scanner needs a text of its own (TzqKeptToken).
 struct TzqToken {
   int Kind = 0;      // 0 is the end of the text
   int Position = 0;  // 0-based, UTF-16 code units
   int Column = 1;    // 1-based
   int Line = 1;      // 1-based
-  std::string Text;  // "EOF" for the end token
+  std::string_view Text;
+};
+
+// A token that owns its text, for one kept beyond the scanner it came from.
+class TzqKeptToken {
+ public:
+  TzqKeptToken() = default;
+  explicit TzqKeptToken(const TzqToken& token) : FToken(token), FText(token.Text) { FToken.Text = FText; }
+  TzqKeptToken(const TzqKeptToken& other) : TzqKeptToken(other.FToken) {}
+  TzqKeptToken& operator=(const TzqKeptToken& other) {
+    if (this != &other) {
+      FToken = other.FToken;
+      FText = other.FText;
+      FToken.Text = FText;
+    }
+    return *this;
+  }
+  const TzqToken& Token() const { return FToken; }
+
+ private:
+  TzqToken FToken;
+  std::string FText;
 };
 
 // The parse error: the message ends with the unexpected token, its line and column.
@@ -103,7 +128,8 @@ class TzqBaseScanner {
   TzqBaseScanner(const TzqBaseScanner&) = delete;
   TzqBaseScanner& operator=(const TzqBaseScanner&) = delete;
 
-  // Tokenizes the whole text; the list always ends with exactly one end token.
+  // Tokenizes the whole text; the list always ends with exactly one end token. The scanner
+  // keeps its own copy of the text, which the tokens' texts view until the next Scan.
   void Scan(std::string_view text);
   int GetTokenCount() const { return static_cast<int>(FTokens.size()); }
   // An index outside the list gives the last token (the end token after a Scan). The parser
@@ -235,8 +261,11 @@ class TzqBaseScanner {
     if (FTokenSynthetic)
       EndTokenAfterLineEnd(token, length);
     else
-      token.Text.assign(Buffer.Text().data() + FTokenStart, length);  // one copy, in the common case
+      token.Text = std::string_view(Buffer.Text().data() + FTokenStart, length);
   }
+  // Gives the token a text that is not a slice of the source; the scanner keeps it as long
+  // as its tokens.
+  void SetComposedText(TzqToken& token, std::string text);
 
   // Reading state saved by comment routines that look ahead.
   struct TReadState {
@@ -271,10 +300,12 @@ class TzqBaseScanner {
   void EndTokenAfterLineEnd(TzqToken& token, size_t length);
   std::vector<TzqToken> FTokens;
   std::vector<int> FKinds;
-  int FWidth = 1;           // UTF-16 width of the current character
-  size_t FCharStart = 0;    // byte offset of the current character
-  size_t FTokenStart = 0;   // byte offset where the current token began
-  bool FSynthetic = false;  // current character is a line end handed out after a comment
+  std::string FText;                  // the text scanned, which the tokens view
+  std::deque<std::string> FComposed;  // the tokens' texts that are not slices of FText
+  int FWidth = 1;                     // UTF-16 width of the current character
+  size_t FCharStart = 0;              // byte offset of the current character
+  size_t FTokenStart = 0;             // byte offset where the current token began
+  bool FSynthetic = false;            // current character is a line end handed out after a comment
   bool FTokenSynthetic = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-std::string zqKeywordSpelling(const std::string& text, const char* const* spellings, size_t count) {
+std::string zqKeywordSpelling(std::string_view text, const char* const* spellings, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const char* s = spellings[i];
     if (std::strlen(s) != text.size()) continue;
@@ -12,7 +12,7 @@ std::string zqKeywordSpelling(const std::string& text, const char* const* spelli
       ++j;
     if (j == text.size()) return s;
   }
-  std::string out = text;
+  std::string out(text);
   bool start = true;
   for (char& c : out) {
     unsigned char u = static_cast<unsigned char>(c);

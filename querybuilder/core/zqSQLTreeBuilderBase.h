@@ -68,7 +68,7 @@ constexpr bool zqOneOf(std::string_view name, std::initializer_list<std::string_
 
 // The spelling of a keyword among fixed spellings: the one equal to text without regard
 // to case, else text with a capital first letter and after each "_".
-std::string zqKeywordSpelling(const std::string& text, const char* const* spellings, size_t count);
+std::string zqKeywordSpelling(std::string_view text, const char* const* spellings, size_t count);
 
 // The root of the tree builder: the parser and context of the parse, the dialect (CRTP) and
 // the helpers of every clause family. The rules are in the clause families built over it
@@ -107,7 +107,7 @@ class TzqTreeBuilderBase {
   // Unquotes a single-quoted text: the outer quotes go, doubled quotes become one.
   static std::string UnquoteString(const std::string& t) { return UnquoteIdentifier(t, "'", "'"); }
   U<TastTokenIdentifier> Quoted(R& r, const char* open, const char* close) {
-    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(r.Token().Text, open, close), true);
+    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(std::string(r.Token().Text), open, close), true);
   }
   Dialect& D() { return static_cast<Dialect&>(*this); }
 

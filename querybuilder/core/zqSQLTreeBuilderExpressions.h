@@ -225,7 +225,7 @@ class TzqSQLExpressionRules : public Base {
   U<TSQLOperator> comp_op(int n) {  // any one operator token
     R r(FP, n);
     r.Decision();
-    auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+    auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
     r.Done();
     return op;
   }
@@ -254,7 +254,7 @@ class TzqSQLExpressionRules : public Base {
     U<TSQLExpressionItem> e = operand(r.Child(operandProduction));
     while (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       U<TSQLExpressionItem> right = operand(r.Child(operandProduction));
       e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
     }
@@ -281,7 +281,7 @@ class TzqSQLExpressionRules : public Base {
   }
   U<TSQLExpressionItem> factor_prefix(R& r) {
     r.Decision();
-    std::string sign = r.Token().Text;
+    std::string sign(r.Token().Text);
     auto operand = D().factor(r.Child(P::kProd_factor));
     return NewNode<TSQLExpressionOperatorPrefix>(C, sign, std::move(operand));
   }
@@ -337,18 +337,18 @@ class TzqSQLExpressionRules : public Base {
     r.Token();
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, "?"));
-    if (r.Decision()) p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
+    if (r.Decision()) p->SetParameterName(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
     return p;
   }
   // marker ( identifier | IntegerNumber ), the marker ":" or "@".
   U<TSQLExpressionItem> value_expression_primary_colon_parameter(R& r) {
-    const std::string marker = r.Token().Text;
+    const std::string marker(r.Token().Text);
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, marker));
     if (r.Decision() == 0)
       p->SetParameterName(D().identifier(r.Child(P::kProd_identifier)));
     else
-      p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
+      p->SetParameterName(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
     return p;
   }
   U<TSQLExpressionItem> value_expression_primary_at_parameter(R& r) {
@@ -365,7 +365,7 @@ class TzqSQLExpressionRules : public Base {
   }
   U<TSQLExpressionConstant> NumberLiteral(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    c->AddNumber(r.Token().Text, false, 2);
+    c->AddNumber(std::string(r.Token().Text), false, 2);
     return c;
   }
   // A literal of one keyword, in the spelling given.
@@ -378,7 +378,7 @@ class TzqSQLExpressionRules : public Base {
   // A literal kept as its token's text (a date or time escape).
   U<TSQLExpressionConstant> TextLiteral(R& r) {
     auto c = NewNode<TSQLExpressionConstant>(C);
-    c->AddString(r.Token().Text, false, 2);
+    c->AddString(std::string(r.Token().Text), false, 2);
     return c;
   }
   U<TSQLExpressionConstant> literal_integer(R& r) { return NumberLiteral(r); }
@@ -388,7 +388,7 @@ class TzqSQLExpressionRules : public Base {
   U<TSQLExpressionConstant> literal_string(R& r) {
     R lit(FP, r.Child(P::kProd_character_string_literal));
     auto c = NewNode<TSQLExpressionConstant>(C);
-    c->AddString(lit.Token().Text, false, 2);
+    c->AddString(std::string(lit.Token().Text), false, 2);
     lit.Done();
     return c;
   }

@@ -59,7 +59,7 @@ class TzqSQLSelectRules : public Base {
   // ( UNION | EXCEPT | INTERSECT ) [ ALL ]: the operator as written.
   TzqSetOperator query_expression_operator(R& r) {
     r.Decision();
-    TzqSetOperator op{r.Token().Text};
+    TzqSetOperator op{std::string(r.Token().Text)};
     op.All = OptionalAll(r);
     return op;
   }

@@ -10,7 +10,7 @@ class TzqSQLTypeRules : public Base {
   // The parts of the types' tokens the dialects share.
   void Length(R& r, TastNodeWithList& toks) {  // "(" IntegerNumber ")"
     r.Token();
-    std::string num = r.Token().Text;
+    std::string num(r.Token().Text);
     r.Token();
     toks.AddSymbolToken("(");
     toks.AddNumber(num);
@@ -23,12 +23,12 @@ class TzqSQLTypeRules : public Base {
   // numbers (and of a second's fraction).
   void PrecisionScale(R& r, TastNodeWithList& toks) {
     r.Token();
-    std::string precision = r.Token().Text;
+    std::string precision(r.Token().Text);
     toks.AddSymbolToken("(");
     toks.AddNumber(precision);
     if (r.Decision()) {
       r.Token();
-      std::string scale = r.Token().Text;
+      std::string scale(r.Token().Text);
       toks.AddSymbolToken(",");
       toks.AddNumber(scale);
     }

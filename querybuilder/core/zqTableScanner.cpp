@@ -230,7 +230,7 @@ bool TzqTableScanner::OpensSpecial(int32_t c) const {
 // Keywords are ASCII: a text holding another character, or longer than any keyword can
 // be, keeps its kind.
 void TzqTableScanner::CheckLiteral(TzqToken& token) {
-  const std::string& t = token.Text;
+  const std::string_view t = token.Text;
   const size_t n = t.size();
   if (n > 64 || n == 0) return;
   const TPlan& plan = *FPlan;
@@ -265,7 +265,7 @@ void TzqTableScanner::CheckLiteral(TzqToken& token) {
 
 // CheckLiteral through the generated table itself, where the plan has no keyword table.
 void TzqTableScanner::GeneratedKeywordLookup(TzqToken& token) const {
-  const std::string& t = token.Text;
+  const std::string_view t = token.Text;
   const size_t n = t.size();
   char low[64];
   // The folded text; the case of a letter is folded through a table, without a branch, as
@@ -384,7 +384,7 @@ void TzqTableScanner::NextToken(TzqToken& token) {
   BeginToken(token);
   if (CurrentChar < 0) {
     token.Kind = 0;
-    token.Text.clear();
+    token.Text = {};
     return;
   }
   int kind;

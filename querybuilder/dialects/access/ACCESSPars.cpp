@@ -27,7 +27,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
 
   // UNION [ ALL ]: each member after the first keeps UNION as written.
   TzqSetOperator query_expression_operator(R& r) {
-    TzqSetOperator op{r.Token().Text};
+    TzqSetOperator op{std::string(r.Token().Text)};
     op.All = OptionalAll(r);
     return op;
   }
@@ -77,8 +77,8 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
   U<TastTokenIdentifier> alias_name_string(R& r) {
     R lit(FP, r.Child(P::kProd_character_string_literal));
     const TzqToken& token = lit.Token();
-    const std::string quote = token.Text.substr(0, 1);
-    std::string text = UnquoteIdentifier(token.Text, quote, quote);
+    const std::string quote(token.Text.substr(0, 1));
+    std::string text = UnquoteIdentifier(std::string(token.Text), quote, quote);
     if (text.empty()) throw EzqRefusedToken(token);
     lit.Done();
     return NewNode<TastTokenIdentifier>(C, std::move(text), true);
@@ -192,7 +192,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     // One pass: the operator's alternative and token, then the right operand.
     auto pass = [&](auto operand) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       U<TSQLExpressionItem> right = operand();
       e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
     };
@@ -212,7 +212,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
   // ?, ?name, ?[my name] (and : and @ alike): the marker, and the name as written when there
   // is one.
   U<TSQLExpressionItem> value_expression_primary_question_parameter(R& r) {
-    const std::string text = r.Token().Text;
+    const std::string text(r.Token().Text);
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, text.substr(0, 1)));
     if (text.size() > 1) p->SetParameterName(NewNode<TastToken>(C, text.substr(1)));
@@ -253,7 +253,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     } else {
       R k(FP, r.Child(P::kProd_column_keyword));
       k.Decision();
-      col->AppendPart(TastTokenIdentifier::CreateAsWritten(C, k.Token().Text, false));
+      col->AppendPart(TastTokenIdentifier::CreateAsWritten(C, std::string(k.Token().Text), false));
       k.Done();
     }
     r.Done();

@@ -22,7 +22,7 @@ std::vector<Tok> ScanAll(const std::string& text, bool skipBlanks = true, bool s
   s.SkipComments = skipComments;
   s.Scan(text);
   std::vector<Tok> out;
-  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back({s.GetToken(i).Kind, s.GetToken(i).Text});
+  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back({s.GetToken(i).Kind, std::string(s.GetToken(i).Text)});
   return out;
 }
 

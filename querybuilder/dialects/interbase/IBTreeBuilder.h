@@ -68,7 +68,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
   }
   // Members joined by UNION [ ALL ]: each keeps the UNION as written.
   TzqSetOperator query_expression_operator(R& r) {
-    TzqSetOperator op{r.Token().Text};
+    TzqSetOperator op{std::string(r.Token().Text)};
     op.All = this->OptionalAll(r);
     return op;
   }
@@ -143,7 +143,7 @@ class TzqIBFamilyTreeBuilder : public TzqSQLTreeBuilder<Parser, Dialect> {
     if constexpr (kFirebird) lit.Decision();
     const TzqToken& token = lit.Token();
     if (literal) *literal = token;
-    std::string text = token.Text;
+    std::string text(token.Text);
     lit.Done();
     return text;
   }

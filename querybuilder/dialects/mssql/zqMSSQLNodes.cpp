@@ -273,14 +273,14 @@ void TMSSQLSelectStatementExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQ
   }
 }
 
-std::string MSSQLTailWordSpelling(const std::string& word) {
+std::string MSSQLTailWordSpelling(std::string_view word) {
   static const char* const kSpellings[] = {"For",      "Browse", "Xml",    "Raw",    "Auto",      "Explicit", "XmlData",
                                            "Elements", "Binary", "Base64", "Option", "Hash",      "Group",    "Union",
                                            "Join",     "Order",  "Concat", "Merge",  "Loop",      "Fast",     "Force",
                                            "MaxDop",   "Robust", "Plan",   "Keep",   "KeepFixed", "Expand",   "Views"};
   for (const char* s : kSpellings)
     if (SameText(word, s)) return s;
-  return word;
+  return std::string(word);
 }
 
 TMSSQLFromSourceExtender::TMSSQLFromSourceExtender(TastContext* ctx) : TastExtender(ctx) {

@@ -114,7 +114,7 @@ class TMSSQLSelectStatementExtender : public TastExtender {
 
 // The printed spelling of a word of FOR XML or of a query hint ("xmldata" -> "XmlData",
 // "maxdop" -> "MaxDop"); a word it does not know comes back as it is.
-std::string MSSQLTailWordSpelling(const std::string& word);
+std::string MSSQLTailWordSpelling(std::string_view word);
 
 // The table hints of a table or view ("With", "(", hints, ")"); a built-in function source
 // named after "@@" prints the "@@" again.

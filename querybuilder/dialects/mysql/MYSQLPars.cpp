@@ -31,7 +31,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
 
   // UNION [ ALL ]: each member keeps UNION as written.
   TzqSetOperator query_expression_operator(R& r) {
-    TzqSetOperator op{r.Token().Text};
+    TzqSetOperator op{std::string(r.Token().Text)};
     op.All = OptionalAll(r);
     return op;
   }
@@ -120,7 +120,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     TZQ_BUILDS(row_count, "mysql");
     R r(FP, n);
     r.Decision();
-    const std::string text = r.Token().Text;
+    const std::string text(r.Token().Text);
     r.Done();
     return std::stoi(text);  // the grammar let only counts that fit through
   }
@@ -168,7 +168,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     if (r.Decision()) charset = D().identifier(r.Child(P::kProd_identifier));
     const TzqToken& token = r.Token();
     if (literal) *literal = token;
-    auto s = NewNode<TastTokenString>(C, token.Text);
+    auto s = NewNode<TastTokenString>(C, std::string(token.Text));
     TMYSQLastTokenStringExtender& ext = MySQLExtender(*s);
     ext.SetCharacterSet(std::move(charset));
     if (r.Decision()) {
@@ -247,9 +247,9 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
 
   // `a``b` keeps one back quote; under ANSI_QUOTES "a""b" likewise with the double quote.
   U<TastTokenIdentifier> identifier_quoted(R& r) {
-    const std::string& text = r.Token().Text;
+    const std::string_view text = r.Token().Text;
     const char* q = !text.empty() && text[0] == '"' ? "\"" : "`";
-    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(text, q, q), true);
+    return TastTokenIdentifier::CreateAsWritten(C, UnquoteIdentifier(std::string(text), q, q), true);
   }
 
   // --- Conditions ---
@@ -350,7 +350,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
   }
   // ?, ?name, ?`name` (and : and @ alike): the marker, and the name when one is written.
   U<TSQLExpressionItem> value_expression_primary_question_parameter(R& r) {
-    const std::string text = r.Token().Text;
+    const std::string text(r.Token().Text);
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, text.substr(0, 1)));
     if (text.size() > 1) p->SetParameterName(NewNode<TastToken>(C, text.substr(1)));
@@ -376,8 +376,8 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     U<TastTokenIdentifier> introducer;
     std::string text;
     if (r.Decision() == P::Rule::string_literal::national) {
-      const std::string& national = r.Token().Text;  // N'x': N, then the string
-      introducer = NewNode<TastTokenIdentifier>(C, national.substr(0, 1), false);
+      const std::string_view national = r.Token().Text;  // N'x': N, then the string
+      introducer = NewNode<TastTokenIdentifier>(C, std::string(national.substr(0, 1)), false);
       text = national.substr(1);
     } else {
       if (r.Decision()) introducer = D().identifier(r.Child(P::kProd_identifier));
@@ -388,7 +388,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     TastTokenString* last = piece.get();
     c->Add(std::move(piece));
     while (r.Decision()) {
-      auto next = NewNode<TastTokenString>(C, r.Token().Text);
+      auto next = NewNode<TastTokenString>(C, std::string(r.Token().Text));
       last = next.get();
       c->AddSpace(2);
       c->Add(std::move(next));
@@ -405,7 +405,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     R v(FP, r.Child(P::kProd_global_variable));
     v.Decision();
     auto c = NewNode<TSQLExpressionConstant>(C);
-    c->AddKeyword(v.Token().Text, false, 2);
+    c->AddKeyword(std::string(v.Token().Text), false, 2);
     v.Done();
     return c;
   }
@@ -448,12 +448,12 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
       if (!q.Decision()) {
         R id(FP, q.Child(P::kProd_identifier));
         if (id.Decision() == P::Rule::identifier::plain) {
-          const std::string& written = id.Token().Text;
+          const std::string_view written = id.Token().Text;
           id.Done();
           q.Done();
           const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(written);
           name = NewNode<TSQLQualifiedName>(C);
-          name->AddBuiltin(builtin ? std::string(builtin) : written);
+          name->AddBuiltin(builtin ? std::string(builtin) : std::string(written));
           return name;
         }
       }

@@ -10,7 +10,7 @@ bool MYSQLParserBase::IntoAllowed(int) const {
 }
 
 bool MYSQLParserBase::FitsRowCount(int tokenIndex) const {
-  const std::string& t = TokenAt(tokenIndex).Text;
+  const std::string_view t = TokenAt(tokenIndex).Text;
   size_t i = t.find_first_not_of('0');
   if (i == std::string::npos) return true;
   const size_t digits = t.size() - i;

@@ -21,7 +21,7 @@ struct Tok {
 std::vector<Tok> ScanAll(TzqBaseScanner& s, const std::string& text) {
   s.Scan(text);
   std::vector<Tok> out;
-  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back({s.GetToken(i).Kind, s.GetToken(i).Text});
+  for (int i = 0; i < s.GetTokenCount(); ++i) out.push_back({s.GetToken(i).Kind, std::string(s.GetToken(i).Text)});
   return out;
 }
 

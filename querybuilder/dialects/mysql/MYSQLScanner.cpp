@@ -197,7 +197,7 @@ class MYSQLScanHooks {
   }
   // Whether a token read as digits, or as digits and an "e" (an error token), begins a name
   // at the current character: digits that a name character continues, or digits and an "e".
-  bool DigitsName(const std::string& text) const {
+  bool DigitsName(std::string_view text) const {
     size_t digits = 0;
     while (digits < text.size() && Digit(text[digits])) ++digits;
     if (digits == 0) return false;

@@ -347,7 +347,7 @@ struct TSpellingHash {
 };
 }  // namespace
 
-const char* TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(const std::string& name) {
+const char* TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(std::string_view name) {
   static const std::unordered_map<std::string, const char*, TSpellingHash, std::equal_to<>> spellings = [] {
     std::unordered_map<std::string, const char*, TSpellingHash, std::equal_to<>> m;
     for (const char* n : kBuiltinFunctions) m.emplace(LowerCase(n), n);

@@ -76,7 +76,7 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   static std::string ShowColumnsSQL(const TzqMetadataObject& object);
   // The spelling of a built-in function (a name of GetBuiltinFunctionNames, compared without
   // regard to case); null for any other name.
-  static const char* BuiltinFunctionSpelling(const std::string& name);
+  static const char* BuiltinFunctionSpelling(std::string_view name);
 
  protected:
   std::unique_ptr<TzqBaseScanner> NewScanner() const override;

@@ -348,7 +348,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     if (r.Decision()) {
       r.Token();
       r.Token();
-      rc->SetIterateCount(NewNode<TastTokenNumber>(C, r.Token().Text));
+      rc->SetIterateCount(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
       r.Token();
       if (r.Decision()) {
         r.Token();
@@ -781,7 +781,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
   }
   // "?", ":" or "&", alone or with a name (":p1" names p1; a quoted name keeps its quotes).
   U<TSQLExpressionItem> Parameter(R& r, const char* marker) {
-    const std::string text = r.Token().Text;
+    const std::string text(r.Token().Text);
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, marker));
     if (text.size() >= 2) p->SetParameterName(NewNode<TastToken>(C, text.substr(1)));
@@ -826,7 +826,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
       case A::integer:
       case A::real:
       case A::hex:
-        c->AddNumber(r.Token().Text);
+        c->AddNumber(std::string(r.Token().Text));
         break;
       case A::null:
         r.Token();
@@ -834,12 +834,12 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
         break;
       case A::string: {
         R lit(FP, r.Child(P::kProd_character_string_literal));
-        c->AddString(lit.Token().Text);
+        c->AddString(std::string(lit.Token().Text));
         lit.Done();
         break;
       }
       case A::odbc:
-        c->AddString(r.Token().Text);
+        c->AddString(std::string(r.Token().Text));
         break;
       case A::interval:
         interval_literal(r.Child(P::kProd_interval_literal), *c);
@@ -873,7 +873,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     }
     {
       R lit(FP, r.Child(P::kProd_character_string_literal));
-      c.AddString(lit.Token().Text);
+      c.AddString(std::string(lit.Token().Text));
       lit.Done();
     }
     c.AddSpace(2);
@@ -1113,7 +1113,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     using A = P::Rule::data_type;
     r.Token();
     toks.AddSymbolToken("(");
-    toks.AddNumber(r.Token().Text);
+    toks.AddNumber(std::string(r.Token().Text));
     if (r.Decision()) {
       const int unit = r.Decision();
       r.Token();

@@ -18,7 +18,8 @@
 namespace {
 // A number of LIMIT, OFFSET or $n as a 32-bit signed integer; raises the conversion error
 // naming the text when it is out of range.
-int32_t IntegerOf(const std::string& text) {
+int32_t IntegerOf(std::string_view written) {
+  const std::string text(written);
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 10);
@@ -125,7 +126,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       } else {  // a reserved word, which prints quoted: the same label to the server
         R w(FP, a.Child(P::kProd_reserved_word));
         w.Decision();
-        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false));
+        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, std::string(w.Token().Text), false));
         w.Done();
       }
       a.Done();
@@ -300,7 +301,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     }
     if (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       if (r.Decision() == A::rel_value) {
         E right = D().predicate(r.Child(P::kProd_predicate));
         e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
@@ -309,7 +310,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       }
     }
     if (r.Decision()) {
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       if (r.Decision() == A::eq_value) {
         E right = D().comparison(r.Child(P::kProd_comparison));
         e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
@@ -334,7 +335,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     E left = Operand(r, P::kProd_predicate, &PGSQLTreeBuilder::predicate);
     if (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       if (r.Decision() == A::value) {
         E right = D().predicate(r.Child(P::kProd_predicate));
         left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
@@ -343,7 +344,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       }
     }
     if (r.Decision()) {
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       if (r.Decision() == A::equal_value) {
         E right = D().comparison(r.Child(P::kProd_comparison));
         left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
@@ -493,7 +494,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     R r(FP, n);
     U<TSQLOperator> op;
     if (r.Decision() == A::plain) {
-      op = NewNode<TSQLOperator>(C, r.Token().Text);
+      op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
     } else {
       r.Token();
       r.Token();
@@ -583,7 +584,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     operands.push_back({std::move(first)});
     do {
       const int level = kLevels[r.Decision()];
-      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
+      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
       while (!ops.empty() && ops.back().Level >= level) reduce();
       ops.push_back({std::move(op), level});
       if (r.Decision() == A::value)
@@ -604,7 +605,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     std::vector<std::string> signs;
     while (r.Decision()) {
       r.Decision();
-      signs.push_back(r.Token().Text);
+      signs.push_back(std::string(r.Token().Text));
     }
     E e = D().value_expression_primary(r.Child(P::kProd_value_expression_primary));
     while (r.Decision()) {
@@ -650,7 +651,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       op = D().user_operator(r.Child(P::kProd_user_operator));
     } else {
       r.Decision();
-      op = NewNode<TSQLOperator>(C, r.Token().Text);
+      op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
     }
     return NewNode<TSQLExpressionOperatorPrefix>(C, std::move(op),
                                                  D().value_expression(r.Child(P::kProd_value_expression)));
@@ -787,7 +788,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   U<TastTokenString> string_literal(int n) {
     R r(FP, n);
     r.Decision();
-    auto s = NewNode<TastTokenString>(C, r.Token().Text);
+    auto s = NewNode<TastTokenString>(C, std::string(r.Token().Text));
     r.Done();
     return s;
   }
@@ -801,7 +802,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     c.AddSpace(2);
     if (r.Decision()) {
       r.Decision();
-      c.AddSymbol(r.Token().Text);
+      c.AddSymbol(std::string(r.Token().Text));
     }
     c.Add(D().string_literal(r.Child(P::kProd_string_literal)));
     c.AddSpace(2);

@@ -32,7 +32,7 @@ const TStringList& PGSQLParserBase::ComparisonOperators() const {
 // Asked at the start of every operand: compared in place, without a folded copy.
 bool PGSQLParserBase::NotComparisonOperator(int tokenIndex) const {
   if (!FOperators) return true;
-  const std::string& text = TokenAt(tokenIndex).Text;
+  const std::string_view text = TokenAt(tokenIndex).Text;
   if (text.size() > FOperators->Longest) return true;
   if (!text.empty()) {
     const char c = (text[0] >= 'A' && text[0] <= 'Z') ? static_cast<char>(text[0] + 32) : text[0];
@@ -219,7 +219,7 @@ bool PGSQLParserBase::WholeOperand(int tokenIndex) const {
 }
 
 bool PGSQLParserBase::FitsInt32(int tokenIndex) const {
-  const std::string& text = TokenAt(tokenIndex).Text;
+  const std::string_view text = TokenAt(tokenIndex).Text;
   const size_t from = text.find_first_not_of("$0");
   if (from == std::string::npos) return true;
   const size_t digits = text.size() - from;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PGSQLTokens.h"
+#include "zqBaseParser.h"
 
 namespace {
 using namespace PGSQLTok;
@@ -46,7 +47,7 @@ TEST_P(PGSQLScanTable, Tokens) {
   for (auto& s : scanners) {
     auto got = ScanAll(*s, c.Text);
     std::string all;
-    for (auto& t : got) all += std::to_string(t.Kind) + ":" + t.Text + " ";
+    for (auto& t : got) all += std::to_string(t.Kind) + ":" + std::string(t.Text) + " ";
     ASSERT_EQ(got.size(), c.Expected.size() + 1) << c.Text << " => " << all;
     for (size_t i = 0; i < c.Expected.size(); ++i) {
       EXPECT_EQ(got[i].Kind, c.Expected[i].Kind) << c.Text << " token " << i << " " << got[i].Text;
@@ -235,6 +236,42 @@ TEST(PGSQLScanner, AScannerAfterAnotherHoldsOnlyItsOwnTokens) {
   EXPECT_EQ(second.GetToken(0).Kind, PGSQLTok::Identifier);
   EXPECT_EQ(second.GetToken(1).Text, "EOF");
   EXPECT_EQ(second.Kinds(), std::vector<int>({PGSQLTok::Identifier, PGSQLTok::EndOfText}));
+}
+
+// The tokens' texts view the scanner's own copy of the text and the texts it joined (a string
+// continued on the next line), up to its next Scan: a caller's temporary text is no matter,
+// nor are many joined texts, nor a token's own text scanned again. A kept token, and the
+// exception that refuses one, keep the text beyond the scanner.
+TEST(PGSQLScanner, TokenTextsLastAsLongAsTheScannerHoldsThem) {
+  TzqKeptToken kept;
+  std::unique_ptr<EzqRefusedToken> refused;
+  {
+    PGSQLScanner s;
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "'s" + std::to_string(i) + "'\n'-continued-beyond-a-short-string', ";
+    s.Scan(text + "x");
+    ASSERT_EQ(s.GetTokenCount(), 202);
+    for (int i = 0; i < 100; ++i)
+      EXPECT_EQ(s.GetToken(2 * i).Text, "'s" + std::to_string(i) + "-continued-beyond-a-short-string'") << i;
+    s.Scan(std::string("a 'b'\n'c' d"));  // a temporary
+    ASSERT_EQ(s.GetTokenCount(), 4);
+    EXPECT_EQ(s.GetToken(0).Text, "a");
+    EXPECT_EQ(s.GetToken(1).Text, "'bc'");
+    EXPECT_EQ(s.GetToken(2).Text, "d");
+    EXPECT_EQ(s.GetToken(3).Text, "EOF");
+    kept = TzqKeptToken(s.GetToken(1));
+    refused = std::make_unique<EzqRefusedToken>(s.GetToken(2));
+    s.Scan(s.GetToken(1).Text);
+    ASSERT_EQ(s.GetTokenCount(), 2);
+    EXPECT_EQ(s.GetToken(0).Text, "'bc'");
+  }
+  EXPECT_EQ(kept.Token().Text, "'bc'");
+  EXPECT_EQ(kept.Token().Position, 2);
+  const EzqRefusedToken copy(*refused);
+  refused.reset();
+  EXPECT_EQ(copy.Token.Token().Text, "d");
+  EXPECT_EQ(copy.Token.Token().Position, 10);
+  EXPECT_EQ(copy.Token.Token().Line, 2);
 }
 }  // namespace
 

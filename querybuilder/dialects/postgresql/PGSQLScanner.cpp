@@ -36,6 +36,7 @@ class PGSQLScanAccess : public TzqTableScanner {
   static constexpr auto kSaveState = &PGSQLScanAccess::SaveState;
   static constexpr auto kRestoreState = &PGSQLScanAccess::RestoreState;
   static constexpr auto kEndToken = &PGSQLScanAccess::EndToken;
+  static constexpr auto kSetComposedText = &PGSQLScanAccess::SetComposedText;
 };
 
 class PGSQLScanHooks {
@@ -89,7 +90,7 @@ class PGSQLScanHooks {
   void Continue(TzqToken& token, bool escapes) {
     if (token.Text.size() < 2 || token.Text.back() != '\'') return;  // "```"
     const std::string_view text = Text();
-    std::string joined = token.Text;
+    std::string joined(token.Text);
     bool joinedAny = false;
     for (;;) {
       const TReadState before = Save();
@@ -130,7 +131,7 @@ class PGSQLScanHooks {
       joined.append(text.substr(bodyFrom, bodyTo - bodyFrom));
       joinedAny = true;
     }
-    if (joinedAny) token.Text = joined;
+    if (joinedAny) (S.*PGSQLScanAccess::kSetComposedText)(token, std::move(joined));
   }
 
  private:
