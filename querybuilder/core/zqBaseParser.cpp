@@ -285,7 +285,13 @@ void TzqBaseParser::ReleaseReads() {
   const int itemBlocks = FCstItemCount > 0 ? ((FCstItemCount - 1) >> kItemBlockBits) + 1 : 0;
   FItemBlockUnread.assign(static_cast<size_t>(itemBlocks), 1 << kItemBlockBits);
   if (itemBlocks > 0) FItemBlockUnread.back() -= (itemBlocks << kItemBlockBits) - FCstItemCount;
+  // Every token but the end token is an item of one instance.
+  const int tokens = static_cast<int>(FTokens->size()) - 1;
+  const int tokenBlocks = tokens > 0 ? ((tokens - 1) >> kTokenBlockBits) + 1 : 0;
+  FTokenBlockUnread.assign(static_cast<size_t>(tokenBlocks), 1 << kTokenBlockBits);
+  if (tokenBlocks > 0) FTokenBlockUnread.back() -= (tokenBlocks << kTokenBlockBits) - tokens;
   FDone.assign(static_cast<size_t>(FCstNodeCount + 63) / 64, 0);
+  FTokensRead.assign(static_cast<size_t>(tokens + 63) / 64, 0);
   FReleasing = true;
 }
 
@@ -295,7 +301,8 @@ void TzqBaseParser::NoteDone(int node, int end) {
   if (word & bit) ::OutOfStep("a production instance read twice");
   word |= bit;
   // The items first: the instance's entry, which says where they begin, may go with its block.
-  for (int begin = FCstNodes[static_cast<size_t>(node)].Begin; begin < end;) {
+  const int itemsBegin = FCstNodes[static_cast<size_t>(node)].Begin;
+  for (int begin = itemsBegin; begin < end;) {
     const int b = begin >> kItemBlockBits;
     const int blockEnd = std::min(end, (b + 1) << kItemBlockBits);
     int& unread = FItemBlockUnread[static_cast<size_t>(b)];
@@ -313,6 +320,22 @@ void TzqBaseParser::NoteDone(int node, int end) {
   const int b = node >> kEntryBlockBits;
   entryBlockDone(b);
   if (node + 1 < FCstNodeCount && ((node + 1) >> kEntryBlockBits) != b) entryBlockDone(b + 1);
+}
+
+TzqToken TzqBaseParser::TokenReleasing(int index) {
+  // A token is read once: a second read might find its block given back.
+  uint64_t& word = FTokensRead[static_cast<size_t>(index) >> 6];
+  const uint64_t bit = uint64_t(1) << (index & 63);
+  if (word & bit) ::OutOfStep("a token read twice");
+  word |= bit;
+  const TzqToken token = TokenAt(index);
+  const size_t b = static_cast<size_t>(index) >> kTokenBlockBits;
+  if (--FTokenBlockUnread[b] == 0) {
+    const size_t first = b << kTokenBlockBits;
+    const TzqToken* tokens = FTokens->data();
+    ReleaseRange(tokens + first, tokens + std::min(first + (size_t(1) << kTokenBlockBits), FTokens->size() - 1));
+  }
+  return token;
 }
 
 void TzqBaseParser::ReleaseRange(const void* from, const void* to) {
@@ -333,7 +356,9 @@ void TzqBaseParser::EndReleasing() {
   FReleasing = false;
   FEntryBlockReaders.clear();
   FItemBlockUnread.clear();
+  FTokenBlockUnread.clear();
   FDone.clear();
+  FTokensRead.clear();
 }
 
 std::vector<int> TzqBaseParser::KeptDecisions() const {

@@ -85,9 +85,11 @@ class TzqCstReader {
   // TzqBaseParser::ReleaseReads).
   TzqCstReader(const TzqCstReader&) = delete;
   TzqCstReader& operator=(const TzqCstReader&) = delete;
-  int Decision();             // the next recorded decision
-  int PeekDecision() const;   // the same, left to be read
-  const TzqToken& Token();    // the next consumed token
+  int Decision();            // the next recorded decision
+  int PeekDecision() const;  // the same, left to be read
+  // The next consumed token, a copy: the token list may be given back once the instance is
+  // read (see TzqBaseParser::ReleaseReads), its text stays.
+  TzqToken Token();
   int Child();                // the next child production instance
   int Child(int production);  // the same, checked to be of that production
   bool AtEnd() const { return FCur == FEnd; }
@@ -434,10 +436,12 @@ class TzqBaseParser {
   // of entries goes back once every reader that reads in it is done, a block of items once
   // all of its items are; their pages then leave the resident memory that the tree being
   // built would otherwise join (its peak). A reader that is never done keeps its blocks. An
-  // instance read to its end twice is an internal error, as the second reader may have found
-  // its items given back.
+  // instance read to its end twice, or a token read twice, is an internal error, as the
+  // second reader may find what it reads given back. The tokens go the same way, a block once
+  // all of its tokens are read (the readers hand out copies, whose texts the scanner keeps).
   void ReleaseReads();
   void NoteDone(int node, int end);
+  TzqToken TokenReleasing(int index);
   void EndReleasing();
   void ReleaseRange(const void* from, const void* to);
   void GrowScratch();
@@ -503,11 +507,12 @@ class TzqBaseParser {
   int FTwinRound = 0;
   // While a large replay's tree is built (see ReleaseReads): the readers still to be done
   // that read in each block of entries, the items still to be read in each block of items,
-  // and the instances read.
-  static constexpr int kEntryBlockBits = 13, kItemBlockBits = 14;
+  // the tokens still to be read in each block of the scanner's tokens, the instances read to
+  // their end and the tokens read.
+  static constexpr int kEntryBlockBits = 13, kItemBlockBits = 14, kTokenBlockBits = 11;
   bool FReleasing = false;
-  std::vector<int> FEntryBlockReaders, FItemBlockUnread;
-  std::vector<uint64_t> FDone;
+  std::vector<int> FEntryBlockReaders, FItemBlockUnread, FTokenBlockUnread;
+  std::vector<uint64_t> FDone, FTokensRead;
   std::vector<std::pair<const char*, const char*>> FReleased;  // the ranges given back
 };
 
@@ -529,8 +534,11 @@ inline int TzqCstReader::PeekDecision() const {
   return item >> 2;
 }
 
-inline const TzqToken& TzqCstReader::Token() {
-  return FParser.TokenAt(Take(0, "token expected"));
+inline TzqToken TzqCstReader::Token() {
+  const int i = Take(0, "token expected");
+  if (FParser.FReleasing) [[unlikely]]
+    return FParser.TokenReleasing(i);
+  return FParser.TokenAt(i);
 }
 
 inline int TzqCstReader::Child() {
