@@ -4,8 +4,8 @@
 // abstract, makes a new instance in a given SQL context (the virtual constructor).
 // TastClassMap maps node classes to other classes (a dialect's extenders) with a lookup
 // that can fall back to the nearest mapped ancestor. Records may be read from any thread:
-// after static initialisation only the registered field count is written, the same value by
-// every node of the class; a TastClassMap belongs to its owner's thread.
+// after static initialisation only the registered field counts are written (relaxed atomics,
+// the same values by every node of the class); a TastClassMap belongs to its owner's thread.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -26,9 +26,17 @@ struct TastClass {
   // has registered one. Fields are registered base first, so field i of a node was
   // registered by the most basic class of its chain whose count exceeds i.
   mutable std::atomic<int> FieldEnd{-1};
+  // The most fields a node of exactly this class has registered once constructed (0 until
+  // one was made by its factory or NewNode): the room the next node's block is given for
+  // them, so that a node carries no unused field places.
+  mutable std::atomic<uint16_t> HeldFields{0};
 
   void NoteFieldEnd(int end) const {
     if (FieldEnd.load(std::memory_order_relaxed) < end) FieldEnd.store(end, std::memory_order_relaxed);
+  }
+  void NoteHeldFields(int count) const {
+    if (HeldFields.load(std::memory_order_relaxed) < count)
+      HeldFields.store(static_cast<uint16_t>(count < UINT16_MAX ? count : UINT16_MAX), std::memory_order_relaxed);
   }
   // The class of this one's chain that registered field i; null when none did.
   const TastClass* FieldDeclarer(int i) const {
@@ -84,12 +92,15 @@ class TastClassMap {
     return &StaticClass();                  \
   }
 
-// Defines the record of a concrete class whose constructor takes the SQL context.
-#define TAST_CLASS_IMPL(Cls, Base)                                                            \
-  const TastClass& Cls::StaticClass() {                                                       \
-    static const TastClass c{#Cls, &Base::StaticClass(),                                      \
-                             [](TastContext* ctx) -> TastNodeBase* { return new Cls(ctx); }}; \
-    return c;                                                                                 \
+// Defines the record of a concrete class whose constructor takes the SQL context. The
+// factory makes the node in a block with room for the fields its class registers
+// (TastNodeBase::ConstructInBlock, declared with the node base).
+#define TAST_CLASS_IMPL(Cls, Base)                                                               \
+  const TastClass& Cls::StaticClass() {                                                          \
+    static const TastClass c{#Cls, &Base::StaticClass(), [](TastContext* ctx) -> TastNodeBase* { \
+                               return TastNodeBase::ConstructInBlock<Cls>(c, ctx);               \
+                             }};                                                                 \
+    return c;                                                                                    \
   }
 
 // Defines the record of an abstract class.
