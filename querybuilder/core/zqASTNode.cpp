@@ -20,7 +20,16 @@ const TastClass& TastNodeBase::StaticClass() {
   return c;
 }
 TAST_CLASS_IMPL(TastExtender, TastNodeBase)
-TAST_CLASS_IMPL(TastNode, TastExtender)
+// TastNode's record counts the extender's field from the start, so that a node registers it
+// without noting it there (see the constructor).
+const TastClass& TastNode::StaticClass() {
+  static const TastClass c{
+      "TastNode",
+      &TastExtender::StaticClass(),
+      [](TastContext* ctx) -> TastNodeBase* { return TastNodeBase::ConstructInBlock<TastNode>(c, ctx); },
+      {kExtenderIdx + 1}};
+  return c;
+}
 TAST_CLASS_IMPL(TastToken, TastNode)
 TAST_CLASS_IMPL(TastTokenSymbol, TastToken)
 TAST_CLASS_IMPL(TastTokenKeyword, TastToken)
@@ -46,7 +55,9 @@ namespace {
 std::unique_ptr<TastNodeBase> MakeNode(TastClassRef c, TastContext* ctx) {
   if (!c || !c->Factory) throw Exception(Format("Cannot create an instance of abstract class %s", c ? c->Name : "nil"));
   std::unique_ptr<TastNodeBase> p(c->Factory(ctx));
-  if (p->Is<TastNode>()) static_cast<TastNode*>(p.get())->AfterConstruction();
+  static const TastClassRef nodeBase = &TastNode::StaticClass();
+  const TastClassRef own = p->ClassType();
+  if (own->InheritsFrom(nodeBase)) static_cast<TastNode*>(p.get())->AfterConstruction(own);
   return p;
 }
 
@@ -345,18 +356,16 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 using namespace tast_detail;
 
 constinit thread_local TNodeFreeLists tast_detail::gNodeFree{};  // zero-initialised, never destroyed
-constinit thread_local TNextNode tast_detail::gNextNode{};
 
 namespace {
 struct TNodeCacheDrainer {
   ~TNodeCacheDrainer() {
-    gNodeFree.Closed = true;
     for (size_t c = 0; c < kNodeClasses; ++c) {
+      gNodeFree.Count[c] = kNodeCacheCap;  // full: blocks freed from now on go straight back
       while (void* p = gNodeFree.Head[c]) {
         gNodeFree.Head[c] = *static_cast<void**>(p);
         ::operator delete(p);
       }
-      gNodeFree.Count[c] = 0;
     }
   }
 };
@@ -784,7 +793,7 @@ static_assert(sizeof(TastNode) == sizeof(TastNodeBase), "a node's slot fills the
 static_assert(sizeof(TastNodeBase) == 4 * sizeof(void*), "the node base is its vtable, context, extras and counts");
 
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
-  [[maybe_unused]] const int extender = AddField(&TastNode::StaticClass());
+  [[maybe_unused]] const int extender = AppendField();
   assert(extender == kExtenderIdx);
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -267,19 +268,30 @@ inline constexpr int kNodeCacheCap = 8192;
 constexpr std::size_t BlockClass(std::size_t size) {
   return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
 }
+// A node's block: the field places it holds before the node, and its size class (kNodeClasses
+// and above for a block of the general allocator's own, kUnknownClass for a node that was not
+// made by ConstructInBlock, whose block is the node's plain new of its class's size, or none).
+struct TNodeBlock {
+  uint8_t Room;
+  uint8_t Class;
+};
+inline constexpr uint8_t kUnknownClass = UINT8_MAX;
+static_assert(kNodeClasses < kUnknownClass);
+// The node TastNodeBase::ConstructInBlock is constructing and its block: the base's
+// constructor takes the block when it is that node's.
+struct TNextNode {
+  const void* Node;
+  TNodeBlock Block;
+};
+// A class's list is full once it holds kNodeCacheCap blocks; the drainer fills every count,
+// so that a block freed after it goes back to the allocator with no other test. Next is kept
+// here, beside the lists that making a node reads anyway.
 struct TNodeFreeLists {
   void* Head[kNodeClasses];
   int Count[kNodeClasses];
-  bool Closed;
+  TNextNode Next;
 };
 extern constinit thread_local TNodeFreeLists gNodeFree;
-// The node TastNodeBase::ConstructInBlock is constructing and the room for fields its block
-// holds before it: the base's constructor takes the room when it is that node's.
-struct TNextNode {
-  const void* Node;
-  uint16_t Room;
-};
-extern constinit thread_local TNextNode gNextNode;
 }  // namespace tast_detail
 
 // What TastNodeBase::AddField answers: the new field's index and the class that declared it.
@@ -320,9 +332,9 @@ class TastNodeBase {
   // A node made by ConstructInBlock takes the room for its fields its block holds; any other
   // (a plain new, a node on the stack or a member) has none.
   explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
-    tast_detail::TNextNode& next = tast_detail::gNextNode;
+    tast_detail::TNextNode& next = tast_detail::gNodeFree.Next;
     if (next.Node == this) {
-      FFieldRoom = next.Room;
+      FBlock = next.Block;
       next.Node = nullptr;
     }
   }
@@ -333,14 +345,21 @@ class TastNodeBase {
   // Nodes and extenders are made and freed many at a time (a parse builds a tree, a copy
   // another): their memory comes from a per-thread cache of freed blocks by size, in front of
   // the general allocator. A node may be freed by any thread. A node's block may hold its
-  // registered fields before it (see ConstructInBlock): the delete frees the whole block, by
-  // the size of the node's class (which the delete is given) and the room the node keeps.
+  // registered fields before it (see ConstructInBlock): the delete frees the whole block, of
+  // the size class the node keeps (or, for a node of a plain new, of its class's size, which
+  // the delete is given). Node classes derive from TastNodeBase alone.
   static void* operator new(std::size_t size) { return AllocateBlock(size); }
   static void operator delete(TastNodeBase* node, std::destroying_delete_t, std::size_t size) noexcept {
-    const std::size_t held = node->FFieldRoom * sizeof(TastNodeBase*);
-    char* object = static_cast<char*>(dynamic_cast<void*>(node));
+    const tast_detail::TNodeBlock block = node->FBlock;
+    char* start = reinterpret_cast<char*>(node) - block.Room * sizeof(TastNodeBase*);
+    if (block.Class == tast_detail::kUnknownClass) [[unlikely]] {
+      start = static_cast<char*>(dynamic_cast<void*>(node));
+      node->~TastNodeBase();
+      FreeBlock(start, size);
+      return;
+    }
     node->~TastNodeBase();
-    FreeBlock(object - held, size + held);
+    FreeBlockOfClass(start, block.Class);
   }
   // For a constructor that raised in a plain new expression (the block holds no fields).
   static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
@@ -351,18 +370,25 @@ class TastNodeBase {
   template <class T, class... A>
   [[gnu::always_inline]] static T* ConstructInBlock(const TastClass& cls, A&&... args) {
     static_assert(alignof(T) <= alignof(TastNodeBase*), "the fields before a node keep its alignment");
+    using namespace tast_detail;
     const unsigned room = cls.HeldFields.load(std::memory_order_relaxed);
     const std::size_t held = room * sizeof(TastNodeBase*);
+    const std::size_t blockClass = BlockClass(held + sizeof(T));
     char* block = static_cast<char*>(AllocateBlock(held + sizeof(T)));
     T* node = reinterpret_cast<T*>(block + held);
-    tast_detail::gNextNode = {node, static_cast<uint16_t>(room)};
+    // Any class from kNodeClasses on is the allocator's own; the largest node classes clamp.
+    uint8_t kept = static_cast<uint8_t>(blockClass);
+    if constexpr (sizeof(T) > 1024) kept = blockClass < kNodeClasses ? kept : kNodeClasses;
+    gNodeFree.Next = {node, {static_cast<uint8_t>(room), kept}};
     try {
       ::new (static_cast<void*>(node)) T(std::forward<A>(args)...);
     } catch (...) {
-      tast_detail::gNextNode.Node = nullptr;
+      gNodeFree.Next.Node = nullptr;
       FreeBlock(block, held + sizeof(T));
       throw;
     }
+    // The block is freed from the base's address (the compiler folds the test away).
+    if (reinterpret_cast<char*>(static_cast<TastNodeBase*>(node)) != reinterpret_cast<char*>(node)) std::abort();
     const int count = static_cast<TastNodeBase*>(node)->FFieldCount;
     if (count > static_cast<int>(room)) cls.NoteHeldFields(count);
     return node;
@@ -387,12 +413,15 @@ class TastNodeBase {
     return AllocateBlockSlow(size);
   }
   [[gnu::always_inline]] static void FreeBlock(void* p, std::size_t size) noexcept {
-    using namespace tast_detail;
     if (!p) return;
-    const std::size_t cls = BlockClass(size);
+    FreeBlockOfClass(p, tast_detail::BlockClass(size));
+  }
+  // The same for a block of size class cls (kNodeClasses and above: the allocator's own).
+  [[gnu::always_inline]] static void FreeBlockOfClass(void* p, std::size_t cls) noexcept {
+    using namespace tast_detail;
     if (kNodeCache && cls < kNodeClasses) {
       TNodeFreeLists& f = gNodeFree;
-      if (!f.Closed && f.Count[cls] < kNodeCacheCap) {
+      if (f.Count[cls] < kNodeCacheCap) {
         *static_cast<void**>(p) = f.Head[cls];
         f.Head[cls] = p;
         ++f.Count[cls];
@@ -486,12 +515,7 @@ class TastNodeBase {
   // Registers a child field declared by the given class; answers its index. Each class
   // calls it from its constructor, once per field in declaration order.
   TastFieldSlot AddField(TastClassRef declaringClass) {
-    const int i = FFieldCount;
-    if (i < FFieldRoom)
-      HeldFields()[i] = nullptr;
-    else
-      AddGrownField();
-    FFieldCount = static_cast<uint16_t>(i + 1);
+    const int i = AppendField();
     declaringClass->NoteFieldEnd(i + 1);
     return {i, declaringClass};
   }
@@ -524,15 +548,26 @@ class TastNodeBase {
   static void* AllocateBlockSlow(std::size_t size);
   // The registered fields: in the node's block before the node while they fit the room it
   // was given, else all of them in the grown block (held by the extras).
-  bool FieldsGrown() const { return FFieldCount > FFieldRoom; }
+  bool FieldsGrown() const { return FFieldCount > FBlock.Room; }
   TastNodeBase** HeldFields() const {
     return reinterpret_cast<TastNodeBase**>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
-                                            FFieldRoom * sizeof(TastNodeBase*));
+                                            FBlock.Room * sizeof(TastNodeBase*));
   }
   TastNodeBase** Fields() { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
   TastNodeBase* const* Fields() const { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
   // Adds the field at FFieldCount (null) to the grown block, which it makes or doubles.
   void AddGrownField();
+  // Adds a null field; answers its index (AddField without noting it in a class record).
+  int AppendField() {
+    const int i = FFieldCount;
+    if (i < FBlock.Room)
+      HeldFields()[i] = nullptr;
+    else
+      AddGrownField();
+    FFieldCount = static_cast<uint16_t>(i + 1);
+    return i;
+  }
+  friend class TastNode;  // registers the extender's field with AppendField
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   // What few nodes carry: made when first set, so that the many nodes of a parsed tree
@@ -554,9 +589,9 @@ class TastNodeBase {
   TastContext* FSQLContext;
   std::unique_ptr<Extras> FExtras;
   uint16_t FFieldCount = 0;
-  // The field places the node's block holds before the node (from ConstructInBlock; none for
-  // a node made otherwise).
-  uint16_t FFieldRoom = 0;
+  // The field places the node's block holds before the node and the block's size class (from
+  // ConstructInBlock; no places and an unknown class for a node made otherwise).
+  tast_detail::TNodeBlock FBlock = {0, tast_detail::kUnknownClass};
 };
 
 // An allocator over the nodes' block cache, for the item vectors of node lists: a parse makes
