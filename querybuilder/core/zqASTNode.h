@@ -353,13 +353,16 @@ class TastNodeBase {
     const tast_detail::TNodeBlock block = node->FBlock;
     char* start = reinterpret_cast<char*>(node) - block.Room * sizeof(TastNodeBase*);
     if (block.Class == tast_detail::kUnknownClass) [[unlikely]] {
-      start = static_cast<char*>(dynamic_cast<void*>(node));
+      start = static_cast<char*>(dynamic_cast<void*>(node));  // a plain new's block holds no fields
       node->~TastNodeBase();
       FreeBlock(start, size);
       return;
     }
     node->~TastNodeBase();
-    FreeBlockOfClass(start, block.Class);
+    if constexpr (!tast_detail::kNodeCache)
+      FreeBlock(start, size + block.Room * sizeof(TastNodeBase*));  // by the size it was asked with
+    else
+      FreeBlockOfClass(start, block.Class);
   }
   // For a constructor that raised in a plain new expression (the block holds no fields).
   static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
@@ -414,6 +417,10 @@ class TastNodeBase {
   }
   [[gnu::always_inline]] static void FreeBlock(void* p, std::size_t size) noexcept {
     if (!p) return;
+    if constexpr (!tast_detail::kNodeCache) {
+      ::operator delete(p, size);  // sized, so that the sanitizer checks it against the block
+      return;
+    }
     FreeBlockOfClass(p, tast_detail::BlockClass(size));
   }
   // The same for a block of size class cls (kNodeClasses and above: the allocator's own).
