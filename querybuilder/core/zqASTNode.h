@@ -292,6 +292,15 @@ struct TNodeFreeLists {
   TNextNode Next;
 };
 extern constinit thread_local TNodeFreeLists gNodeFree;
+// A block's return to the allocator with its size where the compiler has sized frees, so that
+// the sanitizer checks it against the block.
+inline void FreeSized(void* p, [[maybe_unused]] std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(p, size);
+#else
+  ::operator delete(p);
+#endif
+}
 }  // namespace tast_detail
 
 // What TastNodeBase::AddField answers: the new field's index and the class that declared it.
@@ -418,7 +427,7 @@ class TastNodeBase {
   [[gnu::always_inline]] static void FreeBlock(void* p, std::size_t size) noexcept {
     if (!p) return;
     if constexpr (!tast_detail::kNodeCache) {
-      ::operator delete(p, size);  // sized, so that the sanitizer checks it against the block
+      tast_detail::FreeSized(p, size);
       return;
     }
     FreeBlockOfClass(p, tast_detail::BlockClass(size));
