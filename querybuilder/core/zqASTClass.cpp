@@ -16,20 +16,11 @@ void TastClassMap::Register(TastClassRef nodeClass, TastClassRef mapped) {
   FSerial = NewSerial();
 }
 
-TastClassRef TastClassMap::Find(TastClassRef nodeClass, bool ancestors) const {
-  // Direct-mapped by a hash of the class record's address (the records lie close together,
-  // so their low bits alone collide); a slot holds one answer of one map (by its serial) for
-  // one class and one kind of search.
-  struct TSlot {
-    uint64_t Map = 0;
-    TastClassRef Node = nullptr;
-    bool Ancestors = false;
-    TastClassRef Mapped = nullptr;
-  };
-  static thread_local TSlot cache[256];
-  TSlot& slot = cache[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(nodeClass)) * 0x9E3779B97F4A7C15ull) >> 56];
-  if (slot.Map != FSerial || slot.Node != nodeClass || slot.Ancestors != ancestors)
-    slot = TSlot{FSerial, nodeClass, ancestors, Search(nodeClass, ancestors)};
+constinit thread_local tast_detail::TClassMapSlot tast_detail::gClassMapCache[kClassMapSlots]{};
+
+TastClassRef TastClassMap::FindAndKeep(TastClassRef nodeClass, bool ancestors) const {
+  tast_detail::TClassMapSlot& slot = tast_detail::ClassMapSlot(nodeClass);
+  slot = {FSerial, nodeClass, ancestors, Search(nodeClass, ancestors)};
   return slot.Mapped;
 }
 

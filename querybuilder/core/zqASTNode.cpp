@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Exception.h"
 #include "TextUtils.h"
@@ -18,7 +20,16 @@ const TastClass& TastNodeBase::StaticClass() {
   return c;
 }
 TAST_CLASS_IMPL(TastExtender, TastNodeBase)
-TAST_CLASS_IMPL(TastNode, TastExtender)
+// TastNode's record counts the extender's field from the start, so that a node registers it
+// without noting it there (see the constructor).
+const TastClass& TastNode::StaticClass() {
+  static const TastClass c{
+      "TastNode",
+      &TastExtender::StaticClass(),
+      [](TastContext* ctx) -> TastNodeBase* { return TastNodeBase::ConstructInBlock<TastNode>(c, ctx); },
+      {kExtenderIdx + 1}};
+  return c;
+}
 TAST_CLASS_IMPL(TastToken, TastNode)
 TAST_CLASS_IMPL(TastTokenSymbol, TastToken)
 TAST_CLASS_IMPL(TastTokenKeyword, TastToken)
@@ -44,7 +55,9 @@ namespace {
 std::unique_ptr<TastNodeBase> MakeNode(TastClassRef c, TastContext* ctx) {
   if (!c || !c->Factory) throw Exception(Format("Cannot create an instance of abstract class %s", c ? c->Name : "nil"));
   std::unique_ptr<TastNodeBase> p(c->Factory(ctx));
-  if (p->Is<TastNode>()) static_cast<TastNode*>(p.get())->AfterConstruction();
+  static const TastClassRef nodeBase = &TastNode::StaticClass();
+  const TastClassRef own = p->ClassType();
+  if (own->InheritsFrom(nodeBase)) static_cast<TastNode*>(p.get())->AfterConstruction(own);
   return p;
 }
 
@@ -347,13 +360,12 @@ constinit thread_local TNodeFreeLists tast_detail::gNodeFree{};  // zero-initial
 namespace {
 struct TNodeCacheDrainer {
   ~TNodeCacheDrainer() {
-    gNodeFree.Closed = true;
     for (size_t c = 0; c < kNodeClasses; ++c) {
+      gNodeFree.Count[c] = kNodeCacheCap;  // full: blocks freed from now on go straight back
       while (void* p = gNodeFree.Head[c]) {
         gNodeFree.Head[c] = *static_cast<void**>(p);
         ::operator delete(p);
       }
-      gNodeFree.Count[c] = 0;
     }
   }
 };
@@ -371,7 +383,15 @@ void* TastNodeBase::AllocateBlockSlow(std::size_t size) {
   return NewNodeBlock(cls);
 }
 
-TastNodeBase::TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {}
+void TastFieldIndex::Settle(TastFieldSlot slot) {
+  int16_t expected = -1;
+  if (FIndex.compare_exchange_strong(expected, static_cast<int16_t>(slot.Index), std::memory_order_relaxed) ||
+      expected == slot.Index)
+    return;
+  std::fprintf(stderr, "Fatal: a node of class %s registers a child field at index %d, other nodes at %d\n",
+               slot.Class ? slot.Class->Name : "?", slot.Index, static_cast<int>(expected));
+  std::abort();
+}
 
 namespace {
 // The nodes waiting to be freed by the outermost free on a thread, last in first out: the
@@ -433,7 +453,6 @@ TastNodeBase::~TastNodeBase() {
     FExtras->Side.reset();
     FExtras->UsedColumns.reset();
     FExtras->UsedObjects.reset();
-    FExtras.reset();
   }
   // Children (and list items, through FreeLater) are freed from a work list, not by
   // recursion, so a tree of any depth (a chain of many thousand operators) cannot exhaust
@@ -441,11 +460,7 @@ TastNodeBase::~TastNodeBase() {
   TastNodeBase** fields = Fields();
   const int count = FFieldCount;
   if (TFreeWork* pending = gPendingFrees) {
-    // The held fields are all looked at: those past the count are null (see the constructor).
-    if (FFieldCapacity > kInlineFields)
-      pending->PushAll(fields, count);
-    else
-      pending->PushAll(FInline, kInlineFields);
+    pending->PushAll(fields, count);
   } else {
     int i = 0;
     while (i < count && !fields[i]) ++i;
@@ -456,11 +471,13 @@ TastNodeBase::~TastNodeBase() {
         if (fields[i]) own.Push(fields[i]);
         fields[i] = nullptr;
       }
-      FreeGrownFields();
       DrainFrees(own);
     }
   }
-  FreeGrownFields();
+  if (FExtras) {
+    if (FExtras->Grown) FreeBlock(FExtras->Grown, static_cast<size_t>(FExtras->GrownCapacity) * sizeof(TastNodeBase*));
+    FExtras.reset();
+  }
 }
 
 void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
@@ -474,6 +491,8 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
   gPendingFrees = &own;
   DrainFrees(own);
 }
+
+TastNodeBase::Extras::~Extras() = default;
 
 TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
   if (!FExtras) FExtras = std::make_unique<Extras>();
@@ -545,24 +564,22 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
-// The grown room comes from the node block cache, as the nodes do: a class with more fields
-// than the node holds (a FROM object) takes no trip to the general allocator per node.
-void TastNodeBase::GrowFields() {
-  const int capacity = FFieldCapacity * 2;
-  auto** grown = static_cast<TastNodeBase**>(AllocateBlock(static_cast<size_t>(capacity) * sizeof(TastNodeBase*)));
-  TastNodeBase** fields = Fields();
-  std::copy(fields, fields + FFieldCount, grown);
+// The grown room comes from the node block cache, as the nodes do. When the fields outgrow
+// the node's block, all of them move to the grown block (the held places stay unused).
+void TastNodeBase::AddGrownField() {
   const int count = FFieldCount;
-  FreeGrownFields();
-  FGrown = grown;
-  FFieldCapacity = static_cast<uint16_t>(capacity);
-  FFieldCount = static_cast<uint16_t>(count);
-}
-
-void TastNodeBase::FreeFieldsBlock() {
-  FreeBlock(FGrown, static_cast<size_t>(FFieldCapacity) * sizeof(TastNodeBase*));
-  FFieldCapacity = kInlineFields;
-  FFieldCount = 0;
+  if (count == UINT16_MAX) throw Exception(Format("Too many fields in a node of class %s", ClassName()));
+  Extras& x = EnsureExtras();
+  if (count >= x.GrownCapacity) {
+    const int capacity = std::max(4, 2 * count);
+    auto** grown = static_cast<TastNodeBase**>(AllocateBlock(static_cast<size_t>(capacity) * sizeof(TastNodeBase*)));
+    TastNodeBase** fields = Fields();
+    std::copy(fields, fields + count, grown);
+    if (x.Grown) FreeBlock(x.Grown, static_cast<size_t>(x.GrownCapacity) * sizeof(TastNodeBase*));
+    x.Grown = grown;
+    x.GrownCapacity = capacity;
+  }
+  x.Grown[count] = nullptr;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -773,9 +790,10 @@ void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFor
 // --- TastNode ---
 
 static_assert(sizeof(TastNode) == sizeof(TastNodeBase), "a node's slot fills the room after the base's counts");
+static_assert(sizeof(TastNodeBase) == 4 * sizeof(void*), "the node base is its vtable, context, extras and counts");
 
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
-  [[maybe_unused]] const int extender = AddField(&TastNode::StaticClass());
+  [[maybe_unused]] const int extender = AppendField();
   assert(extender == kExtenderIdx);
 }
 

@@ -9,10 +9,13 @@
 // which picks the node's dialect extender once the node is fully constructed.
 // Ownership: a node owns its registered children, its extender and its list items;
 // setters taking std::unique_ptr hand a child over, Release/Extract hand it back.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -265,13 +268,69 @@ inline constexpr int kNodeCacheCap = 8192;
 constexpr std::size_t BlockClass(std::size_t size) {
   return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
 }
+// A node's block: the field places it holds before the node, and its size class (kNodeClasses
+// and above for a block of the general allocator's own, kUnknownClass for a node that was not
+// made by ConstructInBlock, whose block is the node's plain new of its class's size, or none).
+struct TNodeBlock {
+  uint8_t Room;
+  uint8_t Class;
+};
+inline constexpr uint8_t kUnknownClass = UINT8_MAX;
+static_assert(kNodeClasses < kUnknownClass);
+// The node TastNodeBase::ConstructInBlock is constructing and its block: the base's
+// constructor takes the block when it is that node's.
+struct TNextNode {
+  const void* Node;
+  TNodeBlock Block;
+};
+// A class's list is full once it holds kNodeCacheCap blocks; the drainer fills every count,
+// so that a block freed after it goes back to the allocator with no other test. Next is kept
+// here, beside the lists that making a node reads anyway.
 struct TNodeFreeLists {
   void* Head[kNodeClasses];
   int Count[kNodeClasses];
-  bool Closed;
+  TNextNode Next;
 };
 extern constinit thread_local TNodeFreeLists gNodeFree;
+// A block's return to the allocator with its size where the compiler has sized frees, so that
+// the sanitizer checks it against the block.
+inline void FreeSized(void* p, [[maybe_unused]] std::size_t size) noexcept {
+#if defined(__cpp_sized_deallocation)
+  ::operator delete(p, size);
+#else
+  ::operator delete(p);
+#endif
+}
 }  // namespace tast_detail
+
+// What TastNodeBase::AddField answers: the new field's index and the class that declared it.
+struct TastFieldSlot {
+  int Index;
+  TastClassRef Class;
+  operator int() const { return Index; }
+};
+
+// The index of a registered child field (TAST_CHILD), kept once for its declaring class:
+// fields are registered base first, every constructor of a class registering the same ones
+// in the same order, so a field has the same index in every node of the class and of the
+// classes derived from it. The registration (FNameIdx = AddField(&StaticClass())) sets it at
+// the first node and checks it at every other; one that would give the field another index
+// stops the program, rather than let the accessors read another field.
+class TastFieldIndex {
+ public:
+  constexpr TastFieldIndex() = default;
+  TastFieldIndex(const TastFieldIndex&) = delete;
+  TastFieldIndex& operator=(const TastFieldIndex&) = delete;
+  operator int() const { return FIndex.load(std::memory_order_relaxed); }
+  TastFieldIndex& operator=(TastFieldSlot slot) {
+    if (FIndex.load(std::memory_order_relaxed) != slot.Index) Settle(slot);
+    return *this;
+  }
+
+ private:
+  void Settle(TastFieldSlot slot);
+  std::atomic<int16_t> FIndex{-1};
+};
 
 // Base of every node and extender: registered child fields that drive copying, listing,
 // walking and freeing (all from work lists, so no depth exhausts the stack), statistics of
@@ -279,19 +338,76 @@ extern constinit thread_local TNodeFreeLists gNodeFree;
 // unique_ptr; used by the thread of its context, one at a time.
 class TastNodeBase {
  public:
-  explicit TastNodeBase(TastContext* ctx);
+  // A node made by ConstructInBlock takes the room for its fields its block holds; any other
+  // (a plain new, a node on the stack or a member) has none.
+  explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
+    tast_detail::TNextNode& next = tast_detail::gNodeFree.Next;
+    if (next.Node == this) {
+      FBlock = next.Block;
+      next.Node = nullptr;
+    }
+  }
   virtual ~TastNodeBase();
   TastNodeBase(const TastNodeBase&) = delete;
   TastNodeBase& operator=(const TastNodeBase&) = delete;
 
   // Nodes and extenders are made and freed many at a time (a parse builds a tree, a copy
   // another): their memory comes from a per-thread cache of freed blocks by size, in front of
-  // the general allocator. A node may be freed by any thread.
+  // the general allocator. A node may be freed by any thread. A node's block may hold its
+  // registered fields before it (see ConstructInBlock): the delete frees the whole block, of
+  // the size class the node keeps (or, for a node of a plain new, of its class's size, which
+  // the delete is given). Node classes derive from TastNodeBase alone.
   static void* operator new(std::size_t size) { return AllocateBlock(size); }
+  static void operator delete(TastNodeBase* node, std::destroying_delete_t, std::size_t size) noexcept {
+    const tast_detail::TNodeBlock block = node->FBlock;
+    char* start = reinterpret_cast<char*>(node) - block.Room * sizeof(TastNodeBase*);
+    if (block.Class == tast_detail::kUnknownClass) [[unlikely]] {
+      start = static_cast<char*>(dynamic_cast<void*>(node));  // a plain new's block holds no fields
+      node->~TastNodeBase();
+      FreeBlock(start, size);
+      return;
+    }
+    node->~TastNodeBase();
+    if constexpr (!tast_detail::kNodeCache)
+      FreeBlock(start, size + block.Room * sizeof(TastNodeBase*));  // by the size it was asked with
+    else
+      FreeBlockOfClass(start, block.Class);
+  }
+  // For a constructor that raised in a plain new expression (the block holds no fields).
   static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
+  // Constructs a T in a block that holds, before the node, room for as many fields as a
+  // node of cls (T's record) registered before (none for the first one: its fields go to a
+  // block of their own, as those of a node made otherwise do). NewNode and the class records'
+  // factories make nodes so; the caller runs AfterConstruction.
+  template <class T, class... A>
+  [[gnu::always_inline]] static T* ConstructInBlock(const TastClass& cls, A&&... args) {
+    static_assert(alignof(T) <= alignof(TastNodeBase*), "the fields before a node keep its alignment");
+    using namespace tast_detail;
+    const unsigned room = cls.HeldFields.load(std::memory_order_relaxed);
+    const std::size_t held = room * sizeof(TastNodeBase*);
+    const std::size_t blockClass = BlockClass(held + sizeof(T));
+    char* block = static_cast<char*>(AllocateBlock(held + sizeof(T)));
+    T* node = reinterpret_cast<T*>(block + held);
+    // Any class from kNodeClasses on is the allocator's own; the largest node classes clamp.
+    uint8_t kept = static_cast<uint8_t>(blockClass);
+    if constexpr (sizeof(T) > 1024) kept = blockClass < kNodeClasses ? kept : kNodeClasses;
+    gNodeFree.Next = {node, {static_cast<uint8_t>(room), kept}};
+    try {
+      ::new (static_cast<void*>(node)) T(std::forward<A>(args)...);
+    } catch (...) {
+      gNodeFree.Next.Node = nullptr;
+      FreeBlock(block, held + sizeof(T));
+      throw;
+    }
+    // The block is freed from the base's address (the compiler folds the test away).
+    if (reinterpret_cast<char*>(static_cast<TastNodeBase*>(node)) != reinterpret_cast<char*>(node)) std::abort();
+    const int count = static_cast<TastNodeBase*>(node)->FFieldCount;
+    if (count > static_cast<int>(room)) cls.NoteHeldFields(count);
+    return node;
+  }
   // The cache itself, for other memory of the tree made and freed with its nodes (the item
   // vectors of node lists): a block of size bytes, and its return with the same size.
-  static void* AllocateBlock(std::size_t size) {
+  [[gnu::always_inline]] static void* AllocateBlock(std::size_t size) {
     using namespace tast_detail;
     const std::size_t cls = BlockClass(size);
     if (kNodeCache && cls < kNodeClasses) {
@@ -308,13 +424,20 @@ class TastNodeBase {
     }
     return AllocateBlockSlow(size);
   }
-  static void FreeBlock(void* p, std::size_t size) noexcept {
-    using namespace tast_detail;
+  [[gnu::always_inline]] static void FreeBlock(void* p, std::size_t size) noexcept {
     if (!p) return;
-    const std::size_t cls = BlockClass(size);
+    if constexpr (!tast_detail::kNodeCache) {
+      tast_detail::FreeSized(p, size);
+      return;
+    }
+    FreeBlockOfClass(p, tast_detail::BlockClass(size));
+  }
+  // The same for a block of size class cls (kNodeClasses and above: the allocator's own).
+  [[gnu::always_inline]] static void FreeBlockOfClass(void* p, std::size_t cls) noexcept {
+    using namespace tast_detail;
     if (kNodeCache && cls < kNodeClasses) {
       TNodeFreeLists& f = gNodeFree;
-      if (!f.Closed && f.Count[cls] < kNodeCacheCap) {
+      if (f.Count[cls] < kNodeCacheCap) {
         *static_cast<void**>(p) = f.Head[cls];
         f.Head[cls] = p;
         ++f.Count[cls];
@@ -405,13 +528,12 @@ class TastNodeBase {
   // The node class's side record; null until set. Setting null frees it.
   TSideRecord* SideRecord() const { return FExtras ? FExtras->Side.get() : nullptr; }
   void SetSideRecord(std::unique_ptr<TSideRecord> record);
-  // Registers a child field declared by the given class; returns its index. Each class
+  // Registers a child field declared by the given class; answers its index. Each class
   // calls it from its constructor, once per field in declaration order.
-  int AddField(TastClassRef declaringClass) {
-    if (FFieldCount == FFieldCapacity) GrowFields();
-    Fields()[FFieldCount] = nullptr;
-    declaringClass->NoteFieldEnd(FFieldCount + 1);
-    return FFieldCount++;
+  TastFieldSlot AddField(TastClassRef declaringClass) {
+    const int i = AppendField();
+    declaringClass->NoteFieldEnd(i + 1);
+    return {i, declaringClass};
   }
   TastNodeBase* Child(int i) const { return Fields()[i]; }
   template <class T>
@@ -440,41 +562,52 @@ class TastNodeBase {
  private:
   // A block when the cache has none of the class (or keeps none of its size).
   static void* AllocateBlockSlow(std::size_t size);
-  // The registered fields: in the node, or in the grown block once there are more.
-  TastNodeBase** Fields() { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
-  TastNodeBase* const* Fields() const { return FFieldCapacity > kInlineFields ? FGrown : FInline; }
-  // Doubles the room for registered fields (into a block of the node's own).
-  void GrowFields();
-  // Frees the grown block, if any, with the fields it holds (the node's fields are freed).
-  void FreeGrownFields() {
-    if (FFieldCapacity > kInlineFields) FreeFieldsBlock();
+  // The registered fields: in the node's block before the node while they fit the room it
+  // was given, else all of them in the grown block (held by the extras).
+  bool FieldsGrown() const { return FFieldCount > FBlock.Room; }
+  TastNodeBase** HeldFields() const {
+    return reinterpret_cast<TastNodeBase**>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
+                                            FBlock.Room * sizeof(TastNodeBase*));
   }
-  void FreeFieldsBlock();
+  TastNodeBase** Fields() { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
+  TastNodeBase* const* Fields() const { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
+  // Adds the field at FFieldCount (null) to the grown block, which it makes or doubles.
+  void AddGrownField();
+  // Adds a null field; answers its index (AddField without noting it in a class record).
+  int AppendField() {
+    const int i = FFieldCount;
+    if (i < FBlock.Room)
+      HeldFields()[i] = nullptr;
+    else
+      AddGrownField();
+    FFieldCount = static_cast<uint16_t>(i + 1);
+    return i;
+  }
+  friend class TastNode;  // registers the extender's field with AppendField
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
   // What few nodes carry: made when first set, so that the many nodes of a parsed tree
   // carry one pointer for it.
   struct Extras {
+    ~Extras();  // where the statistics' classes are known
     std::unique_ptr<TzqStatsObjects> UsedObjects;
     std::unique_ptr<TzqStatsColumns> UsedColumns;
     void* ModelDatasource = nullptr;
     std::unique_ptr<TSideRecord> Side;
+    // The fields of a node that registered more than its block has room for (the first node
+    // of a class, a node made outside NewNode and the factories), from the block cache.
+    TastNodeBase** Grown = nullptr;
+    int GrownCapacity = 0;
   };
   Extras& EnsureExtras();
-  // The registered fields: held in the node up to kInlineFields (most classes), beyond that
-  // in a block of their own, which takes the place of the held ones (FFieldCapacity tells
-  // which). The members are ordered so that the counts end the object and a derived class's
-  // small members fill the room after them.
-  static constexpr int kInlineFields = 4;
+  // The members are ordered so that the counts end the object and a derived class's small
+  // members (the node's slot in its context's list) fill the room after them.
   TastContext* FSQLContext;
-  // The held fields past the count are null (the freeing of a node looks at all of them).
-  union {
-    TastNodeBase* FInline[kInlineFields] = {};
-    TastNodeBase** FGrown;
-  };
   std::unique_ptr<Extras> FExtras;
   uint16_t FFieldCount = 0;
-  uint16_t FFieldCapacity = kInlineFields;
+  // The field places the node's block holds before the node and the block's size class (from
+  // ConstructInBlock; no places and an unknown class for a node made otherwise).
+  tast_detail::TNodeBlock FBlock = {0, tast_detail::kUnknownClass};
 };
 
 // An allocator over the nodes' block cache, for the item vectors of node lists: a parse makes
@@ -543,13 +676,11 @@ class TastNode : public TastExtender {
 
 template <class T, class... A>
 std::unique_ptr<T> NewNode(TastContext* ctx, A&&... args) {
-  auto p = std::make_unique<T>(ctx, std::forward<A>(args)...);
-  if constexpr (std::is_base_of_v<TastNode, T>) {
-    // T's record is the one its ClassType() answers (the class macro declares both); kept
-    // here, so that making a node calls neither of them.
-    static const TastClassRef nodeClass = &T::StaticClass();
-    p->AfterConstruction(nodeClass);
-  }
+  // T's record is the one its ClassType() answers (the class macro declares both); kept
+  // here, so that making a node calls neither of them.
+  static const TastClassRef nodeClass = &T::StaticClass();
+  std::unique_ptr<T> p(TastNodeBase::ConstructInBlock<T>(*nodeClass, ctx, std::forward<A>(args)...));
+  if constexpr (std::is_base_of_v<TastNode, T>) p->AfterConstruction(nodeClass);
   return p;
 }
 
@@ -852,7 +983,7 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
 // Declares a registered child field Name of type Type with its accessors: Name(),
 // SetName(unique_ptr) (frees the old child) and ReleaseName() (hands the child back).
 // The class's constructor registers it: FNameIdx = AddField(&StaticClass()). The index is
-// 16 bits, as the node's field count is, so that a node's indices take little room.
+// the class's (TastFieldIndex), so that a node keeps none.
 #define TAST_CHILD(Type, Name)                                                              \
  public:                                                                                    \
   Type* Name() const {                                                                      \
@@ -866,21 +997,21 @@ std::string QuoteIdentifierText(const std::string& text, const std::string& quot
   }                                                                                         \
                                                                                             \
  private:                                                                                   \
-  int16_t F##Name##Idx = -1;                                                                \
+  static inline TastFieldIndex F##Name##Idx;                                                \
                                                                                             \
  public:
 
 // The same for a type that is only declared where the class is: the accessors are
 // defined in the .cpp with TAST_CHILD_DEFINE(Class, Type, Name).
-#define TAST_CHILD_FWD(Type, Name)         \
- public:                                   \
-  Type* Name() const;                      \
-  void Set##Name(std::unique_ptr<Type> n); \
-  std::unique_ptr<Type> Release##Name();   \
-                                           \
- private:                                  \
-  int16_t F##Name##Idx = -1;               \
-                                           \
+#define TAST_CHILD_FWD(Type, Name)           \
+ public:                                     \
+  Type* Name() const;                        \
+  void Set##Name(std::unique_ptr<Type> n);   \
+  std::unique_ptr<Type> Release##Name();     \
+                                             \
+ private:                                    \
+  static inline TastFieldIndex F##Name##Idx; \
+                                             \
  public:
 
 #define TAST_CHILD_DEFINE(Cls, Type, Name)                                                  \

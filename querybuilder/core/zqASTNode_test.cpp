@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Exception.h"
@@ -432,6 +433,200 @@ TEST(AstNode, DialectChangeReachesNodesInTheOrderMade) {
   nodes[2]->OnChange = nullptr;
   ctx.SetSyntaxProvider(&plain);
   EXPECT_EQ(log, (std::vector<std::string>{"n0", "n1", "n2", "n4", "late"}));
+}
+
+// Node classes of this file's own, whose first nodes are made here: one with many registered
+// fields, one derived from it that registers another, and an extender with fields.
+constexpr int kWideFields = 12;
+class TWideNode : public TastNode {
+  TAST_CLASS_DECL(TWideNode)
+  TAST_CHILD(TastNode, First)
+ public:
+  explicit TWideNode(TastContext* ctx) : TastNode(ctx) {
+    FFirstIdx = AddField(&StaticClass());
+    for (int i = 1; i < kWideFields; ++i) AddField(&StaticClass());
+  }
+  // Field i of the class's own (1 is First).
+  void Put(int i, std::unique_ptr<TastNode> node) { SetChild(i, std::move(node)); }
+  void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override {
+    for (int i = 1; i < FieldCount(); ++i) BuildChildSQL(FieldNode(i), b, f, true);
+  }
+};
+TAST_CLASS_IMPL(TWideNode, TastNode)
+
+class TWiderNode : public TWideNode {
+  TAST_CLASS_DECL(TWiderNode)
+  TAST_CHILD(TastNode, Last)
+ public:
+  explicit TWiderNode(TastContext* ctx) : TWideNode(ctx) { FLastIdx = AddField(&StaticClass()); }
+};
+TAST_CLASS_IMPL(TWiderNode, TWideNode)
+
+class TFieldsExtender : public TastExtender {
+  TAST_CLASS_DECL(TFieldsExtender)
+  TAST_CHILD(TastNode, Before)
+  TAST_CHILD(TastNode, After)
+ public:
+  explicit TFieldsExtender(TastContext* ctx) : TastExtender(ctx) {
+    FBeforeIdx = AddField(&StaticClass());
+    FAfterIdx = AddField(&StaticClass());
+  }
+  void BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFormat& f) override {
+    if (Before()) Before()->BuildSQL(b, f);
+    b.RequestSpace(3);
+    node->DoBuildSQL(b, f);
+    if (After()) After()->BuildSQL(b, f);
+  }
+};
+TAST_CLASS_IMPL(TFieldsExtender, TastExtender)
+
+// Fills every field of the node and of its extender with a name: "b f1 ... f12 [f13] a".
+void FillWide(TWideNode& node, TastContext* ctx) {
+  for (int i = 1; i < node.FieldCount(); ++i)
+    node.Put(i, NewNode<TastTokenIdentifier>(ctx, "f" + std::to_string(i), false));
+  auto* ext = static_cast<TFieldsExtender*>(node.Extender());
+  ext->SetBefore(NewNode<TastTokenIdentifier>(ctx, "b", false));
+  ext->SetAfter(NewNode<TastTokenIdentifier>(ctx, "a", false));
+}
+
+// What FillWide's node prints: "b f1 ... f12 a", with f13 for a TWiderNode.
+std::string WideText(bool wider) {
+  std::string text = "b";
+  for (int i = 1; i <= kWideFields + (wider ? 1 : 0); ++i) text += " f" + std::to_string(i);
+  return text + " a";
+}
+
+// However a node is made (its class's first node, whose fields outgrow its block; a later one,
+// whose block holds them; by its class record, as a copy is; by a plain new; on the stack),
+// its fields and its extender's are the same ones, copy and free alike, and every node leaves.
+TEST(AstNode, FieldsHoldHoweverTheNodeIsMade) {
+  TTestDialect d;
+  d.RegisterExtender(&TWideNode::StaticClass(), &TFieldsExtender::StaticClass());
+  TastStandaloneContext ctx(&d);
+  const std::string wide = WideText(false), wider = WideText(true);
+  struct Maker {
+    const char* name;
+    std::function<std::unique_ptr<TWideNode>()> make;
+    const std::string& text;
+  };
+  const Maker makers[] = {
+      {"new_node", [&] { return NewNode<TWideNode>(&ctx); }, wide},
+      {"derived_registers_more", [&] { return std::unique_ptr<TWideNode>(NewNode<TWiderNode>(&ctx)); }, wider},
+      {"class_record",
+       [&] {
+         auto n = std::unique_ptr<TWideNode>(static_cast<TWideNode*>(TWideNode::StaticClass().Factory(&ctx)));
+         n->AfterConstruction();
+         return n;
+       },
+       wide},
+      {"plain_new",
+       [&] {
+         auto n = std::make_unique<TWideNode>(&ctx);
+         n->AfterConstruction();
+         return n;
+       },
+       wide},
+      {"derived_plain_new",
+       [&] {
+         auto n = std::unique_ptr<TWideNode>(new TWiderNode(&ctx));
+         n->AfterConstruction();
+         return n;
+       },
+       wider},
+  };
+  TSQLBuilderFast b;
+  for (int round = 0; round < 2; ++round) {  // the first round makes each class's first node
+    for (const Maker& m : makers) {
+      SCOPED_TRACE(std::string(m.name) + " round " + std::to_string(round));
+      auto node = m.make();
+      const int count = node->FieldCount();
+      ASSERT_EQ(count, node->Is<TWiderNode>() ? kWideFields + 2 : kWideFields + 1);
+      EXPECT_EQ(node->FieldDeclaringClass(0), &TastNode::StaticClass());
+      EXPECT_EQ(node->FieldDeclaringClass(kWideFields), &TWideNode::StaticClass());
+      if (count > kWideFields + 1) {
+        EXPECT_EQ(node->FieldDeclaringClass(kWideFields + 1), &TWiderNode::StaticClass());
+      }
+      FillWide(*node, &ctx);
+      EXPECT_EQ(node->First(), node->FieldNode(1));
+      if (auto* derived = dynamic_cast<TWiderNode*>(node.get())) {
+        EXPECT_EQ(derived->Last(), node->FieldNode(count - 1));
+      }
+      EXPECT_EQ(tt::Sql(node.get(), b), m.text);
+
+      auto copy = node->CloneAs<TWideNode>();
+      ASSERT_EQ(copy->FieldCount(), count);
+      for (int i = 0; i < count; ++i) EXPECT_NE(copy->FieldNode(i), node->FieldNode(i)) << i;
+      auto* ext = static_cast<TFieldsExtender*>(copy->Extender());
+      EXPECT_NE(ext->Before(), static_cast<TFieldsExtender*>(node->Extender())->Before());
+      node.reset();
+      EXPECT_EQ(tt::Sql(copy.get(), b), m.text);
+      // A copy into a node of the stack, whose fields are never in a block of its own.
+      TWideNode local(&ctx);
+      local.Assign(copy.get());
+      EXPECT_EQ(local.First()->SQLContext(), &ctx);
+      ASSERT_NE(local.FieldNode(kWideFields), nullptr);
+      EXPECT_EQ(static_cast<TastTokenIdentifier*>(local.FieldNode(kWideFields))->Text(),
+                "f" + std::to_string(kWideFields));
+    }
+    EXPECT_EQ(ctx.NodeCount(), 0);
+  }
+}
+
+// Nodes freed on another thread go into that thread's cache (or back, once it ended), whose
+// blocks then make that thread's nodes; the first thread's nodes are made as before.
+TEST(AstNode, NodesFreedOnAnotherThread) {
+  TTestDialect d;
+  d.RegisterExtender(&TWideNode::StaticClass(), &TFieldsExtender::StaticClass());
+  TastStandaloneContext ctx(&d);
+  TSQLBuilderFast b;
+  std::vector<std::unique_ptr<TWideNode>> nodes;
+  for (int i = 0; i < 50; ++i) {
+    nodes.push_back(i % 2 ? NewNode<TWideNode>(&ctx) : std::unique_ptr<TWideNode>(NewNode<TWiderNode>(&ctx)));
+    FillWide(*nodes.back(), &ctx);
+  }
+  std::string madeThere;
+  std::thread other([&] {
+    nodes.clear();
+    TastStandaloneContext own(&d);
+    auto n = NewNode<TWiderNode>(&own);
+    FillWide(*n, &own);
+    TSQLBuilderFast ob;
+    madeThere = tt::Sql(n.get(), ob);
+  });
+  other.join();
+  EXPECT_EQ(ctx.NodeCount(), 0);
+  EXPECT_EQ(madeThere, WideText(true));
+  auto again = NewNode<TWiderNode>(&ctx);
+  FillWide(*again, &ctx);
+  EXPECT_EQ(tt::Sql(again.get(), b), madeThere);
+}
+
+// A constructor that registers a field at another index than the class's other nodes did
+// stops the program rather than let the field's accessors read another field.
+class TShiftingBase : public TastNode {
+  TAST_CLASS_DECL(TShiftingBase)
+ public:
+  TShiftingBase(TastContext* ctx, bool extra) : TastNode(ctx) {
+    if (extra) AddField(&StaticClass());
+  }
+};
+TAST_CLASS_IMPL_ABSTRACT(TShiftingBase, TastNode)
+class TShifted : public TShiftingBase {
+  TAST_CLASS_DECL(TShifted)
+  TAST_CHILD(TastNode, Part)
+ public:
+  TShifted(TastContext* ctx, bool extra) : TShiftingBase(ctx, extra) { FPartIdx = AddField(&StaticClass()); }
+};
+TAST_CLASS_IMPL_ABSTRACT(TShifted, TShiftingBase)
+
+TEST(AstNodeDeathTest, FieldAtAnotherIndexStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        TShifted a(nullptr, false);
+        TShifted b(nullptr, true);
+      },
+      "class TShifted registers a child field at index 2, other nodes at 1");
 }
 
 }  // namespace
