@@ -21,8 +21,12 @@ class TzqNodeText {
  public:
   TzqNodeText() noexcept { SetEmpty(); }
   explicit TzqNodeText(std::string_view text) {
-    SetEmpty();
-    Assign(text);
+    if (text.size() <= kShortMax) {
+      SetShort(FBytes, text);
+    } else {
+      SetEmpty();
+      SetLong(text);
+    }
   }
   TzqNodeText(const TzqNodeText& other) {
     if (!other.IsLong()) {
@@ -61,9 +65,8 @@ class TzqNodeText {
   // The text may be a part of this one's own text.
   void Assign(std::string_view text) {
     if (text.size() <= kShortMax) {
-      char bytes[sizeof FBytes] = {};
-      std::memcpy(bytes, text.data(), text.size());
-      bytes[kTagByte] = static_cast<char>(kShortMax - text.size());
+      char bytes[sizeof FBytes];
+      SetShort(bytes, text);
       Release();
       std::memcpy(FBytes, bytes, sizeof FBytes);
     } else {
@@ -110,6 +113,11 @@ class TzqNodeText {
     const char* p;
     std::memcpy(&p, FBytes, sizeof p);
     return p;
+  }
+  static void SetShort(char (&bytes)[16], std::string_view text) noexcept {
+    std::memset(bytes, 0, sizeof bytes);
+    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());  // an empty view may have no address
+    bytes[kTagByte] = static_cast<char>(kShortMax - text.size());
   }
   void SetEmpty() noexcept {
     std::memset(FBytes, 0, sizeof FBytes);

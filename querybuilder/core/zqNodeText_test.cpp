@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "zqAST.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ TEST(NodeText, HoldsEveryTextWhereStdStringWould) {
     EXPECT_EQ(assigned, c.text);
     EXPECT_EQ(HeldInline(assigned), c.inlineForm);
   }
+  const TzqNodeText none{std::string_view()};  // a view of no address
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.c_str()[0], '\0');
 }
 
 TEST(NodeText, CopiesAreIndependentAndMovesEmptyTheSource) {
@@ -128,6 +132,27 @@ TEST(NodeText, ComparesAndJoinsAsStdString) {
     out << ta;
     EXPECT_EQ(out.str(), a);
   }
+}
+
+// A token takes a view of any text, its own included, and its copies own their texts.
+TEST(NodeText, TokenTextsFromViewsAndCopies) {
+  TastStandaloneContext ctx;
+  const std::string source = "select customer_address_line from t";
+  auto id = NewNode<TastTokenIdentifier>(&ctx, std::string_view(source).substr(7, 21), false);
+  EXPECT_EQ(id->Text(), "customer_address_line");
+  id->SetText(id->Text().View().substr(9));
+  EXPECT_EQ(id->Text(), "address_line");
+  id->SetText(std::string(40, 'n'));
+  auto copy = id->Clone();
+  id->SetText("x");
+  EXPECT_EQ(copy->Text(), std::string(40, 'n'));
+
+  auto op = NewNode<TSQLOperator>(&ctx, std::string_view(source).substr(0, 1));
+  EXPECT_EQ(op->OperatorText, "s");
+  op->OperatorText = "||";
+  auto opCopy = NewNode<TSQLOperator>(&ctx);
+  opCopy->Assign(op.get());
+  EXPECT_EQ(opCopy->OperatorText, "||");
 }
 
 }  // namespace
