@@ -84,7 +84,7 @@ std::string Meaning(TastNodeBase* root, TzqIdentCaseSensitivity caseRule, bool c
     // way (PostgreSQL's "a" is a, its "A" is not A). A built-in's name means the same in any
     // letter case (the printer writes built-ins in the dialect's spelling).
     if (auto* t = dynamic_cast<TastToken*>(n)) {
-      std::string text = t->Text();
+      std::string text(t->Text());
       auto* id = dynamic_cast<TastTokenIdentifier*>(n);
       if (dynamic_cast<TastTokenBuiltin*>(n) || (id && caseRule == icsNonSensitive))
         text = Utf8Upper(text);

@@ -248,7 +248,7 @@ void TzqDatasource::SetBounds(int left, int top, int width, int height) {
 
 std::string TzqDatasource::GetAlias() const {
   if (!FSourceNode || !FSourceNode->Alias() || !FSourceNode->Alias()->AliasName()) return "";
-  return FSourceNode->Alias()->AliasName()->Text();
+  return std::string(FSourceNode->Alias()->AliasName()->Text());
 }
 
 void TzqDatasource::SetAlias(const std::string& text) {

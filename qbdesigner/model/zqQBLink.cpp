@@ -183,7 +183,7 @@ void TzqLink::RecomputeAllRows() {
   }
   if (FAllFromLeft || FAllFromRight) return;
   if (TSQLExpressionOperatorBinary* bin = UnbracketedBinaryOperator(FCondition.get())) {
-    std::string op = bin->OperatorText();
+    const std::string_view op = bin->OperatorText();
     if (op == "*=" || op == "*=*") {
       auto s = SourcesOf(bin->Expression());
       FAllFromLeft = s.size() == 1 && s[0] == FLeftSource;
@@ -202,7 +202,7 @@ bool TzqLink::CanBeOuter() const {
   if (p->SupportsMSSQLOuterJoinSyntax()) {
     TSQLExpressionOperatorBinary* bin = UnbracketedBinaryOperator(FCondition.get());
     if (!bin) return false;
-    std::string op = bin->OperatorText();
+    const std::string_view op = bin->OperatorText();
     return op == "=" || op == "*=" || op == "=*" || op == "*=*";
   }
   return false;
@@ -233,7 +233,7 @@ void TzqLink::SetOuterMarks(TzqDatasource* source, bool mark) {
 void TzqLink::SetStar(TzqDatasource* source, bool set) {
   TSQLExpressionOperatorBinary* bin = UnbracketedBinaryOperator(FCondition.get());
   if (!bin || !bin->Operator() || !source) return;
-  std::string& op = bin->Operator()->OperatorText;
+  std::string op(bin->Operator()->OperatorText);
   if (Has(SourcesOf(bin->Expression()), source)) {
     if (set && (op.empty() || op.front() != '*')) op = "*" + op;
     if (!set && !op.empty() && op.front() == '*') op.erase(0, 1);
@@ -241,6 +241,7 @@ void TzqLink::SetStar(TzqDatasource* source, bool set) {
     if (set && (op.empty() || op.back() != '*')) op += "*";
     if (!set && !op.empty() && op.back() == '*') op.pop_back();
   }
+  bin->Operator()->OperatorText = op;
 }
 
 void TzqLink::ApplyJoinKind(TastClassRef joinKindClass) {

@@ -39,7 +39,7 @@ bool TzqLinkPropsModel::CanUseOuterMarkers(const TzqLink& link) {
   if (!provider->SupportsMSSQLOuterJoinSyntax()) return false;
   auto* binary = dynamic_cast<TSQLExpressionOperatorBinary*>(SkipBrackets(link.GetCondition()));
   if (!binary) return false;
-  const std::string op = binary->OperatorText();
+  const std::string_view op = binary->OperatorText();
   return op == "=" || op == "*=" || op == "=*";
 }
 

@@ -307,7 +307,7 @@ void TzqSelectItem::SetExpressionStr(const std::string& text) {
         return;
       }
       FExpression = std::move(parsed);
-      if (alias && alias->AliasName()) SetAliasStr(alias->AliasName()->Text());
+      if (alias && alias->AliasName()) SetAliasStr(std::string(alias->AliasName()->Text()));
       BindExpression(FExpression.get());
     } else {
       // Text that is no expression of the dialect is kept as one string literal of it.

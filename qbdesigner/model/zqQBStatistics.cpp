@@ -65,7 +65,8 @@ void CollectBlocks(TSQLSubQueryExpressions* group, std::vector<TSQLSubQuerySelec
 }
 
 std::string AliasText(TSQLFromSource* source) {
-  return source && source->Alias() && source->Alias()->AliasName() ? source->Alias()->AliasName()->Text() : "";
+  return source && source->Alias() && source->Alias()->AliasName() ? std::string(source->Alias()->AliasName()->Text())
+                                                                   : "";
 }
 
 void CollectFromSources(TSQLFromGroup* group, std::vector<TSQLFromSource*>& list) {
@@ -269,7 +270,7 @@ void TzqQueryStatistics::FillOutputColumns() {
           for (int p = oc->PartCount() - 1; p >= 0; --p) {
             auto* t = dynamic_cast<TastToken*>(oc->Part(p));
             if (!name.empty()) name += ".";
-            name += t ? t->Text() : std::string();
+            name += t ? t->Text().View() : std::string_view();
           }
           c.ColumnName = name;
           if (TSQLFromSource* src = oc->BoundSource) {

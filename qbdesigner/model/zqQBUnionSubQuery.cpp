@@ -62,7 +62,7 @@ std::string SourceName(TzqDatasource* ds) {
   if (TzqMetadataObject* o = ds->GetMetadataObject()) return o->GetObjectName();
   if (auto* fo = dynamic_cast<TSQLFromObject*>(ds->SourceNode()))
     if (fo->ObjectName() && fo->ObjectName()->PartCount() > 0)
-      if (auto* t = dynamic_cast<TastToken*>(fo->ObjectName()->Part(0))) return t->Text();
+      if (auto* t = dynamic_cast<TastToken*>(fo->ObjectName()->Part(0))) return std::string(t->Text());
   return "";
 }
 
@@ -70,7 +70,7 @@ std::string SourceName(TSQLFromSource* source) {
   if (TzqMetadataObject* o = source->GetMetadataObject()) return o->GetObjectName();
   if (auto* fo = dynamic_cast<TSQLFromObject*>(source))
     if (fo->ObjectName() && fo->ObjectName()->PartCount() > 0)
-      if (auto* t = dynamic_cast<TastToken*>(fo->ObjectName()->Part(0))) return t->Text();
+      if (auto* t = dynamic_cast<TastToken*>(fo->ObjectName()->Part(0))) return std::string(t->Text());
   return "";
 }
 
@@ -319,7 +319,7 @@ TzqDatasource* TzqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> s
   // keeps no alias.
   TastTokenIdentifier* oldAlias = source->Alias() ? source->Alias()->AliasName() : nullptr;
   const std::string name = SourceName(source.get());
-  const std::string wanted = oldAlias ? oldAlias->Text() : name;
+  const std::string wanted = oldAlias ? std::string(oldAlias->Text()) : name;
   const bool caseSensitive = oldAlias && oldAlias->CaseSensitive();
   if (!wanted.empty()) {
     std::string unique = MakeUniqueAlias(wanted);

@@ -120,7 +120,7 @@ void TzqOdbcMetadataProvider::AddCatalogueTypes(TzqMetadataObject& object) {
   std::string catalog;
   if (object.Database().PartCount() > 0)
     if (auto* t = dynamic_cast<TastToken*>(object.Database().Part(0))) catalog = t->Text();
-  const std::string schema = object.Schema().Text(), table = object.Name().Text();
+  const std::string schema(object.Schema().Text()), table(object.Name().Text());
   SQLHSTMT st = SQL_NULL_HSTMT;
   if (!odbc::Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FDbc), &st))) return;
   auto columns = [&](const std::string& c, const std::string& s) {

@@ -90,7 +90,7 @@ TzqTreeNodeSpec& Level(std::vector<TzqTreeNodeSpec>& nodes, const std::string& t
 }
 
 std::string DatabaseText(const TzqMetadataObject& o) {
-  const std::string server = o.DbLink().Text();
+  const std::string server(o.DbLink().Text());
   const std::string db = o.Database().GetUnquotedSQL();
   if (db.empty())
     return server.empty() ? zqText("zqQBMetadataTreeCurrentDatabase", "(current database)") : "@" + server;
@@ -178,7 +178,7 @@ std::vector<TzqTreeNodeSpec> BuildMetadataTree(TzqMetadataContainer& container, 
         if (singleDatabase) continue;
         nodes = &Level(*nodes, DatabaseText(*obj), o.DatabaseImageIndex()).Children;
       } else if (*l == 'S') {
-        const std::string schema = obj->Schema().Text();
+        const std::string schema(obj->Schema().Text());
         if (schema.empty()) continue;
         nodes = &Level(*nodes, schema, o.SchemaImageIndex()).Children;
       } else {

@@ -141,12 +141,12 @@ enum : int {
   kBindPrimary
 };
 
-int OperatorBinding(const std::string& op, const TastNodeBase* in) {
+int OperatorBinding(std::string_view op, const TastNodeBase* in) {
   if (op == "*" || op == "/" || op == "%") return kBindMultiplicative;
   if (op == "+" || op == "-" || op == "||" || op == "Concat") return kBindAdditive;
   const TastContext* ctx = in ? in->SQLContext() : nullptr;
   const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
-  const int level = d ? d->OperatorLevel(op) : 0;
+  const int level = d ? d->OperatorLevel(std::string(op)) : 0;
   return level == 2 ? kBindMultiplicative : level == 1 ? kBindAdditive : kBindPredicate;
 }
 
@@ -161,7 +161,7 @@ bool IsTestsBindLoosely(const TastNodeBase* n) {
 // would read back with the operator before it made postfix and the symbol a comparison; so
 // its operand is written as it was read.
 bool IsComparisonPrefix(const TSQLExpressionOperatorPrefix* n) {
-  const std::string op = n->OperatorText();
+  const std::string_view op = n->OperatorText();
   return op == ">" || op == "<" || op == "=" || op == ">=" || op == "<=" || op == "<>" || op == "!=";
 }
 
@@ -174,7 +174,7 @@ bool TakesTheRest(const TSQLExpressionOperatorPrefix* n) {
   const TastContext* ctx = n->SQLContext();
   const TastDialect* d = ctx ? ctx->GetSyntaxProvider() : nullptr;
   if (!d || !d->PrefixOperatorsTakeTheRest()) return false;
-  const std::string op = n->OperatorText();
+  const std::string_view op = n->OperatorText();
   return op != "-" && op != "+";
 }
 
@@ -358,7 +358,7 @@ bool IsQuantifierNamedCall(const TastNode* n) {
   if (!name || name->PartCount() != 1 || name->DatabaseLink()) return false;
   const TastNode* part = name->Part(0);
   if (!part || !(part->Is<TastTokenKeyword>() || part->Is<TastTokenBuiltin>())) return false;
-  const std::string& text = static_cast<const TastToken*>(part)->Text();
+  const std::string_view text = static_cast<const TastToken*>(part)->Text();
   return SameText(text, "All") || SameText(text, "Distinct");
 }
 
@@ -652,7 +652,7 @@ void TSQLExpressionAggregate::BuildNameSQL(TSQLBuilder& b, TSQLBuilderSelectForm
       if (!known) known = TDialectNames(ctx, d, which).Find(*name) != nullptr;
     if (known) {
       auto* tok = dynamic_cast<TastToken*>(name->Part(0));
-      b.WriteBuiltin(tok ? tok->Text() : std::string());
+      b.WriteBuiltin(tok ? tok->Text().View() : std::string_view());
       return;
     }
   }
@@ -947,7 +947,7 @@ TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx) : TSQLExpressio
   FOperatorIdx = AddField(&StaticClass());
 }
 
-TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx, const std::string& operatorText,
+TSQLExpressionOperator::TSQLExpressionOperator(TastContext* ctx, std::string_view operatorText,
                                                std::unique_ptr<TSQLExpressionItem> left)
     : TSQLExpressionOperator(ctx) {
   SetOperator(NewNode<TSQLOperator>(ctx, operatorText));
@@ -1018,7 +1018,7 @@ bool TSQLExpressionOperatorBinary::IsCondition() const {
     TastDialect base;
     base.GetComparisonOperators(ops);
   }
-  std::string text = OperatorText();
+  const std::string_view text = OperatorText();
   for (int i = 0; i < ops.Count(); ++i)
     if (SameText(ops[i], text)) return true;
   return false;

@@ -304,8 +304,8 @@ class TSQLExpressionFieldSelection : public TSQLExpressionExpressionItem {
 class TSQLOperator : public TastNode {
   TAST_CLASS_DECL(TSQLOperator)
  public:
-  explicit TSQLOperator(TastContext* ctx, const std::string& text = "") : TastNode(ctx), OperatorText(text) {}
-  std::string OperatorText;
+  explicit TSQLOperator(TastContext* ctx, std::string_view text = {}) : TastNode(ctx), OperatorText(text) {}
+  TzqNodeText OperatorText;
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
@@ -316,10 +316,10 @@ class TSQLExpressionOperator : public TSQLExpressionOperation {
   TAST_CHILD(TSQLOperator, Operator)
  public:
   explicit TSQLExpressionOperator(TastContext* ctx);
-  TSQLExpressionOperator(TastContext* ctx, const std::string& operatorText,
+  TSQLExpressionOperator(TastContext* ctx, std::string_view operatorText,
                          std::unique_ptr<TSQLExpressionItem> left = nullptr);
   TSQLExpressionOperator(TastContext* ctx, std::unique_ptr<TSQLOperator> op, std::unique_ptr<TSQLExpressionItem> left);
-  std::string OperatorText() const { return Operator() ? Operator()->OperatorText : std::string(); }
+  std::string_view OperatorText() const { return Operator() ? Operator()->OperatorText.View() : std::string_view(); }
 };
 
 // A prefix operator: -x, ~x (a blank goes between them where the two would join).

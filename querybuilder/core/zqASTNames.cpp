@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "Exception.h"
 #include "TextUtils.h"
@@ -31,7 +32,7 @@ void TSQLQualifiedName::ReserveFirstPart() {
   if (FItems.capacity() == 0) FItems.reserve(3);
 }
 
-void TSQLQualifiedName::AppendIdentifier(const std::string& text, bool caseSensitive) {
+void TSQLQualifiedName::AppendIdentifier(std::string_view text, bool caseSensitive) {
   ReserveFirstPart();
   Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
 }
@@ -475,13 +476,13 @@ TSQLQualifiedName* TSQLQualifiedNamesList::GetItem(int index) const {
 
 namespace {
 // The text of a name of one token and no link, else null.
-const std::string* SingleTokenText(const TSQLQualifiedName& n) {
+const TzqNodeText* SingleTokenText(const TSQLQualifiedName& n) {
   if (n.PartCount() != 1 || n.DatabaseLink()) return nullptr;
   const TastNode* part = n.Part(0);
   return part && part->Is<TastToken>() ? &static_cast<const TastToken*>(part)->Text() : nullptr;
 }
 
-bool AsciiOnly(const std::string& s) {
+bool AsciiOnly(std::string_view s) {
   for (unsigned char c : s)
     if (c & 0x80) return false;
   return true;
@@ -490,7 +491,7 @@ bool AsciiOnly(const std::string& s) {
 // False only where two texts are no equal names under any letter-case rule: both ASCII and
 // different even with letter case ignored (the full comparison folds case and allocates).
 // bAscii tells whether b is ASCII only, known once for a whole list.
-bool MayBeSameName(const std::string& a, const std::string& b, bool bAscii) {
+bool MayBeSameName(std::string_view a, std::string_view b, bool bAscii) {
   if (a.size() != b.size()) return !(bAscii && AsciiOnly(a));
   for (size_t i = 0; i < a.size(); ++i) {
     const unsigned char x = a[i], y = b[i];
@@ -502,7 +503,7 @@ bool MayBeSameName(const std::string& a, const std::string& b, bool bAscii) {
 }
 
 // The text with the ASCII letters in lower case.
-std::string FoldAscii(const std::string& s) {
+std::string FoldAscii(std::string_view s) {
   std::string r(s);
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
@@ -513,7 +514,7 @@ std::string FoldAscii(const std::string& s) {
 void TSQLQualifiedNamesList::BuildIndex() {
   auto index = std::make_unique<TIndex>();
   for (int i = 0; i < Count(); ++i) {
-    const std::string* item = SingleTokenText(*FItems[i]);
+    const TzqNodeText* item = SingleTokenText(*FItems[i]);
     if (item && AsciiOnly(*item))
       index->Folded[FoldAscii(*item)].push_back(i);
     else
@@ -523,7 +524,7 @@ void TSQLQualifiedNamesList::BuildIndex() {
 }
 
 int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
-  const std::string* text = SingleTokenText(name);
+  const TzqNodeText* text = SingleTokenText(name);
   const bool textAscii = text && AsciiOnly(*text);
   if (FIndex && textAscii) {
     // The ASCII items MayBeSameName keeps are those of the same folded text; the others are
@@ -539,7 +540,7 @@ int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
         i = same[a++];
       } else {
         i = others[b++];
-        const std::string* item = SingleTokenText(*FItems[i]);
+        const TzqNodeText* item = SingleTokenText(*FItems[i]);
         if (item && !MayBeSameName(*item, *text, textAscii)) continue;
       }
       if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
@@ -548,7 +549,7 @@ int TSQLQualifiedNamesList::IndexOf(const TSQLQualifiedName& name) const {
   }
   for (int i = 0; i < Count(); ++i) {
     if (text) {
-      const std::string* item = SingleTokenText(*FItems[i]);
+      const TzqNodeText* item = SingleTokenText(*FItems[i]);
       if (item && !MayBeSameName(*item, *text, textAscii)) continue;
     }
     if (FContext->CompareQualifiedNames(*FItems[i], name) == 0) return i;
@@ -593,7 +594,7 @@ _xmlNode* SavePart(TastNode* part, xmlDocPtr doc, const std::string& tag) {
   if (auto* id = dynamic_cast<TastTokenIdentifier*>(part)) return id->SaveToXML(doc, tag);
   xmlNodePtr e = xmlNewDocNode(doc, nullptr, X(tag), nullptr);
   auto* tok = dynamic_cast<TastToken*>(part);
-  xmlSetProp(e, X("name"), X(tok ? tok->Text() : std::string()));
+  xmlSetProp(e, X("name"), X(tok ? std::string(tok->Text()) : std::string()));
   xmlSetProp(e, X("case_sens"), X("false"));
   return e;
 }

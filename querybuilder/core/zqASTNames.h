@@ -25,7 +25,7 @@ class TSQLQualifiedName : public TastTokenList {
   TastNode* Part(int index) const { return GetItem(index); }
   int PartCount() const { return GetCount(); }
   // New last part with exactly this text and flag.
-  void AppendIdentifier(const std::string& text, bool caseSensitive);
+  void AppendIdentifier(std::string_view text, bool caseSensitive);
   void AppendPart(std::unique_ptr<TastNode> token);   // new last part
   void PrependPart(std::unique_ptr<TastNode> token);  // new outermost part
   // The text parsed as an identifier (retried between the dialect's quotes); raises

@@ -234,7 +234,7 @@ std::string TastContext::FoldIdentifier(const TastTokenIdentifier& id) const {
   TastDialect* d = GetSyntaxProvider();
   TzqIdentCaseSensitivity cs = d ? d->GetIdentCaseSens() : icsSensitiveUpperCase;
   if (cs == icsNonSensitive) return Utf8Upper(id.Text());
-  if (id.CaseSensitive()) return id.Text();
+  if (id.CaseSensitive()) return std::string(id.Text());
   return cs == icsSensitiveLowerCase ? Utf8Lower(id.Text()) : Utf8Upper(id.Text());
 }
 
@@ -255,7 +255,7 @@ int TastContext::CompareNameTokens(const TastNode& a, const TastNode& b) const {
   if (ia && ib) return CompareIdentifiers(*ia, *ib);
   auto* ta = dynamic_cast<const TastToken*>(&a);
   auto* tb = dynamic_cast<const TastToken*>(&b);
-  int r = Utf8Upper(ta ? ta->Text() : "").compare(Utf8Upper(tb ? tb->Text() : ""));
+  int r = Utf8Upper(ta ? ta->Text().View() : "").compare(Utf8Upper(tb ? tb->Text().View() : ""));
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -877,7 +877,7 @@ void TastTokenString::DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat&) {
   b.WriteString(FText);
 }
 
-TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive)
+TastTokenIdentifier::TastTokenIdentifier(TastContext* ctx, std::string_view text, bool caseSensitive)
     : TastToken(ctx, text), FCaseSensitive(caseSensitive) {
   // What SetText leaves beside the text (a made name, nothing asked yet) is what the members
   // start with.
@@ -889,24 +889,24 @@ std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateParsed(TastConte
   return p;
 }
 
-std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateAsWritten(TastContext* ctx, const std::string& text,
+std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateAsWritten(TastContext* ctx, std::string_view text,
                                                                           bool quoted) {
   auto p = NewNode<TastTokenIdentifier>(ctx, text, quoted);
   p->FWriting = quoted ? TzqNameWriting::nwQuoted : TzqNameWriting::nwBare;
   return p;
 }
 
-void TastTokenIdentifier::ParseText(const std::string& text) {
+void TastTokenIdentifier::ParseText(std::string_view text) {
   if (text.empty()) {
     Clear();
     return;
   }
   std::unique_ptr<TastTokenIdentifier> parsed;
-  if (SQLContext()) parsed = SQLContext()->ParseIdentifierAutoQuote(text);
+  if (SQLContext()) parsed = SQLContext()->ParseIdentifierAutoQuote(std::string(text));
   Assign(parsed.get());  // a text that does not parse raises the conversion error
 }
 
-void TastTokenIdentifier::SetText(const std::string& text) {
+void TastTokenIdentifier::SetText(std::string_view text) {
   TastToken::SetText(text);
   FWriting = TzqNameWriting::nwMade;  // the new text was not read from the user's SQL
   UpdateValidUnquoted();
@@ -921,13 +921,14 @@ bool TastTokenIdentifier::WrittenAsServerValue() const {
   if (FWriting != TzqNameWriting::nwBare) return false;
   if (FServerValue == kNotAsked) {
     TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
-    FServerValue = d && d->ReadsAsServerValue(FText);
+    FServerValue = d && d->ReadsAsServerValue(std::string(FText.View()));
   }
   return FServerValue;
 }
 
 bool TastTokenIdentifier::ValidUnquoted() const {
-  if (FValidUnquoted == kNotAsked) FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(FText);
+  if (FValidUnquoted == kNotAsked)
+    FValidUnquoted = SQLContext() && SQLContext()->IsValidUnquotedIdentifier(std::string(FText.View()));
   return FValidUnquoted;
 }
 
@@ -990,7 +991,7 @@ void TastTokenIdentifier::Print(TSQLBuilder& b, TSQLBuilderSelectFormat&, TzqIde
     b.WriteIdentifier(FText);
     return;
   }
-  std::string body = FText;
+  std::string body(FText.View());
   TzqIdentCaseSensitivity cs = d->GetIdentCaseSens();
   if (!FCaseSensitive && cs == icsSensitiveUpperCase)
     body = Utf8Upper(body);

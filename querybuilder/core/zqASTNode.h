@@ -17,11 +17,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "StringList.h"
 #include "zqASTClass.h"
+#include "zqNodeText.h"
 #include "zqSQLBuilder.h"
 #include "zqUpdatablePersistent.h"
 
@@ -690,15 +692,15 @@ class TastToken : public TastNode {
   TAST_CLASS_DECL(TastToken)
  public:
   explicit TastToken(TastContext* ctx) : TastNode(ctx) {}
-  TastToken(TastContext* ctx, const std::string& text) : TastNode(ctx) { FText = text; }
-  const std::string& Text() const { return FText; }
-  virtual void SetText(const std::string& text) { FText = text; }
+  TastToken(TastContext* ctx, std::string_view text) : TastNode(ctx), FText(text) {}
+  const TzqNodeText& Text() const { return FText; }
+  virtual void SetText(std::string_view text) { FText = text; }
   bool IsEmpty() const { return FText.empty(); }
   void DoAssign(const TastNodeBase* source) override;
   void DoBuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 
  protected:
-  std::string FText;
+  TzqNodeText FText;
 };
 
 // A symbol token: ( , . and operators printed as symbols.
@@ -755,14 +757,14 @@ class TastTokenIdentifier : public TastToken {
  public:
   explicit TastTokenIdentifier(TastContext* ctx) : TastToken(ctx) {}
   // The text is taken unchanged.
-  TastTokenIdentifier(TastContext* ctx, const std::string& text, bool caseSensitive);
+  TastTokenIdentifier(TastContext* ctx, std::string_view text, bool caseSensitive);
   // The text parsed through the context (retried between the dialect's quotes); raises
   // EConvertError when it does not parse.
   static std::unique_ptr<TastTokenIdentifier> CreateParsed(TastContext* ctx, const std::string& text);
   // A name as a tree builder reads it from the text: bare, or between quotes (then
   // case-sensitive); it keeps that writing.
-  static std::unique_ptr<TastTokenIdentifier> CreateAsWritten(TastContext* ctx, const std::string& text, bool quoted);
-  void ParseText(const std::string& text);
+  static std::unique_ptr<TastTokenIdentifier> CreateAsWritten(TastContext* ctx, std::string_view text, bool quoted);
+  void ParseText(std::string_view text);
 
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool v) { FCaseSensitive = v; }
@@ -775,7 +777,7 @@ class TastTokenIdentifier : public TastToken {
   // Whether the text may stand without quotes in the context's dialect: asked of the context
   // when first needed (printing), not for every name a parse makes.
   bool ValidUnquoted() const;
-  void SetText(const std::string& text) override;
+  void SetText(std::string_view text) override;
   // The text or the dialect changed: ValidUnquoted asks again.
   void UpdateValidUnquoted();
   void Clear();

@@ -391,7 +391,7 @@ class TChangeNoter : public TastToken {
   std::function<void()> OnChange;
   void SyntaxProviderChanged(TzqUpdatablePersistent* sender) override {
     TastToken::SyntaxProviderChanged(sender);
-    if (Log) Log->push_back(Text());
+    if (Log) Log->push_back(std::string(Text()));
     if (OnChange) OnChange();
   }
 };

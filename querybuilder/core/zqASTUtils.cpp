@@ -215,7 +215,7 @@ void UnbracketOrMembers(TSQLExpressionLogicalCollection& list) {
 
 // --- Comparers ---
 
-int CompareIdentifierTexts(const std::string& a, const std::string& b) {
+int CompareIdentifierTexts(std::string_view a, std::string_view b) {
   int r = Utf8Upper(a).compare(Utf8Upper(b));
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
@@ -232,7 +232,8 @@ int CompareQualifiedNameTexts(const TSQLQualifiedName& a, const TSQLQualifiedNam
   for (int i = a.PartCount() - 1; i >= 0; --i) {
     auto* ta = dynamic_cast<TastToken*>(a.Part(i));
     auto* tb = dynamic_cast<TastToken*>(b.Part(i));
-    int r = CompareIdentifierTexts(ta ? ta->Text() : "", tb ? tb->Text() : "");
+    int r = CompareIdentifierTexts(ta ? ta->Text().View() : std::string_view(),
+                                   tb ? tb->Text().View() : std::string_view());
     if (r != 0) return r;
   }
   return 0;
@@ -263,7 +264,7 @@ int CompareMetadataObjectKinds(const TzqMetadataObject& a, const TzqMetadataObje
 std::string MetadataObjectDisplayName(const TzqMetadataObject& o) {
   TastContext* ctx = o.SQLContext();
   if (ctx && ctx->SQLBuilderForLists().UseAltNames() && !o.AltName().empty()) return o.AltName();
-  return o.Name().Text();
+  return std::string(o.Name().Text());
 }
 
 namespace {

@@ -5,6 +5,8 @@
 //
 // The normal-form routines take over the node they are given and return the node that
 // replaces it (possibly null); nodes they drop are freed by them.
+#include <string_view>
+
 #include "zqASTExpressions.h"
 #include "zqASTFrom.h"
 
@@ -57,7 +59,7 @@ void UnbracketAndMembers(TSQLExpressionLogicalCollection& list);
 void UnbracketOrMembers(TSQLExpressionLogicalCollection& list);
 
 // Comparers: negative, 0 or positive.
-int CompareIdentifierTexts(const std::string& a, const std::string& b);
+int CompareIdentifierTexts(std::string_view a, std::string_view b);
 int CompareQualifiedNameTexts(const TSQLQualifiedName& a, const TSQLQualifiedName& b);
 
 // Ordering of metadata objects in the builder's lists.

@@ -279,7 +279,7 @@ TzqMetadataField* TzqMetadataFieldsList::AddFieldByText(const std::string& text)
 }
 
 TzqMetadataField* TzqMetadataFieldsList::AddFieldByToken(const TastToken& token) {
-  if (!token.Is<TastTokenIdentifier>()) return AddFieldByText(token.Text());
+  if (!token.Is<TastTokenIdentifier>()) return AddFieldByText(std::string(token.Text()));
   auto name = NewName(SQLContext());
   name->AppendPart(token.Clone(SQLContext()));
   return AddField(*name, TFieldType::ftUnknown, 0, true, false, "", "", "");

@@ -327,7 +327,7 @@ class TzqMetadataObject : public TzqMetadataBase {
   std::string ShortDescription, LongDescription;
 
   std::string GetNameStr() const;
-  std::string GetObjectName() const { return FName->Text(); }
+  std::string GetObjectName() const { return std::string(FName->Text()); }
   std::unique_ptr<TSQLQualifiedName> BuildQualifiedName(bool withDatabase, bool withSchema,
                                                         TzqObjectPrefixSkipping prefixSkipping, bool withName) const;
   std::string GetQualifiedNameText(bool withDatabase, bool withSchema, TSQLBuilder& builder, bool withName) const;

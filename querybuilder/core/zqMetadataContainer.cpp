@@ -16,7 +16,7 @@ void TzqMetadataObjectHashBucket::Remove(TzqMetadataObject* o) {
 TzqMetadataObjectHash::TzqMetadataObjectHash(uint32_t bucketCount)
     : FBucketCount(bucketCount ? bucketCount : 1), FBuckets(FBucketCount) {}
 
-uint32_t TzqMetadataObjectHash::HashText(const std::string& text) {
+uint32_t TzqMetadataObjectHash::HashText(std::string_view text) {
   uint32_t h = 0;
   for (char16_t unit : Utf8ToUtf16(Utf8Upper(text))) h = ((h << 2) | (h >> 30)) ^ uint32_t(unit);
   return h;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zqMetadata.h"
@@ -31,7 +32,7 @@ class TzqMetadataObjectHashBucket {
 class TzqMetadataObjectHash {
  public:
   explicit TzqMetadataObjectHash(uint32_t bucketCount);
-  static uint32_t HashText(const std::string& text);
+  static uint32_t HashText(std::string_view text);
   uint32_t BucketCount() const { return FBucketCount; }
   // Slot hash mod bucket count, created on first use.
   TzqMetadataObjectHashBucket& GetBucket(uint32_t hash);

@@ -110,8 +110,8 @@ bool MetadataFilterAccepts(const TzqMetadataFilter* filter, TzqMetadataObject& o
   const TzqMetadataFilterApplyFor kind = KindOf(object, known);
   if (!known) return true;
   auto matches = [&](const TzqMetadataFilterItem& item) {
-    return MaskMatches(item.SchemaMask, item.SchemaMaskCaseSensitive, object.Schema().Text()) &&
-           MaskMatches(item.ObjectMask, item.ObjectMaskCaseSensitive, object.Name().Text());
+    return MaskMatches(item.SchemaMask, item.SchemaMaskCaseSensitive, std::string(object.Schema().Text())) &&
+           MaskMatches(item.ObjectMask, item.ObjectMaskCaseSensitive, std::string(object.Name().Text()));
   };
   bool anyInclude = false, included = false;
   for (int i = 0; i < filter->Count() && !included; ++i) {

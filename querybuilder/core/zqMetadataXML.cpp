@@ -38,7 +38,7 @@ xmlNodePtr IdentifierElement(xmlDocPtr doc, const std::string& tag, const TastNo
   xmlNodePtr e = NewElement(doc, tag);
   auto* t = dynamic_cast<const TastToken*>(&token);
   auto* id = dynamic_cast<const TastTokenIdentifier*>(&token);
-  XMLSetAttribute(e, "name", t ? t->Text() : "");
+  XMLSetAttribute(e, "name", t ? std::string(t->Text()) : std::string());
   XMLSetAttribute(e, "case_sens", id && id->CaseSensitive() ? "1" : "0");
   return e;
 }

@@ -158,7 +158,7 @@ void LoadSourceFields(TSQLFromSource* s) {
     if (tok->Is<TastTokenIdentifier>())
       f->SetNameFromToken(*tok);
     else
-      f->SetNameStr(tok->Text());
+      f->SetNameStr(std::string(tok->Text()));
     ++index;
   }
 }
@@ -186,7 +186,7 @@ void BindFromObject(TSQLFromObject* f, Scope& scope) {
   if (!f->WithItem && container && name) {
     TzqMetadataObject* o = nullptr;
     if (TastTokenIdentifier* id = SoleIdentifier(name)) {
-      o = container->FindObjectByAltName(id->Text());
+      o = container->FindObjectByAltName(std::string(id->Text()));
       if (o) {
         auto full = NewNode<TSQLDatabaseObject>(ctx);
         full->Assign(&o->FullName());
@@ -283,7 +283,7 @@ void BindColumn(TSQLObjectColumn* c, Scope& scope) {
     std::vector<std::pair<std::string, TzqNameWriting>> written;
     for (int p = 0; p < c->PartCount(); ++p) {
       auto* id = dynamic_cast<TastTokenIdentifier*>(c->Part(p));
-      written.emplace_back(id ? id->Text() : std::string(), id ? id->Writing() : TzqNameWriting::nwMade);
+      written.emplace_back(id ? std::string(id->Text()) : std::string(), id ? id->Writing() : TzqNameWriting::nwMade);
     }
     c->Clear();
     for (int p = f->Name().PartCount() - 1; p >= 0; --p) c->PrependPart(f->Name().Part(p)->Clone(ctx));
@@ -379,7 +379,7 @@ std::string Printed(TastNode* n) {
   return TastNode::BuildSQLText(n, ctx->SQLBuilderRealNames());
 }
 
-void DescribeParameter(TSQLExpressionParameter* p, const std::string& op, TSQLObjectColumn* c) {
+void DescribeParameter(TSQLExpressionParameter* p, std::string_view op, TSQLObjectColumn* c) {
   p->CompareOperator = op;
   TSQLFromSource* s = c->BoundSource;
   auto lastPartText = [&]() { return c->PartCount() > 0 ? Printed(c->Part(0)) : std::string(); };
@@ -416,8 +416,8 @@ TSQLExpressionParameter* ParamOf(TSQLExpressionItem* e) {
   return dynamic_cast<TSQLExpressionParameter*>(SkipBrackets(e));
 }
 
-std::string Mirrored(const std::string& op) {
-  if (op == "=" || op == "<>" || op == "!=") return op;
+std::string Mirrored(std::string_view op) {
+  if (op == "=" || op == "<>" || op == "!=") return std::string(op);
   if (op == ">") return "<";
   if (op == "<") return ">";
   if (op == ">=") return "<=";

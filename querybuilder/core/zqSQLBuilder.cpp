@@ -289,21 +289,21 @@ bool TokensJoin(char last, char next) {
 }
 }  // namespace
 
-void TSQLBuilder::BeginToken(const std::string& text) {
+void TSQLBuilder::BeginToken(std::string_view text) {
   FlushSpace();
   if (!FKeepApart) return;
   FKeepApart = false;
   if (!FAtLineStart && !text.empty() && TokensJoin(FLastChar, text[0])) WriteSpace(3);
 }
 
-void TSQLBuilder::EndToken(const std::string& text) {
+void TSQLBuilder::EndToken(std::string_view text) {
   FPointWithoutWord = text == "." && !FBareNameLast;
   FBareNameLast = false;
   if (!text.empty()) FLastChar = text.back();
   FAtLineStart = false;
 }
 
-void TSQLBuilder::WriteKeyword(const std::string& text) {
+void TSQLBuilder::WriteKeyword(std::string_view text) {
   BeginToken(text);
   switch (FKeywordFormat) {
     case zkfUpperCase:
@@ -324,13 +324,13 @@ void TSQLBuilder::WriteKeywordThenSpace(const std::string& text, int kind) {
   RequestSpace(kind);
 }
 
-void TSQLBuilder::WriteBuiltin(const std::string& text) {
+void TSQLBuilder::WriteBuiltin(std::string_view text) {
   BeginToken(text);
   DoWriteBuiltin(text);
   EndToken(text);
 }
 
-void TSQLBuilder::WriteIdentifier(const std::string& text) {
+void TSQLBuilder::WriteIdentifier(std::string_view text) {
   BeginToken(text);
   DoWriteIdentifier(text);
   EndToken(text);
@@ -338,23 +338,23 @@ void TSQLBuilder::WriteIdentifier(const std::string& text) {
   FBareNameLast = !text.empty() && IsWordChar(text[0]);
 }
 
-bool TSQLBuilder::BareNameReadsAsNumber(const std::string& name) const {
+bool TSQLBuilder::BareNameReadsAsNumber(std::string_view name) const {
   return FPointWithoutWord && !FSpacePending && !name.empty() && std::isdigit(static_cast<unsigned char>(name[0]));
 }
 
-void TSQLBuilder::WriteSymbol(const std::string& text) {
+void TSQLBuilder::WriteSymbol(std::string_view text) {
   BeginToken(text);
   DoWriteSymbol(text);
   EndToken(text);
 }
 
-void TSQLBuilder::WriteNumber(const std::string& text) {
+void TSQLBuilder::WriteNumber(std::string_view text) {
   BeginToken(text);
   DoWriteNumber(text);
   EndToken(text);
 }
 
-void TSQLBuilder::WriteString(const std::string& text) {
+void TSQLBuilder::WriteString(std::string_view text) {
   BeginToken(text);
   DoWriteString(text);
   EndToken(text);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zqStackLimit.h"
@@ -180,18 +181,18 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   virtual double TextWidth(const std::string& text) const;
 
   // Writers.
-  void WriteKeyword(const std::string& text);
+  void WriteKeyword(std::string_view text);
   void WriteKeywordThenSpace(const std::string& text, int kind);
-  void WriteBuiltin(const std::string& text);
-  void WriteIdentifier(const std::string& text);
-  void WriteSymbol(const std::string& text);
-  void WriteNumber(const std::string& text);
-  void WriteString(const std::string& text);
+  void WriteBuiltin(std::string_view text);
+  void WriteIdentifier(std::string_view text);
+  void WriteSymbol(std::string_view text);
+  void WriteNumber(std::string_view text);
+  void WriteString(std::string_view text);
   // Whether a name written bare here would not read back as a name: one that begins with a
   // digit, just after a point that no bare word stands before. A scanner reads digits after
   // a point as a name only where a bare word stands before the point (MySQL reads "`t`.1a"
   // as `t`, .1 and a, and ".1a" as .1 and a), so such a name is quoted.
-  bool BareNameReadsAsNumber(const std::string& name) const;
+  bool BareNameReadsAsNumber(std::string_view name) const;
 
   // One node's print inside another's, for the time it lives: printing recurses over the
   // tree, and stops with "Text nested too deeply to print" where the tree is deeper than the
@@ -227,21 +228,21 @@ class TSQLBuilder : public TzqUpdatablePersistent {
   virtual void WriteSpace(int kind);
   virtual void WriteLineBreak();
   virtual void DoEndBranch(int) {}
-  virtual void DoWriteKeyword(const std::string& text) { AppendText(text); }
-  virtual void DoWriteBuiltin(const std::string& text) { AppendText(text); }
-  virtual void DoWriteIdentifier(const std::string& text) { AppendText(text); }
-  virtual void DoWriteSymbol(const std::string& text) { AppendText(text); }
-  virtual void DoWriteNumber(const std::string& text) { AppendText(text); }
-  virtual void DoWriteString(const std::string& text) { AppendText(text); }
-  void AppendText(const std::string& text) { FText += text; }
+  virtual void DoWriteKeyword(std::string_view text) { AppendText(text); }
+  virtual void DoWriteBuiltin(std::string_view text) { AppendText(text); }
+  virtual void DoWriteIdentifier(std::string_view text) { AppendText(text); }
+  virtual void DoWriteSymbol(std::string_view text) { AppendText(text); }
+  virtual void DoWriteNumber(std::string_view text) { AppendText(text); }
+  virtual void DoWriteString(std::string_view text) { AppendText(text); }
+  void AppendText(std::string_view text) { FText += text; }
   void SetLineBreakText(std::string s) { FLineBreakText = std::move(s); }
 
  private:
   // Leaves the level just counted and raises the error of a tree nested too deeply.
   [[noreturn]] void NestedTooDeeply();
   void FlushSpace();
-  void BeginToken(const std::string& text);
-  void EndToken(const std::string& text);
+  void BeginToken(std::string_view text);
+  void EndToken(std::string_view text);
   void WriteIndent();
 
   int FRightMargin = 80;

@@ -48,7 +48,7 @@ int RowCount(const TzqControlState& edit) {
 // A value of INTO OUTFILE into its box and edit.
 void LoadValue(TzqControlState& box, TzqControlState& edit, const TastTokenString* value, const char* absent = "") {
   box.Checked = value != nullptr;
-  edit.Text = value ? TzqQueryPropsMYModel::Unquote(value->Text()) : absent;
+  edit.Text = value ? TzqQueryPropsMYModel::Unquote(std::string(value->Text())) : absent;
 }
 }  // namespace
 
@@ -121,7 +121,7 @@ void TzqQueryPropsMYModel::Load() {
     } else if (into) {
       SelectDumpFile(true);
     }
-    if (into && into->FileName()) eFileName.Text = Unquote(into->FileName()->Text());
+    if (into && into->FileName()) eFileName.Text = Unquote(std::string(into->FileName()->Text()));
   }
 
   if (TzqSelectList* list = FMember.SelectList())

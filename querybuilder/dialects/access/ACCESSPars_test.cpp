@@ -289,9 +289,9 @@ TEST_F(AccessParse, ExpressionTrees) {
   // Writes binary and prefix nodes with brackets around each, everything else as printed.
   std::function<std::string(TastNode*)> tree = [&](TastNode* n) -> std::string {
     if (auto* b = dynamic_cast<TSQLExpressionOperatorBinary*>(n))
-      return "(" + tree(b->Expression()) + " " + b->OperatorText() + " " + tree(b->RightOperand()) + ")";
+      return "(" + tree(b->Expression()) + " " + std::string(b->OperatorText()) + " " + tree(b->RightOperand()) + ")";
     if (auto* p = dynamic_cast<TSQLExpressionOperatorPrefix*>(n))
-      return "(" + p->OperatorText() + tree(p->Expression()) + ")";
+      return "(" + std::string(p->OperatorText()) + tree(p->Expression()) + ")";
     return Print(n);
   };
   for (const Case& c : cases) {

@@ -35,7 +35,7 @@ class DB2Parse : public TzqDialectParseTest<TzqDB2SyntaxProvider> {
   }
   static std::string AliasOf(TSQLSubQueryExpressions& st, int i) {
     auto* e = dynamic_cast<TSQLSelectItemExpression*>(Item(st, i));
-    return e && e->Alias() ? e->Alias()->AliasName()->Text() : "";
+    return e && e->Alias() ? std::string(e->Alias()->AliasName()->Text()) : "";
   }
   static TDB2SQLSelectStatementExtender& Clauses(TSQLSelectStatement& st) {
     return DB2Extender<TDB2SQLSelectStatementExtender>(st);

@@ -14,7 +14,7 @@
 namespace {
 std::vector<std::string> Names(const TSQLQualifiedNamesList& list) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(static_cast<TastToken*>(list.GetItem(i)->Part(0))->Text());
+  for (int i = 0; i < list.Count(); ++i) out.emplace_back(static_cast<TastToken*>(list.GetItem(i)->Part(0))->Text());
   return out;
 }
 

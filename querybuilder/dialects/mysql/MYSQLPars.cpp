@@ -192,7 +192,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     } else {
       TzqToken literal;
       auto s = D().token_string(r.Child(P::kProd_token_string), &literal);
-      std::string text = MySQLUnquoteString(s->Text());
+      std::string text = MySQLUnquoteString(std::string(s->Text()));
       if (text.empty()) throw EzqRefusedToken(literal);
       alias.SetAliasName(NewNode<TastTokenIdentifier>(C, std::move(text), true));
     }
@@ -462,8 +462,8 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     // The name read keeps its node: its one part becomes the built-in word.
     TastNode* part = name->PartCount() == 1 ? name->Part(0) : nullptr;
     if (part && part->Is<TastTokenIdentifier>() && !static_cast<TastTokenIdentifier*>(part)->CaseSensitive()) {
-      const std::string& written = static_cast<TastTokenIdentifier*>(part)->Text();
-      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(written);
+      const TzqNodeText& written = static_cast<TastTokenIdentifier*>(part)->Text();
+      const char* builtin = TzqMYSQLSyntaxProvider::BuiltinFunctionSpelling(std::string(written));
       auto word = builtin ? NewNode<TastTokenBuiltin>(C, std::string(builtin)) : NewNode<TastTokenBuiltin>(C, written);
       name->SetItem(0, std::move(word));
       if (name->DatabaseLink()) name->SetDatabaseLink(nullptr);

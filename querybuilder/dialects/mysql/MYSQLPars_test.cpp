@@ -597,7 +597,7 @@ TEST_F(MySQLParse, TypesOfCast) {
     TastNodeWithList* list = static_cast<TSQLTypeStandard*>(type)->TypeTokens();
     for (int i = 0; i < list->GetCount(); ++i) {
       auto* t = dynamic_cast<TastToken*>(list->GetItem(i));
-      tokens += std::string(i ? "|" : "") + (t ? t->Text() : " ");
+      tokens += std::string(i ? "|" : "") + (t ? std::string(t->Text()) : " ");
     }
     EXPECT_EQ(tokens, c.Tokens) << c.Text;
   }

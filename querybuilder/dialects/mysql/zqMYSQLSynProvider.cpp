@@ -425,9 +425,9 @@ std::string TzqMYSQLSyntaxProvider::ShowColumnsSQL(const TzqMetadataObject& obje
   for (int i = d.PartCount() - 1; i >= 0; --i) {  // outermost part first
     const auto* part = dynamic_cast<const TastToken*>(d.Part(i));
     if (!part || part->Text().empty()) continue;
-    db += BackQuoted(part->Text()) + ".";
+    db += BackQuoted(std::string(part->Text())) + ".";
   }
-  return "show columns from " + db + BackQuoted(object.Name().Text());
+  return "show columns from " + db + BackQuoted(std::string(object.Name().Text()));
 }
 
 void TzqMYSQLSyntaxProvider::LoadFieldsBySQL(TzqSQLContext& ctx, TzqMetadataObject& object) {

@@ -946,7 +946,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     if (!C || !id) return;
     auto* oracle = dynamic_cast<const TzqOracleSyntaxProvider*>(C->SyntaxProvider());
     if (oracle && typeid(*oracle) == typeid(TzqOracleSyntaxProvider)) {
-      if (const char* spelling = OracleBuiltinFunctionSpelling(id->Text())) {
+      if (const char* spelling = OracleBuiltinFunctionSpelling(std::string(id->Text()))) {
         name.Clear();
         name.AddBuiltin(spelling);
       }
