@@ -225,7 +225,7 @@ class TzqSQLExpressionRules : public Base {
   U<TSQLOperator> comp_op(int n) {  // any one operator token
     R r(FP, n);
     r.Decision();
-    auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+    auto op = NewNode<TSQLOperator>(C, r.Token().Text);
     r.Done();
     return op;
   }
@@ -254,7 +254,7 @@ class TzqSQLExpressionRules : public Base {
     U<TSQLExpressionItem> e = operand(r.Child(operandProduction));
     while (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       U<TSQLExpressionItem> right = operand(r.Child(operandProduction));
       e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
     }
@@ -337,7 +337,7 @@ class TzqSQLExpressionRules : public Base {
     r.Token();
     auto p = NewNode<TSQLExpressionParameter>(C);
     p->SetMarker(NewNode<TastTokenSymbol>(C, "?"));
-    if (r.Decision()) p->SetParameterName(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+    if (r.Decision()) p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
     return p;
   }
   // marker ( identifier | IntegerNumber ), the marker ":" or "@".
@@ -348,7 +348,7 @@ class TzqSQLExpressionRules : public Base {
     if (r.Decision() == 0)
       p->SetParameterName(D().identifier(r.Child(P::kProd_identifier)));
     else
-      p->SetParameterName(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+      p->SetParameterName(NewNode<TastTokenNumber>(C, r.Token().Text));
     return p;
   }
   U<TSQLExpressionItem> value_expression_primary_at_parameter(R& r) {

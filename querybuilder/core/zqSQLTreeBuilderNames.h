@@ -88,7 +88,7 @@ class TzqSQLNameRules : public Base {
     return id;
   }
   U<TastTokenIdentifier> identifier_plain(R& r) {
-    return TastTokenIdentifier::CreateAsWritten(C, std::string(r.Token().Text), false);
+    return TastTokenIdentifier::CreateAsWritten(C, r.Token().Text, false);
   }
   U<TastTokenIdentifier> identifier_quoted(R& r) { return Quoted(r, "\"", "\""); }
   U<TastTokenIdentifier> identifier_bracketed(R& r) { return Quoted(r, "[", "]"); }
@@ -96,7 +96,7 @@ class TzqSQLNameRules : public Base {
   U<TastTokenIdentifier> identifier_keyword(R& r) {  // a keyword that may name things
     R w(FP, r.Child(P::kProd_non_reserved_word));
     w.Decision();
-    auto id = TastTokenIdentifier::CreateAsWritten(C, std::string(w.Token().Text), false);
+    auto id = TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false);
     w.Done();
     return id;
   }

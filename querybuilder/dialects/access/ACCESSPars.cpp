@@ -192,7 +192,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     // One pass: the operator's alternative and token, then the right operand.
     auto pass = [&](auto operand) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       U<TSQLExpressionItem> right = operand();
       e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
     };
@@ -253,7 +253,7 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     } else {
       R k(FP, r.Child(P::kProd_column_keyword));
       k.Decision();
-      col->AppendPart(TastTokenIdentifier::CreateAsWritten(C, std::string(k.Token().Text), false));
+      col->AppendPart(TastTokenIdentifier::CreateAsWritten(C, k.Token().Text, false));
       k.Done();
     }
     r.Done();

@@ -92,7 +92,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     auto clause = NewNode<TDB2SQLOptimizeForClause>(C);
     r.Token();
     r.Token();
-    clause->SetRowCount(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+    clause->SetRowCount(NewNode<TastTokenNumber>(C, r.Token().Text));
     r.Decision();
     r.Token();
     r.Done();
@@ -143,7 +143,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
     auto clause = NewNode<TDB2SQLFetchFirst>(C);
     r.Token();
     r.Token();
-    if (r.Decision()) clause->SetRowCount(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+    if (r.Decision()) clause->SetRowCount(NewNode<TastTokenNumber>(C, r.Token().Text));
     r.Decision();
     r.Token();
     r.Token();
@@ -388,7 +388,7 @@ class DB2TreeBuilder : public TzqSQLTreeBuilder<DB2Parser, DB2TreeBuilder> {
       U<TSQLOperator> op;
       if (r.Decision() == 0) {
         r.Decision();
-        op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+        op = NewNode<TSQLOperator>(C, r.Token().Text);
       } else {
         r.Token();
         op = NewNode<TSQLOperator>(C, "Concat");

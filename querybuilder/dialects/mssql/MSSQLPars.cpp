@@ -129,7 +129,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     R r(FP, n);
     r.Decision();
     auto name = NewNode<TSQLQualifiedName>(C);
-    name->AppendIdentifier(std::string(r.Token().Text), false);
+    name->AppendIdentifier(r.Token().Text, false);
     if (C) C->FixupAggregateName(*name);
     r.Done();
     return name;
@@ -271,7 +271,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     ft->SetSearchCondition(string_literal(r.Child(P::kProd_string_literal)));
     if (r.Decision()) {
       r.Token();
-      ft->SetTopN(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+      ft->SetTopN(NewNode<TastTokenNumber>(C, r.Token().Text));
     }
     r.Token();
     if (r.Decision()) ft->SetAlias(D().correlation_name(r.Child(P::kProd_correlation_name)));
@@ -354,7 +354,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     if (r.Decision() == A::name)
       result = D().identifier(r.Child(P::kProd_identifier));
     else
-      result = NewNode<TastTokenNumber>(C, std::string(r.Token().Text));
+      result = NewNode<TastTokenNumber>(C, r.Token().Text);
     r.Done();
     return result;
   }
@@ -670,7 +670,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
   U<TastTokenString> string_literal(int n) {
     R r(FP, n);
     r.Decision();
-    auto s = NewNode<TastTokenString>(C, std::string(r.Token().Text));
+    auto s = NewNode<TastTokenString>(C, r.Token().Text);
     r.Done();
     return s;
   }
@@ -746,7 +746,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     c->SetExpression(D().value_expression(r.Child(P::kProd_value_expression)));
     if (r.Decision()) {
       r.Token();
-      c->SetStyle(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+      c->SetStyle(NewNode<TastTokenNumber>(C, r.Token().Text));
     }
     r.Token();
     r.Done();
@@ -765,7 +765,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
     auto args = NewNode<TastNodeWithList>(C);
     {
       R part(FP, r.Child(P::kProd_date_part));
-      args->Add(NewNode<TastTokenBuiltin>(C, std::string(part.Token().Text)));
+      args->Add(NewNode<TastTokenBuiltin>(C, part.Token().Text));
       part.Done();
     }
     while (r.Decision()) {

@@ -168,7 +168,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     if (r.Decision()) charset = D().identifier(r.Child(P::kProd_identifier));
     const TzqToken& token = r.Token();
     if (literal) *literal = token;
-    auto s = NewNode<TastTokenString>(C, std::string(token.Text));
+    auto s = NewNode<TastTokenString>(C, token.Text);
     TMYSQLastTokenStringExtender& ext = MySQLExtender(*s);
     ext.SetCharacterSet(std::move(charset));
     if (r.Decision()) {
@@ -388,7 +388,7 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
     TastTokenString* last = piece.get();
     c->Add(std::move(piece));
     while (r.Decision()) {
-      auto next = NewNode<TastTokenString>(C, std::string(r.Token().Text));
+      auto next = NewNode<TastTokenString>(C, r.Token().Text);
       last = next.get();
       c->AddSpace(2);
       c->Add(std::move(next));

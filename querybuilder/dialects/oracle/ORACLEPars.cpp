@@ -348,7 +348,7 @@ class ORACLETreeBuilder : public TzqSQLTreeBuilder<ORACLEParser, ORACLETreeBuild
     if (r.Decision()) {
       r.Token();
       r.Token();
-      rc->SetIterateCount(NewNode<TastTokenNumber>(C, std::string(r.Token().Text)));
+      rc->SetIterateCount(NewNode<TastTokenNumber>(C, r.Token().Text));
       r.Token();
       if (r.Decision()) {
         r.Token();

@@ -126,7 +126,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       } else {  // a reserved word, which prints quoted: the same label to the server
         R w(FP, a.Child(P::kProd_reserved_word));
         w.Decision();
-        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, std::string(w.Token().Text), false));
+        alias->SetAliasName(TastTokenIdentifier::CreateAsWritten(C, w.Token().Text, false));
         w.Done();
       }
       a.Done();
@@ -301,7 +301,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     }
     if (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       if (r.Decision() == A::rel_value) {
         E right = D().predicate(r.Child(P::kProd_predicate));
         e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
@@ -310,7 +310,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       }
     }
     if (r.Decision()) {
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       if (r.Decision() == A::eq_value) {
         E right = D().comparison(r.Child(P::kProd_comparison));
         e = NewNode<TSQLExpressionOperatorBinary>(C, std::move(e), std::move(op), std::move(right));
@@ -335,7 +335,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     E left = Operand(r, P::kProd_predicate, &PGSQLTreeBuilder::predicate);
     if (r.Decision()) {
       r.Decision();
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       if (r.Decision() == A::value) {
         E right = D().predicate(r.Child(P::kProd_predicate));
         left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
@@ -344,7 +344,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       }
     }
     if (r.Decision()) {
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       if (r.Decision() == A::equal_value) {
         E right = D().comparison(r.Child(P::kProd_comparison));
         left = NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), std::move(right));
@@ -494,7 +494,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     R r(FP, n);
     U<TSQLOperator> op;
     if (r.Decision() == A::plain) {
-      op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      op = NewNode<TSQLOperator>(C, r.Token().Text);
     } else {
       r.Token();
       r.Token();
@@ -584,7 +584,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
     operands.push_back({std::move(first)});
     do {
       const int level = kLevels[r.Decision()];
-      auto op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      auto op = NewNode<TSQLOperator>(C, r.Token().Text);
       while (!ops.empty() && ops.back().Level >= level) reduce();
       ops.push_back({std::move(op), level});
       if (r.Decision() == A::value)
@@ -651,7 +651,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
       op = D().user_operator(r.Child(P::kProd_user_operator));
     } else {
       r.Decision();
-      op = NewNode<TSQLOperator>(C, std::string(r.Token().Text));
+      op = NewNode<TSQLOperator>(C, r.Token().Text);
     }
     return NewNode<TSQLExpressionOperatorPrefix>(C, std::move(op),
                                                  D().value_expression(r.Child(P::kProd_value_expression)));
@@ -788,7 +788,7 @@ class PGSQLTreeBuilder : public TzqSQLTreeBuilder<PGSQLParser, PGSQLTreeBuilder>
   U<TastTokenString> string_literal(int n) {
     R r(FP, n);
     r.Decision();
-    auto s = NewNode<TastTokenString>(C, std::string(r.Token().Text));
+    auto s = NewNode<TastTokenString>(C, r.Token().Text);
     r.Done();
     return s;
   }
