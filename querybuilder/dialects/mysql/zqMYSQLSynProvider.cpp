@@ -312,6 +312,10 @@ void TzqMYSQLSyntaxProvider::SetServerVersion(const std::string& text) {
 }
 
 bool TzqMYSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  // The scanner reads NUL and DEL as name characters; the server takes neither in a name
+  // without quotes, so such a name is quoted.
+  for (char c : text)
+    if (c == '\0' || c == '\x7f') return false;
   if (zqIsServerWord(TzqServerWords::swMySQL, text)) return false;
   for (const char* w : kReservedNames)
     if (SameText(text, w)) return false;
