@@ -816,6 +816,28 @@ TEST_F(MySQLServer, ExecutableCommentsAreReadAsTheServerRunsThem) {
     EXPECT_EQ(Rows(printed + " As v"), Rows(std::string(c.Text) + " AS v")) << printed;
   }
 }
+// Names made in code (as from a catalogue), printed the way the dialect writes them: each
+// print, as an alias and as a column after a qualifier, names the same column on the server as
+// the name in backquotes does. A name that holds NUL, which the server takes in no name
+// without quotes, is printed quoted.
+TEST_F(MySQLServer, NamesPrintedBareAreNamesToTheServer) {
+  using namespace std::string_literals;
+  const std::string names[] = {"a", "1a", "12ab", "1e", "a$", "_x", "\xc3\xa9t\xc3\xa9"};
+  for (const std::string& name : names) {
+    auto id = Ctx.ParseIdentifierAutoQuote(name);
+    ASSERT_TRUE(id) << name;
+    const std::string p = Print(id.get());
+    const std::string quoted = "`" + name + "`";
+    const std::string expected = Rows("select q." + quoted + " from (select 7 as " + quoted + ") q");
+    ASSERT_EQ(expected.rfind("error", 0), std::string::npos) << expected;
+    EXPECT_EQ(Rows("select q." + p + " from (select 7 as " + p + ") q"), expected) << p;
+  }
+  for (const std::string& name : {"\0"s, "a\0b"s, "\0\0."s}) {
+    auto id = Ctx.ParseIdentifierAutoQuote(name);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(Print(id.get()), "`" + name + "`");
+  }
+}
 // Names MariaDB reserves or reads as its own values without brackets (CURRENT_DATE,
 // LOCALTIME, UTC_TIME, CURRENT_ROLE, ...) keep their quotes: the printed statement returns
 // the columns, not the server's values.
