@@ -321,6 +321,8 @@ using namespace std::string_literals;  // literals that hold NUL
 const NulStmt kNulNames[] = {
     {"SELECT 2b FROM \x01\0\0\0\0\0\0\0. 1a"s, "Select 2b From `\0\0\0\0\0\0\0`.`1a`"s},
     {"SELECT a\0b, t.x\0 FROM t"s, "Select `a\0b`, t.`x\0` From t"s},
+    // Nor is such a word a character set introducer: here a column and its alias.
+    {"SELECT _x\0y'abc' FROM t"s, "Select `_x\0y` abc From t"s},
 };
 
 class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
