@@ -311,3 +311,13 @@ class TzqBaseScanner {
 
 // Lower-case form of one code point (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
 int32_t zqLowerChar(int32_t c);
+
+// Whether a name written without quotes that ends in byte c is a qualifier when a point and
+// digits follow it at once ("t.5" is the column 5 of t): a letter, a digit, "_", "$" or a byte
+// of a multi-byte character. After anything else (a quote, NUL, "~", DEL) the point and the
+// digits are a number, as ".5" is.
+inline bool zqQualifiesBeforePoint(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || c == '$' || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+         (c >= 'A' && c <= 'Z');
+}

@@ -6,6 +6,7 @@
 
 #include "Exception.h"
 #include "TextUtils.h"
+#include "zqBaseScanner.h"
 
 namespace {
 
@@ -334,8 +335,10 @@ void TSQLBuilder::WriteIdentifier(std::string_view text) {
   BeginToken(text);
   DoWriteIdentifier(text);
   EndToken(text);
-  // A name written bare begins with a character of a word; a quoted one with its quote.
-  FBareNameLast = !text.empty() && IsWordChar(text[0]);
+  // A name written bare begins with a character of a word; a quoted one with its quote. A
+  // point after it joins the next name to it only where its last byte allows ("t.5"; after
+  // a name that ends in NUL or "~", ".5" is a number).
+  FBareNameLast = !text.empty() && IsWordChar(text[0]) && zqQualifiesBeforePoint(text.back());
 }
 
 bool TSQLBuilder::BareNameReadsAsNumber(std::string_view name) const {

@@ -211,6 +211,10 @@ const Stmt kStatements[] = {
      kRows},
     {"SELECT 2b FROM . 1a", "Select 2b From .`1a`", kRows},
     {"SELECT qbmy.5.1a, 5.1a FROM qbmy.5", "Select qbmy.`5`.`1a`, 5.1 a From qbmy.`5`", kRows},
+    // A point after a bare name that ends in "~" or DEL begins a number too, so the name after
+    // it is quoted; DEL, which the server takes in no name without quotes, is quoted itself.
+    {"SELECT 2b FROM a~. 1a, b~.c", "Select 2b From a~.`1a`, b~.c", kWider},
+    {"SELECT 2b FROM a\x7f. 1a, \x7f.c", "Select 2b From `a\x7f`.`1a`, `\x7f`.c", kWider},
     {"SELECT 1e5x, 12e3a, 1e+5x, 1.5ab, .5a, 1.e5x, 2.a, 1e5_",
      "Select 1e5 x, 12e3 a, 1e+5 x, 1.5 ab, .5 a, 1.e5 x, 2. a, 1e5 _", kRows},
 };
@@ -308,6 +312,19 @@ const Refused kRefused[] = {
      kServerRefuses},
 };
 
+// Names that hold NUL, which the scanner reads as a name character and the server takes in
+// no name without quotes: printed in quotes, so that a point and digits after one stay a name.
+struct NulStmt {
+  std::string Text, Printed;
+};
+using namespace std::string_literals;  // literals that hold NUL
+const NulStmt kNulNames[] = {
+    {"SELECT 2b FROM \x01\0\0\0\0\0\0\0. 1a"s, "Select 2b From `\0\0\0\0\0\0\0`.`1a`"s},
+    {"SELECT a\0b, t.x\0 FROM t"s, "Select `a\0b`, t.`x\0` From t"s},
+    // Nor is such a word a character set introducer: here a column and its alias.
+    {"SELECT _x\0y'abc' FROM t"s, "Select `_x\0y` abc From t"s},
+};
+
 class MySQLParse : public TzqDialectParseTest<TzqMYSQLSyntaxProvider> {
  protected:
   TMYSQLSubQuerySelectExpressionExtender& Ext(TSQLSelectStatement& st) { return MySQLExtender(*Block(st)); }
@@ -326,6 +343,8 @@ TEST_F(MySQLParse, RefusedStatementsNameTheFarthestToken) {
 // code (MySQL has no "||").
 TEST_F(MySQLParse, PrintingKeepsMeaning) {
   ExpectRoundTrips(kStatements);
+  ExpectPrints(kNulNames);
+  ExpectRoundTrips(kNulNames);
   ExpectPrecedenceRoundTrips([](const std::string& printed) { return printed.find("||") != std::string::npos; });
 }
 
@@ -797,6 +816,28 @@ TEST_F(MySQLServer, ExecutableCommentsAreReadAsTheServerRunsThem) {
     }
     const std::string printed = TastNode::BuildSQLText(st.get(), Ctx.SQLBuilder());
     EXPECT_EQ(Rows(printed + " As v"), Rows(std::string(c.Text) + " AS v")) << printed;
+  }
+}
+// Names made in code (as from a catalogue), printed the way the dialect writes them: each
+// print, as an alias and as a column after a qualifier, names the same column on the server as
+// the name in backquotes does. A name that holds NUL, which the server takes in no name
+// without quotes, is printed quoted.
+TEST_F(MySQLServer, NamesPrintedBareAreNamesToTheServer) {
+  using namespace std::string_literals;
+  const std::string names[] = {"a", "1a", "12ab", "1e", "a$", "_x", "\xc3\xa9t\xc3\xa9"};
+  for (const std::string& name : names) {
+    auto id = Ctx.ParseIdentifierAutoQuote(name);
+    ASSERT_TRUE(id) << name;
+    const std::string p = Print(id.get());
+    const std::string quoted = "`" + name + "`";
+    const std::string expected = Rows("select q." + quoted + " from (select 7 as " + quoted + ") q");
+    ASSERT_EQ(expected.rfind("error", 0), std::string::npos) << expected;
+    EXPECT_EQ(Rows("select q." + p + " from (select 7 as " + p + ") q"), expected) << p;
+  }
+  for (const std::string& name : {"\0"s, "a\0b"s, "\0\0."s}) {
+    auto id = Ctx.ParseIdentifierAutoQuote(name);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(Print(id.get()), "`" + name + "`");
   }
 }
 // Names MariaDB reserves or reads as its own values without brackets (CURRENT_DATE,

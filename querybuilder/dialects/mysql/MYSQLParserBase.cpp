@@ -3,6 +3,7 @@
 #include "MYSQLTokens.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseSyntaxProvider.h"
+#include "zqMYSQLSynProvider.h"
 
 bool MYSQLParserBase::IntoAllowed(int) const {
   const TzqBaseSyntaxProvider* p = SQLContext ? SQLContext->SyntaxProvider() : nullptr;
@@ -26,5 +27,5 @@ bool MYSQLParserBase::StringAliasAllowed(int tokenIndex) const {
 bool MYSQLParserBase::Introducer(int tokenIndex) const {
   const TzqToken& t = TokenAt(tokenIndex);
   if (t.Kind == MYSQLTok::kwDATE || t.Kind == MYSQLTok::kwTIME || t.Kind == MYSQLTok::kwTIMESTAMP) return true;
-  return t.Kind == MYSQLTok::Identifier && !t.Text.empty() && t.Text[0] == '_';
+  return t.Kind == MYSQLTok::Identifier && !t.Text.empty() && t.Text[0] == '_' && !MySQLHoldsNulOrDel(t.Text);
 }

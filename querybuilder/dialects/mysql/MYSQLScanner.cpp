@@ -7,6 +7,7 @@
 
 #include "MYSQLScan.h"
 #include "MYSQLTokens.h"
+#include "zqBaseScanner.h"
 
 // Shared by both scanners. The two generated classes have no common base of their own, so
 // the reading state is reached through pointers to the scanner base's members, named in a
@@ -204,11 +205,9 @@ class MYSQLScanHooks {
     if (digits == text.size()) return DigitsNameChar(Cur());
     return digits + 1 == text.size() && (text[digits] == 'e' || text[digits] == 'E');
   }
-  // Whether a byte of the text ends a word written without quotes.
-  static bool WordByte(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 0x80 || c == '$' || c == '_' || Digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  }
+  // Whether a byte of the text ends a word written without quotes that qualifies what a
+  // point after it begins.
+  static bool WordByte(char c) { return zqQualifiesBeforePoint(c); }
   int32_t Cur() const { return S.*MYSQLScanAccess::kCurrentChar; }
   void Next() { (S.*MYSQLScanAccess::kNextChar)(); }
   void End(TzqToken& token) { (S.*MYSQLScanAccess::kEndToken)(token); }

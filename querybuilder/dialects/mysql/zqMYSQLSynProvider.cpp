@@ -263,6 +263,10 @@ std::string BackQuoted(const std::string& name) {
 }
 }  // namespace
 
+bool MySQLHoldsNulOrDel(const std::string& word) {
+  return word.find_first_of(std::string("\0\x7f", 2)) != std::string::npos;
+}
+
 std::string MySQLServerVersionText(int number) {
   std::string s = IntToStr(number / 10000) + "." + VersionPart(number % 10000 / 100);
   if (number % 100 != 0) s += "." + VersionPart(number % 100);
@@ -312,6 +316,7 @@ void TzqMYSQLSyntaxProvider::SetServerVersion(const std::string& text) {
 }
 
 bool TzqMYSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
+  if (MySQLHoldsNulOrDel(text)) return false;
   if (zqIsServerWord(TzqServerWords::swMySQL, text)) return false;
   for (const char* w : kReservedNames)
     if (SameText(text, w)) return false;

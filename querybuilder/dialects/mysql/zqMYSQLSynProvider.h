@@ -90,3 +90,8 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
 
 // A version number written as the provider writes it: 50200 "5.02", 41010 "4.1.1".
 std::string MySQLServerVersionText(int number);
+
+// Whether a word holds NUL or DEL: name characters to the scanner, but the server takes
+// neither in a word written without quotes, so such a name is quoted and such a word is no
+// character set introducer.
+bool MySQLHoldsNulOrDel(const std::string& word);
