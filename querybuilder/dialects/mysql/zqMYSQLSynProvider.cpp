@@ -263,8 +263,8 @@ std::string BackQuoted(const std::string& name) {
 }
 }  // namespace
 
-bool MySQLHoldsNulOrDel(const std::string& word) {
-  return word.find_first_of(std::string("\0\x7f", 2)) != std::string::npos;
+bool MySQLHoldsNulOrDel(std::string_view word) {
+  return word.find_first_of(std::string_view("\0\x7f", 2)) != std::string_view::npos;
 }
 
 std::string MySQLServerVersionText(int number) {

@@ -94,4 +94,4 @@ std::string MySQLServerVersionText(int number);
 // Whether a word holds NUL or DEL: name characters to the scanner, but the server takes
 // neither in a word written without quotes, so such a name is quoted and such a word is no
 // character set introducer.
-bool MySQLHoldsNulOrDel(const std::string& word);
+bool MySQLHoldsNulOrDel(std::string_view word);
