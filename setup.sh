@@ -12,7 +12,7 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   libssh-dev openssh-server openssh-client
   libsqlite3-dev sqlite3
-  libssl-dev libxml2-dev bison python3
+  libssl-dev libxml2-dev libmimalloc-dev bison python3
   postgresql libpg-query-dev
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev
   xvfb xauth dbus-daemon desktop-file-utils libglib2.0-bin fonts-dejavu-core systemd

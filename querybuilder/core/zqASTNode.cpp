@@ -1,6 +1,7 @@
 #include "zqASTNode.h"
 
 #include <libxml/tree.h>
+#include <mimalloc.h>
 
 #include <algorithm>
 #include <cassert>
@@ -364,7 +365,7 @@ struct TNodeCacheDrainer {
       gNodeFree.Count[c] = kNodeCacheCap;  // full: blocks freed from now on go straight back
       while (void* p = gNodeFree.Head[c]) {
         gNodeFree.Head[c] = *static_cast<void**>(p);
-        ::operator delete(p);
+        ReturnNodeBlock(p);
       }
     }
   }
@@ -373,9 +374,21 @@ struct TNodeCacheDrainer {
 void* NewNodeBlock(size_t cls) {
   thread_local TNodeCacheDrainer drainer;  // made on the first block, drains at thread end
   (void)drainer;
-  return ::operator new(cls* kNodeGrain - kBlockSlack);
+  const size_t size = cls * kNodeGrain - kBlockSlack;
+  if constexpr (kOwnBlocks) {
+    if (void* p = mi_malloc(size)) return p;
+    throw std::bad_alloc();
+  }
+  return ::operator new(size);
 }
 }  // namespace
+
+void tast_detail::ReturnNodeBlock(void* p) noexcept {
+  if constexpr (kOwnBlocks)
+    mi_free(p);
+  else
+    ::operator delete(p);
+}
 
 void* TastNodeBase::AllocateBlockSlow(std::size_t size) {
   const size_t cls = BlockClass(size);

@@ -245,11 +245,15 @@ using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 // work the general allocator at every node. Blocks are plain allocations of their class's
 // size: any thread may free one into its own cache. The lists are plain data that outlive the
 // thread's objects; a drainer (zqASTNode.cpp) gives the blocks back when the thread ends,
-// after which freed blocks go straight back. A class's blocks are kBlockSlack bytes short of a
-// multiple of the grain: the general allocator adds a word of its own to every block and
-// rounds the sum up to the grain, so a block of a whole number of grains would take a grain
-// more than it holds. Here rather than in the .cpp so that making and freeing a node, whose
-// size is known where it is made, takes no call.
+// after which freed blocks go straight back. The blocks come from mimalloc, which keeps
+// blocks of one size together in pages of their own and adds no word to a block, so that a
+// class is a multiple of 8 bytes (a tree is mostly nodes of 48 to 96 bytes, which the general
+// allocator would each give a word and round up to 16). In a thread sanitizer build they come
+// from the general allocator (the sanitizer does not see mimalloc's own synchronisation), and
+// a class's blocks are then a word short of a multiple of 16 bytes: the general allocator adds
+// its word and rounds the sum up to 16, so a block of a whole number of grains would take a
+// grain more than it holds. Here rather than in the .cpp so that making and freeing a node,
+// whose size is known where it is made, takes no call.
 namespace tast_detail {
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kNodeCache = false;  // the address sanitizer sees every node's own allocation
@@ -262,9 +266,20 @@ inline constexpr bool kNodeCache = true;
 #else
 inline constexpr bool kNodeCache = true;
 #endif
-inline constexpr std::size_t kNodeGrain = 16;
-inline constexpr std::size_t kBlockSlack = sizeof(void*);
-inline constexpr std::size_t kNodeClasses = 64;  // blocks up to 1016 bytes
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kOwnBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kOwnBlocks = false;
+#else
+inline constexpr bool kOwnBlocks = true;
+#endif
+#else
+inline constexpr bool kOwnBlocks = true;
+#endif
+inline constexpr std::size_t kNodeGrain = kOwnBlocks ? 8 : 16;
+inline constexpr std::size_t kBlockSlack = kOwnBlocks ? 0 : sizeof(void*);
+inline constexpr std::size_t kNodeClasses = kOwnBlocks ? 128 : 64;  // blocks up to 1016 bytes
 inline constexpr int kNodeCacheCap = 8192;
 // The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
 constexpr std::size_t BlockClass(std::size_t size) {
@@ -294,6 +309,8 @@ struct TNodeFreeLists {
   TNextNode Next;
 };
 extern constinit thread_local TNodeFreeLists gNodeFree;
+// A cached class's block back to where NewNodeBlock took it from.
+void ReturnNodeBlock(void* p) noexcept;
 // A block's return to the allocator with its size where the compiler has sized frees, so that
 // the sanitizer checks it against the block.
 inline void FreeSized(void* p, [[maybe_unused]] std::size_t size) noexcept {
@@ -445,6 +462,8 @@ class TastNodeBase {
         ++f.Count[cls];
         return;
       }
+      ReturnNodeBlock(p);
+      return;
     }
     ::operator delete(p);
   }
