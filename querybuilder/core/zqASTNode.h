@@ -255,28 +255,22 @@ using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 // grain more than it holds. Here rather than in the .cpp so that making and freeing a node,
 // whose size is known where it is made, takes no call.
 namespace tast_detail {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#define TAST_HAS_FEATURE(x) __has_feature(x)
+#else
+#define TAST_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || TAST_HAS_FEATURE(address_sanitizer)
 inline constexpr bool kNodeCache = false;  // the address sanitizer sees every node's own allocation
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kNodeCache = false;
 #else
 inline constexpr bool kNodeCache = true;
 #endif
-#else
-inline constexpr bool kNodeCache = true;
-#endif
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kOwnBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if defined(__SANITIZE_THREAD__) || TAST_HAS_FEATURE(thread_sanitizer)
 inline constexpr bool kOwnBlocks = false;
 #else
 inline constexpr bool kOwnBlocks = true;
 #endif
-#else
-inline constexpr bool kOwnBlocks = true;
-#endif
+#undef TAST_HAS_FEATURE
 inline constexpr std::size_t kNodeGrain = kOwnBlocks ? 8 : 16;
 inline constexpr std::size_t kBlockSlack = kOwnBlocks ? 0 : sizeof(void*);
 inline constexpr std::size_t kNodeClasses = kOwnBlocks ? 128 : 64;  // blocks up to 1016 bytes
