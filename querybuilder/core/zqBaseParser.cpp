@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <new>
 
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
@@ -62,14 +63,30 @@ template <class T>
 void DropIfLarge(std::vector<T>& v) {
   if (v.capacity() > kKeptCapacity) std::vector<T>().swap(v);
 }
-// Gives a huge vector's unused room back: the items of the first count entries stay.
 template <class T>
-void FitIfLarge(std::vector<T>& v, size_t count) {
-  if (v.capacity() <= kKeptCapacity || count + count / 8 >= v.capacity()) return;
-  std::vector<T> fit(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(count));
-  v.swap(fit);
+void DropIfLarge(TzqCstArray<T>& v) {
+  if (v.size() > kKeptCapacity) v.Free();
 }
+// The replay's arrays grow by this much at least: a small parse maps its room once in a
+// thread, and untouched room takes no memory.
+constexpr size_t kRoomStep = 64 * 1024;
 }  // namespace
+
+void TzqCstRoom::GrowTo(size_t bytes) {
+  if (bytes <= FBytes) return;
+  bytes = (bytes + kRoomStep - 1) & ~(kRoomStep - 1);
+  void* m = FData ? mremap(FData, FBytes, bytes, MREMAP_MAYMOVE)
+                  : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  FData = m;
+  FBytes = bytes;
+}
+
+void TzqCstRoom::Free() {
+  if (FData) munmap(FData, FBytes);
+  FData = nullptr;
+  FBytes = 0;
+}
 
 std::vector<std::unique_ptr<TzqBaseParser::TBuffers>>& TzqBaseParser::FreeBuffers() {
   thread_local std::vector<std::unique_ptr<TBuffers>> list;
@@ -87,10 +104,10 @@ TzqBaseParser::TBuffers* TzqBaseParser::TakeBuffers() {
 void TzqBaseParser::GiveBuffers(TBuffers* b) {
   std::unique_ptr<TBuffers> own(b);
   auto& list = FreeBuffers();
-  if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.capacity() > kKeptCapacity ||
-      b->CstItems.capacity() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
+  if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.size() > kKeptCapacity ||
+      b->CstItems.size() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
       b->MemoTouched.capacity() > kKeptCapacity || b->TwinStamp.capacity() > kKeptCapacity ||
-      b->CstNodes.capacity() > kKeptCapacity)
+      b->CstNodes.size() > kKeptCapacity)
     return;
   b->Decisions.clear();
   // The item store, the scratch list and the instance list keep their size (see
@@ -250,6 +267,20 @@ void TzqBaseParser::Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::ve
 int TzqBaseParser::Replay(TzqParseEntry entry) {
   if (!FKept) throw Exception("Internal parser error: nothing recognised to build");
   if (FReleasing) EndReleasing();
+  // A replay uses the kept decisions up, whether it ends or raises: a large one gives them
+  // back as it reads them (see CstItemsCheck). Their pages come back to the sanitizer when
+  // it is over.
+  FKept = false;
+  struct DecisionsBack {
+    TzqBaseParser& P;
+    ~DecisionsBack() {
+      P.UnpoisonReleased();
+      P.FReleaseDecisions = false;
+    }
+  } decisionsBack{*this};
+  FReleaseDecisions = FDecisions.size() >= static_cast<size_t>(ReleaseReadsFrom);
+  FDecisionsGiven = reinterpret_cast<const char*>(FDecisions.data());
+  FCstItemCheck = 0;  // the first instance's end sets it
   DecisionIndex = 0;  // the root
   CurrentTokenIndex = -1;
   FScratchCount = 0;
@@ -262,16 +293,14 @@ int TzqBaseParser::Replay(TzqParseEntry entry) {
   FScratchRoom = static_cast<int>(FScratch.size());
   if (FScratch.size() <= static_cast<size_t>(kCstRun)) GrowScratch();  // CstEnd's reads past the used end
   int node = ReplayEntry(entry);
+  UnpoisonReleased();  // before the decisions may be freed
   bool inStep =
       DecisionIndex == static_cast<int>(FDecisions.size()) - 1 && CurrentTokenIndex == Scanner->GetTokenCount() - 2;
-  FKept = false;
   if (!inStep) OutOfStep("decisions or tokens left over");
-  // The tree is built from the items and instances alone. The reads past the used ends
-  // (see CstEnd) stay within kCstRun entries of room.
+  // The tree is built from the items and instances alone (their room past the used ends,
+  // never written, takes no memory).
   DropIfLarge(FDecisions);
   DropIfLarge(FScratch);
-  FitIfLarge(FCstItems, static_cast<size_t>(FCstItemCount) + kCstRun);
-  FitIfLarge(FCstNodes, static_cast<size_t>(FCstNodeCount));
   if (FCstItemCount >= ReleaseReadsFrom) ReleaseReads();
   return node;
 }
@@ -350,9 +379,13 @@ void TzqBaseParser::ReleaseRange(const void* from, const void* to) {
   FReleased.emplace_back(p, reinterpret_cast<char*>(z));
 }
 
-void TzqBaseParser::EndReleasing() {
+void TzqBaseParser::UnpoisonReleased() {
   for ([[maybe_unused]] auto& r : FReleased) TZQ_UNPOISON(r.first, static_cast<size_t>(r.second - r.first));
   FReleased.clear();
+}
+
+void TzqBaseParser::EndReleasing() {
+  UnpoisonReleased();
   FReleasing = false;
   FEntryBlockReaders.clear();
   FItemBlockUnread.clear();
@@ -521,16 +554,33 @@ void TzqBaseParser::AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsLi
   if (n) CheckLive();
 }
 
-void TzqBaseParser::GrowCstItems(int needed) {
-  FCstItems.resize(std::max<size_t>(static_cast<size_t>(needed), 2 * FCstItems.size() + 64));
+namespace {
+// Items a replay that gives back its decisions stores between two of its calls to do so.
+constexpr int kDecisionsReleaseStep = 1 << 16;
+}  // namespace
+
+void TzqBaseParser::CstItemsCheck(int needed) {
+  if (static_cast<size_t>(needed) > FCstItems.size()) FCstItems.Grow(static_cast<size_t>(needed));
+  FCstItemCheck = static_cast<int>(std::min<size_t>(FCstItems.size(), INT32_MAX));
+  if (!FReleaseDecisions) return;
+  ReleaseDecisionsRead();
+  if (needed < FCstItemCheck - kDecisionsReleaseStep) FCstItemCheck = needed + kDecisionsReleaseStep;
+}
+
+void TzqBaseParser::ReleaseDecisionsRead() {
+  // The decisions are read in their order: those up to DecisionIndex are read.
+  const char* to = reinterpret_cast<const char*>(FReplayDecisions + DecisionIndex + 1);
+  const size_t before = FReleased.size();
+  ReleaseRange(FDecisionsGiven, to);
+  if (FReleased.size() > before) FDecisionsGiven = FReleased.back().second;
 }
 
 void TzqBaseParser::GrowCstNodes() {
-  FCstNodes.resize(2 * FCstNodes.size() + 64);
+  FCstNodes.Grow(FCstNodes.size() + 1);
 }
 
 void TzqBaseParser::GrowScratch() {
-  FScratch.resize(2 * FScratch.size() + 64);
+  FScratch.Grow(FScratch.size() + 1);
   FScratchData = FScratch.data();
   FScratchRoom = static_cast<int>(FScratch.size());
 }

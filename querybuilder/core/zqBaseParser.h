@@ -7,12 +7,14 @@
 // concrete syntax tree), which the dialect's tree-building rules read back and turn into
 // syntax tree nodes. A parser belongs to one parse, in one thread; it frees nothing it was
 // given (scanner, context).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Exception.h"
@@ -71,6 +73,43 @@ struct TzqCstNode {
 };
 
 class TzqBaseParser;
+
+// A working array of the replay (its items, instances and scratch list) in a mapping of its
+// own: it grows by moving its pages, not by copying them beside the old ones, and room that
+// is never written takes no memory, so that a huge text's replay holds what it has written
+// and no more. Every entry of the room can be read (zero where never written).
+class TzqCstRoom {
+ public:
+  TzqCstRoom() = default;
+  ~TzqCstRoom() { Free(); }
+  TzqCstRoom(const TzqCstRoom&) = delete;
+  TzqCstRoom& operator=(const TzqCstRoom&) = delete;
+  // Room for at least bytes, the first ones kept.
+  void GrowTo(size_t bytes);
+  void Free();
+  void* Data() const { return FData; }
+  size_t Bytes() const { return FBytes; }
+
+ private:
+  void* FData = nullptr;
+  size_t FBytes = 0;
+};
+
+template <class T>
+class TzqCstArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  T* data() const { return static_cast<T*>(FRoom.Data()); }
+  size_t size() const { return FRoom.Bytes() / sizeof(T); }  // the room, in entries
+  T& operator[](size_t i) const { return data()[i]; }
+  // Room for at least n entries, at least doubling.
+  void Grow(size_t n) { FRoom.GrowTo(std::max(n, 2 * size() + 64) * sizeof(T)); }
+  void Free() { FRoom.Free(); }
+
+ private:
+  TzqCstRoom FRoom;
+};
 
 // The small steps the generated recognisers and replays take at every token and decision:
 // inlined there (the compiler otherwise keeps them out of line in the large generated files).
@@ -215,7 +254,9 @@ class TzqBaseParser {
   void AddWithDecision(TzqWayPointsList& dest, const TzqWayPointsList& source, int decision);
 
   // A replay of at least this many items gives the memory of what the tree building has read
-  // back while it builds (see ReleaseReads); tests set it to 0 to check every build's reads.
+  // back while it builds (see ReleaseReads), and one of at least this many decisions the
+  // decisions it has replayed while it replays (see ReleaseDecisionsRead); tests set it to 0
+  // to check every build's reads.
   static inline int ReleaseReadsFrom = 1 << 20;
 
   // Concrete syntax tree of the last build.
@@ -388,7 +429,7 @@ class TzqBaseParser {
   int CstEnd(int production, int mark) {
     const int begin = FCstItemCount;
     const int n = FScratchCount - mark;
-    if (static_cast<size_t>(begin + n + kCstRun) > FCstItems.size()) GrowCstItems(begin + n + kCstRun);
+    if (begin + n + kCstRun > FCstItemCheck) CstItemsCheck(begin + n + kCstRun);
     int* to = FCstItems.data() + begin;
     const int* from = FScratchData + mark;
     if (n <= kCstRun)
@@ -429,7 +470,10 @@ class TzqBaseParser {
   bool RecognizeOnce(TzqParseEntry entry);
   static int64_t CallsFor(size_t tokens) { return kMaxCallsBeside + kMaxCallsPerToken * static_cast<int64_t>(tokens); }
   void RecordDecisionEach(TzqWayPointsList& list, int decision);
-  void GrowCstItems(int needed);
+  // The item store is to hold needed entries: it grows where it must, and a large replay
+  // gives back the decisions it has read (see FCstItemCheck).
+  void CstItemsCheck(int needed);
+  void ReleaseDecisionsRead();
   // The memory of a large replay, given back while the tree is built: the tree-building rules
   // read each production instance through one reader, which reads the instance's entry (and
   // the next one's, where its items end) when it opens and its items up to its Done. A block
@@ -443,6 +487,7 @@ class TzqBaseParser {
   void NoteDone(int node, int end);
   TzqToken TokenReleasing(int index);
   void EndReleasing();
+  void UnpoisonReleased();
   void ReleaseRange(const void* from, const void* to);
   void GrowScratch();
   void GrowCstNodes();
@@ -462,8 +507,9 @@ class TzqBaseParser {
   // Working vectors of a parse, reused from parser to parser in a thread (their capacity
   // stays), so a warm parse allocates little.
   struct TBuffers {
-    std::vector<int> Decisions, Scratch, CstItems, MemoState, MemoTouched, TwinStamp;
-    std::vector<TzqCstNode> CstNodes;
+    std::vector<int> Decisions, MemoState, MemoTouched, TwinStamp;
+    TzqCstArray<int> Scratch, CstItems;
+    TzqCstArray<TzqCstNode> CstNodes;
     std::vector<TzqWayPoint*> MemoHeld;
     std::vector<const TzqWayPoint*> Resume;  // Unroll's way points waiting on a segment
     std::vector<std::pair<int, int>> MemoEntries;
@@ -482,7 +528,7 @@ class TzqBaseParser {
   bool FKept = false;         // FDecisions holds the decisions of a recognition's first reading
   TBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the kept reading's decisions, root first
-  std::vector<int>& FScratch;
+  TzqCstArray<int>& FScratch;
   int FScratchCount = 0;
   // During a replay, what its steps read at every decision and token, held here rather than
   // behind the vectors: the kept decisions and their count, the index of the end token (no
@@ -492,9 +538,14 @@ class TzqBaseParser {
   int FReplayTokenEnd = 0;
   int* FScratchData = nullptr;
   int FScratchRoom = 0;
-  std::vector<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
+  TzqCstArray<int>& FCstItems;  // the item store: its first FCstItemCount entries are in use
   int FCstItemCount = 0;
-  std::vector<TzqCstNode>& FCstNodes;  // the production instances: its first FCstNodeCount entries
+  // CstEnd calls CstItemsCheck when the used items would pass this: the item store's room,
+  // or, in a replay that gives back its decisions as it goes, a step of items sooner.
+  int FCstItemCheck = 0;
+  bool FReleaseDecisions = false;         // this replay gives back the decisions it reads
+  const char* FDecisionsGiven = nullptr;  // the decisions' pages below this are given back
+  TzqCstArray<TzqCstNode>& FCstNodes;     // the production instances: its first FCstNodeCount entries
   int FCstNodeCount = 0;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
