@@ -26,10 +26,10 @@ struct TastClass {
   // has registered one. Fields are registered base first, so field i of a node was
   // registered by the most basic class of its chain whose count exceeds i.
   mutable std::atomic<int> FieldEnd{-1};
-  // The most fields a node of exactly this class has registered once constructed (0 until
-  // one was made by its factory or NewNode): the room the next node's block is given for
-  // them, so that a node carries no unused field places.
-  mutable std::atomic<uint8_t> HeldFields{0};
+  // The most fields a node of exactly this class has registered once constructed, and 1 at
+  // least (a block holds the place that keeps its node's extras, see TastNodeBase): the room
+  // the next node's block is given for them, so that a node carries no unused field places.
+  mutable std::atomic<uint8_t> HeldFields{1};
 
   void NoteFieldEnd(int end) const {
     if (FieldEnd.load(std::memory_order_relaxed) < end) FieldEnd.store(end, std::memory_order_relaxed);

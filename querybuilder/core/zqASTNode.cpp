@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include "Exception.h"
 #include "TextUtils.h"
@@ -461,11 +463,32 @@ void DrainFrees(TFreeWork& own) {
 }
 }  // namespace
 
+namespace {
+// The extras of the nodes that were not made by ConstructInBlock (a plain new, a node on the
+// stack or a member), whose blocks hold no field place for them. Such nodes are few (no
+// tree's); any thread may make or free one. Never destroyed, as a node may outlive the
+// statics.
+struct TExtrasTable {
+  std::mutex Lock;
+  std::unordered_map<const TastNodeBase*, void*> Map;
+};
+TExtrasTable& ExtrasTable() {
+  static TExtrasTable* t = new TExtrasTable;
+  return *t;
+}
+void DropTableExtras(const TastNodeBase* node) {
+  TExtrasTable& t = ExtrasTable();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  t.Map.erase(node);
+}
+}  // namespace
+
 TastNodeBase::~TastNodeBase() {
-  if (FExtras) {
-    FExtras->Side.reset();
-    FExtras->UsedColumns.reset();
-    FExtras->UsedObjects.reset();
+  Extras* extras = ExtrasIfAny();
+  if (extras) {
+    extras->Side.reset();
+    extras->UsedColumns.reset();
+    extras->UsedObjects.reset();
   }
   // Children (and list items, through FreeLater) are freed from a work list, not by
   // recursion, so a tree of any depth (a chain of many thousand operators) cannot exhaust
@@ -487,9 +510,10 @@ TastNodeBase::~TastNodeBase() {
       DrainFrees(own);
     }
   }
-  if (FExtras) {
-    if (FExtras->Grown) FreeBlock(FExtras->Grown, static_cast<size_t>(FExtras->GrownCapacity) * sizeof(TastNodeBase*));
-    FExtras.reset();
+  if (extras) {
+    if (extras->Fields) FreeBlock(extras->Fields, static_cast<size_t>(extras->FieldsCapacity) * sizeof(TastNodeBase*));
+    if (FBlock.Class == kUnknownClass) DropTableExtras(this);
+    delete extras;
   }
 }
 
@@ -507,17 +531,48 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
 
 TastNodeBase::Extras::~Extras() = default;
 
+TastNodeBase::Extras* TastNodeBase::TableExtras() const {
+  TExtrasTable& t = ExtrasTable();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  auto it = t.Map.find(this);
+  return it == t.Map.end() ? nullptr : static_cast<Extras*>(it->second);
+}
+
+// The fields move into the extras' block of fields (with room for at least four), which frees
+// the place next to the node for the extras.
 TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
-  if (!FExtras) FExtras = std::make_unique<Extras>();
-  return *FExtras;
+  if (Extras* x = ExtrasIfAny()) return *x;
+  auto made = std::make_unique<Extras>();
+  const int count = FFieldCount;
+  const int capacity = std::max(4, count);
+  made->Fields = static_cast<TastNodeBase**>(AllocateBlock(static_cast<size_t>(capacity) * sizeof(TastNodeBase*)));
+  made->FieldsCapacity = capacity;
+  std::copy(HeldFields(), HeldFields() + count, made->Fields);
+  Extras* x = made.get();
+  if (FBlock.Class == kUnknownClass) {
+    try {
+      TExtrasTable& t = ExtrasTable();
+      std::lock_guard<std::mutex> lock(t.Lock);
+      t.Map.emplace(this, x);
+    } catch (...) {
+      FreeBlock(x->Fields, static_cast<size_t>(capacity) * sizeof(TastNodeBase*));
+      throw;
+    }
+  } else {
+    *reinterpret_cast<Extras**>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*)) = x;
+    x->BlockRoom = FBlock.Room;
+    FBlock.Room = 0;
+  }
+  made.release();
+  return *x;
 }
 
 void TastNodeBase::SetSideRecord(std::unique_ptr<TSideRecord> record) {
-  if (record || FExtras) EnsureExtras().Side = std::move(record);
+  if (record || ExtrasIfAny()) EnsureExtras().Side = std::move(record);
 }
 
 void TastNodeBase::SetModelDatasource(void* datasource) {
-  if (datasource || FExtras) EnsureExtras().ModelDatasource = datasource;
+  if (datasource || ExtrasIfAny()) EnsureExtras().ModelDatasource = datasource;
 }
 
 TzqStatsObjects& TastNodeBase::EnsureUsedObjects() {
@@ -583,16 +638,15 @@ void TastNodeBase::AddGrownField() {
   const int count = FFieldCount;
   if (count == UINT16_MAX) throw Exception(Format("Too many fields in a node of class %s", ClassName()));
   Extras& x = EnsureExtras();
-  if (count >= x.GrownCapacity) {
+  if (count >= x.FieldsCapacity) {
     const int capacity = std::max(4, 2 * count);
     auto** grown = static_cast<TastNodeBase**>(AllocateBlock(static_cast<size_t>(capacity) * sizeof(TastNodeBase*)));
-    TastNodeBase** fields = Fields();
-    std::copy(fields, fields + count, grown);
-    if (x.Grown) FreeBlock(x.Grown, static_cast<size_t>(x.GrownCapacity) * sizeof(TastNodeBase*));
-    x.Grown = grown;
-    x.GrownCapacity = capacity;
+    std::copy(x.Fields, x.Fields + count, grown);
+    FreeBlock(x.Fields, static_cast<size_t>(x.FieldsCapacity) * sizeof(TastNodeBase*));
+    x.Fields = grown;
+    x.FieldsCapacity = capacity;
   }
-  x.Grown[count] = nullptr;
+  x.Fields[count] = nullptr;
 }
 
 void TastNodeBase::SetChild(int i, std::unique_ptr<TastNodeBase> node) {
@@ -728,8 +782,8 @@ void TastNodeBase::DoAssign(const TastNodeBase* source) {
   SetModelDatasource(source->ModelDatasource());
   if (source->UsedObjects() || source->UsedColumns()) {
     ResetStats();
-    if (TzqStatsColumns* u = source->UsedColumns()) FExtras->UsedColumns->Assign(*u);
-    if (TzqStatsObjects* o = source->UsedObjects()) FExtras->UsedObjects->Assign(*o);
+    if (TzqStatsColumns* u = source->UsedColumns()) Ext()->UsedColumns->Assign(*u);
+    if (TzqStatsObjects* o = source->UsedObjects()) Ext()->UsedObjects->Assign(*o);
   }
   // Fields of the same class's registration match (those of a shared base, at the same
   // places); the others are freed.
@@ -802,8 +856,7 @@ void TastExtender::BuildSQL(TastNode* node, TSQLBuilder& b, TSQLBuilderSelectFor
 
 // --- TastNode ---
 
-static_assert(sizeof(TastNode) == sizeof(TastNodeBase), "a node's slot fills the room after the base's counts");
-static_assert(sizeof(TastNodeBase) == 4 * sizeof(void*), "the node base is its vtable, context, extras and counts");
+static_assert(sizeof(TastNode) == 3 * sizeof(void*), "a node is its vtable, context, counts and slot");
 
 TastNode::TastNode(TastContext* ctx) : TastExtender(ctx) {
   [[maybe_unused]] const int extender = AppendField();

@@ -372,7 +372,9 @@ class TastNodeBase {
   // the delete is given). Node classes derive from TastNodeBase alone.
   static void* operator new(std::size_t size) { return AllocateBlock(size); }
   static void operator delete(TastNodeBase* node, std::destroying_delete_t, std::size_t size) noexcept {
-    const tast_detail::TNodeBlock block = node->FBlock;
+    tast_detail::TNodeBlock block = node->FBlock;
+    if (block.Room == 0 && block.Class != tast_detail::kUnknownClass) [[unlikely]]
+      block.Room = node->Ext()->BlockRoom;  // the node has extras
     char* start = reinterpret_cast<char*>(node) - block.Room * sizeof(TastNodeBase*);
     if (block.Class == tast_detail::kUnknownClass) [[unlikely]] {
       start = static_cast<char*>(dynamic_cast<void*>(node));  // a plain new's block holds no fields
@@ -389,14 +391,15 @@ class TastNodeBase {
   // For a constructor that raised in a plain new expression (the block holds no fields).
   static void operator delete(void* p, std::size_t size) noexcept { FreeBlock(p, size); }
   // Constructs a T in a block that holds, before the node, room for as many fields as a
-  // node of cls (T's record) registered before (none for the first one: its fields go to a
-  // block of their own, as those of a node made otherwise do). NewNode and the class records'
-  // factories make nodes so; the caller runs AfterConstruction.
+  // node of cls (T's record) registered before, and for one at least (the first node of a
+  // class has that one: its further fields go to its extras, as those of a node made
+  // otherwise do). NewNode and the class records' factories make nodes so; the caller runs
+  // AfterConstruction.
   template <class T, class... A>
   [[gnu::always_inline]] static T* ConstructInBlock(const TastClass& cls, A&&... args) {
     static_assert(alignof(T) <= alignof(TastNodeBase*), "the fields before a node keep its alignment");
     using namespace tast_detail;
-    const unsigned room = cls.HeldFields.load(std::memory_order_relaxed);
+    const unsigned room = cls.HeldFields.load(std::memory_order_relaxed);  // 1 at least (see Ext)
     const std::size_t held = room * sizeof(TastNodeBase*);
     const std::size_t blockClass = BlockClass(held + sizeof(T));
     char* block = static_cast<char*>(AllocateBlock(held + sizeof(T)));
@@ -475,8 +478,14 @@ class TastNodeBase {
 
   // Statistics of the subtree: the database objects and the columns it uses; null until
   // made by ResetStats or a merge.
-  TzqStatsObjects* UsedObjects() const { return FExtras ? FExtras->UsedObjects.get() : nullptr; }
-  TzqStatsColumns* UsedColumns() const { return FExtras ? FExtras->UsedColumns.get() : nullptr; }
+  TzqStatsObjects* UsedObjects() const {
+    Extras* x = ExtrasIfAny();
+    return x ? x->UsedObjects.get() : nullptr;
+  }
+  TzqStatsColumns* UsedColumns() const {
+    Extras* x = ExtrasIfAny();
+    return x ? x->UsedColumns.get() : nullptr;
+  }
   TzqStatsObjects& EnsureUsedObjects();
   TzqStatsColumns& EnsureUsedColumns();
   // Makes both lists when missing and clears them.
@@ -490,7 +499,10 @@ class TastNodeBase {
   // The children in the order UpdateStatsRecursive visits them.
   virtual void GetStatsChildren(TastNodeList& list) const { GetChildren(list); }
   // The query-model data source standing for this node; not owned; null when none.
-  void* ModelDatasource() const { return FExtras ? FExtras->ModelDatasource : nullptr; }
+  void* ModelDatasource() const {
+    Extras* x = ExtrasIfAny();
+    return x ? x->ModelDatasource : nullptr;
+  }
   void SetModelDatasource(void* datasource);
   // What a node class keeps for few of its nodes (a bound column's copy of its catalogue
   // field): held with the statistics, so that the other nodes carry no pointer for it.
@@ -541,7 +553,10 @@ class TastNodeBase {
   // Copies the source's children and values; overrides call the inherited one first.
   virtual void DoAssign(const TastNodeBase* source);
   // The node class's side record; null until set. Setting null frees it.
-  TSideRecord* SideRecord() const { return FExtras ? FExtras->Side.get() : nullptr; }
+  TSideRecord* SideRecord() const {
+    Extras* x = ExtrasIfAny();
+    return x ? x->Side.get() : nullptr;
+  }
   void SetSideRecord(std::unique_ptr<TSideRecord> record);
   // Registers a child field declared by the given class; answers its index. Each class
   // calls it from its constructor, once per field in declaration order.
@@ -578,15 +593,17 @@ class TastNodeBase {
   // A block when the cache has none of the class (or keeps none of its size).
   static void* AllocateBlockSlow(std::size_t size);
   // The registered fields: in the node's block before the node while they fit the room it
-  // was given, else all of them in the grown block (held by the extras).
+  // was given, else all of them in the extras' block of fields (a node with extras has no
+  // room: see EnsureExtras).
   bool FieldsGrown() const { return FFieldCount > FBlock.Room; }
   TastNodeBase** HeldFields() const {
     return reinterpret_cast<TastNodeBase**>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
                                             FBlock.Room * sizeof(TastNodeBase*));
   }
-  TastNodeBase** Fields() { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
-  TastNodeBase* const* Fields() const { return FieldsGrown() ? FExtras->Grown : HeldFields(); }
-  // Adds the field at FFieldCount (null) to the grown block, which it makes or doubles.
+  TastNodeBase** Fields() { return FieldsGrown() ? Ext()->Fields : HeldFields(); }
+  TastNodeBase* const* Fields() const { return FieldsGrown() ? Ext()->Fields : HeldFields(); }
+  // Adds the field at FFieldCount (null) to the extras' block of fields, which it makes or
+  // doubles.
   void AddGrownField();
   // Adds a null field; answers its index (AddField without noting it in a class record).
   int AppendField() {
@@ -601,24 +618,34 @@ class TastNodeBase {
   friend class TastNode;  // registers the extender's field with AppendField
   // Copies the children a copy left on its work list (their own children join it).
   static void CopyPending(std::vector<std::pair<const TastNodeBase*, TastNodeBase*>>& work);
-  // What few nodes carry: made when first set, so that the many nodes of a parsed tree
-  // carry one pointer for it.
+  // What few nodes carry: made when first needed, and then the node's fields too, so that
+  // the many nodes of a parsed tree carry no pointer for it. A node of ConstructInBlock keeps
+  // it in the field place next to it, which its fields left (the block has at least that
+  // one), and its room becomes none, the extras keeping the block's; any other node, which
+  // has no room, in a table of its own (ExtrasTable in the .cpp).
   struct Extras {
     ~Extras();  // where the statistics' classes are known
     std::unique_ptr<TzqStatsObjects> UsedObjects;
     std::unique_ptr<TzqStatsColumns> UsedColumns;
     void* ModelDatasource = nullptr;
     std::unique_ptr<TSideRecord> Side;
-    // The fields of a node that registered more than its block has room for (the first node
-    // of a class, a node made outside NewNode and the factories), from the block cache.
-    TastNodeBase** Grown = nullptr;
-    int GrownCapacity = 0;
+    // The node's fields, from the block cache.
+    TastNodeBase** Fields = nullptr;
+    int FieldsCapacity = 0;
+    uint8_t BlockRoom = 0;  // the field places of the node's block
   };
+  // The extras of a node that has them (ExtrasIfAny: or null).
+  Extras* Ext() const {
+    if (FBlock.Class == tast_detail::kUnknownClass) [[unlikely]]
+      return TableExtras();
+    return *reinterpret_cast<Extras* const*>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*));
+  }
+  Extras* ExtrasIfAny() const { return FBlock.Room == 0 ? Ext() : nullptr; }
+  Extras* TableExtras() const;  // null when the table has none for the node
   Extras& EnsureExtras();
   // The members are ordered so that the counts end the object and a derived class's small
   // members (the node's slot in its context's list) fill the room after them.
   TastContext* FSQLContext;
-  std::unique_ptr<Extras> FExtras;
   uint16_t FFieldCount = 0;
   // The field places the node's block holds before the node and the block's size class (from
   // ConstructInBlock; no places and an unknown class for a node made otherwise).

@@ -552,8 +552,18 @@ TEST(AstNode, FieldsHoldHoweverTheNodeIsMade) {
         EXPECT_EQ(derived->Last(), node->FieldNode(count - 1));
       }
       EXPECT_EQ(tt::Sql(node.get(), b), m.text);
+      // Extras made after the fields were set (a node's, its extender's) keep the fields.
+      int marker = 0;
+      node->SetModelDatasource(&marker);
+      node->ResetStats();
+      node->Extender()->SetModelDatasource(&marker);
+      EXPECT_EQ(node->ModelDatasource(), &marker);
+      ASSERT_NE(node->UsedObjects(), nullptr);
+      EXPECT_EQ(node->First(), node->FieldNode(1));
+      EXPECT_EQ(tt::Sql(node.get(), b), m.text);
 
       auto copy = node->CloneAs<TWideNode>();
+      EXPECT_EQ(copy->ModelDatasource(), &marker);
       ASSERT_EQ(copy->FieldCount(), count);
       for (int i = 0; i < count; ++i) EXPECT_NE(copy->FieldNode(i), node->FieldNode(i)) << i;
       auto* ext = static_cast<TFieldsExtender*>(copy->Extender());
@@ -563,6 +573,7 @@ TEST(AstNode, FieldsHoldHoweverTheNodeIsMade) {
       // A copy into a node of the stack, whose fields are never in a block of its own.
       TWideNode local(&ctx);
       local.Assign(copy.get());
+      EXPECT_EQ(local.ModelDatasource(), &marker);
       EXPECT_EQ(local.First()->SQLContext(), &ctx);
       ASSERT_NE(local.FieldNode(kWideFields), nullptr);
       EXPECT_EQ(static_cast<TastTokenIdentifier*>(local.FieldNode(kWideFields))->Text(),
@@ -583,6 +594,7 @@ TEST(AstNode, NodesFreedOnAnotherThread) {
   for (int i = 0; i < 50; ++i) {
     nodes.push_back(i % 2 ? NewNode<TWideNode>(&ctx) : std::unique_ptr<TWideNode>(NewNode<TWiderNode>(&ctx)));
     FillWide(*nodes.back(), &ctx);
+    if (i % 3 == 0) nodes.back()->ResetStats();  // with extras
   }
   std::string madeThere;
   std::thread other([&] {
