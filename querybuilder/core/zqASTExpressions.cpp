@@ -441,21 +441,13 @@ void TSQLExpressionItemWithList::CheckIndex(int index, bool allowEnd) const {
   if (index < 0 || index > n || (index == n && !allowEnd)) RaiseListIndexError(index);
 }
 
-namespace {
-// Room a list takes at its first item: most lists of a parsed statement hold a few, which
-// then cost one allocation instead of one per doubling.
-constexpr size_t kFirstItems = 4;
-}  // namespace
-
 int TSQLExpressionItemWithList::Add(std::unique_ptr<TastNode> node) {
-  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.push_back(std::move(node));
   return GetCount() - 1;
 }
 
 void TSQLExpressionItemWithList::Insert(int index, std::unique_ptr<TastNode> node) {
   CheckIndex(index, true);
-  if (FItems.capacity() == 0) FItems.reserve(kFirstItems);
   FItems.insert(FItems.begin() + index, std::move(node));
 }
 

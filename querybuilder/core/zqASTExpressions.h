@@ -63,7 +63,7 @@ class TSQLExpressionItemWithList : public TSQLExpressionItem {
 
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
-  TastBlockVector<std::unique_ptr<TastNode>> FItems;
+  [[no_unique_address]] TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // A list expression whose items are all expressions (the operands of AND and OR).

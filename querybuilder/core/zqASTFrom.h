@@ -130,7 +130,7 @@ class TSQLFromGroup : public TSQLFromSource {
   void BuildMembersSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f);
 
  private:
-  TastBlockVector<std::unique_ptr<TSQLFromSource>> FSources;
+  [[no_unique_address]] TastBlockVector<std::unique_ptr<TSQLFromSource>> FSources;
 };
 
 // The FROM clause: its sources, separated by commas; members print bare, not as one group.

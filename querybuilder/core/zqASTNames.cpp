@@ -25,29 +25,18 @@ TSQLQualifiedName::TSQLQualifiedName(TastContext* ctx) : TastTokenList(ctx) {
   FDatabaseLinkIdx = AddField(&StaticClass());
 }
 
-// Names have one to three parts: a name's list takes room for three at first, a block of the
-// general allocator's smallest size (as room for one would take; a list's first room is
-// larger), and grows as lists do.
-void TSQLQualifiedName::ReserveFirstPart() {
-  if (FItems.capacity() == 0) FItems.reserve(3);
-}
-
 void TSQLQualifiedName::AppendIdentifier(std::string_view text, bool caseSensitive) {
-  ReserveFirstPart();
   Insert(0, NewNode<TastTokenIdentifier>(SQLContext(), text, caseSensitive));
 }
 
 void TSQLQualifiedName::AppendPart(std::unique_ptr<TastNode> token) {
-  ReserveFirstPart();
   Insert(0, std::move(token));
 }
 void TSQLQualifiedName::PrependPart(std::unique_ptr<TastNode> token) {
-  ReserveFirstPart();
   Add(std::move(token));
 }
 
 void TSQLQualifiedName::AppendParsedIdentifier(const std::string& text) {
-  ReserveFirstPart();
   Insert(0, TastTokenIdentifier::CreateParsed(SQLContext(), text));
 }
 

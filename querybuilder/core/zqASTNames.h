@@ -21,7 +21,8 @@ class TSQLQualifiedName : public TastTokenList {
  public:
   explicit TSQLQualifiedName(TastContext* ctx);
 
-  // Parts: item 0 is the last part, the highest index the outermost qualifier.
+  // Parts: item 0 is the last part, the highest index the outermost qualifier. One part is
+  // held in the node itself, up to three in the list's first block.
   TastNode* Part(int index) const { return GetItem(index); }
   int PartCount() const { return GetCount(); }
   // New last part with exactly this text and flag.
@@ -58,9 +59,6 @@ class TSQLQualifiedName : public TastTokenList {
   // that fails to load is left out, and once the others have loaded an Exception names each
   // one that failed (its number and the reason).
   void LoadFromXML(_xmlNode* element, const std::string& partTag);
-
- private:
-  void ReserveFirstPart();
 };
 
 // Name of a database object or function in FROM, or the qualifier of "source.*".
@@ -92,7 +90,7 @@ class TSQLObjectColumn : public TSQLQualifiedName {
  public:
   explicit TSQLObjectColumn(TastContext* ctx);
   ~TSQLObjectColumn() override;
-  // The flag first, so that it fills the room after the name's own members.
+  // The flag first, so that it fills the room after the list's own data (see FItems).
   bool OuterJoinMark = false;             // "(+)" after the column
   TSQLFromSource* BoundSource = nullptr;  // not owned
   // The column's own copy of the metadata field it is bound to, or null (in the node's side

@@ -23,6 +23,7 @@
 
 #include "StringList.h"
 #include "zqASTClass.h"
+#include "zqASTSmallVector.h"
 #include "zqNodeText.h"
 #include "zqSQLBuilder.h"
 #include "zqUpdatablePersistent.h"
@@ -652,23 +653,15 @@ class TastNodeBase {
   tast_detail::TNodeBlock FBlock = {0, tast_detail::kUnknownClass};
 };
 
-// An allocator over the nodes' block cache, for the item vectors of node lists: a parse makes
-// and frees a few dozen short lists, which then take no trip to the general allocator.
-template <class T>
-struct TastBlockAllocator {
-  using value_type = T;
-  TastBlockAllocator() = default;
-  template <class U>
-  TastBlockAllocator(const TastBlockAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(TastNodeBase::AllocateBlock(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { TastNodeBase::FreeBlock(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const TastBlockAllocator<U>&) const noexcept {
-    return true;
-  }
+// The item vectors of node lists keep their one item in the node and take the block for more
+// from the nodes' block cache: a parse makes and frees many short lists, which then take no
+// trip to the general allocator.
+struct TastNodeBlocks {
+  static void* Allocate(std::size_t size) { return TastNodeBase::AllocateBlock(size); }
+  static void Free(void* p, std::size_t size) noexcept { TastNodeBase::FreeBlock(p, size); }
 };
 template <class T>
-using TastBlockVector = std::vector<T, TastBlockAllocator<T>>;
+using TastBlockVector = TastSmallVector<T, TastNodeBlocks>;
 
 // Prints a node class its dialect's way; may hold extra parts as registered fields.
 class TastExtender : public TastNodeBase {
@@ -919,7 +912,9 @@ class TastNodeWithList : public TastNode {
 
  protected:
   void CheckIndex(int index, bool allowEnd = false) const;
-  TastBlockVector<std::unique_ptr<TastNode>> FItems;
+  // Overlappable, so that a derived class's first small member fills the room after the
+  // vector's own data (a column name's flag, say).
+  [[no_unique_address]] TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // A node list of tokens (the parts of a qualified name derive from it).
@@ -976,7 +971,7 @@ class TastNodeWithCollection : public TastNode {
  private:
   std::unique_ptr<TastNode> MakeItem(TastClassRef c) const;
   TastClassRef FItemClass;
-  TastBlockVector<std::unique_ptr<TastNode>> FItems;
+  [[no_unique_address]] TastBlockVector<std::unique_ptr<TastNode>> FItems;
 };
 
 // --- Walks ---
