@@ -877,7 +877,8 @@ void TastNode::AfterConstruction(TastClassRef nodeClass) {
   }
   // A new node (the usual case): it has no extender to keep or replace.
   if (TastDialect* d = ctx->GetSyntaxProvider())
-    if (TastClassRef c = d->GetNodeExtenderClass(nodeClass, true)) SetChild(kExtenderIdx, MakeNode(c, ctx));
+    if (TastClassRef c = d->GetNodeExtenderClass(nodeClass, true); c && !d->IsExtenderOnDemand(c))
+      SetChild(kExtenderIdx, MakeNode(c, ctx));
   ctx->LinkNode(this);
 }
 
@@ -887,18 +888,26 @@ void TastNode::SyntaxProviderChanged(TzqUpdatablePersistent*) {
 
 void TastNode::UpdateExtender(TastClassRef nodeClass) {
   TastClassRef c = nullptr;
-  if (SQLContext())
-    if (TastDialect* d = SQLContext()->GetSyntaxProvider()) c = d->GetNodeExtenderClass(nodeClass, true);
+  TastDialect* d = SQLContext() ? SQLContext()->GetSyntaxProvider() : nullptr;
+  if (d) c = d->GetNodeExtenderClass(nodeClass, true);
   TastExtender* cur = Extender();
   if (!c) {
     if (cur) FreeChild(kExtenderIdx);
   } else if (!cur) {
-    SetChild(kExtenderIdx, MakeNode(c, SQLContext()));
+    if (!d->IsExtenderOnDemand(c)) SetChild(kExtenderIdx, MakeNode(c, SQLContext()));
   } else if (cur->ClassType() != c) {
     auto ext = MakeNode(c, SQLContext());
     ext->Assign(cur);
     SetChild(kExtenderIdx, std::move(ext));
   }
+}
+
+TastExtender* TastNode::EnsureExtender() {
+  if (!Extender() && SQLContext())
+    if (TastDialect* d = SQLContext()->GetSyntaxProvider())
+      if (TastClassRef c = d->GetNodeExtenderClass(ClassType(), true))
+        SetChild(kExtenderIdx, MakeNode(c, SQLContext()));
+  return Extender();
 }
 
 void TastNode::BuildSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) {

@@ -88,10 +88,22 @@ class TastDialect {
   void RegisterExtender(TastClassRef nodeClass, TastClassRef extenderClass) {
     FExtenders.Register(nodeClass, extenderClass);
   }
+  // Makes a registered extender class one that a node gets only where it is asked for
+  // (TastNode::EnsureExtender), not when the node is made or the dialect changes: for an
+  // extender whose parts few nodes have (a collation), which prints as no extender while it
+  // holds none, so that the other nodes carry none. A node that has one keeps it through the
+  // dialect's changes as it would any extender.
+  void MakeExtenderOnDemand(TastClassRef extenderClass) { FOnDemandExtenders.push_back(extenderClass); }
+  bool IsExtenderOnDemand(TastClassRef extenderClass) const {
+    for (TastClassRef c : FOnDemandExtenders)
+      if (c == extenderClass) return true;
+    return false;
+  }
 
  protected:
   TzqIdentCaseSensitivity FIdentCaseSens = icsSensitiveUpperCase;
   TastClassMap FExtenders;
+  std::vector<TastClassRef> FOnDemandExtenders;
 };
 
 // What the syntax tree asks of its SQL context: the dialect, the six fixed builders,
@@ -683,6 +695,9 @@ class TastNode : public TastExtender {
   using TastExtender::BuildSQL;
 
   TastExtender* Extender() const { return ChildAs<TastExtender>(kExtenderIdx); }
+  // The extender, made now when the node has none and its dialect gives its class one (also
+  // one the dialect makes only on demand); null when the dialect gives none.
+  TastExtender* EnsureExtender();
   // Creates the extender and subscribes to the context; run once by NewNode, which gives
   // the node's class record (what ClassType() answers) without asking the node for it.
   void AfterConstruction() { AfterConstruction(ClassType()); }

@@ -209,6 +209,41 @@ TEST(AstNode, CloneCopiesExtenderAndSharesNothing) {
   EXPECT_EQ(tt::Sql(copy.get(), b), "From");
 }
 
+// An extender the dialect makes on demand: a node gets it only where it is asked for; one
+// that holds a part stays through a change of the dialect and in a copy, and goes with a
+// dialect that gives none, as any extender.
+TEST(AstNode, ExtenderOnDemandIsMadeWhereAsked) {
+  TTestDialect onDemand, plain;
+  onDemand.RegisterExtender(&TastToken::StaticClass(), &TBracketExtender::StaticClass());
+  onDemand.MakeExtenderOnDemand(&TBracketExtender::StaticClass());
+  TastStandaloneContext ctx(&onDemand);
+  auto kw = NewNode<TastTokenKeyword>(&ctx, "Select");
+  auto asked = NewNode<TastTokenKeyword>(&ctx, "From");
+  EXPECT_EQ(kw->Extender(), nullptr);
+  auto* ext = dynamic_cast<TBracketExtender*>(asked->EnsureExtender());
+  ASSERT_NE(ext, nullptr);
+  ext->SetExtra(NewNode<TSQLOperator>(&ctx, "!"));
+  EXPECT_EQ(asked->EnsureExtender(), ext);
+  TSQLBuilderFast b;
+  EXPECT_EQ(tt::Sql(kw.get(), b), "Select");
+  EXPECT_EQ(tt::Sql(asked.get(), b), "<From!>");
+
+  ctx.DialectChanged();
+  EXPECT_EQ(kw->Extender(), nullptr);
+  EXPECT_EQ(asked->Extender(), ext);
+  auto copy = asked->CloneAs<TastTokenKeyword>();
+  EXPECT_EQ(tt::Sql(copy.get(), b), "<From!>");
+  EXPECT_EQ(kw->CloneAs<TastTokenKeyword>()->Extender(), nullptr);
+
+  ctx.SetSyntaxProvider(&plain);
+  EXPECT_EQ(asked->Extender(), nullptr);
+  EXPECT_EQ(asked->EnsureExtender(), nullptr);
+  EXPECT_EQ(tt::Sql(asked.get(), b), "From");
+  ctx.SetSyntaxProvider(&onDemand);
+  EXPECT_EQ(asked->Extender(), nullptr);
+  EXPECT_EQ(tt::Sql(asked.get(), b), "From");
+}
+
 TEST(AstNode, AssignFreesFieldsTheSourceLacks) {
   TTestDialect d;
   TastStandaloneContext ctx(&d);

@@ -541,6 +541,41 @@ TEST_F(MSSQLTrees, Expressions) {
   EXPECT_EQ(M.Print(collated.get()), "a Collate Latin1_General_CI_AS");
 }
 
+// A primary carries the expression extender only once its collation is set: the others of
+// a tree have none, also after a change of the server version and in a copy, and the
+// collated ones keep theirs.
+TEST_F(MSSQLTrees, OnlyCollatedPrimariesCarryTheExpressionExtender) {
+  const std::string text =
+      "select a, 'x' collate c1, f(b) + 1, (select c from u) collate c2 from t where d collate c3 = e";
+  auto st = Parse(text);
+  ASSERT_TRUE(st);
+  const std::string printed = M.Print(st.get());
+  // The primaries with an extender, by the collation each holds ("-" where none).
+  auto extended = [](TastNode* root) {
+    std::string out;
+    std::vector<TastNodeBase*> work{root};
+    while (!work.empty()) {
+      TastNodeBase* n = work.back();
+      work.pop_back();
+      if (auto* e = dynamic_cast<TSQLExpressionItem*>(n); e && e->Extender()) {
+        auto* ext = dynamic_cast<TMSSQLExpressionItemExtender*>(e->Extender());
+        out += ext && ext->Collate() ? ext->Collate()->CollationName()->Text() + " " : "- ";
+      }
+      TastNodeList children;
+      n->GetChildren(children);
+      work.insert(work.end(), children.rbegin(), children.rend());
+    }
+    return out;
+  };
+  EXPECT_EQ(extended(st.get()), "c1 c2 c3 ");
+  M.Provider.SetServerVersion(svMSSQL2000);
+  EXPECT_EQ(extended(st.get()), "c1 c2 c3 ");
+  EXPECT_EQ(M.Print(st.get()), printed);
+  auto copy = st->Clone();
+  EXPECT_EQ(extended(copy.get()), "c1 c2 c3 ");
+  EXPECT_EQ(M.Print(copy.get()), printed);
+}
+
 TEST_F(MSSQLTrees, FunctionsAndAggregates) {
   EXPECT_EQ(Expr("count(*)"), "TSQLExpressionAggregate(TSQLQualifiedName(TastTokenIdentifier'COUNT'))");
   EXPECT_EQ(Expr("sum(distinct a)").rfind("TSQLExpressionAggregate distinct=1", 0), 0u);

@@ -308,6 +308,7 @@ E& ExtenderOf(TastNode& node) {
 }  // namespace
 
 TMSSQLExpressionItemExtender& MSSQLExtender(TSQLExpressionItem& expression) {
+  expression.EnsureExtender();
   return ExtenderOf<TMSSQLExpressionItemExtender>(expression);
 }
 TMSSQLSubQuerySelectExpressionExtender& MSSQLExtender(TSQLSubQuerySelectExpression& block) {

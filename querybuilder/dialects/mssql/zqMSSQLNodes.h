@@ -1,8 +1,8 @@
 #pragma once
 // The SQL Server parts of the syntax tree: COLLATE, the COMPUTE clause with its items, the
 // full-text predicates (CONTAINS, FREETEXT) and full-text table sources (CONTAINSTABLE,
-// FREETEXTTABLE), and the extenders the SQL Server provider gives to every expression
-// (its collation), every SELECT block (TOP and INTO, printed in the server's order), every
+// FREETEXTTABLE), and the extenders the SQL Server provider gives to a primary expression
+// with a collation, every SELECT block (TOP and INTO, printed in the server's order), every
 // GROUP BY list (ALL, WITH CUBE, WITH ROLLUP), every statement (COMPUTE) and every FROM
 // source (table hints). Same thread rules as every tree.
 #include <cstdint>
@@ -65,7 +65,7 @@ class TSQLFromFullTextQuery : public TSQLFromObject {
   void BuildSourceSQL(TSQLBuilder& b, TSQLBuilderSelectFormat& f) override;
 };
 
-// The collation of any expression.
+// The collation of a primary expression; made only for a primary whose collation is set.
 class TMSSQLExpressionItemExtender : public TastExtender {
   TAST_CLASS_DECL(TMSSQLExpressionItemExtender)
   TAST_CHILD(TMSSQLCollate, Collate)
@@ -127,7 +127,8 @@ class TMSSQLFromSourceExtender : public TastExtender {
 };
 
 // The SQL Server extender of a node; raises Exception naming the node class when it has
-// none (a node made while another dialect's provider was in use).
+// none (a node made while another dialect's provider was in use). An expression's is made
+// here when it has none: a primary carries one only once asked for it (its collation set).
 TMSSQLExpressionItemExtender& MSSQLExtender(TSQLExpressionItem& expression);
 TMSSQLSubQuerySelectExpressionExtender& MSSQLExtender(TSQLSubQuerySelectExpression& block);
 TMSSQLGroupByListExtender& MSSQLExtender(TSQLGroupByList& list);

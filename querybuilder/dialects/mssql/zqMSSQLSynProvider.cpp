@@ -189,15 +189,17 @@ std::string MSSQLNamePart(TzqBaseSQLContext& ctx, const std::string& text) {
 }
 
 TzqMSSQLSyntaxProvider::TzqMSSQLSyntaxProvider(void* owner) : TzqBaseSyntaxProvider(owner) {
-  // The collation follows a primary expression only, so only the primaries carry the
+  // The collation follows a primary expression only, so only the primaries may carry the
   // expression extender: operators and conditions are made without one (most nodes of a
-  // tree), and long operator chains print in a loop.
+  // tree), and long operator chains print in a loop. A primary gets it where its collation
+  // is set: the others print the same without one.
   for (TastClassRef primary : {&TSQLExpressionBrackets::StaticClass(), &TSQLExpressionConstant::StaticClass(),
                                &TSQLExpressionColumn::StaticClass(), &TSQLExpressionFunction::StaticClass(),
                                &TSQLExpressionAggregate::StaticClass(), &TSQLExpressionSelect::StaticClass(),
                                &TSQLExpressionNodesList::StaticClass(), &TSQLExpressionCaseFunction::StaticClass(),
                                &TSQLExpressionTypeCast::StaticClass(), &TSQLExpressionParameter::StaticClass()})
     RegisterExtender(primary, &TMSSQLExpressionItemExtender::StaticClass());
+  MakeExtenderOnDemand(&TMSSQLExpressionItemExtender::StaticClass());
   RegisterExtender(&TSQLSubQuerySelectExpression::StaticClass(),
                    &TMSSQLSubQuerySelectExpressionExtender::StaticClass());
   RegisterExtender(&TSQLGroupByList::StaticClass(), &TMSSQLGroupByListExtender::StaticClass());
