@@ -173,6 +173,20 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   return wp;
 }
 
+TzqWayPoint* TzqQBWayPointsCache::AcquireAfter(TzqWayPoint* wp, int decision) {
+  // A memo root's decision is no decision of the path (see TzqWayPoint::MemoRoot).
+  if (wp->MemoRoot || wp->ExtraCount == TzqWayPoint::kExtraDecisions || decision < 0 || decision > 0xFFFF)
+    return Acquire(wp, decision);
+  TzqWayPoint* c = Acquire(wp->Parent, wp->Decision);
+  c->Segment = wp->Segment;
+  if (c->Segment) c->Segment->AddRef();
+  c->TokenPosition = wp->TokenPosition;
+  for (int i = 0; i < wp->ExtraCount; ++i) c->Extra[i] = wp->Extra[i];
+  c->Extra[wp->ExtraCount] = static_cast<uint16_t>(decision);
+  c->ExtraCount = static_cast<uint8_t>(wp->ExtraCount + 1);
+  return c;
+}
+
 // Iterative, so that a long parent chain cannot exhaust the stack; a way point with a
 // segment has two links, the second of which waits on a small work list.
 void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {
