@@ -174,16 +174,21 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
 }
 
 TzqWayPoint* TzqQBWayPointsCache::AcquireAfter(TzqWayPoint* wp, int decision) {
+  // A way point with other holders takes no decisions in place anyway: its child is as good.
   // A memo root's decision is no decision of the path (see TzqWayPoint::MemoRoot).
-  if (wp->MemoRoot || wp->ExtraCount == TzqWayPoint::kExtraDecisions || decision < 0 || decision > 0xFFFF)
+  if (wp->RefCount != 1 || wp->MemoRoot || wp->ExtraCount == TzqWayPoint::kExtraDecisions || decision < 0 ||
+      decision > 0xFFFF)
     return Acquire(wp, decision);
-  TzqWayPoint* c = Acquire(wp->Parent, wp->Decision);
-  c->Segment = wp->Segment;
+  LocalWayPoints& l = LocalWP();
+  if (l.Free.empty()) Instance().Refill(l.Free);
+  TzqWayPoint* c = l.Free.back();
+  l.Free.pop_back();
+  ++FLive;
+  *c = *wp;
+  c->RefCount = 0;
+  if (c->Parent) c->Parent->AddRef();
   if (c->Segment) c->Segment->AddRef();
-  c->TokenPosition = wp->TokenPosition;
-  for (int i = 0; i < wp->ExtraCount; ++i) c->Extra[i] = wp->Extra[i];
-  c->Extra[wp->ExtraCount] = static_cast<uint16_t>(decision);
-  c->ExtraCount = static_cast<uint8_t>(wp->ExtraCount + 1);
+  c->Extra[c->ExtraCount++] = static_cast<uint16_t>(decision);
   return c;
 }
 
