@@ -138,6 +138,7 @@ TzqBaseParser::TzqBaseParser(TzqBaseScanner* scanner, TzqBaseSQLContext* context
 TzqBaseParser::~TzqBaseParser() {
   if (FReleasing) EndReleasing();
   ReleaseMemo();
+  UnmapMemo();
   GiveBuffers(FBuffers);
 }
 
@@ -209,6 +210,7 @@ bool TzqBaseParser::RecognizeOnce(TzqParseEntry entry) {
     ~RunHold() {
       P.ReleaseMemo();
       DropIfLarge(P.FMemoState);
+      P.UnmapMemo();
       DropIfLarge(P.FMemoTouched);
       DropIfLarge(P.FTwinStamp);
       R->Release();
@@ -403,11 +405,32 @@ void TzqBaseParser::PrepareMemo(int slots) {
   ReleaseMemo();
   FMemoStride = FTokens->size() + 1;
   const size_t cells = static_cast<size_t>(slots) * FMemoStride;
-  if (FMemoState.size() < cells) FMemoState.resize(cells, kMemoUnseen);
+  if (cells <= kKeptCapacity) {
+    if (FMemoState.size() < cells) FMemoState.resize(cells, kMemoUnseen);
+    FMemoData = FMemoState.data();
+    return;
+  }
+  static_assert(kMemoUnseen == 0, "a mapping's zero pages are unseen cells");
+  if (FMemoMappedCells < cells) {
+    UnmapMemo();
+    void* m = mmap(nullptr, cells * sizeof(int), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    FMemoMapped = static_cast<int*>(m);
+    FMemoMappedCells = cells;
+  }
+  FMemoData = FMemoMapped;
+}
+
+void TzqBaseParser::UnmapMemo() {
+  if (!FMemoMapped) return;
+  if (FMemoData == FMemoMapped) FMemoData = nullptr;
+  munmap(FMemoMapped, FMemoMappedCells * sizeof(int));
+  FMemoMapped = nullptr;
+  FMemoMappedCells = 0;
 }
 
 void TzqBaseParser::ReleaseMemo() {
-  int* state = FMemoState.data();
+  int* state = FMemoData;
   for (int cell : FMemoTouched) state[cell] = kMemoUnseen;
   FMemoTouched.clear();
   std::vector<TzqWayPoint*> held;

@@ -319,7 +319,7 @@ class TzqBaseParser {
     for (int i = 0; i < n; ++i) {
       TzqWayPoint* wp = source.GetItem(i);
       if (!guard(wp->TokenPosition + 1)) continue;
-      exits->Add(TzqQBWayPointsCache::Acquire(wp, 0));
+      exits->Add(TzqQBWayPointsCache::AcquireAfter(wp, 0));
       added = true;
     }
     if (added) CheckLive();
@@ -390,10 +390,10 @@ class TzqBaseParser {
   template <class F>
   bool Remembered(int slot, TzqWayPointsList& list, F recognise) {
     if (list.Count() != 1) return false;
-    int& state = FMemoState[static_cast<size_t>(slot) * FMemoStride + list.GetItem(0)->TokenPosition + 1];
+    int& state = FMemoData[static_cast<size_t>(slot) * FMemoStride + list.GetItem(0)->TokenPosition + 1];
     if (state == kMemoUnseen) {
       state = kMemoSeen;
-      FMemoTouched.push_back(static_cast<int>(&state - FMemoState.data()));
+      FMemoTouched.push_back(static_cast<int>(&state - FMemoData));
       return false;
     }
     if (state == kMemoComputing) return false;
@@ -498,6 +498,8 @@ class TzqBaseParser {
   }
   [[noreturn]] void LiveExceeded();
   void ReleaseMemo();
+  // Unmaps the memo table of a large text (see FMemoMapped).
+  void UnmapMemo();
   TzqWayPoint* NewMemoRoot(int tokenPosition);
   int StoreMemo(const TzqWayPointsList& outcomes);
   void Graft(TzqWayPointsList& list, int state);
@@ -549,8 +551,15 @@ class TzqBaseParser {
   int FCstNodeCount = 0;
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
+  // The table of a small text is FMemoState, kept from parse to parse. A large text's is a
+  // mapping of zero pages of its own, FMemoMapped: only the pages of the slots and positions
+  // the run visits become resident (a grammar of a dozen remembered slots would otherwise
+  // write 48 bytes per token before it begins), and it goes back when the run ends.
   std::vector<int>& FMemoState;    // kMemoUnseen but for the cells FMemoTouched names
-  std::vector<int>& FMemoTouched;  // the cells of FMemoState the current run has written
+  std::vector<int>& FMemoTouched;  // the cells of the table the current run has written
+  int* FMemoData = nullptr;        // the table in use: FMemoState's data or FMemoMapped
+  int* FMemoMapped = nullptr;
+  size_t FMemoMappedCells = 0;
   size_t FMemoStride = 0;
   std::vector<TzqWayPoint*>& FMemoHeld;
   std::vector<std::pair<int, int>>& FMemoEntries;

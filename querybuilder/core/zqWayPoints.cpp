@@ -173,6 +173,25 @@ TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
   return wp;
 }
 
+TzqWayPoint* TzqQBWayPointsCache::AcquireAfter(TzqWayPoint* wp, int decision) {
+  // A way point with other holders takes no decisions in place anyway: its child is as good.
+  // A memo root's decision is no decision of the path (see TzqWayPoint::MemoRoot).
+  if (wp->RefCount != 1 || wp->MemoRoot || wp->ExtraCount == TzqWayPoint::kExtraDecisions || decision < 0 ||
+      decision > 0xFFFF)
+    return Acquire(wp, decision);
+  LocalWayPoints& l = LocalWP();
+  if (l.Free.empty()) Instance().Refill(l.Free);
+  TzqWayPoint* c = l.Free.back();
+  l.Free.pop_back();
+  ++FLive;
+  *c = *wp;
+  c->RefCount = 0;
+  if (c->Parent) c->Parent->AddRef();
+  if (c->Segment) c->Segment->AddRef();
+  c->Extra[c->ExtraCount++] = static_cast<uint16_t>(decision);
+  return c;
+}
+
 // Iterative, so that a long parent chain cannot exhaust the stack; a way point with a
 // segment has two links, the second of which waits on a small work list.
 void TzqQBWayPointsCache::Release(TzqWayPoint* wp) {

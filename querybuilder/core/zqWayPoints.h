@@ -110,6 +110,12 @@ class TzqQBWayPointsCache {
   // A way point with RefCount 0, the given parent (one reference taken on it), the
   // parent's token position (-1 without one) and the decision.
   static TzqWayPoint* Acquire(TzqWayPoint* parent, int decision);
+  // A way point whose path is wp's followed by the decision. Where one list alone holds wp
+  // and wp has room it is a copy of wp beside it (same parent, segment and decisions, then
+  // this one) rather than its child, so that wp gets no second holder: a reading that forks at every term of a chain (a
+  // way point left waiting to leave a repetition) then goes on taking its decisions in place, and the one waiting does
+  // not keep wp once wp's list has let it go.
+  static TzqWayPoint* AcquireAfter(TzqWayPoint* wp, int decision);
   // Called when the count reached 0: drops the parent and segment links (iteratively, up
   // the chains), then frees the way point.
   static void Release(TzqWayPoint* wp);
