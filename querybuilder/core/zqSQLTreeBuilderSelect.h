@@ -197,12 +197,16 @@ class TzqSQLSelectRules : public Base {
     }
     return nullptr;
   }
-  // TOP value_expression ( rows | percent ) of the dialects that have it, Percent the label
-  // of PERCENT.
+  // TOP top_count ( rows | percent ) of the dialects that have it, Percent the label of
+  // PERCENT; the count is a production of its own (top_count ::= value_expression), so that
+  // only there may an expression be followed by what begins the select list.
   template <int Percent>
   U<TSQLSubQueryTopRows> TopRows(R& r) {
     r.Token();
-    U<TSQLExpressionItem> count = D().value_expression(r.Child(P::kProd_value_expression));
+    R countPart(FP, r.Child(P::kProd_top_count));
+    countPart.Decision();  // its one alternative
+    U<TSQLExpressionItem> count = D().value_expression(countPart.Child(P::kProd_value_expression));
+    countPart.Done();
     U<TSQLSubQueryTopRows> top;
     if (r.Decision() == Percent) {
       r.Token();

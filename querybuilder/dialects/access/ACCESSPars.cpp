@@ -44,23 +44,9 @@ class ACCESSTreeBuilder : public TzqSQLTreeBuilder<ACCESSParser, ACCESSTreeBuild
     r.Token();
     return NewNode<TSQLSubQuerySelectModeDistinctRow>(C);
   }
-  // [ TOP top_count ( rows | percent ) ]
+  // [ TOP top_count [ PERCENT ] ]
   void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
-    if (!r.Decision()) return;
-    r.Token();
-    R count(FP, r.Child(P::kProd_top_count));
-    count.Decision();
-    U<TSQLExpressionItem> value = D().value_expression(count.Child(P::kProd_value_expression));
-    count.Done();
-    U<TSQLSubQueryTopRows> top;
-    if (r.Decision() == P::Rule::select_clause::percent) {
-      r.Token();
-      top = NewNode<TSQLSubQueryTopPercent>(C);
-    } else {
-      top = NewNode<TSQLSubQueryTopRows>(C);
-    }
-    top->SetRowCount(std::move(value));
-    AccessExtender(q).SetTopPart(std::move(top));
+    if (r.Decision()) AccessExtender(q).SetTopPart(TopRows<P::Rule::select_clause::percent>(r));
   }
 
   U<TSQLQualifiedName> into_clause(int n) {

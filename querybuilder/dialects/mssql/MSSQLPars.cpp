@@ -81,19 +81,7 @@ class MSSQLTreeBuilder : public TzqSQLTreeBuilder<MSSQLParser, MSSQLTreeBuilder>
   // [ TOP count [ PERCENT ] [ WITH TIES ] ] before the select list
   void select_clause_options(R& r, TSQLSubQuerySelectExpression& q) {
     if (!r.Decision()) return;
-    r.Token();
-    R count(FP, r.Child(P::kProd_top_count));
-    count.Decision();  // its one alternative
-    U<TSQLExpressionItem> rows = D().value_expression(count.Child(P::kProd_value_expression));
-    count.Done();
-    U<TSQLSubQueryTopRows> top;
-    if (r.Decision() == P::Rule::select_clause::percent) {
-      r.Token();
-      top = NewNode<TSQLSubQueryTopPercent>(C);
-    } else {
-      top = NewNode<TSQLSubQueryTopRows>(C);
-    }
-    top->SetRowCount(std::move(rows));
+    U<TSQLSubQueryTopRows> top = TopRows<P::Rule::select_clause::percent>(r);
     if (r.Decision()) {
       r.Token();
       r.Token();
