@@ -632,8 +632,9 @@ int TastNodeBase::UpdateStatsRecursive() {
   return n;
 }
 
-// The grown room comes from the node block cache, as the nodes do. When the fields outgrow
-// the node's block, all of them move to the grown block (the held places stay unused).
+// The extras' block of fields comes from the node block cache, as the nodes do. When the
+// fields outgrow the node's block, all of them move there with the extras (the held places
+// stay unused, but for the one next to the node that points to the extras).
 void TastNodeBase::AddGrownField() {
   const int count = FFieldCount;
   if (count == UINT16_MAX) throw Exception(Format("Too many fields in a node of class %s", ClassName()));
