@@ -559,7 +559,7 @@ TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
       throw;
     }
   } else {
-    *reinterpret_cast<Extras**>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*)) = x;
+    ExtrasPlace() = x;
     x->BlockRoom = FBlock.Room;
     FBlock.Room = 0;
   }

@@ -651,7 +651,11 @@ class TastNodeBase {
   Extras* Ext() const {
     if (FBlock.Class == tast_detail::kUnknownClass) [[unlikely]]
       return TableExtras();
-    return *reinterpret_cast<Extras* const*>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*));
+    return ExtrasPlace();
+  }
+  // The field place next to a node of ConstructInBlock, which keeps its extras.
+  Extras*& ExtrasPlace() const {
+    return *reinterpret_cast<Extras**>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*));
   }
   Extras* ExtrasIfAny() const { return FBlock.Room == 0 ? Ext() : nullptr; }
   Extras* TableExtras() const;  // null when the table has none for the node

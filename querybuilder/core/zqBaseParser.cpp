@@ -411,22 +411,13 @@ void TzqBaseParser::PrepareMemo(int slots) {
     return;
   }
   static_assert(kMemoUnseen == 0, "a mapping's zero pages are unseen cells");
-  if (FMemoMappedCells < cells) {
-    UnmapMemo();
-    void* m = mmap(nullptr, cells * sizeof(int), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    FMemoMapped = static_cast<int*>(m);
-    FMemoMappedCells = cells;
-  }
-  FMemoData = FMemoMapped;
+  if (FMemoLarge.size() < cells) FMemoLarge.Grow(cells);  // its cells are unseen: ReleaseMemo reset them
+  FMemoData = FMemoLarge.data();
 }
 
 void TzqBaseParser::UnmapMemo() {
-  if (!FMemoMapped) return;
-  if (FMemoData == FMemoMapped) FMemoData = nullptr;
-  munmap(FMemoMapped, FMemoMappedCells * sizeof(int));
-  FMemoMapped = nullptr;
-  FMemoMappedCells = 0;
+  if (FMemoData && FMemoData == FMemoLarge.data()) FMemoData = nullptr;
+  FMemoLarge.Free();
 }
 
 void TzqBaseParser::ReleaseMemo() {

@@ -498,7 +498,7 @@ class TzqBaseParser {
   }
   [[noreturn]] void LiveExceeded();
   void ReleaseMemo();
-  // Unmaps the memo table of a large text (see FMemoMapped).
+  // Unmaps the memo table of a large text (see FMemoLarge).
   void UnmapMemo();
   TzqWayPoint* NewMemoRoot(int tokenPosition);
   int StoreMemo(const TzqWayPointsList& outcomes);
@@ -552,14 +552,13 @@ class TzqBaseParser {
   // Remembered recognitions of the current run: per slot and position a state, the
   // outcomes of each remembered entry (held), and the memo roots (held).
   // The table of a small text is FMemoState, kept from parse to parse. A large text's is a
-  // mapping of zero pages of its own, FMemoMapped: only the pages of the slots and positions
+  // mapping of zero pages of its own, FMemoLarge: only the pages of the slots and positions
   // the run visits become resident (a grammar of a dozen remembered slots would otherwise
   // write 48 bytes per token before it begins), and it goes back when the run ends.
   std::vector<int>& FMemoState;    // kMemoUnseen but for the cells FMemoTouched names
   std::vector<int>& FMemoTouched;  // the cells of the table the current run has written
-  int* FMemoData = nullptr;        // the table in use: FMemoState's data or FMemoMapped
-  int* FMemoMapped = nullptr;
-  size_t FMemoMappedCells = 0;
+  int* FMemoData = nullptr;        // the table in use: FMemoState's data or FMemoLarge's
+  TzqCstArray<int> FMemoLarge;
   size_t FMemoStride = 0;
   std::vector<TzqWayPoint*>& FMemoHeld;
   std::vector<std::pair<int, int>>& FMemoEntries;

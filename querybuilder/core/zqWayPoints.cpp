@@ -151,12 +151,17 @@ void TzqQBWayPointsCache::Spill(std::vector<TzqWayPoint*>& local) {
   local.resize(keep);
 }
 
-TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
+TzqWayPoint* TzqQBWayPointsCache::TakeFree() {
   LocalWayPoints& l = LocalWP();
   if (l.Free.empty()) Instance().Refill(l.Free);
   TzqWayPoint* wp = l.Free.back();
   l.Free.pop_back();
   ++FLive;
+  return wp;
+}
+
+TzqWayPoint* TzqQBWayPointsCache::Acquire(TzqWayPoint* parent, int decision) {
+  TzqWayPoint* wp = TakeFree();
   wp->InPool = false;
   wp->MemoRoot = false;
   wp->RefCount = 0;
@@ -179,11 +184,7 @@ TzqWayPoint* TzqQBWayPointsCache::AcquireAfter(TzqWayPoint* wp, int decision) {
   if (wp->RefCount != 1 || wp->MemoRoot || wp->ExtraCount == TzqWayPoint::kExtraDecisions || decision < 0 ||
       decision > 0xFFFF)
     return Acquire(wp, decision);
-  LocalWayPoints& l = LocalWP();
-  if (l.Free.empty()) Instance().Refill(l.Free);
-  TzqWayPoint* c = l.Free.back();
-  l.Free.pop_back();
-  ++FLive;
+  TzqWayPoint* c = TakeFree();
   *c = *wp;
   c->RefCount = 0;
   if (c->Parent) c->Parent->AddRef();

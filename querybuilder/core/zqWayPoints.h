@@ -140,6 +140,9 @@ class TzqQBWayPointsCache {
 
  private:
   TzqQBWayPointsCache() = default;
+  // A way point from this thread's free list (refilled when empty), counted live; its fields
+  // are the caller's to set.
+  static TzqWayPoint* TakeFree();
   static inline thread_local int64_t FLive = 0;  // see LiveCount
   std::vector<TzqWayPoint*> FFree;
   std::vector<TzqWayPoint*> FBlocks;  // the blocks mapped now (their first way point is the block's head)
