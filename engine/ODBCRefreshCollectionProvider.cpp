@@ -524,6 +524,22 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
       "NOT a.attisdropped");
 }
 
+// PostgreSQL: the identity columns of a table (GENERATED ALWAYS or BY DEFAULT AS IDENTITY), by
+// column name, with "ALWAYS" or "BY DEFAULT"; the driver says nothing of them. Identity columns
+// came with PostgreSQL 10: the column that says so is read from the row's JSON form, which an
+// older server gives without it, so that no statement fails (a failed one would end the
+// source's open transaction).
+std::map<std::string, std::string> PostgresIdentities(TODBCDatabase& db, const std::string& schema,
+                                                      const std::string& table) {
+  return PostgresTableMap(
+      db, schema, table,
+      "SELECT a.attname, CASE pg_catalog.to_jsonb(a) ->> 'attidentity' WHEN 'a' THEN 'ALWAYS' ELSE 'BY DEFAULT' END "
+      "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace "
+      "n ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
+      "pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND NOT a.attisdropped AND "
+      "pg_catalog.to_jsonb(a) ->> 'attidentity' IN ('a', 'd')");
+}
+
 }  // namespace
 
 std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, const std::string& relation) {
@@ -649,6 +665,10 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   const std::map<std::string, std::string> declared = !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL
                                                           ? PostgresDeclaredTypes(db, owner.NameSpace, owner.Name)
                                                           : std::map<std::string, std::string>();
+  const std::map<std::string, std::string> identities =
+      !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL && dynamic_cast<TCoreTable*>(&owner)
+          ? PostgresIdentities(db, owner.NameSpace, owner.Name)
+          : std::map<std::string, std::string>();
   std::map<std::string, std::string> collations;
   if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
     if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
@@ -697,6 +717,10 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       }
     }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
+    if (auto it = identities.find(f->Name); it != identities.end()) {
+      f->Identity = it->second;
+      f->AutoIncrement = true;
+    }
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     using S = TSQLFieldType;
     if (auto it = mysqlFacts.find(f->Name);

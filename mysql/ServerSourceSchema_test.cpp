@@ -152,7 +152,7 @@ class SourceSchema : public ::testing::TestWithParam<const char*> {
 // allow fewer values with prefixes, is left out, and so is the foreign key that needs it,
 // while the others and every row arrive. A MariaDB source's prefixes stay as they are, and
 // its plain index on a TEXT column keeps its prefix. PostgreSQL's texts of no declared length,
-// which become VARCHAR(255) where a key uses them, become as short as their primary key needs.
+// which become VARCHAR where a key uses them, are as long as their primary key holds.
 TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
   const std::string schema = Schema("keys");
   TSource src(Postgres(), "tv_src_keys");
@@ -223,8 +223,9 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
               (std::vector<std::string>{"varchar(192)", "varchar(192)", "varchar(192)", "varchar(192)", "longtext"}));
     EXPECT_EQ(Rows(r, "SELECT a, d FROM " + schema + ".tkt ORDER BY BINARY d"),
               (std::vector<std::string>{"Åse|D", "Åse|d"}));
-    EXPECT_NE(r.Script.find("these columns of no declared length in the source are shorter (a longer value fails "
-                            "its row): `a` VARCHAR(192) for PRIMARY KEY, `b` VARCHAR(192) for PRIMARY KEY"),
+    EXPECT_NE(r.Script.find("these texts of no declared length in the source are as long as their keys hold: `a` "
+                            "VARCHAR(192) (the source's longest value has length 3), `b` VARCHAR(192) (the source's "
+                            "longest value has length 1)"),
               std::string::npos)
         << r.Script;
   } else {
