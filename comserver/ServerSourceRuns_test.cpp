@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ConsoleTestSupport.h"
@@ -133,13 +134,19 @@ std::string ServerProject(const std::string& dsn, const std::string& login, cons
     }                                                                                               \
   } while (0)
 
+// The names of a source database of the MariaDB test server, made anew and empty, and of a
+// target database that is not there: the stem with the process id, and that with "_tgt".
+std::pair<std::string, std::string> FreshSourceAndTarget(const testenv::MariaDbSettings& m, const std::string& stem) {
+  const std::string source = stem + std::to_string(::getpid()), target = source + "_tgt";
+  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + source + "; DROP DATABASE IF EXISTS " + target + "; CREATE DATABASE " +
+                      source + " CHARACTER SET utf8mb4;");
+  return {source, target};
+}
+
 TEST(ServerSourceRuns, AnInvisibleColumnKeepsEveryFractionAndIsCopied) {
   TV_NEED_SERVERS(false);
   const testenv::MariaDbSettings m = *testenv::MariaDb();
-  const std::string source = "tv_srcrun_inv_" + std::to_string(::getpid());
-  const std::string target = source + "_tgt";
-  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + source + "; DROP DATABASE IF EXISTS " + target + "; CREATE DATABASE " +
-                      source + " CHARACTER SET utf8mb4;");
+  const auto [source, target] = FreshSourceAndTarget(m, "tv_srcrun_inv_");
   MariaDbQuery(m,
                "CREATE TABLE parent (id INT PRIMARY KEY, hidden INT INVISIBLE DEFAULT 7, "
                "upd TIMESTAMP(3) NOT NULL DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), "
@@ -262,6 +269,18 @@ std::string MariaDbRefusal(const testenv::MariaDbSettings& db, const std::string
   return r.ExitCode == 0 ? std::string() : r.Errors;
 }
 
+// The database script dbscript writes for the run folder's project, loaded with the mariadb
+// client, and the project's rows copied with Tarvosk_capp; failures are the test's.
+std::string ScriptLoadedAndRowsCopied(const TServerRunFolder& run, const testenv::MariaDbSettings& m) {
+  const TProcessResult script = run.DbScript({run.Path("project.xml"), "-o", run.Path("script.sql")});
+  EXPECT_EQ(script.ExitCode, 0) << script.Errors;
+  const std::string text = ReadFile(run.Path("script.sql"));
+  EXPECT_EQ(MariaDbRefusal(m, text, ""), "") << text;
+  const TProcessResult r = run.Run({run.Path("project.xml")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors << text;
+  return text;
+}
+
 // A PostgreSQL source's keys stay as they are, and its rows arrive as it holds them: a column of
 // a sequence that may hold NULL keeps its NULLs and its repeated values (the primary key is its
 // own), a serial off the key and an identity column are numbered by AUTO_INCREMENT with an index
@@ -296,12 +315,7 @@ TEST(ServerSourceRuns, APostgresSourcesKeysAndNumberedColumnsKeepEveryRow) {
                                       {ns + ".ident_t", {"id", "name", "other"}, "ident_t"},
                                       {ns + ".text_t", {"k", "u"}, "text_t"}};
   WriteFile(run.Path("project.xml"), ServerProject("tv_keys", pg.User, pg.Password, m, target, tables, ""));
-  const TProcessResult script = run.DbScript({run.Path("project.xml"), "-o", run.Path("script.sql")});
-  ASSERT_EQ(script.ExitCode, 0) << script.Errors;
-  const std::string text = ReadFile(run.Path("script.sql"));
-  ASSERT_EQ(MariaDbRefusal(m, text, ""), "") << text;
-  const TProcessResult r = run.Run({run.Path("project.xml")});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors << text;
+  const std::string text = ScriptLoadedAndRowsCopied(run, m);
 
   // Every row as the source holds it.
   EXPECT_EQ(MariaDbQuery(m, "SELECT id, v, note FROM plain_t ORDER BY id", target),
@@ -371,10 +385,7 @@ TEST(ServerSourceRuns, APostgresSourcesKeysAndNumberedColumnsKeepEveryRow) {
 TEST(ServerSourceRuns, AMariaDbCompositeKeyWithItsAutoIncrementKeepsEveryRow) {
   TV_NEED_SERVERS(false);
   const testenv::MariaDbSettings m = *testenv::MariaDb();
-  const std::string source = "tv_srcrun_ai_" + std::to_string(::getpid());
-  const std::string target = source + "_tgt";
-  MariaDbQuery(m, "DROP DATABASE IF EXISTS " + source + "; DROP DATABASE IF EXISTS " + target + "; CREATE DATABASE " +
-                      source + " CHARACTER SET utf8mb4;");
+  const auto [source, target] = FreshSourceAndTarget(m, "tv_srcrun_ai_");
   MariaDbQuery(m,
                "CREATE TABLE items (id INT NOT NULL AUTO_INCREMENT, sub INT NOT NULL, name VARCHAR(20), "
                "PRIMARY KEY (id, sub)) ENGINE=InnoDB;"
@@ -387,12 +398,7 @@ TEST(ServerSourceRuns, AMariaDbCompositeKeyWithItsAutoIncrementKeepsEveryRow) {
   run.AddMariaDbDsn("tv_ai", m, source);
   WriteFile(run.Path("project.xml"), ServerProject("tv_ai", m.User, m.Password, m, target,
                                                    {{"items", {"id", "sub", "name"}}, {"procs", {"pid", "id"}}}, ""));
-  const TProcessResult script = run.DbScript({run.Path("project.xml"), "-o", run.Path("script.sql")});
-  ASSERT_EQ(script.ExitCode, 0) << script.Errors;
-  const std::string text = ReadFile(run.Path("script.sql"));
-  ASSERT_EQ(MariaDbRefusal(m, text, ""), "") << text;
-  const TProcessResult r = run.Run({run.Path("project.xml")});
-  EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors << text;
+  const std::string text = ScriptLoadedAndRowsCopied(run, m);
   for (const std::string& sql : {std::string("SELECT id, sub, name FROM items ORDER BY id, sub"),
                                  std::string("SELECT pid, id FROM procs ORDER BY pid, id")})
     EXPECT_EQ(MariaDbQuery(m, sql, target), MariaDbQuery(m, sql, source)) << text;

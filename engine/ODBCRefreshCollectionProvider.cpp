@@ -512,16 +512,20 @@ std::map<std::string, std::string> PostgresTableMap(TODBCDatabase& db, const std
   return values;
 }
 
+// PostgreSQL: the columns (a) of one table or view, for PostgresTableMap.
+constexpr const char* kPostgresTableColumns =
+    " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
+    "pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND NOT a.attisdropped";
+
 // PostgreSQL: the declared type of each column of a table or view, as the server writes it
 // ("character varying", "numeric(100,40)", "integer[]"), by column name.
 std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
                                                          const std::string& table) {
   return PostgresTableMap(
       db, schema, table,
-      "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a JOIN "
-      "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
-      "c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND "
-      "NOT a.attisdropped");
+      (std::string("SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod)") + kPostgresTableColumns)
+          .c_str());
 }
 
 // PostgreSQL: the identity columns of a table (GENERATED ALWAYS or BY DEFAULT AS IDENTITY), by
@@ -531,13 +535,11 @@ std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, cons
 // source's open transaction).
 std::map<std::string, std::string> PostgresIdentities(TODBCDatabase& db, const std::string& schema,
                                                       const std::string& table) {
-  return PostgresTableMap(
-      db, schema, table,
-      "SELECT a.attname, CASE pg_catalog.to_jsonb(a) ->> 'attidentity' WHEN 'a' THEN 'ALWAYS' ELSE 'BY DEFAULT' END "
-      "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace "
-      "n ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
-      "pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND NOT a.attisdropped AND "
-      "pg_catalog.to_jsonb(a) ->> 'attidentity' IN ('a', 'd')");
+  return PostgresTableMap(db, schema, table,
+                          (std::string("SELECT a.attname, CASE pg_catalog.to_jsonb(a) ->> 'attidentity' WHEN 'a' THEN "
+                                       "'ALWAYS' ELSE 'BY DEFAULT' END") +
+                           kPostgresTableColumns + " AND pg_catalog.to_jsonb(a) ->> 'attidentity' IN ('a', 'd')")
+                              .c_str());
 }
 
 }  // namespace

@@ -513,6 +513,35 @@ TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
   EXPECT_TRUE(unique);
 }
 
+// A PostgreSQL database of its own on the test server, made anew and dropped at the end, and
+// the connection string that reaches it.
+struct TPostgresDatabase {
+  explicit TPostgresDatabase(const std::string& name) : Name(name) {
+    odbctest::Conn admin(*odbctest::PostgresConnStr());
+    admin.Exec("DROP DATABASE IF EXISTS " + Name);
+    admin.Exec("CREATE DATABASE " + Name);
+    ConnStr = StringReplace(*odbctest::PostgresConnStr(), ";Database=" + odbctest::Postgres()->Database + ";",
+                            ";Database=" + Name + ";");
+  }
+  ~TPostgresDatabase() {
+    try {
+      odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
+    } catch (const std::exception&) {
+      // each run names its own database
+    }
+  }
+  std::string Name, ConnStr;
+};
+
+// The wizard's script file for "5.7" of the PostgreSQL database, read through the source pages.
+std::string PostgresScriptFor57(const TPostgresDatabase& pg, const std::string& database) {
+  THeadlessWizard w;
+  w.ChooseSource("postgres " + pg.Name, pg.ConnStr);
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  return ScriptFileFor57(w, database);
+}
+
 // A PostgreSQL database read by the wizard: the database script for the connected server's
 // version gives each constant date and time default as the value a row holding it arrives as (a
 // time stamp with time zone in UTC), and names what it leaves out (a default no MySQL date
@@ -520,27 +549,9 @@ TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
 // it fills with its defaults holds those values.
 TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
   TV_REQUIRE_SERVICE("postgres");
-  const std::string pgDatabase = "tv_wizpg_" + std::to_string(getpid());
+  const TPostgresDatabase pg("tv_wizpg_" + std::to_string(getpid()));
   {
-    odbctest::Conn admin(*odbctest::PostgresConnStr());
-    admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase);
-    admin.Exec("CREATE DATABASE " + pgDatabase);
-  }
-  std::string connStr = *odbctest::PostgresConnStr();
-  connStr =
-      StringReplace(connStr, ";Database=" + odbctest::Postgres()->Database + ";", ";Database=" + pgDatabase + ";");
-  struct TDropPg {
-    std::string Name;
-    ~TDropPg() {
-      try {
-        odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
-      } catch (const std::exception&) {
-        // each run names its own database
-      }
-    }
-  } dropPg{pgDatabase};
-  {
-    odbctest::Conn source(connStr);
+    odbctest::Conn source(pg.ConnStr);
     source.Exec("SET TIME ZONE 'Asia/Tokyo'");
     source.Exec(
         "CREATE TABLE stamps (id serial PRIMARY KEY, tz timestamptz DEFAULT '2000-01-01 00:00:00+02', ts "
@@ -548,13 +559,10 @@ TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
         "'-infinity', n integer DEFAULT nextval('stamps_id_seq'), price numeric(6,2) CONSTRAINT positive CHECK "
         "(price > 0))");
   }
-  THeadlessWizard w;
-  w.ChooseSource("postgres " + pgDatabase, connStr);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  auto server = mytest::ConnectTestServer();
   const std::string database = "tv_wizpgdef_" + std::to_string(getpid());
-  const std::string script = ScriptFileFor57(w, database);
+  const std::string script = PostgresScriptFor57(pg, database);
+  if (HasFailure()) return;
+  auto server = mytest::ConnectTestServer();
   for (const char* named : {"`never` ('-infinity'): no MySQL date or time holds it", "`n` (nextval(",
                             "`positive` CHECK ((price > (0)::numeric))"})
     EXPECT_NE(script.find(named), std::string::npos) << named << "\n" << script;
@@ -575,28 +583,10 @@ TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
 // value longer than 255 characters; the server refuses a duplicate key as the source does.
 TEST_F(MariaDbSource, APostgresSourcesKeysTakeEveryRowTheSourceHolds) {
   TV_REQUIRE_SERVICE("postgres");
-  const std::string pgDatabase = "tv_wizkeys_" + std::to_string(getpid());
-  {
-    odbctest::Conn admin(*odbctest::PostgresConnStr());
-    admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase);
-    admin.Exec("CREATE DATABASE " + pgDatabase);
-  }
-  std::string connStr = *odbctest::PostgresConnStr();
-  connStr =
-      StringReplace(connStr, ";Database=" + odbctest::Postgres()->Database + ";", ";Database=" + pgDatabase + ";");
-  struct TDropPg {
-    std::string Name;
-    ~TDropPg() {
-      try {
-        odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
-      } catch (const std::exception&) {
-        // each run names its own database
-      }
-    }
-  } dropPg{pgDatabase};
+  const TPostgresDatabase pg("tv_wizkeys_" + std::to_string(getpid()));
   const std::string longKey(700, 'k');
   {
-    odbctest::Conn source(connStr);
+    odbctest::Conn source(pg.ConnStr);
     for (const std::string& sql :
          {std::string("CREATE SEQUENCE plain_seq"),
           std::string("CREATE TABLE plain_t (id int PRIMARY KEY, v int DEFAULT nextval('plain_seq'), note text)"),
@@ -605,13 +595,10 @@ TEST_F(MariaDbSource, APostgresSourcesKeysTakeEveryRowTheSourceHolds) {
           "CREATE TABLE text_t (k text PRIMARY KEY); INSERT INTO text_t VALUES ('" + longKey + "')"})
       source.Exec(sql);
   }
-  THeadlessWizard w;
-  w.ChooseSource("postgres " + pgDatabase, connStr);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  auto server = mytest::ConnectTestServer();
   const std::string database = "tv_wizkeys_" + std::to_string(getpid());
-  const std::string script = ScriptFileFor57(w, database);
+  const std::string script = PostgresScriptFor57(pg, database);
+  if (HasFailure()) return;
+  auto server = mytest::ConnectTestServer();
   EXPECT_EQ(script.find("PRIMARY_old"), std::string::npos) << script;
   server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + database);
   TStringStream stream(script);
