@@ -390,4 +390,41 @@ TEST(PostgresSourceSchema, TimeStampsWithTimeZoneArriveInUtcAndMoneyExactly) {
   r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
 }
 
+// PostgreSQL texts of no declared length in one UNIQUE key share its 3072 bytes, each at least as
+// long as the source's longest value of it: every row arrives, and the key refuses a duplicate.
+// Where their longest values together need more, the key is left out and they stay text.
+TEST(PostgresSourceSchema, TextsOfOneKeyShareItAndHoldTheSourcesLongestValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_tgt_pgkeytexts";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS kt_pair, kt_wide", "CREATE TABLE kt_pair (a text, b text, UNIQUE (a, b))",
+            "INSERT INTO kt_pair VALUES (repeat('a', 700), 'b'), ('a', repeat('b', 10)), (NULL, NULL)",
+            "CREATE TABLE kt_wide (a text, b text, UNIQUE (a, b))",
+            "INSERT INTO kt_wide VALUES (repeat('a', 500), repeat('b', 500))"});
+  TResult r = ConvertAndCopy(src, {"kt_pair", "kt_wide"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(
+      Rows(r, "SELECT TABLE_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                  "' ORDER BY TABLE_NAME, ORDINAL_POSITION"),
+      (std::vector<std::string>{"kt_pair|varchar(700)", "kt_pair|varchar(68)", "kt_wide|longtext", "kt_wide|longtext"}))
+      << r.Script;
+  EXPECT_EQ(Rows(r, "SELECT LENGTH(a), LENGTH(b) FROM " + schema + ".kt_pair ORDER BY LENGTH(a)"),
+            (std::vector<std::string>{"NULL|NULL", "1|10", "700|1"}));
+  EXPECT_EQ(Rows(r, "SELECT LENGTH(a), LENGTH(b) FROM " + schema + ".kt_wide"), (std::vector<std::string>{"500|500"}));
+  EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".kt_pair VALUES ('a', REPEAT('b', 10))"),
+               std::exception);
+  EXPECT_NE(r.Script.find("`a` VARCHAR(700) (the source's longest value has length 700), `b` VARCHAR(68) (the "
+                          "source's longest value has length 10)"),
+            std::string::npos)
+      << r.Script;
+  EXPECT_NE(r.Script.find("these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns "
+                          "would allow fewer values than the source does: `kt_wide_a_b_key`"),
+            std::string::npos)
+      << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  src.Exec({"DROP TABLE kt_pair, kt_wide"});
+}
+
 }  // namespace
