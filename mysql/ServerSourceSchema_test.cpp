@@ -415,14 +415,11 @@ TEST(PostgresSourceSchema, TextsOfOneKeyShareItAndHoldTheSourcesLongestValues) {
   EXPECT_EQ(Rows(r, "SELECT LENGTH(a), LENGTH(b) FROM " + schema + ".kt_wide"), (std::vector<std::string>{"500|500"}));
   EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".kt_pair VALUES ('a', REPEAT('b', 10))"),
                std::exception);
-  EXPECT_NE(r.Script.find("`a` VARCHAR(700) (the source's longest value has length 700), `b` VARCHAR(68) (the "
-                          "source's longest value has length 10)"),
-            std::string::npos)
-      << r.Script;
-  EXPECT_NE(r.Script.find("these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns "
-                          "would allow fewer values than the source does: `kt_wide_a_b_key`"),
-            std::string::npos)
-      << r.Script;
+  for (const char* named : {"`a` VARCHAR(700) (the source's longest value has length 700), `b` VARCHAR(68) (the "
+                            "source's longest value has length 10)",
+                            "these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns "
+                            "would allow fewer values than the source does: `kt_wide_a_b_key`"})
+    EXPECT_NE(r.Script.find(named), std::string::npos) << named << "\n" << r.Script;
   r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
   src.Exec({"DROP TABLE kt_pair, kt_wide"});
 }
