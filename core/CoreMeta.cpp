@@ -605,6 +605,7 @@ void TCoreField::Assign(const TPersistent& source) {
     OnUpdate = f->OnUpdate;
     Invisible = f->Invisible;
     AutoIncrement = f->AutoIncrement;
+    Identity = f->Identity;
     Unsigned = f->Unsigned;
     FieldType = f->FieldType;
     TypeName = f->TypeName;

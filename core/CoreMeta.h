@@ -302,6 +302,10 @@ class TCoreField : public TCoreSubItem {
   // target without such columns shows it. Not stored in project files.
   bool Invisible = false;
   bool AutoIncrement = false;
+  // The source numbers the column as an identity (PostgreSQL's GENERATED ALWAYS or BY DEFAULT
+  // AS IDENTITY): "ALWAYS" or "BY DEFAULT"; empty for any other column. Not stored in project
+  // files.
+  std::string Identity;
   bool Unsigned = false;
   TSQLFieldType FieldType = TSQLFieldType::sqlftUnknown;
   std::string TypeName;  // native type name

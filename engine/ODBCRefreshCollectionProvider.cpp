@@ -512,16 +512,34 @@ std::map<std::string, std::string> PostgresTableMap(TODBCDatabase& db, const std
   return values;
 }
 
+// PostgreSQL: the columns (a) of one table or view, for PostgresTableMap.
+constexpr const char* kPostgresTableColumns =
+    " FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE c.relname = ? AND (n.nspname = ? OR (? = '' AND "
+    "pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND NOT a.attisdropped";
+
 // PostgreSQL: the declared type of each column of a table or view, as the server writes it
 // ("character varying", "numeric(100,40)", "integer[]"), by column name.
 std::map<std::string, std::string> PostgresDeclaredTypes(TODBCDatabase& db, const std::string& schema,
                                                          const std::string& table) {
   return PostgresTableMap(
       db, schema, table,
-      "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) FROM pg_catalog.pg_attribute a JOIN "
-      "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
-      "c.relname = ? AND (n.nspname = ? OR (? = '' AND pg_catalog.pg_table_is_visible(c.oid))) AND a.attnum > 0 AND "
-      "NOT a.attisdropped");
+      (std::string("SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod)") + kPostgresTableColumns)
+          .c_str());
+}
+
+// PostgreSQL: the identity columns of a table (GENERATED ALWAYS or BY DEFAULT AS IDENTITY), by
+// column name, with "ALWAYS" or "BY DEFAULT"; the driver says nothing of them. Identity columns
+// came with PostgreSQL 10: the column that says so is read from the row's JSON form, which an
+// older server gives without it, so that no statement fails (a failed one would end the
+// source's open transaction).
+std::map<std::string, std::string> PostgresIdentities(TODBCDatabase& db, const std::string& schema,
+                                                      const std::string& table) {
+  return PostgresTableMap(db, schema, table,
+                          (std::string("SELECT a.attname, CASE pg_catalog.to_jsonb(a) ->> 'attidentity' WHEN 'a' THEN "
+                                       "'ALWAYS' ELSE 'BY DEFAULT' END") +
+                           kPostgresTableColumns + " AND pg_catalog.to_jsonb(a) ->> 'attidentity' IN ('a', 'd')")
+                              .c_str());
 }
 
 }  // namespace
@@ -649,6 +667,10 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
   const std::map<std::string, std::string> declared = !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL
                                                           ? PostgresDeclaredTypes(db, owner.NameSpace, owner.Name)
                                                           : std::map<std::string, std::string>();
+  const std::map<std::string, std::string> identities =
+      !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL && dynamic_cast<TCoreTable*>(&owner)
+          ? PostgresIdentities(db, owner.NameSpace, owner.Name)
+          : std::map<std::string, std::string>();
   std::map<std::string, std::string> collations;
   if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
     if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
@@ -697,6 +719,10 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       }
     }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
+    if (auto it = identities.find(f->Name); it != identities.end()) {
+      f->Identity = it->second;
+      f->AutoIncrement = true;
+    }
     db.NormalizeField(ownerTable ? *ownerTable : scratch, *f);
     using S = TSQLFieldType;
     if (auto it = mysqlFacts.find(f->Name);

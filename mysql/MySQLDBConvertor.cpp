@@ -12,6 +12,7 @@
 #include "MySQLTables.h"
 #include "ODBCMeta.h"
 #include "SourceTableFacts.h"
+#include "SourceTextLengths.h"
 #include "StringList.h"
 #include "TextUtils.h"
 #include "odbcquickdataset.h"
@@ -72,8 +73,8 @@ constexpr int64_t kInnoDBOffPageColumn = 21;
 // The digits of MySQL's DECIMAL, and of them after the point.
 constexpr int64_t kMaxDecimalDigits = 65;
 constexpr int64_t kMaxDecimalScale = 30;
-// The length of a key column whose source gives none: 255 characters, so that three such
-// columns of four bytes each still make an InnoDB key (3072 bytes).
+// The length of a key column whose source gives none until its keys are fitted (FitKeys),
+// which make it as long as they hold.
 constexpr int32_t kUnknownLengthKeySize = 255;
 
 // The most bytes one character of a character set takes; 4 (utf8mb4) for one not known.
@@ -469,6 +470,36 @@ void NoteSourceFacts(const TSourceTableFacts& facts, TMyTable& table) {
                                   ": what of it the script leaves out is not named here");
 }
 
+// The column of a converted table that takes AUTO_INCREMENT: of the columns the source
+// numbers (serial, identity and auto-increment columns, a sequence's nextval default) and holds
+// no NULL in, one of integers, the primary key's first, else one that begins a UNIQUE key, else
+// the first; none when there is no such column.
+TMyField* AutoIncrementColumn(TMyTable& table) {
+  const TMyIndex* primary = PrimaryIndex(table);
+  auto rank = [&](const TMyField& f) {
+    if (primary)
+      for (int p = 0; p < primary->Parts().Count(); ++p)
+        if (SameText(primary->Parts()[p]->FieldName(), f.GetName())) return 0;
+    for (int x = 0; x < table.MyIndices().Count(); ++x) {
+      const TMyIndex* index = table.MyIndices().GetItem(x);
+      if (index->Unique() && index->Parts().Count() > 0 && SameText(index->Parts()[0]->FieldName(), f.GetName()))
+        return 1;
+    }
+    return 2;
+  };
+  TMyField* best = nullptr;
+  int bestRank = 3;
+  for (int k = 0; k < table.MyFields().Count(); ++k) {
+    TMyField* f = table.MyFields().GetItem(k);
+    if (!f->Flags().Has(F::myffAutoIncrement) || !f->IsFlagAllowed(F::myffAutoIncrement) || !f->SourceNotNull) continue;
+    if (const int r = rank(*f); r < bestRank) {
+      best = f;
+      bestRank = r;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 void TMyDBConvertorOptions::Assign(const TPersistent& source) {
@@ -630,6 +661,7 @@ void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatab
   }
   for (int i = 0; i < tables.Count(); ++i) FitKeys(*tables.GetItem(i), target->ServerVersion());
   DropUnindexedForeignKeys(*target);
+  for (int i = 0; i < tables.Count(); ++i) IndexAutoIncrement(*tables.GetItem(i));
   for (int i = 0; i < tables.Count(); ++i) FitRow(*tables.GetItem(i));
   for (int i = 0; i < tables.Count(); ++i) FitDefaults(*tables.GetItem(i), target->ServerVersion());
 }
@@ -644,6 +676,21 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     int64_t CharBytes, Chars;
     int64_t Bytes() const { return Chars >= kWhole ? kWhole : Chars * CharBytes; }
   };
+  // A text of no declared length that a key uses is as long as a key of it alone holds; where
+  // the source holds a longer value, it stays text, and its keys are left out below (no row
+  // the source holds may be refused for a length chosen here).
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    TMyField& f = *table.MyFields().GetItem(i);
+    if (!f.KeyLengthChosen) continue;
+    f.KeyLengthHeld = int32_t(std::min(limit.PartBytes, limit.KeyBytes) / size.CharBytes(f));
+    if (f.SourceLongest > f.KeyLengthHeld) {
+      f.SetFieldType(f.KeyTextType);
+      f.SetSize(0);
+      f.KeyLengthChosen = false;
+    } else {
+      f.SetSize(f.KeyLengthHeld);
+    }
+  }
   // UNIQUE and PRIMARY keys first: the columns they shorten are then the columns the plain
   // indexes see.
   std::vector<TMyIndex*> order;
@@ -652,7 +699,13 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
       TMyIndex* index = table.MyIndices().GetItem(x);
       if (!index->FullText() && (index->Unique() || index->IsPrimary()) == (pass == 0)) order.push_back(index);
     }
-  for (TMyIndex* index : order) {
+  const size_t uniqueKeys = size_t(std::count_if(
+      order.begin(), order.end(), [](const TMyIndex* index) { return index->Unique() || index->IsPrimary(); }));
+  for (size_t n = 0; n < order.size(); ++n) {
+    TMyIndex* index = order[n];
+    // Once the UNIQUE and PRIMARY keys are fitted: a text whose length was chosen for keys that
+    // are all left out is text again (the plain indexes on it index its first characters).
+    if (n == uniqueKeys) KeepTextsOfNoKey(table);
     int64_t fixed = 0, total = 0;
     bool partsFit = true;
     std::vector<TTextPart> texts;
@@ -679,7 +732,7 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     const size_t noted = table.ShortenedKeyParts.size();
     // A plain index indexes the first characters of its text parts. A UNIQUE or PRIMARY key
     // must hold its columns whole: only the columns the conversion gave a length of its own
-    // (a source text of no declared length, kUnknownLengthKeySize) become shorter.
+    // (a source text of no declared length) become shorter.
     const bool unique = index->Unique() || index->IsPrimary();
     std::vector<TTextPart> adjustable;
     int64_t budget = limit.KeyBytes - fixed;
@@ -693,11 +746,42 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
         fits = fits && t.Bytes() <= limit.PartBytes;
       }
     }
-    // The shortest parts stay whole while they take no more than an even share of the bytes
-    // left; the others share the rest, each within the limit of one column.
+    std::vector<std::pair<TTextPart, int64_t>> cuts;
+    if (unique) {
+      // The texts whose length the conversion chose share the bytes left: each is as long as
+      // the others (the longest length that fits), but at least as long as the source's longest
+      // value of it, and at most as long as it is or as one column of a key may be.
+      std::vector<int64_t> need, cap;
+      for (const TTextPart& t : adjustable) {
+        need.push_back(std::max<int64_t>(table.MyFields().FindByName(t.Part->FieldName())->SourceLongest, 1));
+        cap.push_back(std::min(t.Chars, limit.PartBytes / t.CharBytes));
+        fits = fits && need.back() <= cap.back();
+      }
+      auto bytesAt = [&](int64_t level) {
+        int64_t bytes = 0;
+        for (size_t i = 0; i < adjustable.size(); ++i)
+          bytes += std::min(cap[i], std::max(need[i], level)) * adjustable[i].CharBytes;
+        return bytes;
+      };
+      fits = fits && bytesAt(0) <= budget;
+      int64_t low = 0, high = limit.PartBytes;
+      while (fits && low < high) {
+        const int64_t mid = (low + high + 1) / 2;
+        if (bytesAt(mid) <= budget)
+          low = mid;
+        else
+          high = mid - 1;
+      }
+      for (size_t i = 0; i < adjustable.size() && fits; ++i)
+        if (const int64_t chars = std::min(cap[i], std::max(need[i], low)); chars < adjustable[i].Chars)
+          cuts.emplace_back(adjustable[i], chars);
+      budget -= fits ? bytesAt(low) : 0;
+      adjustable.clear();
+    }
+    // A plain index: the shortest parts stay whole while they take no more than an even share
+    // of the bytes left; the others share the rest, each within the limit of one column.
     std::stable_sort(adjustable.begin(), adjustable.end(),
                      [](const TTextPart& a, const TTextPart& b) { return a.Bytes() < b.Bytes(); });
-    std::vector<std::pair<TTextPart, int64_t>> cuts;
     for (size_t i = 0; i < adjustable.size() && fits; ++i) {
       const int64_t share =
           std::min<int64_t>(std::max<int64_t>(budget, 0) / int64_t(adjustable.size() - i), limit.PartBytes);
@@ -728,6 +812,28 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
     table.LeftOutKeys.push_back(
         {index->IsPrimary() ? "PRIMARY KEY" : index->GetName(), total >= kWhole ? 0 : total, columns});
     table.MyIndices().Delete(index->Index());
+  }
+  if (uniqueKeys == order.size()) KeepTextsOfNoKey(table);
+}
+
+void TMyDBConvertor::KeepTextsOfNoKey(TMyTable& table) {
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    TMyField& f = *table.MyFields().GetItem(i);
+    if (!f.KeyLengthChosen) continue;
+    bool keyed = false;
+    for (int x = 0; x < table.MyIndices().Count() && !keyed; ++x) {
+      const TMyIndex* index = table.MyIndices().GetItem(x);
+      if (!index->Unique() && !index->IsPrimary()) continue;
+      for (int p = 0; p < index->Parts().Count() && !keyed; ++p)
+        keyed = SameText(index->Parts()[p]->FieldName(), f.GetName());
+    }
+    for (int k = 0; k < table.ForeignKeys().Count() && !keyed; ++k)
+      keyed = table.ForeignKeys().GetItem(k)->KeyColumns().IndexOf(f.GetName()) >= 0;
+    if (keyed) continue;
+    f.SetFieldType(f.KeyTextType);
+    f.SetSize(0);
+    f.KeyLengthChosen = false;
+    f.KeyLengthHeld = 0;
   }
 }
 
@@ -773,6 +879,28 @@ void TMyDBConvertor::DropUnindexedForeignKeys(TMyDatabase& target) {
       table.ForeignKeys().Delete(k);
     }
   }
+}
+
+void TMyDBConvertor::IndexAutoIncrement(TMyTable& table) {
+  const TMyField* autoField = nullptr;
+  for (int k = 0; k < table.MyFields().Count() && !autoField; ++k)
+    if (table.MyFields().GetItem(k)->Flags().Has(F::myffAutoIncrement)) autoField = table.MyFields().GetItem(k);
+  if (!autoField) return;
+  const std::string column = autoField->GetName();
+  std::vector<std::string> taken = {"PRIMARY"};
+  for (int x = 0; x < table.MyIndices().Count(); ++x) {
+    const TMyIndex* index = table.MyIndices().GetItem(x);
+    if (!index->FullText() && index->Parts().Count() > 0 && SameText(index->Parts()[0]->FieldName(), column)) return;
+    taken.push_back(index->GetName());
+  }
+  TMyIndex* index = table.MyIndices().Add();
+  index->ObjectId = FreshId();
+  index->SetName(ShortName(column, taken));
+  index->Parts().Add()->SetFieldName(column);
+  table.KeyChanges.push_back({"index", index->GetName(),
+                              "is added on " + QuoteMySingleIdentifier(column, 50000, true, false) +
+                                  ": MySQL numbers new rows only in an AUTO_INCREMENT column that begins an index, "
+                                  "and no key of the source begins with it"});
 }
 
 void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
@@ -926,6 +1054,11 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
   if (source.AutoIncrement) flags = flags.With(F::myffAutoIncrement);
   if (Options().KeepNotNull && source.NotNull) flags = flags.With(F::myffNotNull);
   f->SetFlags(flags);
+  f->SourceNotNull = source.NotNull || !source.Identity.empty() || IsPrimaryKeyColumn(sourceTable, source.Name);
+  if (source.AutoIncrement)
+    f->SourceSequence = StartsText("nextval(", Trim(source.DefaultValue)) ? Trim(source.DefaultValue)
+                        : !source.Identity.empty() ? "GENERATED " + source.Identity + " AS IDENTITY"
+                                                   : std::string("AUTO_INCREMENT");
   if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
     const std::optional<std::string> constant = PostgresCastConstant(source);
     std::string value = !constant           ? ConvertDefaultValue(source)
@@ -1025,13 +1158,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     if (f->FieldType() == T::myftChar || f->FieldType() == T::myftVarChar) f->SetFieldType(T::myftLongText);
     if (f->FieldType() == T::myftBinary || f->FieldType() == T::myftVarBinary) f->SetFieldType(T::myftLongBlob);
   }
-  // A TEXT column cannot be a key: a text of unknown length (SQLite's TEXT) that a primary
-  // key, a unique index or a foreign key uses becomes VARCHAR(255), so that the key and the
-  // references to it survive; a longer value fails its row with the server's message.
+  // A TEXT column cannot be a key: a text of unknown length (PostgreSQL's and SQLite's TEXT)
+  // that a primary key, a unique index or a foreign key uses becomes a VARCHAR as long as its
+  // keys hold (FitKeys), so that the key and the references to it survive, unless the source
+  // holds a longer value.
   if (IsTextType(f->FieldType()) && source.Size <= 0 && IsKeyColumn(sourceTable, source.Name)) {
+    f->KeyTextType = f->FieldType();
     f->SetFieldType(T::myftVarChar);
     f->SetSize(kUnknownLengthKeySize);
     f->KeyLengthChosen = true;
+    if (TCoreDatabase* from = source.GetDatabase())
+      f->SourceLongest = LongestSourceText(*from, sourceTable, source.Name).value_or(-1);
   }
   // A bit string of a MySQL source (BIT(n)) stays one: a TINYINT(1) holds a single bit only.
   if (source.FieldType == S::sqlftBit && source.Size > 1 && source.Size <= 64 && f->FieldType() == T::myftTinyInt) {
@@ -1090,6 +1227,16 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
       (SameText(source.TypeName, "timestamptz") || EndsText("with time zone", source.TypeName)))
     f->HoldsUtc = true;
   f->BecameVisible = source.Invisible;
+}
+
+bool TMyDBConvertor::IsPrimaryKeyColumn(const TCoreTable& table, const std::string& column) const {
+  for (int i = 0; i < table.Indexes().Count(); ++i) {
+    const TCoreIndex* index = table.Indexes()[i];
+    if (!index->Primary || !IsObjectSelected(index->Id)) continue;
+    for (int k = 0; k < index->Parts.Count(); ++k)
+      if (SameText(index->Parts[k]->FieldName, column)) return true;
+  }
+  return false;
 }
 
 bool TMyDBConvertor::IsKeyColumn(const TCoreTable& table, const std::string& column) const {
@@ -1174,46 +1321,43 @@ void TMyDBConvertor::FixKeys(TMyDatabase& target) {
   const TTablesByName byName(tables);
   for (int i = 0; i < tables.Count(); ++i) {
     TMyTable& table = *tables.GetItem(i);
-    TMyField* autoField = nullptr;
-    for (int k = 0; k < table.MyFields().Count() && !autoField; ++k) {
-      TMyField* f = table.MyFields().GetItem(k);
-      if (f->Flags().Has(F::myffAutoIncrement) && f->IsFlagAllowed(F::myffAutoIncrement)) autoField = f;
-    }
-    if (autoField) {
-      TMyIndex* primary = PrimaryIndex(table);
-      const bool fits =
-          primary && primary->Parts().Count() == 1 && primary->Parts()[0]->FieldName() == autoField->GetName();
-      if (!fits) {
-        if (primary) {
-          table.KeyChanges.push_back({"primary key", "PRIMARY KEY",
-                                      "is the UNIQUE index " + primary->GetName() + "_old: the AUTO_INCREMENT column " +
-                                          autoField->GetName() +
-                                          " must be a key of its own, and it is the primary key"});
-          primary->SetName(primary->GetName() + "_old");
-        }
-        autoField->SetFlags(autoField->Flags().With(F::myffNotNull));
-        TMyIndex* index = table.MyIndices().Add();
-        index->ObjectId = FreshId();
-        index->Parts().Add()->SetFieldName(autoField->GetName());
-        index->SetUnique(true);
-        primary = index;
-      }
-      primary->SetName("PRIMARY");
-      // Its sequence is its AUTO_INCREMENT: nothing of the default is left out.
-      if (StartsText("nextval(", autoField->DefaultLeftOut)) {
-        autoField->DefaultLeftOut.clear();
-        autoField->DefaultLeftOutReason.clear();
-      }
-    }
-    // A MySQL table has one auto-increment column at most: the others lose the flag (the
-    // MariaDB driver's type list makes every integer column of such a source one).
+    // The source's keys stay as they are. MySQL numbers new rows in one column of a table at
+    // most, its AUTO_INCREMENT column (an integer one that begins an index, IndexAutoIncrement):
+    // a column the source numbers and holds no NULL in, the primary key's first; a column
+    // that may hold NULL does not take it, since the server would number its NULLs.
+    TMyField* autoField = AutoIncrementColumn(table);
     for (int k = 0; k < table.MyFields().Count(); ++k) {
       TMyField* f = table.MyFields().GetItem(k);
-      if (f != autoField && f->Flags().Has(F::myffAutoIncrement)) {
+      if (f == autoField) {
+        f->SetFlags(f->Flags().With(F::myffNotNull));
+        // Its sequence is its AUTO_INCREMENT: nothing of the default is left out.
+        if (!f->DefaultLeftOut.empty() && f->DefaultLeftOut == f->SourceSequence) {
+          f->DefaultLeftOut.clear();
+          f->DefaultLeftOutReason.clear();
+        }
+        continue;
+      }
+      // The others lose the flag (the MariaDB driver's type list makes every integer column
+      // of such a source one), and the numbering the source gives them is named.
+      if (f->Flags().Has(F::myffAutoIncrement)) {
         TMyFieldFlags flags = f->Flags();
         flags.Bits &= uint16_t(~TMyFieldFlags{F::myffAutoIncrement}.Bits);
         f->SetFlags(flags);
       }
+      if (f->SourceSequence.empty()) continue;
+      const std::string what = StartsText("nextval(", f->SourceSequence) ? "the next value of a sequence of the source"
+                               : StartsText("GENERATED", f->SourceSequence) ? "the source's identity numbering"
+                                                                            : "the source's numbering of new rows";
+      const std::string why =
+          !f->SourceNotNull ? "MySQL numbers new rows only in an AUTO_INCREMENT column, which would replace the NULLs "
+                              "this column may hold by numbers"
+          : !f->IsFlagAllowed(F::myffAutoIncrement)
+              ? "MySQL's AUTO_INCREMENT numbers no " + f->GetTypeName() + " column"
+          : autoField ? "a MySQL table numbers one column only, its AUTO_INCREMENT column, which is " +
+                            QuoteMySingleIdentifier(autoField->GetName(), 50000, true, false)
+                      : "MySQL numbers new rows only in an AUTO_INCREMENT column";
+      f->DefaultLeftOut = f->SourceSequence;
+      f->DefaultLeftOutReason = what + "; " + why;
     }
     for (int k = table.ForeignKeys().Count() - 1; k >= 0; --k) {
       TMyForeignKey* fk = table.ForeignKeys().GetItem(k);
@@ -1492,21 +1636,33 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
 std::string MyKeyFitNote(const TMyTable& table) {
   std::vector<std::string> notes;
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
-  std::vector<std::string> parts, columns;
+  std::vector<std::string> parts, columns, texts;
   for (const auto& p : table.ShortenedKeyParts)
-    if (p.ColumnLength)
-      columns.push_back(q(p.Column) + Format(" VARCHAR(%d)", int(p.Prefix)) + " for " +
-                        (p.Index == "PRIMARY" ? std::string("PRIMARY KEY") : q(p.Index)));
-    else
-      parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
+    if (!p.ColumnLength) parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
+  for (int i = 0; i < table.MyFields().Count(); ++i) {
+    const TMyField& f = *table.MyFields().GetItem(i);
+    if (f.KeyLengthChosen)
+      columns.push_back(
+          q(f.GetName()) + Format(" VARCHAR(%d)", int(f.Size())) +
+          (f.SourceLongest >= 0
+               ? Format(" (the source's longest value has length %d)", int(f.SourceLongest))
+               : std::string(" (the source did not tell its longest value: a longer one fails its row)")));
+    else if (f.KeyLengthHeld > 0)
+      texts.push_back(q(f.GetName()) + " " + f.GetTypeName() +
+                      Format(" (the source's longest value has length %d, a key holds %d)", int(f.SourceLongest),
+                             int(f.KeyLengthHeld)));
+  }
   if (!parts.empty())
     notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
                     JoinStrings(parts, ", "));
   if (!columns.empty())
+    notes.push_back("these texts of no declared length in the source are as long as their keys hold: " +
+                    JoinStrings(columns, ", "));
+  if (!texts.empty())
     notes.push_back(
-        "so that their keys hold them whole, these columns of no declared length in the source are "
-        "shorter (a longer value fails its row): " +
-        JoinStrings(columns, ", "));
+        "these texts of no declared length in the source stay text, since no length that a key holds "
+        "holds their values: " +
+        JoinStrings(texts, ", "));
   if (!table.LeftOutKeys.empty()) {
     std::vector<std::string> keys;
     for (const auto& k : table.LeftOutKeys)

@@ -60,6 +60,8 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // The column is part of the table's selected primary key or unique index, of one of its
   // selected foreign keys, or is referenced by a selected key of another selected table.
   bool IsKeyColumn(const TCoreTable& table, const std::string& column) const;
+  // The column is part of the table's selected primary key.
+  bool IsPrimaryKeyColumn(const TCoreTable& table, const std::string& column) const;
   void ConvertIndex(TCoreIndex& source, TMyTable& table);
   void ConvertForeignKey(TCoreForeignKey& source, TMyTable& table);
   void FixKeys(TMyDatabase& target);
@@ -82,7 +84,13 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // to allow what the source allows, is left out and noted instead, and so are the foreign
   // keys that need it.
   void FitKeys(TMyTable& table, int32_t version);
+  // A text whose length the conversion chose for its keys, of which no UNIQUE or PRIMARY key
+  // and no foreign key of its table is kept, is its text type again.
+  void KeepTextsOfNoKey(TMyTable& table);
   void DropUnindexedForeignKeys(TMyDatabase& target);
+  // MySQL numbers new rows only in an AUTO_INCREMENT column that begins an index: where no
+  // index of the table begins with it, a plain one is added on it and noted.
+  void IndexAutoIncrement(TMyTable& table);
   // Leaves out the defaults that the column's final type cannot take on the target server
   // (TEXT and BLOB before MariaDB 10.2.1 and MySQL 8.0.13; a bit value on a column of no
   // number type; the empty text on a number or date; a BIT's default that is no number), and

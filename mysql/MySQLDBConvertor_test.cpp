@@ -182,11 +182,10 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_EQ(field("nanything")->FieldType(), T::myftLongText);
   EXPECT_TRUE(field("nanything")->Flags().Has(F::myffUnicode));
 
-  // The auto-increment column takes the primary key; the old key survives renamed.
+  // The composite primary key stays as it is: the auto-increment column begins it.
   ASSERT_NE(orders->MyIndices().FindByName("PRIMARY"), nullptr);
-  EXPECT_EQ(orders->MyIndices().FindByName("PRIMARY")->Parts().Count(), 1);
-  EXPECT_EQ(orders->MyIndices().FindByName("PRIMARY")->Parts()[0]->FieldName(), "id");
-  ASSERT_NE(orders->MyIndices().FindByName("PRIMARY_old"), nullptr);
+  EXPECT_EQ(orders->MyIndices().FindByName("PRIMARY")->GetPartsText(), "`id`, `region`");
+  EXPECT_EQ(orders->MyIndices().Count(), 2) << "PRIMARY and ix_code";
   EXPECT_EQ(orders->MyIndices().FindByName("ux_code"), nullptr) << "a unique index on VARCHAR(1000) cannot be built";
   EXPECT_NE(orders->MyIndices().FindByName("ix_code"), nullptr);
   EXPECT_EQ(orders->TableType(), TMyTableType::myttInnoDB);
@@ -215,17 +214,144 @@ TEST(MyDBConvertor, TypesSizesDefaultsAndKeys) {
   EXPECT_NE(script.find("`stamp` DATETIME(6) DEFAULT CURRENT_TIMESTAMP(6)"), std::string::npos) << script;
   EXPECT_NE(script.find("`clock` TIME(6)"), std::string::npos) << script;
   EXPECT_NE(script.find("`flag` BOOLEAN DEFAULT '1'"), std::string::npos) << script;
-  EXPECT_NE(script.find("PRIMARY KEY (`id`)"), std::string::npos) << script;
-  // What the conversion changed or left out of the source's keys is named before the table.
-  EXPECT_NE(
-      script.find("-- Indexes and keys of the source that this table leaves out or changes: PRIMARY KEY is the "
-                  "UNIQUE index PRIMARY_old: the AUTO_INCREMENT column id must be a key of its own, and it is the "
-                  "primary key\r\nCREATE TABLE `orders`"),
-      std::string::npos)
+  EXPECT_NE(script.find("`id` INTEGER(11) NOT NULL AUTO_INCREMENT"), std::string::npos) << script;
+  EXPECT_NE(script.find("PRIMARY KEY (`id`, `region`)"), std::string::npos) << script;
+  EXPECT_EQ(script.find("PRIMARY_old"), std::string::npos) << script;
+  // The second column the source numbers, which may hold NULL, is named.
+  EXPECT_NE(script.find("`seq` (AUTO_INCREMENT): the source's numbering of new rows; MySQL numbers new rows only in "
+                        "an AUTO_INCREMENT column, which would replace the NULLs this column may hold by numbers"),
+            std::string::npos)
       << script;
   EXPECT_NE(script.find("foreign key `fk_other` left out: it references not_selected, which is not copied"),
             std::string::npos)
       << script;
+}
+
+// The source's keys stay as they are; one column the source numbers and holds no NULL in
+// takes AUTO_INCREMENT, the primary key's first, and an index of its own where none begins with
+// it; the source's numbering of every other column is left out and named.
+TEST(MyDBConvertor, OneNumberedColumnOfNoNullsTakesAutoIncrementAndTheKeysStay) {
+  struct TColumn {
+    const char* Name;
+    bool NotNull;
+    const char* Sequence;  // a nextval default, or an identity's kind
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TColumn> Columns;
+    std::vector<std::string> Primary, Unique;
+    const char* AutoColumn;
+    std::vector<std::string> Indexes;  // name: parts
+    std::vector<std::string> Named;    // in the script
+  };
+  const std::string nullable =
+      "MySQL numbers new rows only in an AUTO_INCREMENT column, which would replace the "
+      "NULLs this column may hold by numbers";
+  const TCase cases[] = {
+      {"a nullable sequence column keeps its NULLs",
+       {{"id", true, ""}, {"v", false, "nextval('plain_seq'::regclass)"}},
+       {"id"},
+       {},
+       "",
+       {"PRIMARY: `id`"},
+       {"`v` (nextval('plain_seq'::regclass)): the next value of a sequence of the source; " + nullable}},
+      {"a serial column off the key gets an index of its own",
+       {{"id", true, ""}, {"s", true, "nextval('s_seq'::regclass)"}},
+       {"id"},
+       {},
+       "s",
+       {"PRIMARY: `id`", "s: `s`"},
+       {"index `s` is added on `s`: MySQL numbers new rows only in an AUTO_INCREMENT column that begins an index"}},
+      {"a composite key that the serial begins stays whole",
+       {{"id", true, "nextval('t_id_seq'::regclass)"}, {"sub", true, ""}},
+       {"id", "sub"},
+       {},
+       "id",
+       {"PRIMARY: `id`, `sub`"},
+       {"PRIMARY KEY (`id`, `sub`)"}},
+      {"a composite key that the serial ends stays whole beside an index on it",
+       {{"sub", true, ""}, {"id", true, "nextval('t_id_seq'::regclass)"}},
+       {"sub", "id"},
+       {},
+       "id",
+       {"PRIMARY: `sub`, `id`", "id: `id`"},
+       {"PRIMARY KEY (`sub`, `id`)"}},
+      {"the key's own column before an earlier one",
+       {{"a", true, "nextval('a_seq'::regclass)"}, {"id", true, "nextval('t_id_seq'::regclass)"}},
+       {"id"},
+       {},
+       "id",
+       {"PRIMARY: `id`"},
+       {"`a` (nextval('a_seq'::regclass)): the next value of a sequence of the source; a MySQL table numbers one "
+        "column only, its AUTO_INCREMENT column, which is `id`"}},
+      {"an identity column is numbered as a serial is",
+       {{"id", true, ""}, {"g", true, "ALWAYS"}},
+       {"id"},
+       {},
+       "g",
+       {"PRIMARY: `id`", "g: `g`"},
+       {"`g` INTEGER(11) NOT NULL AUTO_INCREMENT"}},
+      {"a UNIQUE key's column before a plain one",
+       {{"id", true, ""}, {"a", true, "nextval('a_seq'::regclass)"}, {"b", true, "BY DEFAULT"}},
+       {"id"},
+       {"b"},
+       "b",
+       {"PRIMARY: `id`", "ux: `b`"},
+       {"`a` (nextval('a_seq'::regclass)): the next value of a sequence of the source; a MySQL table numbers one "
+        "column only, its AUTO_INCREMENT column, which is `b`"}},
+      {"a nullable identity of a key column is the key's",
+       {{"id", false, "BY DEFAULT"}, {"n", false, ""}},
+       {"id"},
+       {},
+       "id",
+       {"PRIMARY: `id`"},
+       {"`id` INTEGER(11) NOT NULL AUTO_INCREMENT"}},
+  };
+  InitMyEngine();
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TMemorySource src(ServerKind::PostgreSQL);
+    TCoreTable* t = src.Tables().Add();
+    t->Name = "t";
+    for (const TColumn& c : k.Columns) {
+      TCoreField* f = src.Field(t, c.Name, TSQLFieldType::sqlftInteger);
+      f->NotNull = c.NotNull;
+      const std::string sequence = c.Sequence;
+      f->AutoIncrement = !sequence.empty();
+      if (StartsText("nextval(", sequence))
+        f->DefaultValue = sequence;
+      else
+        f->Identity = sequence;
+    }
+    auto key = [&](const char* name, const std::vector<std::string>& parts, bool primary) {
+      if (parts.empty()) return;
+      TCoreIndex* index = t->Indexes().Add();
+      index->Name = name;
+      index->Primary = primary;
+      index->Unique = true;
+      for (const std::string& p : parts) index->Parts.Add()->FieldName = p;
+    };
+    key("t_pkey", k.Primary, true);
+    key("ux", k.Unique, false);
+    auto c = TCoreDBConvertor::Create<TMyDBConvertor>();
+    SelectAll(*c, src);
+    auto target = Model();
+    c->Convert(src, *target);
+    TMyTable* table = target->MyTables().GetItem(0);
+    std::string autoColumn;
+    for (int i = 0; i < table->MyFields().Count(); ++i)
+      if (table->MyFields().GetItem(i)->Flags().Has(F::myffAutoIncrement))
+        autoColumn += table->MyFields().GetItem(i)->GetName();
+    EXPECT_EQ(autoColumn, k.AutoColumn);
+    std::vector<std::string> indexes;
+    for (int i = 0; i < table->MyIndices().Count(); ++i)
+      indexes.push_back(table->MyIndices().GetItem(i)->GetName() + ": " +
+                        table->MyIndices().GetItem(i)->GetPartsText());
+    EXPECT_EQ(indexes, k.Indexes);
+    TStringList lines;
+    GetGlobalEngine()->BuildDDLScript(*target, lines, false, false, true, true, 101106);
+    for (const std::string& text : k.Named) EXPECT_NE(lines.Text().find(text), std::string::npos) << lines.Text();
+  }
 }
 
 // Tables whose largest row is more than the server or InnoDB holds: the widest columns that

@@ -392,6 +392,11 @@ void TMyField::Assign(const TPersistent& source) {
     HoldsUtc = src->HoldsUtc;
     BecameVisible = src->BecameVisible;
     KeyLengthChosen = src->KeyLengthChosen;
+    KeyTextType = src->KeyTextType;
+    SourceLongest = src->SourceLongest;
+    KeyLengthHeld = src->KeyLengthHeld;
+    SourceSequence = src->SourceSequence;
+    SourceNotNull = src->SourceNotNull;
     DefaultIsValue = src->DefaultIsValue;
     OnUpdate = src->OnUpdate;
   }

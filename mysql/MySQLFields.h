@@ -148,6 +148,21 @@ class TMyField : public TMetaField {
   // The schema conversion gave the column its length: a key uses it, and the source's text
   // has no declared length.
   bool KeyLengthChosen = false;
+  // With KeyLengthChosen: the text type the column had before, which it takes again where no
+  // length its keys hold fits the source's values, and the source's longest value in
+  // characters (-1 where the source did not tell it).
+  TMyFieldType KeyTextType = TMyFieldType::myftLongText;
+  int64_t SourceLongest = -1;
+  // The most characters a key of the column alone holds, set where the conversion chose its
+  // length; a column with it that has no KeyLengthChosen stayed text, since the source holds
+  // a longer value.
+  int32_t KeyLengthHeld = 0;
+  // How the source numbers the column (a sequence's nextval(...) default, an identity, an
+  // auto-increment column), as the script names it where the column does not keep it; empty
+  // for a column the source does not number.
+  std::string SourceSequence;
+  // The source holds no NULL in the column: it is NOT NULL or a part of the primary key.
+  bool SourceNotNull = false;
   // The schema conversion set DefaultValue to a constant's value: the database script writes
   // it on a TEXT or BLOB column too (as an expression, where the server takes it). A default
   // read from a server is the server's own text of it and is not written there.

@@ -152,7 +152,7 @@ class SourceSchema : public ::testing::TestWithParam<const char*> {
 // allow fewer values with prefixes, is left out, and so is the foreign key that needs it,
 // while the others and every row arrive. A MariaDB source's prefixes stay as they are, and
 // its plain index on a TEXT column keeps its prefix. PostgreSQL's texts of no declared length,
-// which become VARCHAR(255) where a key uses them, become as short as their primary key needs.
+// which become VARCHAR where a key uses them, are as long as their primary key holds.
 TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
   const std::string schema = Schema("keys");
   TSource src(Postgres(), "tv_src_keys");
@@ -223,8 +223,9 @@ TEST_P(SourceSchema, IndexesFitTheKeyLimitOfTheServer) {
               (std::vector<std::string>{"varchar(192)", "varchar(192)", "varchar(192)", "varchar(192)", "longtext"}));
     EXPECT_EQ(Rows(r, "SELECT a, d FROM " + schema + ".tkt ORDER BY BINARY d"),
               (std::vector<std::string>{"Åse|D", "Åse|d"}));
-    EXPECT_NE(r.Script.find("these columns of no declared length in the source are shorter (a longer value fails "
-                            "its row): `a` VARCHAR(192) for PRIMARY KEY, `b` VARCHAR(192) for PRIMARY KEY"),
+    EXPECT_NE(r.Script.find("these texts of no declared length in the source are as long as their keys hold: `a` "
+                            "VARCHAR(192) (the source's longest value has length 3), `b` VARCHAR(192) (the source's "
+                            "longest value has length 1)"),
               std::string::npos)
         << r.Script;
   } else {
@@ -387,6 +388,40 @@ TEST(PostgresSourceSchema, TimeStampsWithTimeZoneArriveInUtcAndMoneyExactly) {
             std::string::npos)
       << r.Script;
   r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
+// PostgreSQL texts of no declared length in one UNIQUE key share its 3072 bytes, each at least as
+// long as the source's longest value of it: every row arrives, and the key refuses a duplicate.
+// Where their longest values together need more, the key is left out and they stay text.
+TEST(PostgresSourceSchema, TextsOfOneKeyShareItAndHoldTheSourcesLongestValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_tgt_pgkeytexts";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS kt_pair, kt_wide", "CREATE TABLE kt_pair (a text, b text, UNIQUE (a, b))",
+            "INSERT INTO kt_pair VALUES (repeat('a', 700), 'b'), ('a', repeat('b', 10)), (NULL, NULL)",
+            "CREATE TABLE kt_wide (a text, b text, UNIQUE (a, b))",
+            "INSERT INTO kt_wide VALUES (repeat('a', 500), repeat('b', 500))"});
+  TResult r = ConvertAndCopy(src, {"kt_pair", "kt_wide"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(
+      Rows(r, "SELECT TABLE_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + schema +
+                  "' ORDER BY TABLE_NAME, ORDINAL_POSITION"),
+      (std::vector<std::string>{"kt_pair|varchar(700)", "kt_pair|varchar(68)", "kt_wide|longtext", "kt_wide|longtext"}))
+      << r.Script;
+  EXPECT_EQ(Rows(r, "SELECT LENGTH(a), LENGTH(b) FROM " + schema + ".kt_pair ORDER BY LENGTH(a)"),
+            (std::vector<std::string>{"NULL|NULL", "1|10", "700|1"}));
+  EXPECT_EQ(Rows(r, "SELECT LENGTH(a), LENGTH(b) FROM " + schema + ".kt_wide"), (std::vector<std::string>{"500|500"}));
+  EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".kt_pair VALUES ('a', REPEAT('b', 10))"),
+               std::exception);
+  for (const char* named : {"`a` VARCHAR(700) (the source's longest value has length 700), `b` VARCHAR(68) (the "
+                            "source's longest value has length 10)",
+                            "these UNIQUE or PRIMARY keys need more and are left out, since a part of their columns "
+                            "would allow fewer values than the source does: `kt_wide_a_b_key`"})
+    EXPECT_NE(r.Script.find(named), std::string::npos) << named << "\n" << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  src.Exec({"DROP TABLE kt_pair, kt_wide"});
 }
 
 }  // namespace

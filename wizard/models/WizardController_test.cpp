@@ -513,6 +513,35 @@ TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
   EXPECT_TRUE(unique);
 }
 
+// A PostgreSQL database of its own on the test server, made anew and dropped at the end, and
+// the connection string that reaches it.
+struct TPostgresDatabase {
+  explicit TPostgresDatabase(const std::string& name) : Name(name) {
+    odbctest::Conn admin(*odbctest::PostgresConnStr());
+    admin.Exec("DROP DATABASE IF EXISTS " + Name);
+    admin.Exec("CREATE DATABASE " + Name);
+    ConnStr = StringReplace(*odbctest::PostgresConnStr(), ";Database=" + odbctest::Postgres()->Database + ";",
+                            ";Database=" + Name + ";");
+  }
+  ~TPostgresDatabase() {
+    try {
+      odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
+    } catch (const std::exception&) {
+      // each run names its own database
+    }
+  }
+  std::string Name, ConnStr;
+};
+
+// The wizard's script file for "5.7" of the PostgreSQL database, read through the source pages.
+std::string PostgresScriptFor57(const TPostgresDatabase& pg, const std::string& database) {
+  THeadlessWizard w;
+  w.ChooseSource("postgres " + pg.Name, pg.ConnStr);
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  EXPECT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
+  return ScriptFileFor57(w, database);
+}
+
 // A PostgreSQL database read by the wizard: the database script for the connected server's
 // version gives each constant date and time default as the value a row holding it arrives as (a
 // time stamp with time zone in UTC), and names what it leaves out (a default no MySQL date
@@ -520,27 +549,9 @@ TEST_F(MariaDbSource, TheCatalogueOfAServerDatabaseIsReadWithItsKeys) {
 // it fills with its defaults holds those values.
 TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
   TV_REQUIRE_SERVICE("postgres");
-  const std::string pgDatabase = "tv_wizpg_" + std::to_string(getpid());
+  const TPostgresDatabase pg("tv_wizpg_" + std::to_string(getpid()));
   {
-    odbctest::Conn admin(*odbctest::PostgresConnStr());
-    admin.Exec("DROP DATABASE IF EXISTS " + pgDatabase);
-    admin.Exec("CREATE DATABASE " + pgDatabase);
-  }
-  std::string connStr = *odbctest::PostgresConnStr();
-  connStr =
-      StringReplace(connStr, ";Database=" + odbctest::Postgres()->Database + ";", ";Database=" + pgDatabase + ";");
-  struct TDropPg {
-    std::string Name;
-    ~TDropPg() {
-      try {
-        odbctest::Conn(*odbctest::PostgresConnStr()).Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
-      } catch (const std::exception&) {
-        // each run names its own database
-      }
-    }
-  } dropPg{pgDatabase};
-  {
-    odbctest::Conn source(connStr);
+    odbctest::Conn source(pg.ConnStr);
     source.Exec("SET TIME ZONE 'Asia/Tokyo'");
     source.Exec(
         "CREATE TABLE stamps (id serial PRIMARY KEY, tz timestamptz DEFAULT '2000-01-01 00:00:00+02', ts "
@@ -548,13 +559,10 @@ TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
         "'-infinity', n integer DEFAULT nextval('stamps_id_seq'), price numeric(6,2) CONSTRAINT positive CHECK "
         "(price > 0))");
   }
-  THeadlessWizard w;
-  w.ChooseSource("postgres " + pgDatabase, connStr);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  ASSERT_TRUE(w.Next()) << ::testing::PrintToString(w.View.Messages);
-  auto server = mytest::ConnectTestServer();
   const std::string database = "tv_wizpgdef_" + std::to_string(getpid());
-  const std::string script = ScriptFileFor57(w, database);
+  const std::string script = PostgresScriptFor57(pg, database);
+  if (HasFailure()) return;
+  auto server = mytest::ConnectTestServer();
   for (const char* named : {"`never` ('-infinity'): no MySQL date or time holds it", "`n` (nextval(",
                             "`positive` CHECK ((price > (0)::numeric))"})
     EXPECT_NE(script.find(named), std::string::npos) << named << "\n" << script;
@@ -566,6 +574,50 @@ TEST_F(MariaDbSource, APostgresSourcesDateDefaultsAndLeftOutsInTheScript) {
       mytest::Rows(*server, "SELECT tz, ts, d, never, n FROM " + database + ".stamps"),
       (std::vector<std::string>{"1999-12-31 22:00:00.000000|2000-01-01 10:00:00.500|2024-05-17 00:00:00|NULL|NULL"}))
       << script;
+  server->Connection().ExecSQL("DROP DATABASE " + database);
+}
+
+// A PostgreSQL database's keys through the wizard's script: they stay as the source has them,
+// a nullable sequence column keeps its NULLs and repeated values, a composite key holding a
+// serial keeps rows that share it, an identity column is numbered, and a key's text holds a
+// value longer than 255 characters; the server refuses a duplicate key as the source does.
+TEST_F(MariaDbSource, APostgresSourcesKeysTakeEveryRowTheSourceHolds) {
+  TV_REQUIRE_SERVICE("postgres");
+  const TPostgresDatabase pg("tv_wizkeys_" + std::to_string(getpid()));
+  const std::string longKey(700, 'k');
+  {
+    odbctest::Conn source(pg.ConnStr);
+    for (const std::string& sql :
+         {std::string("CREATE SEQUENCE plain_seq"),
+          std::string("CREATE TABLE plain_t (id int PRIMARY KEY, v int DEFAULT nextval('plain_seq'), note text)"),
+          std::string("CREATE TABLE comp_t (id serial, sub int, PRIMARY KEY (id, sub))"),
+          std::string("CREATE TABLE ident_t (id int GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, n int)"),
+          "CREATE TABLE text_t (k text PRIMARY KEY); INSERT INTO text_t VALUES ('" + longKey + "')"})
+      source.Exec(sql);
+  }
+  const std::string database = "tv_wizkeys_" + std::to_string(getpid());
+  const std::string script = PostgresScriptFor57(pg, database);
+  if (HasFailure()) return;
+  auto server = mytest::ConnectTestServer();
+  EXPECT_EQ(script.find("PRIMARY_old"), std::string::npos) << script;
+  server->Connection().ExecSQL("DROP DATABASE IF EXISTS " + database);
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*server, stream)) << script;
+  const std::string db = database + ".";
+  for (const std::string& sql :
+       {"INSERT INTO " + db +
+            "plain_t VALUES (1, 1, 'a'), (2, 2, 'b'), (3, NULL, 'c'), "
+            "(4, 1, 'd')",
+        "INSERT INTO " + db + "comp_t VALUES (1, 1), (1, 2), (2, 1)", "INSERT INTO " + db + "ident_t (n) VALUES (5)",
+        "INSERT INTO " + db + "text_t VALUES ('" + longKey + "')"})
+    EXPECT_NO_THROW(server->Connection().ExecSQL(sql)) << sql << "\n" << script;
+  EXPECT_EQ(mytest::Rows(*server, "SELECT id, IFNULL(v, 'N') FROM " + db + "plain_t ORDER BY id"),
+            (std::vector<std::string>{"1|1", "2|2", "3|N", "4|1"}));
+  EXPECT_EQ(mytest::Rows(*server, "SELECT id, n FROM " + db + "ident_t"), (std::vector<std::string>{"1|5"}));
+  for (const std::string& sql :
+       {"INSERT INTO " + db + "plain_t VALUES (4, 7, 'x')", "INSERT INTO " + db + "comp_t VALUES (1, 2)",
+        "INSERT INTO " + db + "text_t VALUES ('" + longKey + "')"})
+    EXPECT_THROW(server->Connection().ExecSQL(sql), std::exception) << sql;
   server->Connection().ExecSQL("DROP DATABASE " + database);
 }
 
