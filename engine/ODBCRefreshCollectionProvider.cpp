@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -426,7 +427,86 @@ struct TMySqlColumnFacts {
   int64_t Bits = 0;  // n of a BIT(n), else 0
   std::optional<int64_t> FractionDigits;
   bool Invisible = false;
+  // A binary column's constant default, whose bytes MariaDB's catalogue writes as text (a byte
+  // that is no character there as '?'): read again with DEFAULT() (MariaDBBinaryDefaults).
+  bool BinaryDefault = false;
 };
+
+// MariaDB writes a column's default in its catalogue as SQL from 10.2.7 on: a text quoted, with
+// the backslash escapes of its string literals ('a\\b', 'x\ny', '\0'), a hex constant as X'00ff'.
+// Such a default comes back as the one quoted constant it holds (inner quotes doubled, as the
+// convertors read constants), the bytes themselves; any other text as it stands.
+std::string MariaDbDefaultConstant(const std::string& text) {
+  auto quoted = [](const std::string& value) { return "'" + StringReplace(value, "'", "''") + "'"; };
+  if (text.size() >= 3 && (text[0] == 'X' || text[0] == 'x') && text[1] == '\'' && text.back() == '\'') {
+    const std::optional<std::string> bytes = HexToBytes(std::string_view(text).substr(2, text.size() - 3));
+    return bytes ? quoted(*bytes) : text;
+  }
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return text;
+  std::string value;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'') {
+      if (i + 2 >= text.size() || text[i + 1] != '\'') return text;  // not one constant
+      ++i;
+    } else if (c == '\\' && i + 2 < text.size()) {
+      switch (c = text[++i]) {
+        case '0':
+          c = '\0';
+          break;
+        case 'b':
+          c = '\b';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'Z':
+          c = '\x1a';
+          break;
+        default:
+          break;  // \\, \', \" and any other character stand for themselves
+      }
+    }
+    value += c;
+  }
+  return quoted(value);
+}
+
+// The server writes its defaults as SQL: MariaDB from 10.2.7 (MySQL gives the value itself).
+bool DefaultsWrittenAsSql(const std::string& versionText) {
+  if (versionText.find("MariaDB") == std::string::npos) return false;
+  int major = 0, minor = 0, patch = 0;
+  if (std::sscanf(versionText.c_str(), "%d.%d.%d", &major, &minor, &patch) < 2) return false;
+  return major > 10 || (major == 10 && (minor > 2 || (minor == 2 && patch >= 7)));
+}
+
+// The bytes of the binary columns' constant defaults, as the server gives them to a row of no
+// values (one statement for the table, only where it has such a column).
+void MariaDBBinaryDefaults(TODBCDatabase& db, const std::string& table,
+                           std::map<std::string, TMySqlColumnFacts>& facts) {
+  std::vector<std::string> names;
+  std::string columns;
+  for (const auto& [name, c] : facts) {
+    if (!c.BinaryDefault) continue;
+    names.push_back(name);
+    columns += (columns.empty() ? "HEX(DEFAULT(t." : ", HEX(DEFAULT(t.") + db.QuoteName(name) + "))";
+  }
+  if (names.empty()) return;
+  TOdbcCatalogStatement st(db);
+  auto sql = odbc::ToW("SELECT " + columns + " FROM (SELECT 1) d LEFT JOIN " + db.QuoteName(table) + " t ON 1 = 0");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  if (!st.Fetch()) return;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (const auto hex = st.Text(SQLUSMALLINT(i + 1)))
+      if (const std::optional<std::string> bytes = HexToBytes(*hex))
+        facts[names[i]].Default = "'" + StringReplace(*bytes, "'", "''") + "'";
+}
 
 std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
   // MySQL before 5.6.4 keeps no fractions of a second and has no DATETIME_PRECISION.
@@ -434,10 +514,11 @@ std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, con
   for (const char* precision : {"DATETIME_PRECISION", "NULL"}) {
     try {
       statement = std::make_unique<TOdbcCatalogStatement>(db);
-      ExecuteForTable(*statement,
-                      std::string("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") + precision +
-                          " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                      table);
+      ExecuteForTable(
+          *statement,
+          std::string("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") + precision +
+              ", VERSION() FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
+          table);
       break;
     } catch (const std::exception&) {
       if (std::string(precision) == "NULL") throw;
@@ -451,6 +532,12 @@ std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, con
     TMySqlColumnFacts& c = facts[*name];
     c.NotNull = SameText(st.Text(2).value_or(std::string()), "NO");
     c.Default = st.Text(3);
+    const std::string type = LowerCase(st.Text(5).value_or(std::string()));
+    if (c.Default && DefaultsWrittenAsSql(st.Text(7).value_or(std::string()))) {
+      c.BinaryDefault = StartsStr("'", *c.Default) &&
+                        (StartsStr("binary", type) || StartsStr("varbinary", type) || EndsText("blob", type));
+      c.Default = MariaDbDefaultConstant(*c.Default);
+    }
     // "on update current_timestamp(6)" (MariaDB), "DEFAULT_GENERATED on update CURRENT_TIMESTAMP(6)" (MySQL).
     const std::string extra = st.Text(4).value_or(std::string());
     const std::string lower = LowerCase(extra);
@@ -458,13 +545,13 @@ std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, con
       std::string rest = Trim(extra.substr(at + 10));
       c.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
     }
-    const std::string type = LowerCase(st.Text(5).value_or(std::string()));
     if (StartsStr("bit(", type)) c.Bits = std::atoll(type.c_str() + 4);
     c.FractionDigits = st.Int(6);
     // "INVISIBLE" (MariaDB 10.3, MySQL 8.0.23), "DEFAULT_GENERATED INVISIBLE" (MySQL).
     for (const std::string& word : SplitString(UpperCase(extra), ' '))
       if (word == "INVISIBLE") c.Invisible = true;
   }
+  MariaDBBinaryDefaults(db, table, facts);
   return facts;
 }
 

@@ -116,3 +116,20 @@ TSourceTableFacts ReadSourceTableFacts(TCoreDatabase& database, const TCoreTable
     ReadPostgres(*odbc, odbc->QuoteQualifiedName(table.GetQualifiedName(false)), facts);
   return facts;
 }
+
+std::optional<TSourceTimeZone> ReadSourceTimeZone(TCoreDatabase& database) {
+  auto* odbc = dynamic_cast<TODBCDatabase*>(&database);
+  if (!odbc || !odbc->GetConnected() || odbc->ServerKind != ServerKind::PostgreSQL) return std::nullopt;
+  // The session itself reads in UTC (TODBCDatabase's connect): RESET's value is the one its
+  // sessions begin with.
+  std::optional<TSourceTimeZone> zone;
+  ForEachRow(*odbc,
+             "SELECT s.reset_val, CAST(EXTRACT(EPOCH FROM (now() AT TIME ZONE s.reset_val) - (now() AT TIME ZONE "
+             "'UTC')) AS integer) FROM pg_catalog.pg_settings s WHERE s.name = ? ",
+             "TimeZone", 1, [&](TOdbcCatalogStatement& st) {
+               const auto name = st.Text(1);
+               const auto offset = st.Int(2);
+               if (name && offset) zone = TSourceTimeZone{*name, int32_t(*offset)};
+             });
+  return zone;
+}
