@@ -19,7 +19,9 @@
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
+#include "ODBCRefreshCollectionProvider.h"
 #include "OdbcTestSupport.h"
+#include "SourceTableFacts.h"
 #include "StringList.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -447,6 +449,104 @@ TEST_P(SourceSchema, NewRowsTakeTheBytesOfTheSourcesDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SourceSchema, ::testing::Values("postgres", "mariadb"));
+
+// The statements the server has received on the source's connection (this one counted).
+long SessionStatements(TODBCDatabase& db) {
+  TOdbcCatalogStatement st(db);
+  auto sql = odbc::ToW("SHOW SESSION STATUS LIKE 'Questions'");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  return st.Fetch() ? std::atol(st.Text(2).value_or("0").c_str()) : 0;
+}
+
+// A MariaDB source's catalogue is read once for all its tables: its own views (columns, tables,
+// index prefixes, CHECK constraints) in a few statements for the whole database, beside the
+// driver's four calls a table; what each table's conversion needs stays whole.
+TEST(MariaDbSourceSchema, TheCatalogueOfTwentyTablesIsReadInFewStatements) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TSource src(false, "tv_src_catalogue");
+  std::vector<std::string> ddl;
+  for (int k = 1; k <= 20; ++k) {
+    const std::string t = "t" + std::to_string(k);
+    ddl.push_back("CREATE TABLE " + t +
+                  " (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(300) NOT NULL DEFAULT 'x', kind ENUM('a','b'), "
+                  "at DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), len INT AS "
+                  "(CHAR_LENGTH(name)) VIRTUAL, parent INT, KEY (name(20)), CONSTRAINT " +
+                  t + "_name CHECK (name <> '')" +
+                  (k > 1 ? ", FOREIGN KEY (parent) REFERENCES t" + std::to_string(k - 1) + " (id)" : std::string()) +
+                  ") COLLATE utf8mb4_bin");
+  }
+  src.Exec(ddl);
+  InitMyEngine();
+  TODBCDatabase source;
+  source.DriverConnectString = src.ConnStr;
+  ASSERT_TRUE(source.Connect());
+  const long before = SessionStatements(source);
+  source.Tables().Refresh();
+  auto target = std::make_unique<TMyDatabase>();
+  target->AssumeServerVersion("10.11.0");
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  convertor->ClearSelection();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    t->Fields().Refresh();
+    t->Indexes().Refresh();
+    t->ForeignKeys().Refresh();
+    mytest::SelectWholeTable(*convertor, *t);
+  }
+  convertor->Convert(source, *target);
+  const long statements = SessionStatements(source) - before - 1;
+  EXPECT_LE(statements, 95);
+  ASSERT_EQ(target->MyTables().Count(), 20);
+  TStringList script;
+  GetGlobalEngine()->BuildDDLScript(*target, script, true, true, true, true, target->ServerVersion());
+  const std::string text = script.Text();
+  // The last table as the catalogue has it, every part of what was read for it.
+  const size_t at = text.find("CREATE TABLE `t20`");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string t20 = text.substr(at, text.find(";", at) - at);
+  for (const std::string& part : {std::string("`id` INTEGER(11) NOT NULL AUTO_INCREMENT"),
+                                  std::string("`name` VARCHAR(300) NOT NULL DEFAULT 'x'"),
+                                  std::string("DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3)"),
+                                  std::string("`name`(20)"), std::string("COLLATE 'utf8mb4_bin'")})
+    EXPECT_NE(t20.find(part), std::string::npos) << part << "\n" << t20;
+  EXPECT_NE(text.find("REFERENCES `t19`"), std::string::npos) << text;
+  const size_t note = text.rfind("-- ", at);
+  EXPECT_NE(text.find("`t20_name` CHECK", note), std::string::npos) << text;
+  EXPECT_NE(text.find("`len` is a plain column holding the values the source computed (VIRTUAL", note),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("`kind` enum('a','b')", note), std::string::npos) << text;
+}
+
+// Every catalogue question names the table's own database: one named with another database
+// than the connected one is read from that one.
+TEST(MariaDbSourceSchema, ATableOfAnotherDatabaseIsReadFromIt) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TSource here(false, "tv_src_here"), there(false, "tv_src_there");
+  here.Exec({"CREATE TABLE t (id INT PRIMARY KEY, a INT, CONSTRAINT a_positive CHECK (a > 0))"});
+  there.Exec(
+      {"CREATE TABLE t (id INT PRIMARY KEY, b ENUM('x','y'), g INT AS (id + 1) VIRTUAL, CONSTRAINT "
+       "b_not_y CHECK (b <> 'y'))"});
+  TODBCDatabase source;
+  source.DriverConnectString = here.ConnStr;
+  ASSERT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  TCoreTable* own = source.Tables().Find("t", "");
+  ASSERT_NE(own, nullptr);
+  TCoreTable* other = source.Tables().Add();
+  other->Name = "t";
+  other->NameSpace = "tv_src_there";
+  const TSourceTableFacts ownFacts = ReadSourceTableFacts(source, *own);
+  const TSourceTableFacts otherFacts = ReadSourceTableFacts(source, *other);
+  ASSERT_EQ(ownFacts.Checks.size(), 1u);
+  EXPECT_EQ(ownFacts.Checks[0].Name, "a_positive");
+  EXPECT_TRUE(ownFacts.EnumTypes.empty());
+  ASSERT_EQ(otherFacts.Checks.size(), 1u);
+  EXPECT_EQ(otherFacts.Checks[0].Name, "b_not_y");
+  EXPECT_EQ(otherFacts.EnumTypes.count("b"), 1u);
+  EXPECT_EQ(otherFacts.Generated.count("g"), 1u);
+  EXPECT_TRUE(otherFacts.Unread.empty());
+}
 
 // The current time with fewer digits of a second than its column, and the time of day, are
 // expressions to MySQL: written in brackets from 8.0.13, left out and named before.
