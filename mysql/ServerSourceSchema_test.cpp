@@ -19,7 +19,6 @@
 #include "MySQLTables.h"
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
-#include "ODBCRefreshCollectionProvider.h"
 #include "OdbcTestSupport.h"
 #include "SourceTableFacts.h"
 #include "StringList.h"
@@ -450,14 +449,6 @@ TEST_P(SourceSchema, NewRowsTakeTheBytesOfTheSourcesDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, SourceSchema, ::testing::Values("postgres", "mariadb"));
 
-// The statements the server has received on the source's connection (this one counted).
-long SessionStatements(TODBCDatabase& db) {
-  TOdbcCatalogStatement st(db);
-  auto sql = odbc::ToW("SHOW SESSION STATUS LIKE 'Questions'");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
-  return st.Fetch() ? std::atol(st.Text(2).value_or("0").c_str()) : 0;
-}
-
 // A MariaDB source's catalogue is read once for all its tables: its own views (columns, tables,
 // index prefixes, CHECK constraints) in a few statements for the whole database, beside the
 // driver's four calls a table; what each table's conversion needs stays whole.
@@ -480,21 +471,9 @@ TEST(MariaDbSourceSchema, TheCatalogueOfTwentyTablesIsReadInFewStatements) {
   TODBCDatabase source;
   source.DriverConnectString = src.ConnStr;
   ASSERT_TRUE(source.Connect());
-  const long before = SessionStatements(source);
-  source.Tables().Refresh();
   auto target = std::make_unique<TMyDatabase>();
   target->AssumeServerVersion("10.11.0");
-  auto convertor = GetGlobalEngine()->CreateDBConvertor();
-  convertor->ClearSelection();
-  for (int i = 0; i < source.Tables().Count(); ++i) {
-    TCoreTable* t = source.Tables()[i];
-    t->Fields().Refresh();
-    t->Indexes().Refresh();
-    t->ForeignKeys().Refresh();
-    mytest::SelectWholeTable(*convertor, *t);
-  }
-  convertor->Convert(source, *target);
-  const long statements = SessionStatements(source) - before - 1;
+  const long statements = mytest::ConvertAllCountingStatements(source, *target);
   EXPECT_LE(statements, 95);
   ASSERT_EQ(target->MyTables().Count(), 20);
   TStringList script;

@@ -11,20 +11,11 @@
 #include "MySQLDBConvertor.h"
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
-#include "ODBCRefreshCollectionProvider.h"
 #include "OdbcTestSupport.h"
 
 namespace {
 
 using namespace mybench;
-
-// The statements the server has received on the source's connection (this one counted).
-long SessionStatements(TODBCDatabase& db) {
-  TOdbcCatalogStatement st(db);
-  auto sql = odbc::ToW("SHOW SESSION STATUS LIKE 'Questions'");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
-  return st.Fetch() ? std::atol(st.Text(2).value_or("0").c_str()) : 0;
-}
 
 long ServerStatements(const Server& s) {
   const std::string out =
@@ -37,18 +28,13 @@ long ServerStatements(const Server& s) {
 int main(int argc, char** argv) {
   try {
     int tables = 20;
-    Server server;
-    bool given = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-      const std::string a = argv[i], v = argv[i + 1];
+    const Server server = ReadArguments(argc, argv, [&](const std::string& a, const std::string& v) {
       if (a == "--tables")
         tables = std::atoi(v.c_str());
-      else if (ServerArgument(server, a, v))
-        given = true;
       else
-        throw Exception("unknown argument " + a);
-    }
-    if (!given) server = TestServer();
+        return false;
+      return true;
+    });
     InitMyEngine();
     // Tables with what the reader asks the server's own catalogue for: an AUTO_INCREMENT key,
     // defaults, ON UPDATE, an ENUM, a generated column, an index prefix, a CHECK and a foreign key.
@@ -67,29 +53,15 @@ int main(int argc, char** argv) {
 
     odbctest::IniDir();
     TODBCDatabase source;
-    source.DriverConnectString = "Driver=MariaDB Unicode;Server=" + server.Host +
-                                 ";Port=" + std::to_string(server.Port) + ";UID=" + server.User +
-                                 ";PWD=" + server.Password + ";Database=tv_bench_mycat;";
+    source.DriverConnectString = SourceConnectString(server, "tv_bench_mycat");
     source.SetName("source");
     if (!source.Connect()) throw Exception("cannot connect the source");
 
-    const long before = SessionStatements(source);
     const auto t0 = std::chrono::steady_clock::now();
-    source.Tables().Refresh();
     TMyDatabase target;
     target.AssumeServerVersion("10.11.0");
-    auto convertor = GetGlobalEngine()->CreateDBConvertor();
-    convertor->ClearSelection();
-    for (int i = 0; i < source.Tables().Count(); ++i) {
-      TCoreTable* t = source.Tables()[i];
-      t->Fields().Refresh();
-      t->Indexes().Refresh();
-      t->ForeignKeys().Refresh();
-      mytest::SelectWholeTable(*convertor, *t);
-    }
-    convertor->Convert(source, target);
+    const long statements = mytest::ConvertAllCountingStatements(source, target);
     const double secs = Seconds(t0);
-    const long statements = SessionStatements(source) - before - 1;
     if (source.Tables().Count() != tables || target.MyTables().Count() != tables)
       throw Exception("the catalogue lists another number of tables");
 
