@@ -446,14 +446,18 @@ void ReadBinaryDefaults(TODBCDatabase& db, const TCoreNamedItem& owner, TMySqlTa
   if (names.empty()) return;
   const std::string schema = !owner.NameSpace.empty() ? owner.NameSpace : owner.Catalog;
   const std::string table = (schema.empty() ? std::string() : db.QuoteName(schema) + ".") + db.QuoteName(owner.Name);
-  TOdbcCatalogStatement st(db);
-  auto sql = odbc::ToW("SELECT " + columns + " FROM (SELECT 1) d LEFT JOIN " + table + " t ON 1 = 0");
-  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
-  if (!st.Fetch()) return;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (const auto hex = st.Text(int(i + 1)))
-      if (const std::optional<std::string> bytes = HexToBytes(*hex))
-        facts.Columns[names[i]].Default = "'" + StringReplace(*bytes, "'", "''") + "'";
+  try {
+    TOdbcCatalogStatement st(db);
+    auto sql = odbc::ToW("SELECT " + columns + " FROM (SELECT 1) d LEFT JOIN " + table + " t ON 1 = 0");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+    if (!st.Fetch()) return;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (const auto hex = st.Text(int(i + 1)))
+        if (const std::optional<std::string> bytes = HexToBytes(*hex))
+          facts.Columns[names[i]].Default = "'" + StringReplace(*bytes, "'", "''") + "'";
+  } catch (const std::exception&) {
+    // A table the login may not read: its defaults stay as the catalogue writes them.
+  }
 }
 
 // The catalogue's rows of the database given (its name, "" for the connected one), each the
