@@ -229,8 +229,9 @@ TServerKind TODBCDatabase::ServerKindFromDBMSName(const std::string& dbmsName) {
 }
 
 void TODBCDatabase::FreeConnection() {
-  // The next connection may be to another file.
+  // The next connection may be to another file or server.
   ForgetSqliteSchema();
+  ForgetMySqlSchemas();
   if (FHdbc == SQL_NULL_HDBC) return;
   if (FConnected) SQLDisconnect(FHdbc);
   SQLFreeHandle(SQL_HANDLE_DBC, FHdbc);

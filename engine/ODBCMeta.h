@@ -18,6 +18,8 @@
 #include "CoreMeta.h"
 #include "odbcquickdataset.h"
 
+struct TMySqlSchemaFacts;
+
 // One row of SQLColumns, as the catalogue providers read it.
 struct TOdbcColumnRow {
   std::optional<std::string> Schema, Table, Name;
@@ -122,6 +124,11 @@ class TODBCDatabase : public TCoreDatabase {
   // kept like the CREATE texts. A schema the one call fails on (a view over a dropped
   // table) is read table by table, each failing or not as it would alone.
   const std::vector<TOdbcColumnRow>* SqliteColumnRows(const std::string& table);
+  // MySQL: what the server's information_schema says of the tables of one database ("": the
+  // connected one), read for all its tables at once (MySqlTableFacts) and kept until the table
+  // list is read again or the connection closes.
+  std::shared_ptr<TMySqlSchemaFacts>& MySqlSchemaSlot(const std::string& schema) { return FMySqlSchemas[schema]; }
+  void ForgetMySqlSchemas() { FMySqlSchemas.clear(); }
 
   // The server kind of a DBMS name (upper-cased and searched in a fixed order).
   static TServerKind ServerKindFromDBMSName(const std::string& dbmsName);
@@ -158,6 +165,7 @@ class TODBCDatabase : public TCoreDatabase {
   int FSqliteColumnCalls = 0;  // tables whose columns were asked for alone
   bool FSqliteColumnsRead = false, FSqliteColumnsFailed = false;
   std::map<std::string, std::vector<TOdbcColumnRow>> FSqliteColumns;
+  std::map<std::string, std::shared_ptr<TMySqlSchemaFacts>> FMySqlSchemas;
 };
 
 // One attribute of an ODBC connection string, braced when its value would otherwise

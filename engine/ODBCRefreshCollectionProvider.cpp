@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -357,7 +358,7 @@ std::string SqliteAutoIncrementColumnOf(const std::string& sql) {
   return {};
 }
 
-// Runs a catalogue query whose parameters (as many as it has) all stand for the table name.
+// Runs a catalogue query whose parameters (as many as it has) all stand for the one text given.
 void ExecuteForTable(TOdbcCatalogStatement& st, const std::string& query, const std::string& table,
                      SQLUSMALLINT parameters = 1) {
   auto name = odbc::ToW(table);
@@ -370,120 +371,200 @@ void ExecuteForTable(TOdbcCatalogStatement& st, const std::string& query, const 
   st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
 }
 
-// The first column of the first row of a query with the table name as its one parameter;
-// empty when there is no row.
-std::string QueryForTable(TODBCDatabase& db, const std::string& query, const std::string& table) {
-  TOdbcCatalogStatement st(db);
-  ExecuteForTable(st, query, table);
-  if (!st.Fetch()) return {};
-  return st.Text(1).value_or(std::string());
-}
-
-// The auto-increment column of a table of a source whose driver does not tell it: SQLite
-// (the AUTOINCREMENT word of the CREATE text) and MySQL (the server's column extras).
+// The auto-increment column of a table of a SQLite source, whose driver does not tell it (the
+// AUTOINCREMENT word of the CREATE text); MySQL's is in its column facts.
 std::string AutoIncrementColumn(TODBCDatabase& db, const std::string& table) {
-  if (db.IsSqlite()) return SqliteAutoIncrementColumnOf(db.SqliteTableSql(table));
-  if (db.ServerKind == ::ServerKind::MySQL)
-    return QueryForTable(db,
-                         "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                         "TABLE_NAME = ? AND EXTRA LIKE '%auto_increment%'",
-                         table);
-  return {};
+  return db.IsSqlite() ? SqliteAutoIncrementColumnOf(db.SqliteTableSql(table)) : std::string();
 }
 
-// MySQL: the table's default collation and its text columns' collations (by column name),
-// which decide how the server compares their values; the driver does not tell them.
-std::string MySqlCollations(TODBCDatabase& db, const std::string& table, std::map<std::string, std::string>& columns) {
-  TOdbcCatalogStatement st(db);
-  ExecuteForTable(
-      st,
-      "SELECT NULL, TABLE_COLLATION FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
-      "UNION ALL SELECT COLUMN_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-      "AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL",
-      table, 2);
-  std::string tableCollation;
-  while (st.Fetch()) {
-    const auto column = st.Text(1), collation = st.Text(2);
-    if (!collation) continue;
-    if (column)
-      columns[*column] = *collation;
-    else
-      tableCollation = *collation;
+// MariaDB writes a column's default in its catalogue as SQL from 10.2.7 on: a text quoted, with
+// the backslash escapes of its string literals ('a\\b', 'x\ny', '\0'), a hex constant as X'00ff'.
+// Such a default comes back as the one quoted constant it holds (inner quotes doubled, as the
+// convertors read constants), the bytes themselves; any other text as it stands.
+std::string MariaDbDefaultConstant(const std::string& text) {
+  auto quoted = [](const std::string& value) { return "'" + StringReplace(value, "'", "''") + "'"; };
+  if (text.size() >= 3 && (text[0] == 'X' || text[0] == 'x') && text[1] == '\'' && text.back() == '\'') {
+    const std::optional<std::string> bytes = HexToBytes(std::string_view(text).substr(2, text.size() - 3));
+    return bytes ? quoted(*bytes) : text;
   }
-  return tableCollation;
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'') return text;
+  std::string value;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'') {
+      if (i + 2 >= text.size() || text[i + 1] != '\'') return text;  // not one constant
+      ++i;
+    } else if (c == '\\' && i + 2 < text.size()) {
+      switch (c = text[++i]) {
+        case '0':
+          c = '\0';
+          break;
+        case 'b':
+          c = '\b';
+          break;
+        case 'n':
+          c = '\n';
+          break;
+        case 'r':
+          c = '\r';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case 'Z':
+          c = '\x1a';
+          break;
+        default:
+          break;  // \\, \', \" and any other character stand for themselves
+      }
+    }
+    value += c;
+  }
+  return quoted(value);
 }
 
-// MySQL: what the server's catalogue says of a column where the driver's column list says
-// otherwise or nothing: whether it takes NULL (the MariaDB driver reports a TIMESTAMP NOT
-// NULL as nullable), its default, its ON UPDATE expression, the length of a BIT(n) (the
-// driver gives its bytes, and a binary type), the digits of a time's fraction of a second
-// (the driver says none for a DATETIME(6)) and whether the column is INVISIBLE (which a
-// "SELECT *" leaves out). Each by the column's name.
-struct TMySqlColumnFacts {
-  bool NotNull = false;
-  std::optional<std::string> Default;
-  std::string OnUpdate;
-  int64_t Bits = 0;  // n of a BIT(n), else 0
-  std::optional<int64_t> FractionDigits;
-  bool Invisible = false;
-};
+// The server writes its defaults as SQL: MariaDB from 10.2.7 (MySQL gives the value itself).
+bool DefaultsWrittenAsSql(const std::string& versionText) {
+  if (versionText.find("MariaDB") == std::string::npos) return false;
+  int major = 0, minor = 0, patch = 0;
+  if (std::sscanf(versionText.c_str(), "%d.%d.%d", &major, &minor, &patch) < 2) return false;
+  return major > 10 || (major == 10 && (minor > 2 || (minor == 2 && patch >= 7)));
+}
 
-std::map<std::string, TMySqlColumnFacts> MySqlColumnFacts(TODBCDatabase& db, const std::string& table) {
-  // MySQL before 5.6.4 keeps no fractions of a second and has no DATETIME_PRECISION.
+// The bytes of the binary columns' constant defaults, as the server gives them to a row of no
+// values (one statement for the table, only where it has such a column).
+void ReadBinaryDefaults(TODBCDatabase& db, const TCoreNamedItem& owner, TMySqlTableFacts& facts) {
+  if (facts.BinaryDefaultsRead) return;
+  facts.BinaryDefaultsRead = true;
+  std::vector<std::string> names;
+  std::string columns;
+  for (const auto& [name, c] : facts.Columns) {
+    if (!c.BinaryDefault) continue;
+    names.push_back(name);
+    columns += (columns.empty() ? "HEX(DEFAULT(t." : ", HEX(DEFAULT(t.") + db.QuoteName(name) + "))";
+  }
+  if (names.empty()) return;
+  const std::string schema = !owner.NameSpace.empty() ? owner.NameSpace : owner.Catalog;
+  const std::string table = (schema.empty() ? std::string() : db.QuoteName(schema) + ".") + db.QuoteName(owner.Name);
+  try {
+    TOdbcCatalogStatement st(db);
+    auto sql = odbc::ToW("SELECT " + columns + " FROM (SELECT 1) d LEFT JOIN " + table + " t ON 1 = 0");
+    st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+    if (!st.Fetch()) return;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (const auto hex = st.Text(int(i + 1)))
+        if (const std::optional<std::string> bytes = HexToBytes(*hex))
+          facts.Columns[names[i]].Default = "'" + StringReplace(*bytes, "'", "''") + "'";
+  } catch (const std::exception&) {
+    // A table the login may not read: its defaults stay as the catalogue writes them.
+  }
+}
+
+// The catalogue's rows of the database given (its name, "" for the connected one), each the
+// statement reads with the name as its every parameter.
+const char* const kSchemaIs = "COALESCE(NULLIF(?, ''), DATABASE())";
+
+void ReadSchemaColumns(TODBCDatabase& db, const std::string& schema, TMySqlSchemaFacts& facts) {
+  // MySQL before 5.6.4 keeps no fractions of a second and has no DATETIME_PRECISION; before
+  // 5.7 (MariaDB 10.2) no generated column has an expression in the catalogue.
   std::unique_ptr<TOdbcCatalogStatement> statement;
-  for (const char* precision : {"DATETIME_PRECISION", "NULL"}) {
+  const std::pair<const char*, const char*> versions[] = {
+      {"DATETIME_PRECISION", "GENERATION_EXPRESSION"}, {"DATETIME_PRECISION", "NULL"}, {"NULL", "NULL"}};
+  for (const auto& [precision, generation] : versions) {
     try {
       statement = std::make_unique<TOdbcCatalogStatement>(db);
       ExecuteForTable(*statement,
-                      std::string("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") + precision +
-                          " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                      table);
+                      std::string("SELECT TABLE_NAME, COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_TYPE, ") +
+                          precision + ", COLLATION_NAME, " + generation +
+                          ", VERSION() FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = " + kSchemaIs,
+                      schema);
       break;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       if (std::string(precision) == "NULL") throw;
+      if (!facts.GeneratedUnread) facts.GeneratedUnread = e.what();
     }
   }
   TOdbcCatalogStatement& st = *statement;
-  std::map<std::string, TMySqlColumnFacts> facts;
   while (st.Fetch()) {
-    const auto name = st.Text(1);
-    if (!name) continue;
-    TMySqlColumnFacts& c = facts[*name];
-    c.NotNull = SameText(st.Text(2).value_or(std::string()), "NO");
-    c.Default = st.Text(3);
-    // "on update current_timestamp(6)" (MariaDB), "DEFAULT_GENERATED on update CURRENT_TIMESTAMP(6)" (MySQL).
-    const std::string extra = st.Text(4).value_or(std::string());
-    const std::string lower = LowerCase(extra);
-    if (const size_t at = lower.find("on update "); at != std::string::npos) {
-      std::string rest = Trim(extra.substr(at + 10));
-      c.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
-    }
-    const std::string type = LowerCase(st.Text(5).value_or(std::string()));
+    const auto table = st.Text(1), name = st.Text(2);
+    if (!table || !name) continue;
+    TMySqlColumnFacts& c = facts.Tables[*table].Columns[*name];
+    c.NotNull = SameText(st.Text(3).value_or(std::string()), "NO");
+    c.Default = st.Text(4);
+    c.Extra = ParseMySqlExtra(st.Text(5).value_or(std::string()));
+    c.ColumnType = st.Text(6).value_or(std::string());
+    const std::string type = LowerCase(c.ColumnType);
     if (StartsStr("bit(", type)) c.Bits = std::atoll(type.c_str() + 4);
-    c.FractionDigits = st.Int(6);
-    // "INVISIBLE" (MariaDB 10.3, MySQL 8.0.23), "DEFAULT_GENERATED INVISIBLE" (MySQL).
-    for (const std::string& word : SplitString(UpperCase(extra), ' '))
-      if (word == "INVISIBLE") c.Invisible = true;
+    c.FractionDigits = st.Int(7);
+    c.Collation = st.Text(8);
+    if (!c.Extra.Generated.empty()) c.GenerationExpression = st.Text(9).value_or(std::string());
+    if (c.Default && DefaultsWrittenAsSql(st.Text(10).value_or(std::string()))) {
+      c.BinaryDefault = StartsStr("'", *c.Default) &&
+                        (StartsStr("binary", type) || StartsStr("varbinary", type) || EndsText("blob", type));
+      c.Default = MariaDbDefaultConstant(*c.Default);
+    }
   }
-  return facts;
 }
 
-// MySQL: the prefix length of each index part that indexes only a column's first characters
-// (bytes of a binary column), by index and column name; the driver's SQLStatistics does not
-// tell it.
-std::map<std::pair<std::string, std::string>, int64_t> MySqlPrefixLengths(TODBCDatabase& db, const std::string& table) {
+void ReadSchemaTablesAndPrefixes(TODBCDatabase& db, const std::string& schema, TMySqlSchemaFacts& facts) {
+  {
+    TOdbcCatalogStatement st(db);
+    ExecuteForTable(st,
+                    std::string("SELECT TABLE_NAME, TABLE_COLLATION, TABLE_TYPE FROM information_schema.TABLES WHERE "
+                                "TABLE_SCHEMA = ") +
+                        kSchemaIs,
+                    schema);
+    while (st.Fetch())
+      if (const auto table = st.Text(1)) {
+        TMySqlTableFacts& t = facts.Tables[*table];
+        t.Collation = st.Text(2).value_or(std::string());
+        t.Type = st.Text(3).value_or(std::string());
+      }
+  }
   TOdbcCatalogStatement st(db);
   ExecuteForTable(st,
-                  "SELECT INDEX_NAME, COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                  "DATABASE() AND TABLE_NAME = ? AND SUB_PART IS NOT NULL",
-                  table);
-  std::map<std::pair<std::string, std::string>, int64_t> prefixes;
+                  std::string("SELECT TABLE_NAME, INDEX_NAME, COLUMN_NAME, SUB_PART FROM information_schema.STATISTICS "
+                              "WHERE TABLE_SCHEMA = ") +
+                      kSchemaIs + " AND SUB_PART IS NOT NULL",
+                  schema);
   while (st.Fetch()) {
-    const auto index = st.Text(1), column = st.Text(2);
-    const int64_t prefix = st.Int(3).value_or(0);
-    if (index && column && prefix > 0) prefixes[{*index, *column}] = prefix;
+    const auto table = st.Text(1), index = st.Text(2), column = st.Text(3);
+    const int64_t prefix = st.Int(4).value_or(0);
+    if (table && index && column && prefix > 0) facts.Tables[*table].Prefixes[{*index, *column}] = prefix;
   }
-  return prefixes;
+}
+
+void ReadSchemaChecks(TODBCDatabase& db, const std::string& schema, TMySqlSchemaFacts& facts) {
+  // MariaDB names a CHECK constraint per table (a column's own after the column), MySQL per
+  // database.
+  const std::string mariaDb = std::string(
+                                  "SELECT TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE FROM "
+                                  "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ") +
+                              kSchemaIs + " ORDER BY TABLE_NAME, CONSTRAINT_NAME";
+  const std::string mySql =
+      std::string(
+          "SELECT t.TABLE_NAME, t.CONSTRAINT_NAME, c.CHECK_CLAUSE FROM information_schema.TABLE_CONSTRAINTS t JOIN "
+          "information_schema.CHECK_CONSTRAINTS c ON c.CONSTRAINT_SCHEMA = t.CONSTRAINT_SCHEMA AND c.CONSTRAINT_NAME "
+          "= t.CONSTRAINT_NAME WHERE t.CONSTRAINT_TYPE = 'CHECK' AND t.TABLE_SCHEMA = ") +
+      kSchemaIs + " ORDER BY t.TABLE_NAME, t.CONSTRAINT_NAME";
+  for (const std::string* query : {&mariaDb, &mySql}) {
+    try {
+      TOdbcCatalogStatement st(db);
+      ExecuteForTable(st, *query, schema);
+      while (st.Fetch()) {
+        const auto table = st.Text(1), name = st.Text(2), clause = st.Text(3);
+        if (table && name && clause) facts.Tables[*table].Checks.push_back({*name, *clause});
+      }
+      facts.ChecksUnread.reset();
+      return;
+    } catch (const std::exception& e) {
+      facts.ChecksUnread = e.what();
+    }
+  }
+}
+
+std::string SchemaOf(const TCoreNamedItem& table) {
+  return !table.NameSpace.empty() ? table.NameSpace : table.Catalog;
 }
 
 // PostgreSQL: the first two columns of a catalogue query over one table, as a map from the
@@ -543,6 +624,49 @@ std::map<std::string, std::string> PostgresIdentities(TODBCDatabase& db, const s
 }
 
 }  // namespace
+
+TMySqlExtra ParseMySqlExtra(const std::string& extra) {
+  TMySqlExtra x;
+  const std::string upper = UpperCase(extra);
+  for (const std::string& word : SplitString(upper, ' ')) {
+    if (word == "AUTO_INCREMENT") x.AutoIncrement = true;
+    if (word == "INVISIBLE") x.Invisible = true;  // MariaDB 10.3, MySQL 8.0.23
+  }
+  // "on update current_timestamp(6)" (MariaDB), "DEFAULT_GENERATED on update CURRENT_TIMESTAMP(6)" (MySQL).
+  if (const size_t at = LowerCase(extra).find("on update "); at != std::string::npos) {
+    const std::string rest = Trim(extra.substr(at + 10));
+    x.OnUpdate = rest.substr(0, rest.find_first_of(" \t"));
+  }
+  // "VIRTUAL GENERATED", "STORED GENERATED"; MariaDB before 10.2 "VIRTUAL", "PERSISTENT".
+  if (StartsStr("VIRTUAL", upper))
+    x.Generated = "VIRTUAL";
+  else if (StartsStr("STORED", upper) || StartsStr("PERSISTENT", upper))
+    x.Generated = "STORED";
+  return x;
+}
+
+const TMySqlSchemaFacts& MySqlSchemaFactsOf(TODBCDatabase& db, const TCoreNamedItem& table) {
+  const std::string schema = SchemaOf(table);
+  std::shared_ptr<TMySqlSchemaFacts>& slot = db.MySqlSchemaSlot(schema);
+  if (!slot) {
+    auto facts = std::make_shared<TMySqlSchemaFacts>();
+    ReadSchemaColumns(db, schema, *facts);
+    ReadSchemaTablesAndPrefixes(db, schema, *facts);
+    ReadSchemaChecks(db, schema, *facts);
+    slot = std::move(facts);
+  }
+  return *slot;
+}
+
+TMySqlTableFacts* MySqlTableFacts(TODBCDatabase& db, const TCoreNamedItem& table) {
+  MySqlSchemaFactsOf(db, table);
+  TMySqlSchemaFacts& facts = *db.MySqlSchemaSlot(SchemaOf(table));
+  if (const auto it = facts.Tables.find(table.Name); it != facts.Tables.end()) return &it->second;
+  // A server that does not tell case apart in names may list it in another case.
+  for (auto& [name, t] : facts.Tables)
+    if (SameText(name, table.Name)) return &t;
+  return nullptr;
+}
 
 std::map<std::string, std::string> PostgresRelationTypes(TODBCDatabase& db, const std::string& relation) {
   TOdbcCatalogStatement st(db);
@@ -671,12 +795,13 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       !namesOnly && db.ServerKind == ::ServerKind::PostgreSQL && dynamic_cast<TCoreTable*>(&owner)
           ? PostgresIdentities(db, owner.NameSpace, owner.Name)
           : std::map<std::string, std::string>();
-  std::map<std::string, std::string> collations;
-  if (!namesOnly && db.ServerKind == ::ServerKind::MySQL)
-    if (auto* t = dynamic_cast<TCoreTable*>(&owner)) t->Collation = MySqlCollations(db, owner.Name, collations);
-  const std::map<std::string, TMySqlColumnFacts> mysqlFacts = !namesOnly && db.ServerKind == ::ServerKind::MySQL
-                                                                  ? MySqlColumnFacts(db, owner.Name)
-                                                                  : std::map<std::string, TMySqlColumnFacts>();
+  TMySqlTableFacts* mysql = !namesOnly && db.ServerKind == ::ServerKind::MySQL ? MySqlTableFacts(db, owner) : nullptr;
+  if (auto* t = dynamic_cast<TCoreTable*>(&owner); t && mysql) {
+    t->Collation = mysql->Collation;
+    ReadBinaryDefaults(db, owner, *mysql);
+  }
+  static const std::map<std::string, TMySqlColumnFacts> kNoFacts;
+  const std::map<std::string, TMySqlColumnFacts>& mysqlFacts = mysql ? mysql->Columns : kNoFacts;
   // NormalizeField speaks of a table; a view's fields are tidied as those of a table of its name.
   TCoreTable scratch;
   scratch.Name = owner.Name;
@@ -711,8 +836,9 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       const TMySqlColumnFacts& c = it->second;
       f->NotNull = c.NotNull;
       f->DefaultValue = c.Default.value_or(std::string());
-      f->OnUpdate = c.OnUpdate;
-      f->Invisible = c.Invisible;
+      f->OnUpdate = c.Extra.OnUpdate;
+      f->Invisible = c.Extra.Invisible;
+      if (c.Extra.AutoIncrement && dynamic_cast<TCoreTable*>(&owner)) f->AutoIncrement = true;
       if (c.Bits > 0) {
         f->FieldType = TSQLFieldType::sqlftBit;
         f->Size = c.Bits;
@@ -731,7 +857,8 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
       f->Precision = *it->second.FractionDigits;
     if (db.IsSqlite()) ApplySqliteStorage(*f);
     if (auto it = declared.find(f->Name); it != declared.end()) ApplyPostgresDeclaredType(*f, it->second);
-    if (auto it = collations.find(f->Name); it != collations.end()) f->Collation = it->second;
+    if (auto it = mysqlFacts.find(f->Name); it != mysqlFacts.end() && it->second.Collation)
+      f->Collation = *it->second.Collation;
     if (!f->TypeName.empty()) db.DataTypes.AddType(f->TypeName, f->FieldType);
   };
   const std::vector<TOdbcColumnRow>* kept =
@@ -856,6 +983,8 @@ std::map<std::string, std::string> PostgresIndexConditions(TODBCDatabase& db, co
 
 void TODBCRefreshTablesProvider::Refresh(TCoreDatabase& database, TCoreNamedItem*, bool,
                                          TCoreNamedItemCollection& collection) const {
+  // A new list of the tables: what is kept of their catalogue is read anew.
+  if (auto* db = dynamic_cast<TODBCDatabase*>(&database)) db->ForgetMySqlSchemas();
   RefreshObjects(database, collection, "TABLE");
 }
 
@@ -910,9 +1039,9 @@ void TODBCRefreshTableIndexesProvider::Refresh(TCoreDatabase& database, TCoreNam
       if (column) PlacePart(*current, *column, ordinal, order && *order == "D");
     }
   }
-  const auto prefixes = !namesOnly && db->ServerKind == ::ServerKind::MySQL
-                            ? MySqlPrefixLengths(*db, table->Name)
-                            : std::map<std::pair<std::string, std::string>, int64_t>();
+  const TMySqlTableFacts* mysql =
+      !namesOnly && db->ServerKind == ::ServerKind::MySQL ? MySqlTableFacts(*db, *table) : nullptr;
+  const auto prefixes = mysql ? mysql->Prefixes : std::map<std::pair<std::string, std::string>, int64_t>();
   auto applyPrefixes = [&](TCoreIndex& index, const std::string& name) {
     for (int i = 0; i < index.Parts.Count(); ++i)
       if (auto it = prefixes.find({name, index.Parts[i]->FieldName}); it != prefixes.end())

@@ -36,48 +36,25 @@ void Unread(TSourceTableFacts& facts, const char* what, const std::optional<std:
   if (error) facts.Unread.push_back(std::string(what) + " (" + *error + ")");
 }
 
-void ReadMySql(TODBCDatabase& db, const std::string& table, TSourceTableFacts& facts) {
-  auto check = [&](TOdbcCatalogStatement& st) {
-    const auto name = st.Text(1), clause = st.Text(2);
-    if (name && clause) facts.Checks.push_back({*name, *clause});
-  };
-  // MariaDB names a CHECK constraint per table (a column's own after the column), MySQL per
-  // database.
-  const char* const mariaDb =
-      "SELECT CONSTRAINT_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
-      "DATABASE() AND TABLE_NAME = ? ORDER BY CONSTRAINT_NAME";
-  const char* const mySql =
-      "SELECT t.CONSTRAINT_NAME, c.CHECK_CLAUSE FROM information_schema.TABLE_CONSTRAINTS t JOIN "
-      "information_schema.CHECK_CONSTRAINTS c ON c.CONSTRAINT_SCHEMA = t.CONSTRAINT_SCHEMA AND c.CONSTRAINT_NAME = "
-      "t.CONSTRAINT_NAME WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ? AND t.CONSTRAINT_TYPE = 'CHECK' "
-      "ORDER BY t.CONSTRAINT_NAME";
-  if (ForEachRow(db, mariaDb, table, 1, check))
-    Unread(facts, "its CHECK constraints", ForEachRow(db, mySql, table, 1, check));
-  Unread(
-      facts, "its generated and ENUM or SET columns",
-      ForEachRow(db,
-                 "SELECT COLUMN_NAME, EXTRA, GENERATION_EXPRESSION, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
-                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-                 table, 1, [&](TOdbcCatalogStatement& st) {
-                   const auto name = st.Text(1);
-                   if (!name) return;
-                   const std::string extra = UpperCase(st.Text(2).value_or(std::string()));
-                   const std::string type = st.Text(4).value_or(std::string());
-                   if (StartsText("enum(", type) || StartsText("set(", type)) facts.EnumTypes[*name] = type;
-                   // "VIRTUAL GENERATED", "STORED GENERATED"; MariaDB before 10.2 "VIRTUAL", "PERSISTENT".
-                   // MySQL's "DEFAULT_GENERATED" is a default's expression.
-                   const bool generated =
-                       StartsStr("VIRTUAL", extra) || StartsStr("STORED", extra) || StartsStr("PERSISTENT", extra);
-                   if (generated)
-                     facts.Generated[*name] = {StartsStr("VIRTUAL", extra) ? "VIRTUAL" : "STORED",
-                                               st.Text(3).value_or(std::string())};
-                 }));
-  Unread(facts, "whether it is system-versioned",
-         ForEachRow(
-             db, "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
-             table, 1, [&](TOdbcCatalogStatement& st) {
-               facts.SystemVersioned = SameText(st.Text(1).value_or(std::string()), "SYSTEM VERSIONED");
-             }));
+// From what the catalogue reader keeps of the table's database, read once for all its tables.
+void ReadMySql(TODBCDatabase& db, const TCoreTable& table, TSourceTableFacts& facts) {
+  const TMySqlSchemaFacts* schema = nullptr;
+  try {
+    schema = &MySqlSchemaFactsOf(db, table);
+  } catch (const std::exception& e) {
+    Unread(facts, "its catalogue", std::string(e.what()));
+    return;
+  }
+  Unread(facts, "its CHECK constraints", schema->ChecksUnread);
+  Unread(facts, "its generated columns", schema->GeneratedUnread);
+  const TMySqlTableFacts* t = MySqlTableFacts(db, table);
+  if (!t) return;
+  for (const auto& c : t->Checks) facts.Checks.push_back({c.Name, c.Clause});
+  for (const auto& [name, c] : t->Columns) {
+    if (StartsText("enum(", c.ColumnType) || StartsText("set(", c.ColumnType)) facts.EnumTypes[name] = c.ColumnType;
+    if (!c.Extra.Generated.empty()) facts.Generated[name] = {c.Extra.Generated, c.GenerationExpression};
+  }
+  facts.SystemVersioned = SameText(t->Type, "SYSTEM VERSIONED");
 }
 
 void ReadPostgres(TODBCDatabase& db, const std::string& relation, TSourceTableFacts& facts) {
@@ -111,8 +88,25 @@ TSourceTableFacts ReadSourceTableFacts(TCoreDatabase& database, const TCoreTable
   auto* odbc = dynamic_cast<TODBCDatabase*>(&database);
   if (!odbc || !odbc->GetConnected()) return facts;
   if (odbc->ServerKind == ServerKind::MySQL)
-    ReadMySql(*odbc, table.Name, facts);
+    ReadMySql(*odbc, table, facts);
   else if (odbc->ServerKind == ServerKind::PostgreSQL)
     ReadPostgres(*odbc, odbc->QuoteQualifiedName(table.GetQualifiedName(false)), facts);
   return facts;
+}
+
+std::optional<TSourceTimeZone> ReadSourceTimeZone(TCoreDatabase& database) {
+  auto* odbc = dynamic_cast<TODBCDatabase*>(&database);
+  if (!odbc || !odbc->GetConnected() || odbc->ServerKind != ServerKind::PostgreSQL) return std::nullopt;
+  // The session itself reads in UTC (TODBCDatabase's connect): RESET's value is the one its
+  // sessions begin with.
+  std::optional<TSourceTimeZone> zone;
+  ForEachRow(*odbc,
+             "SELECT s.reset_val, CAST(EXTRACT(EPOCH FROM (now() AT TIME ZONE s.reset_val) - (now() AT TIME ZONE "
+             "'UTC')) AS integer) FROM pg_catalog.pg_settings s WHERE s.name = ? ",
+             "TimeZone", 1, [&](TOdbcCatalogStatement& st) {
+               const auto name = st.Text(1);
+               const auto offset = st.Int(2);
+               if (name && offset) zone = TSourceTimeZone{*name, int32_t(*offset)};
+             });
+  return zone;
 }

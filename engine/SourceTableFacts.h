@@ -4,7 +4,9 @@
 // not keep: the table's CHECK constraints, its generated columns, whether it keeps the history
 // of its rows (MariaDB's system versioning), and the value lists of its ENUM and SET columns.
 // Read on the caller's thread over the source's connection.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,3 +33,13 @@ struct TSourceTableFacts {
 // (an older server without CHECK constraints or generated columns) leaves its part empty and
 // is kept in Unread.
 TSourceTableFacts ReadSourceTableFacts(TCoreDatabase& database, const TCoreTable& table);
+
+// The time zone a PostgreSQL source's sessions begin in (the server's setting, or the client's
+// PGTZ), whose local time its defaults of the current moment (LOCALTIME, now() on a timestamp
+// without time zone) give new rows; its offset from UTC now, in seconds. None for another
+// source, one not connected, and a catalogue that does not answer.
+struct TSourceTimeZone {
+  std::string Name;
+  int32_t UtcOffsetSeconds = 0;
+};
+std::optional<TSourceTimeZone> ReadSourceTimeZone(TCoreDatabase& database);

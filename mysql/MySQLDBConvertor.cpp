@@ -333,6 +333,28 @@ std::string UnicodeCollation(const TMyDatabase& target) {
   return v == 0 || v >= 50503 ? "utf8mb4_general_ci" : "utf8_general_ci";
 }
 
+// The bytes of a PostgreSQL bytea constant's text: its hex form (\x00ff), or its escape form,
+// where \\ is a backslash and \ooo an octal byte; none for a text of neither form.
+std::optional<std::string> PostgresByteaBytes(const std::string& text) {
+  if (StartsStr("\\x", text)) return HexToBytes(std::string_view(text).substr(2));
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' && text[i + 2] >= '0' &&
+               text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+      bytes += char((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
 // A PostgreSQL default that is a constant cast to a type ('2024-01-01'::date, '5'::numeric,
 // (-1)::integer, ''::text): the constant's value, as the other conversions give it
 // (unquoted); none for anything else.
@@ -354,7 +376,8 @@ std::optional<std::string> PostgresCastConstant(const TCoreField& field) {
     // One quoted constant: its inner quotes come doubled.
     for (size_t i = 0; i < inner.size(); ++i)
       if (inner[i] == '\'' && (i + 1 >= inner.size() || inner[++i] != '\'')) return std::nullopt;
-    return StringReplace(inner, "''", "'");
+    const std::string value = StringReplace(inner, "''", "'");
+    return SameText(type, "bytea") ? PostgresByteaBytes(value) : value;
   }
   char* end = nullptr;
   if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.back()))) {
@@ -636,9 +659,70 @@ bool TMyDBConvertor::IsReservedWord(const std::string& word) const {
   return IsMyReservedWord(word);
 }
 
+namespace {
+
+// The offset from UTC of the local time that the target server's sessions take as the current
+// time, in seconds; none for a target that is not connected.
+std::optional<int32_t> TargetUtcOffset(TMyDatabase& target) {
+  if (!target.GetConnected()) return std::nullopt;
+  std::optional<int32_t> offset;
+  try {
+    RunMyQuery(&target, "SELECT TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW())", 0, [&](TMyQuery& q, int) {
+      if (!q.Fields(0).IsNull()) offset = int32_t(q.Fields(0).AsInteger());
+    });
+  } catch (const std::exception&) {
+    // Unknown: the defaults of the current time are written as the source has them.
+  }
+  return offset;
+}
+
+// "UTC+05:30" of an offset in seconds.
+std::string UtcOffsetText(int32_t seconds) {
+  const int32_t minutes = std::abs(seconds) / 60;
+  return Format("UTC%c%02d:%02d", seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
+// A PostgreSQL function of the current moment as a column's default: what it gives (a time of
+// day, a time stamp, a date) and the digits of a second it names (none: all it has, 6).
+struct TMomentCall {
+  enum class TKind : uint8_t { Time, Timestamp, Date } Kind;
+  std::optional<int32_t> Digits;
+};
+
+std::optional<TMomentCall> PostgresMomentCall(const std::string& text) {
+  using K = TMomentCall::TKind;
+  static const std::pair<const char*, K> names[] = {{"CURRENT_TIME", K::Time},
+                                                    {"LOCALTIME", K::Time},
+                                                    {"CURRENT_TIMESTAMP", K::Timestamp},
+                                                    {"LOCALTIMESTAMP", K::Timestamp},
+                                                    {"now()", K::Timestamp},
+                                                    {"transaction_timestamp()", K::Timestamp},
+                                                    {"statement_timestamp()", K::Timestamp},
+                                                    {"clock_timestamp()", K::Timestamp},
+                                                    {"CURRENT_DATE", K::Date}};
+  const std::string t = Trim(text);
+  for (const auto& [name, kind] : names) {
+    const size_t n = std::char_traits<char>::length(name);
+    if (t.size() < n || !SameText(t.substr(0, n), name)) continue;
+    const std::string rest = t.substr(n);
+    if (rest.empty()) return TMomentCall{kind, std::nullopt};
+    if (kind == K::Date || name[n - 1] == ')' || rest.size() < 3 || rest.front() != '(' || rest.back() != ')') continue;
+    const std::string digits = rest.substr(1, rest.size() - 2);
+    if (digits.empty() || digits.size() > 1 || !std::isdigit(static_cast<unsigned char>(digits[0]))) continue;
+    return TMomentCall{kind, int32_t(digits[0] - '0')};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void TMyDBConvertor::DoConvert(TCoreDatabase& source, TMetaDatabase& targetDatabase) {
   auto* target = dynamic_cast<TMyDatabase*>(&targetDatabase);
   if (!target) throw EConvertError("The target of a MySQL conversion is not a MySQL database");
+  const std::optional<TSourceTimeZone> zone = ReadSourceTimeZone(source);
+  FSourceUtcOffset = zone ? std::optional<int32_t>(zone->UtcOffsetSeconds) : std::nullopt;
+  FSourceZoneName = zone ? zone->Name : std::string();
+  FTargetUtcOffset = TargetUtcOffset(*target);
   for (int i = 0; i < source.Tables().Count(); ++i) {
     TCoreTable* t = source.Tables()[i];
     if (!IsObjectSelected(t->Id)) continue;
@@ -914,6 +998,7 @@ void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
       f.DefaultLeftOutReason = reason;
       f.SetDefaultValue("");
     };
+    const std::optional<int32_t> timestampDigits = MyCurrentTimestampDigits(d);
     if (SameText(d, kMyCurrentDateDefault)) {
       // CURRENT_TIMESTAMP instead would give new rows the time of day too.
       if (!MyTakesExpressionDefaults(version)) {
@@ -922,6 +1007,20 @@ void TMyDBConvertor::FitDefaults(TMyTable& table, int32_t version) {
             "today's date, which the server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only";
         f.SetDefaultValue("");
       }
+    } else if (IsMyCurrentTimeDefault(d)) {
+      if (t != T::myftTime || !MyTakesExpressionDefaults(version)) {
+        f.DefaultLeftOut = d;
+        f.DefaultLeftOutReason =
+            "the time of day, which the server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only";
+        f.SetDefaultValue("");
+      }
+    } else if (timestampDigits && *timestampDigits != f.Size() && (t == T::myftDateTime || t == T::myftTimestamp) &&
+               !MyTakesExpressionDefaults(version)) {
+      f.DefaultLeftOut = d;
+      f.DefaultLeftOutReason = "the current time with " + std::to_string(*timestampDigits) +
+                               " digits of a second in a column of " + std::to_string(f.Size()) +
+                               ", which the server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only";
+      f.SetDefaultValue("");
     } else if (IsBitLiteral(d)) {
       const bool number = (t >= T::myftTinyInt && t <= T::myftDecimal) || t == T::myftBit || t == T::myftBoolean;
       if (!number) {
@@ -1007,6 +1106,49 @@ void TMyDBConvertor::ConvertTable(TCoreTable& source, TMyDatabase& target) {
   table->SetTableType(table->ForeignKeys().Count() > 0 ? TMyTableType::myttInnoDB : MyOptions().TableType);
 }
 
+bool TMyDBConvertor::ConvertMomentDefault(const TCoreField& source, TMyField& f) const {
+  using K = TMomentCall::TKind;
+  const TCoreDatabase* db = source.GetDatabase();
+  if (!db || db->ServerKind != ServerKind::PostgreSQL) return false;
+  const std::optional<TMomentCall> call = PostgresMomentCall(source.DefaultValue);
+  if (!call) return false;
+  const std::string given = Trim(source.DefaultValue);
+  auto leaveOut = [&](const std::string& reason) {
+    f.DefaultLeftOut = given;
+    f.DefaultLeftOutReason = reason;
+    f.SetDefaultValue("");
+    return true;
+  };
+  const std::string typeName = LowerCase(source.TypeName);
+  const bool withZone = typeName == "timetz" || typeName == "timestamptz" || EndsText("with time zone", typeName);
+  const T t = f.FieldType();
+  if (withZone && t != T::myftDateTime && t != T::myftTimestamp)
+    return leaveOut("the current time with the source session's offset from UTC, which no default of the server gives");
+  // A time stamp with time zone arrives as its UTC time; every other value as the source's
+  // local time, that of the time zone its sessions begin in.
+  const std::optional<int32_t> wanted = withZone ? std::optional<int32_t>(0) : FSourceUtcOffset;
+  if (wanted && FTargetUtcOffset && *wanted != *FTargetUtcOffset)
+    return leaveOut("the current " + std::string(call->Kind == K::Date ? "date" : "time") + " " +
+                    (withZone ? std::string("in UTC") : "of the source's time zone " + FSourceZoneName) + " (" +
+                    UtcOffsetText(*wanted) + "), which the target server, at " + UtcOffsetText(*FTargetUtcOffset) +
+                    ", does not give");
+  // The digits of a second that the function gives, no more than the column keeps.
+  const int32_t digits = std::min<int32_t>(call->Digits.value_or(6), std::max<int32_t>(f.Size(), 0));
+  auto set = [&](const std::string& value) {
+    f.SetDefaultValue(value);
+    f.DefaultIsValue = false;
+    return true;
+  };
+  if (call->Kind == K::Date || t == T::myftDate) {
+    if (t == T::myftDate || t == T::myftDateTime || t == T::myftTimestamp) return set(kMyCurrentDateDefault);
+  } else if (t == T::myftTime && call->Kind == K::Time) {
+    return set(MyCurrentTimeDefault(digits));
+  } else if ((t == T::myftDateTime || t == T::myftTimestamp) && call->Kind == K::Timestamp) {
+    return set(digits > 0 || f.Size() > 0 ? "CURRENT_TIMESTAMP(" + std::to_string(digits) + ")" : "CURRENT_TIMESTAMP");
+  }
+  return leaveOut("the source server computes it, and a column of type " + f.GetTypeName() + " takes no such default");
+}
+
 void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table) {
   TMyField* f = table.MyFields().Add();
   f->SetName(source.Name);
@@ -1059,7 +1201,9 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     f->SourceSequence = StartsText("nextval(", Trim(source.DefaultValue)) ? Trim(source.DefaultValue)
                         : !source.Identity.empty() ? "GENERATED " + source.Identity + " AS IDENTITY"
                                                    : std::string("AUTO_INCREMENT");
-  if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
+  if (Options().ConvertDefaults && !source.DefaultValue.empty() && ConvertMomentDefault(source, *f)) {
+    // The current moment as the source gives it, or left out and named.
+  } else if (Options().ConvertDefaults && !source.DefaultValue.empty()) {
     const std::optional<std::string> constant = PostgresCastConstant(source);
     std::string value = !constant           ? ConvertDefaultValue(source)
                         : constant->empty() ? GetLiteralText(LiteralKind::EmptyText)

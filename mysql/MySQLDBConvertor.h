@@ -3,6 +3,8 @@
 // columns, indexes and foreign keys of a target TMyDatabase through the data type map,
 // and brings the MySQL default map, literal texts and naming rules. Made by the engine
 // object's CreateDBConvertor (TCoreDBConvertor::Create); the wizard keeps it. One thread.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "CoreMetaConvertor.h"
@@ -57,6 +59,11 @@ class TMyDBConvertor : public TCoreDBConvertor {
  private:
   void ConvertTable(TCoreTable& source, TMyDatabase& target);
   void ConvertField(TCoreTable& sourceTable, TCoreField& source, TMyTable& table);
+  // A PostgreSQL default of the current moment (CURRENT_TIME, LOCALTIMESTAMP(2), now(), ...):
+  // the target's function of the same moment with the same digits of a second, or left out and
+  // noted where the target's function would give new rows another value (another time zone, a
+  // time with its offset). False for any other default.
+  bool ConvertMomentDefault(const TCoreField& source, TMyField& field) const;
   // The column is part of the table's selected primary key or unique index, of one of its
   // selected foreign keys, or is referenced by a selected key of another selected table.
   bool IsKeyColumn(const TCoreTable& table, const std::string& column) const;
@@ -96,6 +103,11 @@ class TMyDBConvertor : public TCoreDBConvertor {
   // number type; the empty text on a number or date; a BIT's default that is no number), and
   // notes why; a bit value becomes its number.
   void FitDefaults(TMyTable& table, int32_t version);
+
+  // The source's time zone (PostgreSQL) and the target server's offset from UTC in seconds,
+  // read at the conversion's start where each answers.
+  std::optional<int32_t> FSourceUtcOffset, FTargetUtcOffset;
+  std::string FSourceZoneName;
 };
 
 // Renames a table of the target and points the foreign keys that reference it at the new name.

@@ -1,5 +1,7 @@
 #include "MySQLExtractByVer.h"
 
+#include <cctype>
+
 #include "MetaFunx.h"
 #include "MySQLCommon.h"
 #include "MySQLTables.h"
@@ -16,6 +18,20 @@ bool IsBlobOrText(T t) {
   return t >= T::myftTinyBlob && t <= T::myftLongText;
 }
 
+bool IsMyBlobType(T t) {
+  return t == T::myftTinyBlob || t == T::myftBlob || t == T::myftMediumBlob || t == T::myftLongBlob;
+}
+
+std::string HexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
 bool UseQuotesOf(const TMyDatabase* db) {
   return db && db->UseQuotes;
 }
@@ -30,15 +46,26 @@ std::string DefaultClause(const TMyField& c, int32_t v) {
   // MySQL takes an expression in brackets only; MariaDB takes the call as it stands.
   if (SameText(d, kMyCurrentDateDefault) && t != T::myftUnknown)
     return !MyTakesExpressionDefaults(v) ? std::string() : v >= 100000 ? " DEFAULT curdate()" : " DEFAULT (curdate())";
-  if (IsBlobOrText(t) && c.DefaultIsValue && MyTakesBlobDefaults(v) && d != kMyNoDefault && !d.empty() &&
-      !SameText(d, "NULL"))
-    return " DEFAULT (" + (d == "''" ? d : MySQLStringLiteral(d)) + ")";
+  if (IsMyCurrentTimeDefault(d) && t == T::myftTime)
+    return !MyTakesExpressionDefaults(v) ? std::string() : v >= 100000 ? " DEFAULT " + d : " DEFAULT (" + d + ")";
+  // Binary data as the hex of its bytes: a text literal is read in the connection's character
+  // set, which need not take every byte.
+  const bool binary = t == T::myftBinary || t == T::myftVarBinary || (IsBlobOrText(t) && IsMyBlobType(t));
+  const bool value = c.DefaultIsValue && d != kMyNoDefault && !d.empty() && !SameText(d, "NULL");
+  const std::string literal = !binary ? MySQLStringLiteral(d) : d == "''" ? d : "X'" + HexOf(d) + "'";
+  if (IsBlobOrText(t) && value && MyTakesBlobDefaults(v)) return " DEFAULT (" + (d == "''" ? d : literal) + ")";
+  if (binary && value) return " DEFAULT " + literal;
   if (IsBlobOrText(t) || t == T::myftUnknown) return {};
   if (d == kMyNoDefault || d.empty()) return c.Flags().Has(F::myffNotNull) ? std::string() : " DEFAULT NULL";
   if (d == "''" && (t == T::myftChar || t == T::myftVarChar)) return " DEFAULT ''";
   if (t == T::myftBit) return " DEFAULT " + d;
   if (SameText(d, "NULL") && c.Flags().Has(F::myffNotNull)) return {};
   if (SameText(d, "NULL") || SameText(d, "True") || SameText(d, "False")) return " DEFAULT " + d;
+  // MySQL takes the current time as a default of the column's own digits only, with other
+  // digits as an expression; MariaDB takes either as it stands.
+  if ((t == T::myftDateTime || t == T::myftTimestamp) && v < 100000 &&
+      MyCurrentTimestampDigits(d).value_or(c.Size()) != c.Size())
+    return MyTakesExpressionDefaults(v) ? " DEFAULT (" + d + ")" : std::string();
   if ((t == T::myftDateTime || t == T::myftTimestamp) &&
       (UpperCase(d).find("TIMESTAMP") != std::string::npos || d == "0"))
     return " DEFAULT " + d;
@@ -54,6 +81,16 @@ void RemoveFirst(std::string& text, const std::string& what) {
 
 bool MyTakesExpressionDefaults(int32_t v) {
   return v >= 100201 || (v >= 80013 && v < 100000);
+}
+
+std::optional<int32_t> MyCurrentTimestampDigits(const std::string& value) {
+  const std::string upper = UpperCase(Trim(value));
+  if (upper == "CURRENT_TIMESTAMP") return 0;
+  if (!StartsStr("CURRENT_TIMESTAMP(", upper) || upper.back() != ')') return std::nullopt;
+  const std::string digits = upper.substr(18, upper.size() - 19);
+  if (digits.empty()) return 0;
+  if (digits.size() != 1 || !std::isdigit(static_cast<unsigned char>(digits[0]))) return std::nullopt;
+  return digits[0] - '0';
 }
 
 bool MyTakesBlobDefaults(int32_t v) {

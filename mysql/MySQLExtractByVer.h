@@ -5,6 +5,7 @@
 // database script with its reserved-word list. The engine object's database script uses it.
 // The texts are computed per call; the reserved-word list is built once. One thread at a time.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TMyTable;
@@ -41,5 +42,8 @@ bool IsMyReservedWord(const std::string& word);
 bool MyTakesExpressionDefaults(int32_t version);
 // The server takes a default on a TEXT or BLOB column, written as an expression.
 bool MyTakesBlobDefaults(int32_t version);
+// The digits of a second of a default of the current time ("CURRENT_TIMESTAMP(2)": 2,
+// "CURRENT_TIMESTAMP": 0); none for any other default.
+std::optional<int32_t> MyCurrentTimestampDigits(const std::string& value);
 std::string RemoveBackquotes(const std::string& text);
 std::string DequoteString(const std::string& text, char quote);

@@ -9,6 +9,14 @@
 const std::string kMyNoDefault(1, '\0');
 const std::string kMyCurrentDateDefault = "curdate()";
 
+std::string MyCurrentTimeDefault(int32_t digits) {
+  return "curtime(" + (digits > 0 ? std::to_string(digits) : std::string()) + ")";
+}
+
+bool IsMyCurrentTimeDefault(const std::string& value) {
+  return StartsText("curtime(", value) && value.back() == ')';
+}
+
 namespace {
 
 using T = TMyFieldType;

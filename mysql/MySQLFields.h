@@ -86,6 +86,10 @@ extern const std::string kMyNoDefault;
 // The default of today's date at midnight, an expression: the script writes it where the
 // server takes one (MyTakesExpressionDefaults), else leaves it out and says so.
 extern const std::string kMyCurrentDateDefault;
+// The default of the time of day of the insert with that many digits of a second ("curtime(3)"),
+// an expression as kMyCurrentDateDefault is; and whether a default is one.
+std::string MyCurrentTimeDefault(int32_t digits);
+bool IsMyCurrentTimeDefault(const std::string& value);
 
 TMyFieldType StrToMyFieldType(const std::string& text);
 std::string MyFieldTypeToStr(TMyFieldType t);

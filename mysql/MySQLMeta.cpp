@@ -793,6 +793,8 @@ std::string MySQLStringLiteral(const std::string& text) {
       out += "''";
     else if (c == '\\')
       out += "\\\\";
+    else if (c == '\0' || c == '\n' || c == '\r' || c == '\x1a')
+      out += EscapeMySQLChar(c);  // so that the text stays on its line of a script or comment
     else
       out += c;
   }

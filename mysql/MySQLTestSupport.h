@@ -15,6 +15,9 @@
 #include "MyEngine.h"
 #include "MySQLMeta.h"
 #include "MySQLTables.h"
+#include "ODBCMeta.h"
+#include "ODBCRefreshCollectionProvider.h"
+#include "OdbcApi.h"
 #include "ProfileClasses.h"
 #include "TestEnv.h"
 
@@ -62,12 +65,40 @@ class TMySQLServerTest : public ::testing::Test {
 
 namespace mytest {
 
+// The statements a MySQL or MariaDB server has received on the ODBC source's connection, this
+// question counted.
+inline long SessionStatements(TODBCDatabase& db) {
+  TOdbcCatalogStatement st(db);
+  auto sql = odbc::ToW("SHOW SESSION STATUS LIKE 'Questions'");
+  st.Check(SQLExecDirectW(st.Handle(), sql.data(), odbc::StatementLength(sql)), "SQLExecDirect: ");
+  return st.Fetch() ? std::atol(st.Text(2).value_or("0").c_str()) : 0;
+}
+
 // Ticks the table for the convertor with every field, index and foreign key of it.
 inline void SelectWholeTable(TCoreDBConvertor& convertor, const TCoreTable& t) {
   convertor.SetObjectSelected(true, t.Id);
   for (int k = 0; k < t.Fields().Count(); ++k) convertor.SetObjectSelected(true, t.Fields()[k]->Id);
   for (int k = 0; k < t.Indexes().Count(); ++k) convertor.SetObjectSelected(true, t.Indexes()[k]->Id);
   for (int k = 0; k < t.ForeignKeys().Count(); ++k) convertor.SetObjectSelected(true, t.ForeignKeys()[k]->Id);
+}
+
+// Reads the source's catalogue as a conversion of all its tables reads it (the table list, each
+// table's fields, indexes and foreign keys, and what the convertor asks the source itself) and
+// converts them into target; the statements the server received for it.
+inline long ConvertAllCountingStatements(TODBCDatabase& source, TMyDatabase& target) {
+  const long before = SessionStatements(source);
+  source.Tables().Refresh();
+  auto convertor = GetGlobalEngine()->CreateDBConvertor();
+  convertor->ClearSelection();
+  for (int i = 0; i < source.Tables().Count(); ++i) {
+    TCoreTable* t = source.Tables()[i];
+    t->Fields().Refresh();
+    t->Indexes().Refresh();
+    t->ForeignKeys().Refresh();
+    SelectWholeTable(*convertor, *t);
+  }
+  convertor->Convert(source, target);
+  return SessionStatements(source) - before - 1;
 }
 
 // A connection to the MariaDB of the test fixture, without a database and without

@@ -20,6 +20,7 @@
 #include "MySQLTestSupport.h"
 #include "ODBCMeta.h"
 #include "OdbcTestSupport.h"
+#include "SourceTableFacts.h"
 #include "StringList.h"
 #include "TestEnv.h"
 #include "TextUtils.h"
@@ -352,7 +353,245 @@ TEST_P(SourceSchema, ConstantDefaultsArriveAndLeftOutOnesAreNamedWithTheirReason
   EXPECT_NE(plain.find("`a` VARCHAR(20) NOT NULL DEFAULT ''"), std::string::npos) << script.Script;
 }
 
+// The rows of a query on the source, each value as its text ("NULL" for none), joined by "|".
+std::vector<std::string> SourceRows(const TSource& src, const std::string& sql) {
+  odbctest::Conn c(src.ConnStr);
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, c.Dbc, &st);
+  auto w = odbc::ToW(sql);
+  std::vector<std::string> rows;
+  if (!odbc::Succeeded(SQLExecDirectW(st, w.data(), odbc::StatementLength(w)))) {
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    ADD_FAILURE() << sql;
+    return rows;
+  }
+  SQLSMALLINT columns = 0;
+  SQLNumResultCols(st, &columns);
+  while (odbc::Succeeded(SQLFetch(st))) {
+    std::string row;
+    for (SQLUSMALLINT k = 1; k <= SQLUSMALLINT(columns); ++k) {
+      char text[1024] = {0};
+      SQLLEN length = 0;
+      SQLGetData(st, k, SQL_C_CHAR, text, sizeof text, &length);
+      row += (k > 1 ? "|" : "") + (length == SQL_NULL_DATA ? std::string("NULL") : std::string(text));
+    }
+    rows.push_back(row);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return rows;
+}
+
+// A new row that takes its defaults gets on the target the bytes the same insert gives on the
+// source: texts with backslashes, line breaks and quotes, binary data of zero bytes (a
+// MariaDB BINARY(32) DEFAULT '' holds 32), PostgreSQL's bytea constants, the empty one too. Its
+// defaults of the current moment give the time of the insert with the source's digits of a
+// second; a time with time zone, which no default of the target gives as the source writes
+// it, is left out and named.
+TEST_P(SourceSchema, NewRowsTakeTheBytesOfTheSourcesDefaults) {
+  const std::string schema = Schema("newrows");
+  TSource src(Postgres(), "tv_src_newrows");
+  std::vector<std::string> constants;
+  std::string sourceHex;
+  if (Postgres()) {
+    src.Exec({"DROP TABLE IF EXISTS tn",
+              "CREATE TABLE tn (id integer PRIMARY KEY, v1 varchar(10) DEFAULT E'a\\\\b', v2 varchar(10) DEFAULT "
+              "E'x\\ny', v3 text DEFAULT 'it''s', b1 bytea DEFAULT '\\x00ff'::bytea, b2 bytea NOT NULL DEFAULT "
+              "''::bytea, b3 bytea DEFAULT E'a\\\\\\\\b\\\\000'::bytea, t1 time DEFAULT CURRENT_TIME, t2 "
+              "time(0) DEFAULT LOCALTIME, t3 time(3) DEFAULT LOCALTIME(3), s1 timestamp DEFAULT LOCALTIMESTAMP(2), "
+              "s2 timestamptz DEFAULT now(), d1 date DEFAULT CURRENT_DATE, z timetz DEFAULT CURRENT_TIME)",
+              "INSERT INTO tn (id) VALUES (1)"});
+    constants = {"v1", "v2", "v3", "b1", "b2", "b3"};
+    sourceHex = SourceRows(src,
+                           "SELECT encode(convert_to(v1, 'UTF8'), 'hex') || '|' || encode(convert_to(v2, 'UTF8'), "
+                           "'hex') || '|' || encode(convert_to(v3, 'UTF8'), 'hex') || '|' || encode(b1, 'hex') || '|' "
+                           "|| encode(b2, 'hex') || '|' || encode(b3, 'hex') FROM tn")
+                    .at(0);
+  } else {
+    src.Exec(
+        {"CREATE TABLE tn (id INT PRIMARY KEY, v1 VARCHAR(10) DEFAULT 'a\\\\b', v2 VARCHAR(10) DEFAULT "
+         "'x\\ny', v3 VARCHAR(10) DEFAULT 'it''s\\t\\Z', b1 BINARY(32) NOT NULL DEFAULT '', b2 VARBINARY(4) "
+         "DEFAULT X'00ff', b3 BLOB DEFAULT X'00ff41', b4 VARBINARY(8) DEFAULT 'a\\0b')",
+         "INSERT INTO tn (id) VALUES (1)"});
+    constants = {"v1", "v2", "v3", "b1", "b2", "b3", "b4"};
+    sourceHex = SourceRows(src,
+                           "SELECT LOWER(CONCAT_WS('|', HEX(v1), HEX(v2), HEX(v3), HEX(b1), HEX(b2), HEX(b3), "
+                           "HEX(b4))) FROM tn")
+                    .at(0);
+  }
+  // The fault: a backslash, a line break or a zero byte read as its escape.
+  ASSERT_EQ(sourceHex.substr(0, 14), "615c62|780a79|");
+  TResult r = ConvertAndCopy(src, {"tn"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".tn (id) VALUES (2)");
+  std::string hex;
+  for (const std::string& c : constants) hex += (hex.empty() ? "HEX(" : ", HEX(") + c + ")";
+  EXPECT_EQ(Rows(r, "SELECT LOWER(CONCAT_WS('|', " + hex + ")) FROM " + schema + ".tn WHERE id = 2"),
+            (std::vector<std::string>{sourceHex}))
+      << r.Script;
+  if (Postgres()) {
+    // Row 1 took its moments on the source, row 2 on the target a moment later: the same times
+    // of the same time zone, with the source's digits of a second.
+    EXPECT_EQ(Rows(r,
+                   "SELECT ABS(TIME_TO_SEC(TIMEDIFF(b.t1, a.t1))) MOD 86340 < 60, ABS(TIME_TO_SEC(TIMEDIFF(b.t2, "
+                   "a.t2))) MOD 86340 < 60, ABS(TIME_TO_SEC(TIMEDIFF(b.t3, a.t3))) MOD 86340 < 60, "
+                   "ABS(TIMESTAMPDIFF(SECOND, a.s1, b.s1)) < 60, MICROSECOND(b.s1) MOD 10000, "
+                   "ABS(TIMESTAMPDIFF(SECOND, a.s2, b.s2)) < 60, DATEDIFF(b.d1, a.d1) IN (0, 1), b.z FROM " +
+                       schema + ".tn a JOIN " + schema + ".tn b ON a.id = 1 AND b.id = 2"),
+              (std::vector<std::string>{"1|1|1|1|0|1|1|NULL"}))
+        << r.Script;
+    EXPECT_NE(r.Script.find("`z` (CURRENT_TIME): the current time with the source session's offset from UTC, which "
+                            "no default of the server gives"),
+              std::string::npos)
+        << r.Script;
+  }
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SourceSchema, ::testing::Values("postgres", "mariadb"));
+
+// A MariaDB source's catalogue is read once for all its tables: its own views (columns, tables,
+// index prefixes, CHECK constraints) in a few statements for the whole database, beside the
+// driver's four calls a table; what each table's conversion needs stays whole.
+TEST(MariaDbSourceSchema, TheCatalogueOfTwentyTablesIsReadInFewStatements) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TSource src(false, "tv_src_catalogue");
+  std::vector<std::string> ddl;
+  for (int k = 1; k <= 20; ++k) {
+    const std::string t = "t" + std::to_string(k);
+    ddl.push_back("CREATE TABLE " + t +
+                  " (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(300) NOT NULL DEFAULT 'x', kind ENUM('a','b'), "
+                  "at DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3), len INT AS "
+                  "(CHAR_LENGTH(name)) VIRTUAL, parent INT, KEY (name(20)), CONSTRAINT " +
+                  t + "_name CHECK (name <> '')" +
+                  (k > 1 ? ", FOREIGN KEY (parent) REFERENCES t" + std::to_string(k - 1) + " (id)" : std::string()) +
+                  ") COLLATE utf8mb4_bin");
+  }
+  src.Exec(ddl);
+  InitMyEngine();
+  TODBCDatabase source;
+  source.DriverConnectString = src.ConnStr;
+  ASSERT_TRUE(source.Connect());
+  auto target = std::make_unique<TMyDatabase>();
+  target->AssumeServerVersion("10.11.0");
+  const long statements = mytest::ConvertAllCountingStatements(source, *target);
+  EXPECT_LE(statements, 95);
+  ASSERT_EQ(target->MyTables().Count(), 20);
+  TStringList script;
+  GetGlobalEngine()->BuildDDLScript(*target, script, true, true, true, true, target->ServerVersion());
+  const std::string text = script.Text();
+  // The last table as the catalogue has it, every part of what was read for it.
+  const size_t at = text.find("CREATE TABLE `t20`");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string t20 = text.substr(at, text.find(";", at) - at);
+  for (const std::string& part : {std::string("`id` INTEGER(11) NOT NULL AUTO_INCREMENT"),
+                                  std::string("`name` VARCHAR(300) NOT NULL DEFAULT 'x'"),
+                                  std::string("DEFAULT CURRENT_TIMESTAMP(3) ON UPDATE CURRENT_TIMESTAMP(3)"),
+                                  std::string("`name`(20)"), std::string("COLLATE 'utf8mb4_bin'")})
+    EXPECT_NE(t20.find(part), std::string::npos) << part << "\n" << t20;
+  EXPECT_NE(text.find("REFERENCES `t19`"), std::string::npos) << text;
+  const size_t note = text.rfind("-- ", at);
+  EXPECT_NE(text.find("`t20_name` CHECK", note), std::string::npos) << text;
+  EXPECT_NE(text.find("`len` is a plain column holding the values the source computed (VIRTUAL", note),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("`kind` enum('a','b')", note), std::string::npos) << text;
+}
+
+// Every catalogue question names the table's own database: one named with another database
+// than the connected one is read from that one.
+TEST(MariaDbSourceSchema, ATableOfAnotherDatabaseIsReadFromIt) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TSource here(false, "tv_src_here"), there(false, "tv_src_there");
+  here.Exec({"CREATE TABLE t (id INT PRIMARY KEY, a INT, CONSTRAINT a_positive CHECK (a > 0))"});
+  there.Exec(
+      {"CREATE TABLE t (id INT PRIMARY KEY, b ENUM('x','y'), g INT AS (id + 1) VIRTUAL, CONSTRAINT "
+       "b_not_y CHECK (b <> 'y'))"});
+  TODBCDatabase source;
+  source.DriverConnectString = here.ConnStr;
+  ASSERT_TRUE(source.Connect());
+  source.Tables().Refresh();
+  TCoreTable* own = source.Tables().Find("t", "");
+  ASSERT_NE(own, nullptr);
+  TCoreTable* other = source.Tables().Add();
+  other->Name = "t";
+  other->NameSpace = "tv_src_there";
+  const TSourceTableFacts ownFacts = ReadSourceTableFacts(source, *own);
+  const TSourceTableFacts otherFacts = ReadSourceTableFacts(source, *other);
+  ASSERT_EQ(ownFacts.Checks.size(), 1u);
+  EXPECT_EQ(ownFacts.Checks[0].Name, "a_positive");
+  EXPECT_TRUE(ownFacts.EnumTypes.empty());
+  ASSERT_EQ(otherFacts.Checks.size(), 1u);
+  EXPECT_EQ(otherFacts.Checks[0].Name, "b_not_y");
+  EXPECT_EQ(otherFacts.EnumTypes.count("b"), 1u);
+  EXPECT_EQ(otherFacts.Generated.count("g"), 1u);
+  EXPECT_TRUE(otherFacts.Unread.empty());
+}
+
+// The current time with fewer digits of a second than its column, and the time of day, are
+// expressions to MySQL: written in brackets from 8.0.13, left out and named before.
+TEST(PostgresSourceSchema, DefaultsOfTheCurrentTimeFollowTheTargetVersion) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS tcv",
+            "CREATE TABLE tcv (id integer PRIMARY KEY, s timestamp DEFAULT LOCALTIMESTAMP(2), t time(3) DEFAULT "
+            "LOCALTIME(3), u timestamp(3) DEFAULT now())"});
+  struct Case {
+    std::string Version;
+    std::vector<std::string> Lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"8.0.30",
+            {"`s` DATETIME(6) DEFAULT (CURRENT_TIMESTAMP(2))", "`t` TIME(3) DEFAULT (curtime(3))",
+             "`u` DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3)"}},
+           {kDefaultScriptServerVersion,
+            {"`s` DATETIME(6) DEFAULT NULL,", "`t` TIME(3) DEFAULT NULL,",
+             "`u` DATETIME(3) DEFAULT CURRENT_TIMESTAMP(3)",
+             "`s` (CURRENT_TIMESTAMP(2)): the current time with 2 digits of a second in a column of 6, which the "
+             "server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only; `t` (curtime(3)): the time of "
+             "day, which the server takes as a default from MariaDB 10.2.1 and MySQL 8.0.13 on only"}}}) {
+    TResult r =
+        ConvertAndCopy(src, {"tcv"}, "tv_tgt_pgversions", {.Copy = false, .Charset = "", .AssumeVersion = c.Version});
+    for (const std::string& line : c.Lines) EXPECT_NE(r.Script.find(line), std::string::npos) << line << r.Script;
+  }
+}
+
+// A PostgreSQL source's local time comes from the time zone its sessions begin in: where the
+// target server's sessions keep another, its defaults of the current local time would give new
+// rows other times, and are left out and named; a time stamp with time zone, which arrives as
+// its UTC time, keeps its default where the target keeps UTC.
+TEST(PostgresSourceSchema, LocalTimeDefaultsOfAnotherTimeZoneAreLeftOut) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_tgt_pgzone";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS tzd",
+            "CREATE TABLE tzd (id integer PRIMARY KEY, t time(0) DEFAULT LOCALTIME, s timestamp DEFAULT now(), u "
+            "timestamptz DEFAULT now())"});
+  const char* old = std::getenv("PGTZ");
+  const std::string saved = old ? old : "";
+  setenv("PGTZ", "Asia/Kolkata", 1);
+  TResult r = ConvertAndCopy(src, {"tzd"}, schema, {.Copy = false, .Charset = "", .AssumeVersion = ""});
+  if (old)
+    setenv("PGTZ", saved.c_str(), 1);
+  else
+    unsetenv("PGTZ");
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  const std::vector<std::string> offset = Rows(r, "SELECT TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), NOW())");
+  if (offset != std::vector<std::string>{"0"}) GTEST_SKIP() << "the test server keeps another time zone than UTC";
+  EXPECT_NE(r.Script.find("`t` (LOCALTIME): the current time of the source's time zone Asia/Kolkata (UTC+05:30), "
+                          "which the target server, at UTC+00:00, does not give; `s` (now()): the current time of the "
+                          "source's time zone Asia/Kolkata (UTC+05:30)"),
+            std::string::npos)
+      << r.Script;
+  r.Dest->Connection().ExecSQL("INSERT INTO " + schema + ".tzd (id) VALUES (1)");
+  EXPECT_EQ(Rows(r, "SELECT t IS NULL, s IS NULL, ABS(TIMESTAMPDIFF(SECOND, u, UTC_TIMESTAMP())) < 60 FROM " + schema +
+                        ".tzd"),
+            (std::vector<std::string>{"1|1|1"}))
+      << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
 
 // PostgreSQL: time stamps with time zone arrive as UTC times whatever the client's time zone
 // (PGTZ) is, so that the two instants of the hour repeated when Norway's summer time ended

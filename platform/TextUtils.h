@@ -4,6 +4,7 @@
 // letters too, for places that compare names as the user sees them.
 #include <cstdarg>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,6 +45,9 @@ size_t Utf8Length(std::string_view s);
 void AppendUtf8(std::string& out, char32_t cp);
 // Decodes the code point at i and advances i; invalid bytes give U+FFFD and advance by one.
 char32_t NextUtf8(std::string_view s, size_t& i);
+
+// The bytes an even number of hex digits spell ("00ff"); none for any other text.
+std::optional<std::string> HexToBytes(std::string_view hex);
 
 // printf-style formatting; std::string arguments are passed as their text.
 std::string FormatV(const char* fmt, va_list ap);

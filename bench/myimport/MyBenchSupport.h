@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,23 @@ inline Server TestServer() {
   return s;
 }
 
+// The command line's pairs of a name and its value: the server's (ServerArgument), else those
+// that `option` takes (answering true); raises on any other. The server of the test services
+// when the command line names none.
+inline Server ReadArguments(int argc, char** argv,
+                            const std::function<bool(const std::string&, const std::string&)>& option) {
+  Server server;
+  bool given = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (ServerArgument(server, a, v))
+      given = true;
+    else if (!option(a, v))
+      throw Exception("unknown argument " + a);
+  }
+  return given ? server : TestServer();
+}
+
 inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -80,6 +98,12 @@ inline TProcessResult RunClient(const Server& s, const char* program, const std:
   TProcessResult r = RunProcess(program, args, opt);
   if (r.ExitCode != 0) throw Exception(std::string(program) + " failed: " + r.Errors);
   return r;
+}
+
+// The ODBC connection string of the server's database through the MariaDB driver.
+inline std::string SourceConnectString(const Server& s, const std::string& database) {
+  return "Driver=MariaDB Unicode;Server=" + s.Host + ";Port=" + std::to_string(s.Port) + ";UID=" + s.User +
+         ";PWD=" + s.Password + ";Database=" + database + ";";
 }
 
 // A destination database object on the server's schema, not yet connected, without transactions.

@@ -174,22 +174,17 @@ int main(int argc, char** argv) {
     odbc::Environment();
     long rows = 1000000;
     int block = 1000, rounds = 3;
-    Server server;
-    bool given = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-      const std::string a = argv[i], v = argv[i + 1];
+    const Server server = ReadArguments(argc, argv, [&](const std::string& a, const std::string& v) {
       if (a == "--rows")
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
       else if (a == "--rounds")
         rounds = std::max(1, std::atoi(v.c_str()));
-      else if (ServerArgument(server, a, v))
-        given = true;
       else
-        throw Exception("unknown argument " + a);
-    }
-    if (!given) server = TestServer();
+        return false;
+      return true;
+    });
     InitMyEngine();
     const std::string dir = testenv::MakeTempDir("bench-myimport");
     const std::string dbFile = dir + "/source.db", tsvFile = dir + "/rows.tsv", scriptFile = dir + "/inserts.sql";

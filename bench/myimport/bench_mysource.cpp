@@ -81,22 +81,17 @@ int main(int argc, char** argv) {
   try {
     long rows = 1000000;
     int block = 1000;
-    Server server;
-    bool given = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-      const std::string a = argv[i], v = argv[i + 1];
+    const Server server = ReadArguments(argc, argv, [&](const std::string& a, const std::string& v) {
       if (a == "--rows")
         rows = std::atol(v.c_str());
       else if (a == "--block")
         block = std::atoi(v.c_str());
       else if (a == "--page-rows")
         TOdbcQuickQuery::MaxPageRows = std::atol(v.c_str());
-      else if (ServerArgument(server, a, v))
-        given = true;
       else
-        throw Exception("unknown argument " + a);
-    }
-    if (!given) server = TestServer();
+        return false;
+      return true;
+    });
     InitMyEngine();
     // The source: t with its primary key, t_nokey the same rows without a key.
     auto t0 = std::chrono::steady_clock::now();
@@ -113,9 +108,7 @@ int main(int argc, char** argv) {
 
     odbctest::IniDir();
     TODBCDatabase source;
-    source.DriverConnectString = "Driver=MariaDB Unicode;Server=" + server.Host +
-                                 ";Port=" + std::to_string(server.Port) + ";UID=" + server.User +
-                                 ";PWD=" + server.Password + ";Database=tv_bench_mysrc;";
+    source.DriverConnectString = SourceConnectString(server, "tv_bench_mysrc");
     source.SetName("source");
     if (!source.Connect()) throw Exception("cannot connect the source");
 
