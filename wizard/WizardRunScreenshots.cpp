@@ -54,7 +54,9 @@ void WriteRunInProgress(TScreenshotSession& session) {
   window.SetShowUpdated(true);
   window.AddTask("Preparing...", 0);
   window.AddTask("Executing user SQL script on destination database...", 0);
-  for (const char* table : {"customers", "orders", "order_lines"})
+  // A table name of 60 characters: the window keeps its size and shortens it.
+  const std::string archive = "orders_of_the_northern_warehouse_archive_from_2019_to_2024q4";
+  for (const std::string& table : {std::string("customers"), archive, std::string("order_lines")})
     window.AddTask(Format("Copying data from %s to %s...", table, table), 1);
   window.AddTask("Completion...", 0);
   window.Progress(1, 3);

@@ -882,6 +882,9 @@ void TWizardController::EngineLog(const std::string& text, bool bold, bool error
 }
 
 TImportErrorDecision TWizardController::EngineError(const std::string& message) {
+  // The window shows the counters of the failed row before the question covers it (code
+  // 106: a refresh however recent the last one was).
+  if (FImportProgress) FImportProgress->Progress(106);
   return RunErrorDecision(message, FRunProject && FRunProject->DataOptions().RollbackOnError);
 }
 
