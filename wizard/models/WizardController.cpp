@@ -389,14 +389,14 @@ void TWizardController::ProjectLoaded() {
 bool TWizardController::LoadPageOptions() {
   const auto* options = dynamic_cast<const TMigrateOptions*>(&FModel.Options());
   if (!options) return false;
-  ::LoadPageOptions(FPages.DataOptions, *options, GetApplicationDir(), AppConsts().GetDataDir());
+  ::LoadPageOptions(FPages.DataOptions, *options, AppConsts().GetDataDir());
   return true;
 }
 
 void TWizardController::SavePageOptions() {
   auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
   if (!options) return;
-  ::SavePageOptions(ProjectPages(), *options);
+  ::SavePageOptions(ProjectPages(), *options, FModel.LoadedProjectApplied());
 }
 
 // ---- migration type and objects ----

@@ -82,16 +82,20 @@ TEST(WizardTexts, SourceKindsAndScriptNames) {
   for (const auto& [text, number] : versions) EXPECT_EQ(MyScriptServerVersion(text), number) << text;
 }
 
-// An installed program's folder cannot be written: the log goes to the user's data folder.
+// An installed program's folder cannot be written: the log goes beside the detailed logs,
+// else into the user's data folder; both are made when missing.
 TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
   const std::string dir = testenv::MakeTempDir("sqllog");
   const std::string data = dir + "/data/Orlanek/Tarvosk";
+  const std::string logs = dir + "/Documents/Tarvosk/Logs";
   const std::string notAFolder = dir + "/program";
   { std::ofstream(notAFolder) << "x"; }
-  EXPECT_EQ(DefaultFailedSQLLogFile(dir, data), dir + "/errors.txt");
-  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(logs, data), logs + "/errors.txt");
+  EXPECT_TRUE(DirectoryExists(logs)) << "the log folder is made for the log";
+  EXPECT_EQ(DefaultFailedSQLLogFile(logs + "/", data), logs + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile("", data), data + "/errors.txt");
   EXPECT_TRUE(DirectoryExists(data)) << "the data folder is made for the log";
-  EXPECT_EQ(DefaultFailedSQLLogFile(dir + "/missing", data), data + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
   if (geteuid() != 0) {
     const std::string readOnly = dir + "/ro";
     ForceDirectories(readOnly, 0555);
