@@ -82,6 +82,15 @@ void WriteRunInProgress(TScreenshotSession& session) {
   session.Save(window, "fmImportProgress-running");
   window.ShowPage(true);
   session.Save(window, "fmImportProgress-errors");
+  // "Rollback" at the failed row: the destination holds none of the run's rows.
+  window.SetRecordsInserted(0);
+  window.SetRecordsUpdated(0);
+  window.SetRecordsFailed(412);
+  window.Progress(108, 91);
+  window.Progress(14, 4);
+  window.ProgressText(7, "Interrupted by user!");
+  window.ShowPage(false);
+  session.Save(window, "fmImportProgress-rolled-back");
 }
 
 }  // namespace

@@ -489,7 +489,8 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     if (script) {
       ClickButton(form->rbGenerateScript);
       connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
-      EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4") << "the default for Unicode text";
+      EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4 (UTF-8 Unicode)")
+          << "the default for Unicode text";
       // A server older than 5.5.3 has no character set for such characters.
       form->cbServerVersion->setCurrentIndex(form->cbServerVersion->findText("5.7"));
       // The script creates a database of its own beside the one the client loads it into.

@@ -113,8 +113,16 @@ TEST(WizardTexts, TheMySQLPagesListsAndTheirChoices) {
   auto offered = [&files](const char* charset) {
     return std::find(files.begin(), files.end(), GetMyCharsetDisplayName(charset)) != files.end();
   };
-  for (const char* charset : {"latin1", "cp1251", "macce", "armscii8", "ascii", "utf8"})
+  for (const char* charset : {"latin1", "cp1251", "macce", "armscii8", "ascii", "tis620", "utf8"})
     EXPECT_TRUE(offered(charset)) << charset;
+  // Every entry reads "name (description)", and its name gives the entry back.
+  for (const std::string& entry : files) {
+    const std::string name = ExtractMyCharsetName(entry);
+    EXPECT_GT(entry.size(), name.size() + 3) << entry;
+    EXPECT_EQ(entry.back(), ')') << entry;
+    EXPECT_EQ(GetMyCharsetDisplayName(name), entry);
+  }
+  EXPECT_EQ(GetMyCharsetDisplayName("utf8mb4"), "utf8mb4 (UTF-8 Unicode)");
   for (const char* charset : {"ucs2", "swe7", "big5", "binary"}) EXPECT_FALSE(offered(charset)) << charset;
   const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
   ASSERT_GE(lists.FileCharsetIndex, 0);
