@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "WizardTestSupport.h"
@@ -105,6 +106,17 @@ TEST(DetailProgress, OpensCentredOnItsOwner) {
   const QPoint moved = window.pos();
   window.SetShowDetails(false);
   EXPECT_EQ(window.pos(), moved);
+
+  // An owner not shown yet (a project loaded at start) has no place: the screen's middle.
+  QWidget hidden;
+  hidden.setGeometry(0, 0, 900, 700);
+  TfmDetailProgress early(&hidden);
+  early.AddTask("Connecting to the database...", 0);
+  early.Progress(1, 1);
+  QApplication::processEvents();
+  const QPoint screenMiddle = early.screen()->availableGeometry().center();
+  EXPECT_LE((early.frameGeometry().center() - screenMiddle).manhattanLength(), 2)
+      << early.frameGeometry().x() << "," << early.frameGeometry().y();
 }
 
 }  // namespace
