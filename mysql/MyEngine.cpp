@@ -1,6 +1,8 @@
 #include "MyEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <unordered_map>
 
 #include "BaseMetaDatabase.h"
@@ -352,6 +354,54 @@ TEncodingType MySQLCharsetToEncodingType(const std::string& name) {
   return EncodingType::None;
 }
 
+// The server's own tis620, as the server reads each byte (0x00 to 0x9F the characters of their
+// values, the C1 controls among them; the bytes without a Thai character U+FFFD), read off
+// CONVERT on the server.
+const char16_t* Tis620Table() {
+  static const auto table = [] {
+    static constexpr char16_t high[0x60] = {
+        0xFFFD, 0x0E01, 0x0E02, 0x0E03, 0x0E04, 0x0E05, 0x0E06, 0x0E07, 0x0E08, 0x0E09, 0x0E0A, 0x0E0B, 0x0E0C, 0x0E0D,
+        0x0E0E, 0x0E0F, 0x0E10, 0x0E11, 0x0E12, 0x0E13, 0x0E14, 0x0E15, 0x0E16, 0x0E17, 0x0E18, 0x0E19, 0x0E1A, 0x0E1B,
+        0x0E1C, 0x0E1D, 0x0E1E, 0x0E1F, 0x0E20, 0x0E21, 0x0E22, 0x0E23, 0x0E24, 0x0E25, 0x0E26, 0x0E27, 0x0E28, 0x0E29,
+        0x0E2A, 0x0E2B, 0x0E2C, 0x0E2D, 0x0E2E, 0x0E2F, 0x0E30, 0x0E31, 0x0E32, 0x0E33, 0x0E34, 0x0E35, 0x0E36, 0x0E37,
+        0x0E38, 0x0E39, 0x0E3A, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x0E3F, 0x0E40, 0x0E41, 0x0E42, 0x0E43, 0x0E44, 0x0E45,
+        0x0E46, 0x0E47, 0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C, 0x0E4D, 0x0E4E, 0x0E4F, 0x0E50, 0x0E51, 0x0E52, 0x0E53,
+        0x0E54, 0x0E55, 0x0E56, 0x0E57, 0x0E58, 0x0E59, 0x0E5A, 0x0E5B, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
+    };
+    std::array<char16_t, 256> bytes{};
+    for (int b = 0; b < 0xA0; ++b) bytes[size_t(b)] = char16_t(b);
+    for (int b = 0xA0; b < 0x100; ++b) bytes[size_t(b)] = high[b - 0xA0];
+    return bytes;
+  }();
+  return table.data();
+}
+
+std::string EncodeTis620(std::u16string_view text, bool strict) {
+  // The byte of each character as the server writes it: the only one where a character has
+  // one; U+FFFD, which several bytes are read as, as the last of them (0xFF).
+  static const std::unordered_map<char16_t, uint8_t> bytes = [] {
+    std::unordered_map<char16_t, uint8_t> map;
+    const char16_t* table = Tis620Table();
+    for (int b = 0; b < 256; ++b) map[table[b]] = static_cast<uint8_t>(b);
+    return map;
+  }();
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    const auto found = cp <= 0xFFFF ? bytes.find(static_cast<char16_t>(cp)) : bytes.end();
+    if (found == bytes.end()) {
+      if (strict) throw ECharsetConvertionError(cp, "tis620");
+      out += '?';
+    } else {
+      out += static_cast<char>(found->second);
+    }
+  }
+  return out;
+}
+
 namespace {
 
 EUnicodeCodecError ScriptCharacterRefused(char32_t codePoint, const std::string& charset) {
@@ -361,8 +411,11 @@ EUnicodeCodecError ScriptCharacterRefused(char32_t codePoint, const std::string&
 
 }  // namespace
 
-void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& charsetName) {
-  if (stream.Size() == 0 || encoding == EncodingType::UTF8) return;
+namespace {
+
+// Re-encodes the UTF-8 contents of the stream with encode (UTF-16 text to the set's bytes).
+void ReencodeWith(TStream& stream, const std::function<std::string(std::u16string_view)>& encode) {
+  if (stream.Size() == 0) return;
   // The text is converted a piece at a time, each ending before the first byte of a character,
   // and the bytes of a piece are written back over the text already read while they fit there
   // (they always do in an encoding of one byte a character); from the first piece that does not
@@ -388,15 +441,7 @@ void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& 
       while (last > 0 && (static_cast<unsigned char>(piece[last]) & 0xC0) == 0x80) --last;
       if (last > 0) cut = last;
     }
-    std::string bytes;
-    try {
-      bytes = EncodeFromWide(encoding, Utf8ToUtf16(std::string_view(piece.data(), cut)), true);
-    } catch (const ECharsetConvertionError& e) {
-      throw ScriptCharacterRefused(e.CodePoint(), charsetName.empty() ? GetEncodingName(encoding) : charsetName);
-    } catch (const Exception& e) {
-      throw EUnicodeCodecError("A character of the script cannot be written in the character set " +
-                               (charsetName.empty() ? GetEncodingName(encoding) : charsetName) + ": " + e.Message());
-    }
+    const std::string bytes = encode(Utf8ToUtf16(std::string_view(piece.data(), cut)));
     piece.erase(0, cut);
     if (aside.empty() && writeAt + int64_t(bytes.size()) <= readAt) {
       stream.SetPosition(writeAt);
@@ -411,6 +456,23 @@ void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& 
   if (!aside.empty()) stream.WriteBuffer(aside.data(), int64_t(aside.size()));
 }
 
+}  // namespace
+
+void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& charsetName) {
+  if (encoding == EncodingType::UTF8) return;
+  const std::string name = charsetName.empty() ? GetEncodingName(encoding) : charsetName;
+  ReencodeWith(stream, [&](std::u16string_view text) {
+    try {
+      return EncodeFromWide(encoding, text, true);
+    } catch (const ECharsetConvertionError& e) {
+      throw ScriptCharacterRefused(e.CodePoint(), name);
+    } catch (const Exception& e) {
+      throw EUnicodeCodecError("A character of the script cannot be written in the character set " + name + ": " +
+                               e.Message());
+    }
+  });
+}
+
 namespace {
 
 bool IsUtf8mb3(const std::string& charset) {
@@ -418,7 +480,12 @@ bool IsUtf8mb3(const std::string& charset) {
 }
 
 // Why a script file cannot be in the set; empty when it can.
+bool IsTis620(const std::string& charset) {
+  return SameText(charset, "tis620");
+}
+
 std::string ScriptFileRefusal(const std::string& charset) {
+  if (IsTis620(charset)) return {};
   const TEncodingType encoding = MySQLCharsetToEncodingType(charset);
   if (encoding == EncodingType::UTF8) return {};
   if (encoding == EncodingType::None) return "The character set " + charset + " of the script file is not supported";
@@ -473,6 +540,16 @@ TEncodingType ScriptFileEncoding(const std::string& charset) {
 
 void ReencodeScript(TStream& stream, const std::string& charset) {
   const TEncodingType encoding = ScriptFileEncoding(charset);
+  if (IsTis620(charset)) {
+    ReencodeWith(stream, [](std::u16string_view text) {
+      try {
+        return EncodeTis620(text, true);
+      } catch (const ECharsetConvertionError& e) {
+        throw ScriptCharacterRefused(e.CodePoint(), "tis620");
+      }
+    });
+    return;
+  }
   if (encoding == EncodingType::UTF8) {
     if (IsUtf8mb3(charset)) RefuseBeyondBmp(stream, charset);
     return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BaseEngine.h"
@@ -100,12 +101,19 @@ void ReencodeStream(TStream& stream, TEncodingType encoding, const std::string& 
 // The MySQL character sets a script file can be written in, so that the mysql and mariadb
 // clients load it (`--default-character-set=<set> < file`) with every character as written:
 // utf8mb4, utf8 (no character beyond the Basic Multilingual Plane) and the 8-bit sets whose
-// bytes 0x00 to 0x7F are ASCII, as the server reads the script's SQL. Not ucs2 (no client
-// takes it for a session) nor swe7 (its bytes of `@[\]^`{|}~` are letters).
+// bytes 0x00 to 0x7F are ASCII, as the server reads the script's SQL (tis620 among them,
+// tabled here). Not ucs2 (no client takes it for a session) nor swe7 (its bytes of
+// `@[\]^`{|}~` are letters).
 bool IsScriptFileCharset(const std::string& charset);
-// The encoding of a script file in the set (MySQL's name); a set a script file cannot be
+// The encoding of a script file in the set (MySQL's name), 0 for tis620, which has no
+// encoding number and is written through its table here; a set a script file cannot be
 // written in raises EConvertError saying why.
 TEncodingType ScriptFileEncoding(const std::string& charset);
+// The server's tis620: 256 entries, what the server reads each byte as.
+const char16_t* Tis620Table();
+// One byte per character, as the server writes it; a character tis620 cannot hold raises
+// ECharsetConvertionError in strict mode, else gives "?".
+std::string EncodeTis620(std::u16string_view text, bool strict);
 // Re-encodes a piece of script text (UTF-8) into the script file's set, as ReencodeStream;
 // a character the set cannot hold (in utf8: one beyond the Basic Multilingual Plane) raises
 // EUnicodeCodecError naming the character and the set.

@@ -109,7 +109,11 @@ std::string FindMyCharsetByCollation(const std::string& collation) {
 
 std::string GetMyCharsetDisplayName(const std::string& charset) {
   const TCharsetRow* r = FindCharset(charset);
-  return r ? charset + " (" + r->Description + ")" : charset;
+  if (r) return charset + " (" + r->Description + ")";
+  // The set the script file takes by default, which the table above predates; described as
+  // the server describes it.
+  if (SameText(charset, "utf8mb4")) return charset + " (UTF-8 Unicode)";
+  return charset;
 }
 
 std::string ExtractMyCharsetName(const std::string& displayName) {

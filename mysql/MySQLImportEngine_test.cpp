@@ -2099,6 +2099,48 @@ TEST_F(MyImportTest, EightBitSetsAreTheServersOwn) {
   }
 }
 
+// tis620's table is the server's own too: each byte reads as the server reads it, each
+// character is written as the byte the server writes it as, and a character it has not is
+// refused with the set named.
+TEST_F(MyImportTest, Tis620IsTheServersOwn) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::string sql = "SELECT ";
+  for (int b = 0; b < 256; ++b)
+    sql += Format("%sHEX(CONVERT(CONVERT(0x%02X USING tis620) USING utf32))", b ? "," : "", b);
+  const std::vector<std::string> rows = Rows(sql);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::vector<std::string> read = SplitString(rows[0], '|');
+  ASSERT_EQ(read.size(), 256u);
+  const char16_t* table = Tis620Table();
+  std::vector<char16_t> characters;
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(unsigned(table[b]), unsigned(std::stoul(read[size_t(b)], nullptr, 16))) << "byte " << std::hex << b;
+    if (std::find(characters.begin(), characters.end(), table[b]) == characters.end()) characters.push_back(table[b]);
+  }
+  sql = "SELECT ";
+  for (size_t i = 0; i < characters.size(); ++i)
+    sql += Format("%sHEX(CONVERT(CONVERT(0x%08X USING utf32) USING tis620))", i ? "," : "", unsigned(characters[i]));
+  const std::vector<std::string> written = SplitString(Rows(sql).at(0), '|');
+  ASSERT_EQ(written.size(), characters.size());
+  for (size_t i = 0; i < characters.size(); ++i) {
+    const std::string ours = EncodeTis620(std::u16string(1, characters[i]), true);
+    EXPECT_EQ(Format("%02X", unsigned(static_cast<unsigned char>(ours[0]))), written[i])
+        << "U+" << std::hex << unsigned(characters[i]);
+  }
+  EXPECT_TRUE(IsScriptFileCharset("tis620"));
+  EXPECT_EQ(EncodeTis620(u"\u00E9\U0001F600", false), "??");
+  TMemoryStream s;
+  s.WriteString("x\xC3\xA9");
+  try {
+    ReencodeScript(s, "tis620");
+    ADD_FAILURE() << "no error";
+  } catch (const EUnicodeCodecError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be written in the character set tis620: Unicode code point $E9"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 // Every character of every set a script file can be written in arrives as the source held it
 // when the mariadb client loads the file with --default-character-set=<set>: the source is a
 // MariaDB table of that set holding, one a row and all in one value, each byte the server
@@ -2162,7 +2204,7 @@ TEST_F(MyImportTest, EveryScriptFileSetLoadsEveryCharacter) {
   }
   Project.ScriptMode = false;
   Admin->Connection().ExecSQL("DROP DATABASE IF EXISTS " + src);
-  for (const char* name : {"latin1", "cp1251", "armscii8", "macce", "ascii", "utf8", "utf8mb4"})
+  for (const char* name : {"latin1", "cp1251", "armscii8", "macce", "ascii", "tis620", "utf8", "utf8mb4"})
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
 }
 

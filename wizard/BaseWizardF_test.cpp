@@ -15,6 +15,8 @@
 #include <filesystem>
 
 #include "BaseOptions.h"
+#include "Folders.h"
+#include "MigrateOptions.h"
 #include "MyProfileClasses.h"
 #include "OptionsF.h"
 #include "Process.h"
@@ -448,6 +450,33 @@ TEST_F(WizardForm, SettingsAndRecentListsHoldNoPasswordInClear) {
     EXPECT_EQ(text.find("S3cret"), std::string::npos) << file << ":\n" << text;
   }
   EXPECT_NE(ReadFile(Home + "/projects/again.xml").find("ciphertext1_"), std::string::npos);
+}
+
+// The failed-SQL log goes beside the detailed logs, not into the program's folder; the log a
+// loaded project names is that project's, and a new migration of a later start is offered the
+// user's own again.
+TEST_F(WizardForm, TheFailedSQLLogStartsBesideTheDetailedLogsAndAProjectsStaysItsOwn) {
+  const std::string project = Example();
+  WriteOptions([](TBaseOptions& o) { o.LoadProjectMessage = false; });
+  std::string ownLog;
+  {
+    auto form = Open();
+    const auto& options = dynamic_cast<const TMigrateOptions&>(form->Model().Options());
+    ASSERT_FALSE(options.AutoLogDir.empty());
+    ownLog = IncludeTrailingPathDelimiter(options.AutoLogDir) + "errors.txt";
+    EXPECT_EQ(S(form->edFailedSQLLogFile->text()), ownLog);
+    EXPECT_EQ(ownLog.rfind(Home + "/", 0), 0u) << ownLog << ": the user's folder, not the program's";
+    TScriptedDialogs none;
+    form->Model().LoadProject(project);
+    EXPECT_EQ(S(form->edFailedSQLLogFile->text()), "/home/anna/logs/errors.txt") << "the project's path as it is";
+    form->Model().Options().ConfirmExit = false;
+    form->close();
+  }
+  EXPECT_EQ(ReadFile(ConfigFile()).find("/home/anna/logs/errors.txt"), std::string::npos);
+  TScriptedDialogs dialogs;
+  dialogs.ThenKey(Qt::Key_Escape);  // no project from the recent list: a new migration
+  auto again = Open();
+  EXPECT_EQ(S(again->edFailedSQLLogFile->text()), ownLog) << "a new migration starts from the user's defaults";
 }
 
 TEST_F(WizardForm, F1OpensThePageOfTheActivePagesHelpContext) {

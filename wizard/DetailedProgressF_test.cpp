@@ -2,9 +2,11 @@
 // sends them, the task rows and the error list, Stop and Close.
 #include "DetailedProgressF.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "WizardTestSupport.h"
@@ -77,6 +79,44 @@ TEST(DetailProgress, StopAsksFirstAndAnInterruptedRunSaysSo) {
   dialogs.ThenClick("Close");
   window.WaitForClose();
   EXPECT_FALSE(window.isVisible());
+}
+
+// The window opens over the middle of its owner, and stays there when an error opens its
+// details; once the user has moved it, it stays where the user put it.
+TEST(DetailProgress, OpensCentredOnItsOwner) {
+  QWidget owner;
+  owner.setGeometry(60, 40, 700, 520);
+  owner.show();
+  QApplication::processEvents();
+  TfmDetailProgress window(&owner);
+  window.AddTask("Refreshing tables...", 0);
+  window.AddTask("Visualizing...", 0);
+  auto centred = [&] {
+    return (window.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2;
+  };
+  window.Progress(1, 2);
+  QApplication::processEvents();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_TRUE(centred()) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+  window.ProgressText(16, "Table orders: Unknown data type for field ordered_at");
+  QApplication::processEvents();
+  ASSERT_TRUE(window.ShowDetails());
+  EXPECT_TRUE(centred()) << "after the details opened: " << window.frameGeometry().y();
+  window.move(window.pos() + QPoint(40, 30));
+  const QPoint moved = window.pos();
+  window.SetShowDetails(false);
+  EXPECT_EQ(window.pos(), moved);
+
+  // An owner not shown yet (a project loaded at start) has no place: the screen's middle.
+  QWidget hidden;
+  hidden.setGeometry(0, 0, 900, 700);
+  TfmDetailProgress early(&hidden);
+  early.AddTask("Connecting to the database...", 0);
+  early.Progress(1, 1);
+  QApplication::processEvents();
+  const QPoint screenMiddle = early.screen()->availableGeometry().center();
+  EXPECT_LE((early.frameGeometry().center() - screenMiddle).manhattanLength(), 2)
+      << early.frameGeometry().x() << "," << early.frameGeometry().y();
 }
 
 }  // namespace

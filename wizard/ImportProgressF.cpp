@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -142,8 +143,9 @@ TfmImportProgress::TfmImportProgress(QWidget* parent) : TfmDetailProgress(parent
   SetShowUpdated(false);
   // Esc is the Stop button.
   bStop->setDefault(false);
-  // Wider than the figures need, so that the task names stay readable beside them.
-  setMinimumWidth(820);
+  // The window keeps its size whatever it shows: a long task name is shortened inside it.
+  laStatus->setSizePolicy(QSizePolicy::Ignored, laStatus->sizePolicy().verticalPolicy());
+  laStatus->setTextFormat(Qt::PlainText);
   SetShowDetails(true);
 }
 
@@ -157,29 +159,25 @@ void TfmImportProgress::FitTaskColumns() {
   auto textWidth = [&](const QString& text) { return metrics.horizontalAdvance(text) + margin; };
   int status = textWidth(header->text(colStatus));
   for (int state = 0; state <= 5; ++state) status = std::max(status, textWidth(Q(TaskStateText(state))) + picture + 4);
+  status = std::max(status, textWidth(Q(RolledBackText())) + picture + 4);
   tlTasks->setColumnWidth(colStatus, status);
   tlTasks->setColumnWidth(colNumber, std::max(textWidth(header->text(colNumber)), textWidth("0000")));
+  // The figure columns as narrow as their captions and figures let them, so that the names
+  // get what the window's width leaves.
+  const int figureMargin = 2 * tlTasks->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tlTasks) + 4;
   for (int c = colProcessed; c <= colExecution; ++c)
     tlTasks->setColumnWidth(
-        c, std::max(textWidth(header->text(c)), textWidth(c == colExecution ? "00:00:00" : "0000000")));
-  int names = textWidth(header->text(colName));
-  for (int i = 0; i < tlTasks->topLevelItemCount(); ++i)
-    names = std::max(names, textWidth(tlTasks->topLevelItem(i)->text(colName)));
-  int others = 0;
-  for (int c = 0; c < tlTasks->columnCount(); ++c)
-    if (c != colName && !tlTasks->isColumnHidden(c)) others += tlTasks->columnWidth(c);
-  // The list's frame and a vertical scroll bar that may come.
-  const int chrome = 2 * tlTasks->frameWidth() + tlTasks->verticalScrollBar()->sizeHint().width();
-  const int missing = names + others + chrome - tlTasks->width();
-  if (missing <= 0) return;
-  int widest = width() + missing;
-  if (const QScreen* screen = this->screen()) widest = std::min(widest, screen->availableGeometry().width());
-  if (widest > width()) resize(widest, height());
+        c, figureMargin + std::max(metrics.horizontalAdvance(header->text(c)),
+                                   metrics.horizontalAdvance(c == colExecution ? "00:00:00" : "0000000")));
+  // The name column takes the rest of the window's fixed width; a name longer than that is
+  // shortened in its middle, so that both table names keep their ends, and its tip tells it
+  // whole.
 }
 
 void TfmImportProgress::showEvent(QShowEvent* event) {
   TfmDetailProgress::showEvent(event);
   FitTaskColumns();
+  ElideStatus();
 }
 
 void TfmImportProgress::SetShowUpdated(bool show) {
@@ -212,7 +210,33 @@ void TfmImportProgress::SetRecordsUpdated(int64_t value) {
 
 void TfmImportProgress::AdjustHeight() {
   paDetails->setVisible(FShowDetails);
-  resize(std::max(width(), 820), FShowDetails ? 561 : 319);
+  setFixedSize(kClientWidth, FShowDetails ? kClientHeight : kClientHeightWithoutDetails);
+}
+
+std::string TfmImportProgress::RolledBackText() {
+  return NamedText("sRolledBack", "Rolled back");
+}
+
+void TfmImportProgress::ShowStatus(const QString& text) {
+  FStatusText = text;
+  ElideStatus();
+}
+
+QString TfmImportProgress::StatusText() const {
+  return FStatusText;
+}
+
+void TfmImportProgress::ElideStatus() {
+  // The status line names the running task: shortened in its middle to the line's width.
+  const int room = laStatus->contentsRect().width();
+  const QString shown = room > 0 ? laStatus->fontMetrics().elidedText(FStatusText, Qt::ElideMiddle, room) : FStatusText;
+  laStatus->setText(shown);
+  laStatus->setToolTip(shown == FStatusText ? QString() : FStatusText);
+}
+
+void TfmImportProgress::resizeEvent(QResizeEvent* event) {
+  TfmDetailProgress::resizeEvent(event);
+  ElideStatus();
 }
 
 void TfmImportProgress::reject() {
@@ -237,6 +261,11 @@ void TfmImportProgress::RunRolledBack() {
     row->setText(colFailed, QString::number(row->text(colFailed).toLongLong() + taken));
     row->setText(colInserted, "0");
     row->setText(colUpdated, "0");
+    // The table's rows are gone again: its row says so, not "Completed".
+    if (taken > 0) {
+      row->setText(colStatus, Q(RolledBackText()));
+      row->setIcon(colStatus, TaskStateIcon(3));
+    }
   }
   FRunFailed += FRunInserted + FRunUpdated;
   FRunInserted = FRunUpdated = 0;

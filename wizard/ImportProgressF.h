@@ -7,7 +7,8 @@
 // (forced refreshes excepted). When the run has ended (code 7) the counters show the
 // run's totals over every table and its average speed. Code 108 (the run's destination
 // transaction was rolled back) counts the inserted and updated rows of the tables done as
-// failed. The title bar's close asks during the work as Stop does, and closes the finished
+// failed, and their rows say "Rolled back". The window keeps its size; long task names are
+// shortened inside it. The title bar's close asks during the work as Stop does, and closes the finished
 // window as Close does. UI thread only.
 #include <cstdint>
 #include <functional>
@@ -49,10 +50,16 @@ class TfmImportProgress : public TfmDetailProgress {
   using TClock = std::function<uint32_t()>;
   void SetClock(TClock clock) { FClock = clock ? std::move(clock) : TClock(&TickCount); }
 
+  // The window's size, with and without the details: fixed, whatever it shows.
+  static constexpr int kClientWidth = 680, kClientHeight = 561, kClientHeightWithoutDetails = 319;
   // The task list's columns fitted to what they show: the status and figure columns as wide
-  // as their texts, the name column the rest; the window widens (up to the screen) when a
-  // task name would still be cut. Runs when the run starts and when the window is shown.
+  // as their texts, the name column the rest (a longer name is shortened in its middle).
+  // Runs when the run starts and when the window is shown.
   void FitTaskColumns();
+  // The status line's whole text (the line shows it shortened where it is longer).
+  QString StatusText() const;
+  // The status of a table's row whose rows a rollback of the run took back.
+  static std::string RolledBackText();
 
   // "hh:mm:ss" of the milliseconds from start to end; "00:00:00" when start is 0.
   static std::string ElapsedTime(uint32_t start, uint32_t end);
@@ -61,6 +68,9 @@ class TfmImportProgress : public TfmDetailProgress {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void ShowStatus(const QString& text) override;
+  void ElideStatus();
   void ProgressEvent(const TProgressEventRecord& record) override;
   void AdjustHeight() override;
   // Esc is the Stop button: during the work it asks to stop, afterwards it closes.
@@ -83,4 +93,5 @@ class TfmImportProgress : public TfmDetailProgress {
   // The run's totals over the tables done so far, and whether the run has ended.
   int64_t FRunProcessed = 0, FRunInserted = 0, FRunUpdated = 0, FRunFailed = 0, FRunTotal = 0;
   bool FRunEnded = false;
+  QString FStatusText;
 };

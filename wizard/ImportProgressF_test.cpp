@@ -190,6 +190,9 @@ TEST(ImportProgress, ARollbackOfTheRunCountsTheRowsOfTheTablesDoneAsFailed) {
   w.SetRecordsInserted(0);  // the engine's counters of the stopped table, taken back
   w.SetRecordsFailed(200);
   w.Progress(108, 498);
+  EXPECT_EQ(Cell(w, 1, TfmImportProgress::colStatus), "Rolled back") << "not Completed";
+  EXPECT_EQ(w.tlTasks->topLevelItem(1)->icon(TfmImportProgress::colStatus).cacheKey(), TaskStateIcon(3).cacheKey());
+  EXPECT_EQ(Cell(w, 0, TfmImportProgress::colStatus), "Completed") << "a step that copies no table";
   EXPECT_EQ(Cell(w, 1, TfmImportProgress::colInserted), "0");
   EXPECT_EQ(Cell(w, 1, TfmImportProgress::colUpdated), "0");
   EXPECT_EQ(Cell(w, 1, TfmImportProgress::colFailed), "300");
@@ -229,39 +232,47 @@ TEST(ImportProgress, TheTitleBarsCloseAsksAsStopDoes) {
   EXPECT_FALSE(w.isVisible()) << "the finished window closes";
 }
 
-// The names of the tasks are what the user reads: the status and figure columns take what
-// their texts need, the name column the rest, and the window widens for a longer name.
-TEST(ImportProgress, TaskNamesGetTheRoomAndTheStatusItsText) {
+// The window keeps its size however long a table's name is: the names are shortened inside
+// it (their tips and the status line's tip tell them whole), every column stays in sight, and
+// the status column is as wide as its longest text.
+TEST(ImportProgress, LongTaskNamesAreShortenedInsideTheFixedSize) {
+  const std::string table(60, 'n');
+  const QString copying = QString::fromStdString("Copying data from " + table + " to " + table + "...");
   for (const bool dataOnly : {false, true}) {
     SCOPED_TRACE(dataOnly ? "data only" : "structure and data");
     TfmImportProgress w;
     w.SetShowUpdated(dataOnly);
-    const std::vector<QString> names = {"Preparing...", "Copying data from Categories to Categories...",
-                                        "Copying data from Order Details Extended to order_details_extended...",
-                                        "Completion..."};
-    for (const QString& name : names) w.AddTask(name.toStdString(), 1);
-    w.Progress(1, 2);
+    for (const QString& name : {QString("Preparing..."), copying, QString("Completion...")})
+      w.AddTask(name.toStdString(), name == copying ? 1 : 0);
     w.show();
     QApplication::processEvents();
-    const QFontMetrics metrics(w.tlTasks->font());
-    // The window widens for the names as far as the screen lets it.
-    const int screen = w.screen()->availableGeometry().width();
-    for (const QString& name : names) {
-      if (w.width() >= screen) break;
-      EXPECT_GE(w.tlTasks->columnWidth(TfmImportProgress::colName), metrics.horizontalAdvance(name))
-          << name.toStdString();
-    }
-    const int longest = metrics.horizontalAdvance(names[2]);
-    if (w.tlTasks->columnWidth(TfmImportProgress::colName) < longest) {
-      EXPECT_EQ(w.width(), std::max(screen, w.minimumWidth()));
-    }
-    const int status = w.tlTasks->columnWidth(TfmImportProgress::colStatus);
-    EXPECT_GE(status, metrics.horizontalAdvance("Error occurred") + 16);
-    EXPECT_LT(status, metrics.horizontalAdvance("Error occurred") + 60) << "no room left unused";
+    w.Progress(1, 1);
+    w.Progress(15, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(680, 561));
+    EXPECT_EQ(w.StatusText(), copying) << "the status line names the task";
+    EXPECT_NE(w.laStatus->text(), copying) << "and shows it shortened";
+    EXPECT_TRUE(w.laStatus->text().contains(QChar(0x2026)));
+    EXPECT_LE(w.laStatus->fontMetrics().horizontalAdvance(w.laStatus->text()), w.laStatus->contentsRect().width());
+    EXPECT_EQ(w.laStatus->toolTip(), copying);
+    EXPECT_EQ(w.tlTasks->topLevelItem(1)->toolTip(TfmImportProgress::colName), copying);
     int total = 0;
     for (int c = 0; c < w.tlTasks->columnCount(); ++c)
       if (!w.tlTasks->isColumnHidden(c)) total += w.tlTasks->columnWidth(c);
     EXPECT_LE(total, w.tlTasks->viewport()->width()) << "no horizontal scroll bar";
+    const QFontMetrics metrics(w.tlTasks->font());
+    EXPECT_GE(w.tlTasks->columnWidth(TfmImportProgress::colName), metrics.horizontalAdvance("Copying data from"));
+    const int status = w.tlTasks->columnWidth(TfmImportProgress::colStatus);
+    EXPECT_GE(status, metrics.horizontalAdvance("Error occurred") + 16);
+    EXPECT_LT(status, metrics.horizontalAdvance("Error occurred") + 60) << "no room left unused";
+    // A short status line is shown whole, without a tip.
+    w.ProgressText(3, "Completed");
+    EXPECT_EQ(S(w.laStatus), "Completed");
+    EXPECT_TRUE(w.laStatus->toolTip().isEmpty());
+    w.SetShowDetails(false);
+    EXPECT_EQ(w.size(), QSize(680, 319));
+    w.SetShowDetails(true);
+    EXPECT_EQ(w.size(), QSize(680, 561));
   }
 }
 

@@ -1,5 +1,6 @@
 // TfmMyWizard: the MySQL wizard's window: the target's texts, lists and dialogs, and the
 // MySQL connection frame (the MySQL controller does the target's work).
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -76,6 +77,10 @@ void TfmMyWizard::InitPages() {
     const QSignalBlocker block(cbDestSQLFileEncoding);
     cbDestSQLFileEncoding->clear();
     for (const std::string& charset : TransferTypePage().FileCharsets) cbDestSQLFileEncoding->addItem(Q(charset));
+    // As wide as its longest entry, shut and open, so that no set's description is cut.
+    cbDestSQLFileEncoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbDestSQLFileEncoding->setMinimumWidth(cbDestSQLFileEncoding->sizeHint().width());
+    cbDestSQLFileEncoding->view()->setMinimumWidth(cbDestSQLFileEncoding->sizeHint().width());
   }
   {
     const QSignalBlocker block(cbMySQLDefaultEngine);

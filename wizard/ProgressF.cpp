@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "DialogService.h"
 #include "TextFunx.h"
@@ -100,7 +103,49 @@ void TfmProgress::PostProgress(int code, int64_t value) {
 void TfmProgress::SetStatusText(const std::string& text) {
   const size_t end = text.find("\r\n");
   const std::string first = end == std::string::npos ? text : text.substr(0, end);
-  laStatus->setText(QString::fromStdString(first));
+  ShowStatus(QString::fromStdString(first));
+}
+
+void TfmProgress::ShowStatus(const QString& text) {
+  laStatus->setText(text);
+}
+
+void TfmProgress::CentreOnOwner() {
+  if (!isVisible() || isMaximized() || isFullScreen()) return;
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  QRect area;
+  if (owner && owner->isVisible() && !owner->isMinimized())
+    area = owner->frameGeometry();
+  else if (const QScreen* shown = screen())
+    area = shown->availableGeometry();
+  else
+    return;
+  // The frame's size where the window system tells it, else the client's.
+  const QRect frame = frameGeometry();
+  QPoint at = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+  if (const QScreen* shown = screen()) {
+    // Whole on the screen, title bar first.
+    const QRect screenArea = shown->availableGeometry();
+    at.setX(std::clamp(at.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - frame.width() + 1)));
+    at.setY(std::clamp(at.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - frame.height() + 1)));
+  }
+  move(at);
+  FPlacedAt = pos();
+  // Placed by the program, not by the user.
+  setAttribute(Qt::WA_Moved, false);
+}
+
+void TfmProgress::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) {
+    FPlacedAt.reset();
+    CentreOnOwner();
+  }
+}
+
+void TfmProgress::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (FPlacedAt && *FPlacedAt == pos()) CentreOnOwner();
 }
 
 void TfmProgress::ProgressEvent(const TProgressEventRecord& r) {
@@ -109,7 +154,7 @@ void TfmProgress::ProgressEvent(const TProgressEventRecord& r) {
       SetMin(0);
       SetMax(static_cast<double>(r.Value));
       SetPosition(0);
-      laStatus->clear();
+      ShowStatus(QString());
       FState = 0;
       FErrorCount = 0;
       bStop->setText("&Stop");
@@ -140,7 +185,7 @@ void TfmProgress::ProgressEvent(const TProgressEventRecord& r) {
         text = FErrorCount > 0 ? NamedTextFmt("sInterruptedWithErrorFmt",
                                               "Interrupted. %d error(s) occurred during the process!", FErrorCount)
                                : NamedText("sInterrupted", "Interrupted by the user!");
-      laStatus->setText(QString::fromStdString(text));
+      ShowStatus(QString::fromStdString(text));
       bStop->setEnabled(true);
       FState = 3;
       break;
@@ -152,8 +197,7 @@ void TfmProgress::ProgressEvent(const TProgressEventRecord& r) {
     case 9:
       bStop->setEnabled(true);
       bStop->setText(QString::fromStdString(NamedText("sClose", "Close")));
-      laStatus->setText(
-          QString::fromStdString(NamedText("sErrorOccurredInProcess", "Error occurred during the process!")));
+      ShowStatus(QString::fromStdString(NamedText("sErrorOccurredInProcess", "Error occurred during the process!")));
       FState = 3;
       break;
     case 11:

@@ -8,8 +8,10 @@
 // list. UI thread only.
 #include <QDialog>
 #include <QEvent>
+#include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -68,8 +70,15 @@ class TfmProgress : public QDialog {
 
  protected:
   virtual void ProgressEvent(const TProgressEventRecord& record);
+  // The status line: the first line of the text (SetStatusText), or a text as it stands.
   void SetStatusText(const std::string& text);
+  virtual void ShowStatus(const QString& text);
+  // Over the middle of the owner's window (of the screen without one), unless the user has
+  // moved the window; again after the window changed its size.
+  void CentreOnOwner();
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void bStopClick();
@@ -77,6 +86,8 @@ class TfmProgress : public QDialog {
   QVBoxLayout* FLayout;
   QWidget* FButtonRow;
   bool FCanClose = false;
+  // Where CentreOnOwner put the window; a window found elsewhere was moved by the user.
+  std::optional<QPoint> FPlacedAt;
   int FErrorCount = 0;
   uint8_t FState = 3;  // 0 running, 1 stopping, 3 finished
 };

@@ -1,6 +1,8 @@
 // The migration wizard driven through its pages as a user drives them, against real
 // sources (nwind.mdb, an SQLite file through ODBC) and the MariaDB test server; the saved
 // projects run with the real Tarvosk_capp.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -910,6 +912,34 @@ TEST_F(OfflinePages, EveryPageFitsAtTheOpeningAndTheSmallestSize) {
       }
     }
   }
+}
+
+// The script file's character sets are read whole at the opening size, in the list and in
+// the box, each as "name (description)".
+TEST_F(OfflinePages, TheFileCharsetListShowsEveryEntryWhole) {
+  auto form = TfmMyWizard::Create();
+  form->show();
+  form->Model().SetActiveIndex(form->IndexOfPage("tsTransferType"));
+  ClickButton(form->rbGenerateScript);
+  QApplication::processEvents();
+  QComboBox& box = *form->cbDestSQLFileEncoding;
+  ASSERT_GT(box.count(), 20);
+  EXPECT_NE(box.findText("tis620 (TIS620 Thai)"), -1);
+  EXPECT_EQ(S(box.currentText()), "utf8mb4 (UTF-8 Unicode)");
+  box.showPopup();
+  QApplication::processEvents();
+  const QFontMetrics metrics(box.view()->font());
+  const int room = box.view()->viewport()->width();
+  std::vector<std::string> cut;
+  int widest = 0;
+  for (int i = 0; i < box.count(); ++i) {
+    const int width = metrics.horizontalAdvance(box.itemText(i));
+    widest = std::max(widest, width);
+    if (width + 8 > room) cut.push_back(S(box.itemText(i)));
+  }
+  box.hidePopup();
+  EXPECT_TRUE(cut.empty()) << room << " px: " << ::testing::PrintToString(cut);
+  EXPECT_GE(box.width(), widest + 8) << "the box shows any chosen entry whole";
 }
 
 TEST_F(OfflinePages, ASourceThatCannotBeOpenedIsShownInTheProgressWindowAndThePageStays) {

@@ -54,7 +54,9 @@ void WriteRunInProgress(TScreenshotSession& session) {
   window.SetShowUpdated(true);
   window.AddTask("Preparing...", 0);
   window.AddTask("Executing user SQL script on destination database...", 0);
-  for (const char* table : {"customers", "orders", "order_lines"})
+  // A table name of 60 characters: the window keeps its size and shortens it.
+  const std::string archive = "orders_of_the_northern_warehouse_archive_from_2019_to_2024q4";
+  for (const std::string& table : {std::string("customers"), archive, std::string("order_lines")})
     window.AddTask(Format("Copying data from %s to %s...", table, table), 1);
   window.AddTask("Completion...", 0);
   window.Progress(1, 3);
@@ -80,6 +82,15 @@ void WriteRunInProgress(TScreenshotSession& session) {
   session.Save(window, "fmImportProgress-running");
   window.ShowPage(true);
   session.Save(window, "fmImportProgress-errors");
+  // "Rollback" at the failed row: the destination holds none of the run's rows.
+  window.SetRecordsInserted(0);
+  window.SetRecordsUpdated(0);
+  window.SetRecordsFailed(412);
+  window.Progress(108, 91);
+  window.Progress(14, 4);
+  window.ProgressText(7, "Interrupted by user!");
+  window.ShowPage(false);
+  session.Save(window, "fmImportProgress-rolled-back");
 }
 
 }  // namespace

@@ -489,7 +489,8 @@ TEST_F(SqliteRun, TextBeyondTheBasicPlaneArrivesLiveAndThroughTheScriptFile) {
     if (script) {
       ClickButton(form->rbGenerateScript);
       connecttest::TypeInto(form->edSingleFilename, QString::fromStdString(scriptFile));
-      EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4") << "the default for Unicode text";
+      EXPECT_EQ(S(form->cbDestSQLFileEncoding->currentText()), "utf8mb4 (UTF-8 Unicode)")
+          << "the default for Unicode text";
       // A server older than 5.5.3 has no character set for such characters.
       form->cbServerVersion->setCurrentIndex(form->cbServerVersion->findText("5.7"));
       // The script creates a database of its own beside the one the client loads it into.
@@ -640,6 +641,61 @@ TEST_F(SqliteRun, EachAnswerOfTheErrorDialogDoesWhatItSays) {
     EXPECT_EQ(window.Inserted, count + " / 0");
     EXPECT_EQ(std::stoll(window.Processed), std::stoll(count) + std::stoll(window.Failed)) << window.Processed;
   }
+}
+
+// The error question comes over a window that already shows the failed row's counters, and
+// after Rollback the table copied before says that its rows were taken back.
+TEST_F(SqliteRun, TheErrorQuestionFollowsTheCountersAndARollbackShowsInTheRows) {
+  Source({"CREATE TABLE alpha (id INTEGER PRIMARY KEY, qty INTEGER)", "INSERT INTO alpha VALUES (1, 1), (2, 2), (3, 3)",
+          "CREATE TABLE beta (id INTEGER PRIMARY KEY, qty INTEGER)",
+          "INSERT INTO beta VALUES (1, 1), (2, 2), (3, -1), (4, 4)"});
+  for (const char* table : {"alpha", "beta"}) {
+    Server->Connection().ExecSQL(std::string("DROP TABLE IF EXISTS ") + table);
+    Server->Connection().ExecSQL(std::string("CREATE TABLE ") + table +
+                                 " (id INT PRIMARY KEY, qty INT CHECK (qty >= 0)) ENGINE=InnoDB");
+  }
+  auto form = ToDataOptions();
+  form->edRecsInBlock->setValue(1);
+  if (!form->cbRollbackOnError->isChecked()) ClickButton(form->cbRollbackOnError);
+  Next(*form);
+  ASSERT_EQ(PageOf(*form), kSummaryPage);
+  struct {
+    std::string Processed, Progress, TotalErrors;
+    int64_t Stored = -1, Total = -1;
+    int ErrorRows = 0;
+  } asked;
+  TFinalWindow window;
+  {
+    TScriptedDialogs dialogs;
+    dialogs.Then([&](QDialog& d) {
+      const TfmImportProgress* w = form->Run().ImportProgress();
+      if (w) {
+        asked.Processed = S(w->laRecordsProcessed->text());
+        asked.Progress = S(w->laRecordsProgress->text());
+        asked.TotalErrors = S(w->laTotalErrors->text());
+        asked.Stored = w->RecordsProcessed();
+        asked.Total = w->RecordsTotal();
+        asked.ErrorRows = w->tlErrors->topLevelItemCount();
+      }
+      Click(d, "Rollback");
+    });
+    dialogs.ThenClick("OK");
+    ThenCloseProgress(dialogs, window);
+    Click(*form, "&Finish");
+    EXPECT_NE(dialogs.Seen.at(0).find("rollback all changes"), std::string::npos) << dialogs.Seen[0];
+  }
+  EXPECT_GE(asked.Stored, 3) << "the failed row was read";
+  EXPECT_EQ(asked.Total, 4);
+  EXPECT_EQ(asked.Processed, std::to_string(asked.Stored)) << "the counters were refreshed before the question";
+  EXPECT_EQ(asked.Progress, std::to_string(asked.Stored) + " of 4");
+  EXPECT_GE(asked.ErrorRows, 1);
+  EXPECT_EQ(asked.TotalErrors, std::to_string(asked.ErrorRows));
+  EXPECT_EQ(One("SELECT COUNT(*) FROM alpha"), "0") << "the run was rolled back";
+  ASSERT_EQ(window.RowStates.size(), 4u);
+  EXPECT_EQ(window.RowStates[1], "Rolled back") << "alpha's rows were taken back";
+  EXPECT_EQ(window.RowInserted[1], "0");
+  EXPECT_EQ(window.RowFailed[1], "3");
+  EXPECT_NE(window.RowStates[2], "Completed");
 }
 
 // ---- the desktop shortcut of the save dialog ----

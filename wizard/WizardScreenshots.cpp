@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -196,6 +199,11 @@ void WalkThePages(TfmMyWizard& form, TScreenshotSession& session, TScreenshotDia
     form.edSingleFilename->setText(folder + "/orderbook.sql");
     form.edCreateDBName->setText("orderbook");
     shot();
+    // The script file's character sets, the list open.
+    form.cbDestSQLFileEncoding->showPopup();
+    QApplication::processEvents();
+    session.Save(*form.cbDestSQLFileEncoding->view()->window(), "wizard-transfer-type-file-charsets");
+    form.cbDestSQLFileEncoding->hidePopup();
     next("tsAdvancedOptions");
     shot();
     next("tsTargetDBStructure");

@@ -175,18 +175,17 @@ TSourceConnectionValues LoadPagesFromProject(const TMigrationPageModels& pages, 
   return values;
 }
 
-void LoadPageOptions(TDataOptionsPageModel& page, const TMigrateOptions& options, const std::string& programDir,
-                     const std::string& userDataDir) {
+void LoadPageOptions(TDataOptionsPageModel& page, const TMigrateOptions& options, const std::string& userDataDir) {
   page.EnableSQLLog = options.EnableSQLLog;
   page.LogAllStatements = !options.SQLLogFailedOnly;
-  page.SQLLogFile =
-      options.SQLLogFileName.empty() ? DefaultFailedSQLLogFile(programDir, userDataDir) : options.SQLLogFileName;
+  page.SQLLogFile = options.SQLLogFileName.empty() ? DefaultFailedSQLLogFile(options.AutoLogDir, userDataDir)
+                                                   : options.SQLLogFileName;
 }
 
-void SavePageOptions(const TMigrationPageModels& pages, TMigrateOptions& options) {
+void SavePageOptions(const TMigrationPageModels& pages, TMigrateOptions& options, bool fromProject) {
   if (IsScriptMode(pages)) options.ScriptDirectory = ExtractFileDir(pages.TransferType.FileName);
   const TDataOptionsPageModel& data = pages.DataOptions;
-  if (data.Enables().EnableSQLLog) {
+  if (data.Enables().EnableSQLLog && !fromProject) {
     options.EnableSQLLog = data.EnableSQLLog;
     options.SQLLogFailedOnly = !data.LogAllStatements;
     options.SQLLogFileName = data.SQLLogFile;

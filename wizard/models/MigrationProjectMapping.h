@@ -39,9 +39,10 @@ void SavePagesToProject(const TMigrationPageModels& pages, const TSourceConnecti
 TSourceConnectionValues LoadPagesFromProject(const TMigrationPageModels& pages, const TProjectInfo& project);
 
 // The SQL log settings of the options file into the data options page; without a file
-// name the log goes to the default file (DefaultFailedSQLLogFile).
-void LoadPageOptions(TDataOptionsPageModel& page, const TMigrateOptions& options, const std::string& programDir,
-                     const std::string& userDataDir);
+// name the log goes to the default file (DefaultFailedSQLLogFile beside the options' detailed
+// logs).
+void LoadPageOptions(TDataOptionsPageModel& page, const TMigrateOptions& options, const std::string& userDataDir);
 // The script folder (in script mode) and, where the SQL log can be written, its settings
-// into the options file.
-void SavePageOptions(const TMigrationPageModels& pages, TMigrateOptions& options);
+// into the options file. The settings of pages that a loaded project filled are that
+// project's: they stay out of the options, so that a new migration starts from the user's own.
+void SavePageOptions(const TMigrationPageModels& pages, TMigrateOptions& options, bool fromProject = false);

@@ -313,18 +313,18 @@ TEST_F(MappingOptions, AScriptModeProjectCarriesItsScriptAndLoadsAsADataOnlyRunI
 }
 
 TEST_F(MappingOptions, TheSQLLogSettingsOfTheOptionsFile) {
-  const std::string program = Home + "/program";
-  ASSERT_EQ(::mkdir(program.c_str(), 0700), 0);
+  const std::string data = Home + "/data";
   TMigrateOptions options;
   options.EnableSQLLog = true;
   options.SQLLogFailedOnly = false;
+  options.AutoLogDir = Home + "/Documents/Tarvosk/Logs/";
   TDataOptionsPageModel page;
-  LoadPageOptions(page, options, program, program + "/data");
+  LoadPageOptions(page, options, data);
   EXPECT_TRUE(page.EnableSQLLog);
   EXPECT_TRUE(page.LogAllStatements);
-  EXPECT_EQ(page.SQLLogFile, program + "/errors.txt") << "no saved name: the default file";
+  EXPECT_EQ(page.SQLLogFile, options.AutoLogDir + "errors.txt") << "no saved name: beside the detailed logs";
   options.SQLLogFileName = "/var/log/tv.log";
-  LoadPageOptions(page, options, program, program + "/data");
+  LoadPageOptions(page, options, data);
   EXPECT_EQ(page.SQLLogFile, "/var/log/tv.log");
 
   Pages pages;
@@ -334,6 +334,12 @@ TEST_F(MappingOptions, TheSQLLogSettingsOfTheOptionsFile) {
   saved.ScriptDirectory = "/scripts";
   SavePageOptions(pages.Refs(), saved);
   EXPECT_EQ(saved.ScriptDirectory, "/scripts") << "a direct run keeps the script folder";
+  EXPECT_FALSE(saved.EnableSQLLog);
+  EXPECT_EQ(saved.SQLLogFileName, "/tmp/new.log");
+  // The settings a loaded project put into the pages are the project's, not the user's.
+  pages.DataOptions.EnableSQLLog = true;
+  pages.DataOptions.SQLLogFile = "/srv/project/failed.sql";
+  SavePageOptions(pages.Refs(), saved, true);
   EXPECT_FALSE(saved.EnableSQLLog);
   EXPECT_EQ(saved.SQLLogFileName, "/tmp/new.log");
 }

@@ -389,14 +389,14 @@ void TWizardController::ProjectLoaded() {
 bool TWizardController::LoadPageOptions() {
   const auto* options = dynamic_cast<const TMigrateOptions*>(&FModel.Options());
   if (!options) return false;
-  ::LoadPageOptions(FPages.DataOptions, *options, GetApplicationDir(), AppConsts().GetDataDir());
+  ::LoadPageOptions(FPages.DataOptions, *options, AppConsts().GetDataDir());
   return true;
 }
 
 void TWizardController::SavePageOptions() {
   auto* options = dynamic_cast<TMigrateOptions*>(&FModel.Options());
   if (!options) return;
-  ::SavePageOptions(ProjectPages(), *options);
+  ::SavePageOptions(ProjectPages(), *options, FModel.LoadedProjectApplied());
 }
 
 // ---- migration type and objects ----
@@ -882,6 +882,9 @@ void TWizardController::EngineLog(const std::string& text, bool bold, bool error
 }
 
 TImportErrorDecision TWizardController::EngineError(const std::string& message) {
+  // The window shows the counters of the failed row before the question covers it (code
+  // 106: a refresh however recent the last one was).
+  if (FImportProgress) FImportProgress->Progress(106);
   return RunErrorDecision(message, FRunProject && FRunProject->DataOptions().RollbackOnError);
 }
 

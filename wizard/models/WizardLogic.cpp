@@ -60,9 +60,14 @@ int WizardStepNumber(int pageIndex, bool dataOnly, int migrationTypeIndex, int t
   return pageIndex;
 }
 
-std::string DefaultFailedSQLLogFile(const std::string& programDir, const std::string& userDataDir) {
-  if (DirectoryExists(programDir) && access(programDir.c_str(), W_OK) == 0)
-    return IncludeTrailingPathDelimiter(programDir) + "errors.txt";
+std::string DefaultFailedSQLLogFile(const std::string& logDir, const std::string& userDataDir) {
+  // An installed program's folder is not the user's to write: the log goes beside the
+  // detailed logs, or where that folder cannot be made or written, into the data folder.
+  if (!logDir.empty()) {
+    ForceDirectories(logDir);
+    if (DirectoryExists(logDir) && access(logDir.c_str(), W_OK) == 0)
+      return IncludeTrailingPathDelimiter(logDir) + "errors.txt";
+  }
   ForceDirectories(userDataDir, 0700);
   return IncludeTrailingPathDelimiter(userDataDir) + "errors.txt";
 }

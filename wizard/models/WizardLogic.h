@@ -40,9 +40,10 @@ int WizardStepNumber(int pageIndex, bool dataOnly, int migrationTypeIndex, int t
 // The upper-cased text begins with "PROVIDER=MSDASQL".
 bool IsOleDbForOdbc(const std::string& connectionText);
 
-// The failed-SQL log the options page offers when none is set: "errors.txt" in the program's
-// folder when the program may write there, else in the user's data folder (made when missing).
-std::string DefaultFailedSQLLogFile(const std::string& programDir, const std::string& userDataDir);
+// The failed-SQL log the options page offers when none is set: "errors.txt" in the folder of
+// the detailed logs (logDir, made when missing), else, where it is not set or cannot be
+// written, in the user's data folder (made when missing). Never the program's folder.
+std::string DefaultFailedSQLLogFile(const std::string& logDir, const std::string& userDataDir);
 
 // The script file's name for a source: the file name without folder and extension of a
 // file source, or "new_database".

@@ -82,16 +82,20 @@ TEST(WizardTexts, SourceKindsAndScriptNames) {
   for (const auto& [text, number] : versions) EXPECT_EQ(MyScriptServerVersion(text), number) << text;
 }
 
-// An installed program's folder cannot be written: the log goes to the user's data folder.
+// An installed program's folder cannot be written: the log goes beside the detailed logs,
+// else into the user's data folder; both are made when missing.
 TEST(WizardTexts, TheDefaultFailedSQLLogIsWhereItCanBeWritten) {
   const std::string dir = testenv::MakeTempDir("sqllog");
   const std::string data = dir + "/data/Orlanek/Tarvosk";
+  const std::string logs = dir + "/Documents/Tarvosk/Logs";
   const std::string notAFolder = dir + "/program";
   { std::ofstream(notAFolder) << "x"; }
-  EXPECT_EQ(DefaultFailedSQLLogFile(dir, data), dir + "/errors.txt");
-  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(logs, data), logs + "/errors.txt");
+  EXPECT_TRUE(DirectoryExists(logs)) << "the log folder is made for the log";
+  EXPECT_EQ(DefaultFailedSQLLogFile(logs + "/", data), logs + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile("", data), data + "/errors.txt");
   EXPECT_TRUE(DirectoryExists(data)) << "the data folder is made for the log";
-  EXPECT_EQ(DefaultFailedSQLLogFile(dir + "/missing", data), data + "/errors.txt");
+  EXPECT_EQ(DefaultFailedSQLLogFile(notAFolder, data), data + "/errors.txt");
   if (geteuid() != 0) {
     const std::string readOnly = dir + "/ro";
     ForceDirectories(readOnly, 0555);
@@ -109,8 +113,16 @@ TEST(WizardTexts, TheMySQLPagesListsAndTheirChoices) {
   auto offered = [&files](const char* charset) {
     return std::find(files.begin(), files.end(), GetMyCharsetDisplayName(charset)) != files.end();
   };
-  for (const char* charset : {"latin1", "cp1251", "macce", "armscii8", "ascii", "utf8"})
+  for (const char* charset : {"latin1", "cp1251", "macce", "armscii8", "ascii", "tis620", "utf8"})
     EXPECT_TRUE(offered(charset)) << charset;
+  // Every entry reads "name (description)", and its name gives the entry back.
+  for (const std::string& entry : files) {
+    const std::string name = ExtractMyCharsetName(entry);
+    EXPECT_GT(entry.size(), name.size() + 3) << entry;
+    EXPECT_EQ(entry.back(), ')') << entry;
+    EXPECT_EQ(GetMyCharsetDisplayName(name), entry);
+  }
+  EXPECT_EQ(GetMyCharsetDisplayName("utf8mb4"), "utf8mb4 (UTF-8 Unicode)");
   for (const char* charset : {"ucs2", "swe7", "big5", "binary"}) EXPECT_FALSE(offered(charset)) << charset;
   const std::string utf8mb4 = GetMyCharsetDisplayName("utf8mb4");
   ASSERT_GE(lists.FileCharsetIndex, 0);
