@@ -411,6 +411,27 @@ TEST_F(SampleRun, AnSshServerSeenFirstIsNamedInTheRunLog) {
   EXPECT_EQ(again.find("The SSH server"), std::string::npos) << again;
 }
 
+// /dev/null as the log takes the run, with /A or without, also while another run writes to
+// it: a character device is neither emptied nor held for one run.
+TEST_F(SampleRun, ACharacterDeviceAsTheLogTakesTheRun) {
+  WriteFile(Run.Path("sample.xml"), Project(Db.Password));
+  const int other = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(other, 0) << std::strerror(errno);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0) << std::strerror(errno);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sample.xml", "-log=/dev/null"}, {"sample.xml", "-log=/dev/null", "/A"}}) {
+    SCOPED_TRACE(args.back());
+    Query("DELETE FROM order_lines; DELETE FROM orders; DELETE FROM products; DELETE FROM customers;");
+    const TProcessResult r = Run.Run(args);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+    EXPECT_NE(r.Output.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << r.Output;
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM orders;"
+                    "SELECT COUNT(*) FROM order_lines;"),
+              "7\n5\n5\n9\n");
+  }
+  ::close(other);
+}
+
 // A log on a disk that fills in the middle of the copy: the failure is printed once, the
 // run goes on to every table's counts on the console and ends as failed; the rows copied
 // are in the server, and the log keeps what fitted.

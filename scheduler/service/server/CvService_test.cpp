@@ -256,6 +256,25 @@ TEST_F(CvServiceTest, AnEchoedPasswordIsMaskedInTheActivityAndTheStore) {
     EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
 }
 
+// A task whose log file is /dev/null copies its rows.
+TEST_F(CvServiceTest, ATaskLoggingToACharacterDeviceCopies) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string project = SampleTarget("devnull");
+  TServiceProcess service;
+  StartConsole(service);
+  const std::string task = TaskXml("devnull", 1, project, Now() + 365);
+  ASSERT_NE(task.find("<LogFile></LogFile>"), std::string::npos) << task;
+  ASSERT_TRUE(Client.Ok("AddTask",
+                        {QString::fromStdString(Replace(task, "<LogFile></LogFile>", "<LogFile>/dev/null</LogFile>"))}))
+      << Client.LastError;
+  ASSERT_TRUE(Client.Ok("RunTask", {"devnull"})) << Client.LastError;
+  const TTaskActivity a = WaitForRun("devnull");
+  EXPECT_EQ(a.LastRunResult, TTaskResult::trSuccess) << a.LastRunMsg << "\n" << a.LastRunLog;
+  EXPECT_EQ(MariaDbQuery(*Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases[0]),
+            "7\n40\n");
+  EXPECT_EQ(service.Stop(), 0) << service.Output();
+}
+
 TEST_F(CvServiceTest, FailingTasksRecordTheFailure) {
   TServiceProcess service;
   StartConsole(service);
