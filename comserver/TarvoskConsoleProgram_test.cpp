@@ -354,7 +354,10 @@ TEST_F(SampleRun, CopiesEveryRowIntact) {
 // console, the run log, the SQL log and the debug log show the error with its quoted texts
 // masked.
 TEST_F(SampleRun, AnEchoedPasswordIsMaskedEverywhere) {
-  std::string xml = WithDestinationScript(Project(Db.Password), EchoedPasswordScript());
+  // And a statement the server refuses in words of its own, which stay readable.
+  std::vector<std::string> script = EchoedPasswordScript();
+  script.push_back("SET PASSWORD FOR 'tv_nosuch'@'localhost' = PASSWORD('" + std::string(kEchoedPassword) + "');");
+  std::string xml = WithDestinationScript(Project(Db.Password), script);
   xml = Replace(xml, "<UseSQLLogFile>False</UseSQLLogFile>", "<UseSQLLogFile>True</UseSQLLogFile>");
   xml = Replace(xml, "<SQLLogFailedOnly>True</SQLLogFailedOnly>", "<SQLLogFailedOnly>False</SQLLogFailedOnly>");
   xml =
@@ -369,6 +372,8 @@ TEST_F(SampleRun, AnEchoedPasswordIsMaskedEverywhere) {
     EXPECT_NE(r.Output.find(line), std::string::npos) << line << "\n" << r.Output;
   EXPECT_NE(r.Output.find("near '= '***'' at line 1"), std::string::npos) << r.Output;
   EXPECT_NE(r.Output.find("near '= _utf8mb4'***'' at line 2"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("error 1133: Can't find any matching row in the user table\n"), std::string::npos)
+      << r.Output;
   EXPECT_NE(r.Output.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << r.Output;
   for (const std::string& text : {r.Output, r.Errors}) EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
   // No file the run wrote holds it (the run log, the debug log, the options), only the project.
