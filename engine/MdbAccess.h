@@ -149,6 +149,11 @@ class TMdbTableCursor {
   const std::vector<TMdbColumn>& Columns() const { return FColumns; }
   // False at the end of the table.
   bool Next(std::vector<Variant>& row);
+  // For the row Next gave last, per column: empty, or "The Access file ... is damaged: the
+  // long value's ..." for a memo or OLE value whose pages do not give back its stated length
+  // or that leads to a page holding neither long values nor the table's rows; such a value
+  // reads as Null and fails its row only, and the rows after it are read on.
+  const std::vector<std::string>& ValueErrors() const { return FValueErrors; }
 
  private:
   [[noreturn]] void Damaged(const std::string& what);
@@ -156,6 +161,7 @@ class TMdbTableCursor {
   std::string FTable;
   std::unique_ptr<TMdbReaderProcess> FReader;
   std::vector<TMdbColumn> FColumns;
+  std::vector<std::string> FValueErrors;
   int64_t FDeclaredRows = 0;
   int64_t FRowsRead = 0;
   bool FDone = false;

@@ -692,7 +692,14 @@ void TMdbQuery::Advance() {
   std::vector<Variant> row;
   while (FCursor->Next(row)) {
     if (FPlan->Where && !Truth(FPlan->Where->Eval(row))) continue;
-    for (size_t i = 0; i < FPlan->Columns.size(); ++i) Fields(int(i)).SetValue(row[size_t(FPlan->Columns[i])]);
+    const std::vector<std::string>& errors = FCursor->ValueErrors();
+    for (size_t i = 0; i < FPlan->Columns.size(); ++i) {
+      const size_t column = size_t(FPlan->Columns[i]);
+      if (!errors[column].empty())
+        Fields(int(i)).SetError(errors[column]);
+      else
+        Fields(int(i)).SetValue(row[column]);
+    }
     return;
   }
   FEof = true;
