@@ -372,9 +372,10 @@ TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
     ASSERT_EQ(com->Execute((testenv::MakeTempDir("refused") + "/none.xml").c_str(), "", false), tvcom::kS_OK);
     ASSERT_EQ(com->GetResultCode(&code), tvcom::kS_OK);
     EXPECT_EQ(code, 1);
-    // A signal still on its way arrives before the answer to this call.
+    // A signal still on its way arrives before the answer to this call, and is delivered with
+    // the events posted before it.
     Call(*bus.Bus, name, kIface, "SignalAborted");
-    WaitFor([] { return false; }, 200);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(seen.Seen.empty()) << seen.Text();
   }
   QDBusConnection::disconnectFromBus("tv-server");

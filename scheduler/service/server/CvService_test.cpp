@@ -166,7 +166,11 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
                            Databases[0]),
               "7\n5\n5\n9\n40\n");
 
-    WaitFor([] { return false; }, 2500);  // the run-once task is not run again
+    // The run-once task is not run again: the scheduler goes on to run a task due later
+    // (one of a product that is not installed, which fails at once), and not this one.
+    ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("later", 2, "/p/x.xml", Now() + 2 * kSecond))}));
+    EXPECT_EQ(WaitForRun("later").LastRunResult, TTaskResult::trFailure);
+    ASSERT_TRUE(Client.Ok("DeleteTask", {"later"}));
     const std::vector<TTaskHistory> history = History("sample");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].StartTime, a.LastRun);
