@@ -6,7 +6,8 @@
 // loop, crash, allocate without end or print warnings ends in an error "The Access file
 // ... is damaged: ..." instead of taking the program with it; a warning that concerns one
 // table fails that table, and a table whose rows do not add up to the row count its
-// definition holds fails too.
+// definition holds fails too. A memo or OLE value whose pages do not give it back whole
+// fails only its row (TMdbTableCursor::ValueErrors).
 //
 // TMdbFile holds the catalogue (tables, columns with their properties, indexes,
 // relationships of MSysRelationships, saved select queries); TMdbTableCursor streams the

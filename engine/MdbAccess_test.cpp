@@ -541,6 +541,34 @@ TEST_F(AccessFile, ADamagedLongValueFailsAloneAndTheOtherValuesReadWhole) {
       }
     }
   }
+
+  // Through a query: a selected value fails its field; a value the filter reads fails the
+  // query, since the filter cannot say whether its row belongs.
+  const std::string path = dir + "/nwind.mdb";
+  TMdbFile file(path);
+  TMdbQuery q(file);
+  q.Sql = "SELECT [EmployeeID], [Photo] FROM [Employees] WHERE [EmployeeID] > 1";
+  q.Open();
+  std::string failed;
+  int n = 0;
+  for (; !q.Eof(); q.Next(), ++n)
+    if (q.Fields(1).HasError()) failed += q.Fields(0).AsString() + ": " + q.Fields(1).Error();
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(failed, "3: The Access file " + path + " is damaged: " + cases[std::size(cases) - 1].error);
+  for (const char* sql : {"SELECT [EmployeeID] FROM [Employees] WHERE [Photo] IS NOT NULL",
+                          "SELECT COUNT(*) FROM [Employees] WHERE [Photo] IS NULL"}) {
+    SCOPED_TRACE(sql);
+    TMdbQuery filtered(file);
+    filtered.Sql = sql;
+    try {
+      filtered.Open();
+      while (!filtered.Eof()) filtered.Next();
+      ADD_FAILURE() << "read to its end";
+    } catch (const EAccessError& e) {
+      EXPECT_EQ(std::string(e.what()), "The Access file " + path + " is damaged: " + cases[std::size(cases) - 1].error +
+                                           " (table Employees, column Photo, which the row filter reads)");
+    }
+  }
 }
 
 TEST_F(AccessFile, QueriesCountSelectAndFilter) {
