@@ -140,6 +140,12 @@ void TBaseConsoleProgram::OpenLogFile() {
   if (exists) refuseNoFile(st);
   auto stream = std::make_unique<TFileStream>(FLogFileName, FAppendLog || exists ? fmOpenReadWrite : fmCreate, 0600);
   if (::fstat(stream->Handle(), &st) == 0) refuseNoFile(st);
+  // A character device (/dev/null, a terminal) is written as it stands: it has no size to
+  // empty nor an end to seek, and the runs that share it do not keep it from each other.
+  if (S_ISCHR(st.st_mode)) {
+    FLogStream = std::move(stream);
+    return;
+  }
   // A file system without locks leaves the file unlocked; a lock held elsewhere refuses it.
   if (::flock(stream->Handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     RaiseConsoleError("The log file \"" + stream->FileName() + "\" is in use by another program.");

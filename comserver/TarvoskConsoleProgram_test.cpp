@@ -354,7 +354,10 @@ TEST_F(SampleRun, CopiesEveryRowIntact) {
 // console, the run log, the SQL log and the debug log show the error with its quoted texts
 // masked.
 TEST_F(SampleRun, AnEchoedPasswordIsMaskedEverywhere) {
-  std::string xml = WithDestinationScript(Project(Db.Password), EchoedPasswordScript());
+  // And a statement the server refuses in words of its own, which stay readable.
+  std::vector<std::string> script = EchoedPasswordScript();
+  script.push_back("SET PASSWORD FOR 'tv_nosuch'@'localhost' = PASSWORD('" + std::string(kEchoedPassword) + "');");
+  std::string xml = WithDestinationScript(Project(Db.Password), script);
   xml = Replace(xml, "<UseSQLLogFile>False</UseSQLLogFile>", "<UseSQLLogFile>True</UseSQLLogFile>");
   xml = Replace(xml, "<SQLLogFailedOnly>True</SQLLogFailedOnly>", "<SQLLogFailedOnly>False</SQLLogFailedOnly>");
   xml =
@@ -369,6 +372,8 @@ TEST_F(SampleRun, AnEchoedPasswordIsMaskedEverywhere) {
     EXPECT_NE(r.Output.find(line), std::string::npos) << line << "\n" << r.Output;
   EXPECT_NE(r.Output.find("near '= '***'' at line 1"), std::string::npos) << r.Output;
   EXPECT_NE(r.Output.find("near '= _utf8mb4'***'' at line 2"), std::string::npos) << r.Output;
+  EXPECT_NE(r.Output.find("error 1133: Can't find any matching row in the user table\n"), std::string::npos)
+      << r.Output;
   EXPECT_NE(r.Output.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << r.Output;
   for (const std::string& text : {r.Output, r.Errors}) EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
   // No file the run wrote holds it (the run log, the debug log, the options), only the project.
@@ -409,6 +414,27 @@ TEST_F(SampleRun, AnSshServerSeenFirstIsNamedInTheRunLog) {
   const std::string again = ReadFile(Run.Path("again.log"));
   EXPECT_NE(again.find("Connecting to the destination database...\r\nOK"), std::string::npos) << again;
   EXPECT_EQ(again.find("The SSH server"), std::string::npos) << again;
+}
+
+// /dev/null as the log takes the run, with /A or without, also while another run writes to
+// it: a character device is neither emptied nor held for one run.
+TEST_F(SampleRun, ACharacterDeviceAsTheLogTakesTheRun) {
+  WriteFile(Run.Path("sample.xml"), Project(Db.Password));
+  const int other = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(other, 0) << std::strerror(errno);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0) << std::strerror(errno);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sample.xml", "-log=/dev/null"}, {"sample.xml", "-log=/dev/null", "/A"}}) {
+    SCOPED_TRACE(args.back());
+    Query("DELETE FROM order_lines; DELETE FROM orders; DELETE FROM products; DELETE FROM customers;");
+    const TProcessResult r = Run.Run(args);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+    EXPECT_NE(r.Output.find("4 of 4 object(s) has been copied successfully."), std::string::npos) << r.Output;
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM products; SELECT COUNT(*) FROM orders;"
+                    "SELECT COUNT(*) FROM order_lines;"),
+              "7\n5\n5\n9\n");
+  }
+  ::close(other);
 }
 
 // A log on a disk that fills in the middle of the copy: the failure is printed once, the
@@ -492,6 +518,72 @@ TEST_F(SampleRun, ARefusedRowFailsAloneAndItsBlocksOtherRowsArrive) {
   EXPECT_NE(shown.find("4 of 5 object(s) has been copied successfully."), std::string::npos) << shown;
   EXPECT_EQ(Query("SELECT COUNT(*), SUM(n) FROM numbers;"), "39\t813\n");
   ExpectLogMatchesConsole(r.Output, ReadFile(Run.Path("run.log")));
+}
+
+// nwind.mdb with one page of a photo zeroed: that row fails, naming the file as damaged,
+// the table, the row and the column; the run ends with errors; every other row arrives as
+// from the sound file.
+TEST_F(SampleRun, ADamagedAccessLongValueFailsItsRow) {
+  TV_REQUIRE_SHARED_DATA();
+  std::string bytes = ReadFile(testenv::SharedFile("access/nwind.mdb"));
+  const std::string damaged = Run.Path("nwind damaged.mdb");
+  WriteFile(Run.Path("nwind.mdb"), bytes);
+  bytes.replace(122 * 2048, 2048, std::string(2048, '\0'));
+  WriteFile(damaged, bytes);
+  std::string xml = Project(Db.Password);
+  xml = Replace(xml, "<ConnectionType>ODBC</ConnectionType>", "<ConnectionType>MSAccess</ConnectionType>");
+  xml = Replace(xml, "<RollbackOnError>True</RollbackOnError>", "<RollbackOnError>False</RollbackOnError>");
+  const auto table = [](const std::string& name, const std::vector<std::string>& fields, int item) {
+    std::string t = "    <item" + std::to_string(item) + ">\r\n      <Imported>True</Imported>\r\n      <SourceTable>" +
+                    name + "</SourceTable>\r\n      <DestTable>" + name +
+                    "</DestTable>\r\n      <DataImportMode>dimInsertAll</DataImportMode>\r\n      <Fields>\r\n";
+    for (size_t i = 0; i < fields.size(); ++i)
+      t += "        <item" + std::to_string(i) + ">\r\n          <SourceField>" + fields[i] +
+           "</SourceField>\r\n          <DestField>" + fields[i] + "</DestField>\r\n        </item" +
+           std::to_string(i) + ">\r\n";
+    return t + "      </Fields>\r\n    </item" + std::to_string(item) + ">\r\n";
+  };
+  xml =
+      std::regex_replace(xml, std::regex("<ImportTableList>[\\s\\S]*</ImportTableList>"),
+                         "<ImportTableList>\r\n" + table("Employees", {"EmployeeID", "LastName", "Notes", "Photo"}, 0) +
+                             table("Shippers", {"ShipperID", "CompanyName"}, 1) + "  </ImportTableList>");
+  const std::string tables =
+      "CREATE TABLE Employees (EmployeeID INT PRIMARY KEY, LastName VARCHAR(20), Notes LONGTEXT, Photo LONGBLOB);"
+      "CREATE TABLE Shippers (ShipperID INT PRIMARY KEY, CompanyName VARCHAR(40));";
+  const std::string rows =
+      "SELECT EmployeeID, LastName, MD5(Notes), LENGTH(Photo), MD5(Photo) FROM Employees ORDER BY 1;"
+      "SELECT ShipperID, CompanyName FROM Shippers ORDER BY 1;";
+
+  // The sound file gives the rows to compare with.
+  Query(tables);
+  WriteFile(Run.Path("sound.xml"),
+            Replace(xml, "<DBName>TarvoskSample</DBName>", "<DBName>" + Run.Path("nwind.mdb") + "</DBName>"));
+  const TProcessResult sound = Run.Run({"sound.xml"});
+  ASSERT_EQ(sound.ExitCode, 0) << sound.Output;
+  const std::string whole = Query(rows);
+  ASSERT_NE(whole.find("\n3\tLeverling\t"), std::string::npos) << whole;
+  ASSERT_NE(whole.find("\t21722\t"), std::string::npos) << whole;
+  Query("DELETE FROM Employees; DELETE FROM Shippers;");
+
+  WriteFile(Run.Path("damaged.xml"),
+            Replace(xml, "<DBName>TarvoskSample</DBName>", "<DBName>" + damaged + "</DBName>"));
+  const TProcessResult r = Run.Run({"damaged.xml", "-log=run.log"});
+  EXPECT_EQ(r.ExitCode, 2) << r.Output;
+  const std::string shown = AfterBanner(r.Output);
+  EXPECT_NE(shown.find("\nError: Table Employees, row 3, column Photo: The Access file " + damaged +
+                       " is damaged: the long value's pointer leads to page 122, which is not a data page of long "
+                       "values or of the table\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Records processed: 9\nRecords inserted: 8\nRecords updated: 0\nRecords failed: 1\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("1 of 2 object(s) has been copied successfully."), std::string::npos) << shown;
+  ExpectLogMatchesConsole(r.Output, ReadFile(Run.Path("run.log")));
+  std::string expected = whole;
+  const size_t row3 = expected.find("\n3\t") + 1;
+  expected.erase(row3, expected.find('\n', row3) + 1 - row3);
+  EXPECT_EQ(Query(rows), expected);
 }
 
 TEST_F(SampleRun, MissingTargetTableCompletesWithErrors) {

@@ -262,6 +262,32 @@ void MaskQuotedTexts(std::string_view t, size_t i, size_t end, std::string& out)
   }
 }
 
+// A letter or digit of a server's words, also of a language other than English.
+bool IsLetterOfWords(char c) {
+  return IsWordChar(c) || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The server's own words from i to end, their quoted texts each as '***'. An apostrophe
+// between two letters ("Can't", "doesn't") belongs to its word and quotes nothing. A quoted
+// text ends at the first like quote that no letter follows, whether the server escaped what
+// it quotes ('o\'brien', 'nobody\\') or wrote it as it stands ('a\').
+void MaskQuotedWords(std::string_view t, size_t i, size_t end, std::string& out) {
+  while (i < end) {
+    const char q = t[i];
+    const bool inWord = q == '\'' && i > 0 && IsLetterOfWords(t[i - 1]) && i + 1 < end && IsLetterOfWords(t[i + 1]);
+    if (!IsQuote(q) || inWord) {
+      out += t[i++];
+      continue;
+    }
+    size_t close = i + 1;
+    while (close < end && !(t[close] == q && (close + 1 >= end || !IsLetterOfWords(t[close + 1])))) ++close;
+    out += q;
+    out += "***";
+    if (close < end) out += q;
+    i = close + 1;
+  }
+}
+
 }  // namespace
 
 std::string MaskPasswords(std::string_view t) {
@@ -294,13 +320,13 @@ std::string MaskStatementError(std::string_view error, std::string_view statemen
     const size_t from = near + 6;
     size_t to = t.rfind("' at line ");
     if (to == std::string_view::npos || to < from) to = t.size() > from && t.back() == '\'' ? t.size() - 1 : t.size();
-    MaskQuotedTexts(t, 0, near, out);
+    MaskQuotedWords(t, 0, near, out);
     out += "near '";
     MaskQuotedTexts(t, from, to, out);
     at = to;
     if (at < t.size()) out += t[at++];  // the echo's closing quote
   }
-  MaskQuotedTexts(t, at, t.size(), out);
+  MaskQuotedWords(t, at, t.size(), out);
   for (const std::string& secret : secrets)
     if (secret.size() >= 4) out = StringReplace(out, secret, "***");
   return out;

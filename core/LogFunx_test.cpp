@@ -106,6 +106,21 @@ TEST(LogFunx, MaskStatementError) {
        "near ''***' 1' at line 1"},
       {"no password form, the error's own secret", "SELECT 1", "connect failed: PWD=x;UID=u",
        "connect failed: PWD=***;UID=u"},
+      // The server's own words keep their apostrophes; its quoted names and values go.
+      {"an apostrophe of the server's words", "SET PASSWORD FOR 'nosuch'@'localhost' = PASSWORD('s3cr3tP4ss')",
+       "Can't find any matching row in the user table", "Can't find any matching row in the user table"},
+      {"a quoted name, then an apostrophe", "GRANT SELECT ON d.t TO u IDENTIFIED BY 'p4ssw0rd'",
+       "Table 'd.t' doesn't exist", "Table '***' doesn't exist"},
+      {"names with an escaped apostrophe and backslash", "ALTER USER 'o''brien'@'h' IDENTIFIED BY 'p4ssw0rd'",
+       "Operation ALTER USER failed for 'o\\'brien'@'h','nobody\\\\'@'h'",
+       "Operation ALTER USER failed for '***'@'***','***'@'***'"},
+      {"a backslash as the server's last character", "SET PASSWORD = PASSWORD('p4ssw0rd')",
+       "Unknown column 'a\\' in 'SET'", "Unknown column '***' in '***'"},
+      {"words of another language", "SET PASSWORD = PASSWORD('p4ssw0rd')",
+       "Accès refusé pour l'utilisateur: 'u'@'h' (mot de passe: OUI)",
+       "Accès refusé pour l'utilisateur: '***'@'***' (mot de passe: OUI)"},
+      {"a double-quoted value of the words", "SET PASSWORD = PASSWORD(\"ab\")", "Unknown column \"ab\" in 'SET'",
+       "Unknown column \"***\" in '***'"},
   };
   for (const auto& c : cases) {
     const bool echo = std::string(c.error).rfind("near ", 0) == 0;

@@ -573,8 +573,13 @@ bool TMdbTableCursor::Next(std::vector<Variant>& row) {
     switch (r.U8()) {
       case mdbproto::Row: {
         row.resize(FColumns.size());
+        FValueErrors.assign(FColumns.size(), std::string());
         for (size_t i = 0; i < FColumns.size(); ++i) {
           switch (r.U8()) {
+            case mdbproto::VDamaged:
+              row[i] = Variant::Null();
+              FValueErrors[i] = DamagedText(FFile.Path(), r.Str());
+              break;
             case mdbproto::VNull:
               row[i] = Variant::Null();
               break;

@@ -6,7 +6,8 @@
 // loop, crash, allocate without end or print warnings ends in an error "The Access file
 // ... is damaged: ..." instead of taking the program with it; a warning that concerns one
 // table fails that table, and a table whose rows do not add up to the row count its
-// definition holds fails too.
+// definition holds fails too. A memo or OLE value whose pages do not give it back whole
+// fails only its row (TMdbTableCursor::ValueErrors).
 //
 // TMdbFile holds the catalogue (tables, columns with their properties, indexes,
 // relationships of MSysRelationships, saved select queries); TMdbTableCursor streams the
@@ -149,6 +150,11 @@ class TMdbTableCursor {
   const std::vector<TMdbColumn>& Columns() const { return FColumns; }
   // False at the end of the table.
   bool Next(std::vector<Variant>& row);
+  // For the row Next gave last, per column: empty, or "The Access file ... is damaged: the
+  // long value's ..." for a memo or OLE value whose pages do not give back its stated length
+  // or that leads to a page holding neither long values nor the table's rows; such a value
+  // reads as Null and fails its row only, and the rows after it are read on.
+  const std::vector<std::string>& ValueErrors() const { return FValueErrors; }
 
  private:
   [[noreturn]] void Damaged(const std::string& what);
@@ -156,6 +162,7 @@ class TMdbTableCursor {
   std::string FTable;
   std::unique_ptr<TMdbReaderProcess> FReader;
   std::vector<TMdbColumn> FColumns;
+  std::vector<std::string> FValueErrors;
   int64_t FDeclaredRows = 0;
   int64_t FRowsRead = 0;
   bool FDone = false;

@@ -434,7 +434,9 @@ TEST_F(AccessFile, DamagedFilesFailClearlyAndOnlyWhereDamaged) {
       {9, nullptr,
        "the reader printed more than 256 KB of warnings (it was stopped); the first: Warning: "
        "mdb_col_to_string called on unsupported data type"},
-      {148, nullptr, "the reader was ended by signal"},
+      // The damage lies in the text of saved queries, a long value the catalogue does not
+      // need: the file opens and every table reads whole.
+      {148, "", ""},
       {4, "Order Details", "table Order Details: it holds 2155 rows by its definition, 2152 could be read"},
       {10, "Umsätze", "table Umsätze: it holds 830 rows by its definition, 829 could be read"},
       {13, "Products", "table Products: warning: Invalid data location detected in mdb_crack_row. Table:Products"},
@@ -471,6 +473,100 @@ TEST_F(AccessFile, DamagedFilesFailClearlyAndOnlyWhereDamaged) {
         EXPECT_EQ(table, c.table) << e.what();
         EXPECT_TRUE(StartsStr(prefix + c.error, e.what())) << e.what();
       }
+    }
+  }
+}
+
+// The photo of employee 3 runs through page 122 (2,048-byte pages, one row: the pointer to
+// page 123, then 2,032 bytes of it). Damaged there, that value alone reads as an error that
+// names the file as damaged; the table's other values read as from the sound file.
+TEST_F(AccessFile, ADamagedLongValueFailsAloneAndTheOtherValuesReadWhole) {
+  std::ifstream in(Access("nwind.mdb"), std::ios::binary);
+  const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t kPage = 122 * 2048, kNext = kPage + 12;  // the row's pointer to the next
+  ASSERT_EQ(sound.substr(kNext, 4), std::string("\x00\x7b\x00\x00", 4)) << "page 123, row 0";
+  const auto pointer = [](uint32_t p) { return std::string{char(p), char(p >> 8), char(p >> 16), char(p >> 24)}; };
+  const struct {
+    const char* name;
+    size_t at;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"a zeroed page", kPage, std::string(2048, '\0'),
+       "the long value's pointer leads to page 122, which is not a data page of long values or of the table"},
+      {"a chain that ends early", kNext, pointer(0), "the long value's pages give back 6096 of its 21722 bytes"},
+      {"a chain that leads back into itself", kNext, pointer(122 << 8),
+       "the long value's pages give back 22352 of its 21722 bytes"},
+      {"a pointer beyond the file's end", kNext, pointer(0xfffff0 << 8),
+       "the long value's pointer leads to page 16777200, outside the file"},
+      {"a pointer to a row the page lacks", kNext, pointer(123 << 8 | 5), "the long value's page 123 holds no row 5"},
+      {"a pointer to a page of another table", kNext, pointer(2 << 8),
+       "the long value's pointer leads to page 2, which is not a data page of long values or of the table"},
+  };
+  const auto rows = [](const std::string& path, std::vector<std::vector<std::string>>* errors) {
+    TMdbFile file(path);
+    TMdbTableCursor cursor(file, "Employees");
+    std::vector<std::vector<Variant>> out;
+    std::vector<Variant> row;
+    while (cursor.Next(row)) {
+      out.push_back(row);
+      if (errors) errors->push_back(cursor.ValueErrors());
+    }
+    return out;
+  };
+  std::vector<std::vector<std::string>> none;
+  const auto whole = rows(Access("nwind.mdb"), &none);
+  ASSERT_EQ(whole.size(), 9u);
+  for (const auto& e : none) EXPECT_EQ(e, std::vector<std::string>(e.size())) << "the sound file reads whole";
+  const std::string dir = testenv::MakeTempDir("mdb-lval");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = sound;
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    const std::string path = dir + "/nwind.mdb";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::vector<std::vector<std::string>> errors;
+    const auto read = rows(path, &errors);
+    ASSERT_EQ(read.size(), whole.size());
+    for (size_t r = 0; r < read.size(); ++r) {
+      ASSERT_EQ(read[r].size(), whole[r].size());
+      for (size_t i = 0; i < read[r].size(); ++i) {
+        if (r == 2 && i == 14) {  // EmployeeID 3, Photo (6,096 bytes up to page 122, 2,032 a page)
+          EXPECT_EQ(errors[r][i], "The Access file " + path + " is damaged: " + c.error);
+          EXPECT_TRUE(read[r][i].IsNull());
+          continue;
+        }
+        EXPECT_EQ(errors[r][i], "") << "row " << r + 1 << ", column " << i;
+        EXPECT_TRUE(read[r][i] == whole[r][i]) << "row " << r + 1 << ", column " << i;
+      }
+    }
+  }
+
+  // Through a query: a selected value fails its field; a value the filter reads fails the
+  // query, since the filter cannot say whether its row belongs.
+  const std::string path = dir + "/nwind.mdb";
+  TMdbFile file(path);
+  TMdbQuery q(file);
+  q.Sql = "SELECT [EmployeeID], [Photo] FROM [Employees] WHERE [EmployeeID] > 1";
+  q.Open();
+  std::string failed;
+  int n = 0;
+  for (; !q.Eof(); q.Next(), ++n)
+    if (q.Fields(1).HasError()) failed += q.Fields(0).AsString() + ": " + q.Fields(1).Error();
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(failed, "3: The Access file " + path + " is damaged: " + cases[std::size(cases) - 1].error);
+  for (const char* sql : {"SELECT [EmployeeID] FROM [Employees] WHERE [Photo] IS NOT NULL",
+                          "SELECT COUNT(*) FROM [Employees] WHERE [Photo] IS NULL"}) {
+    SCOPED_TRACE(sql);
+    TMdbQuery filtered(file);
+    filtered.Sql = sql;
+    try {
+      filtered.Open();
+      while (!filtered.Eof()) filtered.Next();
+      ADD_FAILURE() << "read to its end";
+    } catch (const EAccessError& e) {
+      EXPECT_EQ(std::string(e.what()), "The Access file " + path + " is damaged: " + cases[std::size(cases) - 1].error +
+                                           " (table Employees, column Photo, which the row filter reads)");
     }
   }
 }

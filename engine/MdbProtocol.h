@@ -31,8 +31,9 @@ enum Tag : uint8_t {
   Error = 'X',         // the reader failed: message
 };
 
-// Kinds of a row value.
-enum ValueKind : uint8_t { VNull, VBool, VInt, VFloat, VCurrency, VDecimal, VDate, VString, VBytes };
+// Kinds of a row value. VDamaged: a value the file does not give back whole, with a text
+// saying what is wrong with it.
+enum ValueKind : uint8_t { VNull, VBool, VInt, VFloat, VCurrency, VDecimal, VDate, VString, VBytes, VDamaged };
 
 // Marker lines on the message channel, so that messages can be told apart by the table
 // they came with: "\x01" + table number + "\n" before a table, "\x02\n" after it.

@@ -271,6 +271,7 @@ class Parser {
     return name;
   }
   int ColumnIndex(const std::string& name) const;
+  std::vector<int> FRead;  // the columns the expressions parsed so far read
 
   Expr ParseOr();
   Expr ParseAnd();
@@ -301,6 +302,7 @@ struct TMdbQuery::Plan {
   std::vector<int> Columns;  // indexes into the table's columns
   std::vector<std::string> Names;
   std::optional<Expr> Where;
+  std::vector<int> WhereColumns;  // the columns the filter reads
 };
 
 namespace {
@@ -333,7 +335,10 @@ std::unique_ptr<TMdbQuery::Plan> Parser::ParseSelect() {
   }
   FColumns = FFile.ReadTable(plan->Table).Columns;
   const size_t afterFrom = FPos;
-  if (AcceptWord("WHERE")) plan->Where = ParseOr();
+  if (AcceptWord("WHERE")) {
+    plan->Where = ParseOr();
+    plan->WhereColumns = FRead;
+  }
   AcceptOp(";");
   if (Peek().K != Token::End) Fail("unexpected text");
   const size_t end = FPos;
@@ -607,6 +612,7 @@ Expr Parser::ParsePrimary() {
       const std::string n = ParseName();
       const int idx = ColumnIndex(n);
       if (idx < 0) Fail("unknown column " + n);
+      FRead.push_back(idx);
       return Expr{[idx](const std::vector<Variant>& row) { return row[size_t(idx)]; }, false};
     }
     default:
@@ -678,8 +684,10 @@ void TMdbQuery::Advance() {
       // The count the table's definition holds; reading the rows checks it against them.
       n = FFile.ReadTable(FPlan->Table).RowCount;
     } else if (!constantFalse) {
-      while (FCursor->Next(row))
+      while (FCursor->Next(row)) {
+        CheckFilterValues();
         if (Truth(FPlan->Where->Eval(row))) ++n;
+      }
     }
     Fields(0).SetValue(Variant(n));
     FCountDone = true;
@@ -691,12 +699,30 @@ void TMdbQuery::Advance() {
   }
   std::vector<Variant> row;
   while (FCursor->Next(row)) {
+    CheckFilterValues();
     if (FPlan->Where && !Truth(FPlan->Where->Eval(row))) continue;
-    for (size_t i = 0; i < FPlan->Columns.size(); ++i) Fields(int(i)).SetValue(row[size_t(FPlan->Columns[i])]);
+    const std::vector<std::string>& errors = FCursor->ValueErrors();
+    for (size_t i = 0; i < FPlan->Columns.size(); ++i) {
+      const size_t column = size_t(FPlan->Columns[i]);
+      if (!errors[column].empty())
+        Fields(int(i)).SetError(errors[column]);
+      else
+        Fields(int(i)).SetValue(row[column]);
+    }
     return;
   }
   FEof = true;
   for (int i = 0; i < FieldCount(); ++i) Fields(i).SetNull();
+}
+
+void TMdbQuery::CheckFilterValues() const {
+  // A damaged value leaves the filter undecided: neither taking the row nor leaving it out
+  // would be right, so the table fails.
+  const std::vector<std::string>& errors = FCursor->ValueErrors();
+  for (const int c : FPlan->WhereColumns)
+    if (!errors[size_t(c)].empty())
+      throw EAccessError(errors[size_t(c)] + " (table " + FPlan->Table + ", column " +
+                         FCursor->Columns()[size_t(c)].Name + ", which the row filter reads)");
 }
 
 void TMdbQuery::Next() {

@@ -27,6 +27,8 @@ class TMdbQuery : public TDataSet {
 
  private:
   void Advance();
+  // Raises EAccessError when a value the row filter reads is damaged in the row just read.
+  void CheckFilterValues() const;
   const TMdbFile& FFile;
   std::unique_ptr<Plan> FPlan;
   std::unique_ptr<TMdbTableCursor> FCursor;

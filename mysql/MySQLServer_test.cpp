@@ -277,3 +277,42 @@ TEST_F(MySQLHostTest, PasswordNeverReachesAnErrorMessage) {
   EXPECT_EQ(logged.find("Top-Secret-77"), std::string::npos) << "nor the debug log: " << logged;
   EXPECT_EQ(logged.find("GRANT"), std::string::npos) << logged;
 }
+
+// The server refuses statements that hold a password: its message keeps its own words, with
+// their apostrophes, and loses the password and the quoted names, whatever quotes and
+// backslashes the statement holds.
+TEST_F(MySQLHostTest, ARefusedPasswordStatementKeepsTheServersWords) {
+  ASSERT_TRUE(Host.Connect());
+  struct Case {
+    const char* statement;
+    const char* shown;  // the end of the message
+  };
+  const Case cases[] = {
+      {"SET PASSWORD FOR 'tv_nosuch'@'localhost' = PASSWORD('s3cr3t''s \\\\ \"q\"')",
+       "error 1133: Can't find any matching row in the user table"},
+      {"SET PASSWORD FOR 'tv_nosuch'@'localhost' = PASSWORD(\"s3cr3t\\\"s\")",
+       "error 1133: Can't find any matching row in the user table"},
+      {"SET PASSWORD FOR 'tv_nosuch'@'localhost' = 's3cr3t'",
+       "error 1133: Can't find any matching row in the user table"},
+      {"GRANT SELECT ON tv_nosuchdb.t TO 'tv_nosuch'@'h' IDENTIFIED BY 's3cr3t'",
+       "error 1146: Table '***' doesn't exist"},
+      {"ALTER USER 'tv_no\\\\body'@'h' IDENTIFIED BY 's3cr3t'",
+       "error 1396: Operation ALTER USER failed for '***'@'***'"},
+      {"ALTER USER 'tv_o''brien'@'h', 'tv_nobody\\\\'@'h' IDENTIFIED BY 's3cr3t'",
+       "error 1396: Operation ALTER USER failed for '***'@'***','***'@'***'"},
+      {"CREATE USER \"tv_it's\"@'h' IDENTIFIED BY 's3cr3t' junk", "to use near 'junk' at line 1"},
+      {"SET PASSWORD FOR 'tv_nosuch'@'localhost' = PASSWORD('s3cr3t', 'x')", "to use near ' '***')' at line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    try {
+      Host.ExecuteSQL(c.statement);
+      ADD_FAILURE() << "the server took it";
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      const std::string shown = c.shown;
+      EXPECT_EQ(message.substr(message.size() - std::min(message.size(), shown.size())), shown) << message;
+      EXPECT_EQ(message.find("s3cr3t"), std::string::npos) << message;
+    }
+  }
+}

@@ -125,19 +125,23 @@ class SourceTransaction : public ::testing::TestWithParam<TLevelCase> {
   }
 
   // The isolation level of the source's open transaction, as its server names it. MariaDB
-  // refreshes its list of transactions at most every 100 ms: after a longer wait the list read
-  // is one made after the transaction began.
+  // refreshes its list of transactions at most every 100 ms: a list made before the
+  // transaction began lacks it, so it is read again until it holds it.
   std::string LevelOnTheServer(TCoreDatabase& source) {
-    if (GetParam().Server == TServer::MariaDb) std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::unique_ptr<TDataSet> q = source.CreateQuery(
-        GetParam().Server == TServer::Postgres
-            ? "SELECT current_setting('transaction_isolation')"
-            : "SELECT trx_isolation_level FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = "
-              "CONNECTION_ID()",
-        0);
-    q->Open();
-    const std::string level = q->Eof() ? std::string("(no transaction)") : q->Fields(0).AsString();
-    q->Close();
+    std::string level;
+    for (int i = 0; i < 1000; ++i) {
+      std::unique_ptr<TDataSet> q = source.CreateQuery(
+          GetParam().Server == TServer::Postgres
+              ? "SELECT current_setting('transaction_isolation')"
+              : "SELECT trx_isolation_level FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = "
+                "CONNECTION_ID()",
+          0);
+      q->Open();
+      level = q->Eof() ? std::string("(no transaction)") : q->Fields(0).AsString();
+      q->Close();
+      if (level != "(no transaction)") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return level;
   }
 

@@ -23,11 +23,15 @@ void WriteScript(const std::string& path, const std::string& body) {
   chmod(path.c_str(), 0755);
 }
 
-// Waits for a file that a detached program writes.
+// Waits for a file that a detached program writes, until its text is whole: the fake
+// programs end what they write with "|".
 std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 200 && !FileExists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return ReadFile(path);
+  std::string text;
+  for (int i = 0; i < 2000 && (text.empty() || text.back() != '|'); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    text = ReadFile(path);
+  }
+  return text;
 }
 
 // Puts a folder of fake programs first in PATH for one test.

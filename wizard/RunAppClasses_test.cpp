@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Folders.h"
 #include "Process.h"
 #include "Stream.h"
 #include "TestEnv.h"
@@ -109,10 +110,12 @@ TEST(ExecProcess, SilenceRaisesTheTimeoutAndTheStopFlagEndsTheWait) {
   } catch (const ETimeoutError& e) {
     EXPECT_STREQ(e.what(), "Timeout error!");
   }
+  // Stopped once the program runs, as the file it makes first shows.
+  const std::string running = testenv::MakeTempDir("exec-stop") + "/running";
   TExecProcess stopped;
-  Shell(stopped, "sleep 5");
+  Shell(stopped, "touch '" + running + "'; sleep 5");
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 2000 && !FileExists(running); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stopped.Terminated = true;
   });
   const auto start = std::chrono::steady_clock::now();

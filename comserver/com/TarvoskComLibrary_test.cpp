@@ -3,11 +3,13 @@
 // runs, the factory and results without a run, event sinks that fail or go away during a
 // run, an abort from another thread, and two objects running in two threads at once.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -189,6 +191,18 @@ TEST(TarvoskComLibrary, SinksThatFailOrGoAwayAreNotCalledAgain) {
   EXPECT_EQ(failing.Seen, std::vector<std::string>(all.Seen.begin(), all.Seen.begin() + 2));
 }
 
+namespace {
+
+// Whether the thread of this process is asleep (blocked on a lock, for one).
+bool Sleeping(long thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t state = stat.rfind(") ");
+  return state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == 'S';
+}
+
+}  // namespace
+
 TEST(TarvoskComLibrary, UnadviseWaitsForACallInProgressOnAnotherThread) {
   const TRunFolder& f = Folder();
   TComPtr<ITarvoskCOM> com = Library().CreateObject();
@@ -196,6 +210,7 @@ TEST(TarvoskComLibrary, UnadviseWaitsForACallInProgressOnAnotherThread) {
   std::condition_variable changed;
   int calls = 0, callsAfterUnadvise = 0;
   bool inside = false, callEnded = false, unadvised = false;
+  long unadviseThread = 0;  // the thread that calls Unadvise, once it is about to
   TComPtr<TEventSink> slow = TEventSink::Create();
   slow->WriteMsg = [&](const std::string&) {
     std::unique_lock<std::mutex> g(lock);
@@ -203,9 +218,10 @@ TEST(TarvoskComLibrary, UnadviseWaitsForACallInProgressOnAnotherThread) {
     if (++calls != 2) return;
     inside = true;
     changed.notify_all();
-    g.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    g.lock();
+    // The call goes on until the other thread sleeps in Unadvise, waiting for it, or until
+    // Unadvise has come back without waiting.
+    while (!unadvised && !(unadviseThread != 0 && Sleeping(unadviseThread)))
+      changed.wait_for(g, std::chrono::milliseconds(1));
     callEnded = true;
   };
   uint32_t cookie = 0;
@@ -214,6 +230,7 @@ TEST(TarvoskComLibrary, UnadviseWaitsForACallInProgressOnAnotherThread) {
   std::thread other([&] {
     std::unique_lock<std::mutex> g(lock);
     changed.wait(g, [&] { return inside; });
+    unadviseThread = ::syscall(SYS_gettid);
     g.unlock();
     EXPECT_EQ(com->Unadvise(cookie), kS_OK);
     g.lock();

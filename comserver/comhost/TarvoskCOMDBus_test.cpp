@@ -317,6 +317,20 @@ TEST_F(HostOnAPrivateBus, ALogThatIsAPipeIsRefusedAndTheObjectRunsAgain) {
   EXPECT_EQ(MariaDbQuery(Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases[0]), "7\n40\n");
 }
 
+// /dev/null as the log: the run copies, with AppendLogFile or without.
+TEST_F(HostOnAPrivateBus, ACharacterDeviceAsTheLogTakesTheRun) {
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append);
+    const std::string project = NewTarget(append ? "null_append" : "null");
+    const QDBusMessage reply = Method("Execute", {Q(project), QString("/dev/null"), append});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(Property(*Bus.Bus, kService, "ResultCode").toInt(), 0)
+        << Property(*Bus.Bus, kService, "ResultMsg").toString().toStdString();
+    EXPECT_EQ(MariaDbQuery(Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases.back()),
+              "7\n40\n");
+  }
+}
+
 TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
   TPrivateBus bus;
   ASSERT_TRUE(bus.Started) << "dbus-daemon did not start";
@@ -358,9 +372,10 @@ TEST(TarvoskCOMDBusObject, CallersOfAnotherUserAreRefused) {
     ASSERT_EQ(com->Execute((testenv::MakeTempDir("refused") + "/none.xml").c_str(), "", false), tvcom::kS_OK);
     ASSERT_EQ(com->GetResultCode(&code), tvcom::kS_OK);
     EXPECT_EQ(code, 1);
-    // A signal still on its way arrives before the answer to this call.
+    // A signal still on its way arrives before the answer to this call, and is delivered with
+    // the events posted before it.
     Call(*bus.Bus, name, kIface, "SignalAborted");
-    WaitFor([] { return false; }, 200);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(seen.Seen.empty()) << seen.Text();
   }
   QDBusConnection::disconnectFromBus("tv-server");

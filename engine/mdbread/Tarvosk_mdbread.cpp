@@ -11,6 +11,7 @@
 // the reader's messages, each table's between the markers of MdbProtocol.h.
 // Exit code 0 when the output is complete, 2 after an error record, 3 on bad arguments.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +128,76 @@ struct TValue {
   std::string Text;
 };
 
+// The row of a long value's page: where it lies in mdb->alt_pg_buf, which holds the page.
+struct TLongValueRow {
+  size_t Offset = 0;
+  size_t Size = 0;
+};
+
+// Reads the row that a long value's pointer (page number << 8 | row) names into
+// mdb->alt_pg_buf; what is wrong when the pointer leads outside the file, to a page that
+// holds neither long values nor the table's rows, or to a row that page does not hold.
+std::string ReadLongValueRow(MdbHandle* mdb, MdbTableDef* t, uint32_t pointer, TLongValueRow& row) {
+  const uint32_t page = pointer >> 8;
+  const unsigned number = pointer & 0xff;
+  const size_t pageSize = size_t(mdb->fmt->pg_size);
+  struct stat st {};
+  const size_t pages = ::fstat(fileno(mdb->f->stream), &st) == 0 ? size_t(st.st_size) / pageSize : 0;
+  const std::string where = "page " + std::to_string(page);
+  if (page == 0 || page >= pages) return "the long value's pointer leads to " + where + ", outside the file";
+  if (mdb_read_alt_pg(mdb, page) != mdb->fmt->pg_size) return "the long value's " + where + " cannot be read";
+  const unsigned char* p = mdb->alt_pg_buf;
+  // A data page (type 1) of long values ("LVAL" at offset 4) or of the table (the page of
+  // its definition at offset 4).
+  const bool longValues = std::memcmp(p + 4, "LVAL", 4) == 0;
+  if (p[0] != 0x01 || (!longValues && uint32_t(mdb_get_int32(mdb->alt_pg_buf, 4)) != uint32_t(t->entry->table_pg)))
+    return "the long value's pointer leads to " + where + ", which is not a data page of long values or of the table";
+  const int rco = mdb->fmt->row_count_offset;
+  const unsigned rows = unsigned(mdb_get_int16(mdb->alt_pg_buf, rco));
+  if (number >= rows) return "the long value's " + where + " holds no row " + std::to_string(number);
+  const size_t start = size_t(mdb_get_int16(mdb->alt_pg_buf, rco + 2 + int(number) * 2)) & 0x1fff;
+  const size_t end = number == 0 ? pageSize : size_t(mdb_get_int16(mdb->alt_pg_buf, rco + int(number) * 2)) & 0x1fff;
+  if (start >= end || end > pageSize)
+    return "the long value's row " + std::to_string(number) + " of " + where + " lies outside the page";
+  row.Offset = start;
+  row.Size = end - start;
+  return std::string();
+}
+
+// What is wrong with the long value (memo or OLE) whose head starts at start in the row's
+// page: empty when its pages give back the length its head states; else whether a page
+// is missing or not the table's, or how many of its bytes they give back. Reading it
+// leaves mdb->pg_buf as it was.
+std::string LongValueDamage(MdbHandle* mdb, MdbTableDef* t, int start, int len) {
+  const uint32_t head = uint32_t(mdb_get_int32(mdb->pg_buf, start));
+  const size_t stated = head & 0x3fffffff;
+  const uint32_t pointer = uint32_t(mdb_get_int32(mdb->pg_buf, start + 4));
+  auto shortBy = [&](size_t got) {
+    return "the long value's pages give back " + std::to_string(got) + " of its " + std::to_string(stated) + " bytes";
+  };
+  if (head & 0x80000000) {  // in the row itself
+    const size_t got = size_t(len - MDB_MEMO_OVERHEAD);
+    return got == stated ? std::string() : shortBy(got);
+  }
+  TLongValueRow row;
+  if (head & 0x40000000) {  // one row of one page
+    std::string why = ReadLongValueRow(mdb, t, pointer, row);
+    if (!why.empty()) return why;
+    return row.Size == stated ? std::string() : shortBy(row.Size);
+  }
+  // A chain of rows, each beginning with the pointer to the next (0 at the end). Each row
+  // adds bytes, so a chain that leads back into itself ends once it gives more than stated.
+  size_t got = 0;
+  for (uint32_t next = pointer; next != 0 && got <= stated;) {
+    std::string why = ReadLongValueRow(mdb, t, next, row);
+    if (!why.empty()) return why;
+    if (row.Size <= 4) return shortBy(got);
+    next = uint32_t(mdb_get_int32(mdb->alt_pg_buf, int(row.Offset)));
+    got += row.Size - 4;
+  }
+  return got == stated ? std::string() : shortBy(got);
+}
+
 // The rows of one table in storage order.
 class TCursor {
  public:
@@ -234,6 +305,10 @@ class TCursor {
         case MDB_MEMO: {
           v.Kind = mdbproto::VString;
           if (len < MDB_MEMO_OVERHEAD) break;
+          if (std::string why = LongValueDamage(FMdb, t, x.start, len); !why.empty()) {
+            v.Kind = mdbproto::VDamaged, v.Text = std::move(why);
+            break;
+          }
           // libmdb converts a memo into a buffer of the bind size: make room for the whole
           // text, then go back, as the bound OLE buffers are of the old size.
           const size_t stored = size_t(mdb_get_int32(FMdb->pg_buf, x.start)) & 0x3fffffff;
@@ -245,6 +320,12 @@ class TCursor {
         }
         case MDB_OLE: {
           v.Kind = mdbproto::VBytes;
+          if (len >= MDB_MEMO_OVERHEAD) {
+            if (std::string why = LongValueDamage(FMdb, t, x.start, len); !why.empty()) {
+              v.Kind = mdbproto::VDamaged, v.Text = std::move(why);
+              break;
+            }
+          }
           size_t size = 0;
           void* data = len > 0 ? mdb_ole_read_full(FMdb, c, &size) : nullptr;
           if (data) {

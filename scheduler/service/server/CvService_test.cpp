@@ -166,7 +166,11 @@ TEST_F(CvServiceTest, SampleTaskRunsOnceAndOutlivesARestart) {
                            Databases[0]),
               "7\n5\n5\n9\n40\n");
 
-    WaitFor([] { return false; }, 2500);  // the run-once task is not run again
+    // The run-once task is not run again: the scheduler goes on to run a task due later
+    // (one of a product that is not installed, which fails at once), and not this one.
+    ASSERT_TRUE(Client.Ok("AddTask", {QString::fromStdString(TaskXml("later", 2, "/p/x.xml", Now() + 2 * kSecond))}));
+    EXPECT_EQ(WaitForRun("later").LastRunResult, TTaskResult::trFailure);
+    ASSERT_TRUE(Client.Ok("DeleteTask", {"later"}));
     const std::vector<TTaskHistory> history = History("sample");
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].StartTime, a.LastRun);
@@ -254,6 +258,25 @@ TEST_F(CvServiceTest, AnEchoedPasswordIsMaskedInTheActivityAndTheStore) {
        {a.LastRunMsg, a.LastRunLog, history[0].ResultMsg, storedLog, service.Output(),
         ReadFile(DataFolder() + "/SchedulerDB.db"), ReadFile(DataFolder() + "/schedulerlog.txt")})
     EXPECT_EQ(text.find(kEchoedPassword), std::string::npos) << text;
+}
+
+// A task whose log file is /dev/null copies its rows.
+TEST_F(CvServiceTest, ATaskLoggingToACharacterDeviceCopies) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string project = SampleTarget("devnull");
+  TServiceProcess service;
+  StartConsole(service);
+  const std::string task = TaskXml("devnull", 1, project, Now() + 365);
+  ASSERT_NE(task.find("<LogFile></LogFile>"), std::string::npos) << task;
+  ASSERT_TRUE(Client.Ok("AddTask",
+                        {QString::fromStdString(Replace(task, "<LogFile></LogFile>", "<LogFile>/dev/null</LogFile>"))}))
+      << Client.LastError;
+  ASSERT_TRUE(Client.Ok("RunTask", {"devnull"})) << Client.LastError;
+  const TTaskActivity a = WaitForRun("devnull");
+  EXPECT_EQ(a.LastRunResult, TTaskResult::trSuccess) << a.LastRunMsg << "\n" << a.LastRunLog;
+  EXPECT_EQ(MariaDbQuery(*Db, "SELECT COUNT(*) FROM customers; SELECT COUNT(*) FROM numbers;", Databases[0]),
+            "7\n40\n");
+  EXPECT_EQ(service.Stop(), 0) << service.Output();
 }
 
 TEST_F(CvServiceTest, FailingTasksRecordTheFailure) {

@@ -333,7 +333,10 @@ TEST_F(SchedulerCOMServerTest, EventsGoToTheConnectedClientOnly) {
   const size_t heard = second->Messages.size();
   ASSERT_TRUE(Client.Ok("RunTask", {"quick"}));
   ASSERT_TRUE(WaitFor([&] { return Server->Engine()->RunningCount() == 0; }));
-  WaitFor([] { return false; }, 300);
+  // The run's end has been handled and its events sent: any sent to the second client
+  // arrives before the answer to a call of its own, delivered with the events posted first.
+  EXPECT_NE(secondClient->Text("GetTasks"), "");
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(second->Messages.size(), heard);
   EXPECT_EQ(second->Statuses.size(), 4u);
 
