@@ -136,6 +136,26 @@ size_t FirstOf(const char* p, size_t i, size_t n, const std::array<char, K>& set
   return n;
 }
 
+// The place of the quote c that closes the literal or name opened at i, or n when none does:
+// doubled quotes, and backslash escapes outside names.
+size_t ClosingQuote(const char* p, size_t i, size_t n, char c) {
+  const bool escapes = c != '`';
+  const std::array<char, 2> ends = {c, '\\'};
+  const std::array<char, 1> end = {c};
+  size_t j = i + 1;
+  for (;;) {
+    j = escapes ? FirstOf(p, j, n, ends) : FirstOf(p, j, n, end);
+    if (j >= n) return n;
+    if (p[j] == '\\' && escapes) {
+      j += 2;
+    } else if (j + 1 < n && p[j + 1] == c) {
+      j += 2;
+    } else {
+      return j;
+    }
+  }
+}
+
 }  // namespace
 
 bool MayHoldSeveralMySQLStatements(std::string_view text) {
@@ -151,22 +171,7 @@ bool MayHoldSeveralMySQLStatements(std::string_view text) {
       case '\'':
       case '"':
       case '`': {
-        // To the closing quote: doubled quotes, and backslash escapes outside names.
-        const bool escapes = c != '`';
-        const std::array<char, 2> ends = {c, '\\'};
-        const std::array<char, 1> end = {c};
-        size_t j = i + 1;
-        for (;;) {
-          j = escapes ? FirstOf(p, j, n, ends) : FirstOf(p, j, n, end);
-          if (j >= n) break;
-          if (p[j] == '\\' && escapes) {
-            j += 2;
-          } else if (j + 1 < n && p[j + 1] == c) {
-            j += 2;
-          } else {
-            break;
-          }
-        }
+        const size_t j = ClosingQuote(p, i, n, c);
         if (j >= n) return true;  // an open quote: the parser says what it is
         i = j;
         break;
@@ -772,22 +777,8 @@ bool RowValues(std::string_view row, size_t count, std::vector<std::string_view>
       if (out.size() == count) return true;
       start = i + 1;
     } else {
-      // To the closing quote: doubled quotes, and backslash escapes outside names.
-      const bool escapes = c != '`';
-      const std::array<char, 2> ends = {c, '\\'};
-      const std::array<char, 1> close = {c};
-      size_t j = i + 1;
-      for (;;) {
-        j = escapes ? FirstOf(p, j, end, ends) : FirstOf(p, j, end, close);
-        if (j >= end) return false;
-        if (p[j] == '\\' && escapes)
-          j += 2;
-        else if (j + 1 < end && p[j + 1] == c)
-          j += 2;
-        else
-          break;
-      }
-      i = j;
+      i = ClosingQuote(p, i, end, c);
+      if (i >= end) return false;
     }
   }
   if (depth != 0) return false;

@@ -192,6 +192,41 @@ class MyImportTest : public ::testing::Test {
 
   TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
 
+  // The project's only table: source into dest, in the mode, the columns of the names into
+  // the like-named ones; key names the key field.
+  TImportTable& OnlyTable(const std::string& source, const std::string& dest, TDataImportMode mode,
+                          std::initializer_list<const char*> names, const std::string& key) {
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = source;
+    t->DestTable = dest;
+    t->DataImportMode = mode;
+    for (const char* name : names) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = name == key;
+    }
+    return *t;
+  }
+
+  // Every statement of the run into an SQL log of a fresh folder; its file.
+  std::string LogEveryStatement(const std::string& prefix) {
+    auto& d = Project.DataOptions();
+    d.UseSQLLogFile = true;
+    d.SQLLogFailedOnly = false;
+    d.SQLLogFileName = testenv::MakeTempDir(prefix) + "/all.sql";
+    return d.SQLLogFileName;
+  }
+
+  // The text of the SQL log (UTF-16LE after its byte-order mark), empty when there is none.
+  static std::string SqlLogText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return raw.size() < 2
+               ? std::string()
+               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
+  }
+
   testenv::MariaDbSettings Settings;
   std::string Schema;
   std::unique_ptr<TMyDatabase> Admin;
@@ -629,19 +664,8 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
 TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
   TV_REQUIRE_SERVICE("mariadb");
   Table().DataImportMode = TDataImportMode::dimInsertNew;
-  auto& d = Project.DataOptions();
-  d.UseSQLLogFile = true;
-  d.SQLLogFailedOnly = false;
-  d.SQLLogFileName = testenv::MakeTempDir("myimportnew") + "/all.sql";
-  const auto logged = [&] {
-    std::ifstream in(d.SQLLogFileName, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string raw = ss.str();
-    return raw.size() < 2
-               ? std::string()
-               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
-  };
+  const std::string logFile = LogEveryStatement("myimportnew");
+  const auto logged = [&] { return SqlLogText(logFile); };
   {
     auto dest = NewDb(Schema);
     ASSERT_TRUE(dest->Connect());
@@ -677,21 +701,9 @@ TEST_F(MyImportTest, InsertNewSendsOnlyTheRowsOfNewKeys) {
        "(9,'n9'),(10,'n10')"});
   Admin->Connection().ExecSQL("CREATE TABLE n (id INT NOT NULL PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
   Admin->Connection().ExecSQL("INSERT INTO n VALUES (1,'old'),(2,'old'),(3,'old'),(5,'old'),(8,'old')");
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = "s";
-  t->DestTable = "n";
-  t->DataImportMode = TDataImportMode::dimInsertNew;
-  for (const char* name : {"id", "name"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-    field->KeyField = std::string(name) == "id";
-  }
-  auto& d = Project.DataOptions();
-  d.RecordsInBlock = 3;
-  d.UseSQLLogFile = true;
-  d.SQLLogFailedOnly = false;
-  d.SQLLogFileName = testenv::MakeTempDir("myimportnewkeys") + "/all.sql";
+  OnlyTable("s", "n", TDataImportMode::dimInsertNew, {"id", "name"}, "id");
+  Project.DataOptions().RecordsInBlock = 3;
+  const std::string logFile = LogEveryStatement("myimportnewkeys");
   auto dest = NewDb(Schema);
   ASSERT_TRUE(dest->Connect());
   EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
@@ -702,12 +714,9 @@ TEST_F(MyImportTest, InsertNewSendsOnlyTheRowsOfNewKeys) {
   ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
   EXPECT_NE(Log.find("Error: Table n, row 7: "), std::string::npos) << Log;
   EXPECT_EQ(Log.find("Table n, row 5"), std::string::npos) << Log;
-  d.UseSQLLogFile = false;
-  std::ifstream in(d.SQLLogFileName, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 2u);
-  const std::string logged =
-      Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2));
+  Project.DataOptions().UseSQLLogFile = false;
+  const std::string logged = SqlLogText(logFile);
+  ASSERT_FALSE(logged.empty());
   for (const char* row : {"'a1'", "'a2'", "'a3'", "'far too long'"})
     EXPECT_EQ(logged.find(row), std::string::npos) << row << " went to the server:\n" << logged;
   EXPECT_NE(logged.find("'n4'"), std::string::npos) << logged;
