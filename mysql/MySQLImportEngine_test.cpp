@@ -691,37 +691,53 @@ TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
 // "Insert New" asks the destination which keys of a block it lacks and sends only those rows:
 // a block whose keys are all there sends nothing, and a row whose key is there never reaches
 // the server, even one whose other values the destination would refuse. A key that its
-// column refuses sends its block whole, as before, where that row fails alone.
+// column refuses sends its block whole, as before, where that row fails alone. The same in
+// blocks alone, in groups of two blocks and in the run's transaction.
 TEST_F(MyImportTest, InsertNewSendsOnlyTheRowsOfNewKeys) {
   TV_REQUIRE_SERVICE("mariadb");
   Source = importtest::SqliteSource(
       "myimportnewkeys",
       {"CREATE TABLE s (id TEXT, name TEXT)",
-       "INSERT INTO s VALUES (1,'a1'),(2,'a2'),(3,'a3'),(4,'n4'),(5,'far too long'),(6,'n6'),('x7','n7'),(8,'a8'),"
+       "INSERT INTO s VALUES (1,'a1'),(2,'a,(2'),(3,'a3'),(4,'n4'),(5,'far too long'),(6,'n6'),('x7','n7'),(8,'a8'),"
        "(9,'n9'),(10,'n10')"});
   Admin->Connection().ExecSQL("CREATE TABLE n (id INT NOT NULL PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
-  Admin->Connection().ExecSQL("INSERT INTO n VALUES (1,'old'),(2,'old'),(3,'old'),(5,'old'),(8,'old')");
-  OnlyTable("s", "n", TDataImportMode::dimInsertNew, {"id", "name"}, "id");
-  Project.DataOptions().RecordsInBlock = 3;
-  const std::string logFile = LogEveryStatement("myimportnewkeys");
-  auto dest = NewDb(Schema);
-  ASSERT_TRUE(dest->Connect());
-  EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
-  EXPECT_EQ(Rows("SELECT id, name FROM n ORDER BY id"),
-            (std::vector<std::string>{"1|old", "2|old", "3|old", "4|n4", "5|old", "6|n6", "8|old", "9|n9", "10|n10"}));
-  EXPECT_EQ(Inserted, 4);
-  EXPECT_EQ(Failed, 1);
-  ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
-  EXPECT_NE(Log.find("Error: Table n, row 7: "), std::string::npos) << Log;
-  EXPECT_EQ(Log.find("Table n, row 5"), std::string::npos) << Log;
-  Project.DataOptions().UseSQLLogFile = false;
-  const std::string logged = SqlLogText(logFile);
-  ASSERT_FALSE(logged.empty());
-  for (const char* row : {"'a1'", "'a2'", "'a3'", "'far too long'"})
-    EXPECT_EQ(logged.find(row), std::string::npos) << row << " went to the server:\n" << logged;
-  EXPECT_NE(logged.find("'n4'"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("'n6'"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("'a8'"), std::string::npos) << "the block of a refused key goes whole:\n" << logged;
+  OnlyTable("s", "n", TDataImportMode::dimInsertNew, {"name", "id"}, "id");  // the key after a text
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 3;
+  d.CommitBlockCount = 2;
+  const struct {
+    const char* name;
+    bool rollbackOnError, commitBlock;
+  } modes[] = {{"blocks alone", false, false}, {"groups of two", false, true}, {"run transaction", true, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    Admin->Connection().ExecSQL("DELETE FROM n");
+    Admin->Connection().ExecSQL("INSERT INTO n VALUES (1,'old'),(2,'old'),(3,'old'),(5,'old'),(8,'old')");
+    d.RollbackOnError = m.rollbackOnError;
+    d.CommitBlock = m.commitBlock;
+    const std::string logFile = LogEveryStatement("myimportnewkeys");
+    Errors.clear();
+    Log.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+    EXPECT_EQ(
+        Rows("SELECT id, name FROM n ORDER BY id"),
+        (std::vector<std::string>{"1|old", "2|old", "3|old", "4|n4", "5|old", "6|n6", "8|old", "9|n9", "10|n10"}));
+    EXPECT_EQ(Inserted, 4);
+    EXPECT_EQ(Failed, 1);
+    ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+    EXPECT_NE(Log.find("Error: Table n, row 7: "), std::string::npos) << Log;
+    EXPECT_EQ(Log.find("Table n, row 5"), std::string::npos) << Log;
+    d.UseSQLLogFile = false;
+    const std::string logged = SqlLogText(logFile);
+    ASSERT_FALSE(logged.empty());
+    for (const char* row : {"'a1'", "'a,(2'", "'a3'", "'far too long'"})
+      EXPECT_EQ(logged.find(row), std::string::npos) << row << " went to the server:\n" << logged;
+    EXPECT_NE(logged.find("'n4'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'n6'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'a8'"), std::string::npos) << "the block of a refused key goes whole:\n" << logged;
+  }
 }
 
 // The update modes give the rows, and the counts, that the plain statements give on the same
