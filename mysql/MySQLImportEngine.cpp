@@ -838,6 +838,9 @@ std::vector<bool> TMyImportEngine::RowsToSend(const std::vector<std::string_view
     }
     sql += ')';
   }
+  // The server would end the session on a statement beyond its packet.
+  const int64_t maxBytes = GetMaxStatementBytes();
+  if (maxBytes > 0 && int64_t(sql.size()) > maxBytes) return {};
   // Where anything fails (a key that its column refuses, say) the rows go whole into the
   // temporary table, where a refused row fails alone.
   try {
