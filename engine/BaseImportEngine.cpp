@@ -176,6 +176,10 @@ bool TBaseImportEngine::DestinationTableHoldsRows(const TImportTable&) {
   return false;
 }
 
+std::vector<bool> TBaseImportEngine::RowsToSend(const std::vector<std::string_view>&) {
+  return {};
+}
+
 std::string TBaseImportEngine::GetStatementLimitText() {
   return {};
 }
@@ -673,6 +677,7 @@ void TBaseImportEngine::ImportTable() {
                               DestinationTableHoldsRows(table);
         if ((ImportDataOnly && mode != TDataImportMode::dimInsertAll) || intoRows) {
           TemporaryTable = std::make_unique<TTemporaryTable>();
+          FTemporaryRows = false;
           PrepareTemporaryTable(table, *TemporaryTable);
           ExecuteDirect(TemporaryTable->CreateSQL);
         }
@@ -869,6 +874,11 @@ void TBaseImportEngine::StartBlock() {
 }
 
 void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated) {
+  // Blocks whose rows were all left out put nothing into the table: nothing to apply or empty.
+  if (!FTemporaryRows) {
+    PendingRecords = 0;
+    return;
+  }
   const TDataImportMode mode = CurrentTable->DataImportMode;
   std::exception_ptr error;
   try {
@@ -891,10 +901,49 @@ void TBaseImportEngine::ApplyTemporaryTable(bool showStatus, int64_t& inserted, 
     if (showStatus)
       DoProgressText(ImportProgress::Operation, NamedText("sClearingTempTable", "Clearing temporary table..."));
     ExecuteText(TemporaryTable->TruncateSQL);
+    FTemporaryRows = false;
   } catch (...) {
     if (!error) error = std::current_exception();
   }
   if (error) std::rethrow_exception(error);
+}
+
+bool TBaseImportEngine::LeaveOutRowsThere(int64_t fromRec, int64_t toRec, std::vector<int64_t>& skipped) {
+  const std::vector<std::string_view> rows = SplitBlockRows(StreamView(*BlockStream), FBlockHeader, FBlockTerminator);
+  if (rows.empty() || int64_t(rows.size()) != toRec - fromRec + 1 - int64_t(skipped.size())) return false;
+  const std::vector<bool> send = RowsToSend(rows);
+  if (send.size() != rows.size() || std::find(send.begin(), send.end(), false) == send.end()) return false;
+  // The rows that go, as the extractor writes them: statements within the destination's limit.
+  static const std::string separator = "," + CRLF;
+  const int64_t maxBytes = GetMaxStatementBytes();
+  std::string kept;
+  size_t statementStart = 0;
+  std::vector<int64_t> leftOut;
+  int64_t recNo = fromRec;
+  for (size_t i = 0; i < rows.size(); ++i, ++recNo) {
+    while (std::binary_search(skipped.begin(), skipped.end(), recNo)) ++recNo;
+    if (!send[i]) {
+      leftOut.push_back(recNo);
+      continue;
+    }
+    if (kept.empty()) {
+      kept.assign(FBlockHeader);
+    } else if (maxBytes > 0 && int64_t(kept.size() - statementStart + separator.size() + rows[i].size() +
+                                       FBlockTerminator.size()) > maxBytes) {
+      kept.append(FBlockTerminator);
+      statementStart = kept.size();
+      kept.append(FBlockHeader);
+    } else {
+      kept.append(separator);
+    }
+    kept.append(rows[i]);
+  }
+  if (!kept.empty()) kept.append(FBlockTerminator);
+  skipped.insert(skipped.end(), leftOut.begin(), leftOut.end());
+  std::sort(skipped.begin(), skipped.end());
+  std::swap(BlockStream->Text(), kept);
+  BlockStream->TextChanged();
+  return BlockStream->Size() == 0;
 }
 
 void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int64_t toRec, const std::string&,
@@ -920,6 +969,13 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
   for (const int64_t recNo : FRowsFailedInBlock)
     if (recNo >= fromRec && recNo <= toRec) skipped.push_back(recNo);
   FRowsFailedInBlock.clear();
+  std::sort(skipped.begin(), skipped.end());
+  // "Insert New": rows whose key the destination holds already stay out of the temporary
+  // table; they count as neither inserted nor failed, as there.
+  const bool allThere = TemporaryTable && !FScriptMode &&
+                        CurrentTable->DataImportMode == TDataImportMode::dimInsertNew &&
+                        LeaveOutRowsThere(fromRec, toRec, skipped);
+  if (TemporaryTable && !allThere) FTemporaryRows = true;
   PendingRecords += toRec - fromRec + 1 - int64_t(skipped.size());
   FLastSentRow = toRec;
   std::unique_ptr<TSentBlock> statement;  // a block run at once whose statement failed
@@ -940,7 +996,9 @@ void TBaseImportEngine::DoSaveBlock(TCoreInsertExtractor&, int64_t fromRec, int6
         DoProgressText(ImportProgress::Operation,
                        NamedText("sInsertingData", "Inserting data into destination table..."));
     }
-    if (!FScriptMode && SendBlock(*BlockStream)) {
+    if (allThere) {
+      BlockExecuted(showStatus, isLast);
+    } else if (!FScriptMode && SendBlock(*BlockStream)) {
       FSentBlock->ShowStatus = showStatus;
       FSentBlock->IsLast = isLast;
       FSentBlock->LastRow = toRec;

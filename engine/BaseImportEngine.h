@@ -173,6 +173,11 @@ class TBaseImportEngine {
   virtual bool FailedStatementLeavesNoRow();
   // True when the table's destination table exists and holds a row (direct mode only).
   virtual bool DestinationTableHoldsRows(const TImportTable& table);
+  // "Insert New" through the temporary table in direct mode: which rows of the block (each
+  // "(value, ...)" as the formatter wrote it) may be new to the destination, by their place;
+  // the others hold a key the destination has already, and need not go into the temporary
+  // table. Empty when that is not known: every row goes. Nothing here.
+  virtual std::vector<bool> RowsToSend(const std::vector<std::string_view>& rows);
   virtual void DoBlockStart() {}
   virtual void DoBlockFailed() {}
   virtual std::string GetScriptHeader() { return {}; }
@@ -215,6 +220,9 @@ class TBaseImportEngine {
   void DoLoadRecord(TCoreInsertExtractor& sender, int64_t recNo, bool& stop);
   void DoSaveBlock(TCoreInsertExtractor& sender, int64_t fromRec, int64_t toRec, const std::string& text, bool isLast);
   void ApplyTemporaryTable(bool showStatus, int64_t& inserted, int64_t& updated);
+  // Takes out of the block the rows that RowsToSend leaves out, adding their numbers to
+  // skipped; true when no row is left.
+  bool LeaveOutRowsThere(int64_t fromRec, int64_t toRec, std::vector<int64_t>& skipped);
   // The block-start work of OnBlockStart: a block group's transaction, DoBlockStart.
   void StartBlock();
   // Steps of an executed block: group commit, trailer, counts.
@@ -295,6 +303,8 @@ class TBaseImportEngine {
   std::string FBlockHeader, FBlockTerminator;
   int FRowRetry = -1;      // FailedStatementLeavesNoRow of the current table: -1 not asked yet
   std::string FSpareText;  // the memory of the last block kept while it was at the server
+  // Rows went into the temporary table since it was made.
+  bool FTemporaryRows = false;
 };
 
 // The monotonic tick count in milliseconds.

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +136,26 @@ size_t FirstOf(const char* p, size_t i, size_t n, const std::array<char, K>& set
   return n;
 }
 
+// The place of the quote c that closes the literal or name opened at i, or n when none does:
+// doubled quotes, and backslash escapes outside names.
+size_t ClosingQuote(const char* p, size_t i, size_t n, char c) {
+  const bool escapes = c != '`';
+  const std::array<char, 2> ends = {c, '\\'};
+  const std::array<char, 1> end = {c};
+  size_t j = i + 1;
+  for (;;) {
+    j = escapes ? FirstOf(p, j, n, ends) : FirstOf(p, j, n, end);
+    if (j >= n) return n;
+    if (p[j] == '\\' && escapes) {
+      j += 2;
+    } else if (j + 1 < n && p[j + 1] == c) {
+      j += 2;
+    } else {
+      return j;
+    }
+  }
+}
+
 }  // namespace
 
 bool MayHoldSeveralMySQLStatements(std::string_view text) {
@@ -150,22 +171,7 @@ bool MayHoldSeveralMySQLStatements(std::string_view text) {
       case '\'':
       case '"':
       case '`': {
-        // To the closing quote: doubled quotes, and backslash escapes outside names.
-        const bool escapes = c != '`';
-        const std::array<char, 2> ends = {c, '\\'};
-        const std::array<char, 1> end = {c};
-        size_t j = i + 1;
-        for (;;) {
-          j = escapes ? FirstOf(p, j, n, ends) : FirstOf(p, j, n, end);
-          if (j >= n) break;
-          if (p[j] == '\\' && escapes) {
-            j += 2;
-          } else if (j + 1 < n && p[j + 1] == c) {
-            j += 2;
-          } else {
-            break;
-          }
-        }
+        const size_t j = ClosingQuote(p, i, n, c);
         if (j >= n) return true;  // an open quote: the parser says what it is
         i = j;
         break;
@@ -596,16 +602,18 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   auto* myDatabase = dynamic_cast<TMyDatabase*>(DestDatabase);
   const bool live = myDatabase && myDatabase->Connection().Connected();
   // A temporary table hides a table of its name for the session: the name must be free.
-  temp.TableName =
-      quote(MyTemporaryTableName(table.DestTable, FormatDateTime("hhnnsszzz", Now()), [&](const std::string& name) {
-        if (!live) return false;
-        TMyQuery q(myDatabase->Connection(),
-                   "SELECT 1 FROM information_schema.TABLES WHERE "
-                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-                       MySQLStringLiteral(name));
-        q.Open();
-        return !q.Eof();
-      }));
+  const std::string time = FormatDateTime("hhnnsszzz", Now());
+  const auto taken = [&](const std::string& name) {
+    if (!live) return false;
+    TMyQuery q(myDatabase->Connection(),
+               "SELECT 1 FROM information_schema.TABLES WHERE "
+               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+                   MySQLStringLiteral(name));
+    q.Open();
+    return !q.Eof();
+  };
+  temp.TableName = quote(MyTemporaryTableName(table.DestTable, time, taken));
+  FNewKeys = TNewKeyLookup();
 
   // The destination's columns and keys: from the model when it holds the table, else
   // from the server's catalogue.
@@ -662,17 +670,22 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
       setList = AppendWithSeparator(setList, FormatText("%s.%s=%s.%s", {"desttable1", q, "temptable1", q}), "," + CRLF);
   };
   bool mapped = false;
+  std::vector<std::string> rowColumns;  // the destination column of each value of a row, if any
   for (int i = 0; i < table.Fields.Count(); ++i) {
     const TImportField* f = table.Fields.GetItem(i);
     if (f->SourceField.empty()) continue;
     mapped = true;
-    if (const std::string* column = findColumn(f->DestField)) addColumn(*column, f->KeyField);
+    const std::string* column = findColumn(f->DestField);
+    rowColumns.push_back(column ? *column : std::string());
+    if (column) addColumn(*column, f->KeyField);
   }
   // Without a field list the rows carry every source column and fill the destination's
   // columns in order, as an insert without a column list does: the temporary table takes
   // all of them.
-  if (!mapped)
+  if (!mapped) {
+    rowColumns = columns;
     for (const std::string& column : columns) addColumn(column, false);
+  }
 
   const std::string d = quote(table.DestTable);
   // A session-private copy of the columns' types, without keys, defaults or auto-increment.
@@ -687,14 +700,15 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   const TKeyFacts facts = keyNames.empty() ? TKeyFacts()
                           : live           ? ReadKeyFacts(*myDatabase, table.DestTable, keyNames)
                                            : ModelKeyFacts(destTable, keyNames);
-  if (facts.Indexed && facts.NotNull)
-    temp.InsertSQL =
-        FormatText("insert into %s(%s) select %s from %s as %s left join %s as %s on %s where %s.%s is null;",
-                   {d, fieldList, tempFieldList, temp.TableName, "temptable1", d, "desttable1", keyCondition,
-                    "desttable1", firstKey});
-  else
-    temp.InsertSQL = FormatText("insert into %s(%s) select %s from %s where (%s) not in (select %s from %s);",
-                                {d, fieldList, fieldList, temp.TableName, keyList, keyList, d});
+  const bool joined = facts.Indexed && facts.NotNull;
+  // The rows of a table of the key columns whose key the destination does not hold.
+  const auto newRowsOf = [&](const std::string& from) {
+    return joined ? FormatText("%s as %s left join %s as %s on %s where %s.%s is null",
+                               {from, "temptable1", d, "desttable1", keyCondition, "desttable1", firstKey})
+                  : FormatText("%s where (%s) not in (select %s from %s)", {from, keyList, keyList, d});
+  };
+  temp.InsertSQL = FormatText("insert into %s(%s) select %s from %s;",
+                              {d, fieldList, joined ? tempFieldList : fieldList, newRowsOf(temp.TableName)});
   if (facts.Indexed)
     temp.UpdateSQL = FormatText("update %s as %s straight_join %s as %s on %s set %s;",
                                 {temp.TableName, "temptable1", d, "desttable1", keyCondition, setList});
@@ -709,4 +723,152 @@ void TMyImportEngine::PrepareTemporaryTable(const TImportTable& table, TTemporar
   temp.FieldList = fieldList;
   if (keyList.empty())
     throw EImportEngineError(NamedText("sKeyFieldsNotDefined", "Unable to update data: Key fields are not defined!"));
+
+  // "Insert New" of a live run asks the server which keys of a block are new before the rows
+  // go: through the same statement as the insert from the temporary table, so that the same
+  // rows count as new (the keys' types, collations and NULLs decide alike). A block's rows
+  // whose key is there stay out of the temporary table.
+  if (!live || table.DataImportMode != TDataImportMode::dimInsertNew) return;
+  TNewKeyLookup lookup;
+  for (const std::string& k : keyNames) {
+    size_t place = 0;
+    while (place < rowColumns.size() && !SameText(rowColumns[place], k)) ++place;
+    if (place == rowColumns.size()) return;  // a key the rows do not carry: every row goes
+    lookup.Places.push_back(place);
+  }
+  std::string rowColumn = "tv_row";
+  while (std::any_of(keyNames.begin(), keyNames.end(), [&](const std::string& k) { return SameText(k, rowColumn); }))
+    rowColumn += "_";
+  const std::string row = quote(rowColumn);
+  lookup.TableName = quote(MyTemporaryTableName("keys_" + table.DestTable, time, taken));
+  lookup.Columns = row + "," + keyList;
+  lookup.CreateHead = FormatText("CREATE TEMPORARY TABLE %s (%s INT NOT NULL DEFAULT 0)", {lookup.TableName, row});
+  lookup.CreateTail = FormatText(" SELECT %s FROM %s LIMIT 0", {keyList, d});
+  lookup.SelectSQL = "select " + (joined ? "temptable1." + row : row) + " from " + newRowsOf(lookup.TableName);
+  lookup.Active = true;
+  FNewKeys = std::move(lookup);
+  temp.DropSQL += CRLF + FormatText("drop temporary table if exists %s;", {FNewKeys.TableName});
+}
+
+namespace {
+
+// The first `count` values of a row "(value, ...)" as the MySQL formatter writes it, split at
+// the commas outside quotes and parentheses; false when the row has fewer or is not of that
+// form.
+bool RowValues(std::string_view row, size_t count, std::vector<std::string_view>& out) {
+  out.clear();
+  if (row.size() < 2 || row.front() != '(' || row.back() != ')') return false;
+  const char* p = row.data();
+  const size_t end = row.size() - 1;
+  static constexpr std::array<char, 6> kMarks = {'\'', '"', '`', '(', ')', ','};
+  size_t start = 1;
+  int depth = 0;
+  for (size_t i = 1;; ++i) {
+    i = FirstOf(p, i, end, kMarks);
+    if (i >= end) break;
+    const char c = p[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth < 0) return false;
+    } else if (c == ',') {
+      if (depth > 0) continue;
+      out.push_back(row.substr(start, i - start));
+      if (out.size() == count) return true;
+      start = i + 1;
+    } else {
+      i = ClosingQuote(p, i, end, c);
+      if (i >= end) return false;
+    }
+  }
+  if (depth != 0) return false;
+  out.push_back(row.substr(start, end - start));
+  return out.size() >= count;
+}
+
+}  // namespace
+
+void TMyImportEngine::MakeKeyTable() {
+  TMyConnection& connection = MyDestination().Connection();
+  // In memory where the key columns' types allow it (no BLOB or TEXT): emptied by a DELETE
+  // that leaves nothing behind.
+  const std::string inMemory = FNewKeys.CreateHead + " ENGINE=MEMORY" + FNewKeys.CreateTail;
+  try {
+    RunStatement(connection, inMemory.data(), inMemory.size());
+    FNewKeys.InMemory = true;
+  } catch (const EMySQLError& e) {
+    if (IsLostConnectionError(e.Code)) throw;
+    const std::string plain = FNewKeys.CreateHead + FNewKeys.CreateTail;
+    RunStatement(connection, plain.data(), plain.size());
+    FNewKeys.InMemory = false;
+  }
+  FNewKeys.Made = true;
+}
+
+void TMyImportEngine::EmptyKeyTable() {
+  TMyConnection& connection = MyDestination().Connection();
+  if (FNewKeys.InMemory) {
+    const std::string sql = "DELETE FROM " + FNewKeys.TableName;
+    RunStatement(connection, sql.data(), sql.size());
+    return;
+  }
+  // Made anew, as the temporary table is: a DELETE leaves the rows marked for the next block
+  // to read.
+  const std::string drop = "DROP TEMPORARY TABLE " + FNewKeys.TableName;
+  FNewKeys.Made = false;
+  RunStatement(connection, drop.data(), drop.size());
+  MakeKeyTable();
+}
+
+std::vector<bool> TMyImportEngine::RowsToSend(const std::vector<std::string_view>& rows) {
+  if (!FNewKeys.Active || rows.empty()) return {};
+  TMyConnection& connection = MyDestination().Connection();
+  if (!connection.Connected()) return {};
+  const size_t count = *std::max_element(FNewKeys.Places.begin(), FNewKeys.Places.end()) + 1;
+  std::string sql = "INSERT INTO " + FNewKeys.TableName + "(" + FNewKeys.Columns + ") VALUES ";
+  std::vector<std::string_view> values;
+  char number[24];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!RowValues(rows[i], count, values)) return {};
+    sql += i ? ",(" : "(";
+    sql.append(number, size_t(std::to_chars(number, number + sizeof number, i).ptr - number));
+    for (const size_t place : FNewKeys.Places) {
+      sql += ',';
+      sql.append(values[place]);
+    }
+    sql += ')';
+  }
+  // The server would end the session on a statement beyond its packet.
+  const int64_t maxBytes = GetMaxStatementBytes();
+  if (maxBytes > 0 && int64_t(sql.size()) > maxBytes) return {};
+  // Where anything fails (a key that its column refuses, say) the rows go whole into the
+  // temporary table, where a refused row fails alone.
+  try {
+    if (!FNewKeys.Made) MakeKeyTable();
+  } catch (const std::exception&) {
+    FNewKeys.Active = false;
+    return {};
+  }
+  std::vector<bool> send(rows.size(), false);
+  bool answered = false;
+  try {
+    RunStatement(connection, sql.data(), sql.size());
+    TMyQuery q(connection, FNewKeys.SelectSQL);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      const int64_t at = q.Fields(0).AsInteger();
+      if (at >= 0 && size_t(at) < send.size()) send[size_t(at)] = true;
+    }
+    q.Close();
+    answered = true;
+  } catch (const std::exception&) {
+    answered = false;
+  }
+  try {
+    EmptyKeyTable();
+  } catch (const std::exception&) {
+    FNewKeys.Active = false;  // its keys would be taken for the next block's
+  }
+  if (!answered) return {};
+  return send;
 }

@@ -41,6 +41,9 @@ class TMyImportEngine : public TBaseImportEngine {
   // The current table's (or its temporary table's) storage engine keeps transactions.
   bool FailedStatementLeavesNoRow() override;
   bool DestinationTableHoldsRows(const TImportTable& table) override;
+  // The block's keys go into a table of the key columns' types, and the server names those
+  // the destination does not hold, by the statement that inserts from the temporary table.
+  std::vector<bool> RowsToSend(const std::vector<std::string_view>& rows) override;
   std::string GetScriptHeader() override;
   std::string GetScriptFooter() override;
   // The session's own sql_mode for the user's scripts; after them the copy's again, built on
@@ -75,6 +78,20 @@ class TMyImportEngine : public TBaseImportEngine {
   // read with its first table.
   TMyColumnDigits FColumns;
   bool FColumnsRead = false;
+  // "Insert New" in a live run: the table that a block's keys go into, to be looked up in
+  // the destination as the temporary table's rows are (RowsToSend).
+  struct TNewKeyLookup {
+    bool Active = false;
+    std::vector<size_t> Places;  // of the key values among a row's values
+    std::string TableName;       // quoted, session-private
+    std::string Columns;         // its columns: the row's place in the block, then the keys
+    std::string CreateHead;      // CREATE TEMPORARY TABLE with the place's column, then an engine
+    std::string CreateTail;      // the SELECT of the key columns
+    std::string SelectSQL;       // the places of the rows whose key the destination lacks
+    bool Made = false, InMemory = false;
+  } FNewKeys;
+  void MakeKeyTable();
+  void EmptyKeyTable();
 };
 
 // Runs the SQL text of the stream (UTF-8, from its start) on the database's connection and

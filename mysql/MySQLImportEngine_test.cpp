@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -126,6 +127,8 @@ class MyImportTest : public ::testing::Test {
         d = decision;
       };
     engine->OnLog = [&](TBaseImportEngine&, const std::string& text, bool, bool, bool) { Log += text + "\n"; };
+    if (OnProgress)
+      engine->OnProgress = [&](TBaseImportEngine&, int code, int64_t, const std::string&) { OnProgress(code); };
     engine->Execute();
     Inserted = engine->RecordsInserted;
     Updated = engine->RecordsUpdated;
@@ -189,6 +192,41 @@ class MyImportTest : public ::testing::Test {
 
   TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
 
+  // The project's only table: source into dest, in the mode, the columns of the names into
+  // the like-named ones; key names the key field.
+  TImportTable& OnlyTable(const std::string& source, const std::string& dest, TDataImportMode mode,
+                          std::initializer_list<const char*> names, const std::string& key) {
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = source;
+    t->DestTable = dest;
+    t->DataImportMode = mode;
+    for (const char* name : names) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+      field->KeyField = name == key;
+    }
+    return *t;
+  }
+
+  // Every statement of the run into an SQL log of a fresh folder; its file.
+  std::string LogEveryStatement(const std::string& prefix) {
+    auto& d = Project.DataOptions();
+    d.UseSQLLogFile = true;
+    d.SQLLogFailedOnly = false;
+    d.SQLLogFileName = testenv::MakeTempDir(prefix) + "/all.sql";
+    return d.SQLLogFileName;
+  }
+
+  // The text of the SQL log (UTF-16LE after its byte-order mark), empty when there is none.
+  static std::string SqlLogText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return raw.size() < 2
+               ? std::string()
+               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
+  }
+
   testenv::MariaDbSettings Settings;
   std::string Schema;
   std::unique_ptr<TMyDatabase> Admin;
@@ -197,8 +235,9 @@ class MyImportTest : public ::testing::Test {
   std::vector<std::string> Errors;
   std::string Log, ResultText;
   int64_t Inserted = 0, Updated = 0, Failed = 0;
-  bool NoDecision = false;  // run as the console does, without an error decision
-  std::string SourceFile;   // the SQLite file of the source
+  bool NoDecision = false;                   // run as the console does, without an error decision
+  std::function<void(int code)> OnProgress;  // the run's progress codes, when set
+  std::string SourceFile;                    // the SQLite file of the source
 };
 
 std::vector<std::string> ExpectedSourceRows(int from, int to) {
@@ -625,19 +664,8 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
 TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
   TV_REQUIRE_SERVICE("mariadb");
   Table().DataImportMode = TDataImportMode::dimInsertNew;
-  auto& d = Project.DataOptions();
-  d.UseSQLLogFile = true;
-  d.SQLLogFailedOnly = false;
-  d.SQLLogFileName = testenv::MakeTempDir("myimportnew") + "/all.sql";
-  const auto logged = [&] {
-    std::ifstream in(d.SQLLogFileName, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string raw = ss.str();
-    return raw.size() < 2
-               ? std::string()
-               : Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data() + 2), (raw.size() - 2) / 2));
-  };
+  const std::string logFile = LogEveryStatement("myimportnew");
+  const auto logged = [&] { return SqlLogText(logFile); };
   {
     auto dest = NewDb(Schema);
     ASSERT_TRUE(dest->Connect());
@@ -660,11 +688,64 @@ TEST_F(MyImportTest, InsertNewOutsideADataOnlyRunSkipsTheKeysThatAreThere) {
   EXPECT_EQ(logged().find("INSERT INTO `dst`("), std::string::npos) << "the rows went through the temporary table";
 }
 
+// "Insert New" asks the destination which keys of a block it lacks and sends only those rows:
+// a block whose keys are all there sends nothing, and a row whose key is there never reaches
+// the server, even one whose other values the destination would refuse. A key that its
+// column refuses sends its block whole, as before, where that row fails alone. The same in
+// blocks alone, in groups of two blocks and in the run's transaction.
+TEST_F(MyImportTest, InsertNewSendsOnlyTheRowsOfNewKeys) {
+  TV_REQUIRE_SERVICE("mariadb");
+  Source = importtest::SqliteSource(
+      "myimportnewkeys",
+      {"CREATE TABLE s (id TEXT, name TEXT)",
+       "INSERT INTO s VALUES (1,'a1'),(2,'a,(2'),(3,'a3'),(4,'n4'),(5,'far too long'),(6,'n6'),('x7','n7'),(8,'a8'),"
+       "(9,'n9'),(10,'n10')"});
+  Admin->Connection().ExecSQL("CREATE TABLE n (id INT NOT NULL PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
+  OnlyTable("s", "n", TDataImportMode::dimInsertNew, {"name", "id"}, "id");  // the key after a text
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 3;
+  d.CommitBlockCount = 2;
+  const struct {
+    const char* name;
+    bool rollbackOnError, commitBlock;
+  } modes[] = {{"blocks alone", false, false}, {"groups of two", false, true}, {"run transaction", true, false}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.name);
+    Admin->Connection().ExecSQL("DELETE FROM n");
+    Admin->Connection().ExecSQL("INSERT INTO n VALUES (1,'old'),(2,'old'),(3,'old'),(5,'old'),(8,'old')");
+    d.RollbackOnError = m.rollbackOnError;
+    d.CommitBlock = m.commitBlock;
+    const std::string logFile = LogEveryStatement("myimportnewkeys");
+    Errors.clear();
+    Log.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompletedWithErrors) << ResultText << Log;
+    EXPECT_EQ(
+        Rows("SELECT id, name FROM n ORDER BY id"),
+        (std::vector<std::string>{"1|old", "2|old", "3|old", "4|n4", "5|old", "6|n6", "8|old", "9|n9", "10|n10"}));
+    EXPECT_EQ(Inserted, 4);
+    EXPECT_EQ(Failed, 1);
+    ASSERT_EQ(Errors.size(), 1u) << JoinStrings(Errors, "\n");
+    EXPECT_NE(Log.find("Error: Table n, row 7: "), std::string::npos) << Log;
+    EXPECT_EQ(Log.find("Table n, row 5"), std::string::npos) << Log;
+    d.UseSQLLogFile = false;
+    const std::string logged = SqlLogText(logFile);
+    ASSERT_FALSE(logged.empty());
+    for (const char* row : {"'a1'", "'a,(2'", "'a3'", "'far too long'"})
+      EXPECT_EQ(logged.find(row), std::string::npos) << row << " went to the server:\n" << logged;
+    EXPECT_NE(logged.find("'n4'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'n6'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("'a8'"), std::string::npos) << "the block of a refused key goes whole:\n" << logged;
+  }
+}
+
 // The update modes give the rows, and the counts, that the plain statements give on the same
 // rows: NOT IN of the destination's keys for "Insert New", an UPDATE joined on the key, the
 // update first for "Insert and Update". Keys of each kind: integers, text compared in its
-// collation (case, trailing blanks under PAD SPACE and NO PAD, ß), composite keys, a key that
-// may hold NULL and a key that no index holds.
+// collation (case, trailing blanks under PAD SPACE and NO PAD, ß), text holding quotes,
+// commas, parentheses and backslashes, binary strings (bytes, no padding), a TEXT key under a
+// prefix index, composite keys, a key that may hold NULL and a key that no index holds.
 TEST_F(MyImportTest, UpdateModesMatchThePlainStatementsForEveryKind) {
   TV_REQUIRE_SERVICE("mariadb");
   struct Case {
@@ -714,6 +795,24 @@ TEST_F(MyImportTest, UpdateModesMatchThePlainStatementsForEveryKind) {
        "(1,'a'),(NULL,'n')",
        "(1,'A'),(2,'B'),(NULL,'N')"},
       {"no index", "k INT NOT NULL, v VARCHAR(20)", {"k"}, false, "(1,'a'),(2,'b')", "(2,'B'),(3,'C')"},
+      {"text with quotes, commas and backslashes",
+       "k VARCHAR(12) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL PRIMARY KEY, v VARCHAR(20)",
+       {"k"},
+       true,
+       "('a,b','a'),('it''s','b'),('x\\\\y','c'),('(1)','d')",
+       "('a,b','A'),('it''s','B'),('x\\y','C'),('x\\','D'),('(),''','E'),('(1)','F'),('A,B','G')"},
+      {"binary",
+       "k VARBINARY(6) NOT NULL PRIMARY KEY, v VARCHAR(20)",
+       {"k"},
+       true,
+       "(X'00','a'),(X'0000','b'),(X'41','c'),(X'2C27','d')",
+       "(X'00','A'),(X'000000','B'),(X'61','C'),(X'41','D'),(X'2C27','E'),(X'275C','F')"},
+      {"TEXT under a prefix index",
+       "k TEXT CHARACTER SET utf8mb4 NOT NULL, v VARCHAR(20), UNIQUE KEY (k(8))",
+       {"k"},
+       false,
+       "('first long text','a'),('b','b')",
+       "('first long text','A'),('other text','B'),('B','C')"},
   };
   const TDataImportMode modes[] = {TDataImportMode::dimInsertNew, TDataImportMode::dimInsertUpdate,
                                    TDataImportMode::dimUpdate};
@@ -725,8 +824,11 @@ TEST_F(MyImportTest, UpdateModesMatchThePlainStatementsForEveryKind) {
     names.push_back("v");
     source.Exec("CREATE TABLE " + s + " (" + JoinStrings(names, ",") + ")");
     source.Exec("INSERT INTO " + s + " VALUES " + c.source);
-    Admin->Connection().ExecSQL("CREATE TABLE " + s + " (" + c.columns + ")");  // the source's rows, on the server
+    // The source's rows on the server, whose literals then read a backslash as SQLite does.
+    Admin->Connection().ExecSQL("CREATE TABLE " + s + " (" + c.columns + ")");
+    Admin->Connection().ExecSQL("SET @kept_mode = @@sql_mode, sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')");
     Admin->Connection().ExecSQL("INSERT INTO " + s + " VALUES " + c.source);
+    Admin->Connection().ExecSQL("SET sql_mode = @kept_mode");
     auto list = [&](const std::string& alias) {
       std::vector<std::string> out;
       for (const std::string& name : names) out.push_back(alias + name);
@@ -845,6 +947,44 @@ TEST_F(MyImportTest, UpdateModesIntoATableOfTheLongestName) {
     EXPECT_EQ(Updated, c.updated);
     EXPECT_EQ(Rows("SELECT id, name FROM " + table + " ORDER BY id"), c.expected);
   }
+}
+
+// Each block's rows go into a temporary table made anew after the block before, never into
+// one emptied by DELETE, whose marked rows every later block would read again: after each
+// block's statements the session has made one more table and deleted no row.
+TEST_F(MyImportTest, EachBlockGoesIntoATemporaryTableMadeAnew) {
+  TV_REQUIRE_SERVICE("mariadb");
+  std::unique_ptr<TMyDatabase> dest;
+  std::vector<std::pair<int64_t, int64_t>> seen;  // tables made, rows deleted, after each block
+  OnProgress = [&](int code) {
+    if (code != ImportProgress::RowsInserted) return;
+    TMyQuery q(dest->Connection(),
+               "SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME IN "
+               "('Com_create_temporary_table', 'Handler_delete') ORDER BY VARIABLE_NAME");
+    q.Open();
+    const int64_t made = q.Fields(1).AsInteger();
+    q.Next();
+    seen.emplace_back(made, q.Fields(1).AsInteger());
+  };
+  for (const TDataImportMode mode : {TDataImportMode::dimInsertUpdate, TDataImportMode::dimInsertNew}) {
+    SCOPED_TRACE(DataImportModeName(mode));
+    Admin->Connection().ExecSQL("DELETE FROM dst");
+    Admin->Connection().ExecSQL("INSERT INTO dst (id, name) VALUES (1,'old'),(5,'old'),(9,'old')");
+    Table().DataImportMode = mode;
+    seen.clear();
+    dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest, true), TImportState::isCompleted) << ResultText << Log;
+    EXPECT_EQ(Inserted, 7);
+    ASSERT_EQ(seen.size(), 4u) << "blocks of three of ten rows, each with a new row";
+    for (size_t i = 1; i < seen.size(); ++i) {
+      EXPECT_GT(seen[i].first, seen[i - 1].first) << "block " << i + 1;
+      if (mode == TDataImportMode::dimInsertUpdate) {
+        EXPECT_EQ(seen[i].second, seen[0].second) << "block " << i + 1;
+      }
+    }
+  }
+  OnProgress = nullptr;
 }
 
 TEST_F(MyImportTest, ForeignKeyChecksComeBackOnAfterSuccessAndError) {

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         line("Tarvosk_capp, " + label, m, all.Wall);
       }
     }
-    std::printf("aim: Insert New of %ld new rows within 1.50x insert all\n", added);
+    std::printf("aim: Insert New of 10000 new rows to 200000 within 0.50x insert all (here %ld of %ld)\n", added, rows);
     Client(server, {"-e", "DROP DATABASE " + kSchema});
     testenv::RemoveTempDirs();
     return 0;
