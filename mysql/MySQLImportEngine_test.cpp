@@ -235,6 +235,20 @@ class MyImportTest : public ::testing::Test {
 
   TImportTable& Table() { return *Project.ImportTableList().GetItem(0); }
 
+  // The project's only table: source into dest, by columns of the same names.
+  TImportTable& OnlyTable(const std::string& source, const std::string& dest,
+                          std::initializer_list<const char*> columns) {
+    Project.ImportTableList().Clear();
+    TImportTable* t = Project.ImportTableList().Add();
+    t->SourceTable = source;
+    t->DestTable = dest;
+    for (const char* name : columns) {
+      TImportField* field = t->Fields.Add();
+      field->SourceField = field->DestField = name;
+    }
+    return *t;
+  }
+
   testenv::MariaDbSettings Settings;
   std::string Schema;
   std::unique_ptr<TMyDatabase> Admin;
@@ -617,15 +631,7 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
                     (i == 250 ? "far too long" : "ok") + "')");
   setup.push_back("COMMIT");
   Source = importtest::SqliteSource("myimportparts", setup);
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = "big";
-  t->DestTable = "h";
-  t->DataImportMode = TDataImportMode::dimInsertAll;
-  for (const char* name : {"id", "name"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-  }
+  OnlyTable("big", "h", {"id", "name"}).DataImportMode = TDataImportMode::dimInsertAll;
   auto& d = Project.DataOptions();
   d.RecordsInBlock = 500;
   d.UseSQLLogFile = true;
@@ -693,14 +699,7 @@ TEST_F(MyImportTest, ARefusedBlockEndsAlikeHoweverItsStoppingRowIsKnown) {
                     "', " + std::to_string(has(negative, i) ? -i : i) + ")");
   }
   Source = importtest::SqliteSource("myimportalike", setup);
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = "src3";
-  t->DestTable = "q";
-  for (const char* name : {"id", "name", "v"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-  }
+  OnlyTable("src3", "q", {"id", "name", "v"}).DataImportMode = TDataImportMode::dimInsertAll;
   auto& d = Project.DataOptions();
   d.RecordsInBlock = 10;
   d.UseSQLLogFile = true;
