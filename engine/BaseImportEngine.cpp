@@ -172,6 +172,10 @@ bool TBaseImportEngine::FailedStatementLeavesNoRow() {
   return false;
 }
 
+int64_t TBaseImportEngine::FailedStatementRow(const std::exception&) {
+  return 0;
+}
+
 bool TBaseImportEngine::DestinationTableHoldsRows(const TImportTable&) {
   return false;
 }
@@ -1137,7 +1141,8 @@ void TBaseImportEngine::CloseBlockGroup() {
 void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* statement) {
   const auto& d = ProjectInfo->DataOptions();
   const std::string message = MessageOf(e);
-  const std::vector<std::string_view> rows = RetryableRows(statement, e);
+  int64_t failedRow = 0;
+  const std::vector<std::string_view> rows = RetryableRows(statement, e, failedRow);
   if (!rows.empty()) {
     // Whether the rows go again depends on the decision: until then nothing is rolled back or
     // counted, and a stop leaves everything as for a block that is not sent again.
@@ -1154,7 +1159,7 @@ void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* stateme
       if (!d.RollbackOnError && d.CommitBlock) RollbackDestTransaction();
       throw;
     }
-    RetryBlockRows(*statement, rows);
+    RetryBlockRows(*statement, rows, failedRow);
     return;
   }
   RecordsFailed += PendingRecords;
@@ -1188,11 +1193,19 @@ void TBaseImportEngine::BlockFailed(const std::exception& e, TSentBlock* stateme
   HandleError(e, false);
 }
 
-std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock* statement, const std::exception& e) {
-  if (!statement || !statement->HasText || FScriptMode || ConnectionLost(e)) return {};
+std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock* statement, const std::exception& e,
+                                                               int64_t& failedRow) {
+  failedRow = 0;
+  if (!statement || !statement->HasText || FScriptMode || ConnectionLost(e) || FRowRetry == 0) return {};
   std::vector<std::string_view> rows = SplitBlockRows(statement->Text, FBlockHeader, FBlockTerminator);
   const int64_t expected = statement->ToRec - statement->FromRec + 1 - int64_t(statement->Skipped.size());
   if (rows.empty() || int64_t(rows.size()) != expected) return {};
+  // Asked first: any other statement would clear what the destination knows of the failure.
+  try {
+    failedRow = FailedStatementRow(e);
+  } catch (const std::exception&) {
+    failedRow = 0;
+  }
   // A table that keeps the rows before the failing one of a statement would get them twice.
   if (FRowRetry < 0) {
     try {
@@ -1205,7 +1218,8 @@ std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock*
   return rows;
 }
 
-void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows) {
+void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows,
+                                       int64_t failedRow) {
   const auto& d = ProjectInfo->DataOptions();
   // The rows of the block, by their number in the table.
   std::vector<int64_t> numbers;
@@ -1231,12 +1245,18 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     DoProgress(ImportProgress::RowsFailed, RecordsFailed);
   };
   // The decision on the block's error holds for its rows: they are not asked about again.
-  // The rows go again in parts, an eighth of the block each: a part the destination takes is
-  // done in one statement, one it refuses is split again so, down to the single row, which
-  // fails alone (eighths send fewer rows again than two parts would, for a few statements
-  // more). The parts go in the order of their rows, so that every row meets the destination
-  // as it would one at a time; a part is never longer than a statement the destination takes.
+  // The rows go again in parts. When the destination names the row a refused part stopped
+  // at, the rows before it go again as one part (the destination took them in that
+  // statement), the row alone (it fails alone, with its own message), then the rows after it
+  // in parts of a sixteenth of the block: a part refused again costs the server all of its
+  // text and the rows it takes back, which a short part keeps small, for a few statements
+  // more. Where the row is not named, the part is split in eighths, each split again so when
+  // it is refused, down to the single row. The parts go in the order of their rows, so that
+  // every row meets the destination as it would one at a time; a part is never longer than a
+  // statement the destination takes.
   static constexpr size_t Pieces = 8;
+  static constexpr size_t FewestRestRows = 8;
+  const size_t restPart = std::max(FewestRestRows, rows.size() / 16);
   const int64_t maxBytes = GetMaxStatementBytes();
   static const std::string separator = "," + CRLF;
   std::vector<std::pair<size_t, size_t>> parts;  // [from, to) of rows, the next one last
@@ -1245,7 +1265,22 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
     for (size_t k = pieces; k > 0; --k)
       parts.emplace_back(from + (to - from) * (k - 1) / pieces, from + (to - from) * k / pieces);
   };
-  split(0, rows.size());
+  // The refused part [from, to) whose statement stopped at its row `row` (1 for its first).
+  auto refused = [&](size_t from, size_t to, int64_t row) {
+    if (row < 1 || row > int64_t(to - from)) {
+      split(from, to);
+      return;
+    }
+    const size_t at = from + size_t(row) - 1;
+    for (size_t end = to; end > at + 1;) {
+      const size_t begin = end - std::min(end - at - 1, restPart);
+      parts.emplace_back(begin, end);
+      end = begin;
+    }
+    parts.emplace_back(at, at + 1);
+    if (at > from) parts.emplace_back(from, at);
+  };
+  refused(0, rows.size(), failedRow);
   std::string sql;
   while (!parts.empty()) {
     const auto [from, to] = parts.back();
@@ -1279,7 +1314,13 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
         return;
       }
       if (!single) {
-        split(from, to);
+        int64_t row = 0;
+        try {
+          row = FailedStatementRow(e);
+        } catch (const std::exception&) {
+          row = 0;
+        }
+        refused(from, to, row);
         continue;
       }
       --PendingRecords;

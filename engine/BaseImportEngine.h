@@ -171,6 +171,10 @@ class TBaseImportEngine {
   // into (its temporary table in the update modes) left none of its rows there, so that they
   // can be sent again. False here: a target must know it.
   virtual bool FailedStatementLeavesNoRow();
+  // The row of the statement that has just failed with e at which the destination stopped it
+  // (1 for its first row), asked before any other statement reaches the destination; 0 when
+  // it is not known. 0 here.
+  virtual int64_t FailedStatementRow(const std::exception& e);
   // True when the table's destination table exists and holds a row (direct mode only).
   virtual bool DestinationTableHoldsRows(const TImportTable& table);
   // "Insert New" through the temporary table in direct mode: which rows of the block (each
@@ -235,10 +239,12 @@ class TBaseImportEngine {
   // parts) when the decision goes on, so that only the rows the destination refuses fail.
   void BlockFailed(const std::exception& e, TSentBlock* statement = nullptr);
   // The rows of a failed block again, in parts down to the rows the destination refuses;
-  // then the block counts as executed.
-  void RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows);
-  // The failed block's rows, when they can be sent again; empty otherwise.
-  std::vector<std::string_view> RetryableRows(const TSentBlock* statement, const std::exception& e);
+  // then the block counts as executed. failedRow: the block statement's row that the
+  // destination stopped at (FailedStatementRow), 0 when not known.
+  void RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows, int64_t failedRow);
+  // The failed block's rows, when they can be sent again, and the row its statement failed
+  // at (failedRow); empty otherwise.
+  std::vector<std::string_view> RetryableRows(const TSentBlock* statement, const std::exception& e, int64_t& failedRow);
   // A row the extractor could not copy: counted as failed, logged; then the error decision.
   void RowFailed(int64_t recNo, const ERowError& e);
   // Ends a block group the last saved block left open: its commit and its rows' count.

@@ -317,6 +317,7 @@ std::string TMyImportEngine::GetScriptHeader() {
   // A run starts: the destination's columns are read anew with its first table.
   FColumnsRead = false;
   FColumns.clear();
+  FDiagnosticsRow = true;
   const std::string charset = CharsetName(MyProject().GetMyDestSQLScript().FileCharset);
   std::string text;
   if (ScriptMode() && !charset.empty()) {
@@ -450,6 +451,45 @@ bool TMyImportEngine::FailedStatementLeavesNoRow() {
              "SELECT TRANSACTIONS FROM information_schema.ENGINES WHERE ENGINE = " + MySQLStringLiteral(engineName));
   q.Open();
   return !q.Eof() && SameText(q.Fields(0).AsString(), "YES");
+}
+
+int64_t MySQLMessageRow(std::string_view message) {
+  static constexpr std::string_view kAtRow = " at row ";
+  size_t end = message.size();
+  while (end > 0 && std::isspace(static_cast<unsigned char>(message[end - 1]))) --end;
+  size_t digits = end;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(message[digits - 1]))) --digits;
+  if (digits == end || end - digits > 9 || digits < kAtRow.size() ||
+      message.substr(digits - kAtRow.size(), kAtRow.size()) != kAtRow)
+    return 0;
+  int64_t row = 0;
+  for (size_t i = digits; i < end; ++i) row = row * 10 + (message[i] - '0');
+  return row;
+}
+
+int64_t TMyImportEngine::FailedStatementRow(const std::exception& e) {
+  const auto* error = dynamic_cast<const EMySQLError*>(&e);
+  if (ScriptMode() || !error || error->Code == 0 || IsLostConnectionError(error->Code) || FResultPending) return 0;
+  TMyConnection& connection = MyDestination().Connection();
+  if (!connection.Connected()) return 0;
+  if (FDiagnosticsRow) {
+    try {
+      static constexpr std::string_view kDiagnostics =
+          "GET DIAGNOSTICS CONDITION 1 @tv_failed_row = ROW_NUMBER, @tv_failed_errno = MYSQL_ERRNO";
+      RunStatement(connection, kDiagnostics.data(), kDiagnostics.size());
+      TMyQuery q(connection, "SELECT @tv_failed_row, @tv_failed_errno");
+      q.Open();
+      // The first condition is the error itself unless warnings came before it.
+      if (!q.Eof() && !q.Fields(0).IsNull() && !q.Fields(1).IsNull() &&
+          q.Fields(1).AsInteger() == int64_t(error->Code) && q.Fields(0).AsInteger() > 0)
+        return q.Fields(0).AsInteger();
+      return 0;
+    } catch (const EMySQLError& failure) {
+      if (IsLostConnectionError(failure.Code)) return 0;
+      FDiagnosticsRow = false;  // a server without ROW_NUMBER (MySQL) refuses the statement
+    }
+  }
+  return MySQLMessageRow(error->what());
 }
 
 bool TMyImportEngine::DestinationTableHoldsRows(const TImportTable& table) {

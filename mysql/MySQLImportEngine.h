@@ -40,6 +40,9 @@ class TMyImportEngine : public TBaseImportEngine {
   bool ConnectionLost(const std::exception& e) override;
   // The current table's (or its temporary table's) storage engine keeps transactions.
   bool FailedStatementLeavesNoRow() override;
+  // The ROW_NUMBER of the failure in the session's diagnostics (MariaDB 10.7 and later), else
+  // the row an error message ends with ("... at row 3").
+  int64_t FailedStatementRow(const std::exception& e) override;
   bool DestinationTableHoldsRows(const TImportTable& table) override;
   // The block's keys go into a table of the key columns' types, and the server names those
   // the destination does not hold, by the statement that inserts from the temporary table.
@@ -92,6 +95,9 @@ class TMyImportEngine : public TBaseImportEngine {
   } FNewKeys;
   void MakeKeyTable();
   void EmptyKeyTable();
+  // The destination's diagnostics name the row a statement failed at; false once it is seen
+  // that they do not.
+  bool FDiagnosticsRow = true;
 };
 
 // Runs the SQL text of the stream (UTF-8, from its start) on the database's connection and
@@ -101,6 +107,10 @@ int64_t ExecuteMySQLScript(TMyDatabase& database, TStream& stream);
 // True unless the text is one statement for certain: a semicolon outside quoted strings and
 // names, a comment, or a quote left open make it a script for the parser.
 bool MayHoldSeveralMySQLStatements(std::string_view text);
+
+// The row number a server's error message ends with ("Data too long for column 'name' at row
+// 3"), 0 when it ends otherwise.
+int64_t MySQLMessageRow(std::string_view message);
 
 // The column names of a table of the connected database's current schema, in order.
 std::vector<std::string> ReadMyTableColumns(TMyDatabase& database, const std::string& table);

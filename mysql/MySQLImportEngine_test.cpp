@@ -45,6 +45,51 @@ std::vector<std::string> SourceRows() {
   return sql;
 }
 
+// How an engine knows the row a refused statement stopped at: as the server names it, not at
+// all, wrongly (one row too far), or as if it were always the first row.
+enum class TRowHint { Server, None, OneTooFar, First };
+
+class THintedImportEngine : public TMyImportEngine {
+ public:
+  explicit THintedImportEngine(TRowHint hint) : FHint(hint) {}
+
+ protected:
+  int64_t FailedStatementRow(const std::exception& e) override {
+    switch (FHint) {
+      case TRowHint::Server:
+        return TMyImportEngine::FailedStatementRow(e);
+      case TRowHint::OneTooFar: {
+        const int64_t row = TMyImportEngine::FailedStatementRow(e);
+        return row > 0 ? row + 1 : 0;
+      }
+      case TRowHint::First:
+        return 1;
+      case TRowHint::None:
+        break;
+    }
+    return 0;
+  }
+
+ private:
+  TRowHint FHint;
+};
+
+// The text of a SQL log file (UTF-16LE after its byte order mark) as UTF-8.
+std::string SQLLogText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::u16string wide;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    wide.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+  return Utf16ToUtf8(wide);
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class MyImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,7 +161,8 @@ class MyImportTest : public ::testing::Test {
   // Runs the project into a fresh connection; the engine is freed before returning.
   TImportState Run(TMyDatabase& dest, bool dataOnly = false,
                    TImportErrorDecision decision = TImportErrorDecision::iedIgnore) {
-    auto engine = GetGlobalEngine()->CreateImportEngine();
+    std::unique_ptr<TBaseImportEngine> engine = GetGlobalEngine()->CreateImportEngine();
+    if (Hint) engine = std::make_unique<THintedImportEngine>(*Hint);
     engine->DestDatabase = &dest;
     engine->SourceDatabase = Source.get();
     engine->ProjectInfo = &Project;
@@ -196,15 +242,22 @@ class MyImportTest : public ::testing::Test {
   // the like-named ones; key names the key field.
   TImportTable& OnlyTable(const std::string& source, const std::string& dest, TDataImportMode mode,
                           std::initializer_list<const char*> names, const std::string& key) {
+    TImportTable& t = OnlyTable(source, dest, names);
+    t.DataImportMode = mode;
+    for (int i = 0; i < t.Fields.Count(); ++i) t.Fields.GetItem(i)->KeyField = t.Fields.GetItem(i)->SourceField == key;
+    return t;
+  }
+
+  // The project's only table: source into dest, by columns of the same names.
+  TImportTable& OnlyTable(const std::string& source, const std::string& dest,
+                          std::initializer_list<const char*> columns) {
     Project.ImportTableList().Clear();
     TImportTable* t = Project.ImportTableList().Add();
     t->SourceTable = source;
     t->DestTable = dest;
-    t->DataImportMode = mode;
-    for (const char* name : names) {
+    for (const char* name : columns) {
       TImportField* field = t->Fields.Add();
       field->SourceField = field->DestField = name;
-      field->KeyField = name == key;
     }
     return *t;
   }
@@ -237,6 +290,7 @@ class MyImportTest : public ::testing::Test {
   int64_t Inserted = 0, Updated = 0, Failed = 0;
   bool NoDecision = false;                   // run as the console does, without an error decision
   std::function<void(int code)> OnProgress;  // the run's progress codes, when set
+  std::optional<TRowHint> Hint;              // Run's engine knows a refused statement's row so
   std::string SourceFile;                    // the SQLite file of the source
 };
 
@@ -600,7 +654,7 @@ TEST_F(MyImportTest, ARefusedBlockLosesOnlyItsRefusedRows) {
 // A refused block of 500 rows goes again in parts, not row by row: a row the server refuses
 // for its value and one that repeats the key of an earlier row of the block fail alone, as
 // they did one at a time, with their own messages, and every other row arrives; the SQL log
-// shows how few statements that took.
+// shows how few statements and rows that took, with the row the server names and without.
 TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
   TV_REQUIRE_SERVICE("mariadb");
   std::vector<std::string> setup = {"CREATE TABLE big (id INTEGER, name TEXT)", "BEGIN"};
@@ -609,53 +663,144 @@ TEST_F(MyImportTest, ARefusedBlockIsSearchedInPartsWithFewStatements) {
                     (i == 250 ? "far too long" : "ok") + "')");
   setup.push_back("COMMIT");
   Source = importtest::SqliteSource("myimportparts", setup);
-  Project.ImportTableList().Clear();
-  TImportTable* t = Project.ImportTableList().Add();
-  t->SourceTable = "big";
-  t->DestTable = "h";
-  t->DataImportMode = TDataImportMode::dimInsertAll;
-  for (const char* name : {"id", "name"}) {
-    TImportField* field = t->Fields.Add();
-    field->SourceField = field->DestField = name;
-  }
+  OnlyTable("big", "h", {"id", "name"}).DataImportMode = TDataImportMode::dimInsertAll;
   auto& d = Project.DataOptions();
   d.RecordsInBlock = 500;
   d.UseSQLLogFile = true;
   d.SQLLogFailedOnly = false;
-  d.SQLLogFileName = testenv::MakeTempDir("myimportparts") + "/all.sql";
-  Admin->Connection().ExecSQL("CREATE TABLE h (id INT PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
-  auto dest = NewDb(Schema);
-  ASSERT_TRUE(dest->Connect());
-  EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
-  EXPECT_EQ(Rows("SELECT COUNT(*), MIN(id), MAX(id), SUM(id) FROM h"),
-            std::vector<std::string>{"498|1|500|" + std::to_string(500 * 501 / 2 - 250 - 400)});
-  EXPECT_EQ(Inserted, 498);
-  EXPECT_EQ(Failed, 2);
-  size_t errorLines = 0;
-  for (size_t at = Log.find("Error: Table h, row "); at != std::string::npos;
-       at = Log.find("Error: Table h, row ", at + 1))
-    ++errorLines;
-  EXPECT_EQ(errorLines, 2u) << Log;
-  const auto lineOf = [this](int row) {
-    const size_t at = Log.find("Error: Table h, row " + std::to_string(row) + ": ");
-    return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at);
+  struct Case {
+    const char* name;
+    TRowHint hint;
+    size_t statements, rows;  // at most, in the SQL log
   };
-  EXPECT_NE(lineOf(250).find("error 1406: Data too long for column 'name' at row 1"), std::string::npos) << Log;
-  EXPECT_NE(lineOf(400).find("error 1062: Duplicate entry '100' for key 'PRIMARY'"), std::string::npos) << Log;
+  const Case cases[] = {
+      // Besides the run's two statements around the copy: the block; for each of the two
+      // rows the rows before it, the row alone and the parts of a sixteenth of the block
+      // after it (31 rows), of which the one holding row 400 goes so again: 15 statements of
+      // 1,031 rows. A search in eighths takes 41 statements.
+      {"the server names the row", TRowHint::Server, 2 + 15, 1040},
+      // The block, its eighths, the eighth of each row in eighths, and the eighth of those
+      // in single rows: 41 statements of 1,141 rows. A search in halves takes 35 statements
+      // of 1,998 rows.
+      {"the row is not named", TRowHint::None, 2 + 41, 1150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Admin->Connection().ExecSQL("DROP TABLE IF EXISTS h");
+    Admin->Connection().ExecSQL("CREATE TABLE h (id INT PRIMARY KEY, name VARCHAR(5)) ENGINE=InnoDB");
+    d.SQLLogFileName = testenv::MakeTempDir("myimportparts") + "/all.sql";
+    Hint = c.hint;
+    Log.clear();
+    auto dest = NewDb(Schema);
+    ASSERT_TRUE(dest->Connect());
+    EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+    EXPECT_EQ(Rows("SELECT COUNT(*), MIN(id), MAX(id), SUM(id) FROM h"),
+              std::vector<std::string>{"498|1|500|" + std::to_string(500 * 501 / 2 - 250 - 400)});
+    EXPECT_EQ(Inserted, 498);
+    EXPECT_EQ(Failed, 2);
+    EXPECT_EQ(CountOf(Log, "Error: Table h, row "), 2u) << Log;
+    const auto lineOf = [this](int row) {
+      const size_t at = Log.find("Error: Table h, row " + std::to_string(row) + ": ");
+      return at == std::string::npos ? std::string() : Log.substr(at, Log.find('\n', at) - at);
+    };
+    EXPECT_NE(lineOf(250).find("error 1406: Data too long for column 'name' at row 1"), std::string::npos) << Log;
+    EXPECT_NE(lineOf(400).find("error 1062: Duplicate entry '100' for key 'PRIMARY'"), std::string::npos) << Log;
+    const std::string log = SQLLogText(d.SQLLogFileName);
+    EXPECT_LE(CountOf(log, "/* Statement: "), c.statements) << "one statement a row would be 501";
+    EXPECT_LE(CountOf(log, "\r\n("), c.rows) << "rows sent";
+  }
+  Hint.reset();
   d.UseSQLLogFile = false;
-  std::ifstream in(d.SQLLogFileName, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u16string wide;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-    wide.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-  const std::string log = Utf16ToUtf8(wide);
-  size_t statements = 0;
-  for (size_t at = log.find("/* Statement: "); at != std::string::npos; at = log.find("/* Statement: ", at + 1))
-    ++statements;
-  // The block, then at most eight parts at each of the three splits on the way to each of
-  // the two rows (500, 62, 7, 1).
-  EXPECT_LE(statements, 1u + 2 * 8 * 3) << "one statement a row would be 501";
-  EXPECT_GE(statements, 3u);
+}
+
+// However the row a refused block stopped at is known (named by the server, not at all, one
+// row too far, always the first), the search for its refused rows ends alike: the same rows
+// arrive, the same rows fail with the same messages in the same order, with the same counts
+// and the same failed-only SQL log, byte for byte. The refused rows: a block's first and
+// last, two side by side, a value too long (whose message names its row), a key repeated
+// within its block and one of an earlier block, and a last block of refused rows only; in
+// blocks alone and in the run's transaction.
+TEST_F(MyImportTest, ARefusedBlockEndsAlikeHoweverItsStoppingRowIsKnown) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::vector<int> negative = {1, 10, 14, 15, 41, 42, 43};
+  auto has = [](const std::vector<int>& list, int i) { return std::find(list.begin(), list.end(), i) != list.end(); };
+  std::vector<std::string> setup = {"CREATE TABLE src3 (id INTEGER, name TEXT, v INTEGER)"};
+  for (int i = 1; i <= 43; ++i) {
+    const int id = i == 27 ? 21 : i == 33 ? 5 : i;
+    setup.push_back("INSERT INTO src3 VALUES (" + std::to_string(id) + ", '" + (i == 22 ? "far too long" : "ok") +
+                    "', " + std::to_string(has(negative, i) ? -i : i) + ")");
+  }
+  Source = importtest::SqliteSource("myimportalike", setup);
+  OnlyTable("src3", "q", {"id", "name", "v"}).DataImportMode = TDataImportMode::dimInsertAll;
+  auto& d = Project.DataOptions();
+  d.RecordsInBlock = 10;
+  d.UseSQLLogFile = true;
+  d.SQLLogFailedOnly = true;
+  struct Outcome {
+    std::vector<std::string> rows, errors;
+    std::string errorLines, failedLog;
+    int64_t inserted = 0, failed = 0;
+  };
+  for (const bool runTransaction : {false, true}) {
+    SCOPED_TRACE(runTransaction ? "run transaction" : "blocks alone");
+    d.RollbackOnError = runTransaction;
+    std::optional<Outcome> first;
+    for (const TRowHint hint : {TRowHint::None, TRowHint::Server, TRowHint::OneTooFar, TRowHint::First}) {
+      SCOPED_TRACE(int(hint));
+      Admin->Connection().ExecSQL("DROP TABLE IF EXISTS q");
+      Admin->Connection().ExecSQL(
+          "CREATE TABLE q (id INT PRIMARY KEY, name VARCHAR(5), v INT, CONSTRAINT positive CHECK (v > 0)) "
+          "ENGINE=InnoDB");
+      d.SQLLogFileName = testenv::MakeTempDir("myimportalike") + "/failed.sql";
+      Hint = hint;
+      Log.clear();
+      Errors.clear();
+      auto dest = NewDb(Schema);
+      ASSERT_TRUE(dest->Connect());
+      EXPECT_EQ(Run(*dest), TImportState::isCompletedWithErrors) << ResultText << Log;
+      Outcome o;
+      o.rows = Rows("SELECT id, name, v FROM q ORDER BY id");
+      o.errors = Errors;
+      std::istringstream lines(Log);
+      for (std::string line; std::getline(lines, line);)
+        if (StartsStr("Error: ", line)) o.errorLines += line + "\n";
+      o.failedLog = SQLLogText(d.SQLLogFileName);
+      o.inserted = Inserted;
+      o.failed = Failed;
+      EXPECT_EQ(o.inserted, 33);
+      EXPECT_EQ(o.failed, 10);
+      EXPECT_EQ(CountOf(o.errorLines, "Error: Table q, row "), 10u) << o.errorLines;
+      EXPECT_NE(o.errorLines.find("Table q, row 22: MySQL server"), std::string::npos) << o.errorLines;
+      EXPECT_NE(o.errorLines.find("Data too long for column 'name' at row 1"), std::string::npos) << o.errorLines;
+      EXPECT_NE(o.errorLines.find("Table q, row 33: "), std::string::npos) << o.errorLines;
+      EXPECT_NE(o.failedLog.find("CONSTRAINT `positive` failed"), std::string::npos) << o.failedLog;
+      if (!first) {
+        first = o;
+        continue;
+      }
+      EXPECT_EQ(o.rows, first->rows);
+      EXPECT_EQ(o.errors, first->errors);
+      EXPECT_EQ(o.errorLines, first->errorLines);
+      EXPECT_EQ(o.failedLog, first->failedLog);
+    }
+  }
+  Hint.reset();
+  d.UseSQLLogFile = false;
+  d.RollbackOnError = false;
+}
+
+// A server without the failed row in its diagnostics names it at the end of some messages.
+TEST(MySQLMessageRow, ReadsTheRowAMessageEndsWith) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"MySQL server h:1 error 1406: Data too long for column 'name' at row 37", 37},
+      {"error 1264: Out of range value for column 'v' at row 1\n", 1},
+      {"error 1062: Duplicate entry 'x at row 5' for key 'PRIMARY'", 0},
+      {"error 3819: Check constraint 'c' is violated.", 0},
+      {"error 1406: Data too long for column 'name' at row ", 0},
+      {"at row 3", 0},
+      {"error 1366: Incorrect integer value: 'a' for column 'v' at row 99999999999", 0},
+  };
+  for (const auto& [message, row] : cases) EXPECT_EQ(MySQLMessageRow(message), row) << message;
 }
 
 // "Insert New" in a structure-and-data run (not data-only): into a table that holds rows only

@@ -228,8 +228,11 @@ int main(int argc, char** argv) {
                                    runner("mariadb client < INSERT text", "", true)};
     if (!gAgainst.empty()) runners.push_back(runner("Tarvosk_capp --against", gAgainst, false));
     const size_t refusedRunner = runners.size();
-    if (refusedEvery > 0)
-      runners.push_back(runner("Tarvosk_capp, 1 in " + std::to_string(refusedEvery) + " refused", gCapp, false, true));
+    const std::string refusedName = ", 1 in " + std::to_string(refusedEvery) + " refused";
+    if (refusedEvery > 0) {
+      runners.push_back(runner("Tarvosk_capp" + refusedName, gCapp, false, true));
+      if (!gAgainst.empty()) runners.push_back(runner("--against" + refusedName, gAgainst, false, true));
+    }
     for (int round = 1; round <= rounds; ++round) {
       std::printf("round %d:\n", round);
       for (size_t k = 0; k < runners.size(); ++k) {
@@ -287,7 +290,7 @@ int main(int argc, char** argv) {
     std::printf("median capp CPU             %.2f s, %.2f us a row (client %.2f s, %.2f us a row)\n", median(capp.Cpu),
                 1e6 * median(capp.Cpu) / double(rows), median(client.Cpu), 1e6 * median(client.Cpu) / double(rows));
     std::printf("median CPU ratio capp / client %.2f (aim: at most %s)\n", ratios(capp, client, true),
-                gColumns > 7 ? "2.00 for a wide table" : "1.50");
+                gColumns > 7 ? "2.00 for a wide table" : "1.25");
     std::printf("median capp CPU per value   %.0f ns (client %.0f ns)\n",
                 1e9 * median(capp.Cpu) / double(rows) / gColumns, 1e9 * median(client.Cpu) / double(rows) / gColumns);
     std::printf("median capp CPU share       %.0f%% (aim: under 50%%)\n", 100.0 * median(cpuShares));
@@ -302,9 +305,16 @@ int main(int argc, char** argv) {
     if (refusedEvery > 0) {
       const Runner& refused = runners[refusedRunner];
       std::printf(
-          "1 row in %ld refused: median wall %.2f s; ratio to capp without %.2f (aim: at most 3.00), to client "
+          "1 row in %ld refused: median wall %.2f s; ratio to capp without %.2f (aim: at most 2.00), to client "
           "%.2f\n",
           refusedEvery, median(refused.Wall), ratios(refused, capp, false), ratios(refused, client, false));
+      if (!gAgainst.empty()) {
+        const Runner &other = runners[2], &otherRefused = runners[refusedRunner + 1];
+        std::printf(
+            "--against, 1 row in %ld refused: median wall %.2f s; ratio to its run without %.2f, to client %.2f\n",
+            refusedEvery, median(otherRefused.Wall), ratios(otherRefused, other, false),
+            ratios(otherRefused, client, false));
+      }
     }
     std::printf("capp peak RSS: %ld kB at %ld rows, %ld kB at %ld rows\n", tenth.PeakRssKb, rows / 10, capp.PeakRss,
                 rows);
