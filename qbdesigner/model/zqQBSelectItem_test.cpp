@@ -56,6 +56,9 @@ const TCriterion kCriteria[] = {
     {"TzqMYSQLSyntaxProvider", "<=> 1", "<=> 1"},
     {"TzqMYSQLSyntaxProvider", "!< 1", "!< 1"},
     {"TzqMYSQLSyntaxProvider", "<=> it's", "<=> 'it''s'"},
+    {"TzqMYSQLSyntaxProvider", "Regexp '^a'", "Regexp '^a'"},
+    {"TzqMYSQLSyntaxProvider", "t.s RLike '^a'", "RLike '^a'"},
+    {"TzqMYSQLSyntaxProvider", "regexp ^a.*", "Regexp '^a.*'"},
     {"TzqOracleSyntaxProvider", "!= 1", "!= 1"},
     {"TzqOracleSyntaxProvider", "!> 1", "!> 1"},
     {"TzqPGSQLSyntaxProvider", R"(@> '{"a":1}')", R"(@> '{"a":1}')"},
@@ -177,5 +180,7 @@ TEST(SelectItemCriteria, OverMariaDBTheBuiltQueryReturnsTheRowsWrittenByHand) {
                   {"n", "d.n <=> 2", "d.n <=> 2"},
                   {"name", "!= 'apple'", "d.name <> 'apple'"},
                   {"name", "<=> it's", "d.name <=> 'it''s'"},
+                  {"name", "regexp ^(a|b)", "d.name REGEXP '^(a|b)'"},
+                  {"name", "RLike 'an'", "d.name RLIKE 'an'"},
               });
 }

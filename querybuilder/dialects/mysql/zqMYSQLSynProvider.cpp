@@ -385,7 +385,7 @@ void TzqMYSQLSyntaxProvider::GetComparisonOperators(TStringList& list) const {
 
 void TzqMYSQLSyntaxProvider::GetCriterionOperators(TStringList& list) const {
   TzqBaseSyntaxProvider::GetCriterionOperators(list);
-  list.Add("<=>");
+  for (const char* op : {"<=>", "Regexp", "RLike"}) list.Add(op);
 }
 
 std::string TzqMYSQLSyntaxProvider::GetEmptyResultSQL(const std::string& columns, const std::string& name) const {
