@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <algorithm>
 
-#include "DataSet.h"
 #include "OdbcTestSupport.h"
 #include "TestEnv.h"
 #include "zqBaseSyntaxProvider.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqQBModelTestSupport.h"
 #include "zqQBQuery.h"
 #include "zqQBSelectItem.h"
 #include "zqQBSelectList.h"
@@ -32,11 +31,7 @@ TzqSelectItem& Row(const TzqQBDemoWindow& w, int index) {
 
 std::vector<std::string> Ids(const std::string& connectionString, const std::string& sql) {
   TzqOdbcMetadataProvider server(connectionString);
-  std::vector<std::string> ids;
-  std::unique_ptr<TDataSet> rows = server.OpenQuery(sql);
-  for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->Fields(0).AsString());
-  std::sort(ids.begin(), ids.end());
-  return ids;
+  return SortedFirstColumn(server, sql);
 }
 
 }  // namespace

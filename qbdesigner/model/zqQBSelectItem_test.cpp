@@ -3,9 +3,6 @@
 // PostgreSQL and MariaDB servers the built query returns the rows of the query written by hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "DataSet.h"
 #include "OdbcTestSupport.h"
 #include "TestEnv.h"
 #include "zqOdbcMetadataProvider.h"
@@ -107,28 +104,21 @@ struct TServerCriterion {
   const char* Condition;  // the same condition written by hand
 };
 
-std::vector<std::string> Ids(TzqOdbcMetadataProvider& server, const std::string& sql) {
-  std::vector<std::string> ids;
-  std::unique_ptr<TDataSet> rows = server.OpenQuery(sql);
-  for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->Fields(0).AsString());
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
 // Each criterion typed into the row of its column: the built query returns the rows of the
 // query written by hand, some rows of the table but not all.
 void CompareRows(const std::string& dialect, const std::string& connectionString, const std::string& table,
                  const std::vector<TServerCriterion>& cases) {
   TzqOdbcMetadataProvider server(connectionString);
-  const size_t all = Ids(server, "select id from " + table).size();
+  const size_t all = SortedFirstColumn(server, "select id from " + table).size();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Column) + " " + c.Typed);
     TModel m(Dialect(dialect));
     m.Set("select d.id, d." + std::string(c.Column) + " from " + table + " d");
     m.Row(1).SetConditionStr(0, c.Typed);
     const std::string built = m.Sql();
-    const std::vector<std::string> want = Ids(server, "select d.id from " + table + " d where " + c.Condition);
-    EXPECT_EQ(Ids(server, built), want) << built;
+    const std::vector<std::string> want =
+        SortedFirstColumn(server, "select d.id from " + table + " d where " + c.Condition);
+    EXPECT_EQ(SortedFirstColumn(server, built), want) << built;
     EXPECT_FALSE(want.empty());
     EXPECT_LT(want.size(), all);
   }
