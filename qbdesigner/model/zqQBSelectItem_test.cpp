@@ -56,6 +56,8 @@ const TCriterion kCriteria[] = {
     {"TzqMYSQLSyntaxProvider", "Regexp '^a'", "Regexp '^a'"},
     {"TzqMYSQLSyntaxProvider", "t.s RLike '^a'", "RLike '^a'"},
     {"TzqMYSQLSyntaxProvider", "regexp ^a.*", "Regexp '^a.*'"},
+    {"TzqMYSQLSyntaxProvider", "Sounds Like 'a'", "Sounds Like 'a'"},
+    {"TzqMYSQLSyntaxProvider", "sounds like it's", "Sounds Like 'it''s'"},
     {"TzqOracleSyntaxProvider", "!= 1", "!= 1"},
     {"TzqOracleSyntaxProvider", "!> 1", "!> 1"},
     {"TzqPGSQLSyntaxProvider", R"(@> '{"a":1}')", R"(@> '{"a":1}')"},
@@ -172,5 +174,6 @@ TEST(SelectItemCriteria, OverMariaDBTheBuiltQueryReturnsTheRowsWrittenByHand) {
                   {"name", "<=> it's", "d.name <=> 'it''s'"},
                   {"name", "regexp ^(a|b)", "d.name REGEXP '^(a|b)'"},
                   {"name", "RLike 'an'", "d.name RLIKE 'an'"},
+                  {"name", "Sounds Like 'banaana'", "d.name SOUNDS LIKE 'banaana'"},
               });
 }

@@ -385,7 +385,7 @@ void TzqMYSQLSyntaxProvider::GetComparisonOperators(TStringList& list) const {
 
 void TzqMYSQLSyntaxProvider::GetCriterionOperators(TStringList& list) const {
   TzqBaseSyntaxProvider::GetCriterionOperators(list);
-  for (const char* op : {"<=>", "Regexp", "RLike"}) list.Add(op);
+  for (const char* op : {"<=>", "Regexp", "RLike", "Sounds Like"}) list.Add(op);
 }
 
 std::string TzqMYSQLSyntaxProvider::GetEmptyResultSQL(const std::string& columns, const std::string& name) const {
