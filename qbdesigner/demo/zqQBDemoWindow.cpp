@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "DataSet.h"
+#include "TextUtils.h"
+#include "zqBaseSyntaxProvider.h"
 #include "zqMetadata.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
@@ -103,6 +105,25 @@ void CheckSQLiteDatabase(const QString& file) {
   sqlite3_close(db);
 }
 
+std::unique_ptr<TzqBaseSyntaxProvider> DialectOfServer(const std::string& dbmsName) {
+  // The driver's name of the product, by its start: DB2 names its platform after it
+  // ("DB2/LINUXX8664"), Firebird's driver may add its version.
+  static const char* const kDialects[][2] = {
+      {"PostgreSQL", "TzqPGSQLSyntaxProvider"}, {"MySQL", "TzqMYSQLSyntaxProvider"},
+      {"MariaDB", "TzqMYSQLSyntaxProvider"},    {"Microsoft SQL Server", "TzqMSSQLSyntaxProvider"},
+      {"Oracle", "TzqOracleSyntaxProvider"},    {"Firebird", "TzqFirebirdSyntaxProvider"},
+      {"InterBase", "TzqIBSyntaxProvider"},     {"DB2", "TzqDB2SyntaxProvider"},
+      {"ACCESS", "TzqMSAccessSyntaxProvider"}};
+  const std::string name = Trim(dbmsName);
+  TzqSyntaxProvidersList& providers = TzqSyntaxProvidersList::Instance();
+  for (const auto& d : kDialects) {
+    if (!StartsText(d[0], name)) continue;
+    for (int i = 0; i < providers.Count(); ++i)
+      if (providers.ClassNameAt(i) == d[1]) return providers.Create(i);
+  }
+  return std::make_unique<TzqUniversalSyntaxProvider>();
+}
+
 QString MaskedConnectionString(const QString& text) {
   QString out = text;
   static const QRegularExpression password(QStringLiteral("((?:^|;)\\s*(?:PWD|Password)\\s*=)(\\{[^}]*\\}|[^;]*)"),
@@ -118,9 +139,10 @@ TzqQBDemoWindow::TzqQBDemoWindow(const TOdbcSource& source)
     : TzqQBDemoWindow(source.ConnectionString.toStdString(), MaskedConnectionString(source.ConnectionString), false) {}
 
 TzqQBDemoWindow::TzqQBDemoWindow(const std::string& connectionString, const QString& caption, bool sqlite)
-    : FSyntax(std::make_unique<TzqUniversalSyntaxProvider>()),
-      FMetadata(std::make_unique<TzqOdbcMetadataProvider>(connectionString)),
-      FSQLite(sqlite) {
+    : FMetadata(std::make_unique<TzqOdbcMetadataProvider>(connectionString)), FSQLite(sqlite) {
+  FMetadata->Connect();
+  FSyntax = DialectOfServer(FMetadata->DbmsName());
+  FCatalogue = dynamic_cast<TzqCatalogueDialect*>(FSyntax.get());
   setWindowTitle("Query builder - " + caption);
   auto* central = new QSplitter(Qt::Vertical, this);
   FBuilder = new TzqQueryBuilderWidget(central);
@@ -186,11 +208,11 @@ void TzqQBDemoWindow::LoadCatalogue() {
   TzqSQLContext& ctx = *qb.SQLContext();
   TzqMetadataContainer& container = *qb.MetadataContainer();
   FMetadata->Connect();
-  FSyntax->LoadMetadataObjects(ctx, container, nullptr, nullptr);
+  if (FCatalogue) FCatalogue->LoadMetadataObjects(ctx, container, nullptr, nullptr);
   if (FSQLite)
     LoadSQLiteRelations();
-  else
-    FSyntax->LoadMetadataRelations(ctx, container, nullptr, nullptr);
+  else if (FCatalogue)
+    FCatalogue->LoadMetadataRelations(ctx, container, nullptr, nullptr);
   container.RebuildHash();
   container.MarkObjectsModified();
   if (FBuilder->MetadataTree()) FBuilder->ApplyMetadataTreeOptions();

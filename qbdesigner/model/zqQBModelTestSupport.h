@@ -5,11 +5,14 @@
 // reach model objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DataSet.h"
 #include "zqMetadataContainer.h"
+#include "zqMetadataProvider.h"
 #include "zqQBDatasource.h"
 #include "zqQBLink.h"
 #include "zqQBSelectItem.h"
@@ -92,6 +95,15 @@ struct TModel {
     return p;
   }
 };
+
+// The first column of every row the query returns, sorted: rows of two queries compared.
+inline std::vector<std::string> SortedFirstColumn(TzqBaseMetadataProvider& server, const std::string& sql) {
+  std::vector<std::string> values;
+  std::unique_ptr<TDataSet> rows = server.OpenQuery(sql);
+  for (rows->First(); !rows->Eof(); rows->Next()) values.push_back(rows->Fields(0).AsString());
+  std::sort(values.begin(), values.end());
+  return values;
+}
 
 // A dialect of the list of registered providers.
 inline std::unique_ptr<TzqBaseSyntaxProvider> RegisteredDialect(int index) {

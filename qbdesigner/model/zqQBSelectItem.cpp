@@ -571,6 +571,66 @@ std::unique_ptr<TSQLExpressionItem> TzqSelectItem::MakeOperatorCondition(const s
   return c;
 }
 
+bool TzqSelectItem::IsCriterionOperator(const std::string& op) const {
+  TStringList ops;
+  if (SyntaxProvider()) SyntaxProvider()->GetCriterionOperators(ops);
+  for (int i = 0; i < ops.Count(); ++i)
+    if (SameText(ops[i], op)) return true;
+  return false;
+}
+
+std::string TzqSelectItem::CriterionOperatorAt(const std::string& text) const {
+  TStringList ops;
+  if (SyntaxProvider()) SyntaxProvider()->GetCriterionOperators(ops);
+  std::string found;
+  for (int i = 0; i < ops.Count(); ++i) {
+    const std::string& op = ops[i];
+    if (op.empty() || op.size() <= found.size() || !StartsText(op, text)) continue;
+    // A word ends where the text's word does: "Containing" does not begin "Containings".
+    const auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+    if (word(op.back()) && text.size() > op.size() && word(text[op.size()])) continue;
+    found = op;
+  }
+  return found;
+}
+
+std::unique_ptr<TSQLExpressionItem> TzqSelectItem::ParseCriterion(const std::string& text, bool leftIsCondition) const {
+  TzqSQLContext* ctx = SQLContext();
+  std::unique_ptr<TSQLExpressionItem> parsed = ctx ? ctx->ParseCondition(text, false, leftIsCondition) : nullptr;
+  if (parsed) {
+    parsed = NormalizeCondition(std::move(parsed));
+    if (parsed) {
+      TSQLExpressionItem* inner = ExtractFromBrackets(parsed.get());
+      if (inner != parsed.get()) parsed.reset(inner);
+    }
+  }
+  if (!parsed) return nullptr;
+  // A grammar that reads any operator before a value as a prefix operator (PostgreSQL's)
+  // reads "@> x" so; a comparison operator there is the criterion's, its left operand left out.
+  if (parsed->ClassType() == &TSQLExpressionOperatorPrefix::StaticClass()) {
+    auto* prefix = static_cast<TSQLExpressionOperatorPrefix*>(parsed.get());
+    if (prefix->Operator() && IsCriterionOperator(std::string(prefix->OperatorText()))) {
+      auto bin = NewNode<TSQLExpressionOperatorBinary>(SQLContext(), prefix->ReleaseOperator(), nullptr);
+      bin->SetRightOperand(prefix->ReleaseExpression());
+      parsed = std::move(bin);
+    }
+  }
+  auto* rowExpression = dynamic_cast<TSQLExpressionItem*>(FExpression.get());
+  auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(parsed.get());
+  // What a WHERE clause loads into the cell: an operator without its left operand, whatever
+  // it is, or a comparison of the row's own expression. A value, or a complete comparison of
+  // something else, is compared with the row.
+  bool criterion = parsed->IsCondition();
+  if (bin) {
+    const bool ofRow = bin->Expression() && rowExpression && SameNodeText(bin->Expression(), rowExpression);
+    criterion = !bin->Expression() || (ofRow && (criterion || IsCriterionOperator(std::string(bin->OperatorText()))));
+  }
+  if (criterion) return parsed;
+  auto eq = NewNode<TSQLExpressionOperatorBinary>(ctx, "=");
+  eq->SetRightOperand(std::move(parsed));
+  return eq;
+}
+
 void TzqSelectItem::SetConditionStr(int index, const std::string& text) {
   if (FSelectList && FSelectList->RefreshingGrid()) return;
   if (index < 0) return;
@@ -615,35 +675,19 @@ void TzqSelectItem::SetConditionStr(int index, const std::string& text) {
       else if (u == "NOT NULL" || u == "<>NULL" || u == "<> NULL" || u == "!=NULL" || u == "!= NULL")
         t = "Is Not Null";
       bool leftIsCondition = rowExpression && rowExpression->IsCondition();
-      std::unique_ptr<TSQLExpressionItem> parsed = ctx ? ctx->ParseCondition(t, false, leftIsCondition) : nullptr;
-      if (parsed) {
-        parsed = NormalizeCondition(std::move(parsed));
-        if (parsed) {
-          TSQLExpressionItem* inner = ExtractFromBrackets(parsed.get());
-          if (inner != parsed.get()) parsed.reset(inner);
+      c = ParseCriterion(t, leftIsCondition);
+      if (!c && StartsText("LIKE ", t)) c = MakeLikeCondition(t);
+      if (!c) {
+        // A text that begins with one of the dialect's comparison operators compares with
+        // the rest of it as a literal, as "= abc" does.
+        const std::string op = CriterionOperatorAt(t);
+        if (!op.empty()) {
+          const std::string rest = Trim(t.substr(op.size()));
+          c = ParseCriterion(op + " " + LiteralOf(SyntaxProvider(), rest), leftIsCondition);
+          if (!c) c = MakeOperatorCondition(op, t);
         }
       }
-      if (parsed) {
-        auto* bin = dynamic_cast<TSQLExpressionOperatorBinary*>(parsed.get());
-        bool selfComparison =
-            bin && bin->Expression() && rowExpression && SameNodeText(bin->Expression(), rowExpression);
-        if (!parsed->IsCondition() || (bin && bin->Expression() && !selfComparison)) {
-          // A value, or a complete comparison of something else, is compared with the row.
-          auto eq = NewNode<TSQLExpressionOperatorBinary>(ctx, "=");
-          eq->SetRightOperand(std::move(parsed));
-          c = std::move(eq);
-        } else {
-          c = std::move(parsed);
-        }
-      } else if (StartsText("LIKE ", t)) {
-        c = MakeLikeCondition(t);
-      } else {
-        TStringList ops;
-        if (SyntaxProvider()) SyntaxProvider()->GetComparisonOperators(ops);
-        for (int i = ops.Count() - 1; i >= 0 && !c; --i)
-          if (!ops[i].empty() && StartsText(ops[i], t)) c = MakeOperatorCondition(ops[i], t);
-        if (!c) c = MakeEqualsOrLikeCondition(text);
-      }
+      if (!c) c = MakeEqualsOrLikeCondition(text);
     }
     BindExpression(c.get());
     // A comparison of the row's own expression keeps only the criterion.

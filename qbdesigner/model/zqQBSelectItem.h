@@ -145,6 +145,14 @@ class TzqSelectItem : public TzqQueryBuilderControlOwner {
   bool ParseExpressionStr(const std::string& text, std::unique_ptr<TastNode>& expression,
                           std::unique_ptr<TSQLAliasExpression>& alias);
   std::unique_ptr<TSQLExpressionItem> StringConstant(const std::string& literal) const;
+  // The text parsed as a criterion of the row (its left operand may be left out), as loading
+  // a WHERE clause fills the cell: a value or a comparison of something else is compared
+  // with the row by "=". Null when the text does not parse.
+  std::unique_ptr<TSQLExpressionItem> ParseCriterion(const std::string& text, bool leftIsCondition) const;
+  // Whether the dialect's grammar reads the operator as a comparison of two values.
+  bool IsCriterionOperator(const std::string& op) const;
+  // The longest of the dialect's comparison operators that the text begins with; empty when none.
+  std::string CriterionOperatorAt(const std::string& text) const;
   bool ExpressionIsItem() const;
 
   TzqSelectList* FSelectList;

@@ -35,7 +35,7 @@ std::basic_string<SQLWCHAR> Wide(const std::string& s) {
 }
 
 // The server product the driver reaches ("PostgreSQL", "MariaDB", ...); empty when it does not say.
-std::string DbmsName(SQLHDBC dbc) {
+std::string DriverDbmsName(SQLHDBC dbc) {
   SQLWCHAR buf[128];
   SQLSMALLINT len = 0;
   if (!odbc::Succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, buf, sizeof buf, &len))) return "";
@@ -64,6 +64,10 @@ std::string PostgreSQLTypeName(const std::string& internal) {
 
 TzqOdbcMetadataProvider::TzqOdbcMetadataProvider(std::string connectionString)
     : ConnectionString(std::move(connectionString)) {}
+
+std::string TzqOdbcMetadataProvider::DbmsName() const {
+  return FDbc ? DriverDbmsName(static_cast<SQLHDBC>(FDbc)) : std::string();
+}
 
 TzqOdbcMetadataProvider::~TzqOdbcMetadataProvider() {
   DestroyNotification.Notify(this);
@@ -135,7 +139,7 @@ void TzqOdbcMetadataProvider::AddCatalogueTypes(TzqMetadataObject& object) {
     SQLFreeStmt(st, SQL_CLOSE);
     ok = columns(schema, "");
   }
-  const bool postgres = SameText(DbmsName(static_cast<SQLHDBC>(FDbc)), "PostgreSQL");
+  const bool postgres = SameText(DbmsName(), "PostgreSQL");
   while (ok && odbc::Succeeded(SQLFetch(st))) {
     const std::optional<std::string> name = TextColumn(st, 4), typeName = TextColumn(st, 6);
     const std::optional<long> dataType = NumberColumn(st, 5), size = NumberColumn(st, 7), digits = NumberColumn(st, 9);

@@ -19,6 +19,9 @@ class TzqOdbcMetadataProvider : public TzqBaseMetadataProvider {
   void DoDisconnect() override;
   std::unique_ptr<TDataSet> CreateSQLDataSet(const std::string& sql) override;
   std::string GetDescription() override { return "ODBC metadata provider"; }
+  // The server product the driver reaches (its SQL_DBMS_NAME: "PostgreSQL", "MariaDB",
+  // "SQLite", ...); empty while not connected or when the driver does not say.
+  std::string DbmsName() const;
   // The fields as the base reads them from an empty result, then each field's type as the
   // driver's catalogue (SQLColumns) names it, with its length, precision and scale: the
   // result's own description knows only the engine's field types.

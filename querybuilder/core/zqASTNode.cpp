@@ -102,6 +102,10 @@ void TastDialect::GetComparisonOperators(TStringList& list) const {
   list.Clear();
   for (const char* op : {"=", ">", ">=", "<", "<=", "<>"}) list.Add(op);
 }
+void TastDialect::GetCriterionOperators(TStringList& list) const {
+  list.Clear();
+  for (const char* op : {"=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">"}) list.Add(op);
+}
 
 // --- TastContext ---
 

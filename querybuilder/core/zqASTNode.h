@@ -59,6 +59,11 @@ class TastDialect {
   virtual void GetAggregateNames(TSQLQualifiedNamesList& list) const;
   virtual void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const;
   virtual void GetComparisonOperators(TStringList& list) const;
+  // Every operator of the dialect's grammar that compares the value before it with the one
+  // after it: the comparisons and the dialect's own tests (PostgreSQL's @>, Firebird's
+  // CONTAINING). Each begins a criterion of the columns grid as "=" does. The base gives the
+  // comparisons of the SQL-92 grammar, which the dialects' grammars extend.
+  virtual void GetCriterionOperators(TStringList& list) const;
   virtual bool SupportsDatabases() const { return true; }
   virtual bool SupportsSchemas() const { return true; }
   virtual bool RequiresFunctionBrackets() const { return true; }

@@ -127,6 +127,11 @@ void TzqMSAccessSyntaxProvider::GetComparisonOperators(TStringList& list) const 
   for (const char* op : {"=", "<>", ">", ">=", "<", "<="}) list.Add(op);
 }
 
+// The comparisons of the grammar: no "!=", "!<" or "!>".
+void TzqMSAccessSyntaxProvider::GetCriterionOperators(TStringList& list) const {
+  GetComparisonOperators(list);
+}
+
 bool TzqMSAccessSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   if (zqIsServerWord(TzqServerWords::swAccess, text)) return false;
   return (!text.empty() && text[0] == '[') || text.find('_') == std::string::npos;

@@ -59,6 +59,7 @@ class TzqMSAccessSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalo
   // None: no Access aggregate takes DISTINCT.
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
   void GetComparisonOperators(TStringList& list) const override;
+  void GetCriterionOperators(TStringList& list) const override;
   // True for a text that begins with "[" or holds no "_": a name with an underscore is
   // written in brackets.
   bool IsValidIdentifier(const std::string& text) const override;

@@ -77,6 +77,11 @@ void TzqFirebirdSyntaxProvider::GetAggregateNames(TSQLQualifiedNamesList& list) 
   list.AddName("List", false);
 }
 
+void TzqFirebirdSyntaxProvider::GetCriterionOperators(TStringList& list) const {
+  TzqIBBaseSyntaxProvider::GetCriterionOperators(list);
+  if (FServerVersion >= svFirebird2_5) list.Add("Similar To");
+}
+
 void TzqFirebirdSyntaxProvider::GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const {
   for (const char* n : kBuiltinFunctions) list.AddBuiltinName(n);
 }

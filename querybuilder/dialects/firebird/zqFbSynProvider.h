@@ -33,6 +33,8 @@ class TzqFirebirdSyntaxProvider : public TzqIBBaseSyntaxProvider {
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override;
   // InterBase's aggregates and LIST, which joins the texts of a group.
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
+  // InterBase's, and SIMILAR TO from Firebird 2.5 on.
+  void GetCriterionOperators(TStringList& list) const override;
   bool SupportsDerivedTables() const override { return FServerVersion >= svFirebird2; }
   bool SupportsDerivedTablesInSubQueries() const override { return FServerVersion >= svFirebird2; }
   bool SupportsNullsOrdering() const override { return FServerVersion != svFirebird1; }

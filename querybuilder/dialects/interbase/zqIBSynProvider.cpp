@@ -42,6 +42,11 @@ void TzqIBBaseSyntaxProvider::GetComparisonOperators(TStringList& list) const {
   for (const char* op : {"=", "<", ">", "<=", ">=", "!<", "!>", "<>", "!="}) list.Add(op);
 }
 
+void TzqIBBaseSyntaxProvider::GetCriterionOperators(TStringList& list) const {
+  GetComparisonOperators(list);
+  for (const char* op : {"Containing", "Starting", "Starting With"}) list.Add(op);
+}
+
 bool TzqIBBaseSyntaxProvider::IsTypeWithoutLength(const std::string& typeName) const {
   for (const char* t : {"char", "character", "nchar", "national char", "national character", "varchar", "char varying",
                         "character varying"})

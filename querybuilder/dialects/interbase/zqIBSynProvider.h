@@ -20,6 +20,7 @@ class TzqIBBaseSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogu
   void GetAggregateNamesWithoutDistinct(TSQLQualifiedNamesList& list) const override;
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
   void GetComparisonOperators(TStringList& list) const override;
+  void GetCriterionOperators(TStringList& list) const override;
   bool SupportsCrossJoin() const override { return false; }
   bool SupportsUnionBrackets() const override { return false; }
   bool SupportsUnionBracketsInSubQueries() const override { return false; }

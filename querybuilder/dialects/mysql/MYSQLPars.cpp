@@ -310,6 +310,12 @@ class MYSQLTreeBuilder : public TzqSQLTreeBuilder<MYSQLParser, MYSQLTreeBuilder>
           return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), std::move(op), Additive(r));
         return D().quantified_subquery(r.Child(P::kProd_quantified_subquery), std::move(left), std::move(op));
       }
+      case A::sounds_like: {
+        r.Token();
+        r.Token();
+        return NewNode<TSQLExpressionOperatorBinary>(C, std::move(left), NewNode<TSQLOperator>(C, "Sounds Like"),
+                                                     Additive(r));
+      }
       case A::is_null:
         return IsNullPredicate(r, std::move(left));
       case A::like:

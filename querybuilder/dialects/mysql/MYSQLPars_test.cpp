@@ -129,6 +129,9 @@ const Stmt kStatements[] = {
     {"SELECT @\"teSt\", @'a b', @`c` FROM t", "Select @\"teSt\", @'a b', @`c` From t", kServerReads},
     {"SELECT :p, ?p FROM t", "Select :p, ?p From t", kWider},
     {"SELECT a !< b, a !> b FROM t", "Select a !< b, a !> b From t", kWider},
+    // REGEXP, RLIKE and SOUNDS LIKE compare as the operators do.
+    {"SELECT s FROM t WHERE s REGEXP '^a' OR s rlike 'b' OR s SOUNDS LIKE 'x' OR s LIKE 'y%'",
+     "Select s From t Where s REGEXP '^a' Or s rlike 'b' Or s Sounds Like 'x' Or s Like 'y%'", kServerReads},
     {"SELECT CASE WHEN a = 1 THEN 'x' END, CASE k WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END, CURRENT_DATE, "
      "CURRENT_DATE(), CURRENT_TIME, CURRENT_TIMESTAMP(), CURRENT_USER, LOCALTIME, LOCALTIMESTAMP() FROM t",
      "Select Case When a = 1 Then 'x' End, Case k When 1 Then 2 When 3 Then 4 Else 5 End, Current_Date, "
@@ -697,7 +700,7 @@ TEST_F(MySQLParse, CriteriaCellsWithoutLeftOperand) {
   } cells[] = {{"> 5", "TSQLExpressionOperatorBinary"},     {"<=> 1", "TSQLExpressionOperatorBinary"},
                {"LIKE 'a%'", "TSQLExpressionLikeTemplate"}, {"NOT LIKE 'a%'", "TSQLExpressionLikeTemplate"},
                {"IS NULL", "TSQLExpressionIsNull"},         {"NOT BETWEEN 1 AND 2", "TSQLExpressionBetween"},
-               {"IN (1, 2)", "TSQLExpressionInSet"}};
+               {"IN (1, 2)", "TSQLExpressionInSet"},        {"REGEXP '^a'", "TSQLExpressionOperatorBinary"}};
   ExpectConditionCells(cells);
   // With a left operand "= TRUE" is read as the literal in both modes.
   EXPECT_EQ(Print(Ctx.ParseCondition("a = TRUE", false).get()), "a = True");

@@ -1,6 +1,7 @@
 #include "MYSQLParserBase.h"
 
 #include "MYSQLTokens.h"
+#include "TextUtils.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseSyntaxProvider.h"
 #include "zqMYSQLSynProvider.h"
@@ -22,6 +23,16 @@ bool MYSQLParserBase::StringAliasAllowed(int tokenIndex) const {
   if (tokenIndex < 1) return true;
   if (tokenIndex >= 2 && TokenAt(tokenIndex - 2).Kind == MYSQLTok::Dot) return true;  // t._x 'y', t.date 'y'
   return !Introducer(tokenIndex - 1);
+}
+
+bool MYSQLParserBase::SoundsLike(int tokenIndex) const {
+  const TzqToken& t = TokenAt(tokenIndex);
+  return t.Kind == MYSQLTok::Identifier && SameText(t.Text, "sounds") &&
+         TokenAt(tokenIndex + 1).Kind == MYSQLTok::kwLIKE;
+}
+
+bool MYSQLParserBase::NotCriterionSoundsLike(int tokenIndex) const {
+  return FullCondition || !SoundsLike(tokenIndex);
 }
 
 bool MYSQLParserBase::Introducer(int tokenIndex) const {

@@ -20,4 +20,9 @@ class MYSQLParserBase : public TzqBaseParser {
   // (_utf8'x', _latin1 'x'), or DATE, TIME or TIMESTAMP (a literal: DATE '2001-01-01').
   // Another name before a string is a column and its alias.
   bool Introducer(int tokenIndex) const;
+  // SOUNDS LIKE, the comparison of two texts by their sound: SOUNDS is no reserved word, a
+  // name followed by LIKE.
+  bool SoundsLike(int tokenIndex) const;
+  // False where a criteria cell begins with SOUNDS LIKE (its left operand left out).
+  bool NotCriterionSoundsLike(int tokenIndex) const;
 };

@@ -383,6 +383,11 @@ void TzqMYSQLSyntaxProvider::GetComparisonOperators(TStringList& list) const {
   for (const char* op : {"=", "<=>", "<", "<=", ">", ">=", "<>", "!="}) list.Add(op);
 }
 
+void TzqMYSQLSyntaxProvider::GetCriterionOperators(TStringList& list) const {
+  TzqBaseSyntaxProvider::GetCriterionOperators(list);
+  for (const char* op : {"<=>", "Regexp", "RLike", "Sounds Like"}) list.Add(op);
+}
+
 std::string TzqMYSQLSyntaxProvider::GetEmptyResultSQL(const std::string& columns, const std::string& name) const {
   return "select " + (columns.empty() ? std::string("*") : columns) + " from " + name + " a where 0<>0 limit 0";
 }

@@ -47,6 +47,7 @@ class TzqMYSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
   void GetBuiltinFunctionNames(TSQLQualifiedNamesList& list) const override;
   void GetComparisonOperators(TStringList& list) const override;
+  void GetCriterionOperators(TStringList& list) const override;
   bool SupportsBooleanExpressions() const override { return true; }
   bool SupportsUnions() const override { return FServerVersion > 39999; }
   bool SupportsUnionBrackets() const override { return false; }

@@ -103,6 +103,16 @@ void TzqPGSQLSyntaxProvider::GetComparisonOperators(TStringList& list) const {
   list.SetText(FComparisonOperators.Text());
 }
 
+// The grammar reads any operator between two values; these are the server's operators that
+// test the two (containment, overlap, text search, ranges and geometry), with the
+// comparison operators and the pattern matches.
+void TzqPGSQLSyntaxProvider::GetCriterionOperators(TStringList& list) const {
+  GetComparisonOperators(list);
+  for (const char* op : {"@>",  "<@",  "&&",  "@@",  "@?", "^@", "-|-", "&<",  "&>",  "<<=",   ">>=",
+                         "<<|", "|>>", "&<|", "|&>", "~=", "?#", "?-",  "?-|", "?||", "ILike", "Similar To"})
+    if (list.IndexOf(op) < 0) list.Add(op);
+}
+
 void TzqPGSQLSyntaxProvider::GetUnionOperators(TStringList& list) const {
   TzqBaseSyntaxProvider::GetUnionOperators(list);
   for (const char* op : {"Except", "Except All", "Intersect", "Intersect All"}) list.Add(op);

@@ -54,6 +54,7 @@ class TzqPGSQLSyntaxProvider : public TzqBaseSyntaxProvider, public TzqCatalogue
   void GetAggregateNames(TSQLQualifiedNamesList& list) const override;
   // The comparison operators, one a line.
   void GetComparisonOperators(TStringList& list) const override;
+  void GetCriterionOperators(TStringList& list) const override;
   void GetUnionOperators(TStringList& list) const override;
   bool SupportsBooleanExpressions() const override { return true; }
   bool SupportsNullsOrdering() const override { return true; }
