@@ -1,7 +1,6 @@
 #include "zqASTNode.h"
 
 #include <libxml/tree.h>
-#include <mimalloc.h>
 
 #include <algorithm>
 #include <cassert>
@@ -376,20 +375,13 @@ struct TNodeCacheDrainer {
 void* NewNodeBlock(size_t cls) {
   thread_local TNodeCacheDrainer drainer;  // made on the first block, drains at thread end
   (void)drainer;
-  const size_t size = cls * kNodeGrain - kBlockSlack;
-  if constexpr (kOwnBlocks) {
-    if (void* p = mi_malloc(size)) return p;
-    throw std::bad_alloc();
-  }
+  const size_t size = cls * kNodeGrain;
   return ::operator new(size);
 }
 }  // namespace
 
 void tast_detail::ReturnNodeBlock(void* p) noexcept {
-  if constexpr (kOwnBlocks)
-    mi_free(p);
-  else
-    ::operator delete(p);
+  ::operator delete(p);
 }
 
 void* TastNodeBase::AllocateBlockSlow(std::size_t size) {

@@ -258,15 +258,12 @@ using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 // work the general allocator at every node. Blocks are plain allocations of their class's
 // size: any thread may free one into its own cache. The lists are plain data that outlive the
 // thread's objects; a drainer (zqASTNode.cpp) gives the blocks back when the thread ends,
-// after which freed blocks go straight back. The blocks come from mimalloc, which keeps
-// blocks of one size together in pages of their own and adds no word to a block, so that a
-// class is a multiple of 8 bytes (a tree is mostly nodes of 48 to 96 bytes, which the general
-// allocator would each give a word and round up to 16). In a thread sanitizer build they come
-// from the general allocator (the sanitizer does not see mimalloc's own synchronisation), and
-// a class's blocks are then a word short of a multiple of 16 bytes: the general allocator adds
-// its word and rounds the sum up to 16, so a block of a whole number of grains would take a
-// grain more than it holds. Here rather than in the .cpp so that making and freeing a node,
-// whose size is known where it is made, takes no call.
+// after which freed blocks go straight back. The blocks come from the process's allocator,
+// in classes of 8 bytes: the allocator a program chooses in its build (mimalloc, for the
+// programs whose parses are large) keeps blocks of one size together in pages of their own
+// and adds no word to a block; the C library's adds a word and rounds the sum up to 16, which
+// a class of 8 bytes' grain fills no worse than a coarser one would. Here rather than in the
+// .cpp so that making and freeing a node, whose size is known where it is made, takes no call.
 namespace tast_detail {
 #if defined(__has_feature)
 #define TAST_HAS_FEATURE(x) __has_feature(x)
@@ -278,19 +275,13 @@ inline constexpr bool kNodeCache = false;  // the address sanitizer sees every n
 #else
 inline constexpr bool kNodeCache = true;
 #endif
-#if defined(__SANITIZE_THREAD__) || TAST_HAS_FEATURE(thread_sanitizer)
-inline constexpr bool kOwnBlocks = false;
-#else
-inline constexpr bool kOwnBlocks = true;
-#endif
 #undef TAST_HAS_FEATURE
-inline constexpr std::size_t kNodeGrain = kOwnBlocks ? 8 : 16;
-inline constexpr std::size_t kBlockSlack = kOwnBlocks ? 0 : sizeof(void*);
-inline constexpr std::size_t kNodeClasses = kOwnBlocks ? 128 : 64;  // blocks up to 1016 bytes
+inline constexpr std::size_t kNodeGrain = 8;
+inline constexpr std::size_t kNodeClasses = 128;  // blocks up to 1016 bytes
 inline constexpr int kNodeCacheCap = 8192;
-// The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
+// The size class of a block of size bytes: class c holds c * kNodeGrain bytes.
 constexpr std::size_t BlockClass(std::size_t size) {
-  return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
+  return (size + kNodeGrain - 1) / kNodeGrain;
 }
 // A node's block: the field places it holds before the node, and its size class (kNodeClasses
 // and above for a block of the general allocator's own, kUnknownClass for a node that was not
