@@ -54,3 +54,58 @@ function(tv_full_unwind_under_asan)
     endforeach()
   endif()
 endfunction()
+
+# tv_program_uses_mimalloc(<program>)
+#
+# The program's own choice of allocator: mimalloc (Debian's library defines malloc and free)
+# becomes the allocator of the program's whole process, linked into the program itself ahead
+# of the C library. Only a program makes this choice, in its own build: no library links an
+# allocator, so none carries one to the programs that link it, and a shared library that other
+# programs load brings none into their process. The test program_allocators checks the
+# built programs against the list this keeps.
+set(CMAKE_LINK_LIBRARY_USING_TV_ALWAYS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_TV_ALWAYS_NEEDED_SUPPORTED TRUE)
+function(tv_program_uses_mimalloc program)
+  get_target_property(type ${program} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    message(FATAL_ERROR "tv_program_uses_mimalloc: ${program} is no program; only a program chooses its allocator")
+  endif()
+  # Kept although the program's own code names none of its functions (the linker's default is
+  # to drop such a library).
+  target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:TV_ALWAYS_NEEDED,mimalloc>")
+  set_property(GLOBAL APPEND PROPERTY TV_MIMALLOC_PROGRAMS ${program})
+endfunction()
+
+# The CTest test program_allocators: every program and shared library of the build, each
+# against the allocator its build chose (called at the end of the configuration, once every
+# folder has made its targets).
+function(tv_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    tv_targets_below("${d}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+function(tv_allocator_test)
+  get_property(picked GLOBAL PROPERTY TV_MIMALLOC_PROGRAMS)
+  tv_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  set(chosen)
+  set(others)
+  set(shared)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND t IN_LIST picked)
+      list(APPEND chosen "$<TARGET_FILE:${t}>")
+    elseif(type STREQUAL "EXECUTABLE")
+      list(APPEND others "$<TARGET_FILE:${t}>")
+    elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND shared "$<TARGET_FILE:${t}>")
+    endif()
+  endforeach()
+  add_test(NAME program_allocators
+           COMMAND bash "${CMAKE_SOURCE_DIR}/tools/check-allocators.sh" --chosen ${chosen} --others ${others}
+                   --shared ${shared})
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tv_allocator_test)

@@ -633,13 +633,17 @@ std::string TCoreField::GetTypeText() const {
   return s;
 }
 
-std::string TCoreField::GetDDL() const {
-  std::string s = QuoteIn(GetDatabase(), Name) + " " + GetTypeText();
+std::string TCoreField::GetDefinitionText() const {
+  std::string s = GetTypeText();
   if (NotNull) s += " NOT NULL";
   if (!Charset.empty()) s += " CHARACTER SET " + Charset;
   if (!Collation.empty()) s += " COLLATE " + Collation;
   if (!DefaultValue.empty()) s += " DEFAULT " + DefaultValue;
   return s;
+}
+
+std::string TCoreField::GetDDL() const {
+  return QuoteIn(GetDatabase(), Name) + " " + GetDefinitionText();
 }
 
 std::string TCoreFields::GetNamesText() const {

@@ -325,6 +325,10 @@ class TCoreField : public TCoreSubItem {
   void Assign(const TPersistent& source) override;
   // TypeName (or the generic name) with "(Size)" or "(Size, Precision)" when it has no "(".
   virtual std::string GetTypeText() const;
+  // The column's definition after its name: the type text, then NOT NULL, CHARACTER SET,
+  // COLLATE and DEFAULT where set. GetDDL puts the quoted name before it; the wizard's object
+  // tree shows it as the field's description.
+  std::string GetDefinitionText() const;
   std::string GetDDL() const override;
 };
 

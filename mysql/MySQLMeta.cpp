@@ -85,7 +85,7 @@ const TPropTable* TMyDatabase::Published() const {
           Prop::String<D>(
               "Port", [](const D& d) { return d.GetPort(); }, [](D& d, const std::string& v) { d.SetPort(v); }),
           Prop::String<D>("SSHHost", &D::SSHHost),
-          Prop::Integer<D>("SSHPort", &D::SSHPort),
+          Prop::Integer<D, int32_t>("SSHPort", &D::SSHPort),
           Prop::String<D>("SSHLogin", &D::SSHLogin),
           Prop::String<D>("SSHKeyFile", &D::SSHKeyFile),
           Prop::Boolean<D>("SSHUseKeyFile", &D::SSHUseKeyFile),

@@ -70,9 +70,35 @@ class TMyPerformanceOptions : public TPersistent {
   void Assign(const TPersistent& source) override;
 };
 
+// The SSH tunnel's settings that a MySQL database and its server connection (TMyHost) keep:
+// the fields and their accessors. Whether the tunnel is used (the holder's connection type)
+// and its local port are each holder's own.
+class TMySSHSettings : public ISSHTunnelSettings {
+ public:
+  std::string SSHHost, SSHLogin, SSHPassword, SSHKeyFile, SSHKeyPassphrase;
+  int32_t SSHPort = 22;
+  bool SSHUseKeyFile = false;
+
+  // ISSHTunnelSettings.
+  std::string GetSSHLogin() const override { return SSHLogin; }
+  void SetSSHLogin(const std::string& v) override { SSHLogin = v; }
+  std::string GetSSHPassword() const override { return SSHPassword; }
+  void SetSSHPassword(const std::string& v) override { SSHPassword = v; }
+  std::string GetSSHHost() const override { return SSHHost; }
+  void SetSSHHost(const std::string& v) override { SSHHost = v; }
+  int GetSSHPort() const override { return SSHPort; }
+  void SetSSHPort(int v) override { SSHPort = v; }
+  std::string GetSSHKeyFile() const override { return SSHKeyFile; }
+  void SetSSHKeyFile(const std::string& v) override { SSHKeyFile = v; }
+  std::string GetSSHKeyPassphrase() const override { return SSHKeyPassphrase; }
+  void SetSSHKeyPassphrase(const std::string& v) override { SSHKeyPassphrase = v; }
+  bool GetSSHUseKeyFile() const override { return SSHUseKeyFile; }
+  void SetSSHUseKeyFile(bool v) override { SSHUseKeyFile = v; }
+};
+
 // The MySQL destination database: a managed database with its own connection. Owned by
 // its collection or its creator; one thread at a time.
-class TMyDatabase : public TManagerDatabase, public ISSHTunnelSettings, public IHttpTunnelSettings {
+class TMyDatabase : public TManagerDatabase, public TMySSHSettings, public IHttpTunnelSettings {
  public:
   TMyDatabase();
   ~TMyDatabase() override;
@@ -89,9 +115,6 @@ class TMyDatabase : public TManagerDatabase, public ISSHTunnelSettings, public I
   bool KeepAlive = true;
   bool MetaLogSuccessOnly = false;
   uint8_t NameCaseMode = 0;  // 0 as the server says, 1 case-sensitive, 2 never case-sensitive
-  std::string SSHHost, SSHLogin, SSHPassword, SSHKeyFile, SSHKeyPassphrase;
-  int32_t SSHPort = 22;
-  bool SSHUseKeyFile = false;
   std::string HttpProxy;
   std::string ClientCharset;
   TDBConnectionType DBConnectionType = TDBConnectionType::dbctDirect;
@@ -193,25 +216,11 @@ class TMyDatabase : public TManagerDatabase, public ISSHTunnelSettings, public I
   bool SupportsEvents() const { return V(50106); }
   bool SupportsTransactions() const;
 
-  // ISSHTunnelSettings.
-  std::string GetSSHLogin() const override { return SSHLogin; }
-  void SetSSHLogin(const std::string& v) override { SSHLogin = v; }
-  std::string GetSSHPassword() const override { return SSHPassword; }
-  void SetSSHPassword(const std::string& v) override { SSHPassword = v; }
-  std::string GetSSHHost() const override { return SSHHost; }
-  void SetSSHHost(const std::string& v) override { SSHHost = v; }
-  int GetSSHPort() const override { return SSHPort; }
-  void SetSSHPort(int v) override { SSHPort = v; }
-  std::string GetSSHKeyFile() const override { return SSHKeyFile; }
-  void SetSSHKeyFile(const std::string& v) override { SSHKeyFile = v; }
-  std::string GetSSHKeyPassphrase() const override { return SSHKeyPassphrase; }
-  void SetSSHKeyPassphrase(const std::string& v) override { SSHKeyPassphrase = v; }
+  // ISSHTunnelSettings beside TMySSHSettings's.
   int GetLocalPort() const override { return FLocalPort; }
   void SetLocalPort(int v) override { FLocalPort = v; }
   bool GetSSHEnabled() const override { return DBConnectionType == TDBConnectionType::dbctSSH; }
   void SetSSHEnabled(bool v) override;
-  bool GetSSHUseKeyFile() const override { return SSHUseKeyFile; }
-  void SetSSHUseKeyFile(bool v) override { SSHUseKeyFile = v; }
   // IHttpTunnelSettings.
   std::string GetHttpProxy() const override { return HttpProxy; }
   void SetHttpProxy(const std::string& v) override { HttpProxy = v; }

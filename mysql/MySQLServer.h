@@ -162,7 +162,7 @@ void CloseHostQuery(TMyHost* host, THostQueryRecord& record);
 void WithHostQuery(TMyHost* host, const std::string& sql, const std::function<void(THostQueryRecord&)>& body);
 
 // The server connection of the MySQL model. Owned by its creator; one thread.
-class TMyHost : public THost, public ISSHTunnelSettings, public IHttpTunnelSettings {
+class TMyHost : public THost, public TMySSHSettings, public IHttpTunnelSettings {
  public:
   TMyHost();
   ~TMyHost() override;
@@ -175,9 +175,6 @@ class TMyHost : public THost, public ISSHTunnelSettings, public IHttpTunnelSetti
   std::string HttpProxy;
   std::string ClientCharset;
   TDBConnectionType DBConnectionType = TDBConnectionType::dbctDirect;
-  int32_t SSHPort = 22;
-  std::string SSHLogin, SSHHost, SSHPassword, SSHKeyFile, SSHKeyPassphrase;
-  bool SSHUseKeyFile = false;
   int32_t LocalPort = 0;
   bool Compress = false;
 
@@ -210,25 +207,11 @@ class TMyHost : public THost, public ISSHTunnelSettings, public IHttpTunnelSetti
   void ExecuteSQL(const std::string& text, const std::vector<std::string>& secrets = {});
   void CreateDatabase(const std::string& name, const std::string& charset, const std::string& collation);
 
-  // ISSHTunnelSettings.
-  std::string GetSSHLogin() const override { return SSHLogin; }
-  void SetSSHLogin(const std::string& v) override { SSHLogin = v; }
-  std::string GetSSHPassword() const override { return SSHPassword; }
-  void SetSSHPassword(const std::string& v) override { SSHPassword = v; }
-  std::string GetSSHHost() const override { return SSHHost; }
-  void SetSSHHost(const std::string& v) override { SSHHost = v; }
-  int GetSSHPort() const override { return SSHPort; }
-  void SetSSHPort(int v) override { SSHPort = v; }
-  std::string GetSSHKeyFile() const override { return SSHKeyFile; }
-  void SetSSHKeyFile(const std::string& v) override { SSHKeyFile = v; }
-  std::string GetSSHKeyPassphrase() const override { return SSHKeyPassphrase; }
-  void SetSSHKeyPassphrase(const std::string& v) override { SSHKeyPassphrase = v; }
+  // ISSHTunnelSettings beside TMySSHSettings's.
   int GetLocalPort() const override { return LocalPort; }
   void SetLocalPort(int v) override { LocalPort = v; }
   bool GetSSHEnabled() const override { return DBConnectionType == TDBConnectionType::dbctSSH; }
   void SetSSHEnabled(bool v) override;
-  bool GetSSHUseKeyFile() const override { return SSHUseKeyFile; }
-  void SetSSHUseKeyFile(bool v) override { SSHUseKeyFile = v; }
   // IHttpTunnelSettings.
   std::string GetHttpProxy() const override { return HttpProxy; }
   void SetHttpProxy(const std::string& v) override { HttpProxy = v; }

@@ -53,7 +53,7 @@ ALLOWED = {
 }
 # Further edges for test programs and their helpers only.
 TEST_ONLY = {
-    "querybuilder": ["qbdesigner", "engine"],
+    "querybuilder": ["qbdesigner"],
     "qbdesigner": [],
     "scheduler": ["mysql"],
     # The wizard's page tests run the saved projects with the console runner.

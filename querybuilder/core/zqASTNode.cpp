@@ -1,7 +1,6 @@
 #include "zqASTNode.h"
 
 #include <libxml/tree.h>
-#include <mimalloc.h>
 
 #include <algorithm>
 #include <cassert>
@@ -359,18 +358,17 @@ void TastStandaloneContext::SetContainerDefaults(std::unique_ptr<TSQLQualifiedNa
 
 // --- TastNodeBase ---
 
-// The node block cache (see tast_detail in the header).
+// The node block cache (TzqParserState::NodeBlocks, zqParserState.h).
 using namespace tast_detail;
-
-constinit thread_local TNodeFreeLists tast_detail::gNodeFree{};  // zero-initialised, never destroyed
 
 namespace {
 struct TNodeCacheDrainer {
   ~TNodeCacheDrainer() {
+    TNodeFreeLists& f = TzqParserState::NodeBlocks();
     for (size_t c = 0; c < kNodeClasses; ++c) {
-      gNodeFree.Count[c] = kNodeCacheCap;  // full: blocks freed from now on go straight back
-      while (void* p = gNodeFree.Head[c]) {
-        gNodeFree.Head[c] = *static_cast<void**>(p);
+      f.Count[c] = kNodeCacheCap;  // full: blocks freed from now on go straight back
+      while (void* p = f.Head[c]) {
+        f.Head[c] = *static_cast<void**>(p);
         ReturnNodeBlock(p);
       }
     }
@@ -380,20 +378,13 @@ struct TNodeCacheDrainer {
 void* NewNodeBlock(size_t cls) {
   thread_local TNodeCacheDrainer drainer;  // made on the first block, drains at thread end
   (void)drainer;
-  const size_t size = cls * kNodeGrain - kBlockSlack;
-  if constexpr (kOwnBlocks) {
-    if (void* p = mi_malloc(size)) return p;
-    throw std::bad_alloc();
-  }
+  const size_t size = cls * kNodeGrain;
   return ::operator new(size);
 }
 }  // namespace
 
 void tast_detail::ReturnNodeBlock(void* p) noexcept {
-  if constexpr (kOwnBlocks)
-    mi_free(p);
-  else
-    ::operator delete(p);
+  ::operator delete(p);
 }
 
 void* TastNodeBase::AllocateBlockSlow(std::size_t size) {
@@ -468,20 +459,8 @@ void DrainFrees(TFreeWork& own) {
 }  // namespace
 
 namespace {
-// The extras of the nodes that were not made by ConstructInBlock (a plain new, a node on the
-// stack or a member), whose blocks hold no field place for them. Such nodes are few (no
-// tree's); any thread may make or free one. Never destroyed, as a node may outlive the
-// statics.
-struct TExtrasTable {
-  std::mutex Lock;
-  std::unordered_map<const TastNodeBase*, void*> Map;
-};
-TExtrasTable& ExtrasTable() {
-  static TExtrasTable* t = new TExtrasTable;
-  return *t;
-}
 void DropTableExtras(const TastNodeBase* node) {
-  TExtrasTable& t = ExtrasTable();
+  TzqParserState::TNodeExtras& t = TzqParserState::NodeExtras();
   std::lock_guard<std::mutex> lock(t.Lock);
   t.Map.erase(node);
 }
@@ -535,8 +514,18 @@ void TastNodeBase::FreeLater(std::unique_ptr<TastNodeBase> node) {
 
 TastNodeBase::Extras::~Extras() = default;
 
+void TastNodeBase::CheckReach(unsigned places) const {
+  if (FBlock.Class != kUnknownClass && FBlock.Room == 0) {
+    const Extras* x = ExtrasPlace();
+    if (x && places <= x->BlockRoom) return;
+  }
+  std::fprintf(stderr, "Fatal: a reach of %u field places before a node of class %s, whose block holds %u\n", places,
+               ClassName(), FBlock.Class == kUnknownClass ? 0u : static_cast<unsigned>(FBlock.Room));
+  std::abort();
+}
+
 TastNodeBase::Extras* TastNodeBase::TableExtras() const {
-  TExtrasTable& t = ExtrasTable();
+  TzqParserState::TNodeExtras& t = TzqParserState::NodeExtras();
   std::lock_guard<std::mutex> lock(t.Lock);
   auto it = t.Map.find(this);
   return it == t.Map.end() ? nullptr : static_cast<Extras*>(it->second);
@@ -555,7 +544,7 @@ TastNodeBase::Extras& TastNodeBase::EnsureExtras() {
   Extras* x = made.get();
   if (FBlock.Class == kUnknownClass) {
     try {
-      TExtrasTable& t = ExtrasTable();
+      TzqParserState::TNodeExtras& t = TzqParserState::NodeExtras();
       std::lock_guard<std::mutex> lock(t.Lock);
       t.Map.emplace(this, x);
     } catch (...) {

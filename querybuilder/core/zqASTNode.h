@@ -25,6 +25,7 @@
 #include "zqASTClass.h"
 #include "zqASTSmallVector.h"
 #include "zqNodeText.h"
+#include "zqParserState.h"
 #include "zqSQLBuilder.h"
 #include "zqUpdatablePersistent.h"
 
@@ -257,70 +258,7 @@ using TSQLSubSelectProxyFactory = std::unique_ptr<TSQLSubSelectStatementProxy> (
 
 using TastNodeList = std::vector<TastNodeBase*>;  // non-owning
 
-// The per-thread cache of freed node blocks behind TastNodeBase::AllocateBlock: one free list
-// per size class of kNodeGrain bytes, each holding at most kNodeCacheCap blocks (the rest go
-// back to the allocator), so that a parse, which makes and frees some hundred nodes, does not
-// work the general allocator at every node. Blocks are plain allocations of their class's
-// size: any thread may free one into its own cache. The lists are plain data that outlive the
-// thread's objects; a drainer (zqASTNode.cpp) gives the blocks back when the thread ends,
-// after which freed blocks go straight back. The blocks come from mimalloc, which keeps
-// blocks of one size together in pages of their own and adds no word to a block, so that a
-// class is a multiple of 8 bytes (a tree is mostly nodes of 48 to 96 bytes, which the general
-// allocator would each give a word and round up to 16). In a thread sanitizer build they come
-// from the general allocator (the sanitizer does not see mimalloc's own synchronisation), and
-// a class's blocks are then a word short of a multiple of 16 bytes: the general allocator adds
-// its word and rounds the sum up to 16, so a block of a whole number of grains would take a
-// grain more than it holds. Here rather than in the .cpp so that making and freeing a node,
-// whose size is known where it is made, takes no call.
 namespace tast_detail {
-#if defined(__has_feature)
-#define TAST_HAS_FEATURE(x) __has_feature(x)
-#else
-#define TAST_HAS_FEATURE(x) 0
-#endif
-#if defined(__SANITIZE_ADDRESS__) || TAST_HAS_FEATURE(address_sanitizer)
-inline constexpr bool kNodeCache = false;  // the address sanitizer sees every node's own allocation
-#else
-inline constexpr bool kNodeCache = true;
-#endif
-#if defined(__SANITIZE_THREAD__) || TAST_HAS_FEATURE(thread_sanitizer)
-inline constexpr bool kOwnBlocks = false;
-#else
-inline constexpr bool kOwnBlocks = true;
-#endif
-#undef TAST_HAS_FEATURE
-inline constexpr std::size_t kNodeGrain = kOwnBlocks ? 8 : 16;
-inline constexpr std::size_t kBlockSlack = kOwnBlocks ? 0 : sizeof(void*);
-inline constexpr std::size_t kNodeClasses = kOwnBlocks ? 128 : 64;  // blocks up to 1016 bytes
-inline constexpr int kNodeCacheCap = 8192;
-// The size class of a block of size bytes: class c holds c * kNodeGrain - kBlockSlack bytes.
-constexpr std::size_t BlockClass(std::size_t size) {
-  return (size + kBlockSlack + kNodeGrain - 1) / kNodeGrain;
-}
-// A node's block: the field places it holds before the node, and its size class (kNodeClasses
-// and above for a block of the general allocator's own, kUnknownClass for a node that was not
-// made by ConstructInBlock, whose block is the node's plain new of its class's size, or none).
-struct TNodeBlock {
-  uint8_t Room;
-  uint8_t Class;
-};
-inline constexpr uint8_t kUnknownClass = UINT8_MAX;
-static_assert(kNodeClasses < kUnknownClass);
-// The node TastNodeBase::ConstructInBlock is constructing and its block: the base's
-// constructor takes the block when it is that node's.
-struct TNextNode {
-  const void* Node;
-  TNodeBlock Block;
-};
-// A class's list is full once it holds kNodeCacheCap blocks; the drainer fills every count,
-// so that a block freed after it goes back to the allocator with no other test. Next is kept
-// here, beside the lists that making a node reads anyway.
-struct TNodeFreeLists {
-  void* Head[kNodeClasses];
-  int Count[kNodeClasses];
-  TNextNode Next;
-};
-extern constinit thread_local TNodeFreeLists gNodeFree;
 // A cached class's block back to where NewNodeBlock took it from.
 void ReturnNodeBlock(void* p) noexcept;
 // A block's return to the allocator with its size where the compiler has sized frees, so that
@@ -372,7 +310,7 @@ class TastNodeBase {
   // A node made by ConstructInBlock takes the room for its fields its block holds; any other
   // (a plain new, a node on the stack or a member) has none.
   explicit TastNodeBase(TastContext* ctx) : FSQLContext(ctx) {
-    tast_detail::TNextNode& next = tast_detail::gNodeFree.Next;
+    tast_detail::TNextNode& next = TzqParserState::NodeBlocks().Next;
     if (next.Node == this) {
       FBlock = next.Block;
       next.Node = nullptr;
@@ -393,7 +331,7 @@ class TastNodeBase {
     tast_detail::TNodeBlock block = node->FBlock;
     if (block.Room == 0 && block.Class != tast_detail::kUnknownClass) [[unlikely]]
       block.Room = node->Ext()->BlockRoom;  // the node has extras
-    char* start = reinterpret_cast<char*>(node) - block.Room * sizeof(TastNodeBase*);
+    char* start = node->BeforeNode(block.Room);
     if (block.Class == tast_detail::kUnknownClass) [[unlikely]] {
       start = static_cast<char*>(dynamic_cast<void*>(node));  // a plain new's block holds no fields
       node->~TastNodeBase();
@@ -425,11 +363,11 @@ class TastNodeBase {
     // Any class from kNodeClasses on is the allocator's own; the largest node classes clamp.
     uint8_t kept = static_cast<uint8_t>(blockClass);
     if constexpr (sizeof(T) > 1024) kept = blockClass < kNodeClasses ? kept : kNodeClasses;
-    gNodeFree.Next = {node, {static_cast<uint8_t>(room), kept}};
+    TzqParserState::NodeBlocks().Next = {node, {static_cast<uint8_t>(room), kept}};
     try {
       ::new (static_cast<void*>(node)) T(std::forward<A>(args)...);
     } catch (...) {
-      gNodeFree.Next.Node = nullptr;
+      TzqParserState::NodeBlocks().Next.Node = nullptr;
       FreeBlock(block, held + sizeof(T));
       throw;
     }
@@ -445,7 +383,7 @@ class TastNodeBase {
     using namespace tast_detail;
     const std::size_t cls = BlockClass(size);
     if (kNodeCache && cls < kNodeClasses) {
-      TNodeFreeLists& f = gNodeFree;
+      TNodeFreeLists& f = TzqParserState::NodeBlocks();
       if (void* p = f.Head[cls]) {
         void* next = *static_cast<void**>(p);
         f.Head[cls] = next;
@@ -470,7 +408,7 @@ class TastNodeBase {
   [[gnu::always_inline]] static void FreeBlockOfClass(void* p, std::size_t cls) noexcept {
     using namespace tast_detail;
     if (kNodeCache && cls < kNodeClasses) {
-      TNodeFreeLists& f = gNodeFree;
+      TNodeFreeLists& f = TzqParserState::NodeBlocks();
       if (f.Count[cls] < kNodeCacheCap) {
         *static_cast<void**>(p) = f.Head[cls];
         f.Head[cls] = p;
@@ -614,10 +552,20 @@ class TastNodeBase {
   // was given, else all of them in the extras' block of fields (a node with extras has no
   // room: see EnsureExtras).
   bool FieldsGrown() const { return FFieldCount > FBlock.Room; }
-  TastNodeBase** HeldFields() const {
-    return reinterpret_cast<TastNodeBase**>(const_cast<char*>(reinterpret_cast<const char*>(this)) -
-                                            FBlock.Room * sizeof(TastNodeBase*));
+  TastNodeBase** HeldFields() const { return reinterpret_cast<TastNodeBase**>(BeforeNode(FBlock.Room)); }
+  // The one reach before the node: the address places field places before it. Only a node of
+  // ConstructInBlock has places there: its block's room (FBlock.Room) while its fields are
+  // there, and always the one next to it, which keeps its extras once they are made (and they
+  // the block's room). A reach past them, or before any other node, would read or write
+  // another object's memory: it stops the program (CheckReach).
+  [[gnu::always_inline]] char* BeforeNode(unsigned places) const {
+    if (places > FBlock.Room && (places != 1 || FBlock.Class == tast_detail::kUnknownClass)) [[unlikely]]
+      CheckReach(places);
+    // In integers: the compiler is not to read the places as an index into the node object.
+    return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(this) - places * sizeof(TastNodeBase*));
   }
+  // Returns when the node's extras know a block room of at least places; else stops.
+  void CheckReach(unsigned places) const;
   TastNodeBase** Fields() { return FieldsGrown() ? Ext()->Fields : HeldFields(); }
   TastNodeBase* const* Fields() const { return FieldsGrown() ? Ext()->Fields : HeldFields(); }
   // Adds the field at FFieldCount (null) to the extras' block of fields, which it makes or
@@ -640,7 +588,7 @@ class TastNodeBase {
   // the many nodes of a parsed tree carry no pointer for it. A node of ConstructInBlock keeps
   // it in the field place next to it, which its fields left (the block has at least that
   // one), and its room becomes none, the extras keeping the block's; any other node, which
-  // has no room, in a table of its own (ExtrasTable in the .cpp).
+  // has no room, in the table TzqParserState::NodeExtras.
   struct Extras {
     ~Extras();  // where the statistics' classes are known
     std::unique_ptr<TzqStatsObjects> UsedObjects;
@@ -659,9 +607,7 @@ class TastNodeBase {
     return ExtrasPlace();
   }
   // The field place next to a node of ConstructInBlock, which keeps its extras.
-  Extras*& ExtrasPlace() const {
-    return *reinterpret_cast<Extras**>(reinterpret_cast<uintptr_t>(this) - sizeof(Extras*));
-  }
+  Extras*& ExtrasPlace() const { return *reinterpret_cast<Extras**>(BeforeNode(1)); }
   Extras* ExtrasIfAny() const { return FBlock.Room == 0 ? Ext() : nullptr; }
   Extras* TableExtras() const;  // null when the table has none for the node
   Extras& EnsureExtras();

@@ -7,6 +7,7 @@
 
 #include "TextUtils.h"
 #include "zqBaseScanner.h"
+#include "zqParserState.h"
 #include "zqStackLimit.h"
 
 TzqCstReader::TzqCstReader(TzqBaseParser& parser, int node)
@@ -88,22 +89,24 @@ void TzqCstRoom::Free() {
   FBytes = 0;
 }
 
-std::vector<std::unique_ptr<TzqBaseParser::TBuffers>>& TzqBaseParser::FreeBuffers() {
-  thread_local std::vector<std::unique_ptr<TBuffers>> list;
-  return list;
+size_t TzqParseBuffers::Bytes() const {
+  return (Decisions.capacity() + MemoState.capacity() + MemoTouched.capacity() + TwinStamp.capacity()) * sizeof(int) +
+         Scratch.size() * sizeof(int) + CstItems.size() * sizeof(int) + CstNodes.size() * sizeof(TzqCstNode) +
+         MemoHeld.capacity() * sizeof(TzqWayPoint*) + Resume.capacity() * sizeof(const TzqWayPoint*) +
+         MemoEntries.capacity() * sizeof(std::pair<int, int>);
 }
 
-TzqBaseParser::TBuffers* TzqBaseParser::TakeBuffers() {
-  auto& list = FreeBuffers();
-  if (list.empty()) return new TBuffers();
-  TBuffers* b = list.back().release();
+TzqParseBuffers* TzqBaseParser::TakeBuffers() {
+  auto& list = TzqParserState::KeptParseBuffers();
+  if (list.empty()) return new TzqParseBuffers();
+  TzqParseBuffers* b = list.back().release();
   list.pop_back();
   return b;
 }
 
-void TzqBaseParser::GiveBuffers(TBuffers* b) {
-  std::unique_ptr<TBuffers> own(b);
-  auto& list = FreeBuffers();
+void TzqBaseParser::GiveBuffers(TzqParseBuffers* b) {
+  std::unique_ptr<TzqParseBuffers> own(b);
+  auto& list = TzqParserState::KeptParseBuffers();
   if (list.size() >= kKeptBuffers || b->Decisions.capacity() > kKeptCapacity || b->Scratch.size() > kKeptCapacity ||
       b->CstItems.size() > kKeptCapacity || b->MemoState.capacity() > kKeptCapacity ||
       b->MemoTouched.capacity() > kKeptCapacity || b->TwinStamp.capacity() > kKeptCapacity ||

@@ -111,6 +111,20 @@ class TzqCstArray {
   TzqCstRoom FRoom;
 };
 
+// Working vectors of a parse, reused from parser to parser in a thread (their capacity
+// stays), so a warm parse allocates little: a parser takes a set when it is made and gives it
+// back when it ends (kept in TzqParserState::KeptParseBuffers).
+struct TzqParseBuffers {
+  std::vector<int> Decisions, MemoState, MemoTouched, TwinStamp;
+  TzqCstArray<int> Scratch, CstItems;
+  TzqCstArray<TzqCstNode> CstNodes;
+  std::vector<TzqWayPoint*> MemoHeld;
+  std::vector<const TzqWayPoint*> Resume;  // Unroll's way points waiting on a segment
+  std::vector<std::pair<int, int>> MemoEntries;
+  // The bytes of room the set holds (for TzqParserState::KeptBytes).
+  size_t Bytes() const;
+};
+
 // The small steps the generated recognisers and replays take at every token and decision:
 // inlined there (the compiler otherwise keeps them out of line in the large generated files).
 #define TZQ_INLINE [[gnu::always_inline]] inline
@@ -506,19 +520,9 @@ class TzqBaseParser {
   // The decisions of a way point's path, root first, segments expanded.
   static void Unroll(const TzqWayPoint* wp, std::vector<int>& out, std::vector<const TzqWayPoint*>& resume);
 
-  // Working vectors of a parse, reused from parser to parser in a thread (their capacity
-  // stays), so a warm parse allocates little.
-  struct TBuffers {
-    std::vector<int> Decisions, MemoState, MemoTouched, TwinStamp;
-    TzqCstArray<int> Scratch, CstItems;
-    TzqCstArray<TzqCstNode> CstNodes;
-    std::vector<TzqWayPoint*> MemoHeld;
-    std::vector<const TzqWayPoint*> Resume;  // Unroll's way points waiting on a segment
-    std::vector<std::pair<int, int>> MemoEntries;
-  };
-  static std::vector<std::unique_ptr<TBuffers>>& FreeBuffers();
-  static TBuffers* TakeBuffers();
-  static void GiveBuffers(TBuffers* buffers);
+  // A thread's kept buffers (TzqParserState::KeptParseBuffers), or new ones; and back.
+  static TzqParseBuffers* TakeBuffers();
+  static void GiveBuffers(TzqParseBuffers* buffers);
 
   const std::vector<TzqToken>* FTokens;  // the scanner's token list
   const std::vector<int>* FKinds;        // and their kinds
@@ -528,7 +532,7 @@ class TzqBaseParser {
   uintptr_t FStackLimit = 0;  // the lowest stack address the recognition may reach
   int64_t FLiveLimit = 0;     // of the way points of this thread, during a recognition (see CheckLive)
   bool FKept = false;         // FDecisions holds the decisions of a recognition's first reading
-  TBuffers* FBuffers;
+  TzqParseBuffers* FBuffers;
   std::vector<int>& FDecisions;  // the kept reading's decisions, root first
   TzqCstArray<int>& FScratch;
   int FScratchCount = 0;

@@ -1,13 +1,17 @@
 #include "zqBaseParser.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "zqBaseScanner.h"
+#include "zqParserState.h"
 #include "zqWayPoints.h"
 
 namespace {
@@ -56,6 +60,10 @@ class ExampleParser : public TzqBaseParser {
       L.MoveFrom(*result);
       return;
     }
+    OptionalY(L);
+  }
+  // [ Y ]: the list with Y taken, then without.
+  void OptionalY(TzqWayPointsList& L) {
     TzqListLease skip;
     skip->Assign(L);
     RecordDecision(*skip, 0);
@@ -164,6 +172,101 @@ TEST(TzqBaseParser, LookAheadFiltersByKindPairAndText) {
   static constexpr TzqKindPair xThenXOnly[] = {{1, &xs}};
   EXPECT_FALSE(r.Parser.LookAheadPairs(*l, xThenXOnly, 1));
   EXPECT_EQ(r.Parser.GetFarthestTokenIndex(), 1);  // the first token would have been taken
+}
+
+// The resident size of this process in bytes.
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// X [ Y ], the optional part read twice at one position through the last slot of a memo
+// table of slots x (tokens + 1) cells, so that the second reading is the table's: the
+// readings of both passes are kept for the test, and the resident size before the table is
+// prepared and once both passes are done.
+class MemoParser : public ExampleParser {
+ public:
+  using ExampleParser::ExampleParser;
+  int Slots = 0;
+  std::vector<int> Ends[2];
+  size_t Before = 0, After = 0;
+
+ protected:
+  void RecognizeEntry(TzqParseEntry, TzqWayPointsList& L) override {
+    Before = ResidentBytes();
+    PrepareMemo(Slots);
+    Expect(L, 1);
+    TzqListLease pass[2];
+    for (int i = 0; i < 2; ++i) {
+      pass[i]->Assign(L);
+      if (!Remembered(Slots - 1, *pass[i], [&](TzqWayPointsList& l) { OptionalY(l); })) OptionalY(*pass[i]);
+      Ends[i].clear();
+      for (int j = 0; j < pass[i]->Count(); ++j) Ends[i].push_back(pass[i]->GetItem(j)->TokenPosition);
+    }
+    After = ResidentBytes();
+    L.MoveFrom(*pass[1]);
+  }
+};
+
+// A memo table larger than the kept one (a huge text's) is a mapping of zero pages of its
+// own: the 64 MB table below takes the pages its cells visit and no more, its remembered
+// reading is the one recognised, and it is not kept for the next parse.
+TEST(TzqBaseParser, MemoTableBeyondItsKeptCapacityTakesOnlyTheCellsItVisits) {
+  WordScanner scanner;
+  MemoParser parser(&scanner, nullptr);
+  scanner.Scan("x y");
+  parser.Slots = 16 << 20 >> 2;  // 4M slots of 4 cells
+  ASSERT_TRUE(parser.Recognize(TzqParseEntry::Statement));
+  EXPECT_EQ(parser.Ends[1], parser.Ends[0]);  // the remembered outcomes: after Y, and before it
+  EXPECT_EQ(parser.Ends[0], std::vector<int>({1, 0}));
+  EXPECT_LT(parser.After - parser.Before, size_t{8} << 20);
+  parser.Replay(TzqParseEntry::Statement);
+  EXPECT_LT(TzqParserState::KeptBytes(), size_t{8} << 20);
+}
+
+// Parses of one word per token: the replay's items, scratch list and instances grow with the
+// text. A parse whose replay arrays grew beyond their kept capacity (a million entries) gives
+// them back with the parser; a small parse's stay for the next parser of the thread.
+class WordsParser : public TzqBaseParser {
+ public:
+  using TzqBaseParser::TzqBaseParser;
+  std::unique_ptr<TastNode> BuildEntry(TzqParseEntry, int) override { throw Exception("no tree here"); }
+
+ protected:
+  void RecognizeEntry(TzqParseEntry, TzqWayPointsList& L) override {
+    while (!L.Empty() && TokenKind(L.GetItem(0)->TokenPosition + 1) == 3) Expect(L, 3);
+  }
+  int ReplayEntry(TzqParseEntry) override {
+    int m = CstMark();
+    for (int i = Scanner->GetTokenCount() - 1; i > 0; --i) ReplayToken();
+    return CstEnd(0, m);
+  }
+};
+
+TEST(TzqBaseParser, ReplayArraysBeyondTheirKeptCapacityAreNotKept) {
+  const int releaseFrom = TzqBaseParser::ReleaseReadsFrom;
+  TzqBaseParser::ReleaseReadsFrom = INT32_MAX;  // no tree is built to read the replay
+  auto parse = [](int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) text += "w ";
+    WordScanner scanner;
+    WordsParser parser(&scanner, nullptr);
+    scanner.Scan(text);
+    ASSERT_TRUE(parser.Recognize(TzqParseEntry::Statement));
+    const int root = parser.Replay(TzqParseEntry::Statement);
+    EXPECT_EQ(parser.CstNode(root).Begin, 0);
+    EXPECT_EQ(parser.CstItem(words - 1), (words - 1) << 2);  // the last word's token
+  };
+  parse(100);
+  const size_t kept = TzqParserState::KeptBytes();
+  EXPECT_GT(kept, 0u);
+  parse((1 << 20) + 1000);
+  EXPECT_LE(TzqParserState::KeptBytes(), kept);  // the large set went with its parser
+  parse(100);
+  EXPECT_GT(TzqParserState::KeptBytes(), 0u);
+  TzqBaseParser::ReleaseReadsFrom = releaseFrom;
 }
 
 // After many way points went back, the pool unmaps its wholly free blocks but for its

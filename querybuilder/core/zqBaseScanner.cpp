@@ -1,6 +1,7 @@
 #include "zqBaseScanner.h"
 
 #include "TextUtils.h"
+#include "zqParserState.h"
 
 // A long text has about a token per byte, all of them kept through the parse.
 static_assert(sizeof(TzqToken) <= 32);
@@ -131,22 +132,11 @@ namespace {
 constexpr size_t kKeptTokenLists = 4;
 constexpr size_t kKeptTokenCapacity = 1 << 16;  // a list grown larger by a huge text is dropped
 
-// The token list and the kind run of a finished scanner, kept for the next one in the thread
-// so that a warm parse allocates neither.
-struct TSpareLists {
-  std::vector<TzqToken> Tokens;
-  std::vector<int> Kinds;
-};
-
-std::vector<TSpareLists>& SpareTokenLists() {
-  thread_local std::vector<TSpareLists> spare;
-  return spare;
-}
 }  // namespace
 
 TzqBaseScanner::TzqBaseScanner() {
   IgnoreSet.SetFlag(32, true);
-  auto& spare = SpareTokenLists();
+  auto& spare = TzqParserState::KeptTokenLists();
   if (!spare.empty()) {
     FTokens = std::move(spare.back().Tokens);
     FKinds = std::move(spare.back().Kinds);
@@ -155,7 +145,7 @@ TzqBaseScanner::TzqBaseScanner() {
 }
 
 TzqBaseScanner::~TzqBaseScanner() {
-  auto& spare = SpareTokenLists();
+  auto& spare = TzqParserState::KeptTokenLists();
   if (spare.size() < kKeptTokenLists && FTokens.capacity() <= kKeptTokenCapacity &&
       FKinds.capacity() <= kKeptTokenCapacity) {
     FTokens.clear();

@@ -119,6 +119,13 @@ class TzqStartTable {
   int FCount = 0;
 };
 
+// The token list and the kind run of a finished scanner, kept for the next one in the thread
+// (TzqParserState::KeptTokenLists) so that a warm parse allocates neither.
+struct TzqSpareTokenLists {
+  std::vector<TzqToken> Tokens;
+  std::vector<int> Kinds;
+};
+
 // Base of the scanners: tokenizes a whole text into its token list (positions in UTF-16 code
 // units, lines, columns), folding line ends. One scanner per parse, one thread.
 class TzqBaseScanner {

@@ -34,12 +34,7 @@ std::string DescriptionCommaText(const TStringList& items) {
 }
 
 std::string FieldDescriptionText(const TCoreField& field) {
-  std::string text = field.GetTypeText();
-  if (field.NotNull) text += " NOT NULL";
-  if (!field.Charset.empty()) text += " CHARACTER SET " + field.Charset;
-  if (!field.Collation.empty()) text += " COLLATE " + field.Collation;
-  if (!field.DefaultValue.empty()) text += " DEFAULT " + field.DefaultValue;
-  return text;
+  return field.GetDefinitionText();
 }
 
 std::string IndexDescriptionText(const TCoreIndex& index) {

@@ -26,7 +26,8 @@ std::string ForeignTableText(const TCoreForeignKey& key);
 // double quote is put in double quotes, a double quote inside doubled.
 std::string DescriptionCommaText(const TStringList& items);
 
-// The Description column of the object tree.
+// The Description column of the object tree (a field's: its column definition after the
+// name, TCoreField::GetDefinitionText).
 std::string FieldDescriptionText(const TCoreField& field);
 std::string IndexDescriptionText(const TCoreIndex& index);
 std::string ForeignKeyDescriptionText(const TCoreForeignKey& key);

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "OdbcTestSupport.h"
 #include "TestEnv.h"
 #include "zqCorpusTestSupport.h"
 #include "zqDialectTestFixture.h"
 #include "zqMYSQLSynProvider.h"
+#include "zqOdbcTestSupport.h"
 
 namespace {
 

@@ -10,18 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "OdbcTestSupport.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
-#include "zqDialectServerTest.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMYSQLNodes.h"
 #include "zqMYSQLSynProvider.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqOdbcTestSupport.h"
 #include "zqQueryFixup.h"
 #include "zqWayPoints.h"
 

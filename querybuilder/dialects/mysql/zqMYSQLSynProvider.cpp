@@ -190,74 +190,6 @@ const char* const kBuiltinFunctions[] = {"If",
                                          "Values",
                                          "Version"};
 
-// Words that MySQL or MariaDB reserve but that the grammar reads as names: the keywords that
-// may name things (KEY, REPLACE, DIV, MOD, TRUE, FALSE) and reserved words the token table
-// does not hold.
-const char* const kReservedNames[] = {"accessible",
-                                      "cube",
-                                      "cume_dist",
-                                      "delete_domain_id",
-                                      "dense_rank",
-                                      "div",
-                                      "do_domain_ids",
-                                      "empty",
-                                      "except",
-                                      "false",
-                                      "first_value",
-                                      "function",
-                                      "generated",
-                                      "get",
-                                      "grouping",
-                                      "groups",
-                                      "if",
-                                      "ignore_domain_ids",
-                                      "intersect",
-                                      "io_after_gtids",
-                                      "io_before_gtids",
-                                      "json_table",
-                                      "key",
-                                      "lag",
-                                      "last_value",
-                                      "lateral",
-                                      "lead",
-                                      "linear",
-                                      "master_bind",
-                                      "master_demote_to_replica",
-                                      "master_demote_to_slave",
-                                      "master_ssl_verify_server_cert",
-                                      "maxvalue",
-                                      "mod",
-                                      "nth_value",
-                                      "ntile",
-                                      "of",
-                                      "optimizer_costs",
-                                      "over",
-                                      "page_checksum",
-                                      "parse_vcol_expr",
-                                      "partition",
-                                      "percent_rank",
-                                      "portion",
-                                      "range",
-                                      "rank",
-                                      "read_write",
-                                      "recursive",
-                                      "ref_system_id",
-                                      "replace",
-                                      "resignal",
-                                      "returning",
-                                      "row",
-                                      "row_number",
-                                      "rows",
-                                      "signal",
-                                      "stats_auto_recalc",
-                                      "stats_persistent",
-                                      "stats_sample_pages",
-                                      "stored",
-                                      "system",
-                                      "true",
-                                      "virtual",
-                                      "window"};
-
 std::string BackQuoted(const std::string& name) {
   return QuoteIdentifierText(name, "`", "`");
 }
@@ -317,10 +249,9 @@ void TzqMYSQLSyntaxProvider::SetServerVersion(const std::string& text) {
 
 bool TzqMYSQLSyntaxProvider::IsValidIdentifier(const std::string& text) const {
   if (MySQLHoldsNulOrDel(text)) return false;
-  if (zqIsServerWord(TzqServerWords::swMySQL, text)) return false;
-  for (const char* w : kReservedNames)
-    if (SameText(text, w)) return false;
-  return true;
+  // Every word MySQL or MariaDB reserve (MySQLWords.h), those the grammar reads as names
+  // (KEY, REPLACE, DIV, ...) among them.
+  return !zqIsServerWord(TzqServerWords::swMySQL, text);
 }
 
 bool TzqMYSQLSyntaxProvider::ReadsAsServerValue(const std::string& word) const {

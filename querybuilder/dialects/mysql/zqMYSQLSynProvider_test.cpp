@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "MYSQLScan.h"
-#include "OdbcTestSupport.h"
 #include "zqBaseScanner.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqOdbcTestSupport.h"
 #include "zqSQL92SynProvider.h"
 #include "zqScriptedProvider.h"
 

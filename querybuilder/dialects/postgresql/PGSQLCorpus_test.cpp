@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "OdbcTestSupport.h"
 #include "TestEnv.h"
-#include "zqCorpusOdbcTestSupport.h"
 #include "zqCorpusTestSupport.h"
 #include "zqDialectTestFixture.h"
+#include "zqOdbcTestSupport.h"
 #include "zqPGSQLSynProvider.h"
 
 namespace {

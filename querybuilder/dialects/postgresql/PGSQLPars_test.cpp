@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "OdbcTestSupport.h"
 #include "PGSQLBenchStatements.h"
 #include "TextUtils.h"
 #include "zqAST.h"
 #include "zqASTTestTrees.h"
 #include "zqBaseSQLContext.h"
 #include "zqBaseScanner.h"
-#include "zqDialectServerTest.h"
 #include "zqDialectTestFixture.h"
 #include "zqLoadMetadataHelpers.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqOdbcTestSupport.h"
 #include "zqPGSQLNodes.h"
 #include "zqPGSQLSynProvider.h"
 #include "zqQueryFixup.h"

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "OdbcTestSupport.h"
 #include "PGSQLScan.h"
 #include "zqBaseSQLContext.h"
 #include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqOdbcTestSupport.h"
 #include "zqSQL92SynProvider.h"
 #include "zqSQLBuilder.h"
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "OdbcTestSupport.h"
 #include "zqDialectTestFixture.h"
 #include "zqMetadataContainer.h"
 #include "zqOdbcMetadataProvider.h"
+#include "zqOdbcTestSupport.h"
 #include "zqScriptedProvider.h"
 
 using ST = TzqUniversalSyntaxServerType;

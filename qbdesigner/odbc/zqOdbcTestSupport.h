@@ -1,14 +1,25 @@
 #pragma once
-// The corpus's server over an ODBC connection (MariaDB, PostgreSQL): setup statements run
-// and forgotten, queries read whole, every value fetched as text.
+// The query builder's tests against the real servers over ODBC (MariaDB, PostgreSQL, SQLite
+// files), for test programs that link the ODBC provider (querybuilder_odbc): the engine's ODBC
+// test helpers (odbctest::, a private odbc.ini, raw connections and the test servers'
+// connection strings), the corpus's server over an ODBC connection (setup statements run and
+// forgotten, queries read whole, every value fetched as text), and the fixture of a dialect's
+// tests against its server (a connection with the test's schema set up, the dialect's context,
+// and the server's answer to a statement; one test, one thread).
+#include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
 
+#include <exception>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "OdbcApi.h"
 #include "OdbcTestSupport.h"
 #include "zqCorpusTestSupport.h"
+#include "zqDialectTestFixture.h"
 
 namespace corpus {
 
@@ -69,3 +80,28 @@ class TOdbcCorpusServer : public TCorpusServer {
 };
 
 }  // namespace corpus
+
+template <class TProvider>
+class TzqDialectServerTest : public ::testing::Test, public TzqDialectTestContext<TProvider> {
+ protected:
+  // Connects with connStr and runs the setup statements; after TV_REQUIRE_SERVICE, in SetUp,
+  // under ASSERT_NO_FATAL_FAILURE.
+  void Connect(const std::optional<std::string>& connStr, std::initializer_list<const char*> setup) {
+    ASSERT_TRUE(connStr);
+    Conn = std::make_unique<odbctest::Conn>(*connStr);
+    for (const char* sql : setup) Conn->Exec(sql);
+  }
+  // The server's error, or "" when it runs the statement.
+  std::string Run(const std::string& sql) {
+    try {
+      Conn->Exec(sql);
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  // A statement as the dialect prints it.
+  std::string Printed(const std::string& text) { return this->Print(this->Parse(text).get()); }
+
+  std::unique_ptr<odbctest::Conn> Conn;
+};
