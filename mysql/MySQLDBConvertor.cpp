@@ -1334,6 +1334,14 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
       f->SetDefaultValue("1");
   }
   const TCoreDatabase* db = source.GetDatabase();
+  // A binary string of a MySQL source (BINARY(n), VARBINARY(n), as its catalogue declares it)
+  // stays one: its keys, which a BLOB would lose, refuse what the source refuses.
+  const bool fixedBinary = source.FieldType == S::sqlftBinary && SameText(source.TypeName, "binary");
+  if (db && db->ServerKind == ServerKind::MySQL && source.Size > 0 && source.Size <= (fixedBinary ? 255 : 65535) &&
+      (fixedBinary || (source.FieldType == S::sqlftVarbinary && SameText(source.TypeName, "varbinary")))) {
+    f->SetFieldType(fixedBinary ? T::myftBinary : T::myftVarBinary);
+    f->SetSize(int32_t(source.Size));
+  }
   if (db && db->ServerKind == ServerKind::MSSQL && source.FieldType == S::sqlftTimestamp && source.Size == 8) {
     f->SetFieldType(T::myftBinary);
     f->SetSize(8);

@@ -498,6 +498,53 @@ TEST(MariaDbSourceSchema, TheCatalogueOfTwentyTablesIsReadInFewStatements) {
   EXPECT_NE(text.find("`kind` enum('a','b')", note), std::string::npos) << text;
 }
 
+// A MariaDB source's BINARY(n) and VARBINARY(n) keep their type and length, so that their keys
+// stay: values that differ only in trailing zero bytes or in the case of their letters' bytes
+// all arrive, a duplicate is refused as on the source, and a new row gets the default's bytes.
+TEST(MariaDbSourceSchema, BinaryStringsKeepTheirKeys) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string schema = "tv_tgt_binkeys";
+  TSource src(false, "tv_src_binkeys");
+  src.Exec(
+      {"CREATE TABLE bayes_token (id INT NOT NULL DEFAULT 0, token BINARY(5) NOT NULL DEFAULT '', spam_count "
+       "INT NOT NULL DEFAULT 0, PRIMARY KEY (id, token))",
+       "CREATE TABLE bp (bp_user INT NOT NULL, bp_token BINARY(32) NOT NULL DEFAULT '', vb VARBINARY(255), "
+       "PRIMARY KEY (bp_user), UNIQUE KEY (vb))",
+       "INSERT INTO bayes_token VALUES (1, 'ab', 1), (1, 'AB', 2), (1, X'00', 3), (1, X'0000000001', 4)",
+       "INSERT INTO bayes_token (id) VALUES (2)",
+       "INSERT INTO bp (bp_user, vb) VALUES (1, X'61'), (2, X'6100'), (3, X'610000'), (4, X'41'), (5, X'')",
+       "INSERT INTO bp (bp_user) VALUES (6)"});
+  const std::vector<std::pair<std::string, std::string>> duplicates = {
+      {"bayes_token", "(1, X'6162000000', 9)"}, {"bayes_token", "(2, X'00', 9)"}, {"bp", "(9, '', X'6100')"}};
+  for (const auto& [table, row] : duplicates)
+    EXPECT_THROW(src.Exec({"INSERT INTO " + table + " VALUES " + row}), std::exception) << row;
+  const std::string tokens = "SELECT id, HEX(token), spam_count FROM bayes_token ORDER BY id, token";
+  const std::string passwords = "SELECT bp_user, HEX(bp_token), HEX(vb) FROM bp ORDER BY bp_user";
+  TResult r = ConvertAndCopy(src, {"bayes_token", "bp"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(Rows(r,
+                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                 "TABLE_SCHEMA = '" +
+                     schema + "' AND DATA_TYPE LIKE '%binary' ORDER BY TABLE_NAME, COLUMN_NAME"),
+            (std::vector<std::string>{"bayes_token|token|binary(5)", "bp|bp_token|binary(32)", "bp|vb|varbinary(255)"}))
+      << r.Script;
+  r.Dest->Connection().ExecSQL("USE " + schema);
+  EXPECT_EQ(Rows(r, tokens), SourceRows(src, tokens));
+  EXPECT_EQ(Rows(r, passwords), SourceRows(src, passwords));
+  EXPECT_EQ(Rows(r, tokens).size(), 5u);
+  for (const auto& [table, row] : duplicates)
+    EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO " + table + " VALUES " + row), std::exception) << row;
+  // Rows that take their defaults, on both sides.
+  src.Exec({"INSERT INTO bayes_token (id) VALUES (3)", "INSERT INTO bp (bp_user) VALUES (7)"});
+  r.Dest->Connection().ExecSQL("INSERT INTO bayes_token (id) VALUES (3)");
+  r.Dest->Connection().ExecSQL("INSERT INTO bp (bp_user) VALUES (7)");
+  EXPECT_EQ(Rows(r, tokens), SourceRows(src, tokens));
+  EXPECT_EQ(Rows(r, passwords), SourceRows(src, passwords));
+  EXPECT_EQ(r.Script.find("left out"), std::string::npos) << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
 // Every catalogue question names the table's own database: one named with another database
 // than the connected one is read from that one.
 TEST(MariaDbSourceSchema, ATableOfAnotherDatabaseIsReadFromIt) {
