@@ -199,6 +199,45 @@ TEST_F(SqliteProject, KeysOverTextAndOverMismatchedTypesKeepTheirReferences) {
   db->Connection().ExecSQL("DROP DATABASE tv_projscript");
 }
 
+// A SQLite BLOB in a key becomes a VARBINARY that holds the source's values: values that differ
+// only in trailing zero bytes or in the case of their letters' bytes arrive byte for byte, and
+// the key refuses a duplicate as the source does.
+TEST_F(SqliteProject, BlobKeysHoldEveryValueAndRefuseDuplicates) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string big(600, 'A');  // 300 bytes
+  Exec("CREATE TABLE tokens (token BLOB PRIMARY KEY, n INT)");
+  Exec("INSERT INTO tokens VALUES (X'61', 1), (X'6100', 2), (X'610000', 3), (X'41', 4), (X'" + big + "', 5)");
+  EXPECT_THROW(Exec("INSERT INTO tokens VALUES (X'6100', 9)"), std::exception);
+  Copy("tokens", "tokens");
+  const std::string script = Script();
+  EXPECT_NE(script.find("these binary columns of no declared length in the source are VARBINARY as long as their "
+                        "keys hold: `token` VARBINARY("),
+            std::string::npos)
+      << script;
+  auto db = Server("tv_projscript");
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << script;
+  db->SetName("tv_projscript");
+  db->Connection().ExecSQL("USE tv_projscript");
+  EXPECT_EQ(Rows(*db,
+                 "SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='tv_projscript' AND "
+                 "COLUMN_NAME='token'"),
+            (std::vector<std::string>{"varbinary"}));
+  auto engine = GetGlobalEngine()->CreateImportEngine();
+  TODBCDatabase source;
+  source.SetName(dsn);
+  ASSERT_TRUE(source.Connect());
+  engine->SourceDatabase = &source;
+  engine->DestDatabase = db.get();
+  engine->ProjectInfo = &project;
+  engine->Execute();
+  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText;
+  EXPECT_EQ(Rows(*db, "SELECT HEX(token), n FROM tokens ORDER BY n"),
+            (std::vector<std::string>{"61|1", "6100|2", "610000|3", "41|4", big + "|5"}));
+  EXPECT_THROW(db->Connection().ExecSQL("INSERT INTO tokens VALUES (X'6100', 9)"), std::exception);
+  db->Connection().ExecSQL("DROP DATABASE tv_projscript");
+}
+
 // A PostgreSQL source over its ODBC driver: dates before 1970 and double precision values
 // arrive unchanged into columns that keep the fraction of a second.
 TEST(PostgresProject, TimesAndDoublesArriveUnchanged) {

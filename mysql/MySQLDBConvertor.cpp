@@ -766,7 +766,8 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     TMyField& f = *table.MyFields().GetItem(i);
     if (!f.KeyLengthChosen) continue;
-    f.KeyLengthHeld = int32_t(std::min(limit.PartBytes, limit.KeyBytes) / size.CharBytes(f));
+    f.KeyLengthHeld = int32_t(std::min(limit.PartBytes, limit.KeyBytes) /
+                              (f.FieldType() == T::myftVarBinary ? 1 : size.CharBytes(f)));
     if (f.SourceLongest > f.KeyLengthHeld) {
       f.SetFieldType(f.KeyTextType);
       f.SetSize(0);
@@ -1314,6 +1315,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     if (TCoreDatabase* from = source.GetDatabase())
       f->SourceLongest = LongestSourceText(*from, sourceTable, source.Name).value_or(-1);
   }
+  // So does binary data of no declared length (PostgreSQL's bytea, SQLite's BLOB), as a
+  // VARBINARY; a MySQL source's BLOB keys index a prefix of it, which stays.
+  if (TCoreDatabase* from = source.GetDatabase();
+      IsBlobType(f->FieldType()) && source.FieldType == S::sqlftLongvarbinary && from &&
+      from->ServerKind != ServerKind::MySQL && IsKeyColumn(sourceTable, source.Name)) {
+    f->KeyTextType = f->FieldType();
+    f->SetFieldType(T::myftVarBinary);
+    f->SetSize(kUnknownLengthKeySize);
+    f->KeyLengthChosen = true;
+    f->SourceLongest = LongestSourceText(*from, sourceTable, source.Name, true).value_or(-1);
+  }
   // A bit string of a MySQL source (BIT(n)) stays one: a TINYINT(1) holds a single bit only.
   if (source.FieldType == S::sqlftBit && source.Size > 1 && source.Size <= 64 && f->FieldType() == T::myftTinyInt) {
     f->SetFieldType(T::myftBit);
@@ -1788,21 +1800,22 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
 std::string MyKeyFitNote(const TMyTable& table) {
   std::vector<std::string> notes;
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
-  std::vector<std::string> parts, columns, texts;
+  std::vector<std::string> parts, columns, texts, binaries, blobs;
   for (const auto& p : table.ShortenedKeyParts)
     if (!p.ColumnLength) parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     const TMyField& f = *table.MyFields().GetItem(i);
     if (f.KeyLengthChosen)
-      columns.push_back(
-          q(f.GetName()) + Format(" VARCHAR(%d)", int(f.Size())) +
-          (f.SourceLongest >= 0
-               ? Format(" (the source's longest value has length %d)", int(f.SourceLongest))
-               : std::string(" (the source did not tell its longest value: a longer one fails its row)")));
+      (f.FieldType() == T::myftVarBinary ? binaries : columns)
+          .push_back(q(f.GetName()) + " " + UpperCase(f.GetTypeName()) + Format("(%d)", int(f.Size())) +
+                     (f.SourceLongest >= 0
+                          ? Format(" (the source's longest value has length %d)", int(f.SourceLongest))
+                          : std::string(" (the source did not tell its longest value: a longer one fails its row)")));
     else if (f.KeyLengthHeld > 0)
-      texts.push_back(q(f.GetName()) + " " + f.GetTypeName() +
-                      Format(" (the source's longest value has length %d, a key holds %d)", int(f.SourceLongest),
-                             int(f.KeyLengthHeld)));
+      (IsBlobType(f.FieldType()) ? blobs : texts)
+          .push_back(q(f.GetName()) + " " + f.GetTypeName() +
+                     Format(" (the source's longest value has length %d, a key holds %d)", int(f.SourceLongest),
+                            int(f.KeyLengthHeld)));
   }
   if (!parts.empty())
     notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
@@ -1815,6 +1828,16 @@ std::string MyKeyFitNote(const TMyTable& table) {
         "these texts of no declared length in the source stay text, since no length that a key holds "
         "holds their values: " +
         JoinStrings(texts, ", "));
+  if (!binaries.empty())
+    notes.push_back(
+        "these binary columns of no declared length in the source are VARBINARY as long as their keys "
+        "hold: " +
+        JoinStrings(binaries, ", "));
+  if (!blobs.empty())
+    notes.push_back(
+        "these binary columns of no declared length in the source stay BLOB, since no length that a key holds "
+        "holds their values: " +
+        JoinStrings(blobs, ", "));
   if (!table.LeftOutKeys.empty()) {
     std::vector<std::string> keys;
     for (const auto& k : table.LeftOutKeys)

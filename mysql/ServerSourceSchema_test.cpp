@@ -710,4 +710,55 @@ TEST(PostgresSourceSchema, TextsOfOneKeyShareItAndHoldTheSourcesLongestValues) {
   src.Exec({"DROP TABLE kt_pair, kt_wide"});
 }
 
+// PostgreSQL bytea of no declared length in a key becomes a VARBINARY as long as the key holds:
+// values that differ only in trailing zero bytes or in the case of their letters' bytes all
+// arrive byte for byte, a duplicate is refused as on the source, and a new row gets the
+// default's bytes. Where the source holds a longer value, it stays a BLOB and its key is left out.
+TEST(PostgresSourceSchema, BinaryKeysOfNoDeclaredLengthHoldTheSourcesValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_tgt_pgbinkeys";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS bk, bw",
+            "CREATE TABLE bk (id int NOT NULL, a bytea PRIMARY KEY, c bytea NOT NULL DEFAULT '\\x0000'::bytea, "
+            "UNIQUE (id, c))",
+            "INSERT INTO bk (id, a) VALUES (1, '\\x61'), (2, '\\x6100'), (3, '\\x610000'), (4, '\\x41'), (5, "
+            "''), (6, decode(repeat('ab', 300), 'hex'))",
+            "CREATE TABLE bw (id int PRIMARY KEY, a bytea UNIQUE)",
+            "INSERT INTO bw VALUES (1, decode(repeat('00', 3100), 'hex')), (2, '\\x00')"});
+  // Each as PostgreSQL and as MariaDB writes it.
+  const std::vector<std::pair<std::string, std::string>> duplicates = {
+      {"(9, '\\x6100', '\\x01')", "(9, X'6100', X'01')"}, {"(1, '\\x99', '\\x0000')", "(1, X'99', X'0000')"}};
+  for (const auto& [row, unused] : duplicates)
+    EXPECT_THROW(src.Exec({"INSERT INTO bk VALUES " + row}), std::exception) << row;
+  const std::string sourceRows = "SELECT id, upper(encode(a, 'hex')), upper(encode(c, 'hex')) FROM bk ORDER BY id";
+  const std::string targetRows = "SELECT id, HEX(a), HEX(c) FROM bk ORDER BY id";
+  TResult r = ConvertAndCopy(src, {"bk", "bw"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(Rows(r,
+                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                 "TABLE_SCHEMA = '" +
+                     schema + "' AND COLUMN_NAME IN ('a', 'c') ORDER BY TABLE_NAME, COLUMN_NAME"),
+            (std::vector<std::string>{"bk|a|varbinary(3072)", "bk|c|varbinary(3068)", "bw|a|longblob"}))
+      << r.Script;
+  r.Dest->Connection().ExecSQL("USE " + schema);
+  EXPECT_EQ(Rows(r, targetRows), SourceRows(src, sourceRows));
+  EXPECT_EQ(Rows(r, "SELECT id, LENGTH(a) FROM bw ORDER BY id"), (std::vector<std::string>{"1|3100", "2|1"}));
+  for (const auto& [unused, row] : duplicates)
+    EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO bk VALUES " + row), std::exception) << row;
+  src.Exec({"INSERT INTO bk (id, a) VALUES (7, '\\x07')"});
+  r.Dest->Connection().ExecSQL("INSERT INTO bk (id, a) VALUES (7, X'07')");
+  EXPECT_EQ(Rows(r, targetRows), SourceRows(src, sourceRows));
+  for (const char* named : {"these binary columns of no declared length in the source are VARBINARY as long as "
+                            "their keys hold: `a` VARBINARY(3072) (the source's longest value has length 300)",
+                            "these binary columns of no declared length in the source stay BLOB, since no length "
+                            "that a key holds holds their values: `a` LONGBLOB (the source's longest value has "
+                            "length 3100, a key holds 3072)",
+                            "these UNIQUE or PRIMARY keys need more and are left out"})
+    EXPECT_NE(r.Script.find(named), std::string::npos) << named << "\n" << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  src.Exec({"DROP TABLE bk, bw"});
+}
+
 }  // namespace
