@@ -1820,24 +1820,22 @@ std::string MyKeyFitNote(const TMyTable& table) {
   if (!parts.empty())
     notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
                     JoinStrings(parts, ", "));
-  if (!columns.empty())
-    notes.push_back("these texts of no declared length in the source are as long as their keys hold: " +
-                    JoinStrings(columns, ", "));
-  if (!texts.empty())
-    notes.push_back(
-        "these texts of no declared length in the source stay text, since no length that a key holds "
-        "holds their values: " +
-        JoinStrings(texts, ", "));
-  if (!binaries.empty())
-    notes.push_back(
-        "these binary columns of no declared length in the source are VARBINARY as long as their keys "
-        "hold: " +
-        JoinStrings(binaries, ", "));
-  if (!blobs.empty())
-    notes.push_back(
-        "these binary columns of no declared length in the source stay BLOB, since no length that a key holds "
-        "holds their values: " +
-        JoinStrings(blobs, ", "));
+  // The columns of no declared length in the source that keys use: of those that got a length,
+  // then of those that kept their type.
+  auto chosen = [&](const std::vector<std::string>& list, const std::string& what, const std::string& became) {
+    if (!list.empty())
+      notes.push_back("these " + what + " of no declared length in the source are " + became +
+                      "as long as their keys hold: " + JoinStrings(list, ", "));
+  };
+  auto kept = [&](const std::vector<std::string>& list, const std::string& what, const std::string& stayed) {
+    if (!list.empty())
+      notes.push_back("these " + what + " of no declared length in the source stay " + stayed +
+                      ", since no length that a key holds holds their values: " + JoinStrings(list, ", "));
+  };
+  chosen(columns, "texts", "");
+  kept(texts, "texts", "text");
+  chosen(binaries, "binary columns", "VARBINARY ");
+  kept(blobs, "binary columns", "BLOB");
   if (!table.LeftOutKeys.empty()) {
     std::vector<std::string> keys;
     for (const auto& k : table.LeftOutKeys)

@@ -129,6 +129,12 @@ std::vector<std::string> Rows(TResult& r, const std::string& sql) {
   return mytest::Rows(*r.Dest, sql);
 }
 
+// "table|column|type" of the target's columns that the condition picks, by table and column.
+std::vector<std::string> ColumnTypes(TResult& r, const std::string& schema, const std::string& condition) {
+  return Rows(r, "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                     schema + "' AND " + condition + " ORDER BY TABLE_NAME, COLUMN_NAME");
+}
+
 // Each index part of a target table: index, position, column, prefix (NULL: whole), unique.
 std::vector<std::string> IndexParts(TResult& r, const std::string& schema, const std::string& table) {
   return Rows(
@@ -523,10 +529,7 @@ TEST(MariaDbSourceSchema, BinaryStringsKeepTheirKeys) {
   TResult r = ConvertAndCopy(src, {"bayes_token", "bp"}, schema);
   ASSERT_EQ(r.ScriptError, "") << r.Script;
   EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
-  EXPECT_EQ(Rows(r,
-                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
-                 "TABLE_SCHEMA = '" +
-                     schema + "' AND DATA_TYPE LIKE '%binary' ORDER BY TABLE_NAME, COLUMN_NAME"),
+  EXPECT_EQ(ColumnTypes(r, schema, "DATA_TYPE LIKE '%binary'"),
             (std::vector<std::string>{"bayes_token|token|binary(5)", "bp|bp_token|binary(32)", "bp|vb|varbinary(255)"}))
       << r.Script;
   r.Dest->Connection().ExecSQL("USE " + schema);
@@ -736,10 +739,7 @@ TEST(PostgresSourceSchema, BinaryKeysOfNoDeclaredLengthHoldTheSourcesValues) {
   TResult r = ConvertAndCopy(src, {"bk", "bw"}, schema);
   ASSERT_EQ(r.ScriptError, "") << r.Script;
   EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
-  EXPECT_EQ(Rows(r,
-                 "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
-                 "TABLE_SCHEMA = '" +
-                     schema + "' AND COLUMN_NAME IN ('a', 'c') ORDER BY TABLE_NAME, COLUMN_NAME"),
+  EXPECT_EQ(ColumnTypes(r, schema, "COLUMN_NAME IN ('a', 'c')"),
             (std::vector<std::string>{"bk|a|varbinary(3072)", "bk|c|varbinary(3068)", "bw|a|longblob"}))
       << r.Script;
   r.Dest->Connection().ExecSQL("USE " + schema);
