@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -843,6 +844,16 @@ void RefreshFields(TODBCDatabase& db, TCoreNamedItem& owner, TCoreFields& fields
         f->FieldType = TSQLFieldType::sqlftBit;
         f->Size = c.Bits;
       }
+      // BINARY(n) and VARBINARY(n) as the catalogue declares them, which the conversion keeps
+      // (with character_set_results = binary the driver gives text columns binary types too).
+      const std::string type = LowerCase(c.ColumnType);
+      for (const auto& [prefix, binary] :
+           {std::pair{"binary(", TSQLFieldType::sqlftBinary}, std::pair{"varbinary(", TSQLFieldType::sqlftVarbinary}})
+        if (StartsStr(prefix, type)) {
+          f->FieldType = binary;
+          f->Size = std::atoll(type.c_str() + std::strlen(prefix));
+          f->TypeName = std::string(prefix, std::strlen(prefix) - 1);
+        }
     }
     if (!autoIncrement.empty() && SameText(f->Name, autoIncrement)) f->AutoIncrement = true;
     if (auto it = identities.find(f->Name); it != identities.end()) {

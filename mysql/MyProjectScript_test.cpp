@@ -64,6 +64,35 @@ class SqliteProject : public ::testing::Test {
     BuildProjectDatabaseScript(project, *convertor, *model, lines);
     return lines.Text();
   }
+  struct TRun {
+    TImportState State = TImportState::isNone;
+    std::string Text;
+    std::vector<std::string> Errors;  // each ignored, its row left out
+  };
+  // Copies the project's tables into the project's database on the server db connects to.
+  TRun Run(TMyDatabase& db) {
+    db.SetName(project.DestinationDatabase().DBName);
+    db.Connection().ExecSQL("USE " + project.DestinationDatabase().DBName);
+    auto engine = GetGlobalEngine()->CreateImportEngine();
+    TODBCDatabase source;
+    source.SetName(dsn);
+    TRun run;
+    if (!source.Connect()) {
+      run.Text = "the source does not connect";
+      return run;
+    }
+    engine->SourceDatabase = &source;
+    engine->DestDatabase = &db;
+    engine->ProjectInfo = &project;
+    engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
+      run.Errors.push_back(e.what());
+      d = TImportErrorDecision::iedIgnore;
+    };
+    engine->Execute();
+    run.State = engine->ResultState;
+    run.Text = engine->ResultText;
+    return run;
+  }
   std::string file, dsn;
   TMyProjectInfo project;
   std::unique_ptr<TMyDatabase> model;
@@ -137,23 +166,9 @@ TEST_F(SqliteProject, ScriptOfRealSqliteTypesLoadsAndEveryRowArrives) {
   EXPECT_EQ(wideTypes[1].substr(0, 5), "text|");
   EXPECT_EQ(wideTypes[2].substr(0, 8), "varchar|");
 
-  db->SetName("tv_projscript");
-  db->Connection().ExecSQL("USE tv_projscript");
-  auto engine = GetGlobalEngine()->CreateImportEngine();
-  TODBCDatabase source;
-  source.SetName(dsn);
-  ASSERT_TRUE(source.Connect());
-  engine->SourceDatabase = &source;
-  engine->DestDatabase = db.get();
-  engine->ProjectInfo = &project;
   project.DataOptions().RecordsInBlock = 10;
-  std::vector<std::string> errors;
-  engine->OnError = [&](TBaseImportEngine&, const Exception& e, TImportErrorDecision& d) {
-    errors.push_back(e.what());
-    d = TImportErrorDecision::iedIgnore;
-  };
-  engine->Execute();
-  EXPECT_EQ(engine->ResultState, TImportState::isCompleted) << engine->ResultText << JoinStrings(errors, "\n");
+  const TRun run = Run(*db);
+  EXPECT_EQ(run.State, TImportState::isCompleted) << run.Text << JoinStrings(run.Errors, "\n");
   EXPECT_EQ(Rows(*db, "SELECT y, e, u, price, total, qty, huge FROM items"),
             (std::vector<std::string>{"1999|red|" + longText + "|123.45|12345678.90|4000000000|18000000000000000000"}));
   EXPECT_EQ(Rows(*db, "SELECT id, alpha, b FROM parent"), (std::vector<std::string>{"1|10|20"}));
@@ -196,6 +211,36 @@ TEST_F(SqliteProject, KeysOverTextAndOverMismatchedTypesKeepTheirReferences) {
                  "COLUMN_NAME IN ('name', 'note') ORDER BY TABLE_NAME"),
             (std::vector<std::string>{"longtext", "longtext"}))
       << "a TEXT column no key uses stays TEXT";
+  db->Connection().ExecSQL("DROP DATABASE tv_projscript");
+}
+
+// A SQLite BLOB in a key becomes a VARBINARY that holds the source's values: values that differ
+// only in trailing zero bytes or in the case of their letters' bytes arrive byte for byte, and
+// the key refuses a duplicate as the source does.
+TEST_F(SqliteProject, BlobKeysHoldEveryValueAndRefuseDuplicates) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string big(600, 'A');  // 300 bytes
+  Exec("CREATE TABLE tokens (token BLOB PRIMARY KEY, n INT)");
+  Exec("INSERT INTO tokens VALUES (X'61', 1), (X'6100', 2), (X'610000', 3), (X'41', 4), (X'" + big + "', 5)");
+  EXPECT_THROW(Exec("INSERT INTO tokens VALUES (X'6100', 9)"), std::exception);
+  Copy("tokens", "tokens");
+  const std::string script = Script();
+  EXPECT_NE(script.find("these binary columns of no declared length in the source are VARBINARY as long as their "
+                        "keys hold: `token` VARBINARY("),
+            std::string::npos)
+      << script;
+  auto db = Server("tv_projscript");
+  TStringStream stream(script);
+  ASSERT_NO_THROW(ExecuteMySQLScript(*db, stream)) << script;
+  EXPECT_EQ(Rows(*db,
+                 "SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='tv_projscript' AND "
+                 "COLUMN_NAME='token'"),
+            (std::vector<std::string>{"varbinary"}));
+  const TRun run = Run(*db);
+  EXPECT_EQ(run.State, TImportState::isCompleted) << run.Text << JoinStrings(run.Errors, "\n");
+  EXPECT_EQ(Rows(*db, "SELECT HEX(token), n FROM tokens ORDER BY n"),
+            (std::vector<std::string>{"61|1", "6100|2", "610000|3", "41|4", big + "|5"}));
+  EXPECT_THROW(db->Connection().ExecSQL("INSERT INTO tokens VALUES (X'6100', 9)"), std::exception);
   db->Connection().ExecSQL("DROP DATABASE tv_projscript");
 }
 

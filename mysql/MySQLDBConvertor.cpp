@@ -766,7 +766,8 @@ void TMyDBConvertor::FitKeys(TMyTable& table, int32_t version) {
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     TMyField& f = *table.MyFields().GetItem(i);
     if (!f.KeyLengthChosen) continue;
-    f.KeyLengthHeld = int32_t(std::min(limit.PartBytes, limit.KeyBytes) / size.CharBytes(f));
+    f.KeyLengthHeld = int32_t(std::min(limit.PartBytes, limit.KeyBytes) /
+                              (f.FieldType() == T::myftVarBinary ? 1 : size.CharBytes(f)));
     if (f.SourceLongest > f.KeyLengthHeld) {
       f.SetFieldType(f.KeyTextType);
       f.SetSize(0);
@@ -1314,6 +1315,17 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
     if (TCoreDatabase* from = source.GetDatabase())
       f->SourceLongest = LongestSourceText(*from, sourceTable, source.Name).value_or(-1);
   }
+  // So does binary data of no declared length (PostgreSQL's bytea, SQLite's BLOB), as a
+  // VARBINARY; a MySQL source's BLOB keys index a prefix of it, which stays.
+  if (TCoreDatabase* from = source.GetDatabase();
+      IsBlobType(f->FieldType()) && source.FieldType == S::sqlftLongvarbinary && from &&
+      from->ServerKind != ServerKind::MySQL && IsKeyColumn(sourceTable, source.Name)) {
+    f->KeyTextType = f->FieldType();
+    f->SetFieldType(T::myftVarBinary);
+    f->SetSize(kUnknownLengthKeySize);
+    f->KeyLengthChosen = true;
+    f->SourceLongest = LongestSourceText(*from, sourceTable, source.Name, true).value_or(-1);
+  }
   // A bit string of a MySQL source (BIT(n)) stays one: a TINYINT(1) holds a single bit only.
   if (source.FieldType == S::sqlftBit && source.Size > 1 && source.Size <= 64 && f->FieldType() == T::myftTinyInt) {
     f->SetFieldType(T::myftBit);
@@ -1334,6 +1346,14 @@ void TMyDBConvertor::ConvertField(TCoreTable& sourceTable, TCoreField& source, T
       f->SetDefaultValue("1");
   }
   const TCoreDatabase* db = source.GetDatabase();
+  // A binary string of a MySQL source (BINARY(n), VARBINARY(n), as its catalogue declares it)
+  // stays one: its keys, which a BLOB would lose, refuse what the source refuses.
+  const bool fixedBinary = source.FieldType == S::sqlftBinary && SameText(source.TypeName, "binary");
+  if (db && db->ServerKind == ServerKind::MySQL && source.Size > 0 && source.Size <= (fixedBinary ? 255 : 65535) &&
+      (fixedBinary || (source.FieldType == S::sqlftVarbinary && SameText(source.TypeName, "varbinary")))) {
+    f->SetFieldType(fixedBinary ? T::myftBinary : T::myftVarBinary);
+    f->SetSize(int32_t(source.Size));
+  }
   if (db && db->ServerKind == ServerKind::MSSQL && source.FieldType == S::sqlftTimestamp && source.Size == 8) {
     f->SetFieldType(T::myftBinary);
     f->SetSize(8);
@@ -1780,33 +1800,42 @@ std::string MyDefaultsLeftOutNote(const TMyTable& table) {
 std::string MyKeyFitNote(const TMyTable& table) {
   std::vector<std::string> notes;
   auto q = [](const std::string& name) { return QuoteMySingleIdentifier(name, 50000, true, false); };
-  std::vector<std::string> parts, columns, texts;
+  std::vector<std::string> parts, columns, texts, binaries, blobs;
   for (const auto& p : table.ShortenedKeyParts)
     if (!p.ColumnLength) parts.push_back(q(p.Index) + " (" + q(p.Column) + Format("(%d))", int(p.Prefix)));
   for (int i = 0; i < table.MyFields().Count(); ++i) {
     const TMyField& f = *table.MyFields().GetItem(i);
     if (f.KeyLengthChosen)
-      columns.push_back(
-          q(f.GetName()) + Format(" VARCHAR(%d)", int(f.Size())) +
-          (f.SourceLongest >= 0
-               ? Format(" (the source's longest value has length %d)", int(f.SourceLongest))
-               : std::string(" (the source did not tell its longest value: a longer one fails its row)")));
+      (f.FieldType() == T::myftVarBinary ? binaries : columns)
+          .push_back(q(f.GetName()) + " " + UpperCase(f.GetTypeName()) + Format("(%d)", int(f.Size())) +
+                     (f.SourceLongest >= 0
+                          ? Format(" (the source's longest value has length %d)", int(f.SourceLongest))
+                          : std::string(" (the source did not tell its longest value: a longer one fails its row)")));
     else if (f.KeyLengthHeld > 0)
-      texts.push_back(q(f.GetName()) + " " + f.GetTypeName() +
-                      Format(" (the source's longest value has length %d, a key holds %d)", int(f.SourceLongest),
-                             int(f.KeyLengthHeld)));
+      (IsBlobType(f.FieldType()) ? blobs : texts)
+          .push_back(q(f.GetName()) + " " + f.GetTypeName() +
+                     Format(" (the source's longest value has length %d, a key holds %d)", int(f.SourceLongest),
+                            int(f.KeyLengthHeld)));
   }
   if (!parts.empty())
     notes.push_back("so that they fit, these indexes use the first characters of these columns only: " +
                     JoinStrings(parts, ", "));
-  if (!columns.empty())
-    notes.push_back("these texts of no declared length in the source are as long as their keys hold: " +
-                    JoinStrings(columns, ", "));
-  if (!texts.empty())
-    notes.push_back(
-        "these texts of no declared length in the source stay text, since no length that a key holds "
-        "holds their values: " +
-        JoinStrings(texts, ", "));
+  // The columns of no declared length in the source that keys use: of those that got a length,
+  // then of those that kept their type.
+  auto chosen = [&](const std::vector<std::string>& list, const std::string& what, const std::string& became) {
+    if (!list.empty())
+      notes.push_back("these " + what + " of no declared length in the source are " + became +
+                      "as long as their keys hold: " + JoinStrings(list, ", "));
+  };
+  auto kept = [&](const std::vector<std::string>& list, const std::string& what, const std::string& stayed) {
+    if (!list.empty())
+      notes.push_back("these " + what + " of no declared length in the source stay " + stayed +
+                      ", since no length that a key holds holds their values: " + JoinStrings(list, ", "));
+  };
+  chosen(columns, "texts", "");
+  kept(texts, "texts", "text");
+  chosen(binaries, "binary columns", "VARBINARY ");
+  kept(blobs, "binary columns", "BLOB");
   if (!table.LeftOutKeys.empty()) {
     std::vector<std::string> keys;
     for (const auto& k : table.LeftOutKeys)

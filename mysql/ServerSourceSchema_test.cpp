@@ -129,6 +129,12 @@ std::vector<std::string> Rows(TResult& r, const std::string& sql) {
   return mytest::Rows(*r.Dest, sql);
 }
 
+// "table|column|type" of the target's columns that the condition picks, by table and column.
+std::vector<std::string> ColumnTypes(TResult& r, const std::string& schema, const std::string& condition) {
+  return Rows(r, "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                     schema + "' AND " + condition + " ORDER BY TABLE_NAME, COLUMN_NAME");
+}
+
 // Each index part of a target table: index, position, column, prefix (NULL: whole), unique.
 std::vector<std::string> IndexParts(TResult& r, const std::string& schema, const std::string& table) {
   return Rows(
@@ -498,6 +504,50 @@ TEST(MariaDbSourceSchema, TheCatalogueOfTwentyTablesIsReadInFewStatements) {
   EXPECT_NE(text.find("`kind` enum('a','b')", note), std::string::npos) << text;
 }
 
+// A MariaDB source's BINARY(n) and VARBINARY(n) keep their type and length, so that their keys
+// stay: values that differ only in trailing zero bytes or in the case of their letters' bytes
+// all arrive, a duplicate is refused as on the source, and a new row gets the default's bytes.
+TEST(MariaDbSourceSchema, BinaryStringsKeepTheirKeys) {
+  TV_REQUIRE_SERVICE("mariadb");
+  const std::string schema = "tv_tgt_binkeys";
+  TSource src(false, "tv_src_binkeys");
+  src.Exec(
+      {"CREATE TABLE bayes_token (id INT NOT NULL DEFAULT 0, token BINARY(5) NOT NULL DEFAULT '', spam_count "
+       "INT NOT NULL DEFAULT 0, PRIMARY KEY (id, token))",
+       "CREATE TABLE bp (bp_user INT NOT NULL, bp_token BINARY(32) NOT NULL DEFAULT '', vb VARBINARY(255), "
+       "PRIMARY KEY (bp_user), UNIQUE KEY (vb))",
+       "INSERT INTO bayes_token VALUES (1, 'ab', 1), (1, 'AB', 2), (1, X'00', 3), (1, X'0000000001', 4)",
+       "INSERT INTO bayes_token (id) VALUES (2)",
+       "INSERT INTO bp (bp_user, vb) VALUES (1, X'61'), (2, X'6100'), (3, X'610000'), (4, X'41'), (5, X'')",
+       "INSERT INTO bp (bp_user) VALUES (6)"});
+  const std::vector<std::pair<std::string, std::string>> duplicates = {
+      {"bayes_token", "(1, X'6162000000', 9)"}, {"bayes_token", "(2, X'00', 9)"}, {"bp", "(9, '', X'6100')"}};
+  for (const auto& [table, row] : duplicates)
+    EXPECT_THROW(src.Exec({"INSERT INTO " + table + " VALUES " + row}), std::exception) << row;
+  const std::string tokens = "SELECT id, HEX(token), spam_count FROM bayes_token ORDER BY id, token";
+  const std::string passwords = "SELECT bp_user, HEX(bp_token), HEX(vb) FROM bp ORDER BY bp_user";
+  TResult r = ConvertAndCopy(src, {"bayes_token", "bp"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(ColumnTypes(r, schema, "DATA_TYPE LIKE '%binary'"),
+            (std::vector<std::string>{"bayes_token|token|binary(5)", "bp|bp_token|binary(32)", "bp|vb|varbinary(255)"}))
+      << r.Script;
+  r.Dest->Connection().ExecSQL("USE " + schema);
+  EXPECT_EQ(Rows(r, tokens), SourceRows(src, tokens));
+  EXPECT_EQ(Rows(r, passwords), SourceRows(src, passwords));
+  EXPECT_EQ(Rows(r, tokens).size(), 5u);
+  for (const auto& [table, row] : duplicates)
+    EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO " + table + " VALUES " + row), std::exception) << row;
+  // Rows that take their defaults, on both sides.
+  src.Exec({"INSERT INTO bayes_token (id) VALUES (3)", "INSERT INTO bp (bp_user) VALUES (7)"});
+  r.Dest->Connection().ExecSQL("INSERT INTO bayes_token (id) VALUES (3)");
+  r.Dest->Connection().ExecSQL("INSERT INTO bp (bp_user) VALUES (7)");
+  EXPECT_EQ(Rows(r, tokens), SourceRows(src, tokens));
+  EXPECT_EQ(Rows(r, passwords), SourceRows(src, passwords));
+  EXPECT_EQ(r.Script.find("left out"), std::string::npos) << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+}
+
 // Every catalogue question names the table's own database: one named with another database
 // than the connected one is read from that one.
 TEST(MariaDbSourceSchema, ATableOfAnotherDatabaseIsReadFromIt) {
@@ -661,6 +711,54 @@ TEST(PostgresSourceSchema, TextsOfOneKeyShareItAndHoldTheSourcesLongestValues) {
     EXPECT_NE(r.Script.find(named), std::string::npos) << named << "\n" << r.Script;
   r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
   src.Exec({"DROP TABLE kt_pair, kt_wide"});
+}
+
+// PostgreSQL bytea of no declared length in a key becomes a VARBINARY as long as the key holds:
+// values that differ only in trailing zero bytes or in the case of their letters' bytes all
+// arrive byte for byte, a duplicate is refused as on the source, and a new row gets the
+// default's bytes. Where the source holds a longer value, it stays a BLOB and its key is left out.
+TEST(PostgresSourceSchema, BinaryKeysOfNoDeclaredLengthHoldTheSourcesValues) {
+  TV_REQUIRE_SERVICE("mariadb");
+  TV_REQUIRE_SERVICE("postgres");
+  const std::string schema = "tv_tgt_pgbinkeys";
+  TSource src(true, "");
+  src.Exec({"DROP TABLE IF EXISTS bk, bw",
+            "CREATE TABLE bk (id int NOT NULL, a bytea PRIMARY KEY, c bytea NOT NULL DEFAULT '\\x0000'::bytea, "
+            "UNIQUE (id, c))",
+            "INSERT INTO bk (id, a) VALUES (1, '\\x61'), (2, '\\x6100'), (3, '\\x610000'), (4, '\\x41'), (5, "
+            "''), (6, decode(repeat('ab', 300), 'hex'))",
+            "CREATE TABLE bw (id int PRIMARY KEY, a bytea UNIQUE)",
+            "INSERT INTO bw VALUES (1, decode(repeat('00', 3100), 'hex')), (2, '\\x00')"});
+  // Each as PostgreSQL and as MariaDB writes it.
+  const std::vector<std::pair<std::string, std::string>> duplicates = {
+      {"(9, '\\x6100', '\\x01')", "(9, X'6100', X'01')"}, {"(1, '\\x99', '\\x0000')", "(1, X'99', X'0000')"}};
+  for (const auto& [row, unused] : duplicates)
+    EXPECT_THROW(src.Exec({"INSERT INTO bk VALUES " + row}), std::exception) << row;
+  const std::string sourceRows = "SELECT id, upper(encode(a, 'hex')), upper(encode(c, 'hex')) FROM bk ORDER BY id";
+  const std::string targetRows = "SELECT id, HEX(a), HEX(c) FROM bk ORDER BY id";
+  TResult r = ConvertAndCopy(src, {"bk", "bw"}, schema);
+  ASSERT_EQ(r.ScriptError, "") << r.Script;
+  EXPECT_EQ(r.CopyState, TImportState::isCompleted) << r.CopyLog << r.Script;
+  EXPECT_EQ(ColumnTypes(r, schema, "COLUMN_NAME IN ('a', 'c')"),
+            (std::vector<std::string>{"bk|a|varbinary(3072)", "bk|c|varbinary(3068)", "bw|a|longblob"}))
+      << r.Script;
+  r.Dest->Connection().ExecSQL("USE " + schema);
+  EXPECT_EQ(Rows(r, targetRows), SourceRows(src, sourceRows));
+  EXPECT_EQ(Rows(r, "SELECT id, LENGTH(a) FROM bw ORDER BY id"), (std::vector<std::string>{"1|3100", "2|1"}));
+  for (const auto& [unused, row] : duplicates)
+    EXPECT_THROW(r.Dest->Connection().ExecSQL("INSERT INTO bk VALUES " + row), std::exception) << row;
+  src.Exec({"INSERT INTO bk (id, a) VALUES (7, '\\x07')"});
+  r.Dest->Connection().ExecSQL("INSERT INTO bk (id, a) VALUES (7, X'07')");
+  EXPECT_EQ(Rows(r, targetRows), SourceRows(src, sourceRows));
+  for (const char* named : {"these binary columns of no declared length in the source are VARBINARY as long as "
+                            "their keys hold: `a` VARBINARY(3072) (the source's longest value has length 300)",
+                            "these binary columns of no declared length in the source stay BLOB, since no length "
+                            "that a key holds holds their values: `a` LONGBLOB (the source's longest value has "
+                            "length 3100, a key holds 3072)",
+                            "these UNIQUE or PRIMARY keys need more and are left out"})
+    EXPECT_NE(r.Script.find(named), std::string::npos) << named << "\n" << r.Script;
+  r.Dest->Connection().ExecSQL("DROP DATABASE " + schema);
+  src.Exec({"DROP TABLE bk, bw"});
 }
 
 }  // namespace
