@@ -1201,11 +1201,7 @@ std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock*
   const int64_t expected = statement->ToRec - statement->FromRec + 1 - int64_t(statement->Skipped.size());
   if (rows.empty() || int64_t(rows.size()) != expected) return {};
   // Asked first: any other statement would clear what the destination knows of the failure.
-  try {
-    failedRow = FailedStatementRow(e);
-  } catch (const std::exception&) {
-    failedRow = 0;
-  }
+  failedRow = FailedRowHint(e);
   // A table that keeps the rows before the failing one of a statement would get them twice.
   if (FRowRetry < 0) {
     try {
@@ -1216,6 +1212,14 @@ std::vector<std::string_view> TBaseImportEngine::RetryableRows(const TSentBlock*
   }
   if (FRowRetry == 0) return {};
   return rows;
+}
+
+int64_t TBaseImportEngine::FailedRowHint(const std::exception& e) {
+  try {
+    return FailedStatementRow(e);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std::string_view>& rows,
@@ -1314,13 +1318,7 @@ void TBaseImportEngine::RetryBlockRows(TSentBlock& block, const std::vector<std:
         return;
       }
       if (!single) {
-        int64_t row = 0;
-        try {
-          row = FailedStatementRow(e);
-        } catch (const std::exception&) {
-          row = 0;
-        }
-        refused(from, to, row);
+        refused(from, to, FailedRowHint(e));
         continue;
       }
       --PendingRecords;

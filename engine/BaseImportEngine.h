@@ -245,6 +245,9 @@ class TBaseImportEngine {
   // The failed block's rows, when they can be sent again, and the row its statement failed
   // at (failedRow); empty otherwise.
   std::vector<std::string_view> RetryableRows(const TSentBlock* statement, const std::exception& e, int64_t& failedRow);
+  // FailedStatementRow, as a hint: 0 when asking fails, since the parts are then searched
+  // without it.
+  int64_t FailedRowHint(const std::exception& e);
   // A row the extractor could not copy: counted as failed, logged; then the error decision.
   void RowFailed(int64_t recNo, const ERowError& e);
   // Ends a block group the last saved block left open: its commit and its rows' count.
